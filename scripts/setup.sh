@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that the build and the tests need; skips what is present.
+set -euo pipefail
+
+packages=(
+  # tool chain
+  cmake ninja-build ccache lld pkg-config g++ git ca-certificates
+  # core library
+  libboost-dev libboost-program-options-dev libboost-log-dev libboost-serialization-dev
+  libboost-locale-dev libboost-iostreams-dev libboost-filesystem-dev libboost-system-dev
+  libboost-thread-dev libboost-chrono-dev libboost-date-time-dev libboost-random-dev
+  libhdf5-dev hdf5-tools hdf5-filter-plugin
+  libcrypto++-dev libdlib-dev libsqlite3-dev libpng-dev zlib1g-dev libpolyclipping-dev
+  libopenblas-dev liblapack-dev liblapacke-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev python3-h5py python3-numpy
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+
+if ((${#missing[@]} == 0)); then
+  echo "setup: all ${#packages[@]} packages present"
+  exit 0
+fi
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+echo "setup: installing ${missing[*]}"
+"${sudo[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,9 @@
+#include "tavri/PhysicalMemory.h"
+
+#include "tavri/platform/SystemMemory.h"
+
+namespace tavri {
+
+std::uint64_t getAvailablePhysicalMemory() { return platform::getAvailablePhysicalMemory(); }
+
+}  // namespace tavri
