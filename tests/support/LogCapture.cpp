@@ -9,7 +9,6 @@
 #include "tavri/utils/Logger.h"
 
 namespace tavri::test {
-namespace {
 
 class CollectingBackend
     : public boost::log::sinks::basic_sink_backend<boost::log::sinks::synchronized_feeding> {
@@ -31,8 +30,6 @@ public:
   mutable std::mutex mutex;
   std::vector<Entry> entries;
 };
-
-}  // namespace
 
 struct LogCapture::Impl {
   boost::shared_ptr<CollectingBackend> backend = boost::make_shared<CollectingBackend>();

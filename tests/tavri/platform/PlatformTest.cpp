@@ -63,7 +63,9 @@ TEST(DiskSpace, ExistingAndMissingPaths) {
 }
 
 TEST(DriveKind, ClassifiesByFileSystem) {
-  if (std::filesystem::exists("/dev/shm")) EXPECT_EQ(queryDriveKind("/dev/shm"), DriveKind::RamDisk);
+  if (std::filesystem::exists("/dev/shm")) {
+    EXPECT_EQ(queryDriveKind("/dev/shm"), DriveKind::RamDisk);
+  }
   EXPECT_EQ(queryDriveKind("/no/such/folder"), DriveKind::Unknown);
 }
 
