@@ -1,0 +1,11 @@
+#pragma once
+
+#include <boost/numeric/ublas/matrix.hpp>  // for the matrix type
+
+namespace tavri::math {
+
+/// Data of the numerical methods: one column per sample (a spectrum reduced to its features),
+/// one row per feature (an m/z bin or interval), column-major as BLAS and LAPACK expect.
+using SampleMatrix = boost::numeric::ublas::matrix<double, boost::numeric::ublas::column_major>;
+
+}  // namespace tavri::math
