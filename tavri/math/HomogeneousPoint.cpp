@@ -1,0 +1,14 @@
+#include "tavri/math/HomogeneousPoint.h"
+
+namespace tavri::math {
+
+HomogeneousPoint homogeneousPoint(double x, double y, double z) {
+  HomogeneousPoint point(4);
+  point(0) = x;
+  point(1) = y;
+  point(2) = z;
+  point(3) = 1.0;
+  return point;
+}
+
+}  // namespace tavri::math
