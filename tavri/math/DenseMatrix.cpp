@@ -27,6 +27,25 @@ std::size_t denseMatrixElements(const Matrix& matrix) {
   return matrix.size1() * matrix.size2();
 }
 
+// Writes the row-major columns × rows transpose of a row-major matrix.
+void transposeRowMajorFloats(const RowMajorFloatMatrix& source, float* destination) {
+  const std::size_t rows = source.size1();
+  const std::size_t columns = source.size2();
+  if (rows == 0 || columns == 0) return;
+  cblas_somatcopy(CblasRowMajor, CblasTrans, toBlasIndex(rows), toBlasIndex(columns), 1.0f, source.data().begin(),
+                  toBlasIndex(columns), destination, toBlasIndex(rows));
+}
+
+// The vector-math routines of other BLAS vendors, as plain loops; the result has the shape of a.
+template <typename Operation>
+SampleMatrix elementWiseDense(const SampleMatrix& a, const SampleMatrix& b, Operation operation) {
+  TAVRI_ASSERT(denseMatrixElements(b) >= denseMatrixElements(a), "Matrix shapes do not match");
+  SampleMatrix result(a.size1(), a.size2());
+  const std::size_t elements = denseMatrixElements(a);
+  for (std::size_t i = 0; i < elements; ++i) result.data()[i] = operation(a.data()[i], b.data()[i]);
+  return result;
+}
+
 CBLAS_TRANSPOSE denseMatrixOperation(char op) {
   if (op == 'N' || op == 'n') return CblasNoTrans;
   if (op == 'T' || op == 't') return CblasTrans;
@@ -34,11 +53,11 @@ CBLAS_TRANSPOSE denseMatrixOperation(char op) {
 }
 
 // Required shapes of u and vt for an SVD job on an m × n matrix (0 × 0 when not referenced).
-struct SvdShapes {
+struct DenseSvdShapes {
   std::size_t uRows, uColumns, vtRows, vtColumns;
 };
 
-SvdShapes svdShapes(char job, std::size_t m, std::size_t n) {
+DenseSvdShapes denseSvdShapes(char job, std::size_t m, std::size_t n) {
   const std::size_t k = std::min(m, n);
   switch (job) {
     case 'A':
@@ -49,7 +68,7 @@ SvdShapes svdShapes(char job, std::size_t m, std::size_t n) {
       return {m, k, k, n};
     case 'O':
     case 'o':
-      return m >= n ? SvdShapes{0, 0, n, n} : SvdShapes{m, m, 0, 0};
+      return m >= n ? DenseSvdShapes{0, 0, n, n} : DenseSvdShapes{m, m, 0, 0};
     case 'N':
     case 'n':
       return {0, 0, 0, 0};
@@ -64,27 +83,19 @@ void transposeMatrix(const SampleMatrix& source, SampleMatrix& destination) {
   const std::size_t columns = source.size2();
   reshapeDenseMatrix(destination, columns, rows);
   if (rows == 0 || columns == 0) return;
-  cblas_domatcopy(CblasColMajor, CblasTrans, toBlasIndex(rows), toBlasIndex(columns), 1.0,
-                  source.data().begin(), toBlasIndex(rows), destination.data().begin(), toBlasIndex(columns));
+  cblas_domatcopy(CblasColMajor, CblasTrans, toBlasIndex(rows), toBlasIndex(columns), 1.0, source.data().begin(),
+                  toBlasIndex(rows), destination.data().begin(), toBlasIndex(columns));
 }
 
 void toColumnMajor(const RowMajorFloatMatrix& source, ColumnMajorFloatMatrix& destination) {
-  const std::size_t rows = source.size1();
-  const std::size_t columns = source.size2();
-  reshapeDenseMatrix(destination, rows, columns);
-  if (rows == 0 || columns == 0) return;
-  // The row-major transpose (columns × rows) has the memory image of the column-major original.
-  cblas_somatcopy(CblasRowMajor, CblasTrans, toBlasIndex(rows), toBlasIndex(columns), 1.0f,
-                  source.data().begin(), toBlasIndex(columns), destination.data().begin(), toBlasIndex(rows));
+  reshapeDenseMatrix(destination, source.size1(), source.size2());
+  // The row-major transpose has the memory image of the column-major original.
+  transposeRowMajorFloats(source, destination.data().begin());
 }
 
 void transposeRowMajor(const RowMajorFloatMatrix& source, RowMajorFloatMatrix& destination) {
-  const std::size_t rows = source.size1();
-  const std::size_t columns = source.size2();
-  reshapeDenseMatrix(destination, columns, rows);
-  if (rows == 0 || columns == 0) return;
-  cblas_somatcopy(CblasRowMajor, CblasTrans, toBlasIndex(rows), toBlasIndex(columns), 1.0f,
-                  source.data().begin(), toBlasIndex(columns), destination.data().begin(), toBlasIndex(rows));
+  reshapeDenseMatrix(destination, source.size2(), source.size1());
+  transposeRowMajorFloats(source, destination.data().begin());
 }
 
 void transposeToColumnMajor(const RowMajorFloatMatrix& source, ColumnMajorFloatMatrix& destination) {
@@ -113,20 +124,19 @@ void gemm(char opA, char opB, double alpha, const SampleMatrix& a, const SampleM
   // BLAS would write past the result's storage otherwise.
   TAVRI_ASSERT(k == kB && result.size1() == m && result.size2() == n, "Matrix shapes do not match");
   if (m == 0 || n == 0) return;
-  cblas_dgemm(CblasColMajor, transA, transB, toBlasIndex(m), toBlasIndex(n), toBlasIndex(k), alpha,
-              a.data().begin(), leadingDimension(a.size1()), b.data().begin(), leadingDimension(b.size1()), beta,
-              result.data().begin(), leadingDimension(result.size1()));
+  cblas_dgemm(CblasColMajor, transA, transB, toBlasIndex(m), toBlasIndex(n), toBlasIndex(k), alpha, a.data().begin(),
+              leadingDimension(a.size1()), b.data().begin(), leadingDimension(b.size1()), beta, result.data().begin(),
+              leadingDimension(result.size1()));
 }
 
 void multiply(const SampleMatrix& a, const SampleMatrix& b, SampleMatrix& result) {
   gemm('N', 'N', 1.0, a, b, 0.0, result);
 }
 
-int svd(char job, SampleMatrix& a, boost::numeric::ublas::vector<double>& sigma, SampleMatrix& u,
-        SampleMatrix& vt) {
+int svd(char job, SampleMatrix& a, boost::numeric::ublas::vector<double>& sigma, SampleMatrix& u, SampleMatrix& vt) {
   const std::size_t m = a.size1();
   const std::size_t n = a.size2();
-  const SvdShapes shapes = svdShapes(job, m, n);
+  const DenseSvdShapes shapes = denseSvdShapes(job, m, n);
   // LAPACK would write past the caller's arrays otherwise.
   TAVRI_ASSERT(sigma.size() >= std::min(m, n) && u.size1() >= shapes.uRows && u.size2() >= shapes.uColumns &&
                    vt.size1() >= shapes.vtRows && vt.size2() >= shapes.vtColumns,
@@ -140,9 +150,9 @@ int svd(char job, SampleMatrix& a, boost::numeric::ublas::vector<double>& sigma,
 
   double optimalSize = 0.0;
   lapack_int unusedIwork = 0;
-  lapack_int status = LAPACKE_dgesdd_work(LAPACK_COL_MAJOR, job, rows, columns, a.data().begin(), lda,
-                                          sigma.data().begin(), u.data().begin(), ldu, vt.data().begin(), ldvt,
-                                          &optimalSize, -1, &unusedIwork);
+  lapack_int status =
+      LAPACKE_dgesdd_work(LAPACK_COL_MAJOR, job, rows, columns, a.data().begin(), lda, sigma.data().begin(),
+                          u.data().begin(), ldu, vt.data().begin(), ldvt, &optimalSize, -1, &unusedIwork);
   if (status != 0) return status;
 
   const auto workSize = static_cast<std::size_t>(std::max(1.0, optimalSize));
@@ -153,25 +163,17 @@ int svd(char job, SampleMatrix& a, boost::numeric::ublas::vector<double>& sigma,
   if (!iwork) return -103;
 
   status = LAPACKE_dgesdd_work(LAPACK_COL_MAJOR, job, rows, columns, a.data().begin(), lda, sigma.data().begin(),
-                               u.data().begin(), ldu, vt.data().begin(), ldvt, work.get(),
-                               toBlasIndex(workSize), iwork.get());
+                               u.data().begin(), ldu, vt.data().begin(), ldvt, work.get(), toBlasIndex(workSize),
+                               iwork.get());
   return status;
 }
 
 SampleMatrix elementMultiply(const SampleMatrix& a, const SampleMatrix& b) {
-  TAVRI_ASSERT(denseMatrixElements(b) >= denseMatrixElements(a), "Matrix shapes do not match");
-  SampleMatrix result(a.size1(), a.size2());
-  const std::size_t elements = denseMatrixElements(a);
-  for (std::size_t i = 0; i < elements; ++i) result.data()[i] = a.data()[i] * b.data()[i];
-  return result;
+  return elementWiseDense(a, b, [](double x, double y) { return x * y; });
 }
 
 SampleMatrix elementDivide(const SampleMatrix& a, const SampleMatrix& b) {
-  TAVRI_ASSERT(denseMatrixElements(b) >= denseMatrixElements(a), "Matrix shapes do not match");
-  SampleMatrix result(a.size1(), a.size2());
-  const std::size_t elements = denseMatrixElements(a);
-  for (std::size_t i = 0; i < elements; ++i) result.data()[i] = a.data()[i] / b.data()[i];
-  return result;
+  return elementWiseDense(a, b, [](double x, double y) { return x / y; });
 }
 
 SampleMatrix elementSqrt(const SampleMatrix& a) {

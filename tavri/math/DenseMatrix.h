@@ -43,8 +43,7 @@ void multiply(const SampleMatrix& a, const SampleMatrix& b, SampleMatrix& result
 /// overwritten; sigma (min(m, n) entries), u and vt must already be at least that large.
 /// Returns LAPACK's status (0 on success), -101 when the workspace and -103 when the
 /// integer workspace cannot be allocated.
-int svd(char job, SampleMatrix& a, boost::numeric::ublas::vector<double>& sigma, SampleMatrix& u,
-        SampleMatrix& vt);
+int svd(char job, SampleMatrix& a, boost::numeric::ublas::vector<double>& sigma, SampleMatrix& u, SampleMatrix& vt);
 
 /// Element-wise a * b, a / b and sqrt(a); the result has the shape of a.
 SampleMatrix elementMultiply(const SampleMatrix& a, const SampleMatrix& b);

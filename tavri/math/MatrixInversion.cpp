@@ -3,10 +3,9 @@
 #include <lapacke.h>
 
 #include <algorithm>
+#include <boost/numeric/ublas/matrix.hpp>
 #include <string>
 #include <vector>
-
-#include <boost/numeric/ublas/matrix.hpp>
 
 #include "tavri/InvalidParameterException.h"
 #include "tavri/TavriException.h"
@@ -64,9 +63,9 @@ SampleMatrix pseudoInvertMatrix(const SampleMatrix& a) {
   // 3 * min(m, n) * NLVL + 11 * min(m, n) with NLVL from its own ILAENV crossover size.
   double optimalSize = 0.0;
   lapack_int minimalIntegerSize = 0;
-  lapack_int info = LAPACKE_dgelsd_work(LAPACK_COL_MAJOR, rows, columns, rows, work.data().begin(), ld,
-                                        solution.data().begin(), ld, singularValues.data(), machinePrecisionCutOff,
-                                        &rank, &optimalSize, -1, &minimalIntegerSize);
+  lapack_int info =
+      LAPACKE_dgelsd_work(LAPACK_COL_MAJOR, rows, columns, rows, work.data().begin(), ld, solution.data().begin(), ld,
+                          singularValues.data(), machinePrecisionCutOff, &rank, &optimalSize, -1, &minimalIntegerSize);
   if (info > 0) throw TavriException(kMatrixInversionFailure);
   std::vector<double> realWorkspace(std::max<std::size_t>(1, static_cast<std::size_t>(optimalSize)));
   std::vector<lapack_int> integerWorkspace(std::max<lapack_int>(1, minimalIntegerSize));

@@ -2,9 +2,7 @@
 
 namespace tavri::ms {
 
-bool Quantity::operator==(const Quantity& other) const {
-  return value_ == other.value_ && unit_ == other.unit_;
-}
+bool Quantity::operator==(const Quantity& other) const { return value_ == other.value_ && unit_ == other.unit_; }
 
 double Quantity::getAbsoluteWidth(double mz) const {
   switch (unit_) {

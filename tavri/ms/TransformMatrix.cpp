@@ -1,5 +1,6 @@
 #include "tavri/ms/TransformMatrix.h"
 
+#include <boost/numeric/ublas/matrix.hpp>
 #include <charconv>
 #include <istream>
 #include <locale>
@@ -7,8 +8,6 @@
 #include <sstream>
 #include <string>
 #include <system_error>
-
-#include <boost/numeric/ublas/matrix.hpp>
 
 #include "tavri/InvalidParameterException.h"
 #include "tavri/math/MatrixInversion.h"

@@ -3,13 +3,14 @@
 
 #include <cmath>
 #include <initializer_list>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tavri/InvalidParameterException.h"
 #include "tavri/math/DenseMatrix.h"
+#include "tests/tavri/math/MatrixFixtures.h"
 
 namespace tavri::math {
 namespace {
@@ -17,42 +18,8 @@ namespace {
 using testing::HasSubstr;
 using testing::ThrowsMessage;
 
-template <typename Matrix>
-Matrix denseFromRows(std::initializer_list<std::initializer_list<double>> rows) {
-  Matrix matrix(rows.size(), rows.size() == 0 ? 0 : rows.begin()->size());
-  std::size_t i = 0;
-  for (const auto& row : rows) {
-    std::size_t j = 0;
-    for (double value : row) matrix(i, j++) = static_cast<typename Matrix::value_type>(value);
-    ++i;
-  }
-  return matrix;
-}
-
-SampleMatrix samplesFromRows(std::initializer_list<std::initializer_list<double>> rows) {
-  return denseFromRows<SampleMatrix>(rows);
-}
-
-template <typename A, typename B>
-void expectDenseEq(const A& actual, const B& expected) {
-  ASSERT_EQ(actual.size1(), expected.size1());
-  ASSERT_EQ(actual.size2(), expected.size2());
-  for (std::size_t i = 0; i < actual.size1(); ++i) {
-    for (std::size_t j = 0; j < actual.size2(); ++j) {
-      EXPECT_EQ(actual(i, j), expected(i, j)) << "element (" << i << ", " << j << ")";
-    }
-  }
-}
-
-template <typename A, typename B>
-void expectDenseNear(const A& actual, const B& expected, double tolerance) {
-  ASSERT_EQ(actual.size1(), expected.size1());
-  ASSERT_EQ(actual.size2(), expected.size2());
-  for (std::size_t i = 0; i < actual.size1(); ++i) {
-    for (std::size_t j = 0; j < actual.size2(); ++j) {
-      EXPECT_NEAR(actual(i, j), expected(i, j), tolerance) << "element (" << i << ", " << j << ")";
-    }
-  }
+SampleMatrix denseSamplesFromRows(std::initializer_list<std::initializer_list<double>> rows) {
+  return tavri::test::matrixFromRows<SampleMatrix>(rows);
 }
 
 // Textbook triple loop, the reference for the BLAS product.
@@ -71,18 +38,18 @@ SampleMatrix denseReferenceProduct(const SampleMatrix& a, bool transposeA, const
   return product;
 }
 
-const SampleMatrix kDenseTwoByThree = samplesFromRows({{1, 2, 3}, {4, 5, 6}});
+const SampleMatrix kDenseTwoByThree = denseSamplesFromRows({{1, 2, 3}, {4, 5, 6}});
 
 TEST(DenseMatrix, TransposeMatrixReusesADestinationOfTheRightShape) {
   SampleMatrix transposed(3, 2);
   const double* storage = transposed.data().begin();
   transposeMatrix(kDenseTwoByThree, transposed);
-  expectDenseEq(transposed, samplesFromRows({{1, 4}, {2, 5}, {3, 6}}));
+  tavri::test::expectMatrixNear(transposed, denseSamplesFromRows({{1, 4}, {2, 5}, {3, 6}}));
   EXPECT_EQ(transposed.data().begin(), storage);
 
   SampleMatrix wrongShape(5, 5);
   transposeMatrix(kDenseTwoByThree, wrongShape);
-  expectDenseEq(wrongShape, samplesFromRows({{1, 4}, {2, 5}, {3, 6}}));
+  tavri::test::expectMatrixNear(wrongShape, denseSamplesFromRows({{1, 4}, {2, 5}, {3, 6}}));
 
   SampleMatrix empty(0, 4);
   transposeMatrix(empty, wrongShape);
@@ -91,25 +58,27 @@ TEST(DenseMatrix, TransposeMatrixReusesADestinationOfTheRightShape) {
 }
 
 TEST(DenseMatrix, FloatLayoutConversionsKeepOrTransposeTheLogicalMatrix) {
-  const auto rowMajor = denseFromRows<RowMajorFloatMatrix>({{1, 2, 3}, {4, 5, 6}});
+  const auto rowMajor = tavri::test::matrixFromRows<RowMajorFloatMatrix>({{1, 2, 3}, {4, 5, 6}});
 
   ColumnMajorFloatMatrix columnMajor;
   toColumnMajor(rowMajor, columnMajor);
-  expectDenseEq(columnMajor, rowMajor);
+  tavri::test::expectMatrixNear(columnMajor, rowMajor);
   EXPECT_THAT(std::vector<float>(columnMajor.data().begin(), columnMajor.data().end()),
               testing::ElementsAre(1, 4, 2, 5, 3, 6));
 
   RowMajorFloatMatrix transposedRowMajor;
   transposeRowMajor(rowMajor, transposedRowMajor);
-  expectDenseEq(transposedRowMajor, denseFromRows<RowMajorFloatMatrix>({{1, 4}, {2, 5}, {3, 6}}));
+  tavri::test::expectMatrixNear(transposedRowMajor,
+                                tavri::test::matrixFromRows<RowMajorFloatMatrix>({{1, 4}, {2, 5}, {3, 6}}));
 
   ColumnMajorFloatMatrix transposedColumnMajor(3, 2);
   transposeToColumnMajor(rowMajor, transposedColumnMajor);
-  expectDenseEq(transposedColumnMajor, denseFromRows<ColumnMajorFloatMatrix>({{1, 4}, {2, 5}, {3, 6}}));
+  tavri::test::expectMatrixNear(transposedColumnMajor,
+                                tavri::test::matrixFromRows<ColumnMajorFloatMatrix>({{1, 4}, {2, 5}, {3, 6}}));
 }
 
 TEST(DenseMatrix, ResizeWithPreserveKeepsTheCommonTopLeftBlock) {
-  SampleMatrix matrix = samplesFromRows({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+  SampleMatrix matrix = denseSamplesFromRows({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
   resizeMatrix(matrix, 2, 4, true);
   ASSERT_EQ(matrix.size1(), 2u);
   ASSERT_EQ(matrix.size2(), 4u);
@@ -117,7 +86,7 @@ TEST(DenseMatrix, ResizeWithPreserveKeepsTheCommonTopLeftBlock) {
     for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(matrix(i, j), 3.0 * i + j + 1);
   }
 
-  auto floats = denseFromRows<ColumnMajorFloatMatrix>({{1, 2}, {3, 4}});
+  auto floats = tavri::test::matrixFromRows<ColumnMajorFloatMatrix>({{1, 2}, {3, 4}});
   resizeMatrix(floats, 3, 1, true);
   EXPECT_EQ(floats(0, 0), 1.0f);
   EXPECT_EQ(floats(1, 0), 3.0f);
@@ -150,22 +119,23 @@ TEST_P(DenseMatrixGemm, MatchesTheTextbookProduct) {
     for (std::size_t j = 0; j < result.size2(); ++j) expected(i, j) = 2.0 * product(i, j) + 0.5 * result(i, j);
   }
   gemm(c.opA, c.opB, 2.0, c.a, c.b, 0.5, result);
-  expectDenseNear(result, expected, 1e-12);
+  tavri::test::expectMatrixNear(result, expected, 1e-12);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     DenseMatrix, DenseMatrixGemm,
-    testing::Values(DenseGemmCase{"NN", 'N', 'N', kDenseTwoByThree, samplesFromRows({{1, -1}, {0, 2}, {3, 0.5}})},
-                    DenseGemmCase{"TN", 'T', 'N', kDenseTwoByThree, samplesFromRows({{1, -1, 2, 0}, {0.5, 2, 3, 1}})},
-                    DenseGemmCase{"NT", 'N', 'T', kDenseTwoByThree, samplesFromRows({{1, -1, 2}, {0.5, 2, 3}})},
-                    DenseGemmCase{"TT", 'T', 'T', kDenseTwoByThree, samplesFromRows({{1, -1}, {0.5, 2}, {7, 8}})}),
+    testing::Values(DenseGemmCase{"NN", 'N', 'N', kDenseTwoByThree, denseSamplesFromRows({{1, -1}, {0, 2}, {3, 0.5}})},
+                    DenseGemmCase{"TN", 'T', 'N', kDenseTwoByThree,
+                                  denseSamplesFromRows({{1, -1, 2, 0}, {0.5, 2, 3, 1}})},
+                    DenseGemmCase{"NT", 'N', 'T', kDenseTwoByThree, denseSamplesFromRows({{1, -1, 2}, {0.5, 2, 3}})},
+                    DenseGemmCase{"TT", 'T', 'T', kDenseTwoByThree, denseSamplesFromRows({{1, -1}, {0.5, 2}, {7, 8}})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DenseMatrix, MultiplyGivesTheHandComputedProduct) {
   SampleMatrix result(2, 2);
   // [1 2 3; 4 5 6] · [1 0; 0 1; 1 1] = [1+3 2+3; 4+6 5+6]
-  multiply(kDenseTwoByThree, samplesFromRows({{1, 0}, {0, 1}, {1, 1}}), result);
-  expectDenseEq(result, samplesFromRows({{4, 5}, {10, 11}}));
+  multiply(kDenseTwoByThree, denseSamplesFromRows({{1, 0}, {0, 1}, {1, 1}}), result);
+  tavri::test::expectMatrixNear(result, denseSamplesFromRows({{4, 5}, {10, 11}}));
 }
 
 TEST(DenseMatrix, ProductsRefuseMismatchedShapes) {
@@ -173,15 +143,19 @@ TEST(DenseMatrix, ProductsRefuseMismatchedShapes) {
   EXPECT_THAT([&] { multiply(kDenseTwoByThree, kDenseTwoByThree, wrong); },
               ThrowsMessage<std::runtime_error>(HasSubstr("Matrix shapes do not match")));
   SampleMatrix result(2, 3);
-  EXPECT_THAT([&] { multiply(kDenseTwoByThree, samplesFromRows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), wrong); },
-              ThrowsMessage<std::runtime_error>(HasSubstr("Matrix shapes do not match")));
-  EXPECT_THAT([&] { gemm('X', 'N', 1, kDenseTwoByThree, kDenseTwoByThree, 0, result); },
-              ThrowsMessage<InvalidParameterException>(testing::StrEq("Unknown matrix operation 'X', expected 'N' or 'T'.")));
+  EXPECT_THAT(
+      [&] {
+        multiply(kDenseTwoByThree, denseSamplesFromRows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), wrong);
+      },
+      ThrowsMessage<std::runtime_error>(HasSubstr("Matrix shapes do not match")));
+  EXPECT_THAT(
+      [&] { gemm('X', 'N', 1, kDenseTwoByThree, kDenseTwoByThree, 0, result); },
+      ThrowsMessage<InvalidParameterException>(testing::StrEq("Unknown matrix operation 'X', expected 'N' or 'T'.")));
 }
 
 TEST(DenseMatrix, SvdOfAWideMatrixGivesDescendingSingularValues) {
   // The rows are orthogonal with lengths 4 and 3: σ = (4, 3).
-  SampleMatrix a = samplesFromRows({{0, 4, 0}, {3, 0, 0}});
+  SampleMatrix a = denseSamplesFromRows({{0, 4, 0}, {3, 0, 0}});
   boost::numeric::ublas::vector<double> sigma(2);
   SampleMatrix u(2, 2);
   SampleMatrix vt(2, 3);
@@ -191,7 +165,7 @@ TEST(DenseMatrix, SvdOfAWideMatrixGivesDescendingSingularValues) {
 }
 
 TEST(DenseMatrix, ThinSvdReconstructsTheMatrix) {
-  const SampleMatrix original = samplesFromRows({{2, -1}, {0.5, 3}, {4, 1}, {-2, 0.25}});
+  const SampleMatrix original = denseSamplesFromRows({{2, -1}, {0.5, 3}, {4, 1}, {-2, 0.25}});
   SampleMatrix a = original;
   boost::numeric::ublas::vector<double> sigma(2);
   SampleMatrix u(4, 2);
@@ -202,7 +176,7 @@ TEST(DenseMatrix, ThinSvdReconstructsTheMatrix) {
   for (std::size_t i = 0; i < 4; ++i) {
     for (std::size_t j = 0; j < 2; ++j) rebuilt(i, j) = u(i, 0) * sigma(0) * vt(0, j) + u(i, 1) * sigma(1) * vt(1, j);
   }
-  expectDenseNear(rebuilt, original, 1e-12);
+  tavri::test::expectMatrixNear(rebuilt, original, 1e-12);
   EXPECT_EQ(vt(2, 0), vt(2, 0)) << "the extra row stays readable";
 }
 
@@ -213,34 +187,33 @@ TEST(DenseMatrix, SvdRefusesTooSmallOutputsAndUnknownJobs) {
   SampleMatrix tooSmall(1, 3);
   EXPECT_THAT([&] { svd('S', a, sigma, u, tooSmall); },
               ThrowsMessage<std::runtime_error>(HasSubstr("Matrix shapes do not match")));
-  EXPECT_THAT([&] { svd('Q', a, sigma, u, tooSmall); },
-              ThrowsMessage<InvalidParameterException>(
-                  testing::StrEq("Unknown SVD job 'Q', expected 'A', 'S', 'O' or 'N'.")));
+  EXPECT_THAT(
+      [&] { svd('Q', a, sigma, u, tooSmall); },
+      ThrowsMessage<InvalidParameterException>(testing::StrEq("Unknown SVD job 'Q', expected 'A', 'S', 'O' or 'N'.")));
 }
 
 TEST(DenseMatrix, ElementWiseOperationsTakeTheShapeOfTheFirstOperand) {
-  const SampleMatrix a = samplesFromRows({{1, 4}, {9, 16}});
-  const SampleMatrix b = samplesFromRows({{2, 0.5}, {3, -4}});
-  expectDenseEq(elementMultiply(a, b), samplesFromRows({{2, 2}, {27, -64}}));
-  expectDenseEq(elementDivide(a, b), samplesFromRows({{0.5, 8}, {3, -4}}));
-  expectDenseEq(elementSqrt(a), samplesFromRows({{1, 2}, {3, 4}}));
-  EXPECT_TRUE(std::isnan(elementSqrt(samplesFromRows({{-1}}))(0, 0)));
+  const SampleMatrix a = denseSamplesFromRows({{1, 4}, {9, 16}});
+  const SampleMatrix b = denseSamplesFromRows({{2, 0.5}, {3, -4}});
+  tavri::test::expectMatrixNear(elementMultiply(a, b), denseSamplesFromRows({{2, 2}, {27, -64}}));
+  tavri::test::expectMatrixNear(elementDivide(a, b), denseSamplesFromRows({{0.5, 8}, {3, -4}}));
+  tavri::test::expectMatrixNear(elementSqrt(a), denseSamplesFromRows({{1, 2}, {3, 4}}));
+  EXPECT_TRUE(std::isnan(elementSqrt(denseSamplesFromRows({{-1}}))(0, 0)));
 }
 
 TEST(DenseMatrix, SumAlongColumnsOrRows) {
-  expectDenseEq(sumAlong(kDenseTwoByThree, 1), samplesFromRows({{5, 7, 9}}));
-  expectDenseEq(sumAlong(kDenseTwoByThree, 2), samplesFromRows({{6}, {15}}));
+  tavri::test::expectMatrixNear(sumAlong(kDenseTwoByThree, 1), denseSamplesFromRows({{5, 7, 9}}));
+  tavri::test::expectMatrixNear(sumAlong(kDenseTwoByThree, 2), denseSamplesFromRows({{6}, {15}}));
   EXPECT_THAT([] { sumAlong(kDenseTwoByThree, 3); },
               ThrowsMessage<InvalidParameterException>(testing::StrEq("Unknown dimension 3, expected 1 or 2.")));
 }
 
 TEST(DenseMatrix, RepeatMatrixTilesTheMatrix) {
-  const SampleMatrix a = samplesFromRows({{1, 2}, {3, 4}});
-  expectDenseEq(repeatMatrix(a, 2, 3), samplesFromRows({{1, 2, 1, 2, 1, 2},
-                                                        {3, 4, 3, 4, 3, 4},
-                                                        {1, 2, 1, 2, 1, 2},
-                                                        {3, 4, 3, 4, 3, 4}}));
-  expectDenseEq(repeatMatrix(kDenseTwoByThree, 1, 1), kDenseTwoByThree);
+  const SampleMatrix a = denseSamplesFromRows({{1, 2}, {3, 4}});
+  tavri::test::expectMatrixNear(
+      repeatMatrix(a, 2, 3),
+      denseSamplesFromRows({{1, 2, 1, 2, 1, 2}, {3, 4, 3, 4, 3, 4}, {1, 2, 1, 2, 1, 2}, {3, 4, 3, 4, 3, 4}}));
+  tavri::test::expectMatrixNear(repeatMatrix(kDenseTwoByThree, 1, 1), kDenseTwoByThree);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tavri/TavriException.h"
 #include "tavri/math/HomogeneousPoint.h"
 #include "tavri/math/MatrixInversion.h"
+#include "tests/tavri/math/MatrixFixtures.h"
 
 namespace tavri::math {
 namespace {
@@ -17,24 +18,12 @@ using testing::StrEq;
 using testing::ThrowsMessage;
 
 SampleMatrix inversionFromRows(std::initializer_list<std::initializer_list<double>> rows) {
-  SampleMatrix matrix(rows.size(), rows.begin()->size());
-  std::size_t i = 0;
-  for (const auto& row : rows) {
-    std::size_t j = 0;
-    for (double value : row) matrix(i, j++) = value;
-    ++i;
-  }
-  return matrix;
+  return tavri::test::matrixFromRows<SampleMatrix>(rows);
 }
 
-void expectInversionNear(const SampleMatrix& actual, const SampleMatrix& expected) {
-  ASSERT_EQ(actual.size1(), expected.size1());
-  ASSERT_EQ(actual.size2(), expected.size2());
-  for (std::size_t i = 0; i < actual.size1(); ++i) {
-    for (std::size_t j = 0; j < actual.size2(); ++j) {
-      EXPECT_NEAR(actual(i, j), expected(i, j), 1e-12) << "element (" << i << ", " << j << ")";
-    }
-  }
+template <typename Actual, typename Expected>
+void expectInversionNear(const Actual& actual, const Expected& expected) {
+  tavri::test::expectMatrixNear(actual, expected, 1e-12);
 }
 
 const SampleMatrix kInversionIdentity = SampleMatrix(boost::numeric::ublas::identity_matrix<double>(4));
@@ -50,7 +39,8 @@ TEST(MatrixInversion, InvertMatrixSolvesForTheIdentity) {
 }
 
 TEST(MatrixInversion, SingularOrNonSquareMatricesAreRefused) {
-  EXPECT_THAT([] { invertMatrix(kInversionZeroRow); }, ThrowsMessage<TavriException>(StrEq("Cannot calculate inverse matrix.")));
+  EXPECT_THAT([] { invertMatrix(kInversionZeroRow); },
+              ThrowsMessage<TavriException>(StrEq("Cannot calculate inverse matrix.")));
   EXPECT_THAT([] { invertMatrix(SampleMatrix(2, 3)); },
               ThrowsMessage<InvalidParameterException>(StrEq("Only a square matrix can be inverted, not 2 x 3.")));
 }

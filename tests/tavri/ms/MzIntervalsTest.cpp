@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 #include "tavri/ms/MzIntervals.h"
@@ -99,11 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
         MzNormalizeCase{"pointWidenedAboutItsCentre", {{100, 100}}, kMzOneDalton, false, {{99.5, 100.5}}},
         MzNormalizeCase{"wideEnoughUnchanged", {{100, 102}}, kMzOneDalton, false, {{100, 102}}},
         // 2 % of the centre 100 is 2: [99.5, 100.5] grows by 0.5 on each side
-        MzNormalizeCase{"relativeWidthTakenAtTheCentre", {{99.5, 100.5}}, Quantity(2, QuantityUnit::PERCENT), false,
-                      {{99, 101}}},
+        MzNormalizeCase{
+            "relativeWidthTakenAtTheCentre", {{99.5, 100.5}}, Quantity(2, QuantityUnit::PERCENT), false, {{99, 101}}},
         MzNormalizeCase{"wholeDoubleRangeUnchanged",
-                      {{-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()}}, kMzOneDalton, false,
-                      {{-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()}}},
+                        {{-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()}},
+                        kMzOneDalton,
+                        false,
+                        {{-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()}}},
         MzNormalizeCase{"emptyList", {}, kMzOneDalton, true, {}},
         MzNormalizeCase{"mergeTouching", {{1, 2}, {2, 3}}, kMzNoWidth, false, {{1, 3}}},
         MzNormalizeCase{"mergeSortsFirst", {{5, 6}, {1.5, 3}, {1, 2}}, kMzNoWidth, false, {{1, 3}, {5, 6}}},
@@ -111,16 +113,23 @@ INSTANTIATE_TEST_SUITE_P(
         MzNormalizeCase{"mergeContained", {{1, 5}, {2, 3}}, kMzNoWidth, false, {{1, 5}}},
         MzNormalizeCase{"mergeKeepsSeparateOnes", {{3, 4}, {1, 2}}, kMzNoWidth, false, {{1, 2}, {3, 4}}},
         // overlap [2, 3], middle 2.5; centres 2 and 3 stay
-        MzNormalizeCase{"splitAtTheMiddleOfTheOverlap", {{1, 3}, {2, 4}}, kMzNoWidth, true, {{1.5, 2.5}, {mzJustAbove(2.5), 3.5}}},
+        MzNormalizeCase{
+            "splitAtTheMiddleOfTheOverlap", {{1, 3}, {2, 4}}, kMzNoWidth, true, {{1.5, 2.5}, {mzJustAbove(2.5), 3.5}}},
         MzNormalizeCase{"splitDropsDuplicates", {{3, 4}, {1, 2}, {1, 2}}, kMzNoWidth, true, {{1, 2}, {3, 4}}},
         MzNormalizeCase{"splitDropsContained", {{1, 5}, {2, 3}, {2.5, 5}}, kMzNoWidth, true, {{1, 5}}},
         MzNormalizeCase{"splitTouching", {{1, 2}, {2, 3}}, kMzNoWidth, true, {{1, 2}, {mzJustAbove(2), 3}}},
         // widened to [99.5, 100.5] and [99.75, 100.75]; overlap middle 100.125
-        MzNormalizeCase{"splitAfterWidening", {{100.25, 100.25}, {100, 100}}, kMzOneDalton, true,
-                      {{99.875, 100.125}, {mzJustAbove(100.125), 100.375}}},
+        MzNormalizeCase{"splitAfterWidening",
+                        {{100.25, 100.25}, {100, 100}},
+                        kMzOneDalton,
+                        true,
+                        {{99.875, 100.125}, {mzJustAbove(100.125), 100.375}}},
         // [2, 5] meets both neighbours; the pair with its right neighbour is written last
-        MzNormalizeCase{"splitMiddleIntervalDecidedByRightNeighbour", {{1, 3}, {2, 5}, {4, 6}}, kMzNoWidth, true,
-                      {{1.5, 2.5}, {2.5, 4.5}, {mzJustAbove(4.5), 5.5}}}),
+        MzNormalizeCase{"splitMiddleIntervalDecidedByRightNeighbour",
+                        {{1, 3}, {2, 5}, {4, 6}},
+                        kMzNoWidth,
+                        true,
+                        {{1.5, 2.5}, {2.5, 4.5}, {mzJustAbove(4.5), 5.5}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MzIntervals, WideningRoundsOutwards) {
@@ -147,15 +156,14 @@ TEST_P(MzIntervalsClassify, ComparesWithTheAxisRange) {
   EXPECT_EQ(classifyIntervalsAgainstMassAxis(GetParam().intervals, kMzAxis), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MzIntervals, MzIntervalsClassify,
-    testing::Values(MzClassifyCase{"emptyList", {}, 2},
-                    MzClassifyCase{"touchingTheFirstValue", {{99, 100}}, 0},
-                    MzClassifyCase{"touchingTheLastValue", {{102, 103}}, 0},
-                    MzClassifyCase{"coveringTheAxis", {{0, 1000}, {100.5, 100.6}}, 0},
-                    MzClassifyCase{"oneOutside", {{90, 95}, {100.5, 101}}, 1},
-                    MzClassifyCase{"allOutside", {{103, 104}, {90, 99.9}}, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(MzIntervals, MzIntervalsClassify,
+                         testing::Values(MzClassifyCase{"emptyList", {}, 2},
+                                         MzClassifyCase{"touchingTheFirstValue", {{99, 100}}, 0},
+                                         MzClassifyCase{"touchingTheLastValue", {{102, 103}}, 0},
+                                         MzClassifyCase{"coveringTheAxis", {{0, 1000}, {100.5, 100.6}}, 0},
+                                         MzClassifyCase{"oneOutside", {{90, 95}, {100.5, 101}}, 1},
+                                         MzClassifyCase{"allOutside", {{103, 104}, {90, 99.9}}, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MzIntervals, FilterKeepsOverlappingIntervalsInTheirOrder) {
   const Range kept = filterIntervalsInMassAxis({{101, 103}, {90, 95}, {99, 100}, {103, 104}}, kMzAxis);
@@ -163,10 +171,16 @@ TEST(MzIntervals, FilterKeepsOverlappingIntervalsInTheirOrder) {
 }
 
 TEST(MzIntervals, ClassifyAndFilterRefuseAnEmptyAxis) {
-  EXPECT_THAT([] { classifyIntervalsAgainstMassAxis({{1, 2}}, {}); },
-              testing::ThrowsMessage<std::runtime_error>(HasSubstr("Empty mass axis")));
-  EXPECT_THAT([] { filterIntervalsInMassAxis({{1, 2}}, {}); },
-              testing::ThrowsMessage<std::runtime_error>(HasSubstr("Empty mass axis")));
+  EXPECT_THAT(
+      [] {
+        classifyIntervalsAgainstMassAxis({{1, 2}}, {});
+      },
+      testing::ThrowsMessage<std::runtime_error>(HasSubstr("Empty mass axis")));
+  EXPECT_THAT(
+      [] {
+        filterIntervalsInMassAxis({{1, 2}}, {});
+      },
+      testing::ThrowsMessage<std::runtime_error>(HasSubstr("Empty mass axis")));
 }
 
 struct MzMassIndexCase {
@@ -185,16 +199,15 @@ TEST_P(MzIntervalsMassIndices, FindTheBinsInsideTheInterval) {
   EXPECT_EQ(findMassIndicesInInterval(kMzAxis, GetParam().interval), GetParam().indices);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MzIntervals, MzIntervalsMassIndices,
-    testing::Values(MzMassIndexCase{"oneBin", {100.5, 101.5}, MassIndexRange{1, 1}, {1}},
-                    MzMassIndexCase{"below", {90, 95}, std::nullopt, {}},
-                    MzMassIndexCase{"above", {103, 104}, std::nullopt, {}},
-                    MzMassIndexCase{"betweenNeighbours", {100.2, 100.8}, MassIndexRange{1, 0}, {}},
-                    MzMassIndexCase{"boundsIncluded", {100, 102}, MassIndexRange{0, 2}, {0, 1, 2}},
-                    MzMassIndexCase{"touchingFirst", {99, 100}, MassIndexRange{0, 0}, {0}},
-                    MzMassIndexCase{"touchingLast", {102, 200}, MassIndexRange{2, 2}, {2}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(MzIntervals, MzIntervalsMassIndices,
+                         testing::Values(MzMassIndexCase{"oneBin", {100.5, 101.5}, MassIndexRange{1, 1}, {1}},
+                                         MzMassIndexCase{"below", {90, 95}, std::nullopt, {}},
+                                         MzMassIndexCase{"above", {103, 104}, std::nullopt, {}},
+                                         MzMassIndexCase{"betweenNeighbours", {100.2, 100.8}, MassIndexRange{1, 0}, {}},
+                                         MzMassIndexCase{"boundsIncluded", {100, 102}, MassIndexRange{0, 2}, {0, 1, 2}},
+                                         MzMassIndexCase{"touchingFirst", {99, 100}, MassIndexRange{0, 0}, {0}},
+                                         MzMassIndexCase{"touchingLast", {102, 200}, MassIndexRange{2, 2}, {2}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MzIntervals, AnEmptyAxisHasNoBins) {
   EXPECT_EQ(findMassIndexRange({}, Interval(1, 2)), std::nullopt);

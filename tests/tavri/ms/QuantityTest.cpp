@@ -64,10 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
         QuantityConversionCase{"smallPercent", {0.005, QuantityUnit::PERCENT}, {}, {50, QuantityUnit::PPM}},
         QuantityConversionCase{"largePpm", {250, QuantityUnit::PPM}, {}, {0.025, QuantityUnit::PERCENT}},
         QuantityConversionCase{"daltonAtThreshold", {0.1, QuantityUnit::DALTON}, {}, {0.1, QuantityUnit::DALTON}},
-        QuantityConversionCase{"milliDaltonBelowThreshold", {99.9, QuantityUnit::MILLI_DALTON}, {},
-                               {99.9, QuantityUnit::MILLI_DALTON}},
-        QuantityConversionCase{"milliDaltonAtThreshold", {100, QuantityUnit::MILLI_DALTON}, {},
-                               {0.1, QuantityUnit::DALTON}},
+        QuantityConversionCase{
+            "milliDaltonBelowThreshold", {99.9, QuantityUnit::MILLI_DALTON}, {}, {99.9, QuantityUnit::MILLI_DALTON}},
+        QuantityConversionCase{
+            "milliDaltonAtThreshold", {100, QuantityUnit::MILLI_DALTON}, {}, {0.1, QuantityUnit::DALTON}},
         QuantityConversionCase{"percentAtThreshold", {0.01, QuantityUnit::PERCENT}, {}, {0.01, QuantityUnit::PERCENT}},
         QuantityConversionCase{"ppmBelowThreshold", {99.9, QuantityUnit::PPM}, {}, {99.9, QuantityUnit::PPM}},
         QuantityConversionCase{"ppmAtThreshold", {100, QuantityUnit::PPM}, {}, {0.01, QuantityUnit::PERCENT}}),
@@ -85,20 +85,24 @@ TEST_P(QuantityConvertTo, ConvertsOnlyWithinAbsoluteOrRelativeUnits) {
 INSTANTIATE_TEST_SUITE_P(
     Quantity, QuantityConvertTo,
     testing::Values(
-        QuantityConversionCase{"daltonToMilliDalton", {2, QuantityUnit::DALTON}, QuantityUnit::MILLI_DALTON,
+        QuantityConversionCase{"daltonToMilliDalton",
+                               {2, QuantityUnit::DALTON},
+                               QuantityUnit::MILLI_DALTON,
                                {2000, QuantityUnit::MILLI_DALTON}},
-        QuantityConversionCase{"milliDaltonToDalton", {2, QuantityUnit::MILLI_DALTON}, QuantityUnit::DALTON,
+        QuantityConversionCase{"milliDaltonToDalton",
+                               {2, QuantityUnit::MILLI_DALTON},
+                               QuantityUnit::DALTON,
                                {0.002, QuantityUnit::DALTON}},
-        QuantityConversionCase{"percentToPpm", {0.5, QuantityUnit::PERCENT}, QuantityUnit::PPM,
-                               {5000, QuantityUnit::PPM}},
-        QuantityConversionCase{"ppmToPercent", {5000, QuantityUnit::PPM}, QuantityUnit::PERCENT,
-                               {0.5, QuantityUnit::PERCENT}},
-        QuantityConversionCase{"daltonToPpmUnchanged", {2, QuantityUnit::DALTON}, QuantityUnit::PPM,
-                               {2, QuantityUnit::DALTON}},
-        QuantityConversionCase{"ppmToMilliDaltonUnchanged", {3, QuantityUnit::PPM}, QuantityUnit::MILLI_DALTON,
-                               {3, QuantityUnit::PPM}},
-        QuantityConversionCase{"sameUnitUnchanged", {3, QuantityUnit::PERCENT}, QuantityUnit::PERCENT,
-                               {3, QuantityUnit::PERCENT}}),
+        QuantityConversionCase{
+            "percentToPpm", {0.5, QuantityUnit::PERCENT}, QuantityUnit::PPM, {5000, QuantityUnit::PPM}},
+        QuantityConversionCase{
+            "ppmToPercent", {5000, QuantityUnit::PPM}, QuantityUnit::PERCENT, {0.5, QuantityUnit::PERCENT}},
+        QuantityConversionCase{
+            "daltonToPpmUnchanged", {2, QuantityUnit::DALTON}, QuantityUnit::PPM, {2, QuantityUnit::DALTON}},
+        QuantityConversionCase{
+            "ppmToMilliDaltonUnchanged", {3, QuantityUnit::PPM}, QuantityUnit::MILLI_DALTON, {3, QuantityUnit::PPM}},
+        QuantityConversionCase{
+            "sameUnitUnchanged", {3, QuantityUnit::PERCENT}, QuantityUnit::PERCENT, {3, QuantityUnit::PERCENT}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Quantity, NanStaysWhatItIs) {

@@ -3,13 +3,16 @@
 
 #include <boost/lexical_cast.hpp>
 #include <boost/numeric/ublas/matrix.hpp>
+#include <initializer_list>
 #include <locale>
 #include <sstream>
 #include <string>
 
 #include "tavri/InvalidParameterException.h"
 #include "tavri/TavriException.h"
+#include "tavri/math/SampleMatrix.h"
 #include "tavri/ms/TransformMatrix.h"
+#include "tests/tavri/math/MatrixFixtures.h"
 
 namespace tavri::ms {
 namespace {
@@ -17,44 +20,30 @@ namespace {
 using testing::StrEq;
 using testing::ThrowsMessage;
 
-TransformMatrix transformFromRows(const double (&rows)[4][4]) {
-  TransformMatrix matrix;
-  for (std::size_t row = 0; row < 4; ++row) {
-    for (std::size_t column = 0; column < 4; ++column) matrix(row, column) = rows[row][column];
-  }
-  return matrix;
+TransformMatrix transformFromRows(std::initializer_list<std::initializer_list<double>> rows) {
+  return TransformMatrix(tavri::test::matrixFromRows<math::SampleMatrix>(rows));
 }
 
 void expectTransformEq(const TransformMatrix& actual, const TransformMatrix& expected) {
-  ASSERT_EQ(actual.size1(), expected.size1());
-  ASSERT_EQ(actual.size2(), expected.size2());
-  for (std::size_t row = 0; row < actual.size1(); ++row) {
-    for (std::size_t column = 0; column < actual.size2(); ++column) {
-      EXPECT_EQ(actual(row, column), expected(row, column)) << "element (" << row << ", " << column << ")";
-    }
-  }
+  tavri::test::expectMatrixNear(actual, expected);
 }
 
 void expectTransformNear(const TransformMatrix& actual, const TransformMatrix& expected) {
-  for (std::size_t row = 0; row < 4; ++row) {
-    for (std::size_t column = 0; column < 4; ++column) {
-      EXPECT_NEAR(actual(row, column), expected(row, column), 1e-12) << "element (" << row << ", " << column << ")";
-    }
-  }
+  tavri::test::expectMatrixNear(actual, expected, 1e-12);
 }
 
 // Scale by 2, then move by (1, 2, 3).
-const double kScaleAndMove[4][4] = {{2, 0, 0, 1}, {0, 2, 0, 2}, {0, 0, 2, 3}, {0, 0, 0, 1}};
+const TransformMatrix kScaleAndMove = transformFromRows({{2, 0, 0, 1}, {0, 2, 0, 2}, {0, 0, 2, 3}, {0, 0, 0, 1}});
 // Its inverse by hand: scale by 0.5 and move by (-0.5, -1, -1.5).
-const double kScaleAndMoveInverse[4][4] = {{0.5, 0, 0, -0.5}, {0, 0.5, 0, -1}, {0, 0, 0.5, -1.5}, {0, 0, 0, 1}};
+const TransformMatrix kScaleAndMoveInverse =
+    transformFromRows({{0.5, 0, 0, -0.5}, {0, 0.5, 0, -1}, {0, 0, 0.5, -1.5}, {0, 0, 0, 1}});
 // Third row and column zero: singular.
-const double kFlattening[4][4] = {{2, 0, 0, 1}, {0, 4, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}};
+const TransformMatrix kFlattening = transformFromRows({{2, 0, 0, 1}, {0, 4, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}});
 // The inverse of the regular block of rows and columns 0, 1, 3, zero elsewhere.
-const double kFlatteningPseudoInverse[4][4] = {{0.5, 0, 0, -0.5}, {0, 0.25, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}};
-const double kAwkward[4][4] = {{-0.1, 1.0 / 3, 2.5e-300, -2.5e10},
-                               {0.7, -1e-7, 123456.789, 4.9e-324},
-                               {-0.0, 1e300, -2.0 / 3, 6},
-                               {0, 0, 0, 1}};
+const TransformMatrix kFlatteningPseudoInverse =
+    transformFromRows({{0.5, 0, 0, -0.5}, {0, 0.25, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}});
+const TransformMatrix kAwkward = transformFromRows(
+    {{-0.1, 1.0 / 3, 2.5e-300, -2.5e10}, {0.7, -1e-7, 123456.789, 4.9e-324}, {-0.0, 1e300, -2.0 / 3, 6}, {0, 0, 0, 1}});
 
 TEST(TransformMatrix, DefaultIsTheIdentityStoredColumnByColumn) {
   TransformMatrix matrix;
@@ -74,19 +63,20 @@ TEST(TransformMatrix, TakesOverTheShapeOfAGeneralMatrixUpToSixteenElements) {
   EXPECT_EQ(matrix(2, 2), 2.0);
 
   boost::numeric::ublas::matrix<double> large(5, 5, 0.0);
-  EXPECT_THAT([&] { static_cast<void>(TransformMatrix(large)); },
-              ThrowsMessage<InvalidParameterException>(StrEq("A transform matrix holds at most 16 elements, not 5 x 5.")));
+  EXPECT_THAT(
+      [&] { static_cast<void>(TransformMatrix(large)); },
+      ThrowsMessage<InvalidParameterException>(StrEq("A transform matrix holds at most 16 elements, not 5 x 5.")));
   EXPECT_THAT([&] { matrix = large; }, ThrowsMessage<InvalidParameterException>(testing::HasSubstr("5 x 5")));
   EXPECT_EQ(matrix.size1(), 3u) << "a refused assignment changes nothing";
 }
 
 TEST(TransformMatrix, SwapExchangesShapesAndElements) {
-  TransformMatrix a = transformFromRows(kScaleAndMove);
+  TransformMatrix a = kScaleAndMove;
   TransformMatrix b(boost::numeric::ublas::matrix<double>(2, 2, 9.0));
   a.swap(b);
   EXPECT_EQ(a.size1(), 2u);
   EXPECT_EQ(a(1, 1), 9.0);
-  expectTransformEq(b, transformFromRows(kScaleAndMove));
+  expectTransformEq(b, kScaleAndMove);
 }
 
 TEST(TransformMatrix, MultiplyTransformMovesAPoint) {
@@ -97,13 +87,13 @@ TEST(TransformMatrix, MultiplyTransformMovesAPoint) {
 
   math::HomogeneousPoint direction = math::homogeneousPoint(1, 2, 3);
   direction(3) = 0;
-  const math::HomogeneousPoint turned = multiplyTransform(transformFromRows(kScaleAndMove), direction);
+  const math::HomogeneousPoint turned = multiplyTransform(kScaleAndMove, direction);
   EXPECT_THAT(std::vector<double>(turned.begin(), turned.end()), testing::ElementsAre(2, 4, 6, 0))
       << "a direction is not moved";
 }
 
 TEST(TransformMatrix, MultiplyTransformsWithTheIdentityGivesTheOtherOperand) {
-  const TransformMatrix m = transformFromRows(kAwkward);
+  const TransformMatrix m = kAwkward;
   expectTransformEq(multiplyTransforms(TransformMatrix(), m), m);
   expectTransformEq(multiplyTransforms(m, TransformMatrix()), m);
 }
@@ -121,44 +111,44 @@ TEST(TransformMatrix, MultiplyTransformsAppliesTheRightOperandFirst) {
 }
 
 TEST(TransformMatrix, InvertTransformGivesTheHandDerivedInverse) {
-  const TransformMatrix m = transformFromRows(kScaleAndMove);
+  const TransformMatrix m = kScaleAndMove;
   const TransformMatrix inverse = invertTransform(m);
-  expectTransformNear(inverse, transformFromRows(kScaleAndMoveInverse));
+  expectTransformNear(inverse, kScaleAndMoveInverse);
   expectTransformNear(multiplyTransforms(m, inverse), TransformMatrix());
   expectTransformEq(invertTransform(TransformMatrix()), TransformMatrix());
 }
 
 TEST(TransformMatrix, SingularMatrixHasOnlyALeastSquaresInverse) {
-  const TransformMatrix singular = transformFromRows(kFlattening);
+  const TransformMatrix singular = kFlattening;
   EXPECT_THAT([&] { invertTransform(singular); },
               ThrowsMessage<TavriException>(StrEq("Cannot calculate inverse matrix.")));
   const TransformMatrix pseudoInverse = pseudoInvertTransform(singular);
-  expectTransformNear(pseudoInverse, transformFromRows(kFlatteningPseudoInverse));
+  expectTransformNear(pseudoInverse, kFlatteningPseudoInverse);
   // Moore–Penrose: A · A⁺ · A = A
   expectTransformNear(multiplyTransforms(multiplyTransforms(singular, pseudoInverse), singular), singular);
 }
 
 TEST(TransformMatrix, LeastSquaresInverseOfARegularMatrixIsItsInverse) {
-  expectTransformNear(pseudoInvertTransform(transformFromRows(kScaleAndMove)), transformFromRows(kScaleAndMoveInverse));
+  expectTransformNear(pseudoInvertTransform(kScaleAndMove), kScaleAndMoveInverse);
 }
 
 TEST(TransformMatrix, TextFormHasOneLinePerRow) {
   const std::string identity = "1, 0, 0, 0\n0, 1, 0, 0\n0, 0, 1, 0\n0, 0, 0, 1\n";
   EXPECT_EQ(transformToString(TransformMatrix(), 6), identity);
   EXPECT_EQ(transformToString(TransformMatrix(), 53), identity);
-  EXPECT_EQ(transformToString(transformFromRows(kScaleAndMoveInverse), 53),
+  EXPECT_EQ(transformToString(kScaleAndMoveInverse, 53),
             "0.5, 0, 0, -0.5\n0, 0.5, 0, -1\n0, 0, 0.5, -1.5\n0, 0, 0, 1\n");
 
   std::ostringstream out;
   out.precision(3);
-  writeTransform(out, transformFromRows(kAwkward));
+  writeTransform(out, kAwkward);
   EXPECT_THAT(out.str(), testing::StartsWith("-0.1, 0.333, 2.5e-300, -2.5e+10\n")) << "the stream's precision";
 }
 
 class TransformMatrixRoundTrip : public testing::TestWithParam<int> {};
 
 TEST_P(TransformMatrixRoundTrip, TextConvertsBackExactly) {
-  const TransformMatrix original = transformFromRows(kAwkward);
+  const TransformMatrix original = kAwkward;
   const std::string text = transformToString(original, GetParam());
 
   std::istringstream in(text);
@@ -174,7 +164,7 @@ TEST_P(TransformMatrixRoundTrip, TextConvertsBackExactly) {
 INSTANTIATE_TEST_SUITE_P(TransformMatrix, TransformMatrixRoundTrip, testing::Values(17, 25, 53));
 
 TEST(TransformMatrix, ConversionFromTextNeedsExactlyTheTextForm) {
-  const std::string text = transformToString(transformFromRows(kScaleAndMove), 17);
+  const std::string text = transformToString(kScaleAndMove, 17);
   const std::string doubleSpace = "1,  0, 0, 0\n0, 1, 0, 0\n0, 0, 1, 0\n0, 0, 0, 1\n";
   const std::string noFinalLineEnd = text.substr(0, text.size() - 1);
   for (const std::string& bad : {doubleSpace, noFinalLineEnd, text + "x", text + "\n", std::string("1, 2, 3\n"),
@@ -192,7 +182,7 @@ TEST(TransformMatrix, ReadingSkipsBlanksWhenTheStreamDoesAndTakesTokensUpToTheir
 }
 
 TEST(TransformMatrix, AFailedReadKeepsTheMatrix) {
-  const TransformMatrix before = transformFromRows(kScaleAndMove);
+  const TransformMatrix before = kScaleAndMove;
   for (const char* text : {"1, 2, 3\n", "1, 2, x, 4\n"}) {
     TransformMatrix matrix = before;
     std::istringstream in(text);
@@ -224,13 +214,13 @@ TEST_F(TransformMatrixCommaLocale, TextFormIgnoresTheLocale) {
   probe << 2.5e10 << ' ' << 0.5;
   ASSERT_EQ(probe.str(), "25.000.000.000 0,5") << "the global locale is in force";
 
-  const TransformMatrix original = transformFromRows(kAwkward);
+  const TransformMatrix original = kAwkward;
   const std::string text = transformToString(original, 17);
   EXPECT_THAT(text, testing::StartsWith("-0.10000000000000001, 0.33333333333333331, 2.5e-300, -25000000000\n"));
 
   std::ostringstream out;
   out.imbue(comma_);
-  writeTransform(out, transformFromRows(kScaleAndMoveInverse));
+  writeTransform(out, kScaleAndMoveInverse);
   EXPECT_EQ(out.str(), "0.5, 0, 0, -0.5\n0, 0.5, 0, -1\n0, 0, 0.5, -1.5\n0, 0, 0, 1\n");
 
   std::istringstream in(text);
