@@ -18,10 +18,6 @@ namespace {
 using testing::HasSubstr;
 using testing::ThrowsMessage;
 
-SampleMatrix denseSamplesFromRows(std::initializer_list<std::initializer_list<double>> rows) {
-  return tavri::test::matrixFromRows<SampleMatrix>(rows);
-}
-
 // Textbook triple loop, the reference for the BLAS product.
 SampleMatrix denseReferenceProduct(const SampleMatrix& a, bool transposeA, const SampleMatrix& b, bool transposeB) {
   const std::size_t m = transposeA ? a.size2() : a.size1();
@@ -38,18 +34,18 @@ SampleMatrix denseReferenceProduct(const SampleMatrix& a, bool transposeA, const
   return product;
 }
 
-const SampleMatrix kDenseTwoByThree = denseSamplesFromRows({{1, 2, 3}, {4, 5, 6}});
+const SampleMatrix kDenseTwoByThree = tavri::test::samplesFromRows({{1, 2, 3}, {4, 5, 6}});
 
 TEST(DenseMatrix, TransposeMatrixReusesADestinationOfTheRightShape) {
   SampleMatrix transposed(3, 2);
   const double* storage = transposed.data().begin();
   transposeMatrix(kDenseTwoByThree, transposed);
-  tavri::test::expectMatrixNear(transposed, denseSamplesFromRows({{1, 4}, {2, 5}, {3, 6}}));
+  tavri::test::expectMatrixNear(transposed, tavri::test::samplesFromRows({{1, 4}, {2, 5}, {3, 6}}));
   EXPECT_EQ(transposed.data().begin(), storage);
 
   SampleMatrix wrongShape(5, 5);
   transposeMatrix(kDenseTwoByThree, wrongShape);
-  tavri::test::expectMatrixNear(wrongShape, denseSamplesFromRows({{1, 4}, {2, 5}, {3, 6}}));
+  tavri::test::expectMatrixNear(wrongShape, tavri::test::samplesFromRows({{1, 4}, {2, 5}, {3, 6}}));
 
   SampleMatrix empty(0, 4);
   transposeMatrix(empty, wrongShape);
@@ -78,7 +74,7 @@ TEST(DenseMatrix, FloatLayoutConversionsKeepOrTransposeTheLogicalMatrix) {
 }
 
 TEST(DenseMatrix, ResizeWithPreserveKeepsTheCommonTopLeftBlock) {
-  SampleMatrix matrix = denseSamplesFromRows({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+  SampleMatrix matrix = tavri::test::samplesFromRows({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
   resizeMatrix(matrix, 2, 4, true);
   ASSERT_EQ(matrix.size1(), 2u);
   ASSERT_EQ(matrix.size2(), 4u);
@@ -124,18 +120,18 @@ TEST_P(DenseMatrixGemm, MatchesTheTextbookProduct) {
 
 INSTANTIATE_TEST_SUITE_P(
     DenseMatrix, DenseMatrixGemm,
-    testing::Values(DenseGemmCase{"NN", 'N', 'N', kDenseTwoByThree, denseSamplesFromRows({{1, -1}, {0, 2}, {3, 0.5}})},
-                    DenseGemmCase{"TN", 'T', 'N', kDenseTwoByThree,
-                                  denseSamplesFromRows({{1, -1, 2, 0}, {0.5, 2, 3, 1}})},
-                    DenseGemmCase{"NT", 'N', 'T', kDenseTwoByThree, denseSamplesFromRows({{1, -1, 2}, {0.5, 2, 3}})},
-                    DenseGemmCase{"TT", 'T', 'T', kDenseTwoByThree, denseSamplesFromRows({{1, -1}, {0.5, 2}, {7, 8}})}),
+    testing::Values(
+        DenseGemmCase{"NN", 'N', 'N', kDenseTwoByThree, tavri::test::samplesFromRows({{1, -1}, {0, 2}, {3, 0.5}})},
+        DenseGemmCase{"TN", 'T', 'N', kDenseTwoByThree, tavri::test::samplesFromRows({{1, -1, 2, 0}, {0.5, 2, 3, 1}})},
+        DenseGemmCase{"NT", 'N', 'T', kDenseTwoByThree, tavri::test::samplesFromRows({{1, -1, 2}, {0.5, 2, 3}})},
+        DenseGemmCase{"TT", 'T', 'T', kDenseTwoByThree, tavri::test::samplesFromRows({{1, -1}, {0.5, 2}, {7, 8}})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DenseMatrix, MultiplyGivesTheHandComputedProduct) {
   SampleMatrix result(2, 2);
   // [1 2 3; 4 5 6] · [1 0; 0 1; 1 1] = [1+3 2+3; 4+6 5+6]
-  multiply(kDenseTwoByThree, denseSamplesFromRows({{1, 0}, {0, 1}, {1, 1}}), result);
-  tavri::test::expectMatrixNear(result, denseSamplesFromRows({{4, 5}, {10, 11}}));
+  multiply(kDenseTwoByThree, tavri::test::samplesFromRows({{1, 0}, {0, 1}, {1, 1}}), result);
+  tavri::test::expectMatrixNear(result, tavri::test::samplesFromRows({{4, 5}, {10, 11}}));
 }
 
 TEST(DenseMatrix, ProductsRefuseMismatchedShapes) {
@@ -145,7 +141,7 @@ TEST(DenseMatrix, ProductsRefuseMismatchedShapes) {
   SampleMatrix result(2, 3);
   EXPECT_THAT(
       [&] {
-        multiply(kDenseTwoByThree, denseSamplesFromRows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), wrong);
+        multiply(kDenseTwoByThree, tavri::test::samplesFromRows({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}), wrong);
       },
       ThrowsMessage<std::runtime_error>(HasSubstr("Matrix shapes do not match")));
   EXPECT_THAT(
@@ -155,7 +151,7 @@ TEST(DenseMatrix, ProductsRefuseMismatchedShapes) {
 
 TEST(DenseMatrix, SvdOfAWideMatrixGivesDescendingSingularValues) {
   // The rows are orthogonal with lengths 4 and 3: σ = (4, 3).
-  SampleMatrix a = denseSamplesFromRows({{0, 4, 0}, {3, 0, 0}});
+  SampleMatrix a = tavri::test::samplesFromRows({{0, 4, 0}, {3, 0, 0}});
   boost::numeric::ublas::vector<double> sigma(2);
   SampleMatrix u(2, 2);
   SampleMatrix vt(2, 3);
@@ -165,7 +161,7 @@ TEST(DenseMatrix, SvdOfAWideMatrixGivesDescendingSingularValues) {
 }
 
 TEST(DenseMatrix, ThinSvdReconstructsTheMatrix) {
-  const SampleMatrix original = denseSamplesFromRows({{2, -1}, {0.5, 3}, {4, 1}, {-2, 0.25}});
+  const SampleMatrix original = tavri::test::samplesFromRows({{2, -1}, {0.5, 3}, {4, 1}, {-2, 0.25}});
   SampleMatrix a = original;
   boost::numeric::ublas::vector<double> sigma(2);
   SampleMatrix u(4, 2);
@@ -193,26 +189,26 @@ TEST(DenseMatrix, SvdRefusesTooSmallOutputsAndUnknownJobs) {
 }
 
 TEST(DenseMatrix, ElementWiseOperationsTakeTheShapeOfTheFirstOperand) {
-  const SampleMatrix a = denseSamplesFromRows({{1, 4}, {9, 16}});
-  const SampleMatrix b = denseSamplesFromRows({{2, 0.5}, {3, -4}});
-  tavri::test::expectMatrixNear(elementMultiply(a, b), denseSamplesFromRows({{2, 2}, {27, -64}}));
-  tavri::test::expectMatrixNear(elementDivide(a, b), denseSamplesFromRows({{0.5, 8}, {3, -4}}));
-  tavri::test::expectMatrixNear(elementSqrt(a), denseSamplesFromRows({{1, 2}, {3, 4}}));
-  EXPECT_TRUE(std::isnan(elementSqrt(denseSamplesFromRows({{-1}}))(0, 0)));
+  const SampleMatrix a = tavri::test::samplesFromRows({{1, 4}, {9, 16}});
+  const SampleMatrix b = tavri::test::samplesFromRows({{2, 0.5}, {3, -4}});
+  tavri::test::expectMatrixNear(elementMultiply(a, b), tavri::test::samplesFromRows({{2, 2}, {27, -64}}));
+  tavri::test::expectMatrixNear(elementDivide(a, b), tavri::test::samplesFromRows({{0.5, 8}, {3, -4}}));
+  tavri::test::expectMatrixNear(elementSqrt(a), tavri::test::samplesFromRows({{1, 2}, {3, 4}}));
+  EXPECT_TRUE(std::isnan(elementSqrt(tavri::test::samplesFromRows({{-1}}))(0, 0)));
 }
 
 TEST(DenseMatrix, SumAlongColumnsOrRows) {
-  tavri::test::expectMatrixNear(sumAlong(kDenseTwoByThree, 1), denseSamplesFromRows({{5, 7, 9}}));
-  tavri::test::expectMatrixNear(sumAlong(kDenseTwoByThree, 2), denseSamplesFromRows({{6}, {15}}));
+  tavri::test::expectMatrixNear(sumAlong(kDenseTwoByThree, 1), tavri::test::samplesFromRows({{5, 7, 9}}));
+  tavri::test::expectMatrixNear(sumAlong(kDenseTwoByThree, 2), tavri::test::samplesFromRows({{6}, {15}}));
   EXPECT_THAT([] { sumAlong(kDenseTwoByThree, 3); },
               ThrowsMessage<InvalidParameterException>(testing::StrEq("Unknown dimension 3, expected 1 or 2.")));
 }
 
 TEST(DenseMatrix, RepeatMatrixTilesTheMatrix) {
-  const SampleMatrix a = denseSamplesFromRows({{1, 2}, {3, 4}});
+  const SampleMatrix a = tavri::test::samplesFromRows({{1, 2}, {3, 4}});
   tavri::test::expectMatrixNear(
       repeatMatrix(a, 2, 3),
-      denseSamplesFromRows({{1, 2, 1, 2, 1, 2}, {3, 4, 3, 4, 3, 4}, {1, 2, 1, 2, 1, 2}, {3, 4, 3, 4, 3, 4}}));
+      tavri::test::samplesFromRows({{1, 2, 1, 2, 1, 2}, {3, 4, 3, 4, 3, 4}, {1, 2, 1, 2, 1, 2}, {3, 4, 3, 4, 3, 4}}));
   tavri::test::expectMatrixNear(repeatMatrix(kDenseTwoByThree, 1, 1), kDenseTwoByThree);
 }
 

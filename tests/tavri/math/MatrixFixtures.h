@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <initializer_list>
 
+#include "tavri/math/SampleMatrix.h"
+
 namespace tavri::test {
 
 /// A dense matrix (any uBLAS layout and element type) written row by row.
@@ -18,6 +20,11 @@ Matrix matrixFromRows(std::initializer_list<std::initializer_list<double>> rows)
     ++i;
   }
   return matrix;
+}
+
+/// A column-major double matrix written row by row.
+inline math::SampleMatrix samplesFromRows(std::initializer_list<std::initializer_list<double>> rows) {
+  return matrixFromRows<math::SampleMatrix>(rows);
 }
 
 /// Same shape and every element within the tolerance; 0 asks for equal elements.

@@ -17,10 +17,6 @@ namespace {
 using testing::StrEq;
 using testing::ThrowsMessage;
 
-SampleMatrix inversionFromRows(std::initializer_list<std::initializer_list<double>> rows) {
-  return tavri::test::matrixFromRows<SampleMatrix>(rows);
-}
-
 template <typename Actual, typename Expected>
 void expectInversionNear(const Actual& actual, const Expected& expected) {
   tavri::test::expectMatrixNear(actual, expected, 1e-12);
@@ -28,9 +24,10 @@ void expectInversionNear(const Actual& actual, const Expected& expected) {
 
 const SampleMatrix kInversionIdentity = SampleMatrix(boost::numeric::ublas::identity_matrix<double>(4));
 // det = 4 · 6 − 7 · 2 = 10, inverse = [6 −7; −2 4] / 10
-const SampleMatrix kInversionRegular = inversionFromRows({{4, 7}, {2, 6}});
-const SampleMatrix kInversionRegularInverse = inversionFromRows({{0.6, -0.7}, {-0.2, 0.4}});
-const SampleMatrix kInversionZeroRow = inversionFromRows({{1, 2, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 0}, {0, 0, 3, 1}});
+const SampleMatrix kInversionRegular = tavri::test::samplesFromRows({{4, 7}, {2, 6}});
+const SampleMatrix kInversionRegularInverse = tavri::test::samplesFromRows({{0.6, -0.7}, {-0.2, 0.4}});
+const SampleMatrix kInversionZeroRow =
+    tavri::test::samplesFromRows({{1, 2, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 0}, {0, 0, 3, 1}});
 
 TEST(MatrixInversion, InvertMatrixSolvesForTheIdentity) {
   expectInversionNear(invertMatrix(kInversionIdentity), kInversionIdentity);
@@ -62,13 +59,13 @@ TEST(MatrixInversion, PseudoInverseOfASingularMatrixSatisfiesThePenroseCondition
 
 TEST(MatrixInversion, PseudoInverseOfATallMatrixFillsTheFirstRows) {
   // [1; 1] has the pseudo-inverse [0.5 0.5]; [1 0; 0 1; 0 0] has [1 0 0; 0 1 0].
-  const SampleMatrix column = pseudoInvertMatrix(inversionFromRows({{1}, {1}}));
+  const SampleMatrix column = pseudoInvertMatrix(tavri::test::samplesFromRows({{1}, {1}}));
   ASSERT_EQ(column.size1(), 2u);
   ASSERT_EQ(column.size2(), 2u);
   EXPECT_NEAR(column(0, 0), 0.5, 1e-12);
   EXPECT_NEAR(column(0, 1), 0.5, 1e-12);
 
-  const SampleMatrix tall = pseudoInvertMatrix(inversionFromRows({{1, 0}, {0, 1}, {0, 0}}));
+  const SampleMatrix tall = pseudoInvertMatrix(tavri::test::samplesFromRows({{1, 0}, {0, 1}, {0, 0}}));
   ASSERT_EQ(tall.size1(), 3u);
   for (std::size_t i = 0; i < 2; ++i) {
     for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(tall(i, j), i == j ? 1 : 0, 1e-12);

@@ -10,7 +10,6 @@
 
 #include "tavri/InvalidParameterException.h"
 #include "tavri/TavriException.h"
-#include "tavri/math/SampleMatrix.h"
 #include "tavri/ms/TransformMatrix.h"
 #include "tests/tavri/math/MatrixFixtures.h"
 
@@ -21,7 +20,7 @@ using testing::StrEq;
 using testing::ThrowsMessage;
 
 TransformMatrix transformFromRows(std::initializer_list<std::initializer_list<double>> rows) {
-  return TransformMatrix(tavri::test::matrixFromRows<math::SampleMatrix>(rows));
+  return TransformMatrix(tavri::test::samplesFromRows(rows));
 }
 
 void expectTransformEq(const TransformMatrix& actual, const TransformMatrix& expected) {
