@@ -13,6 +13,8 @@ set(CMAKE_C_FLAGS_RELEASE "-O2")
 set(CMAKE_CXX_FLAGS_RELEASE "-O2")
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# uBLAS's debug checks evaluate every matrix expression twice.
+add_compile_definitions(BOOST_UBLAS_NDEBUG)
 # Source paths in assertion texts are relative to the checkout, whatever folder it is in.
 add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
