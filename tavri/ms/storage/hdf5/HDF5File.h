@@ -1,0 +1,169 @@
+#pragma once
+
+#include <boost/numeric/ublas/fwd.hpp>  // for the matrix and vector types of the typed operations
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tavri/ms/storage/hdf5/Hdf5DataSet.h"
+#include "tavri/ms/storage/hdf5/Hdf5Id.h"
+#include "tavri/ms/storage/hdf5/Hdf5Path.h"
+
+namespace tavri::ms::storage::hdf5 {
+
+/// The project file. Opens or creates one HDF5 file, holds a whole-file lock on it for its
+/// lifetime, serialises every call behind one recursive mutex, creates datasets with the
+/// program's chunking and compression rules, reads and writes typed data, strings and tags,
+/// flushes every 65,536 counted operations and refuses writes the disk cannot hold.
+/// Every failure, the HDF5 library's included, is an Hdf5Exception.
+class HDF5File {
+public:
+  /// Element type of a dataset in the file.
+  enum class DataType { Int32, UInt64, Float, Double, Char };
+  /// How doubles are kept in the file.
+  enum class FloatStorage { Double, Float };
+  /// Free bytes for the user on the volume of a file; replaceable for other media and tests.
+  using FreeSpaceProvider = std::function<std::uint64_t(const std::string& fileName)>;
+
+  using IntMatrix = boost::numeric::ublas::matrix<std::int32_t>;
+  using FloatMatrix = boost::numeric::ublas::matrix<float>;
+  using DoubleMatrix = boost::numeric::ublas::matrix<double>;
+  using DoubleVector = boost::numeric::ublas::vector<double>;
+
+  /// Opens an existing file (whatever the create flag), or creates a missing one when the flag
+  /// is set. The name is UTF-8. Throws FileNotFoundException (missing, no create flag; nothing
+  /// is created), NotHdf5Exception, FileLockedException (held by another process or another
+  /// HDF5File of this process) or Hdf5Exception.
+  HDF5File(const std::string& fileName, bool create);
+  /// Closes the file, every dataset still open through it, then releases the lock.
+  ~HDF5File();
+  HDF5File(const HDF5File&) = delete;
+  HDF5File& operator=(const HDF5File&) = delete;
+
+  // Structure.
+  /// True when a link of that name exists; false also when a group on the way is missing.
+  bool hasElement(const Hdf5Path& path) const;
+  bool isGroup(const Hdf5Path& path) const;
+  /// Number of hard links to the object.
+  std::uint32_t getReferenceCount(const Hdf5Path& path) const;
+  /// The parent group must exist and the name must be free.
+  void createGroup(const Hdf5Path& path);
+  /// A hard link at linkPath to the object at target.
+  void link(const Hdf5Path& target, const Hdf5Path& linkPath);
+  void move(const Hdf5Path& from, const Hdf5Path& to);
+  /// Deep copy (a group with all members, data and attributes) to a new name in this file.
+  void copy(const Hdf5Path& from, const Hdf5Path& to);
+  /// Unlinks the path; a group linked only here loses its members first, a group that is also
+  /// linked elsewhere keeps them.
+  void remove(const Hdf5Path& path);
+  /// Names of the member groups and datasets, in name order.
+  std::vector<Hdf5Id> getChildElements(const Hdf5Path& path) const;
+  std::vector<Hdf5Id> getChildGroups(const Hdf5Path& path) const;
+  std::vector<Hdf5Id> getChildDatasets(const Hdf5Path& path) const;
+
+  // Datasets.
+  /// Refuses a dataset whose compression filter HDF5 cannot load.
+  Hdf5DataSet openDataSet(const Hdf5Path& path);
+  /// Opens the dataset at the path, or creates it: fill time never, allocation late; with
+  /// compression on, chunks of at most chunk rows x chunk columns with the LZ4 filter.
+  Hdf5DataSet createDataSet2D(const Hdf5Path& path, DataType fileType, std::uint64_t rows, std::uint64_t columns);
+  /// The same in one dimension; above 100,000 elements always one LZ4-compressed chunk.
+  Hdf5DataSet createDataSet1D(const Hdf5Path& path, DataType fileType, std::uint64_t count);
+  /// (rows, columns); a one-dimensional dataset is one column.
+  std::pair<std::uint64_t, std::uint64_t> getDimensions(const Hdf5Path& path) const;
+  std::pair<std::uint64_t, std::uint64_t> getDimensions(const Hdf5DataSet& dataSet) const;
+  std::uint64_t getNumberOfElements(const Hdf5Path& path) const;
+  /// True when the dataset has at least one filter.
+  bool isCompressed(const Hdf5DataSet& dataSet) const;
+
+  // Typed data. Reads resize their output to the dataset; writes reuse an existing dataset of
+  // the same name, which must then hold as many elements as the data.
+  /// The first element of the dataset.
+  void readValue(const Hdf5Path& path, std::int32_t& value) const;
+  void readValue(const Hdf5Path& path, double& value) const;
+  void readValue(const Hdf5Path& path, std::uint64_t& value) const;
+  void writeValue(const Hdf5Path& path, std::int32_t value);
+  void writeValue(const Hdf5Path& path, double value);
+  void writeValue(const Hdf5Path& path, std::uint64_t value);
+
+  void readVector(const Hdf5Path& path, std::vector<std::uint64_t>& values) const;
+  void readVector(const Hdf5Path& path, std::vector<double>& values) const;
+  void readVector(const Hdf5Path& path, DoubleVector& values) const;
+  void writeVector(const Hdf5Path& path, const std::vector<std::uint64_t>& values);
+  void writeVector(const Hdf5Path& path, const std::vector<double>& values,
+                   FloatStorage storage = FloatStorage::Double);
+  void writeVector(const Hdf5Path& path, const DoubleVector& values, FloatStorage storage = FloatStorage::Double);
+
+  /// Row-major; a one-dimensional dataset reads as one column.
+  void readMatrix(const Hdf5Path& path, IntMatrix& matrix) const;
+  void readMatrix(const Hdf5Path& path, DoubleMatrix& matrix) const;
+  /// Checks the free space first (a seventh of the raw size while compression is on).
+  void writeMatrix(const Hdf5Path& path, const IntMatrix& matrix);
+  void writeMatrix(const Hdf5Path& path, const DoubleMatrix& matrix, FloatStorage storage = FloatStorage::Double);
+
+  /// The rectangle [firstRow, lastRow] x [firstColumn, lastColumn]; a last index of
+  /// UINT64_MAX means the dataset's last row or column.
+  void readBlock(const Hdf5DataSet& dataSet, FloatMatrix& matrix, std::uint64_t firstRow, std::uint64_t lastRow,
+                 std::uint64_t firstColumn, std::uint64_t lastColumn) const;
+  void readBlock(const Hdf5DataSet& dataSet, DoubleMatrix& matrix, std::uint64_t firstRow, std::uint64_t lastRow,
+                 std::uint64_t firstColumn, std::uint64_t lastColumn) const;
+  /// Writes the matrix at (firstRow, firstColumn); it must fit inside the dataset. Checks the
+  /// free space first (a seventh of the raw size for a compressed dataset).
+  void writeBlock(const Hdf5DataSet& dataSet, const FloatMatrix& matrix, std::uint64_t firstRow,
+                  std::uint64_t firstColumn);
+
+  /// The bytes of a dataset of 8-bit characters.
+  void readChars(const Hdf5Path& path, std::vector<char>& bytes) const;
+  /// A new dataset of 8-bit characters.
+  void writeChars(const Hdf5Path& path, const char* bytes, std::uint64_t size);
+
+  // Strings and tags.
+  /// The text of a one-element string dataset, one trailing NUL dropped.
+  std::string getString(const Hdf5Path& path) const;
+  /// A one-element fixed-length string dataset of exactly the text's length; an empty text is
+  /// refused ("HDF5File::setString : Unable to set string size<path>").
+  void setString(const Hdf5Path& path, const std::string& text);
+  /// The raw value of an attribute; empty when there is none.
+  std::string getAttribute(const Hdf5Path& path, const std::string& name) const;
+  /// The value of a tag, a long value read from its linked string dataset.
+  std::string getTag(const Hdf5Path& path, const std::string& name) const;
+  /// Names of all attributes of the object, in name order.
+  std::vector<std::string> getTags(const Hdf5Path& path) const;
+  bool hasTag(const Hdf5Path& path, const std::string& name) const;
+  /// Replaces the tag; an empty value removes it. Values over 32,000 bytes, and values that
+  /// begin with the link prefix, live in a string dataset under the root that the tag links to.
+  void setTag(const Hdf5Path& path, const std::string& name, const std::string& value);
+  /// Deletes the tag and the string dataset it links to.
+  void removeTag(const Hdf5Path& path, const std::string& name);
+
+  // Housekeeping.
+  /// Throws Hdf5Exception "Disk full, Available: <n>MB, Needed: <x>MB" when 1.1 x bytes do
+  /// not fit on the volume of the file.
+  void checkFreeSpace(std::uint64_t bytes) const;
+  /// Counts a data operation; every 65,536th flushes the file and collects free lists.
+  void countOperation();
+  void flushAndCollect();
+  std::string getFileName() const;
+  /// 0 (and an error in the log) when HDF5 cannot tell.
+  std::uint64_t getFileSize() const;
+
+  // Settings for datasets created afterwards.
+  void setCompression(bool on);
+  void setChunkRows(std::uint64_t rows);
+  void setChunkColumns(std::uint64_t columns);
+  void setFreeSpaceProvider(FreeSpaceProvider provider);
+
+  /// The mutex every operation holds; callers may hold it around several operations.
+  std::recursive_mutex& getMutex() const;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tavri::ms::storage::hdf5

@@ -1,0 +1,153 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tavri/ms/storage/hdf5/HDF5File.h"
+#include "tavri/ms/storage/hdf5/Hdf5Exception.h"
+#include "tavri/ms/storage/hdf5/Hdf5Names.h"
+#include "tests/support/TempDir.h"
+#include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
+
+namespace tavri::ms::storage::hdf5 {
+namespace {
+
+using testing::StartsWith;
+
+class HDF5FileTags : public testing::Test {
+protected:
+  std::string path() const { return dir_.file("tags.tvl"); }
+  std::string h5py(const std::string& program) const { return test::runH5py(dir_.path().string(), program, path()); }
+
+  test::TempDir dir_;
+};
+
+TEST_F(HDF5FileTags, StringsAreFixedLengthAndLoseOneTrailingNul) {
+  {
+    HDF5File file(path(), true);
+    file.setString(Hdf5Path("plain"), "Gewebe \xC3\xBC");
+    file.setString(Hdf5Path("nul"), std::string("ab\0", 3));
+    file.setString(Hdf5Path("nuls"), std::string("ab\0\0", 4));
+    EXPECT_EQ(file.getString(Hdf5Path("plain")), "Gewebe \xC3\xBC");
+    EXPECT_EQ(file.getString(Hdf5Path("nul")), "ab");
+    EXPECT_EQ(file.getString(Hdf5Path("nuls")), std::string("ab\0", 3)) << "only one NUL is dropped";
+    EXPECT_EQ(test::errorOf([&] { file.setString(Hdf5Path("empty"), ""); }),
+              "HDF5File::setString : Unable to set string size/empty");
+    EXPECT_FALSE(file.hasElement(Hdf5Path("empty")));
+    EXPECT_THAT(test::errorOf([&] { file.getString(Hdf5Path("nope")); }),
+                StartsWith("HDF5File::getString : Cannot open dataset /nope"));
+  }
+  // Type size exactly the byte length, NUL-terminated, one element, contiguous.
+  EXPECT_EQ(h5py("d = h5py.File(sys.argv[1], 'r')['plain']\n"
+                 "t = d.id.get_type()\n"
+                 "print(d.shape, t.get_size(), t.get_strpad() == h5py.h5t.STR_NULLTERM, t.is_variable_str(), d.chunks)\n"),
+            "(1,) 9 True False None\n");
+}
+
+TEST_F(HDF5FileTags, TagsAreStringAttributesOnGroupsAndDatasets) {
+  HDF5File file(path(), true);
+  const Hdf5Path group("Regions");
+  file.createGroup(group);
+  file.writeValue(Hdf5Path("Regions/Version"), std::uint64_t{32});
+  file.setTag(group, kType, kRegion);
+  file.setTag(group, kName, "Regions");
+  file.setTag(group, "Tool/Name", "Segmentation");
+  file.setTag(Hdf5Path("Regions/Version"), "unit", "none");
+  EXPECT_EQ(file.getTag(group, kType), "Region");
+  EXPECT_EQ(file.getTag(group, "Tool/Name"), "Segmentation");
+  EXPECT_EQ(file.getTag(Hdf5Path("Regions/Version"), "unit"), "none");
+  EXPECT_EQ(file.getTags(group), (std::vector<std::string>{"Tool/Name", "name", "type"}));
+  EXPECT_TRUE(file.hasTag(group, kName));
+  EXPECT_FALSE(file.hasTag(group, "Color"));
+  EXPECT_EQ(file.getTag(group, "Color"), "");
+
+  file.setTag(group, kName, "Renamed");
+  EXPECT_EQ(file.getAttribute(group, kName), "Renamed");
+  file.setTag(group, kName, "");
+  EXPECT_FALSE(file.hasTag(group, kName)) << "an empty value is never stored";
+  EXPECT_EQ(file.getAttribute(group, kName), "");
+  file.removeTag(group, "Tool/Name");
+  EXPECT_EQ(file.getTags(group), std::vector<std::string>{"type"});
+
+  EXPECT_EQ(test::errorOf([&] { file.removeTag(group, "Tool/Name"); }), "HDF5File::removeTag : Cannot remove attribute /Regions");
+  EXPECT_EQ(test::errorOf([&] { file.getAttribute(Hdf5Path("nope"), kName); }), "HDF5File::getAttribute : Cannot open dataset /nope");
+  EXPECT_EQ(test::errorOf([&] { file.getTag(Hdf5Path("nope"), kName); }), "HDF5File::getAttribute : Cannot open dataset /nope");
+  EXPECT_EQ(test::errorOf([&] { file.hasTag(Hdf5Path("nope"), kName); }), "HDF5File::hasTag : Cannot open dataset /nope");
+  EXPECT_EQ(test::errorOf([&] { file.getTags(Hdf5Path("nope")); }), "HDF5File::getTags : Cannot open dataset /nope");
+  EXPECT_EQ(test::errorOf([&] { file.setTag(Hdf5Path("nope"), kName, "x"); }), "HDF5File::setTag : Cannot open dataset /nope");
+  EXPECT_EQ(file.getChildDatasets(Hdf5Path()), std::vector<Hdf5Id>{}) << "a failed tag left nothing behind";
+}
+
+TEST_F(HDF5FileTags, LongValuesLiveInALinkedDatasetThatTheTagOwns) {
+  const std::string limit(32000, 'a');
+  const std::string longer = std::string(32000, 'b') + "!";
+  {
+    HDF5File file(path(), true);
+    const Hdf5Path group("g");
+    file.createGroup(group);
+    file.setTag(group, "limit", limit);
+    EXPECT_EQ(file.getAttribute(group, "limit"), limit) << "32,000 bytes still fit the attribute";
+    EXPECT_EQ(file.getChildDatasets(Hdf5Path()), std::vector<Hdf5Id>{});
+
+    file.setTag(group, "long", longer);
+    const std::string link = file.getAttribute(group, "long");
+    ASSERT_EQ(link.size(), 11u + 36u);
+    EXPECT_THAT(link, StartsWith("__taglink__"));
+    EXPECT_EQ(file.getChildDatasets(Hdf5Path()), std::vector<Hdf5Id>{link.substr(11)}) << "under the root";
+    EXPECT_EQ(file.getTag(group, "long"), longer);
+    EXPECT_EQ(file.getString(Hdf5Path(link.substr(11))), longer);
+
+    file.setTag(group, "long", "short");
+    EXPECT_EQ(file.getChildDatasets(Hdf5Path()), std::vector<Hdf5Id>{}) << "replacing removed the old dataset";
+    file.setTag(group, "long", longer);
+    file.setTag(group, "long", "");
+    EXPECT_EQ(file.getChildDatasets(Hdf5Path()), std::vector<Hdf5Id>{}) << "emptying removed it";
+    file.setTag(group, "long", longer);
+    file.removeTag(group, "long");
+    EXPECT_EQ(file.getChildDatasets(Hdf5Path()), std::vector<Hdf5Id>{}) << "removing removed it";
+    file.setTag(group, "long", longer);
+  }
+  EXPECT_EQ(h5py("g = h5py.File(sys.argv[1], 'r')['g']\n"
+                 "for name in ('limit', 'long'):\n"
+                 "    t = g.attrs.get_id(name).get_type()\n"
+                 "    print(name, t.get_size(), t.get_strpad() == h5py.h5t.STR_NULLTERM, t.is_variable_str())\n"),
+            "limit 32000 True False\nlong 47 True False\n");
+}
+
+TEST_F(HDF5FileTags, AValueThatMerelyBeginsWithTheLinkPrefixIsNoLink) {
+  HDF5File file(path(), true);
+  file.createGroup(Hdf5Path(kMzRanges));
+  file.writeVector(Hdf5Path(kMzRanges).append("data"), std::vector<double>{1});
+  file.createGroup(Hdf5Path("object"));
+  const std::string name = "__taglink__MzRanges";
+  file.setTag(Hdf5Path("object"), kName, name);
+  EXPECT_EQ(file.getTag(Hdf5Path("object"), kName), name) << "reads back exactly";
+  EXPECT_NE(file.getAttribute(Hdf5Path("object"), kName), name) << "kept through a link of its own";
+  file.setTag(Hdf5Path("object"), kName, "renamed");
+  file.setTag(Hdf5Path("object"), "other", name);
+  file.removeTag(Hdf5Path("object"), "other");
+  EXPECT_TRUE(file.hasElement(Hdf5Path("MzRanges/data"))) << "the collection survived renaming and removal";
+  EXPECT_EQ(file.getChildDatasets(Hdf5Path()), std::vector<Hdf5Id>{});
+}
+
+TEST_F(HDF5FileTags, ValuesWrittenByOtherProgramsReadBackAsStored) {
+  { HDF5File(path(), true).createGroup(Hdf5Path(kMzRanges)); }
+  h5py("f = h5py.File(sys.argv[1], 'r+')\n"
+       "f.create_group('object')\n"
+       "f['object'].attrs['legacy'] = numpy.bytes_('__taglink__MzRanges')\n"
+       "f['object'].attrs['dangling'] = numpy.bytes_('__taglink__0f8fad5b-d9cb-469f-a165-70867728950e')\n"
+       "f['object'].attrs['vlen'] = 'Gewebe \\u00fc'\n"
+       "f['vs'] = 'variable'\n"
+       "f['fixed'] = numpy.bytes_(b'ab\\x00')\n");
+  HDF5File file(path(), false);
+  const Hdf5Path object("object");
+  EXPECT_EQ(file.getTag(object, "legacy"), "__taglink__MzRanges");
+  EXPECT_EQ(file.getTag(object, "dangling"), "__taglink__0f8fad5b-d9cb-469f-a165-70867728950e")
+      << "a link whose dataset is missing reads back unchanged";
+  EXPECT_EQ(file.getTag(object, "vlen"), "Gewebe \xC3\xBC");
+  EXPECT_EQ(file.getString(Hdf5Path("vs")), "variable");
+  EXPECT_EQ(file.getString(Hdf5Path("fixed")), "ab");
+  file.removeTag(object, "legacy");
+  EXPECT_TRUE(file.hasElement(Hdf5Path(kMzRanges)));
+}
+
+}  // namespace
+}  // namespace tavri::ms::storage::hdf5

@@ -1,0 +1,66 @@
+#include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+#include "tavri/TavriException.h"
+
+namespace tavri::test {
+
+std::string commandOutput(const std::string& command, int& status) {
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) throw std::runtime_error("cannot start " + command);
+  std::string output;
+  char buffer[4096];
+  std::size_t read = 0;
+  while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) output.append(buffer, read);
+  const int result = ::pclose(pipe);
+  status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  return output;
+}
+
+std::string runH5py(const std::string& folder, const std::string& program, const std::string& file) {
+  const std::string script = folder + "/probe.py";
+  std::ofstream(script) << "import sys\nimport h5py\nimport numpy\n" << program;
+  int status = 0;
+  const std::string output = commandOutput("/usr/bin/python3 '" + script + "' '" + file + "'", status);
+  if (status != 0) throw std::runtime_error("python3 failed: " + output);
+  return output;
+}
+
+std::string errorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const TavriException& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+int runCommand(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int runInChildProcess(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int code = 99;
+    try {
+      code = body();
+    } catch (...) {
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace tavri::test

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace tavri::test {
+
+/// Runs a program with Debian's Python 3 and h5py whose first argument is the file; returns what it
+/// printed. Throws std::runtime_error with that output when the program fails.
+std::string runH5py(const std::string& folder, const std::string& program, const std::string& file);
+
+/// What a shell command printed (standard output and error); its exit status in status.
+std::string commandOutput(const std::string& command, int& status);
+
+/// The text of the library exception the action throws, "no error" when it throws none. Catching
+/// TavriException shows that no HDF5 exception type escapes the file layer.
+std::string errorOf(const std::function<void()>& action);
+
+/// Exit status of a shell command, or -1 when it did not end normally.
+int runCommand(const std::string& command);
+
+/// Runs the body in a forked child and returns the child's exit code (128 + signal when it was
+/// killed). An exception in the body exits with 99.
+int runInChildProcess(const std::function<int()>& body);
+
+}  // namespace tavri::test
