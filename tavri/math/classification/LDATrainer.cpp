@@ -3,7 +3,6 @@
 #include <lapacke.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -12,6 +11,7 @@
 #include <boost/numeric/ublas/triangular.hpp>
 
 #include "tavri/Assert.h"
+#include "tavri/math/BlasIndex.h"
 #include "tavri/math/classification/LDAClassifier.h"
 
 namespace tavri::math::classification {
@@ -26,15 +26,12 @@ ublas::triangular_matrix<double, ublas::upper> ldaCovarianceFactor(ublas::matrix
                                                                    std::size_t groupCount) {
   const std::size_t n = centred.size1();
   const std::size_t d = centred.size2();
-  if (n > static_cast<std::size_t>(INT_MAX) || d > static_cast<std::size_t>(INT_MAX / 32)) {
-    throw std::invalid_argument("QR factorization failed");
-  }
   std::vector<double> tau(d);
+  // A fixed workspace of 32 doubles per feature rather than one asked from LAPACK.
   std::vector<double> work(std::max<std::size_t>(1, 32 * d));
-  const lapack_int info =
-      LAPACKE_dgeqrf_work(LAPACK_COL_MAJOR, static_cast<lapack_int>(n), static_cast<lapack_int>(d),
-                          &centred.data()[0], static_cast<lapack_int>(n), tau.data(), work.data(),
-                          static_cast<lapack_int>(work.size()));
+  const lapack_int info = LAPACKE_dgeqrf_work(LAPACK_COL_MAJOR, toBlasIndex(n), toBlasIndex(d), &centred.data()[0],
+                                              leadingDimension(n), tau.data(), work.data(),
+                                              toBlasIndex(work.size()));
   if (info != 0) throw std::invalid_argument("QR factorization failed");
 
   const double divisor = std::sqrt(static_cast<double>(n - groupCount));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ClassificationTestData.h"
+#include "tests/tavri/math/MatrixFixtures.h"
 #include "tavri/math/classification/LDAClassifier.h"
 #include "tavri/math/classification/LDATrainer.h"
 #include "tavri/math/scaling/AbstractScaling.h"
@@ -286,21 +287,14 @@ INSTANTIATE_TEST_SUITE_P(LDA, LDAClassifierPicks,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LDAClassifier, ScoresCoefficientsAndMatrices) {
-  Matrix coefficients(2, 3);
-  const double rows[2][3] = {{1, 0, 2}, {0, 1, -1}};
-  for (std::size_t k = 0; k < 2; ++k)
-    for (std::size_t i = 0; i < 3; ++i) coefficients(k, i) = rows[k][i];
+  const Matrix coefficients = test::matrixFromRows<Matrix>({{1, 0, 2}, {0, 1, -1}});
   const LDAClassifier classifier(LDAModel(testdata::vectorOf({0.5, -1}), coefficients, nullptr));
 
   // (1, 2, 3): 1 + 6 + 0.5 = 7.5 and 2 - 3 - 1 = -2.
   const Vector scores = classifier.getScores(testdata::vectorOf({1, 2, 3}));
   EXPECT_EQ(scores[0], 7.5);
   EXPECT_EQ(scores[1], -2.0);
-  const Matrix transposed = classifier.getCoefficients();
-  ASSERT_EQ(transposed.size1(), 3u);
-  ASSERT_EQ(transposed.size2(), 2u);
-  EXPECT_EQ(transposed(2, 0), 2.0);
-  EXPECT_EQ(transposed(2, 1), -1.0);
+  test::expectMatrixNear(classifier.getCoefficients(), test::matrixFromRows<Matrix>({{1, 0}, {0, 1}, {2, -1}}));
 
   EXPECT_EQ(classifier.classify(testdata::columnsOf({{1, 2, 3}, {0, 5, 0}})), (std::vector<std::uint64_t>{0, 1}));
   EXPECT_TRUE(classifier.classify(SampleMatrix(3, 0)).empty());

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "ClassificationTestData.h"
+#include "tests/tavri/math/MatrixFixtures.h"
 #include "tavri/math/classification/SvmClassifier.h"
 #include "tavri/math/classification/RandomSeed.h"
 #include "tavri/math/classification/SvmTrainer.h"
@@ -125,12 +126,9 @@ TEST(SvmClassifier, BuiltFromAStoredModelScoresAsTheTrainersOwn) {
     EXPECT_EQ(rebuilt.getScores(probe), own->getScores(probe)) << "probe " << j;
     EXPECT_EQ(rebuilt.classify(probe), own->classify(probe));
   }
-  const Matrix ownWeights = own->getWeights();
-  const Matrix rebuiltWeights = rebuilt.getWeights();
-  ASSERT_EQ(ownWeights.size1(), 2u);
-  ASSERT_EQ(ownWeights.size2(), 3u);
-  for (std::size_t i = 0; i < 2; ++i)
-    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(rebuiltWeights(i, k), ownWeights(i, k));
+  ASSERT_EQ(own->getWeights().size1(), 2u);
+  ASSERT_EQ(own->getWeights().size2(), 3u);
+  test::expectMatrixNear(rebuilt.getWeights(), own->getWeights());
 }
 
 struct SvmFailureCase {
@@ -164,9 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A function with a single basis vector b and alpha a: f(x) = a * exp(-gamma * |x - b|^2) - beta.
 BinarySvmModel svmSingleBasis(double alpha, std::initializer_list<double> basis, double beta, std::uint64_t group) {
-  Matrix rows(1, basis.size());
-  std::copy(basis.begin(), basis.end(), rows.begin1().begin());
-  return BinarySvmModel(testdata::vectorOf({alpha}), rows, beta, 0.5, group);
+  return BinarySvmModel(testdata::vectorOf({alpha}), test::matrixFromRows<Matrix>({basis}), beta, 0.5, group);
 }
 
 TEST(SvmClassifier, ScoresTiesAndWeightsOfAHandMadeModel) {
@@ -184,13 +180,7 @@ TEST(SvmClassifier, ScoresTiesAndWeightsOfAHandMadeModel) {
   EXPECT_EQ(classifier.classify(testdata::vectorOf({1, 0})), 0u);
   // Far away both kernels vanish: 0 - 0.5 against 0 + 1.
   EXPECT_EQ(classifier.classify(testdata::vectorOf({50, 50})), 1u);
-  const Matrix weights = classifier.getWeights();
-  ASSERT_EQ(weights.size1(), 2u);
-  ASSERT_EQ(weights.size2(), 2u);
-  EXPECT_EQ(weights(0, 0), 2.0);
-  EXPECT_EQ(weights(1, 0), 0.0);
-  EXPECT_EQ(weights(0, 1), 0.0);
-  EXPECT_EQ(weights(1, 1), -1.0);
+  test::expectMatrixNear(classifier.getWeights(), test::matrixFromRows<Matrix>({{2, 0}, {0, -1}}));
   EXPECT_TRUE(classifier.classify(SampleMatrix(2, 0)).empty());
 
   const double nan = std::numeric_limits<double>::quiet_NaN();
