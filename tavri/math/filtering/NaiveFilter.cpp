@@ -1,0 +1,80 @@
+#include "tavri/math/filtering/NaiveFilter.h"
+
+#include <cblas.h>
+
+#include <climits>
+#include <string>
+
+#include "tavri/InvalidParameterException.h"
+#include "tavri/math/filtering/BorderMode.h"
+
+namespace tavri::math::filtering {
+
+namespace {
+
+// Kernels from this length on take one dot product per output instead of one scaled
+// addition of the whole signal per weight.
+constexpr std::size_t kNaiveFilterDotKernelLength = 25;
+
+int naiveFilterBlasLength(std::size_t length) {
+  if (length > static_cast<std::size_t>(INT_MAX)) {
+    throw InvalidParameterException("Signal too long for the convolution filter: " + std::to_string(length));
+  }
+  return static_cast<int>(length);
+}
+
+}  // namespace
+
+NaiveFilter::NaiveFilter() : IMaskMatrixFilter<double>(ZEROS), IMaskVectorFilter<double>(ZEROS) {}
+
+void NaiveFilter::apply(boost::numeric::ublas::vector<double>& signal) {
+  const auto& kernel = IMaskVectorFilter<double>::mask_;
+  const std::size_t length = kernel.size();
+  if (signal.empty()) {
+    return;
+  }
+  const int n = naiveFilterBlasLength(signal.size());
+  const boost::numeric::ublas::vector<double> padded = IMaskVectorFilter<double>::pad(signal);
+  const double* in = padded.data().begin();
+  const double* weights = kernel.data().begin();
+  double* out = signal.data().begin();
+  if (length < kNaiveFilterDotKernelLength) {
+    const std::size_t centre = length / 2;
+    cblas_dscal(n, weights[centre], out, 1);
+    for (std::size_t j = 0; j < length; ++j) {
+      if (j != centre) {
+        cblas_daxpy(n, weights[j], in + j, 1, out, 1);
+      }
+    }
+    return;
+  }
+  const int kernelLength = naiveFilterBlasLength(length);
+#pragma omp parallel for num_threads(2) schedule(static, 2000) if (parallel_ != 0)
+  for (int i = 0; i < n; ++i) {
+    out[i] = cblas_ddot(kernelLength, weights, 1, in + i, 1);
+  }
+}
+
+void NaiveFilter::apply(boost::numeric::ublas::matrix<double>& image) {
+  const auto& kernel = IMaskMatrixFilter<double>::mask_;
+  const boost::numeric::ublas::matrix<double> padded = IMaskMatrixFilter<double>::pad(image);
+  const std::size_t paddedColumns = padded.size2();
+  const double* in = padded.data().begin();
+  const double* weights = kernel.data().begin();
+  double* out = image.data().begin();
+  for (std::size_t i = 0; i < image.size1(); ++i) {
+    for (std::size_t j = 0; j < image.size2(); ++j) {
+      double sum = 0.0;
+      for (std::size_t k = 0; k < kernel.size1(); ++k) {
+        const double* row = in + (i + k) * paddedColumns + j;
+        const double* weightRow = weights + k * kernel.size2();
+        for (std::size_t l = 0; l < kernel.size2(); ++l) {
+          sum += row[l] * weightRow[l];
+        }
+      }
+      *out++ = sum;
+    }
+  }
+}
+
+}  // namespace tavri::math::filtering
