@@ -1,0 +1,222 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include "tavri/InvalidParameterException.h"
+#include "tavri/NoCallback.h"
+#include "tavri/math/filtering/NeighbourSearch.h"
+#include "tavri/math/metrics/l1Norm.h"
+#include "tavri/math/metrics/l2Norm.h"
+#include "tavri/math/metrics/linfNorm.h"
+
+namespace tavri::math::filtering {
+namespace {
+
+using Positions = std::vector<std::array<double, 3>>;
+
+// Records the reports; asks to stop at the given cancellation query (counted from 1).
+class NeighbourSearchRecorder : public Callback {
+public:
+  bool progress(double) override { return false; }
+  void status(std::uint64_t step, std::uint64_t last, const std::string& text) override {
+    calls.push_back("status " + std::to_string(step) + "/" + std::to_string(last) + " " + text);
+  }
+  void warning(const std::string&) override {}
+  void finished() override { calls.push_back("finished"); }
+  bool isCancelled() override {
+    calls.push_back("isCancelled");
+    return ++queries == cancelAt;
+  }
+
+  std::vector<std::string> calls;
+  std::size_t queries = 0;
+  std::size_t cancelAt = 0;
+
+protected:
+  void onError(const std::string&) override {}
+};
+
+// Spots of a w x h raster of pitch 1, numbered row by row (x fastest).
+Positions neighbourSearchRaster(std::size_t width, std::size_t height) {
+  Positions positions;
+  for (std::size_t y = 0; y < height; ++y) {
+    for (std::size_t x = 0; x < width; ++x) {
+      positions.push_back({static_cast<double>(x), static_cast<double>(y), 0.0});
+    }
+  }
+  return positions;
+}
+
+std::vector<std::size_t> neighbourSearchIndices(const std::vector<Neighbour>& records) {
+  std::vector<std::size_t> out;
+  for (const auto& record : records) {
+    out.push_back(record.index);
+  }
+  return out;
+}
+
+std::vector<double> neighbourSearchDistances(const std::vector<Neighbour>& records) {
+  std::vector<double> out;
+  for (const auto& record : records) {
+    out.push_back(record.distance);
+  }
+  return out;
+}
+
+TEST(NeighbourSearch, RasterKeepsAxisNeighboursAndBreaksTiesByTestingOrder) {
+  // 4 x 4 raster, radius 3: cells of side 3, so spots with x, y < 3 share the first cell.
+  // Spot 0 is offered 1 (d 1), 2 (d 2), 4 (d 1), 5 (d 2) first; 8 = (0, 2) at d 2 comes after
+  // the set is full and does not displace an equal distance.
+  metrics::l1Norm l1;
+  NeighbourSearch search(l1, 3.0, 4);
+  NoCallback callback;
+  search.findNeighbours(neighbourSearchRaster(4, 4), callback);
+  const auto& lists = search.getNeighbours();
+  ASSERT_EQ(lists.size(), 16U);
+  EXPECT_THAT(neighbourSearchIndices(lists[0]), testing::ElementsAre(1, 4, 2, 5));
+  EXPECT_THAT(neighbourSearchDistances(lists[0]), testing::ElementsAre(1, 1, 2, 2));
+  EXPECT_THAT(neighbourSearchIndices(lists[5]), testing::ElementsAre(1, 4, 6, 9));
+  EXPECT_THAT(neighbourSearchDistances(lists[5]), testing::Each(1.0));
+  // Spot 15, the far corner, alone in the last cell, is offered the spots of the first cell
+  // (6, 9 at d 3, 10 at d 2), then of the cell x < 3, y = 3 (12, 13, 14 at d 3, 2, 1), then of
+  // the cell x = 3, y < 3 (3, 7, 11 at d 3, 2, 1): 7 comes too late to displace 13.
+  EXPECT_THAT(neighbourSearchIndices(lists[15]), testing::ElementsAre(14, 11, 10, 13));
+  // l1 direction of the diagonal neighbour (1, 1, 0) is (0.5, 0.5, 0).
+  EXPECT_THAT(lists[0][3].direction, testing::ElementsAre(0.5, 0.5, 0.0));
+  EXPECT_THAT(lists[5][0].direction, testing::ElementsAre(0.0, -1.0, 0.0));
+}
+
+TEST(NeighbourSearch, KeepsTheNearestSpotsWithinTheRadiusInBothSets) {
+  std::mt19937 engine(4);
+  std::uniform_real_distribution<double> coordinate(0.0, 20.0);
+  Positions positions(400);
+  for (auto& position : positions) {
+    position = {coordinate(engine), coordinate(engine), std::floor(coordinate(engine) / 5.0)};
+  }
+  const std::vector<std::shared_ptr<metrics::INorm>> metrics = {std::make_shared<metrics::l1Norm>(),
+                                                                 std::make_shared<metrics::l2Norm>(),
+                                                                 std::make_shared<metrics::linfNorm>()};
+  for (const auto& metric : metrics) {
+    for (const std::size_t maxNeighbours : {3U, 1000U}) {
+      NeighbourSearch search(*metric, 2.5, maxNeighbours);
+      NoCallback callback;
+      search.findNeighbours(positions, callback);
+      const auto& lists = search.getNeighbours();
+      for (std::size_t s = 0; s < positions.size(); ++s) {
+        // All pairs within the radius, by brute force.
+        std::vector<double> within;
+        for (std::size_t t = 0; t < positions.size(); ++t) {
+          boost::numeric::ublas::vector<double> d(3);
+          for (std::size_t axis = 0; axis < 3; ++axis) {
+            d(axis) = positions[t][axis] - positions[s][axis];
+          }
+          const double distance = metric->norm(d);
+          if (t != s && distance <= 2.5) {
+            within.push_back(distance);
+          }
+        }
+        std::sort(within.begin(), within.end());
+        within.resize(std::min(within.size(), maxNeighbours));
+        ASSERT_EQ(neighbourSearchDistances(lists[s]), within) << "spot " << s;
+        for (const Neighbour& record : lists[s]) {
+          const auto& back = lists[record.index];
+          const auto mirror = std::find_if(back.begin(), back.end(), [&](const Neighbour& r) { return r.index == s; });
+          if (maxNeighbours == 1000U) {
+            ASSERT_NE(mirror, back.end());
+            EXPECT_EQ(mirror->distance, record.distance);
+            for (std::size_t axis = 0; axis < 3; ++axis) {
+              EXPECT_EQ(mirror->direction[axis], -record.direction[axis]);
+              EXPECT_EQ(record.direction[axis], (positions[record.index][axis] - positions[s][axis]) / record.distance);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(NeighbourSearch, SingleDistantAndCoincidentSpots) {
+  metrics::l2Norm l2;
+  NoCallback callback;
+  NeighbourSearch single(l2, 1.0, 8);
+  single.findNeighbours({{1.0, 2.0, 3.0}}, callback);
+  ASSERT_EQ(single.getNeighbours().size(), 1U);
+  EXPECT_TRUE(single.getNeighbours()[0].empty());
+
+  NeighbourSearch search(l2, 1.0, 8);
+  search.findNeighbours({{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {5.0, 0.0, 0.0}}, callback);
+  const auto& lists = search.getNeighbours();
+  ASSERT_EQ(lists[0].size(), 1U);
+  EXPECT_EQ(lists[0][0].index, 1U);
+  EXPECT_EQ(lists[0][0].distance, 0.0);
+  EXPECT_TRUE(std::isnan(lists[0][0].direction[0]));
+  EXPECT_EQ(lists[1][0].index, 0U);
+  EXPECT_TRUE(lists[2].empty());
+}
+
+TEST(NeighbourSearch, ReportsProgressAndStopsWhenCancelled) {
+  metrics::l1Norm l1;
+  NeighbourSearchRecorder complete;
+  NeighbourSearch search(l1, 3.0, 4);
+  search.findNeighbours(neighbourSearchRaster(4, 1), complete);
+  // Three phase checks, then one per non-empty cell (x 0..2 and x 3).
+  EXPECT_THAT(complete.calls, testing::ElementsAre("status 0/1 Finding Neighbours", "isCancelled", "isCancelled",
+                                                   "isCancelled", "isCancelled", "isCancelled", "finished"));
+
+  NeighbourSearchRecorder cancelled;
+  cancelled.cancelAt = 4;  // after the first cell
+  NeighbourSearch partial(l1, 3.0, 4);
+  partial.findNeighbours(neighbourSearchRaster(7, 1), cancelled);
+  EXPECT_EQ(cancelled.calls.back(), "isCancelled");
+  // Only pairs with a spot of the first cell (x 0..2) were tested: spot 4 has 2 (d 2) and
+  // 1 (d 3) but not yet 3 and 5; spot 6 (third cell) has nothing.
+  EXPECT_THAT(neighbourSearchIndices(partial.getNeighbours()[4]), testing::ElementsAre(2, 1));
+  EXPECT_TRUE(partial.getNeighbours()[6].empty());
+
+  NeighbourSearchRecorder early;
+  early.cancelAt = 1;
+  NeighbourSearch none(l1, 3.0, 4);
+  none.findNeighbours(neighbourSearchRaster(4, 1), early);
+  EXPECT_THAT(early.calls, testing::ElementsAre("status 0/1 Finding Neighbours", "isCancelled"));
+  EXPECT_THAT(none.getNeighbours(), testing::Each(testing::IsEmpty()));
+}
+
+TEST(NeighbourSearch, ASecondSearchStartsFromEmptyLists) {
+  metrics::l1Norm l1;
+  NoCallback callback;
+  NeighbourSearch search(l1, 3.0, 4);
+  search.findNeighbours(neighbourSearchRaster(3, 3), callback);
+  const auto first = search.getNeighbours();
+  search.findNeighbours(neighbourSearchRaster(3, 3), callback);
+  ASSERT_EQ(search.getNeighbours().size(), first.size());
+  for (std::size_t s = 0; s < first.size(); ++s) {
+    EXPECT_EQ(neighbourSearchIndices(search.getNeighbours()[s]), neighbourSearchIndices(first[s]));
+  }
+}
+
+TEST(NeighbourSearch, RefusesSettingsAndPositionsItCannotSearch) {
+  metrics::l1Norm l1;
+  NoCallback callback;
+  EXPECT_THAT([&] { NeighbourSearch(l1, 0.0, 4); },
+              testing::ThrowsMessage<InvalidParameterException>(
+                  testing::StrEq("The neighbour search radius must be a finite number greater than 0")));
+  EXPECT_THAT([&] { NeighbourSearch(l1, 1.0, 0); },
+              testing::ThrowsMessage<InvalidParameterException>(
+                  testing::StrEq("The neighbour search must keep at least one neighbour per spot")));
+  NeighbourSearch search(l1, 1.0, 4);
+  EXPECT_THAT([&] { search.findNeighbours({}, callback); },
+              testing::ThrowsMessage<InvalidParameterException>(
+                  testing::StrEq("The neighbour search needs at least one spot position")));
+  EXPECT_THAT([&] { search.findNeighbours({{0, 0, 0}, {1, std::nan(""), 0}}, callback); },
+              testing::ThrowsMessage<InvalidParameterException>(testing::StrEq("Position of spot 1 is not finite")));
+  // A grid of more cells than memory can hold ends with the allocation exception.
+  NeighbourSearch tiny(l1, 1e-9, 4);
+  EXPECT_THROW(tiny.findNeighbours({{0, 0, 0}, {1e3, 1e3, 1e3}}, callback), std::bad_alloc);
+}
+
+}  // namespace
+}  // namespace tavri::math::filtering
