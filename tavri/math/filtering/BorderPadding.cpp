@@ -38,13 +38,9 @@ std::ptrdiff_t borderPaddingSource(std::ptrdiff_t offset, std::ptrdiff_t length,
 
 }  // namespace
 
-boost::numeric::ublas::vector<double> padVector(const boost::numeric::ublas::vector<double>& input,
-                                                std::size_t maskLength, int borderMode) {
-  const auto n = static_cast<std::ptrdiff_t>(input.size());
-  const auto h = static_cast<std::ptrdiff_t>(maskLength / 2);
-  boost::numeric::ublas::vector<double> padded(input.size() + 2 * static_cast<std::size_t>(h));
-  double* out = padded.data().begin();
-  const double* in = input.data().begin();
+namespace {
+
+void borderPaddingFill(const double* in, std::ptrdiff_t n, std::ptrdiff_t h, int borderMode, double* out) {
   std::copy(in, in + n, out + h);
   for (std::ptrdiff_t j = 0; j < h; ++j) {
     const std::ptrdiff_t before = borderPaddingSource(j - h, n, borderMode);
@@ -52,7 +48,24 @@ boost::numeric::ublas::vector<double> padVector(const boost::numeric::ublas::vec
     out[j] = before < 0 ? 0.0 : in[before];
     out[h + n + j] = after < 0 ? 0.0 : in[after];
   }
+}
+
+}  // namespace
+
+boost::numeric::ublas::vector<double> padVector(const boost::numeric::ublas::vector<double>& input,
+                                                std::size_t maskLength, int borderMode) {
+  const auto h = static_cast<std::ptrdiff_t>(maskLength / 2);
+  boost::numeric::ublas::vector<double> padded(input.size() + 2 * static_cast<std::size_t>(h));
+  borderPaddingFill(input.data().begin(), static_cast<std::ptrdiff_t>(input.size()), h, borderMode,
+                    padded.data().begin());
   return padded;
+}
+
+void padVector(const boost::numeric::ublas::vector<double>& input, std::size_t maskLength, int borderMode,
+               std::vector<double>& padded) {
+  const auto h = static_cast<std::ptrdiff_t>(maskLength / 2);
+  padded.resize(input.size() + 2 * static_cast<std::size_t>(h));
+  borderPaddingFill(input.data().begin(), static_cast<std::ptrdiff_t>(input.size()), h, borderMode, padded.data());
 }
 
 boost::numeric::ublas::matrix<double> padMatrix(const boost::numeric::ublas::matrix<double>& input,

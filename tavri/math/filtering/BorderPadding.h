@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include <boost/numeric/ublas/matrix.hpp>
 #include <boost/numeric/ublas/vector.hpp>
@@ -13,6 +14,10 @@ namespace tavri::math::filtering {
 /// An empty input gets a zero border; MIRROR keeps reflecting when h exceeds the length.
 boost::numeric::ublas::vector<double> padVector(const boost::numeric::ublas::vector<double>& input,
                                                 std::size_t maskLength, int borderMode);
+
+/// The same into `padded` (resized), for callers that reuse their buffer.
+void padVector(const boost::numeric::ublas::vector<double>& input, std::size_t maskLength, int borderMode,
+               std::vector<double>& padded);
 
 /// The input inside a border of ceil(maskRows / 2) - 1 rows above, ceil(maskColumns / 2) - 1
 /// columns to the left and the rest of maskRows - 1 (maskColumns - 1) below (to the right).

@@ -13,6 +13,9 @@ namespace tavri::math::filtering {
 namespace {
 
 constexpr double kChambolleStep = 0.25;
+// Smaller graphs stay on the calling thread: two thread barriers per iteration cost more
+// than the work on them.
+constexpr std::ptrdiff_t kChambolleParallelSpots = 65536;
 
 void chambolleCheckStrength(double strength) {
   if (!(strength > 0.0)) {
@@ -73,9 +76,10 @@ void Chambolle::denoiseChannel(const SpotGraph& graph, const std::vector<double>
     primal[i] = values[i] / weights[i];
   }
 
+  const bool parallel = spots >= kChambolleParallelSpots;
   for (std::size_t iteration = 0; iteration < iterations_; ++iteration) {
     // Dual step: reads the primal values of the previous iteration, writes only p_i.
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (parallel)
     for (std::ptrdiff_t i = 0; i < spots; ++i) {
       std::array<double, std::tuple_size_v<decltype(Neighbour::direction)>> gradient{};
       double squaredNorm = 0.0;
@@ -99,7 +103,7 @@ void Chambolle::denoiseChannel(const SpotGraph& graph, const std::vector<double>
       }
     }
     // Primal step: reads the dual field of this iteration, writes only u_i.
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (parallel)
     for (std::ptrdiff_t i = 0; i < spots; ++i) {
       const boost::numeric::ublas::vector<double>& p = dual_[i];
       double divergence = 0.0;

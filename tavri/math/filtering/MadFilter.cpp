@@ -6,8 +6,13 @@
 
 #include "tavri/math/filtering/Median.h"
 #include "tavri/math/filtering/MedianFilter.h"
+#include "tavri/math/filtering/ScratchBuffer.h"
 
 namespace tavri::math::filtering {
+
+namespace {
+struct MadFilterOutputTag;
+}  // namespace
 
 MadFilter::MadFilter(std::size_t window) : window_(window) {}
 
@@ -20,7 +25,9 @@ void MadFilter::apply(boost::numeric::ublas::vector<double>& signal) {
 
   MedianFilter medianFilter;
   medianFilter.setMask(boost::numeric::ublas::vector<bool>(w, true));
-  boost::numeric::ublas::vector<double> medians = signal;
+  // Reused between calls like the other working buffers.
+  thread_local boost::numeric::ublas::vector<double> medians;
+  medians = signal;
   medianFilter.apply(medians);
 
   // The deviation window matches the median window for odd w and lies one entry later for
@@ -28,7 +35,7 @@ void MadFilter::apply(boost::numeric::ublas::vector<double>& signal) {
   const auto before = static_cast<std::ptrdiff_t>(w / 2) - (w % 2 == 0 ? 1 : 0);
   const double* v = signal.data().begin();
   const double* m = medians.data().begin();
-  std::vector<double> out(n);
+  std::vector<double>& out = scratchBuffer<MadFilterOutputTag>(n);
   std::vector<double> deviations(w);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < w; ++j) {

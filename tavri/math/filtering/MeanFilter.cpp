@@ -4,8 +4,14 @@
 #include <vector>
 
 #include "tavri/InvalidParameterException.h"
+#include "tavri/math/filtering/ScratchBuffer.h"
 
 namespace tavri::math::filtering {
+
+namespace {
+struct MeanFilterOutputTag;
+struct MeanFilterGraphTag;
+}  // namespace
 
 MeanFilter::MeanFilter(std::size_t window) {
   if (window == 0) {
@@ -24,7 +30,7 @@ void MeanFilter::apply(boost::numeric::ublas::vector<double>& signal) {
   for (std::size_t i = 0; i < right_ && i < n; ++i) {
     sum += v[i];
   }
-  std::vector<double> out(n);
+  std::vector<double>& out = scratchBuffer<MeanFilterOutputTag>(n);
   for (std::size_t i = 0; i < n; ++i) {
     if (i + right_ < n) {
       sum += v[i + right_];
@@ -39,15 +45,31 @@ void MeanFilter::apply(boost::numeric::ublas::vector<double>& signal) {
 
 void MeanFilter::apply(SpotGraph& graph) {
   checkSpotGraph(graph);
-  std::vector<boost::numeric::ublas::vector<double>> out(graph.values.size());
-  for (std::size_t i = 0; i < graph.values.size(); ++i) {
-    boost::numeric::ublas::vector<double> sum = graph.values[i];
-    for (const Neighbour& neighbour : graph.neighbours[i]) {
-      sum += graph.values[neighbour.index];
-    }
-    out[i] = sum / static_cast<double>(graph.neighbours[i].size() + 1);
+  if (graph.values.empty()) {
+    return;
   }
-  graph.values.swap(out);
+  const std::size_t spots = graph.values.size();
+  const std::size_t channels = graph.values[0].size();
+  // All spots are computed from the unfiltered values into one flat buffer, then copied back.
+  std::vector<double>& out = scratchBuffer<MeanFilterGraphTag>(spots * channels);
+  for (std::size_t i = 0; i < spots; ++i) {
+    double* sum = out.data() + i * channels;
+    const double* own = graph.values[i].data().begin();
+    std::copy(own, own + channels, sum);
+    for (const Neighbour& neighbour : graph.neighbours[i]) {
+      const double* other = graph.values[neighbour.index].data().begin();
+      for (std::size_t c = 0; c < channels; ++c) {
+        sum[c] += other[c];
+      }
+    }
+    const auto count = static_cast<double>(graph.neighbours[i].size() + 1);
+    for (std::size_t c = 0; c < channels; ++c) {
+      sum[c] /= count;
+    }
+  }
+  for (std::size_t i = 0; i < spots; ++i) {
+    std::copy(out.data() + i * channels, out.data() + (i + 1) * channels, graph.values[i].data().begin());
+  }
 }
 
 }  // namespace tavri::math::filtering

@@ -7,6 +7,7 @@
 
 #include "tavri/InvalidParameterException.h"
 #include "tavri/math/filtering/BorderMode.h"
+#include "tavri/math/filtering/ScratchBuffer.h"
 
 namespace tavri::math::filtering {
 
@@ -15,6 +16,8 @@ namespace {
 // Kernels from this length on take one dot product per output instead of one scaled
 // addition of the whole signal per weight.
 constexpr std::size_t kNaiveFilterDotKernelLength = 25;
+
+struct NaiveFilterPaddedTag;
 
 int naiveFilterBlasLength(std::size_t length) {
   if (length > static_cast<std::size_t>(INT_MAX)) {
@@ -34,16 +37,28 @@ void NaiveFilter::apply(boost::numeric::ublas::vector<double>& signal) {
     return;
   }
   const int n = naiveFilterBlasLength(signal.size());
-  const boost::numeric::ublas::vector<double> padded = IMaskVectorFilter<double>::pad(signal);
-  const double* in = padded.data().begin();
+  std::vector<double>& padded = scratchBuffer<NaiveFilterPaddedTag>(0);
+  padVector(signal, length, IMaskVectorFilter<double>::borderMode_, padded);
+  const double* in = padded.data();
   const double* weights = kernel.data().begin();
   double* out = signal.data().begin();
   if (length < kNaiveFilterDotKernelLength) {
+    // Scale by the centre weight, then add each other weight times the shifted signal. Plain
+    // loops rather than BLAS scal/axpy: the threaded BLAS would start its own threads for
+    // long signals, also inside the callers' parallel loops.
     const std::size_t centre = length / 2;
-    cblas_dscal(n, weights[centre], out, 1);
+    const std::size_t count = signal.size();
+    double* __restrict target = out;
+    for (std::size_t i = 0; i < count; ++i) {
+      target[i] *= weights[centre];
+    }
     for (std::size_t j = 0; j < length; ++j) {
       if (j != centre) {
-        cblas_daxpy(n, weights[j], in + j, 1, out, 1);
+        const double weight = weights[j];
+        const double* __restrict source = in + j;
+        for (std::size_t i = 0; i < count; ++i) {
+          target[i] += weight * source[i];
+        }
       }
     }
     return;

@@ -24,18 +24,19 @@ public:
 
   /// Finds, for every spot, at most maxNeighbours nearest spots within the radius (inclusive),
   /// ordered by distance; on equal distances the spots tested first win, in a fixed order of
-  /// the grid cells. Reports "Finding Neighbours", checks for cancellation between the phases
-  /// and after each cell, and reports finished unless cancelled (the lists then hold what was
-  /// found so far). Each call starts from empty lists. At least one position is needed; all
-  /// coordinates must be finite.
+  /// the grid cells. Large searches run on the OpenMP threads with the same result.
+  /// Reports "Finding Neighbours", checks for cancellation between the phases and after each
+  /// batch of cells, and reports finished unless cancelled (the lists of the spots not yet
+  /// reached are then empty). Each call starts from empty lists. At least one position is
+  /// needed; all coordinates must be finite.
   void findNeighbours(const std::vector<std::array<double, 3>>& positions, Callback& callback);
 
   /// The lists of the last search, one per spot.
   const std::vector<std::vector<Neighbour>>& getNeighbours() const { return neighbours_; }
 
 private:
-  void testPair(const std::vector<std::array<double, 3>>& positions, std::size_t a, std::size_t b,
-                boost::numeric::ublas::vector<double>& difference);
+  void testCandidate(const std::vector<std::array<double, 3>>& positions, std::size_t spot, std::size_t candidate,
+                     boost::numeric::ublas::vector<double>& difference);
   bool wouldAccept(const std::vector<Neighbour>& records, double distance) const;
   void offerNeighbour(std::vector<Neighbour>& records, const Neighbour& candidate) const;
 

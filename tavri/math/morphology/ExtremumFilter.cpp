@@ -5,17 +5,28 @@
 #include <vector>
 
 #include "tavri/math/filtering/BorderPadding.h"
+#include "tavri/math/filtering/ScratchBuffer.h"
 
 namespace tavri::math::morphology {
 
 namespace {
 
-// Vector loops go parallel above these sizes, matrix loops above this many rows.
+// Vector loops may go parallel for masks of more than 128 elements or signals of more than 32
+// entries, matrix loops for more than 1024 rows; but a team of threads costs more than it
+// saves below about 8 million element visits (a 10^5-bin spectrum takes 0.2 ms on one thread
+// and several times as long on all of them), so that much work is needed as well.
 constexpr std::size_t kExtremumParallelMaskLength = 128;
 constexpr std::size_t kExtremumParallelSignalLength = 32;
 constexpr std::size_t kExtremumParallelImageRows = 1024;
-// From this length on an all-true vector mask takes the block prefix/suffix pass.
+constexpr std::size_t kExtremumParallelVisits = std::size_t{1} << 23;
+// From this length on an all-true vector mask takes the block prefix/suffix pass, which
+// visits every entry about three times whatever the mask length.
 constexpr std::size_t kExtremumBlockPassLength = 5;
+constexpr std::size_t kExtremumBlockPassVisits = 3;
+
+struct ExtremumPaddedTag;
+struct ExtremumPrefixTag;
+struct ExtremumSuffixTag;
 
 struct ExtremumLarger {
   static constexpr double initial = -std::numeric_limits<double>::max();
@@ -37,8 +48,8 @@ template <typename Order>
 void extremumBlockPass(const double* padded, std::size_t paddedLength, std::size_t length, double* out,
                        std::size_t outLength, bool parallel) {
   constexpr double initial = Order::initial;
-  std::vector<double> prefix(paddedLength);
-  std::vector<double> suffix(paddedLength);
+  double* prefix = filtering::scratchBuffer<ExtremumPrefixTag>(paddedLength).data();
+  double* suffix = filtering::scratchBuffer<ExtremumSuffixTag>(paddedLength).data();
   const auto blocks = static_cast<std::ptrdiff_t>((paddedLength + length - 1) / length);
   const auto outputs = static_cast<std::ptrdiff_t>(outLength);
 #pragma omp parallel if (parallel)
@@ -85,10 +96,14 @@ void extremumVector(boost::numeric::ublas::vector<double>& signal, const boost::
     std::fill(out, out + n, initial);
     return;
   }
-  const boost::numeric::ublas::vector<double> padded = filtering::padVector(signal, length, borderMode);
-  const double* in = padded.data().begin();
-  const bool parallel = length > kExtremumParallelMaskLength || n > kExtremumParallelSignalLength;
-  if (offsets.size() == length && length >= kExtremumBlockPassLength) {
+  std::vector<double>& padded = filtering::scratchBuffer<ExtremumPaddedTag>(0);
+  filtering::padVector(signal, length, borderMode, padded);
+  const double* in = padded.data();
+  const bool blockPass = offsets.size() == length && length >= kExtremumBlockPassLength;
+  const std::size_t visits = n * (blockPass ? kExtremumBlockPassVisits : offsets.size());
+  const bool parallel = (length > kExtremumParallelMaskLength || n > kExtremumParallelSignalLength) &&
+                        visits >= kExtremumParallelVisits;
+  if (blockPass) {
     extremumBlockPass<Order>(in, padded.size(), length, out, n, parallel);
     return;
   }
@@ -126,7 +141,8 @@ void extremumMatrix(boost::numeric::ublas::matrix<double>& image, const boost::n
   const std::size_t* offset = offsets.data();
   const double* in = padded.data().begin();
   double* out = image.data().begin();
-#pragma omp parallel for schedule(static) if (rows > kExtremumParallelImageRows)
+  const bool parallel = rows > kExtremumParallelImageRows && rows * columns * count >= kExtremumParallelVisits;
+#pragma omp parallel for schedule(static) if (parallel)
   for (std::ptrdiff_t i = 0; i < static_cast<std::ptrdiff_t>(rows); ++i) {
     for (std::size_t j = 0; j < columns; ++j) {
       const double* window = in + static_cast<std::size_t>(i) * paddedColumns + j;

@@ -182,7 +182,8 @@ TEST(ChambolleGraph, LeavesGraphsWithoutNeighboursOrSpotsAndConstantChannels) {
 }
 
 TEST(ChambolleGraph, ResultsDoNotDependOnTheThreadCountWhichStaysAsItWas) {
-  const Matrix input = test::randomMatrix(60, 70, 12);
+  // 256 x 256 spots: enough for the iteration to go parallel.
+  const Matrix input = test::randomMatrix(256, 256, 12);
   const SpotGraph graph = chambolleRasterGraph(input);
   bool countKept = false;
   const auto [single, all] = test::runOnOneAndAllThreads<std::vector<double>>(

@@ -46,11 +46,12 @@ TEST(MedianFilterVector, FreshFilterAndMaskWithoutTrueElementsLeaveTheSignal) {
 }
 
 TEST(MedianFilterVector, AgreesWithASortedMedianOverClampedWindows) {
-  for (const std::size_t maskLength : {1U, 2U, 3U, 4U, 7U, 21U}) {
-    for (const std::uint32_t seed : {1U, 2U}) {
-      const auto mask = maskLength <= 3 ? boost::numeric::ublas::vector<bool>(maskLength, true)
-                                        : test::randomMask<bool>(maskLength, seed);
-      const auto input = test::randomVector(101, seed * 7 + maskLength, seed == 2);
+  // Full masks (and all masks of up to 3 elements) slide a sorted window; seed 2 has many ties.
+  for (const std::size_t maskLength : {1U, 2U, 3U, 4U, 7U, 21U, 201U}) {
+    for (const std::uint32_t seed : {1U, 2U, 3U}) {
+      const auto mask = maskLength <= 3 || seed != 1 ? boost::numeric::ublas::vector<bool>(maskLength, true)
+                                                     : test::randomMask<bool>(maskLength, seed);
+      const auto input = test::randomVector(1001, seed * 7 + maskLength, seed == 2);
       MedianFilter filter;
       filter.setMask(mask);
       auto signal = input;

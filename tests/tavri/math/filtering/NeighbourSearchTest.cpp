@@ -12,6 +12,7 @@
 #include "tavri/math/metrics/l1Norm.h"
 #include "tavri/math/metrics/l2Norm.h"
 #include "tavri/math/metrics/linfNorm.h"
+#include "tests/tavri/math/filtering/FilterTestSupport.h"
 
 namespace tavri::math::filtering {
 namespace {
@@ -163,19 +164,19 @@ TEST(NeighbourSearch, ReportsProgressAndStopsWhenCancelled) {
   NeighbourSearchRecorder complete;
   NeighbourSearch search(l1, 3.0, 4);
   search.findNeighbours(neighbourSearchRaster(4, 1), complete);
-  // Three phase checks, then one per non-empty cell (x 0..2 and x 3).
+  // Three phase checks, then one per batch of cells (a single batch here).
   EXPECT_THAT(complete.calls, testing::ElementsAre("status 0/1 Finding Neighbours", "isCancelled", "isCancelled",
-                                                   "isCancelled", "isCancelled", "isCancelled", "finished"));
+                                                   "isCancelled", "isCancelled", "finished"));
 
+  // 300 x 300 spots make two batches: cancelled after the first, the spots of the first
+  // cells have their lists and the last spot has none.
   NeighbourSearchRecorder cancelled;
-  cancelled.cancelAt = 4;  // after the first cell
+  cancelled.cancelAt = 4;
   NeighbourSearch partial(l1, 3.0, 4);
-  partial.findNeighbours(neighbourSearchRaster(7, 1), cancelled);
+  partial.findNeighbours(neighbourSearchRaster(300, 300), cancelled);
   EXPECT_EQ(cancelled.calls.back(), "isCancelled");
-  // Only pairs with a spot of the first cell (x 0..2) were tested: spot 4 has 2 (d 2) and
-  // 1 (d 3) but not yet 3 and 5; spot 6 (third cell) has nothing.
-  EXPECT_THAT(neighbourSearchIndices(partial.getNeighbours()[4]), testing::ElementsAre(2, 1));
-  EXPECT_TRUE(partial.getNeighbours()[6].empty());
+  EXPECT_EQ(partial.getNeighbours()[0].size(), 4U);
+  EXPECT_TRUE(partial.getNeighbours()[300 * 300 - 1].empty());
 
   NeighbourSearchRecorder early;
   early.cancelAt = 1;
@@ -183,6 +184,38 @@ TEST(NeighbourSearch, ReportsProgressAndStopsWhenCancelled) {
   none.findNeighbours(neighbourSearchRaster(4, 1), early);
   EXPECT_THAT(early.calls, testing::ElementsAre("status 0/1 Finding Neighbours", "isCancelled"));
   EXPECT_THAT(none.getNeighbours(), testing::Each(testing::IsEmpty()));
+}
+
+TEST(NeighbourSearch, ResultsDoNotDependOnTheThreadCountWhichStaysAsItWas) {
+  // 200 x 200 spots with some jitter and several z levels: enough to run on all threads.
+  std::mt19937 engine(9);
+  std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+  Positions positions;
+  for (std::size_t y = 0; y < 200; ++y) {
+    for (std::size_t x = 0; x < 200; ++x) {
+      positions.push_back({x + jitter(engine), y + jitter(engine), static_cast<double>((x * y) % 3)});
+    }
+  }
+  metrics::l2Norm l2;
+  bool countKept = false;
+  const auto [single, all] = test::runOnOneAndAllThreads<std::vector<double>>(
+      [&] {
+        NeighbourSearch search(l2, 2.0, 6);
+        NoCallback callback;
+        search.findNeighbours(positions, callback);
+        std::vector<double> out;
+        for (const auto& records : search.getNeighbours()) {
+          for (const auto& record : records) {
+            out.push_back(static_cast<double>(record.index));
+            out.push_back(record.distance);
+            out.insert(out.end(), record.direction.begin(), record.direction.end());
+          }
+        }
+        return out;
+      },
+      countKept);
+  EXPECT_TRUE(test::sameBits(single, all));
+  EXPECT_TRUE(countKept);
 }
 
 TEST(NeighbourSearch, ASecondSearchStartsFromEmptyLists) {

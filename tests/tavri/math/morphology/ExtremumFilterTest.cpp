@@ -76,27 +76,35 @@ TEST(ExtremumFilter, SparseMasksAgreeWithTheStraightScan) {
 }
 
 TEST(ExtremumFilter, ResultsDoNotDependOnTheThreadCount) {
-  const Vector signal = filtering::test::randomVector(100003, 5);
-  const auto image = filtering::test::randomMatrix(1500, 40, 6);
-  for (const std::size_t length : {3U, 21U, 201U}) {
-    Opening opening;
-    opening.setMask(boost::numeric::ublas::vector<bool>(length, true));
-    opening.setMask(boost::numeric::ublas::matrix<bool>(3, length % 5 + 1, true));
-    bool countKept = false;
-    const auto [single, all] = filtering::test::runOnOneAndAllThreads<std::vector<double>>(
-        [&] {
-          Vector v = signal;
-          opening.apply(v);
-          boost::numeric::ublas::matrix<double> m = image;
-          opening.apply(m);
-          std::vector<double> both = toStd(v);
-          both.insert(both.end(), m.data().begin(), m.data().end());
-          return both;
-        },
-        countKept);
-    EXPECT_TRUE(filtering::test::sameBits(single, all)) << length;
-    EXPECT_TRUE(countKept);
-  }
+  // Each case is large enough for its loop to go parallel: the block pass over 3 * 10^6
+  // entries, the straight scan over 2 * 10^7 entry visits, the image over 10^7 pixel visits.
+  const Vector longSignal = filtering::test::randomVector(3000017, 5, true);
+  const Vector signal = filtering::test::randomVector(100003, 6, true);
+  const auto image = filtering::test::randomMatrix(1100, 1000, 7, true);
+  boost::numeric::ublas::vector<bool> holed(201, true);
+  holed(0) = false;
+  Opening full;
+  full.setMask(boost::numeric::ublas::vector<bool>(201, true));
+  Opening sparse;
+  sparse.setMask(holed);
+  sparse.setMask(boost::numeric::ublas::matrix<bool>(3, 3, true));
+  bool countKept = false;
+  const auto [single, all] = filtering::test::runOnOneAndAllThreads<std::vector<double>>(
+      [&] {
+        Vector a = longSignal;
+        full.apply(a);
+        Vector b = signal;
+        sparse.apply(b);
+        boost::numeric::ublas::matrix<double> m = image;
+        sparse.apply(m);
+        std::vector<double> out = toStd(a);
+        out.insert(out.end(), b.begin(), b.end());
+        out.insert(out.end(), m.data().begin(), m.data().end());
+        return out;
+      },
+      countKept);
+  EXPECT_TRUE(filtering::test::sameBits(single, all));
+  EXPECT_TRUE(countKept);
 }
 
 }  // namespace
