@@ -14,18 +14,6 @@
 
 namespace {
 
-template <typename Filter>
-void filterBenchRun(benchmark::State& state, Filter& filter) {
-  const auto spectrum = filterBenchSpectrum();
-  boost::numeric::ublas::vector<double> signal(spectrum.size());
-  for (auto _ : state) {
-    signal = spectrum;
-    filter.apply(signal);
-    benchmark::DoNotOptimize(signal.data().begin());
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * spectrum.size()));
-}
-
 void BM_MedianFilter(benchmark::State& state) {
   tavri::math::filtering::MedianFilter filter;
   filter.setMask(boost::numeric::ublas::vector<bool>(static_cast<std::size_t>(state.range(0)), true));

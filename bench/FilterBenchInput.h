@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
 #include <boost/numeric/ublas/vector.hpp>
 
 // The benchmark spectrum: read from the raw little-endian doubles named by
@@ -40,4 +42,17 @@ inline boost::numeric::ublas::vector<double> filterBenchSpectrum() {
     }
   }
   return spectrum;
+}
+
+// Times the filter on fresh copies of the benchmark spectrum; items are samples.
+template <typename Filter>
+void filterBenchRun(benchmark::State& state, Filter& filter) {
+  const auto spectrum = filterBenchSpectrum();
+  boost::numeric::ublas::vector<double> signal(spectrum.size());
+  for (auto _ : state) {
+    signal = spectrum;
+    filter.apply(signal);
+    benchmark::DoNotOptimize(signal.data().begin());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * spectrum.size()));
 }

@@ -14,20 +14,13 @@ namespace {
 template <typename Filter>
 void morphologyBenchVector(benchmark::State& state, bool holed) {
   const auto width = static_cast<std::size_t>(state.range(0));
-  const auto spectrum = filterBenchSpectrum();
   boost::numeric::ublas::vector<bool> mask(width, true);
   if (holed && width > 1) {
     mask(0) = false;
   }
   Filter filter;
   filter.setMask(mask);
-  boost::numeric::ublas::vector<double> signal(spectrum.size());
-  for (auto _ : state) {
-    signal = spectrum;
-    filter.apply(signal);
-    benchmark::DoNotOptimize(signal.data().begin());
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * spectrum.size()));
+  filterBenchRun(state, filter);
 }
 
 void BM_DilatationFull(benchmark::State& state) { morphologyBenchVector<tavri::math::morphology::Dilatation>(state, false); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tavri/math/filtering/BorderMode.h"
+#include "tavri/math/filtering/MaskOffsets.h"
 #include "tavri/math/filtering/Median.h"
 #include "tavri/math/filtering/ScratchBuffer.h"
 
@@ -56,12 +57,7 @@ MedianFilter::MedianFilter() : IMaskMatrixFilter<bool>(REPLICATE), IMaskVectorFi
 
 void MedianFilter::apply(boost::numeric::ublas::vector<double>& signal) {
   const auto& mask = IMaskVectorFilter<bool>::mask_;
-  std::vector<std::size_t> offsets;
-  for (std::size_t j = 0; j < mask.size(); ++j) {
-    if (mask(j)) {
-      offsets.push_back(j);
-    }
-  }
+  const std::vector<std::size_t> offsets = maskOffsets(mask);
   if (offsets.empty()) {
     return;
   }
@@ -88,14 +84,7 @@ void MedianFilter::apply(boost::numeric::ublas::matrix<double>& image) {
   const auto& mask = IMaskMatrixFilter<bool>::mask_;
   const boost::numeric::ublas::matrix<double> padded = IMaskMatrixFilter<bool>::pad(image);
   const std::size_t paddedColumns = padded.size2();
-  std::vector<std::size_t> offsets;
-  for (std::size_t k = 0; k < mask.size1(); ++k) {
-    for (std::size_t l = 0; l < mask.size2(); ++l) {
-      if (mask(k, l)) {
-        offsets.push_back(k * paddedColumns + l);
-      }
-    }
-  }
+  const std::vector<std::size_t> offsets = maskOffsets(mask, paddedColumns);
   if (offsets.empty()) {
     return;
   }

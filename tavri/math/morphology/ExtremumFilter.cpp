@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tavri/math/filtering/BorderPadding.h"
+#include "tavri/math/filtering/MaskOffsets.h"
 #include "tavri/math/filtering/ScratchBuffer.h"
 
 namespace tavri::math::morphology {
@@ -85,12 +86,7 @@ void extremumVector(boost::numeric::ublas::vector<double>& signal, const boost::
   if (n == 0) {
     return;
   }
-  std::vector<std::size_t> offsets;
-  for (std::size_t j = 0; j < length; ++j) {
-    if (mask(j)) {
-      offsets.push_back(j);
-    }
-  }
+  const std::vector<std::size_t> offsets = filtering::maskOffsets(mask);
   double* out = signal.data().begin();
   if (offsets.empty()) {
     std::fill(out, out + n, initial);
@@ -129,14 +125,7 @@ void extremumMatrix(boost::numeric::ublas::matrix<double>& image, const boost::n
   const boost::numeric::ublas::matrix<double> padded =
       filtering::padMatrix(image, mask.size1(), mask.size2(), borderMode);
   const std::size_t paddedColumns = padded.size2();
-  std::vector<std::size_t> offsets;
-  for (std::size_t k = 0; k < mask.size1(); ++k) {
-    for (std::size_t l = 0; l < mask.size2(); ++l) {
-      if (mask(k, l)) {
-        offsets.push_back(k * paddedColumns + l);
-      }
-    }
-  }
+  const std::vector<std::size_t> offsets = filtering::maskOffsets(mask, paddedColumns);
   const std::size_t count = offsets.size();
   const std::size_t* offset = offsets.data();
   const double* in = padded.data().begin();

@@ -13,12 +13,6 @@ namespace {
 using test::makeVector;
 using test::toStd;
 
-double madFilterSortedMedian(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
 TEST(MadFilter, ConstantSignalAndIsolatedSpikeGiveZeros) {
   auto constant = makeVector({4.0, 4.0, 4.0, 4.0});
   MadFilter(3).apply(constant);
@@ -45,12 +39,12 @@ TEST(MadFilter, AgreesWithATextbookMovingMad) {
       for (std::ptrdiff_t k = i + medianFirst; k < i + medianFirst + w; ++k) {
         medianWindow.push_back(input(std::clamp<std::ptrdiff_t>(k, 0, n - 1)));
       }
-      const double centre = madFilterSortedMedian(medianWindow);
+      const double centre = test::sortedMedian(medianWindow);
       std::vector<double> deviations;
       for (std::ptrdiff_t k = i + deviationFirst; k < i + deviationFirst + w; ++k) {
         deviations.push_back(k >= 0 && k < n ? std::abs(input(k) - centre) : 0.0);
       }
-      EXPECT_EQ(signal(i), madFilterSortedMedian(deviations)) << "window " << window << " at " << i;
+      EXPECT_EQ(signal(i), test::sortedMedian(deviations)) << "window " << window << " at " << i;
     }
   }
 }

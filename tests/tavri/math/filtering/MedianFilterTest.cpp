@@ -13,13 +13,6 @@ using test::makeMatrix;
 using test::makeVector;
 using test::toStd;
 
-// Textbook median: full sort, middle value or mean of the two middle values.
-double medianFilterSortedMedian(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
 std::ptrdiff_t medianFilterClamp(std::ptrdiff_t k, std::size_t n) {
   return std::clamp<std::ptrdiff_t>(k, 0, static_cast<std::ptrdiff_t>(n) - 1);
 }
@@ -65,7 +58,7 @@ TEST(MedianFilterVector, AgreesWithASortedMedianOverClampedWindows) {
             window.push_back(input(medianFilterClamp(i + static_cast<std::ptrdiff_t>(j) - h, input.size())));
           }
         }
-        const double expected = window.empty() ? input(i) : medianFilterSortedMedian(window);
+        const double expected = window.empty() ? input(i) : test::sortedMedian(window);
         EXPECT_EQ(signal(i), expected) << "mask " << maskLength << " at " << i;
       }
     }
@@ -95,7 +88,7 @@ TEST(MedianFilterMatrix, AgreesWithASortedMedianOverClampedWindows) {
             }
           }
         }
-        const double expected = window.empty() ? input(i, j) : medianFilterSortedMedian(window);
+        const double expected = window.empty() ? input(i, j) : test::sortedMedian(window);
         EXPECT_EQ(image(i, j), expected) << maskRows << "x" << maskColumns << " at " << i << "," << j;
       }
     }

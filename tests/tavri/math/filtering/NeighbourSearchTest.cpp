@@ -19,28 +19,6 @@ namespace {
 
 using Positions = std::vector<std::array<double, 3>>;
 
-// Records the reports; asks to stop at the given cancellation query (counted from 1).
-class NeighbourSearchRecorder : public Callback {
-public:
-  bool progress(double) override { return false; }
-  void status(std::uint64_t step, std::uint64_t last, const std::string& text) override {
-    calls.push_back("status " + std::to_string(step) + "/" + std::to_string(last) + " " + text);
-  }
-  void warning(const std::string&) override {}
-  void finished() override { calls.push_back("finished"); }
-  bool isCancelled() override {
-    calls.push_back("isCancelled");
-    return ++queries == cancelAt;
-  }
-
-  std::vector<std::string> calls;
-  std::size_t queries = 0;
-  std::size_t cancelAt = 0;
-
-protected:
-  void onError(const std::string&) override {}
-};
-
 // Spots of a w x h raster of pitch 1, numbered row by row (x fastest).
 Positions neighbourSearchRaster(std::size_t width, std::size_t height) {
   Positions positions;
@@ -161,7 +139,7 @@ TEST(NeighbourSearch, SingleDistantAndCoincidentSpots) {
 
 TEST(NeighbourSearch, ReportsProgressAndStopsWhenCancelled) {
   metrics::l1Norm l1;
-  NeighbourSearchRecorder complete;
+  test::RecordingCallback complete;
   NeighbourSearch search(l1, 3.0, 4);
   search.findNeighbours(neighbourSearchRaster(4, 1), complete);
   // Three phase checks, then one per batch of cells (a single batch here).
@@ -170,16 +148,16 @@ TEST(NeighbourSearch, ReportsProgressAndStopsWhenCancelled) {
 
   // 300 x 300 spots make two batches: cancelled after the first, the spots of the first
   // cells have their lists and the last spot has none.
-  NeighbourSearchRecorder cancelled;
-  cancelled.cancelAt = 4;
+  test::RecordingCallback cancelled;
+  cancelled.cancelAtQuery = 4;
   NeighbourSearch partial(l1, 3.0, 4);
   partial.findNeighbours(neighbourSearchRaster(300, 300), cancelled);
   EXPECT_EQ(cancelled.calls.back(), "isCancelled");
   EXPECT_EQ(partial.getNeighbours()[0].size(), 4U);
   EXPECT_TRUE(partial.getNeighbours()[300 * 300 - 1].empty());
 
-  NeighbourSearchRecorder early;
-  early.cancelAt = 1;
+  test::RecordingCallback early;
+  early.cancelAtQuery = 1;
   NeighbourSearch none(l1, 3.0, 4);
   none.findNeighbours(neighbourSearchRaster(4, 1), early);
   EXPECT_THAT(early.calls, testing::ElementsAre("status 0/1 Finding Neighbours", "isCancelled"));

@@ -17,33 +17,6 @@ using test::makeVector;
 using test::toStd;
 using Vector = boost::numeric::ublas::vector<double>;
 
-class OmpRecorder : public Callback {
-public:
-  bool progress(double value) override {
-    std::ostringstream text;
-    text << "progress " << value;
-    calls.push_back(text.str());
-    return ++progressReports == cancelAtProgress;
-  }
-  void status(std::uint64_t step, std::uint64_t last, const std::string& text) override {
-    calls.push_back("status " + std::to_string(step) + "/" + std::to_string(last) + " " + text);
-  }
-  void warning(const std::string&) override {}
-  void finished() override { calls.push_back("finished"); }
-  bool isCancelled() override {
-    calls.push_back("isCancelled");
-    return cancelAtStart;
-  }
-
-  std::vector<std::string> calls;
-  std::size_t progressReports = 0;
-  std::size_t cancelAtProgress = 0;
-  bool cancelAtStart = false;
-
-protected:
-  void onError(const std::string&) override {}
-};
-
 // Column k of the dense operator: the (odd) kernel placed around k, zero outside the signal.
 std::vector<std::vector<double>> ompDenseAtoms(std::vector<double> kernel, std::size_t n) {
   if (kernel.size() % 2 == 0) {
@@ -233,7 +206,7 @@ TEST(OmpConvolution, StopsAtAnAtomThatAddsNothingNew) {
 
 TEST(OmpConvolution, ReportsStagesProgressAndCancellation) {
   const Vector y = makeVector({0.5, -4.0, 3.0, 1.0, -2.0});
-  OmpRecorder complete;
+  test::RecordingCallback complete;
   ompConvolution(makeVector({1.0}), y, 4, 1e-10, complete);
   EXPECT_THAT(complete.calls,
               testing::ElementsAre("status 0/0 Starting omp for a convolution operator",
@@ -241,15 +214,15 @@ TEST(OmpConvolution, ReportsStagesProgressAndCancellation) {
                                    "progress 0.25", "progress 0.5", "progress 0.75", "progress 1",
                                    "status 0/0 Finished iterations, building full output vector", "finished"));
 
-  OmpRecorder early;
-  early.cancelAtStart = true;
+  test::RecordingCallback early;
+  early.cancelAtQuery = 1;
   const OmpResult none = ompConvolution(makeVector({1.0}), y, 4, 1e-10, early);
   EXPECT_EQ(early.calls.back(), "isCancelled");
   EXPECT_TRUE(none.coefficients.empty());
   EXPECT_TRUE(none.support.empty());
   EXPECT_EQ(toStd(none.residual), toStd(y));
 
-  OmpRecorder late;
+  test::RecordingCallback late;
   late.cancelAtProgress = 2;
   const OmpResult partial = ompConvolution(makeVector({1.0}), y, 4, 1e-10, late);
   EXPECT_EQ(late.calls.back(), "progress 0.5");
