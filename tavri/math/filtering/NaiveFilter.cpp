@@ -2,10 +2,7 @@
 
 #include <cblas.h>
 
-#include <climits>
-#include <string>
-
-#include "tavri/InvalidParameterException.h"
+#include "tavri/math/BlasIndex.h"
 #include "tavri/math/filtering/BorderMode.h"
 #include "tavri/math/filtering/ScratchBuffer.h"
 
@@ -19,13 +16,6 @@ constexpr std::size_t kNaiveFilterDotKernelLength = 25;
 
 struct NaiveFilterPaddedTag;
 
-int naiveFilterBlasLength(std::size_t length) {
-  if (length > static_cast<std::size_t>(INT_MAX)) {
-    throw InvalidParameterException("Signal too long for the convolution filter: " + std::to_string(length));
-  }
-  return static_cast<int>(length);
-}
-
 }  // namespace
 
 NaiveFilter::NaiveFilter() : IMaskMatrixFilter<double>(ZEROS), IMaskVectorFilter<double>(ZEROS) {}
@@ -36,7 +26,6 @@ void NaiveFilter::apply(boost::numeric::ublas::vector<double>& signal) {
   if (signal.empty()) {
     return;
   }
-  const int n = naiveFilterBlasLength(signal.size());
   std::vector<double>& padded = scratchBuffer<NaiveFilterPaddedTag>(0);
   padVector(signal, length, IMaskVectorFilter<double>::borderMode_, padded);
   const double* in = padded.data();
@@ -63,9 +52,10 @@ void NaiveFilter::apply(boost::numeric::ublas::vector<double>& signal) {
     }
     return;
   }
-  const int kernelLength = naiveFilterBlasLength(length);
+  const int kernelLength = toBlasIndex(length);
+  const auto n = static_cast<std::ptrdiff_t>(signal.size());
 #pragma omp parallel for num_threads(2) schedule(static, 2000) if (parallel_ != 0)
-  for (int i = 0; i < n; ++i) {
+  for (std::ptrdiff_t i = 0; i < n; ++i) {
     out[i] = cblas_ddot(kernelLength, weights, 1, in + i, 1);
   }
 }

@@ -3,12 +3,12 @@
 #include <cblas.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "tavri/InvalidParameterException.h"
+#include "tavri/math/BlasIndex.h"
 #include "tavri/math/filtering/NaiveFilter.h"
 
 namespace tavri::math::filtering {
@@ -20,13 +20,6 @@ constexpr std::size_t kOmpGrowth = 10;
 // An atom whose part outside the span of the chosen ones has less than this share of its
 // squared norm is taken as dependent on them.
 constexpr double kOmpDependentShare = 1e-12;
-
-int ompBlasSize(std::size_t size) {
-  if (size > static_cast<std::size_t>(INT_MAX)) {
-    throw InvalidParameterException("Signal too long for matching pursuit: " + std::to_string(size));
-  }
-  return static_cast<int>(size);
-}
 
 void ompCheckFinite(const boost::numeric::ublas::vector<double>& values, const std::string& what) {
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -41,7 +34,7 @@ void ompCheckFinite(const boost::numeric::ublas::vector<double>& values, const s
 class OmpLeastSquares {
 public:
   OmpLeastSquares(const boost::numeric::ublas::vector<double>& y, std::size_t capacity)
-      : y_(y.begin(), y.end()), n_(ompBlasSize(y.size())), capacity_(capacity),
+      : y_(y.begin(), y.end()), n_(toBlasIndex(y.size())), capacity_(capacity),
         atoms_(y.size() * capacity), factor_(capacity * (capacity + 1) / 2) {}
 
   // False, and nothing added, when the atom lies (numerically) in the span of those held.
@@ -56,7 +49,7 @@ public:
     std::copy(atom.begin(), atom.end(), column);
 
     std::vector<double> products(s + 1);
-    cblas_dgemv(CblasColMajor, CblasTrans, n_, static_cast<int>(s + 1), 1.0, atoms_.data(), n_, atom.data(), 1, 0.0,
+    cblas_dgemv(CblasColMajor, CblasTrans, n_, toBlasIndex(s + 1), 1.0, atoms_.data(), n_, atom.data(), 1, 0.0,
                 products.data(), 1);
     double* row = factor_.data() + s * (s + 1) / 2;
     double squares = 0.0;
@@ -102,7 +95,7 @@ public:
   boost::numeric::ublas::vector<double> residual(const std::vector<double>& beta) const {
     boost::numeric::ublas::vector<double> r(static_cast<std::size_t>(n_));
     std::copy(y_.begin(), y_.end(), r.begin());
-    cblas_dgemv(CblasColMajor, CblasNoTrans, n_, static_cast<int>(size_), -1.0, atoms_.data(), n_, beta.data(), 1,
+    cblas_dgemv(CblasColMajor, CblasNoTrans, n_, toBlasIndex(size_), -1.0, atoms_.data(), n_, beta.data(), 1,
                 1.0, r.data().begin(), 1);
     return r;
   }
