@@ -1,0 +1,9 @@
+#include "tavri/math/clustering/IPartitionalClustering.h"
+
+namespace tavri::math::clustering {
+
+IPartitionalClustering::IPartitionalClustering(std::size_t k, std::shared_ptr<metrics::IMetric> metric,
+                                               Callback* callback)
+    : IClustering(std::move(metric), callback), k_(k), centers_(k) {}
+
+}  // namespace tavri::math::clustering

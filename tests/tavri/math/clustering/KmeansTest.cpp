@@ -1,0 +1,202 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <memory>
+
+#include "tavri/math/clustering/GenericClusterableAdapter.h"
+#include "tavri/math/clustering/Kmeans.h"
+#include "tavri/math/metrics/CorrelationDistance.h"
+#include "tavri/math/metrics/l2Norm.h"
+#include "tests/tavri/math/clustering/ClusteringTestData.h"
+#include "tests/tavri/math/clustering/RecordingCallback.h"
+
+namespace tavri::math::clustering {
+namespace {
+
+using test::Item;
+using test::makeItems;
+using test::RecordingCallback;
+
+std::vector<std::size_t> kmeansLabels(std::vector<Item> items, std::size_t k, std::size_t maxIterations = 0) {
+  Kmeans kmeans(k, std::make_shared<metrics::l2Norm>(), nullptr);
+  kmeans.setMaxIterations(maxIterations);
+  GenericClusterableAdapter<std::vector<Item>> data(items);
+  kmeans.run(data);
+  return kmeans.getLabels();
+}
+
+double kmeansEuclidean(const Item& a, const Item& b) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
+  return std::sqrt(sum);
+}
+
+/// Seeds as stated: the item farthest from the origin, then repeatedly the unchosen item with
+/// the largest total distance to all seeds so far (lowest index on ties).
+std::vector<Item> textbookSeeds(const std::vector<Item>& items, std::size_t k) {
+  std::vector<std::size_t> chosen;
+  const Item origin(items[0].size(), 0.0);
+  std::size_t first = 0;
+  for (std::size_t i = 1; i < items.size(); ++i) {
+    if (kmeansEuclidean(items[i], origin) > kmeansEuclidean(items[first], origin)) first = i;
+  }
+  chosen.push_back(first);
+  while (chosen.size() < k) {
+    std::size_t best = items.size();
+    double bestSum = -1.0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (std::find(chosen.begin(), chosen.end(), i) != chosen.end()) continue;
+      double sum = 0.0;
+      for (std::size_t s : chosen) sum += kmeansEuclidean(items[i], items[s]);
+      if (sum > bestSum) {
+        bestSum = sum;
+        best = i;
+      }
+    }
+    chosen.push_back(best);
+  }
+  std::vector<Item> seeds;
+  for (std::size_t s : chosen) seeds.push_back(items[s]);
+  return seeds;
+}
+
+/// Lloyd's iteration: nearest centre, then means, until no label changes.
+std::vector<std::size_t> textbookLloyd(const std::vector<Item>& items, std::vector<Item> centers) {
+  std::vector<std::size_t> labels(items.size(), centers.size());
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      std::size_t nearest = 0;
+      for (std::size_t c = 1; c < centers.size(); ++c) {
+        if (kmeansEuclidean(items[i], centers[c]) < kmeansEuclidean(items[i], centers[nearest])) nearest = c;
+      }
+      changed = changed || nearest != labels[i];
+      labels[i] = nearest;
+    }
+    for (std::size_t c = 0; c < centers.size(); ++c) {
+      Item sum(items[0].size(), 0.0);
+      std::size_t count = 0;
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        if (labels[i] == c) {
+          sum += items[i];
+          ++count;
+        }
+      }
+      if (count > 0) centers[c] = sum / static_cast<double>(count);
+    }
+  }
+  return labels;
+}
+
+TEST(Kmeans, SplitsTwoPairsAndReportsItsSteps) {
+  auto items = makeItems({{0}, {1}, {10}, {11}});
+  RecordingCallback callback;
+  Kmeans kmeans(2, std::make_shared<metrics::l2Norm>(), &callback);
+  GenericClusterableAdapter<std::vector<Item>> data(items);
+  kmeans.run(data);
+  // Seeds 11 (farthest from 0) and 0; the pairs then settle around 10.5 and 0.5.
+  EXPECT_THAT(kmeans.getLabels(), testing::ElementsAre(1, 1, 0, 0));
+  ASSERT_EQ(kmeans.getCenters().size(), 2u);
+  EXPECT_DOUBLE_EQ(kmeans.getCenters()[0][0], 10.5);
+  EXPECT_DOUBLE_EQ(kmeans.getCenters()[1][0], 0.5);
+  EXPECT_EQ(kmeans.getIteration(), 2u);
+  EXPECT_THAT(callback.statuses_, testing::ElementsAre("Initializing", "Initializing centers", "Iterating"));
+  EXPECT_EQ(callback.finished_, 1);
+}
+
+TEST(Kmeans, OnePassLeavesTheSeedsAsCentres) {
+  auto items = makeItems({{0}, {1}, {10}, {11}});
+  Kmeans kmeans(2, std::make_shared<metrics::l2Norm>(), nullptr);
+  kmeans.setMaxIterations(1);
+  GenericClusterableAdapter<std::vector<Item>> data(items);
+  kmeans.run(data);
+  EXPECT_THAT(kmeans.getLabels(), testing::ElementsAre(1, 1, 0, 0));
+  EXPECT_EQ(kmeans.getCenters()[0][0], 11.0);
+  EXPECT_EQ(kmeans.getCenters()[1][0], 0.0);
+  EXPECT_EQ(kmeans.getIteration(), 1u);
+}
+
+TEST(Kmeans, TieKeepsTheCurrentCluster) {
+  // Seeds: item 0 (5, lowest index of the farthest), item 2 (0), item 1 (5, total distance 5).
+  // Item 1 is then equally near centres 0 and 2 and keeps its seed label 2.
+  EXPECT_THAT(kmeansLabels(makeItems({{5}, {5}, {0}}), 3), testing::ElementsAre(0, 2, 1));
+}
+
+TEST(Kmeans, EmptiedClusterKeepsItsCentre) {
+  // Hand-traced: seeds 9 (item 0), 1 (item 5), 9 (item 1). After the first update the centres
+  // are 23/3, 2.5 and 9, and every item of cluster 0 moves away. Cluster 0 keeps 23/3 instead of
+  // turning NaN (which would pull all items into cluster 0).
+  auto items = makeItems({{9}, {9}, {4}, {5}, {9}, {1}});
+  Kmeans kmeans(3, std::make_shared<metrics::l2Norm>(), nullptr);
+  GenericClusterableAdapter<std::vector<Item>> data(items);
+  kmeans.run(data);
+  EXPECT_THAT(kmeans.getLabels(), testing::ElementsAre(2, 2, 1, 1, 2, 1));
+  EXPECT_DOUBLE_EQ(kmeans.getCenters()[0][0], 23.0 / 3.0);
+  EXPECT_DOUBLE_EQ(kmeans.getCenters()[1][0], 10.0 / 3.0);
+  EXPECT_DOUBLE_EQ(kmeans.getCenters()[2][0], 9.0);
+}
+
+TEST(Kmeans, FirstCorrelationSeedIsTheFirstNonConstantItem) {
+  // Every non-constant item is at correlation distance 2 from the zero vector, a constant one at 0.
+  auto items = makeItems({{3, 3, 3}, {1, 2, 3}, {3, 1, 2}, {1, 2, 4}});
+  Kmeans kmeans(1, std::make_shared<metrics::CorrelationDistance>(), nullptr);
+  GenericClusterableAdapter<std::vector<Item>> data(items);
+  kmeans.setMaxIterations(1);
+  kmeans.run(data);
+  EXPECT_THAT(kmeans.getCenters()[0], testing::ElementsAre(1, 2, 3));
+}
+
+TEST(Kmeans, EqualsTextbookLloydFromTheSameSeedsForAnyThreadCount) {
+  const auto items = test::randomItems(2000, 20, 42);
+  const auto expected = textbookLloyd(items, textbookSeeds(items, 5));
+
+  const int threadsBefore = omp_get_max_threads();
+  for (int threads : {1, threadsBefore}) {
+    omp_set_num_threads(threads);
+    auto copy = items;
+    Kmeans kmeans(5, std::make_shared<metrics::l2Norm>(), nullptr);
+    GenericClusterableAdapter<std::vector<Item>> data(copy);
+    kmeans.run(data);
+    omp_set_num_threads(threadsBefore);
+    EXPECT_EQ(kmeans.getLabels(), expected) << threads << " threads";
+    EXPECT_GT(kmeans.getIteration(), 2u);
+  }
+  EXPECT_EQ(omp_get_max_threads(), threadsBefore);
+}
+
+TEST(Kmeans, SecondRunOverwritesTheResult) {
+  Kmeans kmeans(2, std::make_shared<metrics::l2Norm>(), nullptr);
+  auto first = makeItems({{0}, {1}, {10}, {11}});
+  auto second = makeItems({{5}, {0}, {6}});
+  GenericClusterableAdapter<std::vector<Item>> firstData(first);
+  GenericClusterableAdapter<std::vector<Item>> secondData(second);
+  kmeans.run(firstData);
+  kmeans.run(secondData);
+  // Seeds 6 and 0; the first pass changes no label, so the centres stay the seeds.
+  EXPECT_THAT(kmeans.getLabels(), testing::ElementsAre(0, 1, 0));
+  EXPECT_EQ(kmeans.getCenters()[0][0], 6.0);
+  EXPECT_EQ(kmeans.getIteration(), 1u);
+}
+
+TEST(Kmeans, RefusesBadSettingsAndData) {
+  EXPECT_THAT([] { Kmeans(0, std::make_shared<metrics::l2Norm>(), nullptr); },
+              testing::ThrowsMessage<InvalidParameterException>(testing::StrEq("The number of clusters must be at least 1")));
+  EXPECT_THAT([] { Kmeans(2, nullptr, nullptr); },
+              testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr("Object metric_ is null.")));
+
+  Kmeans kmeans(2, std::make_shared<metrics::l2Norm>(), nullptr);
+  std::vector<Item> none;
+  GenericClusterableAdapter<std::vector<Item>> empty(none);
+  EXPECT_THAT([&] { kmeans.run(empty); },
+              testing::ThrowsMessage<InvalidParameterException>(testing::StrEq("Clustering needs at least one item")));
+  auto ragged = makeItems({{1, 2}, {3, 4}, {5}});
+  GenericClusterableAdapter<std::vector<Item>> raggedData(ragged);
+  EXPECT_THAT([&] { kmeans.run(raggedData); },
+              testing::ThrowsMessage<InvalidParameterException>(
+                  testing::StrEq("Clustering needs items of equal length; item 2 has 1 values instead of 2")));
+}
+
+}  // namespace
+}  // namespace tavri::math::clustering
