@@ -20,22 +20,32 @@ namespace {
 constexpr std::size_t hierarchicalNoSlot = std::numeric_limits<std::size_t>::max();
 // Queue building walks the pairs in square tiles for cache locality.
 constexpr std::size_t hierarchicalTileSize = 30;
+// Below this many elementary operations a merge update runs on the calling thread alone: the
+// barriers of a parallel region cost more than they save, above all on a busy machine.
+constexpr std::size_t hierarchicalParallelWork = 200000;
 
-/// Two live clusters (ids i < j) and their distance. Equal distances order by the ids, so the
-/// closest pair is the same however the candidates are spread over the queues.
+/// Two clusters (ids i < j), their distance and the versions of both clusters when it was
+/// taken: an entry whose cluster has merged since is stale and skipped when it comes up. Equal
+/// distances order by the ids, so the closest pair is the same however the candidates are
+/// spread over the queues.
 struct HierarchicalCandidate {
   float d;
   std::size_t i;
   std::size_t j;
+  std::uint32_t versionI;
+  std::uint32_t versionJ;
 
   bool operator<(const HierarchicalCandidate& other) const {
     if (d != other.d) return d < other.d;
     if (i != other.i) return i < other.i;
-    return j < other.j;
+    if (j != other.j) return j < other.j;
+    if (versionI != other.versionI) return versionI < other.versionI;
+    return versionJ < other.versionJ;
   }
 };
 
-/// Ascending candidates, never longer than the queue limit.
+/// Ascending candidates, never longer than the queue limit. The largest entry of a queue never
+/// grows while the queue is in use, so a pair it refused is never smaller than anything it holds.
 using HierarchicalQueue = std::set<HierarchicalCandidate>;
 
 void hierarchicalOffer(HierarchicalQueue& queue, const HierarchicalCandidate& candidate, std::size_t limit) {
@@ -76,6 +86,7 @@ public:
         items_(data.size()),
         sums_(data.size()),
         sizes_(data.size(), 1),
+        versions_(data.size(), 0),
         slots_(data.size(), hierarchicalNoSlot),
         alive_(data.size()),
         window_(std::min(cacheRows, data.size())),
@@ -118,7 +129,7 @@ public:
           for (std::size_t q = b * hierarchicalTileSize; q < columnEnd; ++q) {
             const std::size_t i = alive_[q];
             const std::size_t j = alive_[p];
-            hierarchicalOffer(queue, {distance(i, j), i, j}, limit);
+            hierarchicalOffer(queue, candidate(i, j, distance(i, j)), limit);
           }
         }
       }
@@ -147,18 +158,13 @@ public:
     const auto count = static_cast<std::int64_t>(m);
     const auto queueCount = static_cast<std::int64_t>(queues.size());
     std::vector<float> updated(m);
+    const bool parallel = m * (uCached ? 1 : length_ + 1) >= hierarchicalParallelWork;
+    // Entries of u and v in the queues turn stale; u's new distances are offered below.
+    ++versions_[u];
+    ++versions_[v];
 
-#pragma omp parallel num_threads(threads)
+#pragma omp parallel num_threads(threads) if (parallel)
     {
-#pragma omp for schedule(static)
-      for (std::int64_t q = 0; q < queueCount; ++q) {
-        HierarchicalQueue& queue = queues[static_cast<std::size_t>(q)];
-        for (auto it = queue.begin(); it != queue.end();) {
-          const bool stale = it->i == u || it->j == u || it->i == v || it->j == v;
-          it = stale ? queue.erase(it) : std::next(it);
-        }
-      }
-
 #pragma omp for schedule(dynamic, 64)
       for (std::int64_t p = 0; p < count; ++p) {
         const std::size_t id = alive_[static_cast<std::size_t>(p)];
@@ -186,9 +192,9 @@ public:
         for (auto p = static_cast<std::size_t>(q); p < m; p += static_cast<std::size_t>(queueCount)) {
           const std::size_t id = alive_[p];
           if (id == u || id == v) continue;
-          const HierarchicalCandidate candidate{updated[p], std::min(u, id), std::max(u, id)};
-          if (candidate < *std::prev(queue.end())) {
-            queue.insert(candidate);
+          const HierarchicalCandidate offered = candidate(u, id, updated[p]);
+          if (offered < *std::prev(queue.end())) {
+            queue.insert(offered);
             if (queue.size() > limit) queue.erase(std::prev(queue.end()));
           }
         }
@@ -210,7 +216,7 @@ public:
         const std::size_t entrant = alive_[window_ - 1];
         slots_[entrant] = freed;
         const auto others = static_cast<std::int64_t>(window_ - 1);
-#pragma omp parallel for schedule(dynamic, 64) num_threads(threads)
+#pragma omp parallel for schedule(dynamic, 64) num_threads(threads) if ((window_ - 1) * (length_ + 1) >= hierarchicalParallelWork)
         for (std::int64_t p = 0; p < others; ++p) {
           const std::size_t id = alive_[static_cast<std::size_t>(p)];
           cache_[triangle(freed, slots_[id])] = computed(entrant, id);
@@ -219,7 +225,34 @@ public:
     }
   }
 
+  /// Takes the closest current pair out of the queues, dropping stale entries on the way.
+  /// False when a queue runs out of current entries: a pair it refused may then be the closest,
+  /// so the queues must be built again.
+  bool takeClosest(std::vector<HierarchicalQueue>& queues, HierarchicalCandidate& closest) const {
+    for (auto& queue : queues) {
+      while (!queue.empty() && !isCurrent(*queue.begin())) queue.erase(queue.begin());
+      if (queue.empty()) return false;
+    }
+    std::size_t best = 0;
+    for (std::size_t q = 1; q < queues.size(); ++q) {
+      if (*queues[q].begin() < *queues[best].begin()) best = q;
+    }
+    closest = *queues[best].begin();
+    queues[best].erase(queues[best].begin());
+    return true;
+  }
+
 private:
+  HierarchicalCandidate candidate(std::size_t a, std::size_t b, float d) const {
+    const std::size_t i = std::min(a, b);
+    const std::size_t j = std::max(a, b);
+    return {d, i, j, versions_[i], versions_[j]};
+  }
+
+  bool isCurrent(const HierarchicalCandidate& c) const {
+    return versions_[c.i] == c.versionI && versions_[c.j] == c.versionJ;
+  }
+
   static std::size_t triangle(std::size_t a, std::size_t b) {
     const std::size_t high = std::max(a, b);
     return high * (high - 1) / 2 + std::min(a, b);
@@ -246,6 +279,8 @@ private:
   /// Summed standardised items of clusters with more than one member (empty otherwise).
   std::vector<std::vector<double>> sums_;
   std::vector<std::size_t> sizes_;
+  /// Raised by every merge a cluster takes part in.
+  std::vector<std::uint32_t> versions_;
   std::vector<std::size_t> slots_;
   /// Ids of the live clusters, ascending.
   std::vector<std::size_t> alive_;
@@ -316,15 +351,8 @@ void HierarchicalClustering::run(IClusterable& data) {
     callback_->status(0, 0, "Processing queues");
     if (callback_->progress(0)) return;
     while (work.clusterCount() > 1) {
-      // A refused pair is only known to be no smaller than the entries of a queue that still
-      // holds some: once a queue runs empty, the queues are built again.
-      if (std::any_of(queues.begin(), queues.end(), [](const auto& q) { return q.empty(); })) break;
-      std::size_t bestQueue = 0;
-      for (std::size_t q = 1; q < queues.size(); ++q) {
-        if (*queues[q].begin() < *queues[bestQueue].begin()) bestQueue = q;
-      }
-      const HierarchicalCandidate best = *queues[bestQueue].begin();
-      queues[bestQueue].erase(queues[bestQueue].begin());
+      HierarchicalCandidate best{};
+      if (!work.takeClosest(queues, best)) break;
 
       mergeList_.emplace_back(best.i, best.j, best.d);
       work.merge(best, queues, threadCount_, queueLimit_);

@@ -20,6 +20,7 @@ public:
   void run(IClusterable& data) override;
 
 private:
+  double distance(const boost::numeric::ublas::vector<double>& a, const boost::numeric::ublas::vector<double>& b) const;
   void initializeCenters(IClusterable& data);
   /// Moves every item to its nearest centre; returns how many items changed cluster.
   std::size_t assign(IClusterable& data);
@@ -27,6 +28,8 @@ private:
 
   std::size_t maxIterations_ = 0;
   std::size_t iteration_ = 0;
+  /// The metric is exactly the Euclidean norm: distances are taken without temporaries.
+  bool euclidean_ = false;
 };
 
 }  // namespace tavri::math::clustering

@@ -166,6 +166,35 @@ TEST(Kmeans, EqualsTextbookLloydFromTheSameSeedsForAnyThreadCount) {
   EXPECT_EQ(omp_get_max_threads(), threadsBefore);
 }
 
+/// The Euclidean norm behind another type, so that Kmeans takes the generic metric path.
+class KmeansWrappedEuclidean : public metrics::IMetric {
+public:
+  double distance(const Item& a, const Item& b) const override { return norm_.distance(a, b); }
+
+private:
+  metrics::l2Norm norm_;
+};
+
+TEST(Kmeans, EuclideanShortcutGivesTheGenericNormsResult) {
+  const auto items = test::randomItems(500, 8, 9);
+  std::vector<std::vector<std::size_t>> labels;
+  std::vector<std::vector<Item>> centers;
+  for (std::shared_ptr<metrics::IMetric> metric :
+       {std::shared_ptr<metrics::IMetric>(std::make_shared<metrics::l2Norm>()),
+        std::shared_ptr<metrics::IMetric>(std::make_shared<KmeansWrappedEuclidean>())}) {
+    auto copy = items;
+    Kmeans kmeans(4, metric, nullptr);
+    GenericClusterableAdapter<std::vector<Item>> data(copy);
+    kmeans.run(data);
+    labels.push_back(kmeans.getLabels());
+    centers.push_back(kmeans.getCenters());
+  }
+  EXPECT_EQ(labels[0], labels[1]);
+  for (std::size_t c = 0; c < 4; ++c) {
+    EXPECT_TRUE(std::equal(centers[0][c].begin(), centers[0][c].end(), centers[1][c].begin())) << "centre " << c;
+  }
+}
+
 TEST(Kmeans, SecondRunOverwritesTheResult) {
   Kmeans kmeans(2, std::make_shared<metrics::l2Norm>(), nullptr);
   auto first = makeItems({{0}, {1}, {10}, {11}});

@@ -1,0 +1,101 @@
+// K-means and agglomerative clustering on blob data; bench/reference/clustering.py times
+// scikit-learn's KMeans (same seeds) and SciPy's average linkage on the same files.
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tavri/math/clustering/GenericClusterableAdapter.h"
+#include "tavri/math/clustering/HierarchicalClustering.h"
+#include "tavri/math/clustering/Kmeans.h"
+#include "tavri/math/metrics/l2Norm.h"
+
+namespace {
+
+using Item = boost::numeric::ublas::vector<double>;
+
+std::filesystem::path clusteringBenchFile(std::size_t n, std::size_t d) {
+  const char* folder = std::getenv("TAVRI_BENCH_DATA");
+  return std::filesystem::path(folder ? folder : std::filesystem::temp_directory_path().string()) /
+         ("tavri-clustering-" + std::to_string(n) + "x" + std::to_string(d) + ".bin");
+}
+
+/// n items of length d around 10 random centres, written once as two uint64 (n, d) followed by
+/// the items row by row as float64, so that the reference script reads the very same data.
+std::vector<Item> clusteringBenchData(std::size_t n, std::size_t d) {
+  const auto path = clusteringBenchFile(n, d);
+  if (!std::filesystem::exists(path)) {
+    std::mt19937 generator(12345);
+    std::uniform_real_distribution<double> uniform(0.0, 10.0);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::vector<std::vector<double>> centres(10, std::vector<double>(d));
+    for (auto& centre : centres) {
+      for (double& value : centre) value = uniform(generator);
+    }
+    std::ofstream out(path, std::ios::binary);
+    const std::uint64_t header[2] = {n, d};
+    out.write(reinterpret_cast<const char*>(header), sizeof(header));
+    std::vector<double> row(d);
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < d; ++j) row[j] = centres[i % centres.size()][j] + noise(generator);
+      out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(d * sizeof(double)));
+    }
+    if (!out) throw std::runtime_error("Cannot write " + path.string());
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::uint64_t header[2] = {0, 0};
+  in.read(reinterpret_cast<char*>(header), sizeof(header));
+  if (header[0] != n || header[1] != d) throw std::runtime_error("Unexpected size in " + path.string());
+  std::vector<Item> items(n, Item(d));
+  for (auto& item : items) in.read(reinterpret_cast<char*>(&item[0]), static_cast<std::streamsize>(d * sizeof(double)));
+  if (!in) throw std::runtime_error("Cannot read " + path.string());
+  return items;
+}
+
+void BM_Kmeans(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const auto d = static_cast<std::size_t>(state.range(1));
+  auto items = clusteringBenchData(n, d);
+  std::size_t iterations = 0;
+  for (auto _ : state) {
+    tavri::math::clustering::Kmeans kmeans(10, std::make_shared<tavri::math::metrics::l2Norm>(), nullptr);
+    tavri::math::clustering::GenericClusterableAdapter<std::vector<Item>> data(items);
+    kmeans.run(data);
+    iterations = kmeans.getIteration();
+  }
+  state.counters["passes"] = static_cast<double>(iterations);
+  state.counters["threads"] = omp_get_max_threads();
+}
+
+void BM_HierarchicalClustering(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const auto d = static_cast<std::size_t>(state.range(1));
+  const auto original = clusteringBenchData(n, d);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto items = original;  // the clustering standardises its input in place
+    state.ResumeTiming();
+    tavri::math::clustering::HierarchicalClustering clustering(10000, 20000, nullptr);
+    tavri::math::clustering::GenericClusterableAdapter<std::vector<Item>> data(items);
+    clustering.run(data);
+  }
+  state.counters["threads"] = omp_get_max_threads();
+}
+
+}  // namespace
+
+BENCHMARK(BM_Kmeans)->Args({20000, 100})->Args({100000, 500})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_HierarchicalClustering)
+    ->Args({2000, 100})
+    ->Args({20000, 100})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();

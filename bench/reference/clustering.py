@@ -1,0 +1,60 @@
+#!/usr/bin/python3
+"""Reference timings for bench/ClusteringBench.cpp on the data files it writes.
+
+K-means: scikit-learn's KMeans (Lloyd) from the same deterministic seeds (the item farthest from
+the origin, then repeatedly the unchosen item with the largest summed distance to the seeds).
+Agglomerative: SciPy's linkage(..., 'average', 'correlation'), distances included.
+Prints name,n,d,threads,seconds per run. Threads: OMP_NUM_THREADS (SciPy's linkage is serial).
+
+    OMP_NUM_THREADS=8 bench/reference/clustering.py kmeans /tmp/tavri-clustering-100000x500.bin
+    bench/reference/clustering.py linkage /tmp/tavri-clustering-20000x100.bin
+"""
+import os
+import sys
+import time
+
+import numpy as np
+
+
+def read(path):
+    with open(path, "rb") as f:
+        n, d = np.fromfile(f, dtype="<u8", count=2)
+        return np.fromfile(f, dtype="<f8", count=int(n * d)).reshape(int(n), int(d))
+
+
+def seeds(x, k):
+    chosen = [int(np.argmax(np.linalg.norm(x, axis=1)))]
+    summed = np.linalg.norm(x - x[chosen[0]], axis=1)
+    summed[chosen[0]] = -1.0
+    for _ in range(1, k):
+        s = int(np.argmax(summed))
+        summed[s] = -1.0
+        chosen.append(s)
+        open_ = summed != -1.0
+        summed[open_] += np.linalg.norm(x[open_] - x[s], axis=1)
+    return x[chosen]
+
+
+def main():
+    kind, path = sys.argv[1], sys.argv[2]
+    x = read(path)
+    threads = os.environ.get("OMP_NUM_THREADS", str(os.cpu_count()))
+    if kind == "kmeans":
+        from sklearn.cluster import KMeans
+        init = seeds(x, 10)
+        start = time.perf_counter()
+        model = KMeans(n_clusters=10, init=init, n_init=1, max_iter=100000, tol=0.0, algorithm="lloyd").fit(x)
+        seconds = time.perf_counter() - start
+        name = "sklearn_kmeans(passes=%d)" % model.n_iter_
+    else:
+        from scipy.cluster.hierarchy import linkage
+        threads = "1"
+        start = time.perf_counter()
+        linkage(x, "average", metric="correlation")
+        seconds = time.perf_counter() - start
+        name = "scipy_average_correlation"
+    print("%s,%d,%d,%s,%.3f" % (name, x.shape[0], x.shape[1], threads, seconds))
+
+
+if __name__ == "__main__":
+    main()
