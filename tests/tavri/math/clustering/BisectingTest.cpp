@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "tavri/InvalidParameterException.h"
 #include "tavri/math/clustering/Bisecting.h"
 #include "tavri/math/clustering/GenericClusterableAdapter.h"
 #include "tavri/math/clustering/Kmeans.h"

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "tavri/InvalidParameterException.h"
 #include "tavri/math/clustering/GenericClusterableAdapter.h"
 #include "tavri/math/clustering/HierarchicalClustering.h"
 #include "tests/tavri/math/clustering/ClusteringTestData.h"
