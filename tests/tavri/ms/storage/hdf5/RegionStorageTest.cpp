@@ -5,6 +5,7 @@
 
 #include "tavri/InvalidParameterException.h"
 #include "tavri/ms/Region.h"
+#include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/regiongraph/RegionGraph.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
