@@ -93,6 +93,7 @@ std::shared_ptr<HDF5Storage> HDF5Storage::create(const std::shared_ptr<HDF5File>
   std::shared_ptr<HDF5Storage> storage(new HDF5Storage(file, root));
   storage->initializeCaches();
   storage->buildRegionGraph();
+  storage->openingMembers_.clear();
   return storage;
 }
 
@@ -138,9 +139,17 @@ void HDF5Storage::buildObjectIndex() {
   for (std::size_t next = 0; next < work.size(); ++next) {
     const Hdf5Path path = work[next].first;
     const std::string id = work[next].second;
-    if (file_->hasTag(path, kType)) {
+    auto tags = file_->getTagValues(path);
+    const auto type = tags.find(kType);
+    // A group without a "type" tag is no object.
+    if (type != tags.end() && !type->second.empty()) {
       auto& entry = objects_.insert(id, path.toString());
-      objects_.setObject(entry, loadObject(path));
+      if (!path.isRoot()) openingMembers_[path.getParent().toString()].emplace_back(id, type->second);
+      const std::string typeName = type->second;
+      loadingTags_.emplace(path, std::move(tags));
+      auto object = makeObject(path, typeName);
+      loadingTags_.reset();
+      objects_.setObject(entry, object);
     }
     for (const auto& child : file_->getChildGroups(path)) work.emplace_back(path.append(child), child.toString());
   }
@@ -172,10 +181,12 @@ void HDF5Storage::openSpectra() {
 
 std::shared_ptr<StorageObject> HDF5Storage::loadObject(const Hdf5Path& path) {
   TAVRI_ASSERT(file_->hasElement( path ), "Requested object for invalid path");
-  const std::string id = path.getLastId().toString();
-  const std::string type = file_->getTag(path, kType);
+  return makeObject(path, file_->getTag(path, kType));
+}
+
+std::shared_ptr<StorageObject> HDF5Storage::makeObject(const Hdf5Path& path, const std::string& type) {
   for (const auto& kind : getObjectKinds()) {
-    if (type == kind.typeName) return kind.create(*this, id, path);
+    if (type == kind.typeName) return kind.create(*this, path.getLastId().toString(), path);
   }
   TAVRI_FAIL("Requested object for valid path that has no type");
 }
@@ -230,14 +241,6 @@ void HDF5Storage::writeMetaInformation(const Hdf5Path& path, const MetaInformati
   }
 }
 
-std::string HDF5Storage::getTagOrEmpty(const Hdf5Path& path, const std::string& name) {
-  try {
-    return file_->getTag(path, name);
-  } catch (const Hdf5Exception&) {
-    return std::string();
-  }
-}
-
 void HDF5Storage::doFlush() { file_->flushAndCollect(); }
 
 std::string HDF5Storage::doGetFileName() { return file_->getFileName(); }
@@ -273,7 +276,16 @@ std::vector<std::shared_ptr<AttributeValueRegion>> HDF5Storage::doGetAttributeVa
 }
 
 std::vector<std::shared_ptr<Region>> HDF5Storage::doGetChildRegions(const StorageObject& region) {
-  return getObjectsOfType<Region>(getPath(region), kRegion);
+  const Hdf5Path& path = getPath(region);
+  if (openingMembers_.empty()) return getObjectsOfType<Region>(path, kRegion);
+  // While opening, the walk over the file has just listed every group's members.
+  std::vector<std::shared_ptr<Region>> regions;
+  const auto found = openingMembers_.find(path.toString());
+  if (found == openingMembers_.end()) return regions;
+  for (const auto& member : found->second) {
+    if (member.second == kRegion) regions.push_back(std::dynamic_pointer_cast<Region>(objects_.get(member.first).object));
+  }
+  return regions;
 }
 
 std::shared_ptr<StorageObject> HDF5Storage::doGetObject(const std::string& id) {
@@ -311,9 +323,13 @@ void HDF5Storage::doSetGlobalMetaInformation(const MetaInformation& metaInformat
 
 MetaInformation HDF5Storage::doGetMetaInformation(const StorageObject& object) {
   const Hdf5Path& path = getPath(object);
-  MetaInformation::Values values;
-  for (const auto& name : file_->getTags(path)) values[name] = getTagOrEmpty(path, name);
-  return MetaInformation(std::move(values));
+  if (loadingTags_ && loadingTags_->first == path) {
+    MetaInformation metaInformation(std::move(loadingTags_->second));
+    loadingTags_.reset();
+    return metaInformation;
+  }
+  // One reading of the group for all its tags: opening a project reads every object's.
+  return MetaInformation(file_->getTagValues(path));
 }
 
 void HDF5Storage::doRemoveMetaValue(const StorageObject& object, const std::string& key) {

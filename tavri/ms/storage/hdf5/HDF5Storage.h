@@ -4,7 +4,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "tavri/ms/IStorage.h"
@@ -101,6 +104,8 @@ private:
   void fillRegistrationCaches();
   void openSpectra();
   std::shared_ptr<StorageObject> loadObject(const Hdf5Path& path);
+  /// The object of the kind the type names.
+  std::shared_ptr<StorageObject> makeObject(const Hdf5Path& path, const std::string& type);
   /// The paths of the members of the parent whose "type" tag is the type name, in name order.
   std::vector<Hdf5Path> getChildPathsOfType(const Hdf5Path& parent, const std::string& typeName);
   /// A new object group with its identity tags and the default meta values; registered and
@@ -113,7 +118,6 @@ private:
   std::vector<std::shared_ptr<Kind>> getObjectsOfType(const Hdf5Path& parent, const std::string& typeName);
   const Hdf5Path& getPath(const StorageObject& object) const;
   void writeMetaInformation(const Hdf5Path& path, const MetaInformation& metaInformation);
-  std::string getTagOrEmpty(const Hdf5Path& path, const std::string& name);
   /// The number of bins and spots of the spectra.
   std::pair<std::uint64_t, std::uint64_t> getSpectraExtent() const;
   /// The number of spots the project's root tag "nSpots" gives.
@@ -128,6 +132,12 @@ private:
   ObjectStore objects_;
   Hdf5DataSet spectraDataset_;
   Hdf5DataSet imagesDataset_;
+  /// While the storage opens: the typed members of every group walked, as (id, type) in name
+  /// order, so that building the region graph reads no group twice.
+  std::unordered_map<std::string, std::vector<std::pair<std::string, std::string>>> openingMembers_;
+  /// While the walk loads the object of a group: the tags it has just read there, so that the
+  /// object's own constructor does not read them again.
+  std::optional<std::pair<Hdf5Path, MetaInformation::Values>> loadingTags_;
 };
 
 }  // namespace tavri::ms::storage::hdf5

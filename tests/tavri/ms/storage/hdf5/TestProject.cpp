@@ -151,7 +151,11 @@ TestProject& TestProject::rootTag(const std::string& name, const std::string& va
 
 std::string TestProject::write() const {
   const std::uint64_t spotCount = width_ * height_;
-  const hid_t file = testProjectCheckId(H5Fcreate(fileName_.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT), fileName_);
+  // The newest file format, as the program writes its projects.
+  const hid_t access = H5Pcreate(H5P_FILE_ACCESS);
+  testProjectCheck(H5Pset_libver_bounds(access, H5F_LIBVER_LATEST, H5F_LIBVER_LATEST), "file format");
+  const hid_t file = testProjectCheckId(H5Fcreate(fileName_.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access), fileName_);
+  H5Pclose(access);
   const hid_t root = H5Gopen2(file, "/", H5P_DEFAULT);
 
   if (withVersion_) testProjectDataset<std::uint64_t>(file, "Version", H5T_NATIVE_ULLONG, {1}, {version_});
