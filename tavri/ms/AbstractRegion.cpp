@@ -7,6 +7,8 @@
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/RegionRasterSummary.h"
 #include "tavri/ms/Registration.h"
+#include "tavri/utils/Base64.h"
+#include "tavri/utils/StringUtils.h"
 
 namespace tavri::ms {
 
@@ -62,6 +64,21 @@ std::string AbstractRegion::getFullName() const {
 
 std::shared_ptr<AbstractRegion> AbstractRegion::getParent() const {
   return std::dynamic_pointer_cast<AbstractRegion>(requireStorage()->getParentRegion(*this));
+}
+
+std::string AbstractRegion::getHash() const {
+  // MurmurHash64A's mixing of each spot, modulo 2^64.
+  constexpr std::uint64_t m = 0xc6a4a7935bd1e995ULL;
+  std::uint64_t h = 0;
+  for (const std::uint64_t spot : getSpots()) {
+    std::uint64_t k = spot * m;
+    k ^= k >> 47;
+    k *= m;
+    h ^= k;
+    h *= m;
+    h += 0xe6546b64ULL;
+  }
+  return utils::replaceAll(utils::encodeBase64(std::to_string(h)), "/", "_");
 }
 
 PolygonSet AbstractRegion::getPolygons() const { return requireStorage()->getPolygons(*this); }

@@ -38,6 +38,9 @@ public:
   /// The region whose group holds this one; empty for the root region.
   std::shared_ptr<AbstractRegion> getParent() const;
 
+  /// A short text naming the region's set of spots: the same for the same spots, never with "/".
+  std::string getHash() const;
+
   PolygonSet getPolygons() const;
   void setPolygons(const PolygonSet& polygons);
 };

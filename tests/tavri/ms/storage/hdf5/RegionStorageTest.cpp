@@ -156,5 +156,20 @@ TEST(RegionStorage, ComputesAreaAndRastersOfARegionWithoutThem) {
   EXPECT_EQ(project.file->getTag(Hdf5Path("/Regions/r"), "Rasters"), "50x50");
 }
 
+TEST(RegionStorage, HashesTheSetOfSpots) {
+  test::TempDir dir;
+  auto project = test::openProject(test::TestProject(dir.file("p.tvl"))
+                                       .region("/Regions", "a", "A", {1, 0, 1})
+                                       .region("/Regions", "b", "B", {0, 1})
+                                       .region("/Regions", "e", "E", {})
+                                       .write());
+  const auto region = [&](const char* id) { return std::dynamic_pointer_cast<Region>(project.storage->getObject(id)); };
+  // Spots 0 and 1 hash to 14321194365398451948 (MurmurHash64A's mixing, worked out by hand
+  // in a short script); Base64 of its decimal text.
+  EXPECT_EQ(region("a")->getHash(), "MTQzMjExOTQzNjUzOTg0NTE5NDg=");
+  EXPECT_EQ(region("b")->getHash(), region("a")->getHash());
+  EXPECT_EQ(region("e")->getHash(), "MA==");  // the text "0"
+}
+
 }  // namespace
 }  // namespace tavri::ms::storage::hdf5

@@ -56,6 +56,13 @@ TEST_F(StorageObjectMeta, ReReadsTheRecordAfterWritingOrRemoving) {
   EXPECT_EQ(region_->getMetaValue("name"), "R");
 }
 
+TEST_F(StorageObjectMeta, ReadsLongValuesBackWhole) {
+  const std::string longValue(40000, 'x');  // beyond what an attribute holds
+  region_->setMetaValue("Parameters/List", longValue);
+  const Region fresh(project_.storage, "r");
+  EXPECT_EQ(fresh.getMetaValue("Parameters/List"), longValue);
+}
+
 TEST_F(StorageObjectMeta, CopiesAndComparesHandles) {
   const Region copy(*region_);
   EXPECT_EQ(copy.getId(), "r");
