@@ -12,6 +12,7 @@ find_package(LAPACK REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CRYPTOPP REQUIRED IMPORTED_TARGET libcrypto++)
 pkg_check_modules(LAPACKE REQUIRED IMPORTED_TARGET lapacke)
+pkg_check_modules(CLIPPER REQUIRED IMPORTED_TARGET polyclipping)   # no version constraint: its .pc has none
 
 if(TAVRI_BUILD_TESTS)
   find_package(GTest REQUIRED)

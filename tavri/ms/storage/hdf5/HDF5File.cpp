@@ -1034,6 +1034,39 @@ std::vector<std::string> HDF5File::getTags(const Hdf5Path& path) const {
   return names;
 }
 
+std::map<std::string, std::string> HDF5File::getTagValues(const Hdf5Path& path) const {
+  HDF5FileCall call(impl_->mutex);
+  const std::string where = path.toString();
+  Hdf5Handle object = impl_->openObject(path);
+  if (!object.valid()) throw Hdf5Exception("HDF5File::getTagValues : Cannot open dataset " + where);
+  std::vector<std::string> names;
+  hsize_t index = 0;
+  if (H5Aiterate2(object.get(), H5_INDEX_NAME, H5_ITER_INC, &index, &hdf5FileCollectAttributeName, &names) < 0) {
+    hdf5FileFail("HDF5File::getTagValues : Cannot list the attributes of " + where);
+  }
+  std::map<std::string, std::string> values;
+  for (const auto& name : names) {
+    const Hdf5Handle attribute(H5Aopen(object.get(), name.c_str(), H5P_DEFAULT), H5Aclose);
+    const Hdf5Handle type(attribute.valid() ? H5Aget_type(attribute.get()) : H5I_INVALID_HID, H5Tclose);
+    bool failed = !type.valid();
+    std::string text;
+    if (!failed) {
+      text = hdf5FileReadText(
+          type.get(), [&](hid_t memoryType, void* buffer) { return H5Aread(attribute.get(), memoryType, buffer); },
+          failed);
+    }
+    if (failed) throw Hdf5Exception("HDF5File::getTagValues : Cannot read attribute " + name + " of " + where);
+    values.emplace(name, std::move(text));
+  }
+  if (object.close() < 0) throw Hdf5Exception("HDF5File::getTagValues : Cannot close object " + where);
+  for (auto& entry : values) {
+    const auto link = hdf5FileTagLink(entry.second);
+    if (link && impl_->isDataSetAt(*link)) entry.second = getString(*link);
+    impl_->count();
+  }
+  return values;
+}
+
 bool HDF5File::hasTag(const Hdf5Path& path, const std::string& name) const {
   HDF5FileCall call(impl_->mutex);
   Hdf5Handle object = impl_->openObject(path);

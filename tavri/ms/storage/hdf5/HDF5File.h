@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -134,6 +135,8 @@ public:
   std::string getTag(const Hdf5Path& path, const std::string& name) const;
   /// Names of all attributes of the object, in name order.
   std::vector<std::string> getTags(const Hdf5Path& path) const;
+  /// Every tag of the object with its value, as getTag reads it, from one opening of the object.
+  std::map<std::string, std::string> getTagValues(const Hdf5Path& path) const;
   bool hasTag(const Hdf5Path& path, const std::string& name) const;
   /// Replaces the tag; an empty value removes it. Values over 32,000 bytes, and values that
   /// begin with the link prefix, live in a string dataset under the root that the tag links to.

@@ -1,0 +1,387 @@
+#include "tavri/ms/IStorage.h"
+
+#include <algorithm>
+
+#include "tavri/Assert.h"
+#include "tavri/DuplicatedAttributeException.h"
+#include "tavri/ms/AttributeRegion.h"
+#include "tavri/ms/AttributeValueRegion.h"
+#include "tavri/ms/Region.h"
+#include "tavri/ms/Registration.h"
+#include "tavri/ms/SamplePositions.h"
+#include "tavri/ms/SpectraGroup.h"
+#include "tavri/ms/StorageObject.h"
+#include "tavri/ms/regiongraph/RegionGraph.h"
+#include "tavri/ms/regiongraph/RegionGraphCommands.h"
+#include "tavri/ms/regiongraph/RegionGraphFromStorageBuilder.h"
+#include "tavri/ms/regiongraph/RegionGraphQuery.h"
+#include "tavri/utils/StringUtils.h"
+
+namespace tavri::ms {
+
+namespace {
+
+using StorageLock = std::lock_guard<std::recursive_mutex>;
+
+/// Clears an object's removal mark on every way out of a removal.
+class IStorageRemovalMark {
+public:
+  IStorageRemovalMark(IStorage& storage, const StorageObject& object) : storage_(storage), object_(object) {
+    storage_.setRemoved(object_, true);
+  }
+  ~IStorageRemovalMark() { storage_.setRemoved(object_, false); }
+  IStorageRemovalMark(const IStorageRemovalMark&) = delete;
+  IStorageRemovalMark& operator=(const IStorageRemovalMark&) = delete;
+
+private:
+  IStorage& storage_;
+  const StorageObject& object_;
+};
+
+}  // namespace
+
+IStorage::IStorage() = default;
+
+IStorage::~IStorage() = default;
+
+void IStorage::emitObjectSignal(ObjectSignal& signal, const StorageObject& object) {
+  if (!isInBulkChange()) signal(object.getId(), object.getType());
+}
+
+void IStorage::emitLinkSignal(LinkSignal& signal, const StorageObject& object, const StorageObject& parent) {
+  if (!isInBulkChange()) signal(object.getId(), object.getType(), parent.getId(), parent.getType());
+}
+
+void IStorage::flush() {
+  StorageLock lock(mutex_);
+  doFlush();
+}
+
+std::string IStorage::getFileName() {
+  StorageLock lock(mutex_);
+  return doGetFileName();
+}
+
+std::shared_ptr<Region> IStorage::getRootRegion() {
+  StorageLock lock(mutex_);
+  return doGetRootRegion();
+}
+
+std::vector<std::shared_ptr<Region>> IStorage::getValueRegions(const AttributeValueRegion& value) {
+  StorageLock lock(mutex_);
+  return doGetValueRegions(value);
+}
+
+std::vector<std::shared_ptr<Region>> IStorage::getRegions() {
+  StorageLock lock(mutex_);
+  return doGetRegions();
+}
+
+std::vector<std::shared_ptr<AttributeValueRegion>> IStorage::getAttributeValueRegions(const StorageObject& attribute) {
+  StorageLock lock(mutex_);
+  return doGetAttributeValueRegions(attribute);
+}
+
+std::vector<std::shared_ptr<Region>> IStorage::getChildRegions(const StorageObject& region) {
+  StorageLock lock(mutex_);
+  if (!regionGraphBuilt_) return doGetChildRegions(region);
+  const regiongraph::RegionGraphQuery query(regionGraph_);
+  return query.toRegions(query.getChildren(region), *this);
+}
+
+std::shared_ptr<StorageObject> IStorage::getObject(const std::string& id) {
+  StorageLock lock(mutex_);
+  return doGetObject(id);
+}
+
+bool IStorage::containsObject(const StorageObject& object) {
+  StorageLock lock(mutex_);
+  return doContainsObject(object);
+}
+
+MetaInformation IStorage::getGlobalMetaInformation() {
+  StorageLock lock(mutex_);
+  return doGetGlobalMetaInformation();
+}
+
+void IStorage::setGlobalMetaInformation(const MetaInformation& metaInformation) {
+  StorageLock lock(mutex_);
+  doSetGlobalMetaInformation(metaInformation);
+  if (!isInBulkChange()) globalChange();
+}
+
+MetaInformation IStorage::getMetaInformation(const StorageObject& object) {
+  StorageLock lock(mutex_);
+  return doGetMetaInformation(object);
+}
+
+void IStorage::removeMetaValue(const StorageObject& object, const std::string& key) {
+  StorageLock lock(mutex_);
+  doRemoveMetaValue(object, key);
+  emitObjectSignal(objectChanged, object);
+}
+
+void IStorage::setMetaInformation(const StorageObject& object, const MetaInformation& metaInformation) {
+  StorageLock lock(mutex_);
+  doSetMetaInformation(object, metaInformation);
+  emitObjectSignal(objectChanged, object);
+}
+
+void IStorage::setMetaValue(const StorageObject& object, const std::string& key, const std::string& value) {
+  StorageLock lock(mutex_);
+  doSetMetaValue(object, key, value);
+  emitObjectSignal(objectChanged, object);
+}
+
+std::shared_ptr<SpectraGroup> IStorage::getSpectraGroups() {
+  StorageLock lock(mutex_);
+  return doGetSpectraGroups();
+}
+
+SpotList IStorage::getSpotList(const StorageObject& object) {
+  StorageLock lock(mutex_);
+  return doGetSpotList(object);
+}
+
+std::shared_ptr<AttributeValueRegion> IStorage::addAttributeValueRegion(const AttributeRegion& attribute,
+                                                                        const ObjectName& name) {
+  StorageLock lock(mutex_);
+  auto value = doAddAttributeValueRegion(attribute, name.toString());
+  emitObjectSignal(objectAdded, *value);
+  return value;
+}
+
+void IStorage::addValueRegion(const AttributeValueRegion& value, const Region& region) {
+  StorageLock lock(mutex_);
+  doAddValueRegion(value, region);
+  regiongraph::RegionGraphCommands(regionGraph_).addValueToRegion(region, value);
+  emitLinkSignal(objectLinked, region, value);
+}
+
+std::shared_ptr<Region> IStorage::addRegion(const Region& parent, const ObjectName& name,
+                                            const std::vector<std::uint64_t>& spots, const PolygonSet& polygons) {
+  StorageLock lock(mutex_);
+  // The graph must be there before the file changes.
+  regiongraph::RegionGraphCommands commands(regionGraph_);
+  auto region = doAddRegion(parent, name.toString(), spots, polygons);
+  commands.addRegion(parent, region->getId());
+  emitObjectSignal(objectAdded, *region);
+  return region;
+}
+
+PolygonSet IStorage::getPolygons(const StorageObject& object) {
+  StorageLock lock(mutex_);
+  return doGetPolygons(object);
+}
+
+void IStorage::setPolygons(const StorageObject& object, const PolygonSet& polygons) {
+  StorageLock lock(mutex_);
+  doSetPolygons(object, polygons);
+  emitObjectSignal(objectChanged, object);
+}
+
+std::vector<std::shared_ptr<AttributeRegion>> IStorage::getAttributeRegions() {
+  StorageLock lock(mutex_);
+  return doGetAttributeRegions();
+}
+
+std::shared_ptr<AttributeRegion> IStorage::addAttributeRegion(const ObjectName& name, std::int32_t valueType) {
+  StorageLock lock(mutex_);
+  if (hasAttributeRegion(name, std::string())) throw DuplicatedAttributeException(name.toString());
+  regiongraph::RegionGraphCommands commands(regionGraph_);
+  auto attribute = doAddAttributeRegion(name.toString(), valueType);
+  commands.addAttributeRegion(*attribute);
+  emitObjectSignal(objectAdded, *attribute);
+  return attribute;
+}
+
+std::int32_t IStorage::getValueType(const AttributeRegion& attribute) {
+  StorageLock lock(mutex_);
+  return doGetValueType(attribute);
+}
+
+void IStorage::setValueType(const AttributeRegion& attribute, std::int32_t valueType) {
+  StorageLock lock(mutex_);
+  doSetValueType(attribute, valueType);
+  emitObjectSignal(objectChanged, attribute);
+}
+
+void IStorage::removeValueRegion(const AttributeValueRegion& value, const Region& region) {
+  StorageLock lock(mutex_);
+  regiongraph::RegionGraphCommands(regionGraph_).removeValueFromRegion(value, region);
+  doRemoveValueRegion(value, region);
+  emitLinkSignal(objectUnlinked, region, value);
+}
+
+ObjectName IStorage::getName(const StorageObject& object) {
+  StorageLock lock(mutex_);
+  return ObjectName(doGetName(object));
+}
+
+void IStorage::renameObject(const StorageObject& object, const ObjectName& name) {
+  StorageLock lock(mutex_);
+  if (getName(object) == name) return;
+  if (dynamic_cast<const AttributeRegion*>(&object) != nullptr && hasAttributeRegion(name, object.getId())) {
+    throw DuplicatedAttributeException(name.toString());
+  }
+  doRenameObject(object, name.toString());
+  emitObjectSignal(objectChanged, object);
+}
+
+void IStorage::removeObject(const StorageObject& object) {
+  StorageLock lock(mutex_);
+  // The object may be a handle that only the caller keeps alive: take what the signal needs now.
+  const std::string id = object.getId();
+  const std::string type = object.getType();
+  if (!isRemoved(object)) {
+    const IStorageRemovalMark mark(*this, object);
+    removeDependants(object);
+    doRemoveObject(object);
+  } else {
+    doRemoveObject(object);
+  }
+  if (!isInBulkChange()) objectRemoved(id, type);
+}
+
+void IStorage::removeDependants(const StorageObject& object) {
+  if (const auto* region = dynamic_cast<const Region*>(&object)) {
+    for (const auto& subRegion : region->getSubRegions()) removeObject(*subRegion);
+    // Links to the values the region carries go with it.
+    const auto graph = regionGraph_;
+    regiongraph::RegionGraphCommands commands(graph);
+    std::vector<std::string> valueIds;
+    for (const auto node : graph->getChildNodes(graph->getNode(*region), regiongraph::EdgeType::HAS_VALUE)) {
+      valueIds.push_back(graph->getNodeId(node).getId());
+    }
+    for (const auto& valueId : valueIds) {
+      if (const auto value = std::dynamic_pointer_cast<AttributeValueRegion>(getObject(valueId))) {
+        removeValueRegion(*value, *region);
+      }
+    }
+    commands.removeRegion(*region);
+  } else if (const auto* value = dynamic_cast<const AttributeValueRegion*>(&object)) {
+    regiongraph::RegionGraphCommands commands(regionGraph_);
+    for (const auto& member : value->getRegions()) {
+      if (member) removeValueRegion(*value, *member);
+    }
+    commands.removeAttributeValueRegion(*value);
+  } else if (const auto* attribute = dynamic_cast<const AttributeRegion*>(&object)) {
+    regiongraph::RegionGraphCommands commands(regionGraph_);
+    for (const auto& valueRegion : attribute->getValues()) removeObject(*valueRegion);
+    commands.removeAttributeRegion(*attribute);
+  }
+}
+
+std::shared_ptr<StorageObject> IStorage::getParentRegion(const StorageObject& object) {
+  StorageLock lock(mutex_);
+  return doGetParentRegion(object);
+}
+
+std::shared_ptr<SamplePositions> IStorage::getGlobalMassAxis(const SpectraGroup& spectraGroup) {
+  StorageLock lock(mutex_);
+  return doGetGlobalMassAxis(spectraGroup);
+}
+
+std::vector<double> IStorage::getPositions(const SamplePositions& samplePositions) {
+  StorageLock lock(mutex_);
+  return doGetPositions(samplePositions);
+}
+
+math::HomogeneousPoint IStorage::getSpotCoordinates(const Registration& registration, std::uint64_t spot) {
+  StorageLock lock(mutex_);
+  return doGetSpotCoordinates(registration, spot);
+}
+
+std::vector<double> IStorage::getSpotSize(const Registration& registration, std::uint64_t spot) {
+  StorageLock lock(mutex_);
+  return doGetSpotSize(registration, spot);
+}
+
+std::int32_t IStorage::getMeasurementRasterIndex(const Registration& registration, std::uint64_t spot) {
+  StorageLock lock(mutex_);
+  return doGetMeasurementRasterIndex(registration, spot);
+}
+
+TransformMatrix IStorage::getPixelToWorld(const Registration& registration, std::int32_t raster) {
+  StorageLock lock(mutex_);
+  return doGetPixelToWorld(registration, raster);
+}
+
+std::vector<std::shared_ptr<Registration>> IStorage::getRegistrations() {
+  StorageLock lock(mutex_);
+  return doGetRegistrations();
+}
+
+std::shared_ptr<Registration> IStorage::getRegistration() {
+  StorageLock lock(mutex_);
+  return doGetRegistration();
+}
+
+void IStorage::getIntensityBlock(ColumnMajorIntensityBlock& block, std::uint64_t firstBin, std::uint64_t lastBin,
+                                 std::uint64_t firstSpot, std::uint64_t lastSpot) {
+  StorageLock lock(mutex_);
+  doGetIntensityBlock(block, firstBin, lastBin, firstSpot, lastSpot);
+}
+
+void IStorage::getIntensityBlock(RowMajorIntensityBlock& block, std::uint64_t firstBin, std::uint64_t lastBin,
+                                 std::uint64_t firstSpot, std::uint64_t lastSpot) {
+  StorageLock lock(mutex_);
+  doGetIntensityBlock(block, firstBin, lastBin, firstSpot, lastSpot);
+}
+
+void IStorage::setBulkChange(bool open) {
+  StorageLock lock(mutex_);
+  if (open) {
+    ++bulkChangeCounter_;
+    return;
+  }
+  // Observers asking isInBulkChange from the slot still see the change open.
+  globalChange();
+  if (bulkChangeCounter_ > 0) --bulkChangeCounter_;
+}
+
+bool IStorage::isInBulkChange() const {
+  StorageLock lock(mutex_);
+  return bulkChangeCounter_ != 0;
+}
+
+void IStorage::setDefaultMetaValue(const std::string& key, const std::string& value) {
+  StorageLock lock(mutex_);
+  defaultMetaValues_[key] = value;
+}
+
+std::shared_ptr<regiongraph::RegionGraph> IStorage::getRegionGraph() const {
+  return regionGraphBuilt_ ? regionGraph_ : std::shared_ptr<regiongraph::RegionGraph>();
+}
+
+void IStorage::buildRegionGraph() {
+  regionGraph_ = regiongraph::RegionGraphFromStorageBuilder(shared_from_this()).build();
+  TAVRI_ASSERT_NOT_NULL(regionGraph_);
+  regionGraphBuilt_ = true;
+}
+
+bool IStorage::isRemoved(const StorageObject& object) {
+  StorageLock lock(mutex_);
+  return std::find(removedIds_.begin(), removedIds_.end(), object.getId()) != removedIds_.end();
+}
+
+void IStorage::setRemoved(const StorageObject& object, bool removed) {
+  StorageLock lock(mutex_);
+  if (removed) {
+    removedIds_.push_back(object.getId());
+    return;
+  }
+  const auto found = std::find(removedIds_.begin(), removedIds_.end(), object.getId());
+  if (found != removedIds_.end()) removedIds_.erase(found);
+}
+
+bool IStorage::hasAttributeRegion(const ObjectName& name, const std::string& excludedId) {
+  StorageLock lock(mutex_);
+  const std::string wanted = utils::toLowerCase(name.toString());
+  for (const auto& attribute : getAttributeRegions()) {
+    if (attribute->getId() != excludedId && utils::toLowerCase(attribute->getName().toString()) == wanted) return true;
+  }
+  return false;
+}
+
+}  // namespace tavri::ms

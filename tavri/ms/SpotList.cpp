@@ -1,0 +1,35 @@
+#include "tavri/ms/SpotList.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+namespace tavri::ms {
+
+SpotList::SpotList(std::vector<std::uint64_t> spots) : spots_(std::move(spots)) {
+  std::sort(spots_.begin(), spots_.end());
+  spots_.erase(std::unique(spots_.begin(), spots_.end()), spots_.end());
+}
+
+SpotList::SpotList(std::initializer_list<std::uint64_t> spots) : SpotList(std::vector<std::uint64_t>(spots)) {}
+
+bool SpotList::add(const std::vector<std::uint64_t>& spots) {
+  const std::size_t expected = spots_.size() + spots.size();
+  spots_.insert(spots_.end(), spots.begin(), spots.end());
+  std::sort(spots_.begin(), spots_.end());
+  spots_.erase(std::unique(spots_.begin(), spots_.end()), spots_.end());
+  return spots_.size() != expected;
+}
+
+bool SpotList::includesAll(const SpotList& other) const {
+  return std::includes(spots_.begin(), spots_.end(), other.spots_.begin(), other.spots_.end());
+}
+
+SpotList SpotList::without(const SpotList& other) const {
+  SpotList result;
+  std::set_difference(spots_.begin(), spots_.end(), other.spots_.begin(), other.spots_.end(),
+                      std::back_inserter(result.spots_));
+  return result;
+}
+
+}  // namespace tavri::ms

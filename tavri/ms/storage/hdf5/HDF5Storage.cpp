@@ -1,0 +1,635 @@
+#include "tavri/ms/storage/hdf5/HDF5Storage.h"
+
+#include <boost/lexical_cast.hpp>
+#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/vector.hpp>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "tavri/Assert.h"
+#include "tavri/InvalidParameterException.h"
+#include "tavri/TavriException.h"
+#include "tavri/ms/AttributeRegion.h"
+#include "tavri/ms/AttributeValueRegion.h"
+#include "tavri/ms/Region.h"
+#include "tavri/ms/RegionRasterSummary.h"
+#include "tavri/ms/Registration.h"
+#include "tavri/ms/SamplePositions.h"
+#include "tavri/ms/SpectraGroup.h"
+#include "tavri/ms/StorageVisitor.h"
+#include "tavri/ms/storage/hdf5/Hdf5Exception.h"
+#include "tavri/ms/storage/hdf5/Hdf5Names.h"
+#include "tavri/ms/storage/hdf5/NotTavriFormatException.h"
+#include "tavri/ms/storage/hdf5/SchemaVersion.h"
+#include "tavri/ms/storage/hdf5/WrongSchemaVersionException.h"
+#include "tavri/utils/Logger.h"
+#include "tavri/utils/TimeStamp.h"
+
+namespace tavri::ms::storage::hdf5 {
+
+namespace {
+
+const utils::Logger& hdf5StorageLogger() {
+  static const utils::Logger logger("HDF5Storage");
+  return logger;
+}
+
+constexpr std::uint64_t kHDF5StorageToEnd = std::numeric_limits<std::uint64_t>::max();
+// Room for the breadth-first walk over the groups of a large project.
+constexpr std::size_t kHDF5StorageIndexReserve = 1000000;
+
+template <typename Kind>
+std::shared_ptr<StorageObject> hdf5StorageMake(HDF5Storage& storage, const std::string& id, const Hdf5Path&) {
+  return std::make_shared<Kind>(storage.shared_from_this(), id);
+}
+
+// Resolves "to the end" and checks an inclusive index range against the extent.
+std::pair<std::uint64_t, std::uint64_t> hdf5StorageRange(const char* what, std::uint64_t first, std::uint64_t last,
+                                                         std::uint64_t count) {
+  if (last == kHDF5StorageToEnd && count > 0) last = count - 1;
+  if (first > last || last >= count) {
+    throw InvalidParameterException(std::string("Intensity block: ") + what + " " + std::to_string(first) + " to " +
+                                    std::to_string(last) + " is outside the " + std::to_string(count) + " " + what +
+                                    " of the project");
+  }
+  return {first, last};
+}
+
+}  // namespace
+
+const std::vector<HDF5Storage::ObjectKind>& HDF5Storage::getObjectKinds() {
+  static const std::vector<ObjectKind> kinds = {
+      {kSamplePositions, &hdf5StorageMake<SamplePositions>},
+      {kRegion, &hdf5StorageMake<Region>},
+      {kAttributeRegion, &hdf5StorageMake<AttributeRegion>},
+      {kAttributeValueRegion, &hdf5StorageMake<AttributeValueRegion>},
+      {kRegistration,
+       [](HDF5Storage& storage, const std::string& id, const Hdf5Path& path) -> std::shared_ptr<StorageObject> {
+         std::uint64_t index = 0;
+         storage.file_->readValue(path.append(kIndex), index);
+         return std::make_shared<Registration>(storage.shared_from_this(), id, index);
+       }},
+      {kSpectraGroup, &hdf5StorageMake<SpectraGroup>},
+  };
+  return kinds;
+}
+
+HDF5Storage::HDF5Storage(const std::shared_ptr<HDF5File>& file, const Hdf5Path& root) : file_(file), root_(root) {
+  TAVRI_ASSERT_NOT_NULL(file);
+  // The version lives at the top of the file, also for a snapshot rooted further down.
+  const Hdf5Path version = Hdf5Path().append(kVersion);
+  if (!file_->hasElement(version)) throw NotTavriFormatException();
+  std::uint64_t fileVersion = 0;
+  file_->readValue(version, fileVersion);
+  if (fileVersion != getCurrentSchemaVersion()) {
+    throw WrongSchemaVersionException(static_cast<std::uint32_t>(fileVersion), getCurrentSchemaVersion());
+  }
+}
+
+std::shared_ptr<HDF5Storage> HDF5Storage::create(const std::shared_ptr<HDF5File>& file, const Hdf5Path& root) {
+  // Shared before anything is loaded: every loaded object keeps a weak reference to it.
+  std::shared_ptr<HDF5Storage> storage(new HDF5Storage(file, root));
+  storage->initializeCaches();
+  storage->buildRegionGraph();
+  storage->openingMembers_.clear();
+  return storage;
+}
+
+HDF5Storage::~HDF5Storage() {
+  try {
+    if (!root_.isRoot()) file_->remove(root_);
+    spectraDataset_.close();
+    imagesDataset_.close();
+    flush();
+  } catch (const std::exception& e) {
+    hdf5StorageLogger().error() << "Closing the storage failed: " << e.what();
+  }
+}
+
+void HDF5Storage::initializeCaches() {
+  purgeSnapshots();
+  buildObjectIndex();
+  fillRegistrationCaches();
+  file_->readMatrix(Hdf5Path().append(kMeasurementRasterIndices), measurementRasterIndices_);
+  openSpectra();
+  auto& rootEntry = objects_.insert("/", root_.toString());
+  objects_.setObject(rootEntry, std::make_shared<StorageObject>(shared_from_this(), "/"));
+  globalMetaInformation_ = doGetMetaInformation(*rootEntry.object);
+}
+
+void HDF5Storage::purgeSnapshots() {
+  const Hdf5Path snapshots = root_.append(kStorageSnapshots);
+  file_->remove(snapshots);
+  file_->createGroup(snapshots);
+  if (!root_.isRoot()) return;
+  const Hdf5Path meanSpectra = root_.append(kMeanSpectra);
+  for (const auto& id : file_->getChildGroups(meanSpectra)) {
+    const Hdf5Path path = meanSpectra.append(id);
+    if (file_->hasTag(path, kDeleted)) file_->remove(path);
+  }
+}
+
+void HDF5Storage::buildObjectIndex() {
+  std::vector<std::pair<Hdf5Path, std::string>> work;
+  work.reserve(kHDF5StorageIndexReserve);
+  work.emplace_back(root_, "/");
+  // Breadth first: the list grows while it is walked.
+  for (std::size_t next = 0; next < work.size(); ++next) {
+    const Hdf5Path path = work[next].first;
+    const std::string id = work[next].second;
+    auto tags = file_->getTagValues(path);
+    const auto type = tags.find(kType);
+    // A group without a "type" tag is no object.
+    if (type != tags.end() && !type->second.empty()) {
+      auto& entry = objects_.insert(id, path.toString());
+      if (!path.isRoot()) openingMembers_[path.getParent().toString()].emplace_back(id, type->second);
+      const std::string typeName = type->second;
+      loadingTags_.emplace(path, std::move(tags));
+      auto object = makeObject(path, typeName);
+      loadingTags_.reset();
+      objects_.setObject(entry, object);
+    }
+    for (const auto& child : file_->getChildGroups(path)) work.emplace_back(path.append(child), child.toString());
+  }
+}
+
+void HDF5Storage::fillRegistrationCaches() {
+  for (const auto& registration : getRegistrations()) {
+    const Hdf5Path& path = getPath(*registration);
+    HDF5File::DoubleMatrix stored;
+    file_->readMatrix(path.append(kCoordinates), stored);
+    // Homogeneous points: x, y, z and a fourth row of ones.
+    HDF5File::DoubleMatrix coordinates(4, stored.size2(), 0.0);
+    for (std::size_t row = 0; row < std::min<std::size_t>(3, stored.size1()); ++row) {
+      for (std::size_t column = 0; column < stored.size2(); ++column) coordinates(row, column) = stored(row, column);
+    }
+    for (std::size_t column = 0; column < stored.size2(); ++column) coordinates(3, column) = 1.0;
+    coordinates_[registration->getIndex()] = std::move(coordinates);
+    file_->readMatrix(path.append(kSpotSizes), spotSizes_[registration->getIndex()]);
+  }
+}
+
+void HDF5Storage::openSpectra() {
+  const auto spectraGroup = getSpectraGroups();
+  if (!spectraGroup) throw TavriException("The project holds no spectra group");
+  const Hdf5Path& path = getPath(*spectraGroup);
+  spectraDataset_ = file_->openDataSet(path.append(kSpectra));
+  imagesDataset_ = file_->openDataSet(path.append(kImages));
+}
+
+std::shared_ptr<StorageObject> HDF5Storage::loadObject(const Hdf5Path& path) {
+  TAVRI_ASSERT(file_->hasElement( path ), "Requested object for invalid path");
+  return makeObject(path, file_->getTag(path, kType));
+}
+
+std::shared_ptr<StorageObject> HDF5Storage::makeObject(const Hdf5Path& path, const std::string& type) {
+  for (const auto& kind : getObjectKinds()) {
+    if (type == kind.typeName) return kind.create(*this, path.getLastId().toString(), path);
+  }
+  TAVRI_FAIL("Requested object for valid path that has no type");
+}
+
+std::vector<Hdf5Path> HDF5Storage::getChildPathsOfType(const Hdf5Path& parent, const std::string& typeName) {
+  std::vector<Hdf5Path> paths;
+  for (const auto& child : file_->getChildElements(parent)) {
+    Hdf5Path path = parent.append(child);
+    if (file_->getTag(path, kType) == typeName) paths.push_back(std::move(path));
+  }
+  return paths;
+}
+
+template <typename Kind>
+std::vector<std::shared_ptr<Kind>> HDF5Storage::getObjectsOfType(const Hdf5Path& parent, const std::string& typeName) {
+  std::vector<std::shared_ptr<Kind>> objects;
+  for (const auto& path : getChildPathsOfType(parent, typeName)) {
+    objects.push_back(std::dynamic_pointer_cast<Kind>(objects_.get(path.getLastId().toString()).object));
+  }
+  return objects;
+}
+
+Hdf5Path HDF5Storage::createObjectGroup(const Hdf5Path& parent, const std::string& name, const std::string& typeName,
+                                        bool registerNow) {
+  const Hdf5Path path = parent.append(Hdf5Id::generate());
+  file_->createGroup(path);
+  file_->setTag(path, kType, typeName);
+  file_->setTag(path, kName, name);
+  file_->setTag(path, kDate, utils::getTimeStamp());
+  for (const auto& entry : getDefaultMetaValues()) file_->setTag(path, entry.first, entry.second);
+  if (registerNow) registerObject(path);
+  return path;
+}
+
+void HDF5Storage::registerObject(const Hdf5Path& path) {
+  auto& entry = objects_.insert(path.getLastId().toString(), path.toString());
+  objects_.setObject(entry, loadObject(path));
+}
+
+const Hdf5Path& HDF5Storage::getPath(const StorageObject& object) const { return objects_.get(object.getId()).path; }
+
+void HDF5Storage::writeMetaInformation(const Hdf5Path& path, const MetaInformation& metaInformation) {
+  for (const auto& entry : metaInformation.getValues()) {
+    try {
+      file_->setTag(path, entry.first, entry.second);
+    } catch (const Hdf5Exception& e) {
+      // Reported, not dropped: the caller's cache must not claim what the file does not hold.
+      hdf5StorageLogger().error() << "Writing meta value " << entry.first << " of " << path.toString()
+                                  << " failed: " << e.what();
+      throw;
+    }
+  }
+}
+
+void HDF5Storage::doFlush() { file_->flushAndCollect(); }
+
+std::string HDF5Storage::doGetFileName() { return file_->getFileName(); }
+
+std::shared_ptr<Region> HDF5Storage::doGetRootRegion() { return std::dynamic_pointer_cast<Region>(doGetObject(kRegions)); }
+
+std::vector<std::shared_ptr<Region>> HDF5Storage::doGetValueRegions(const AttributeValueRegion& value) {
+  const Hdf5Path members = getPath(value).append(kRegions);
+  std::vector<std::shared_ptr<Region>> regions;
+  for (const auto& member : file_->getChildElements(members)) {
+    // A link to a region that is gone stays an empty entry: one entry per stored link.
+    regions.push_back(std::dynamic_pointer_cast<Region>(getObject(file_->getString(members.append(member)))));
+  }
+  return regions;
+}
+
+std::vector<std::shared_ptr<Region>> HDF5Storage::doGetRegions() {
+  std::vector<std::shared_ptr<Region>> regions;
+  auto stack = getObjectsOfType<Region>(root_.append(kRegions), kRegion);
+  while (!stack.empty()) {
+    auto region = stack.back();
+    stack.pop_back();
+    const auto children = getObjectsOfType<Region>(getPath(*region), kRegion);
+    stack.insert(stack.end(), children.begin(), children.end());
+    regions.push_back(std::move(region));
+  }
+  return regions;
+}
+
+std::vector<std::shared_ptr<AttributeValueRegion>> HDF5Storage::doGetAttributeValueRegions(
+    const StorageObject& attribute) {
+  return getObjectsOfType<AttributeValueRegion>(getPath(attribute), kAttributeValueRegion);
+}
+
+std::vector<std::shared_ptr<Region>> HDF5Storage::doGetChildRegions(const StorageObject& region) {
+  const Hdf5Path& path = getPath(region);
+  if (openingMembers_.empty()) return getObjectsOfType<Region>(path, kRegion);
+  // While opening, the walk over the file has just listed every group's members.
+  std::vector<std::shared_ptr<Region>> regions;
+  const auto found = openingMembers_.find(path.toString());
+  if (found == openingMembers_.end()) return regions;
+  for (const auto& member : found->second) {
+    if (member.second == kRegion) regions.push_back(std::dynamic_pointer_cast<Region>(objects_.get(member.first).object));
+  }
+  return regions;
+}
+
+std::shared_ptr<StorageObject> HDF5Storage::doGetObject(const std::string& id) {
+  if (!objects_.contains(id)) return nullptr;
+  const auto& obj = objects_.get(id).object;
+  TAVRI_ASSERT_NOT_NULL(obj);
+  return obj;
+}
+
+bool HDF5Storage::doContainsObject(const StorageObject& object) {
+  return objects_.contains(object.getId()) && file_->hasElement(getPath(object));
+}
+
+void HDF5Storage::doVisitObjects(StorageVisitor& visitor) {
+  std::function<void(const Hdf5Path&)> visit = [&](const Hdf5Path& path) {
+    const auto object = getObject(path.getLastId().toString());
+    if (object) visitor.onEnter(object);
+    for (const auto& child : file_->getChildGroups(path)) visit(path.append(child));
+    if (object) visitor.onLeave(object);
+  };
+  for (const auto& child : file_->getChildGroups(root_)) visit(root_.append(child));
+}
+
+const MetaInformation& HDF5Storage::doGetGlobalMetaInformation() { return globalMetaInformation_; }
+
+void HDF5Storage::doSetGlobalMetaInformation(const MetaInformation& metaInformation) {
+  try {
+    writeMetaInformation(root_, metaInformation);
+  } catch (...) {
+    globalMetaInformation_ = doGetMetaInformation(*objects_.get("/").object);
+    throw;
+  }
+  globalMetaInformation_ = doGetMetaInformation(*objects_.get("/").object);
+}
+
+MetaInformation HDF5Storage::doGetMetaInformation(const StorageObject& object) {
+  const Hdf5Path& path = getPath(object);
+  if (loadingTags_ && loadingTags_->first == path) {
+    MetaInformation metaInformation(std::move(loadingTags_->second));
+    loadingTags_.reset();
+    return metaInformation;
+  }
+  // One reading of the group for all its tags: opening a project reads every object's.
+  return MetaInformation(file_->getTagValues(path));
+}
+
+void HDF5Storage::doRemoveMetaValue(const StorageObject& object, const std::string& key) {
+  if (key == kType || key == kName || key == kDate) return;
+  try {
+    file_->removeTag(getPath(object), key);
+  } catch (const Hdf5Exception&) {
+    // Removing a key the object does not have changes nothing.
+  }
+}
+
+void HDF5Storage::doSetMetaInformation(const StorageObject& object, const MetaInformation& metaInformation) {
+  writeMetaInformation(getPath(object), metaInformation);
+}
+
+void HDF5Storage::doSetMetaValue(const StorageObject& object, const std::string& key, const std::string& value) {
+  const Hdf5Path& path = getPath(object);
+  try {
+    file_->setTag(path, key, value);
+  } catch (const Hdf5Exception& e) {
+    hdf5StorageLogger().error() << "Writing meta value " << key << " of " << path.toString() << " failed: " << e.what();
+    throw;
+  }
+}
+
+std::shared_ptr<SpectraGroup> HDF5Storage::doGetSpectraGroups() {
+  const auto groups = getObjectsOfType<SpectraGroup>(root_.append(kSpectraGroups), kSpectraGroup);
+  return groups.empty() ? nullptr : groups.front();
+}
+
+std::int64_t HDF5Storage::readSpotCount() {
+  return boost::lexical_cast<std::int64_t>(file_->getTag(Hdf5Path(), kNSpots));
+}
+
+SpotList HDF5Storage::doGetSpotList(const StorageObject& object) {
+  if (object.getType() != kSpectraGroup) {
+    std::vector<std::uint64_t> spots;
+    file_->readVector(getPath(object).append(kSpotList), spots);
+    return SpotList(std::move(spots));
+  }
+  const std::int64_t count = readSpotCount();
+  std::vector<std::uint64_t> spots(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
+  for (std::size_t spot = 0; spot < spots.size(); ++spot) spots[spot] = spot;
+  return SpotList(std::move(spots));
+}
+
+std::shared_ptr<AttributeValueRegion> HDF5Storage::doAddAttributeValueRegion(const AttributeRegion& attribute,
+                                                                            const std::string& name) {
+  const Hdf5Path path = createObjectGroup(getPath(attribute), name, kAttributeValueRegion, true);
+  file_->createGroup(path.append(kRegions));
+  return std::dynamic_pointer_cast<AttributeValueRegion>(doGetObject(path.getLastId().toString()));
+}
+
+void HDF5Storage::doAddValueRegion(const AttributeValueRegion& value, const Region& region) {
+  const Hdf5Id regionId(region.getId());
+  file_->setString(getPath(value).append(kRegions).append(regionId.hashed()), region.getId());
+}
+
+std::shared_ptr<Region> HDF5Storage::doAddRegion(const Region& parent, const std::string& name,
+                                                 const std::vector<std::uint64_t>& spots, const PolygonSet& polygons) {
+  const Hdf5Path& parentPath = getPath(parent);
+  // Spot lists may come from import files: refuse what the project does not hold before
+  // anything is written.
+  const std::int64_t spotCount = readSpotCount();
+  for (const auto spot : spots) {
+    if (spotCount < 0 || spot >= static_cast<std::uint64_t>(spotCount)) {
+      throw InvalidParameterException("Region " + name + ": spot " + std::to_string(spot) +
+                                      " is outside the project's " + std::to_string(spotCount) + " spots");
+    }
+  }
+  std::shared_ptr<Registration> registration;
+  if (!spots.empty()) {
+    registration = getRegistration();
+    if (!registration) throw TavriException("Region " + name + ": the project has no initial registration");
+  }
+  RegionRasterSummary summary;
+  for (const auto spot : spots) summary.add(doGetSpotSize(*registration, spot));
+
+  const Hdf5Path path = createObjectGroup(parentPath, name, kRegion, false);
+  file_->writeVector(path.append(kSpotList), spots);
+  file_->setTag(path, kRasters, summary.getRastersText());
+  file_->setTag(path, kArea, summary.getAreaText());
+  // Loaded after its tags are written, so the cached meta information holds them.
+  registerObject(path);
+  auto region = std::dynamic_pointer_cast<Region>(doGetObject(path.getLastId().toString()));
+  region->setPolygons(polygons);
+  return region;
+}
+
+PolygonSet HDF5Storage::doGetPolygons(const StorageObject& object) {
+  const Hdf5Path& path = getPath(object);
+  PolygonSet polygons;
+  if (!file_->hasElement(path.append(kPolygonOffsets))) return polygons;
+  std::vector<std::uint64_t> offsets;
+  std::vector<double> points;
+  file_->readVector(path.append(kPolygonOffsets), offsets);
+  file_->readVector(path.append(kPolygonPoints), points);
+  polygons.reserve(offsets.size());
+  std::size_t position = 0;
+  for (std::size_t index = 0; index < offsets.size(); ++index) {
+    const std::size_t end = index + 1 < offsets.size() ? static_cast<std::size_t>(offsets[index + 1]) : points.size();
+    PolygonSet::Polygon polygon;
+    while (position < end && position + 1 < points.size()) {
+      polygon.push_back({points[position], points[position + 1]});
+      position += 2;
+    }
+    polygons.addPolygon(polygon);
+  }
+  return polygons;
+}
+
+void HDF5Storage::doSetPolygons(const StorageObject& object, const PolygonSet& polygons) {
+  const Hdf5Path& path = getPath(object);
+  std::vector<std::uint64_t> offsets;
+  std::vector<double> points;
+  offsets.reserve(polygons.size());
+  for (const auto& polygon : polygons.getPolygons()) {
+    offsets.push_back(points.size());
+    for (const auto& point : polygon) {
+      points.push_back(point.x);
+      points.push_back(point.y);
+    }
+  }
+  if (file_->hasElement(path.append(kPolygonOffsets))) file_->remove(path.append(kPolygonOffsets));
+  if (file_->hasElement(path.append(kPolygonPoints))) file_->remove(path.append(kPolygonPoints));
+  if (points.empty()) return;
+  file_->writeVector(path.append(kPolygonOffsets), offsets);
+  file_->writeVector(path.append(kPolygonPoints), points);
+}
+
+std::vector<std::shared_ptr<AttributeRegion>> HDF5Storage::doGetAttributeRegions() {
+  return getObjectsOfType<AttributeRegion>(root_.append(kAttributeRegions), kAttributeRegion);
+}
+
+std::shared_ptr<AttributeRegion> HDF5Storage::doAddAttributeRegion(const std::string& name, std::int32_t valueType) {
+  const Hdf5Path path = createObjectGroup(root_.append(kAttributeRegions), name, kAttributeRegion, true);
+  file_->writeValue(path.append(kValueType), valueType);
+  return std::dynamic_pointer_cast<AttributeRegion>(doGetObject(path.getLastId().toString()));
+}
+
+std::int32_t HDF5Storage::doGetValueType(const AttributeRegion& attribute) {
+  std::int32_t valueType = 0;
+  file_->readValue(getPath(attribute).append(kValueType), valueType);
+  return valueType;
+}
+
+void HDF5Storage::doSetValueType(const AttributeRegion& attribute, std::int32_t valueType) {
+  file_->writeValue(getPath(attribute).append(kValueType), valueType);
+}
+
+void HDF5Storage::doRemoveValueRegion(const AttributeValueRegion& value, const Region& region) {
+  const Hdf5Path member = getPath(value).append(kRegions).append(Hdf5Id(region.getId()).hashed());
+  if (file_->hasElement(member)) file_->remove(member);
+}
+
+std::string HDF5Storage::doGetName(const StorageObject& object) { return file_->getTag(getPath(object), kName); }
+
+void HDF5Storage::doRenameObject(const StorageObject& object, const std::string& name) {
+  file_->setTag(getPath(object), kName, name);
+}
+
+void HDF5Storage::doRemoveObject(const StorageObject& object) {
+  // Removing an object again finds nothing to remove.
+  if (!objects_.contains(object.getId())) return;
+  const Hdf5Path path = getPath(object);
+  if (!file_->hasElement(path)) return;
+  const Hdf5Path snapshots = Hdf5Path().append(kStorageSnapshots);
+  if (object.getType() == kMeanSpectrum && file_->hasElement(snapshots) && !file_->getChildGroups(snapshots).empty()) {
+    // A snapshot may still read it: mark it, the next opening removes it.
+    file_->setTag(path, kDeleted, "true");
+  } else {
+    file_->remove(path);
+  }
+  // The entry goes only once the file has changed, so a failed removal leaves both in place.
+  objects_.erase(object.getId());
+  file_->flushAndCollect();
+}
+
+std::shared_ptr<StorageObject> HDF5Storage::doGetParentRegion(const StorageObject& object) {
+  const std::string parentId = getPath(object).getParent().getLastId().toString();
+  if (!objects_.contains(parentId)) return nullptr;
+  return objects_.get(parentId).object;
+}
+
+std::shared_ptr<SamplePositions> HDF5Storage::doGetGlobalMassAxis(const SpectraGroup&) {
+  return std::dynamic_pointer_cast<SamplePositions>(objects_.get(kGlobalMassAxis).object);
+}
+
+std::vector<double> HDF5Storage::doGetPositions(const SamplePositions& samplePositions) {
+  std::vector<double> positions;
+  file_->readVector(getPath(samplePositions).append(kSamplePositions), positions);
+  return positions;
+}
+
+math::HomogeneousPoint HDF5Storage::doGetSpotCoordinates(const Registration& registration, std::uint64_t spot) {
+  const auto found = coordinates_.find(registration.getIndex());
+  if (found == coordinates_.end() || spot >= found->second.size2()) {
+    throw InvalidParameterException("Registration " + std::to_string(registration.getIndex()) +
+                                    " has no coordinates for spot " + std::to_string(spot));
+  }
+  math::HomogeneousPoint point(4);
+  for (std::size_t row = 0; row < 4; ++row) point(row) = found->second(row, spot);
+  return point;
+}
+
+std::vector<double> HDF5Storage::doGetSpotSize(const Registration& registration, std::uint64_t spot) {
+  const auto found = spotSizes_.find(registration.getIndex());
+  if (found == spotSizes_.end()) return {};
+  if (spot >= found->second.size2()) {
+    throw InvalidParameterException("Registration " + std::to_string(registration.getIndex()) +
+                                    " has no spot size for spot " + std::to_string(spot));
+  }
+  std::vector<double> size(found->second.size1());
+  for (std::size_t row = 0; row < size.size(); ++row) size[row] = found->second(row, spot);
+  return size;
+}
+
+std::int32_t HDF5Storage::doGetMeasurementRasterIndex(const Registration& registration, std::uint64_t spot) {
+  if (registration.getIndex() >= measurementRasterIndices_.size1() || spot >= measurementRasterIndices_.size2()) {
+    throw InvalidParameterException("Registration " + std::to_string(registration.getIndex()) +
+                                    " has no measurement raster for spot " + std::to_string(spot));
+  }
+  return measurementRasterIndices_(registration.getIndex(), spot);
+}
+
+TransformMatrix HDF5Storage::doGetPixelToWorld(const Registration& registration, std::int32_t raster) {
+  HDF5File::DoubleMatrix matrix;
+  file_->readMatrix(getPath(registration).append(kRasters).append(std::to_string(raster)).append(kPixelToWorld), matrix);
+  return TransformMatrix(matrix);
+}
+
+std::vector<std::shared_ptr<Registration>> HDF5Storage::doGetRegistrations() {
+  return getObjectsOfType<Registration>(root_.append(kRegistrations), kRegistration);
+}
+
+std::shared_ptr<Registration> HDF5Storage::doGetRegistration() {
+  return std::dynamic_pointer_cast<Registration>(doGetObject("0"));
+}
+
+std::pair<std::uint64_t, std::uint64_t> HDF5Storage::getSpectraExtent() const {
+  return file_->getDimensions(imagesDataset_);
+}
+
+void HDF5Storage::doGetIntensityBlock(ColumnMajorIntensityBlock& block, std::uint64_t firstBin, std::uint64_t lastBin,
+                                      std::uint64_t firstSpot, std::uint64_t lastSpot) {
+  const auto extent = getSpectraExtent();
+  const auto bins = hdf5StorageRange("bins", firstBin, lastBin, extent.first);
+  const auto spots = hdf5StorageRange("spots", firstSpot, lastSpot, extent.second);
+  const std::size_t rows = bins.second - bins.first + 1;
+  const std::size_t columns = spots.second - spots.first + 1;
+  HDF5File::FloatMatrix read;
+  block.resize(rows, columns, false);
+  if (spots.second - spots.first < bins.second - bins.first) {
+    // Few spots over many bins: rows of "spectra" are the block's columns, already in order.
+    file_->readBlock(spectraDataset_, read, spots.first, spots.second, bins.first, bins.second);
+    std::copy(read.data().begin(), read.data().end(), block.data().begin());
+  } else {
+    file_->readBlock(imagesDataset_, read, bins.first, bins.second, spots.first, spots.second);
+    block.assign(read);
+  }
+}
+
+void HDF5Storage::doGetIntensityBlock(RowMajorIntensityBlock& block, std::uint64_t firstBin, std::uint64_t lastBin,
+                                      std::uint64_t firstSpot, std::uint64_t lastSpot) {
+  const auto extent = getSpectraExtent();
+  const auto bins = hdf5StorageRange("bins", firstBin, lastBin, extent.first);
+  const auto spots = hdf5StorageRange("spots", firstSpot, lastSpot, extent.second);
+  if (spots.second - spots.first < bins.second - bins.first) {
+    HDF5File::FloatMatrix read;
+    file_->readBlock(spectraDataset_, read, spots.first, spots.second, bins.first, bins.second);
+    block.resize(read.size2(), read.size1(), false);
+    block.assign(boost::numeric::ublas::trans(read));
+  } else {
+    // Ion images: rows of "images" are the block's rows.
+    file_->readBlock(imagesDataset_, block, bins.first, bins.second, spots.first, spots.second);
+  }
+}
+
+void HDF5Storage::doSetIntensityBlock(const RowMajorIntensityBlock& block, std::uint64_t firstBin,
+                                      std::uint64_t firstSpot) {
+  const auto extent = getSpectraExtent();
+  const std::uint64_t rows = block.size1();
+  const std::uint64_t columns = block.size2();
+  if (rows == 0 || columns == 0) return;
+  // Both copies are checked before either changes, so they never disagree after a refusal.
+  if (firstBin > extent.first || rows > extent.first - firstBin || firstSpot > extent.second ||
+      columns > extent.second - firstSpot) {
+    throw InvalidParameterException("Intensity block of " + std::to_string(rows) + " bins x " +
+                                    std::to_string(columns) + " spots at bin " + std::to_string(firstBin) +
+                                    ", spot " + std::to_string(firstSpot) + " does not fit the project's " +
+                                    std::to_string(extent.first) + " bins x " + std::to_string(extent.second) +
+                                    " spots");
+  }
+  const std::uint64_t bytes = rows * columns * sizeof(float);
+  const std::uint64_t imagesBytes = file_->isCompressed(imagesDataset_) ? bytes / 7 : bytes;
+  const std::uint64_t spectraBytes = file_->isCompressed(spectraDataset_) ? bytes / 7 : bytes;
+  file_->checkFreeSpace(imagesBytes + spectraBytes);
+  file_->writeBlock(imagesDataset_, block, firstBin, firstSpot);
+  const HDF5File::FloatMatrix transposed = boost::numeric::ublas::trans(block);
+  file_->writeBlock(spectraDataset_, transposed, firstSpot, firstBin);
+}
+
+}  // namespace tavri::ms::storage::hdf5

@@ -1,0 +1,56 @@
+#include "tavri/ms/storage/hdf5/ObjectStore.h"
+
+#include "tavri/Assert.h"
+#include "tavri/StackTrace.h"
+#include "tavri/TavriException.h"
+#include "tavri/utils/StringUtils.h"
+
+namespace tavri::ms::storage::hdf5 {
+
+namespace {
+
+[[noreturn]] void objectStoreMiss(const std::string& id) {
+  printStackTrace(256);
+  throw TavriException("HDF5Storage cache miss for id: " + id);
+}
+
+}  // namespace
+
+ObjectStore::Entry& ObjectStore::get(const std::string& id) {
+  const auto found = entries_.find(id);
+  if (found == entries_.end()) objectStoreMiss(id);
+  return found->second;
+}
+
+const ObjectStore::Entry& ObjectStore::get(const std::string& id) const {
+  const auto found = entries_.find(id);
+  if (found == entries_.end()) objectStoreMiss(id);
+  return found->second;
+}
+
+ObjectStore::Entry& ObjectStore::insert(const std::string& id, const std::string& path) {
+  TAVRI_ASSERT(!path.empty(), "Empty path");
+  return entries_.try_emplace(id, Entry{Hdf5Path(path), nullptr}).first->second;
+}
+
+void ObjectStore::setObject(Entry& entry, const std::shared_ptr<StorageObject>& object) {
+  TAVRI_ASSERT_NOT_NULL(object);
+  entry.object = object;
+}
+
+std::size_t ObjectStore::erase(const std::string& id) { return entries_.erase(id); }
+
+bool ObjectStore::contains(const std::string& id) const { return entries_.count(id) != 0; }
+
+void ObjectStore::replacePathPrefix(const Hdf5Path& oldPath, const Hdf5Path& newPath) {
+  const std::string oldText = oldPath.toString();
+  const std::string newText = newPath.toString();
+  for (auto& entry : entries_) {
+    if (!oldPath.isPrefixOf(entry.second.path)) continue;
+    entry.second.path = Hdf5Path(utils::replaceFirst(entry.second.path.toString(), oldText, newText));
+  }
+}
+
+void ObjectStore::clear() { entries_.clear(); }
+
+}  // namespace tavri::ms::storage::hdf5

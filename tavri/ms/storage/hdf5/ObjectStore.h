@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "tavri/ms/StorageObject.h"
+#include "tavri/ms/storage/hdf5/Hdf5Path.h"
+
+namespace tavri::ms::storage::hdf5 {
+
+/// The storage's index from an object's id to the path of its group and the loaded object.
+/// No lock of its own: used only under the storage's mutex. Entries stay in place while
+/// others are inserted or erased.
+class ObjectStore {
+public:
+  struct Entry {
+    Hdf5Path path;
+    std::shared_ptr<StorageObject> object;
+  };
+
+  /// The entry of the id; an unknown id writes a backtrace to standard error and throws
+  /// TavriException "HDF5Storage cache miss for id: " + id.
+  Entry& get(const std::string& id);
+  const Entry& get(const std::string& id) const;
+  /// A new entry with the path and no object; an id already present keeps its entry, which is
+  /// returned unchanged.
+  Entry& insert(const std::string& id, const std::string& path);
+  void setObject(Entry& entry, const std::shared_ptr<StorageObject>& object);
+  /// Number of entries removed (0 or 1).
+  std::size_t erase(const std::string& id);
+  bool contains(const std::string& id) const;
+  /// Moves every entry at or below the old path (compared id by id) below the new path.
+  void replacePathPrefix(const Hdf5Path& oldPath, const Hdf5Path& newPath);
+  void clear();
+  std::size_t size() const { return entries_.size(); }
+
+private:
+  std::unordered_map<std::string, Entry> entries_;
+};
+
+}  // namespace tavri::ms::storage::hdf5

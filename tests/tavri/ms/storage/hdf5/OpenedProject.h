@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/storage/hdf5/HDF5File.h"
+#include "tavri/ms/storage/hdf5/HDF5Storage.h"
+
+namespace tavri::test {
+
+/// A project file opened as a storage; the file handle lets a test look into the file.
+struct OpenedProject {
+  std::shared_ptr<ms::storage::hdf5::HDF5File> file;
+  std::shared_ptr<ms::storage::hdf5::HDF5Storage> storage;
+};
+
+OpenedProject openProject(const std::string& fileName);
+
+/// Records every signal of a storage as one text each: "added <type> <id>",
+/// "linked <type> <id> to <parent type> <parent id>", "global", ...
+class SignalLog {
+public:
+  explicit SignalLog(ms::IStorage& storage);
+  const std::vector<std::string>& entries() const { return entries_; }
+  void clear() { entries_.clear(); }
+
+private:
+  std::vector<std::string> entries_;
+  std::vector<boost::signals2::scoped_connection> connections_;
+};
+
+}  // namespace tavri::test
+
+namespace tavri::ms::storage::hdf5 {
+
+/// Reaches the storage's operations that no public operation of the storage interface offers.
+class HDF5StorageTestAccess {
+public:
+  static void setIntensityBlock(HDF5Storage& storage, const RowMajorIntensityBlock& block, std::uint64_t firstBin,
+                                std::uint64_t firstSpot) {
+    storage.doSetIntensityBlock(block, firstBin, firstSpot);
+  }
+  static void visitObjects(HDF5Storage& storage, StorageVisitor& visitor) { storage.doVisitObjects(visitor); }
+};
+
+}  // namespace tavri::ms::storage::hdf5
