@@ -1,0 +1,108 @@
+#include "tavri/math/componentanalysis/FactorizationSteps.h"
+
+#include <cstddef>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "tavri/InvalidParameterException.h"
+#include "tavri/TavriException.h"
+#include "tavri/math/componentanalysis/InitializationMode.h"
+#include "tavri/math/componentanalysis/MatrixInitialization.h"
+
+namespace tavri::math::componentanalysis {
+
+namespace {
+
+// Adds the per-column values of columnSum in column order.
+template <typename ColumnSum>
+double factorizationColumnTotal(std::size_t columns, ColumnSum columnSum) {
+  std::vector<double> sums(columns);
+  const auto count = static_cast<std::ptrdiff_t>(columns);
+#pragma omp parallel for schedule(static)
+  for (std::ptrdiff_t j = 0; j < count; ++j) sums[j] = columnSum(static_cast<std::size_t>(j));
+  double total = 0.0;
+  for (double sum : sums) total += sum;
+  return total;
+}
+
+}  // namespace
+
+void requireNonEmptyData(const SampleMatrix& data) {
+  if (data.size1() == 0 || data.size2() == 0) throw InvalidParameterException("Cannot factorize an empty data matrix.");
+}
+
+void checkSvdStatus(int status) {
+  if (status == 0) return;
+  if (status == -101 || status == -103) throw std::bad_alloc();
+  throw TavriException("The singular value decomposition failed with status " + std::to_string(status) + ".");
+}
+
+bool hasNegativeElement(const SampleMatrix& matrix) {
+  for (double value : matrix.data()) {
+    if (value < 0.0) return true;
+  }
+  return false;
+}
+
+void normalizeColumns(SampleMatrix& matrix) {
+  const std::size_t rows = matrix.size1();
+  const auto columns = static_cast<std::ptrdiff_t>(matrix.size2());
+  double* const data = matrix.data().begin();
+#pragma omp parallel for schedule(static)
+  for (std::ptrdiff_t j = 0; j < columns; ++j) {
+    double* const column = data + j * rows;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < rows; ++i) sum += column[i];
+    if (sum == 0.0) continue;
+    for (std::size_t i = 0; i < rows; ++i) column[i] /= sum;
+  }
+}
+
+double squaredDistance(const SampleMatrix& a, const SampleMatrix& b) {
+  const std::size_t rows = a.size1();
+  const double* const x = a.data().begin();
+  const double* const y = b.data().begin();
+  return factorizationColumnTotal(a.size2(), [&](std::size_t j) {
+    double sum = 0.0;
+    for (std::size_t i = j * rows; i < (j + 1) * rows; ++i) {
+      const double difference = x[i] - y[i];
+      sum += difference * difference;
+    }
+    return sum;
+  });
+}
+
+bool startNonNegativeFactorization(const SampleMatrix& data, std::size_t k, std::int32_t initializationMode,
+                                   Callback& callback, SampleMatrix& w, SampleMatrix& h) {
+  if (hasNegativeElement(data)) {
+    callback.error("Error: Data must be non-negative");
+    return false;
+  }
+  if (initializationMode == SVD_INITIALIZATION) {
+    callback.status(3, 5, "Creating initial matrices with SVD");
+    auto initial = svdInitialization(data, k);
+    w = std::move(initial.first);
+    h = std::move(initial.second);
+    return true;
+  }
+  if (initializationMode == RANDOM_INITIALIZATION) {
+    callback.status(3, 5, "Creating random initial matrices");
+    w = randomMatrix(data.size1(), k);
+    h = randomMatrix(k, data.size2());
+    return true;
+  }
+  return false;
+}
+
+double squaredNorm(const SampleMatrix& matrix) {
+  const std::size_t rows = matrix.size1();
+  const double* const x = matrix.data().begin();
+  return factorizationColumnTotal(matrix.size2(), [&](std::size_t j) {
+    double sum = 0.0;
+    for (std::size_t i = j * rows; i < (j + 1) * rows; ++i) sum += x[i] * x[i];
+    return sum;
+  });
+}
+
+}  // namespace tavri::math::componentanalysis

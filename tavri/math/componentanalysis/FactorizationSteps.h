@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tavri/Callback.h"
+#include "tavri/math/SampleMatrix.h"
+
+namespace tavri::math::componentanalysis {
+
+// Steps shared by the factorisations. Loops over columns run as OpenMP loops with a static
+// schedule; sums over a whole matrix add per-column partial sums in column order, so results
+// do not depend on the number of threads.
+
+/// InvalidParameterException "Cannot factorize an empty data matrix." for 0 rows or columns.
+void requireNonEmptyData(const SampleMatrix& data);
+
+/// Turns the status of the SVD wrapper into an exception: std::bad_alloc for its allocation
+/// codes, TavriException for any other non-zero status.
+void checkSvdStatus(int status);
+
+/// True when any element is below 0.
+bool hasNegativeElement(const SampleMatrix& matrix);
+
+/// Divides every column by its sum; columns whose sum is exactly 0 stay as they are.
+void normalizeColumns(SampleMatrix& matrix);
+
+/// Sum of the squared element differences of two matrices of the same shape.
+double squaredDistance(const SampleMatrix& a, const SampleMatrix& b);
+
+/// The start of the non-negative factorisations: refuses negative data (callback error
+/// "Error: Data must be non-negative") and unknown initialisation modes, otherwise reports the
+/// initialisation and sets W (m × k) and H (k × n), random or from the SVD. False when refused;
+/// W and H are then unchanged.
+bool startNonNegativeFactorization(const SampleMatrix& data, std::size_t k, std::int32_t initializationMode,
+                                   Callback& callback, SampleMatrix& w, SampleMatrix& h);
+
+/// Sum of the squared elements.
+double squaredNorm(const SampleMatrix& matrix);
+
+}  // namespace tavri::math::componentanalysis
