@@ -14,12 +14,12 @@ namespace tavri::math::componentanalysis {
 
 namespace {
 
-// Adds the per-column values of columnSum in column order.
+// Adds the per-column values of columnSum in column order; work is the number of elements.
 template <typename ColumnSum>
-double factorizationColumnTotal(std::size_t columns, ColumnSum columnSum) {
+double factorizationColumnTotal(std::size_t columns, std::size_t work, ColumnSum columnSum) {
   std::vector<double> sums(columns);
   const auto count = static_cast<std::ptrdiff_t>(columns);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (work >= factorizationParallelElements)
   for (std::ptrdiff_t j = 0; j < count; ++j) sums[j] = columnSum(static_cast<std::size_t>(j));
   double total = 0.0;
   for (double sum : sums) total += sum;
@@ -49,7 +49,7 @@ void normalizeColumns(SampleMatrix& matrix) {
   const std::size_t rows = matrix.size1();
   const auto columns = static_cast<std::ptrdiff_t>(matrix.size2());
   double* const data = matrix.data().begin();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (matrix.data().size() >= factorizationParallelElements)
   for (std::ptrdiff_t j = 0; j < columns; ++j) {
     double* const column = data + j * rows;
     double sum = 0.0;
@@ -63,7 +63,7 @@ double squaredDistance(const SampleMatrix& a, const SampleMatrix& b) {
   const std::size_t rows = a.size1();
   const double* const x = a.data().begin();
   const double* const y = b.data().begin();
-  return factorizationColumnTotal(a.size2(), [&](std::size_t j) {
+  return factorizationColumnTotal(a.size2(), a.data().size(), [&](std::size_t j) {
     double sum = 0.0;
     for (std::size_t i = j * rows; i < (j + 1) * rows; ++i) {
       const double difference = x[i] - y[i];
@@ -98,7 +98,7 @@ bool startNonNegativeFactorization(const SampleMatrix& data, std::size_t k, std:
 double squaredNorm(const SampleMatrix& matrix) {
   const std::size_t rows = matrix.size1();
   const double* const x = matrix.data().begin();
-  return factorizationColumnTotal(matrix.size2(), [&](std::size_t j) {
+  return factorizationColumnTotal(matrix.size2(), matrix.data().size(), [&](std::size_t j) {
     double sum = 0.0;
     for (std::size_t i = j * rows; i < (j + 1) * rows; ++i) sum += x[i] * x[i];
     return sum;

@@ -12,6 +12,10 @@ namespace tavri::math::componentanalysis {
 // schedule; sums over a whole matrix add per-column partial sums in column order, so results
 // do not depend on the number of threads.
 
+/// Below this many elements a loop stays on the calling thread: waking the team for every
+/// small step of an iteration costs more than the loop, most of all on a busy machine.
+inline constexpr std::size_t factorizationParallelElements = std::size_t(1) << 16;
+
 /// InvalidParameterException "Cannot factorize an empty data matrix." for 0 rows or columns.
 void requireNonEmptyData(const SampleMatrix& data);
 

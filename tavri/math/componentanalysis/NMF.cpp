@@ -33,7 +33,7 @@ void nmfMultiplicativeUpdate(const SampleMatrix& numerator, const SampleMatrix& 
   const double* const g = denominator.data().begin();
   double* const f = factor.data().begin();
   const auto elements = static_cast<std::ptrdiff_t>(factor.data().size());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (factor.data().size() >= factorizationParallelElements)
   for (std::ptrdiff_t i = 0; i < elements; ++i) f[i] = a[i] / (g[i] + nmfEpsilon) * f[i];
 }
 

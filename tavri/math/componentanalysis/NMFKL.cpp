@@ -23,7 +23,7 @@ void nmfklDataRatio(const SampleMatrix& data, SampleMatrix& ratio, double epsilo
   const auto columns = static_cast<std::ptrdiff_t>(data.size2());
   const double* const x = data.data().begin();
   double* const r = ratio.data().begin();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (ratio.data().size() >= factorizationParallelElements)
   for (std::ptrdiff_t j = 0; j < columns; ++j) {
     for (std::size_t i = j * rows; i < (j + 1) * rows; ++i) r[i] = x[i] / (r[i] + epsilon);
   }
@@ -38,7 +38,7 @@ void nmfklSolve(SampleMatrix& factor, const SampleMatrix& gradient, Linear linea
   const auto columns = static_cast<std::ptrdiff_t>(factor.size2());
   double* const f = factor.data().begin();
   const double* const d = gradient.data().begin();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (factor.data().size() >= factorizationParallelElements)
   for (std::ptrdiff_t c = 0; c < columns; ++c) {
     for (std::size_t r = 0; r < rows; ++r) {
       const std::size_t index = r + c * rows;

@@ -26,7 +26,7 @@ bool Pca::factorize(const SampleMatrix& data, Callback& callback) {
   means_.resize(m, false);
   double* const columns = centred.data().begin();
   const auto bins = static_cast<std::ptrdiff_t>(m);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (centred.data().size() >= factorizationParallelElements)
   for (std::ptrdiff_t b = 0; b < bins; ++b) {
     double* const column = columns + b * n;
     double sum = 0.0;

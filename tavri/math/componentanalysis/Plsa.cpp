@@ -21,7 +21,7 @@ void plsaDataRatio(const SampleMatrix& data, SampleMatrix& ratio) {
   const auto columns = static_cast<std::ptrdiff_t>(data.size2());
   const double* const x = data.data().begin();
   double* const p = ratio.data().begin();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (ratio.data().size() >= factorizationParallelElements)
   for (std::ptrdiff_t j = 0; j < columns; ++j) {
     for (std::size_t i = j * rows; i < (j + 1) * rows; ++i) p[i] = x[i] / (p[i] + plsaEpsilon);
   }
@@ -40,7 +40,7 @@ void plsaScaleColumns(SampleMatrix& model, const std::vector<double>& totals) {
   const std::size_t rows = model.size1();
   const auto columns = static_cast<std::ptrdiff_t>(model.size2());
   double* const p = model.data().begin();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (model.data().size() >= factorizationParallelElements)
   for (std::ptrdiff_t j = 0; j < columns; ++j) {
     for (std::size_t i = j * rows; i < (j + 1) * rows; ++i) p[i] *= totals[j];
   }
@@ -52,7 +52,7 @@ double plsaLogLikelihood(const SampleMatrix& data, const SampleMatrix& model) {
   std::vector<double> sums(columns);
   const double* const x = data.data().begin();
   const double* const p = model.data().begin();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (model.data().size() >= factorizationParallelElements)
   for (std::ptrdiff_t j = 0; j < static_cast<std::ptrdiff_t>(columns); ++j) {
     double sum = 0.0;
     for (std::size_t i = j * rows; i < (j + 1) * rows; ++i) sum += x[i] * std::log(p[i] + plsaEpsilon);

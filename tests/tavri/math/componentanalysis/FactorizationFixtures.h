@@ -13,6 +13,7 @@
 
 #include "tavri/Callback.h"
 #include "tavri/math/SampleMatrix.h"
+#include "tavri/math/componentanalysis/RandomSource.h"
 
 namespace tavri::math::componentanalysis::test {
 
@@ -40,6 +41,15 @@ public:
 
 protected:
   void onError(const std::string& text) override { errors.push_back(text); }
+};
+
+/// Seeds the random initialisation of the calling thread for one scope.
+class ScopedRandomSeed {
+public:
+  explicit ScopedRandomSeed(std::uint32_t seed) { RandomSource::seed(seed); }
+  ~ScopedRandomSeed() { RandomSource::useRuntime(); }
+  ScopedRandomSeed(const ScopedRandomSeed&) = delete;
+  ScopedRandomSeed& operator=(const ScopedRandomSeed&) = delete;
 };
 
 /// rows × columns matrix of uniform values in [low, high) from a seeded generator.
