@@ -29,7 +29,7 @@ double factorizationColumnTotal(std::size_t columns, std::size_t work, ColumnSum
 }  // namespace
 
 void requireNonEmptyData(const SampleMatrix& data) {
-  if (data.size1() == 0 || data.size2() == 0) throw InvalidParameterException("Cannot factorize an empty data matrix.");
+  if (data.size1() == 0 || data.size2() == 0) throw InvalidParameterException("The data matrix is empty.");
 }
 
 void checkSvdStatus(int status) {

@@ -16,7 +16,7 @@ namespace tavri::math::componentanalysis {
 /// small step of an iteration costs more than the loop, most of all on a busy machine.
 inline constexpr std::size_t factorizationParallelElements = std::size_t(1) << 16;
 
-/// InvalidParameterException "Cannot factorize an empty data matrix." for 0 rows or columns.
+/// InvalidParameterException "The data matrix is empty." for 0 rows or columns.
 void requireNonEmptyData(const SampleMatrix& data);
 
 /// Turns the status of the SVD wrapper into an exception: std::bad_alloc for its allocation

@@ -37,7 +37,7 @@ TEST_P(EveryFactorization, StartsWithoutFactorsAndRefusesEmptyData) {
   for (const SampleMatrix& empty : {SampleMatrix(0, 4), SampleMatrix(3, 0)}) {
     EXPECT_THAT([&] { factorization->factorize(empty, callback); },
                 testing::ThrowsMessage<InvalidParameterException>(
-                    testing::StrEq("Cannot factorize an empty data matrix.")));
+                    testing::StrEq("The data matrix is empty.")));
   }
 }
 
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SvdInitialization, RefusesEmptyData) {
   EXPECT_THAT([] { svdInitialization(SampleMatrix(0, 2), 2); },
               testing::ThrowsMessage<InvalidParameterException>(
-                  testing::StrEq("Cannot factorize an empty data matrix.")));
+                  testing::StrEq("The data matrix is empty.")));
 }
 
 }  // namespace
