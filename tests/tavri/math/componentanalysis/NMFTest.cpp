@@ -104,6 +104,22 @@ INSTANTIATE_TEST_SUITE_P(NMF, NmfAgainstTextbook,
                                          NmfRunCase{"toleranceOfOne", 1.0, 500, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(NMF, NearlyExactFitsStopLikeTheDirectResidual) {
+  // Rank-2 data: the residual falls towards 0, where only its direct computation keeps the
+  // digits that the stopping rule compares.
+  const SampleMatrix data = textbookProduct(test::uniformMatrix(12, 2, 3), test::uniformMatrix(2, 9, 4));
+  NMF nmf(2, 1e-8, 5000, SVD_INITIALIZATION);
+  FactorizationCallback callback;
+  ASSERT_TRUE(nmf.factorize(data, callback));
+  const auto start = svdInitialization(data, 2);
+  const TextbookNmf expected = textbookNmf(data, start.first, start.second, 1e-8, 5000);
+  EXPECT_EQ(callback.progressValues.size(), expected.iterations);
+  EXPECT_LT(expected.iterations, 5000u);
+  EXPECT_LT(nmfTestResidual(data, expected.w, expected.h), 1e-5);
+  tavri::test::expectMatrixNear(nmf.getLoadings(), expected.w, 1e-6);
+  tavri::test::expectMatrixNear(nmf.getScores(), expected.h, 1e-6);
+}
+
 TEST(NMF, CancellationKeepsTheFactorsOfTheLastIteration) {
   const SampleMatrix data = test::uniformMatrix(12, 9, 2);
   NMF nmf(3, nmfTestNoTolerance, 50, SVD_INITIALIZATION);
