@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "tavri/NoCallback.h"
 #include "tavri/math/componentanalysis/NMF.h"
@@ -9,8 +11,10 @@
 #include "tavri/math/componentanalysis/RandomSource.h"
 
 // Compare with bench/reference/component_analysis.py at the same OMP_NUM_THREADS and
-// OPENBLAS_NUM_THREADS.
+// OPENBLAS_NUM_THREADS; both give the best of three runs (the "_min" line here).
 namespace {
+
+double componentBenchMin(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
 // bins × spectra, uniform in [0, 1).
 tavri::math::SampleMatrix componentBenchData(std::size_t bins, std::size_t spectra) {
@@ -30,7 +34,12 @@ void BM_Pca(benchmark::State& state) {
     benchmark::DoNotOptimize(pca.factorize(data, callback));
   }
 }
-BENCHMARK(BM_Pca)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Pca)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", componentBenchMin)
+    ->UseRealTime();
 
 // 1,000 bins × 10,000 spectra, 10 components, exactly 100 iterations from a random start.
 void BM_Nmf(benchmark::State& state) {
@@ -43,6 +52,11 @@ void BM_Nmf(benchmark::State& state) {
     benchmark::DoNotOptimize(nmf.factorize(data, callback));
   }
 }
-BENCHMARK(BM_Nmf)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Nmf)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", componentBenchMin)
+    ->UseRealTime();
 
 }  // namespace
