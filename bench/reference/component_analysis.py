@@ -7,21 +7,13 @@ random start, 100 iterations). Run both at the same OMP_NUM_THREADS and OPENBLAS
 Prints one line per case: name,rows,columns,threads,seconds (best of three).
 """
 import os
-import time
 import warnings
 
 import numpy as np
 from sklearn.decomposition import NMF, PCA
 from sklearn.exceptions import ConvergenceWarning
 
-
-def best_of(action, repeats=3):
-    best = float("inf")
-    for _ in range(repeats):
-        start = time.perf_counter()
-        action()
-        best = min(best, time.perf_counter() - start)
-    return best
+from dense_matrix import best_of
 
 
 def main():
@@ -30,13 +22,13 @@ def main():
     threads = os.environ.get("OPENBLAS_NUM_THREADS", str(os.cpu_count()))
 
     spectra = generator.random((100000, 500))
-    seconds = best_of(lambda: PCA(n_components=10, svd_solver="full").fit_transform(spectra))
+    seconds = best_of(lambda: PCA(n_components=10, svd_solver="full").fit_transform(spectra), repeats=3)
     print(f"pca,100000,500,{threads},{seconds:.6f}")
 
     spectra = generator.random((10000, 1000))
     nmf = lambda: NMF(n_components=10, init="random", solver="mu", beta_loss="frobenius", tol=0.0,
                       max_iter=100, random_state=1).fit_transform(spectra)
-    print(f"nmf,10000,1000,{threads},{best_of(nmf):.6f}")
+    print(f"nmf,10000,1000,{threads},{best_of(nmf, repeats=3):.6f}")
 
 
 if __name__ == "__main__":

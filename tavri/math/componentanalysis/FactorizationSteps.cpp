@@ -7,6 +7,7 @@
 
 #include "tavri/InvalidParameterException.h"
 #include "tavri/TavriException.h"
+#include "tavri/math/DenseMatrix.h"
 #include "tavri/math/componentanalysis/InitializationMode.h"
 #include "tavri/math/componentanalysis/MatrixInitialization.h"
 
@@ -56,6 +57,19 @@ void normalizeColumns(SampleMatrix& matrix) {
     for (std::size_t i = 0; i < rows; ++i) sum += column[i];
     if (sum == 0.0) continue;
     for (std::size_t i = 0; i < rows; ++i) column[i] /= sum;
+  }
+}
+
+void divideByModel(const SampleMatrix& data, const SampleMatrix& w, const SampleMatrix& h, double epsilon,
+                   SampleMatrix& ratio) {
+  multiply(w, h, ratio);
+  const std::size_t rows = data.size1();
+  const auto columns = static_cast<std::ptrdiff_t>(data.size2());
+  const double* const x = data.data().begin();
+  double* const r = ratio.data().begin();
+#pragma omp parallel for schedule(static) if (ratio.data().size() >= factorizationParallelElements)
+  for (std::ptrdiff_t j = 0; j < columns; ++j) {
+    for (std::size_t i = j * rows; i < (j + 1) * rows; ++i) r[i] = x[i] / (r[i] + epsilon);
   }
 }
 

@@ -29,6 +29,10 @@ bool hasNegativeElement(const SampleMatrix& matrix);
 /// Divides every column by its sum; columns whose sum is exactly 0 stay as they are.
 void normalizeColumns(SampleMatrix& matrix);
 
+/// ratio = X ./ (W·H + ε), element by element; ratio must already have the shape of X.
+void divideByModel(const SampleMatrix& data, const SampleMatrix& w, const SampleMatrix& h, double epsilon,
+                   SampleMatrix& ratio);
+
 /// Sum of the squared element differences of two matrices of the same shape.
 double squaredDistance(const SampleMatrix& a, const SampleMatrix& b);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <vector>
 
 #include "tavri/math/DenseMatrix.h"
 #include "tavri/math/componentanalysis/FactorizationSteps.h"
@@ -16,18 +15,6 @@ constexpr double nmfklSmallest = 1e-300;
 constexpr double nmfklLargest = 1e300;
 
 double nmfklSign(double value) { return value > 0.0 ? 1.0 : (value < 0.0 ? -1.0 : 0.0); }
-
-// ratio = X ./ (ratio + ε), where ratio holds W·H on entry.
-void nmfklDataRatio(const SampleMatrix& data, SampleMatrix& ratio, double epsilon) {
-  const std::size_t rows = data.size1();
-  const auto columns = static_cast<std::ptrdiff_t>(data.size2());
-  const double* const x = data.data().begin();
-  double* const r = ratio.data().begin();
-#pragma omp parallel for schedule(static) if (ratio.data().size() >= factorizationParallelElements)
-  for (std::ptrdiff_t j = 0; j < columns; ++j) {
-    for (std::size_t i = j * rows; i < (j + 1) * rows; ++i) r[i] = x[i] / (r[i] + epsilon);
-  }
-}
 
 // The positive root of α·f² + B·f − G = 0 with G = f .* gradient, written without
 // cancellation and clamped; linear(i) gives B without its sparsity term.
@@ -98,29 +85,21 @@ bool NMFKL::converged(std::uint64_t iteration, const SampleMatrix& previousW, co
 }
 
 void NMFKL::updateLoadings(const SampleMatrix& data, SampleMatrix& ratio) {
-  multiply(w_, h_, ratio);
-  nmfklDataRatio(data, ratio, epsilon_);
+  divideByModel(data, w_, h_, epsilon_, ratio);
   SampleMatrix gradient(w_.size1(), w_.size2());
   gemm('N', 'T', 1.0, ratio, h_, 0.0, gradient);
-  std::vector<double> scoreTotals(h_.size1(), 0.0);
-  for (std::size_t c = 0; c < h_.size1(); ++c) {
-    for (std::size_t j = 0; j < h_.size2(); ++j) scoreTotals[c] += h_(c, j);
-  }
+  const SampleMatrix scoreTotals = sumAlong(h_, 2);
   nmfklSolve(
-      w_, gradient, [&](std::size_t, std::size_t c) { return scoreTotals[c]; }, sparsityW_, quadraticW_, epsilon_);
+      w_, gradient, [&](std::size_t, std::size_t c) { return scoreTotals(c, 0); }, sparsityW_, quadraticW_, epsilon_);
 }
 
 void NMFKL::updateScores(const SampleMatrix& data, SampleMatrix& ratio) {
-  multiply(w_, h_, ratio);
-  nmfklDataRatio(data, ratio, epsilon_);
+  divideByModel(data, w_, h_, epsilon_, ratio);
   SampleMatrix gradient(h_.size1(), h_.size2());
   gemm('T', 'N', 1.0, w_, ratio, 0.0, gradient);
-  std::vector<double> loadingTotals(w_.size2(), 0.0);
-  for (std::size_t c = 0; c < w_.size2(); ++c) {
-    for (std::size_t b = 0; b < w_.size1(); ++b) loadingTotals[c] += w_(b, c);
-  }
+  const SampleMatrix loadingTotals = sumAlong(w_, 1);
   nmfklSolve(
-      h_, gradient, [&](std::size_t c, std::size_t) { return loadingTotals[c]; }, sparsityH_, quadraticH_, epsilon_);
+      h_, gradient, [&](std::size_t c, std::size_t) { return loadingTotals(0, c); }, sparsityH_, quadraticH_, epsilon_);
 
   for (std::size_t c = 0; c < h_.size1(); ++c) {
     double norm = 0.0;

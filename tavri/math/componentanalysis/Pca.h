@@ -26,8 +26,6 @@ public:
   const boost::numeric::ublas::vector<double>& getLatent() const { return latent_; }
   /// Mean of every bin over the spectra.
   const boost::numeric::ublas::vector<double>& getMeans() const { return means_; }
-  /// The number of components, clipped by the last factorize.
-  std::uint64_t getComponents() const { return k_; }
 
 private:
   SampleMatrix loadings_;

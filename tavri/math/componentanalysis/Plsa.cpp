@@ -15,18 +15,6 @@ namespace {
 // Keeps the quotients finite where the model is 0.
 constexpr double plsaEpsilon = 2.220446049250313e-16;
 
-// ratio = X ./ (ratio + ε), where ratio holds W·H on entry.
-void plsaDataRatio(const SampleMatrix& data, SampleMatrix& ratio) {
-  const std::size_t rows = data.size1();
-  const auto columns = static_cast<std::ptrdiff_t>(data.size2());
-  const double* const x = data.data().begin();
-  double* const p = ratio.data().begin();
-#pragma omp parallel for schedule(static) if (ratio.data().size() >= factorizationParallelElements)
-  for (std::ptrdiff_t j = 0; j < columns; ++j) {
-    for (std::size_t i = j * rows; i < (j + 1) * rows; ++i) p[i] = x[i] / (p[i] + plsaEpsilon);
-  }
-}
-
 // target = target .* factor, element by element.
 void plsaMultiplyElements(SampleMatrix& target, const SampleMatrix& factor) {
   double* const t = target.data().begin();
@@ -107,14 +95,12 @@ bool Plsa::iterate(const SampleMatrix& data, Callback& callback) {
   double change = 1e210;
   double previous = 1e10;
   for (std::uint64_t i = 0; i < maxIterations_ && change > tolerance_; ++i) {
-    multiply(w_, h_, p);
-    plsaDataRatio(data, p);
+    divideByModel(data, w_, h_, plsaEpsilon, p);
     gemm('T', 'N', 1.0, w_, p, 0.0, scoresUpdate);
     plsaMultiplyElements(h_, scoresUpdate);
     normalizeColumns(h_);
 
-    multiply(w_, h_, p);
-    plsaDataRatio(data, p);
+    divideByModel(data, w_, h_, plsaEpsilon, p);
     gemm('N', 'T', 1.0, p, h_, 0.0, loadingsUpdate);
     plsaMultiplyElements(w_, loadingsUpdate);
     normalizeColumns(w_);

@@ -68,7 +68,6 @@ TEST_P(PcaAgainstTextbook, MeansLatentValuesLoadingsAndScoresAgree) {
   for (std::size_t i = 0; i < expected.latent.size(); ++i) EXPECT_NEAR(pca.getLatent()[i], expected.latent[i], 1e-9);
   tavri::test::expectMatrixNear(pca.getLoadings(), expected.loadings, 1e-9);
   tavri::test::expectMatrixNear(pca.getScores(), expected.scores, 1e-9);
-  EXPECT_EQ(pca.getComponents(), shape.k);
 }
 
 // Wide and tall data; the centred 500-bin case has rank 39, so its last axis is arbitrary and
@@ -91,7 +90,6 @@ TEST_P(PcaComponentClipping, KeepsBetweenOneAndMinOfBinsAndSpectra) {
   Pca pca(GetParam().asked);
   FactorizationCallback callback;
   ASSERT_TRUE(pca.factorize(data, callback));
-  EXPECT_EQ(pca.getComponents(), GetParam().expected);
   EXPECT_EQ(pca.getLoadings().size1(), 3u);
   EXPECT_EQ(pca.getLoadings().size2(), GetParam().expected);
   EXPECT_EQ(pca.getScores().size1(), GetParam().expected);
