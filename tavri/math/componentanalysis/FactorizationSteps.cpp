@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "tavri/InvalidParameterException.h"
 #include "tavri/TavriException.h"
@@ -12,22 +11,6 @@
 #include "tavri/math/componentanalysis/MatrixInitialization.h"
 
 namespace tavri::math::componentanalysis {
-
-namespace {
-
-// Adds the per-column values of columnSum in column order; work is the number of elements.
-template <typename ColumnSum>
-double factorizationColumnTotal(std::size_t columns, std::size_t work, ColumnSum columnSum) {
-  std::vector<double> sums(columns);
-  const auto count = static_cast<std::ptrdiff_t>(columns);
-#pragma omp parallel for schedule(static) if (work >= factorizationParallelElements)
-  for (std::ptrdiff_t j = 0; j < count; ++j) sums[j] = columnSum(static_cast<std::size_t>(j));
-  double total = 0.0;
-  for (double sum : sums) total += sum;
-  return total;
-}
-
-}  // namespace
 
 void requireNonEmptyData(const SampleMatrix& data) {
   if (data.size1() == 0 || data.size2() == 0) throw InvalidParameterException("The data matrix is empty.");
@@ -77,7 +60,7 @@ double squaredDistance(const SampleMatrix& a, const SampleMatrix& b) {
   const std::size_t rows = a.size1();
   const double* const x = a.data().begin();
   const double* const y = b.data().begin();
-  return factorizationColumnTotal(a.size2(), a.data().size(), [&](std::size_t j) {
+  return sumOverColumns(a.size2(), a.data().size(), [&](std::size_t j) {
     double sum = 0.0;
     for (std::size_t i = j * rows; i < (j + 1) * rows; ++i) {
       const double difference = x[i] - y[i];
@@ -112,7 +95,7 @@ bool startNonNegativeFactorization(const SampleMatrix& data, std::size_t k, std:
 double squaredNorm(const SampleMatrix& matrix) {
   const std::size_t rows = matrix.size1();
   const double* const x = matrix.data().begin();
-  return factorizationColumnTotal(matrix.size2(), matrix.data().size(), [&](std::size_t j) {
+  return sumOverColumns(matrix.size2(), matrix.data().size(), [&](std::size_t j) {
     double sum = 0.0;
     for (std::size_t i = j * rows; i < (j + 1) * rows; ++i) sum += x[i] * x[i];
     return sum;

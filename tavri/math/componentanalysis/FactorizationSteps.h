@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "tavri/Callback.h"
 #include "tavri/math/SampleMatrix.h"
@@ -15,6 +16,19 @@ namespace tavri::math::componentanalysis {
 /// Below this many elements a loop stays on the calling thread: waking the team for every
 /// small step of an iteration costs more than the loop, most of all on a busy machine.
 inline constexpr std::size_t factorizationParallelElements = std::size_t(1) << 16;
+
+/// The sum over the columns of columnSum(j), added in column order; the columns are computed
+/// in parallel when they hold at least factorizationParallelElements elements in all.
+template <typename ColumnSum>
+double sumOverColumns(std::size_t columns, std::size_t elements, ColumnSum columnSum) {
+  std::vector<double> sums(columns);
+  const auto count = static_cast<std::ptrdiff_t>(columns);
+#pragma omp parallel for schedule(static) if (elements >= factorizationParallelElements)
+  for (std::ptrdiff_t j = 0; j < count; ++j) sums[j] = columnSum(static_cast<std::size_t>(j));
+  double total = 0.0;
+  for (double sum : sums) total += sum;
+  return total;
+}
 
 /// InvalidParameterException "The data matrix is empty." for 0 rows or columns.
 void requireNonEmptyData(const SampleMatrix& data);

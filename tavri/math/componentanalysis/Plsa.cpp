@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <vector>
 
 #include "tavri/math/DenseMatrix.h"
 #include "tavri/math/componentanalysis/FactorizationSteps.h"
@@ -24,31 +23,25 @@ void plsaMultiplyElements(SampleMatrix& target, const SampleMatrix& factor) {
 }
 
 // Column j of the model times the total of spectrum j.
-void plsaScaleColumns(SampleMatrix& model, const std::vector<double>& totals) {
+void plsaScaleColumns(SampleMatrix& model, const SampleMatrix& totals) {
   const std::size_t rows = model.size1();
   const auto columns = static_cast<std::ptrdiff_t>(model.size2());
   double* const p = model.data().begin();
 #pragma omp parallel for schedule(static) if (model.data().size() >= factorizationParallelElements)
   for (std::ptrdiff_t j = 0; j < columns; ++j) {
-    for (std::size_t i = j * rows; i < (j + 1) * rows; ++i) p[i] *= totals[j];
+    for (std::size_t i = j * rows; i < (j + 1) * rows; ++i) p[i] *= totals(0, j);
   }
 }
 
 double plsaLogLikelihood(const SampleMatrix& data, const SampleMatrix& model) {
   const std::size_t rows = data.size1();
-  const std::size_t columns = data.size2();
-  std::vector<double> sums(columns);
   const double* const x = data.data().begin();
   const double* const p = model.data().begin();
-#pragma omp parallel for schedule(static) if (model.data().size() >= factorizationParallelElements)
-  for (std::ptrdiff_t j = 0; j < static_cast<std::ptrdiff_t>(columns); ++j) {
+  return sumOverColumns(data.size2(), data.data().size(), [&](std::size_t j) {
     double sum = 0.0;
     for (std::size_t i = j * rows; i < (j + 1) * rows; ++i) sum += x[i] * std::log(p[i] + plsaEpsilon);
-    sums[j] = sum;
-  }
-  double total = 0.0;
-  for (double sum : sums) total += sum;
-  return total;
+    return sum;
+  });
 }
 
 }  // namespace
@@ -82,12 +75,7 @@ bool Plsa::iterate(const SampleMatrix& data, Callback& callback) {
   normalizeColumns(h_);
   callback.status(4, 5, "Iterating");
 
-  std::vector<double> totals(n);
-  for (std::size_t j = 0; j < n; ++j) {
-    double sum = 0.0;
-    for (std::size_t i = 0; i < m; ++i) sum += data(i, j);
-    totals[j] = sum;
-  }
+  const SampleMatrix totals = sumAlong(data, 1);
 
   SampleMatrix p(m, n);
   SampleMatrix scoresUpdate(k, n);
