@@ -243,35 +243,6 @@ void IStorage::removeObject(const StorageObject& object) {
   if (!isInBulkChange()) objectRemoved(id, type);
 }
 
-void IStorage::removeDependants(const StorageObject& object) {
-  if (const auto* region = dynamic_cast<const Region*>(&object)) {
-    for (const auto& subRegion : region->getSubRegions()) removeObject(*subRegion);
-    // Links to the values the region carries go with it.
-    const auto graph = regionGraph_;
-    regiongraph::RegionGraphCommands commands(graph);
-    std::vector<std::string> valueIds;
-    for (const auto node : graph->getChildNodes(graph->getNode(*region), regiongraph::EdgeType::HAS_VALUE)) {
-      valueIds.push_back(graph->getNodeId(node).getId());
-    }
-    for (const auto& valueId : valueIds) {
-      if (const auto value = std::dynamic_pointer_cast<AttributeValueRegion>(getObject(valueId))) {
-        removeValueRegion(*value, *region);
-      }
-    }
-    commands.removeRegion(*region);
-  } else if (const auto* value = dynamic_cast<const AttributeValueRegion*>(&object)) {
-    regiongraph::RegionGraphCommands commands(regionGraph_);
-    for (const auto& member : value->getRegions()) {
-      if (member) removeValueRegion(*value, *member);
-    }
-    commands.removeAttributeValueRegion(*value);
-  } else if (const auto* attribute = dynamic_cast<const AttributeRegion*>(&object)) {
-    regiongraph::RegionGraphCommands commands(regionGraph_);
-    for (const auto& valueRegion : attribute->getValues()) removeObject(*valueRegion);
-    commands.removeAttributeRegion(*attribute);
-  }
-}
-
 std::shared_ptr<StorageObject> IStorage::getParentRegion(const StorageObject& object) {
   StorageLock lock(mutex_);
   return doGetParentRegion(object);

@@ -92,6 +92,16 @@ public:
   /// A new region under the parent with the spots as given and the outline.
   std::shared_ptr<Region> addRegion(const Region& parent, const ObjectName& name,
                                     const std::vector<std::uint64_t>& spots, const PolygonSet& polygons);
+  /// The same with the outline made from the spots on the project's registration. Takes no lock
+  /// of its own: each step locks.
+  std::shared_ptr<Region> addRegion(const Region& parent, const ObjectName& name,
+                                    const std::vector<std::uint64_t>& spots);
+  /// The region, with its subtree, becomes the last sub-region of the new parent. Values of
+  /// inheritable attributes that the new place decides are dropped below the region; values
+  /// the region inherited at its old place become its own unless the new place decides them.
+  /// Moving the root region, or a region into itself or its own subtree, is refused before
+  /// anything changes.
+  void moveRegion(const Region& newParent, const Region& region);
   PolygonSet getPolygons(const StorageObject& object);
   void setPolygons(const StorageObject& object, const PolygonSet& polygons);
   std::vector<std::shared_ptr<AttributeRegion>> getAttributeRegions();
@@ -175,6 +185,8 @@ protected:
   virtual std::shared_ptr<Region> doAddRegion(const Region& parent, const std::string& name,
                                               const std::vector<std::uint64_t>& spots,
                                               const PolygonSet& polygons) = 0;
+  /// Re-links the region's group under the new parent; checks no rule.
+  virtual void doMoveRegion(const Region& newParent, const Region& region) = 0;
   virtual PolygonSet doGetPolygons(const StorageObject& object) = 0;
   virtual void doSetPolygons(const StorageObject& object, const PolygonSet& polygons) = 0;
   virtual std::vector<std::shared_ptr<AttributeRegion>> doGetAttributeRegions() = 0;
@@ -206,6 +218,9 @@ private:
   void emitObjectSignal(ObjectSignal& signal, const StorageObject& object);
   void emitLinkSignal(LinkSignal& signal, const StorageObject& object, const StorageObject& parent);
   void removeDependants(const StorageObject& object);
+  void removeRegionDependants(const Region& region);
+  /// Takes the region, then its sub-regions, off the values it carries of the attributes.
+  void dropOwnValues(const Region& region, const std::vector<std::shared_ptr<AttributeRegion>>& attributes);
 
   std::map<std::string, std::string> defaultMetaValues_;
   mutable std::recursive_mutex mutex_;

@@ -16,6 +16,15 @@ public:
   /// The direct sub-regions, as the storage lists them.
   std::vector<std::shared_ptr<Region>> getSubRegions() const;
   std::vector<std::shared_ptr<AbstractRegion>> getChildren() const override;
+
+  /// A new sub-region whose outline is made from the spots, with its predefined attribute
+  /// values ("Date"). A blank name is refused before anything is written.
+  std::shared_ptr<Region> createSubRegion(const std::string& name, const SpotList& spots);
+  /// The same with the outline as given.
+  std::shared_ptr<Region> createSubRegionWithPolygons(const std::string& name, const SpotList& spots,
+                                                      const PolygonSet& polygons);
+  /// The region, with everything below it, becomes a sub-region of this one.
+  void moveRegionHere(const std::shared_ptr<Region>& region);
 };
 
 using RegionPtr = std::shared_ptr<Region>;

@@ -1,6 +1,7 @@
 #include "tavri/ms/regiongraph/RegionGraph.h"
 
 #include "tavri/Assert.h"
+#include "tavri/InvalidParameterException.h"
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/AttributeValueRegion.h"
 #include "tavri/ms/IStorage.h"
@@ -126,9 +127,23 @@ void RegionGraph::removeValueFromRegion(Node region, Node value) {
   boost::remove_edge(region, value, graph_);
 }
 
-void RegionGraph::moveRegion(Node newParent, Node region) {
+void RegionGraph::checkMoveRegion(Node newParent, Node region) const {
   const auto oldParent = getParentNodes(region, EdgeType::HAS_SUBREGION);
   TAVRI_ASSERT(oldParent.size() == 1, "The root region cannot be moved or region has no parents.");
+  TAVRI_ASSERT(isRegionType( newParent, RegionType::Region ), "Require a region type.");
+  for (Node node = newParent;;) {
+    if (node == region) {
+      throw InvalidParameterException("A region cannot be moved into itself or into one of its sub-regions.");
+    }
+    const auto parents = getParentNodes(node, EdgeType::HAS_SUBREGION);
+    if (parents.size() != 1) return;
+    node = parents.front();
+  }
+}
+
+void RegionGraph::moveRegion(Node newParent, Node region) {
+  checkMoveRegion(newParent, region);
+  const auto oldParent = getParentNodes(region, EdgeType::HAS_SUBREGION);
   // Only the HAS_SUBREGION edge goes: the old parent carries no other edge to a region.
   boost::remove_edge(oldParent.front(), region, graph_);
   RegionEdgeProperty edge;

@@ -72,9 +72,12 @@ public:
   void addValueToRegion(Node region, const AttributeValueRegion& value);
   /// Removes the region's HAS_VALUE edges to the value; the value node stays.
   void removeValueFromRegion(Node region, Node value);
-  /// Makes the region the last child of the new parent. Whether the move is allowed is the
-  /// caller's decision.
+  /// Makes the region the last child of the new parent, after checkMoveRegion.
   void moveRegion(Node newParent, Node region);
+  /// Refuses the move of the root (or of a node without one parent), a move under a node that
+  /// is no region and, with InvalidParameterException, a move into the region itself or its
+  /// own subtree, which would make the tree a cycle.
+  void checkMoveRegion(Node newParent, Node region) const;
   void removeAttributeRegion(Node attribute);
   void removeAttributeValueRegion(Node value);
   /// Removes the region's node with its whole subtree.

@@ -25,6 +25,11 @@ void RegionGraphCommands::moveRegion(const StorageObject& newParent, const Stora
   graph_->moveRegion(graph_->getNode(newParent), regionNode);
 }
 
+void RegionGraphCommands::checkMoveRegion(const StorageObject& newParent, const StorageObject& region) const {
+  const auto regionNode = graph_->getNode(region);
+  graph_->checkMoveRegion(graph_->getNode(newParent), regionNode);
+}
+
 void RegionGraphCommands::removeAttributeRegion(const StorageObject& attribute) {
   graph_->removeAttributeRegion(graph_->getNode(attribute));
 }

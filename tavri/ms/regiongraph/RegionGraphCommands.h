@@ -18,6 +18,8 @@ public:
   void addRegion(const StorageObject& parent, const std::string& regionId);
   void addValueToRegion(const StorageObject& region, const AttributeValueRegion& value);
   void moveRegion(const StorageObject& newParent, const StorageObject& region);
+  /// The graph's checks of a move, before anything changes.
+  void checkMoveRegion(const StorageObject& newParent, const StorageObject& region) const;
   void removeAttributeRegion(const StorageObject& attribute);
   /// Nothing for a value that never got a node.
   void removeAttributeValueRegion(const StorageObject& value);

@@ -69,7 +69,11 @@ RegionGraphQuery::NodePredicate RegionGraphQuery::carriesValueOf(const Attribute
 }
 
 bool RegionGraphQuery::hasValueInAncestors(const StorageObject& region, const AttributeRegion& attribute) const {
-  return anyAncestor(graph_->getNode(region), EdgeType::HAS_SUBREGION, carriesValueOf(attribute));
+  return hasValueInAncestors(graph_->getNode(region), attribute);
+}
+
+bool RegionGraphQuery::hasValueInAncestors(Node region, const AttributeRegion& attribute) const {
+  return anyAncestor(region, EdgeType::HAS_SUBREGION, carriesValueOf(attribute));
 }
 
 bool RegionGraphQuery::hasValueInDescendants(const StorageObject& region, const AttributeRegion& attribute) const {

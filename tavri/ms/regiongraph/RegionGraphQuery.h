@@ -24,6 +24,7 @@ public:
 
   /// The parent's node; nothing for the root (or a node with several parents).
   std::optional<Node> getParent(const StorageObject& region) const;
+  const RegionGraph& getGraph() const { return *graph_; }
   /// The direct sub-regions' nodes, in edge order.
   std::vector<Node> getChildren(const StorageObject& region) const;
   /// The attribute node of every value the region carries, in edge order.
@@ -33,6 +34,7 @@ public:
                                                                    const std::shared_ptr<IStorage>& storage) const;
   /// True when the region or one of its ancestors carries a value of the attribute.
   bool hasValueInAncestors(const StorageObject& region, const AttributeRegion& attribute) const;
+  bool hasValueInAncestors(Node region, const AttributeRegion& attribute) const;
   /// True when a region below the region (not the region itself) carries a value of it.
   bool hasValueInDescendants(const StorageObject& region, const AttributeRegion& attribute) const;
 

@@ -26,6 +26,8 @@ public:
   RuleFilter(Dictionary& dictionary, std::int32_t id, const std::string& name);
   RuleFilter() = default;  // for reading from an archive
 
+  /// Walks the rules in order. A rule that refers back to a rule filter being evaluated on
+  /// the current path (a cycle) resolves like the default filter: it never matches.
   bool matches(const std::set<std::int32_t>& tags) const override;
 
   /// Appends a rule referring to the filter's id; returns its index.
@@ -43,6 +45,9 @@ public:
 
 private:
   friend class FilterArchive;
+  /// The path holds the ids of the rule filters whose evaluation is in progress.
+  bool matchesOnPath(const std::set<std::int32_t>& tags, std::vector<std::int32_t>& path) const;
+
   Dictionary* dictionary_ = nullptr;
   std::vector<Rule> rules_;
   std::int32_t mode_ = ALL_RULES;

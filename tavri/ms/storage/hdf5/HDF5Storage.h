@@ -57,6 +57,7 @@ protected:
   void doAddValueRegion(const AttributeValueRegion& value, const Region& region) override;
   std::shared_ptr<Region> doAddRegion(const Region& parent, const std::string& name,
                                       const std::vector<std::uint64_t>& spots, const PolygonSet& polygons) override;
+  void doMoveRegion(const Region& newParent, const Region& region) override;
   PolygonSet doGetPolygons(const StorageObject& object) override;
   void doSetPolygons(const StorageObject& object, const PolygonSet& polygons) override;
   std::vector<std::shared_ptr<AttributeRegion>> doGetAttributeRegions() override;

@@ -15,6 +15,15 @@ namespace {
 
 using testing::ElementsAre;
 
+// The links and removals of a signal log; the value upkeep also reports changes of outlines and dates.
+std::vector<std::string> removeObjectStructuralSignals(const std::vector<std::string>& entries) {
+  std::vector<std::string> kept;
+  for (const auto& entry : entries) {
+    if (entry.rfind("changed ", 0) != 0) kept.push_back(entry);
+  }
+  return kept;
+}
+
 class RemoveObject : public testing::Test {
 protected:
   test::TempDir dir_;
@@ -51,7 +60,7 @@ TEST_F(RemoveObject, RemovesARegionWithItsSubtreeDeepestFirst) {
   test::SignalLog signals(storage_);
   storage_.removeObject(*region);
   const std::string kidneyLink = " to AttributeValueRegion kidney";
-  EXPECT_THAT(signals.entries(), ElementsAre("unlinked Region r2" + kidneyLink, "removed Region r2",
+  EXPECT_THAT(removeObjectStructuralSignals(signals.entries()), ElementsAre("unlinked Region r2" + kidneyLink, "removed Region r2",
                                              "unlinked Region r1" + kidneyLink, "removed Region r1",
                                              "removed Region r"));
   for (const char* id : {"r", "r1", "r2"}) {
@@ -69,7 +78,7 @@ TEST_F(RemoveObject, RemovesAnAttributeWithItsValues) {
   test::SignalLog signals(storage_);
   storage_.removeObject(*attribute);
   // Members in the order of their hashed names, then the value, then the attribute.
-  const auto& entries = signals.entries();
+  const auto entries = removeObjectStructuralSignals(signals.entries());
   ASSERT_EQ(entries.size(), 4u);
   EXPECT_THAT(std::vector<std::string>(entries.begin(), entries.begin() + 2),
               testing::UnorderedElementsAre("unlinked Region r1 to AttributeValueRegion kidney",
@@ -81,6 +90,8 @@ TEST_F(RemoveObject, RemovesAnAttributeWithItsValues) {
   EXPECT_TRUE(storage_.getAttributeRegions().empty());
   EXPECT_TRUE(project_.file->getChildGroups(Hdf5Path("/AttributeRegions")).empty());
   EXPECT_FALSE(attribute->isRemoved());
+  // The regions forgot the value.
+  for (const char* id : {"r1", "r2"}) EXPECT_FALSE(storage_.getObject(id)->hasMetaValue("Attributes/organ")) << id;
 }
 
 TEST_F(RemoveObject, EmitsNothingInsideABulkChange) {

@@ -128,7 +128,14 @@ TestProject& TestProject::region(const std::string& parentPath, const std::strin
 }
 
 TestProject& TestProject::attribute(const std::string& id, const std::string& name, std::int32_t valueType) {
-  attributes_.push_back({id, name, valueType});
+  attributes_.push_back({id, name, valueType, ""});
+  return *this;
+}
+
+TestProject& TestProject::attributeFlags(const std::string& id, std::int32_t flags) {
+  for (auto& entry : attributes_) {
+    if (entry.id == id) entry.flags = std::to_string(flags);
+  }
   return *this;
 }
 
@@ -265,6 +272,11 @@ std::string TestProject::write() const {
     testProjectTag(group, "type", "Region");
     testProjectTag(group, "name", entry.name);
     testProjectTag(group, "Date", "17-03-15 10:22:33");
+    for (const auto& value : values_) {
+      for (const auto& member : value.regionIds) {
+        if (member == entry.id) testProjectTag(group, "Attributes/" + value.attributeId, value.id);
+      }
+    }
     testProjectDataset(group, "SpotList", H5T_NATIVE_ULLONG, {entry.spots.size()}, entry.spots);
     H5Gclose(group);
     H5Gclose(parent);
@@ -274,6 +286,7 @@ std::string TestProject::write() const {
     const hid_t group = testProjectGroup(attributeRegions, entry.id);
     testProjectTag(group, "type", "AttributeRegion");
     testProjectTag(group, "name", entry.name);
+    testProjectTag(group, "Flags", entry.flags);
     testProjectDataset<std::int32_t>(group, "ValueType", H5T_NATIVE_INT32, {1}, {entry.valueType});
     H5Gclose(group);
   }

@@ -30,7 +30,10 @@ public:
   TestProject& region(const std::string& parentPath, const std::string& id, const std::string& name,
                       const std::vector<std::uint64_t>& spots);
   TestProject& attribute(const std::string& id, const std::string& name, std::int32_t valueType);
-  /// A value of the attribute whose members are the regions of the ids.
+  /// The stored flag word ("Flags") of an attribute added before.
+  TestProject& attributeFlags(const std::string& id, std::int32_t flags);
+  /// A value of the attribute whose members are the regions of the ids; each region of the
+  /// fixture among them records the value under "Attributes/" + the attribute's id.
   TestProject& attributeValue(const std::string& attributeId, const std::string& id, const std::string& name,
                               const std::vector<std::string>& regionIds);
   /// A group with a "type" tag below a path ("" for the root).
@@ -53,6 +56,7 @@ private:
     std::string id;
     std::string name;
     std::int32_t valueType;
+    std::string flags;
   };
   struct ValueEntry {
     std::string attributeId;
