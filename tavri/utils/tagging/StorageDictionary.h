@@ -23,6 +23,8 @@ public:
   /// Stores the dictionary and flushes the project, only when its text differs from the stored one.
   void save();
 
+  /// The dictionary's tags.
+  using Dictionary::getTags;
   /// The object's tag ids; the conversion's error for a piece that is not a plain decimal integer.
   std::set<std::int32_t> getTags(const tavri::ms::StorageObject& object) const;
   /// Writes "Tags" through the object; an empty set removes the key when the object has it.

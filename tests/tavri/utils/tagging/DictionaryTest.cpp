@@ -94,5 +94,37 @@ TEST(Dictionary, RefusesTextsThatAreNotArchives) {
   EXPECT_ANY_THROW(dictionary.fromArchiveText("22 serialization::archive 14 0 0 0 0 5"));
 }
 
+TEST(Dictionary, ReadsArchivesOfOlderLibraryVersions) {
+  for (const char* version : {"9", "12", "14"}) {
+    Dictionary dictionary;
+    dictionary.fromArchiveText(std::string("22 serialization::archive ") + version +
+                               " 0 0 0 0 2 0 0 0 0 0 1 A 0 1 B 1 0 0 1 0 0 0 1 F 2 0 0 1 0 0 0 0 0 0 3");
+    EXPECT_EQ(dictionary.getNextId(), 3) << version;
+    ASSERT_EQ(dictionary.getRuleFilters().size(), 1u) << version;
+    EXPECT_EQ(dictionary.getRuleFilters().front().getRuleFilter(0).getName(), "A") << version;
+  }
+}
+
+TEST(Dictionary, ResolvesARuleThatClosesACycleLikeTheDefaultFilter) {
+  Dictionary dictionary;
+  const TagFilter& a = dictionary.addTag("A");
+  RuleFilter& first = dictionary.addRuleFilter("first");
+  RuleFilter& second = dictionary.addRuleFilter("second");
+  first.setMode(ANY_RULE);
+  first.addRule(MATCHES, second);
+  first.addRule(MATCHES, a);
+  second.addRule(MATCHES, first);  // back to the start
+  RuleFilter& self = dictionary.addRuleFilter("self");
+  self.addRule(DOES_NOT_MATCH, self);
+
+  // first → second → first: the inner first never matches, so second does not either.
+  EXPECT_TRUE(first.matches({a.getId()}));
+  EXPECT_FALSE(first.matches({}));
+  // second → first → second: the inner second never matches; first then asks for A.
+  EXPECT_TRUE(second.matches({a.getId()}));
+  EXPECT_FALSE(second.matches({}));
+  EXPECT_TRUE(self.matches({})) << "DOES NOT MATCH of a filter that never matches holds";
+}
+
 }  // namespace
 }  // namespace tavri::utils::tagging

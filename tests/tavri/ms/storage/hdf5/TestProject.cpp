@@ -111,6 +111,17 @@ TestProject& TestProject::withImagesOffsetBy(float offset) {
   return *this;
 }
 
+TestProject& TestProject::pixelGridOffsetBy(double x, double y) {
+  gridOffsetX_ = x;
+  gridOffsetY_ = y;
+  return *this;
+}
+
+TestProject& TestProject::spotWithoutRaster(std::uint64_t spot) {
+  spotsWithoutRaster_.push_back(spot);
+  return *this;
+}
+
 TestProject& TestProject::version(std::uint64_t version) {
   version_ = version;
   return *this;
@@ -242,7 +253,8 @@ std::string TestProject::write() const {
   testProjectDataset<std::uint64_t>(registration, "Index", H5T_NATIVE_ULLONG, {1}, {0});
   const hid_t rasters = testProjectGroup(registration, "Rasters");
   const hid_t raster = testProjectGroup(rasters, "0");
-  std::vector<double> pixelToWorld = {spotWidth_, 0, 0, 0, 0, spotHeight_, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  std::vector<double> pixelToWorld = {spotWidth_, 0, 0, gridOffsetX_, 0, spotHeight_, 0, gridOffsetY_,
+                                      0,          0, 1, 0,            0, 0,           0, 1};
   testProjectDataset(raster, "PixelToWorld", H5T_NATIVE_DOUBLE, {4, 4}, pixelToWorld);
   H5Gclose(raster);
   H5Gclose(rasters);
@@ -250,8 +262,9 @@ std::string TestProject::write() const {
   testProjectDataset(registration, "SpotSizes", H5T_NATIVE_FLOAT, {3, spotCount}, sizes);
   H5Gclose(registration);
   H5Gclose(registrations);
-  testProjectDataset(file, "MeasurementRasterIndices", H5T_NATIVE_INT32, {1, spotCount},
-                     std::vector<std::int32_t>(spotCount, 0));
+  std::vector<std::int32_t> rasterIndices(spotCount, 0);
+  for (const auto spot : spotsWithoutRaster_) rasterIndices.at(spot) = -1;
+  testProjectDataset(file, "MeasurementRasterIndices", H5T_NATIVE_INT32, {1, spotCount}, rasterIndices);
 
   const hid_t regions = testProjectGroup(file, "Regions");
   testProjectTag(regions, "type", "Region");

@@ -24,6 +24,10 @@ public:
   /// Spot size of one spot.
   TestProject& spotSizeOf(std::uint64_t spot, double width, double height);
   TestProject& withImagesOffsetBy(float offset);
+  /// Moves the raster's pixel grid (its pixel-to-world translation) while the spots stay put.
+  TestProject& pixelGridOffsetBy(double x, double y);
+  /// The spot lies in no measurement raster (raster index -1).
+  TestProject& spotWithoutRaster(std::uint64_t spot);
   TestProject& version(std::uint64_t version);
   TestProject& withoutVersion();
   /// A region group below the parent path ("Regions" for the root region).
@@ -79,6 +83,9 @@ private:
   double spotHeight_ = 50.0;
   std::map<std::uint64_t, std::pair<double, double>> spotSizes_;
   float imagesOffset_ = 0.0f;
+  double gridOffsetX_ = 0.0;
+  double gridOffsetY_ = 0.0;
+  std::vector<std::uint64_t> spotsWithoutRaster_;
   bool withVersion_ = true;
   std::uint64_t version_ = 32;
   std::vector<RegionEntry> regions_;

@@ -1,0 +1,281 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <boost/lexical_cast.hpp>
+
+#include <algorithm>
+
+#include "tavri/ms/AttributeRegion.h"
+#include "tavri/ms/AttributeValueFactory.h"
+#include "tavri/ms/AttributeValueRegion.h"
+#include "tavri/ms/Region.h"
+#include "tavri/ms/RegionGeometry.h"
+#include "tavri/ms/regiongraph/RegionGraph.h"
+#include "tests/support/TempDir.h"
+#include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
+#include "tests/tavri/ms/storage/hdf5/TestProject.h"
+
+namespace tavri::ms {
+namespace {
+
+using testing::ElementsAre;
+using testing::StrEq;
+using testing::ThrowsMessage;
+using testing::UnorderedElementsAre;
+
+// Regions root ⊃ a ⊃ a1 ⊃ a11, root ⊃ b, root ⊃ c. "Organ" is a text attribute with the
+// default flags (inheritable): "Kidney" on a, "Liver" on b. "Stage" is a number attribute
+// without INHERITABLE: "2" on a.
+class AttributeRegions : public testing::Test {
+protected:
+  test::TempDir dir_;
+  test::OpenedProject project_ = test::openProject(test::TestProject(dir_.file("p.tvl"))
+                                                       .spots(3, 2)
+                                                       .region("/Regions", "a", "A", {0, 1})
+                                                       .region("/Regions/a", "a1", "A1", {0})
+                                                       .region("/Regions/a/a1", "a11", "A11", {0})
+                                                       .region("/Regions", "b", "B", {2, 3})
+                                                       .region("/Regions", "c", "C", {4})
+                                                       .attribute("organ", "Organ", 0)
+                                                       .attribute("stage", "Stage", 1)
+                                                       .attributeFlags("stage", kDefaultAttributeFlags & ~INHERITABLE)
+                                                       .attributeValue("organ", "kidney", "Kidney", {"a"})
+                                                       .attributeValue("organ", "liver", "Liver", {"b"})
+                                                       .attributeValue("stage", "two", "2", {"a"})
+                                                       .write());
+  std::shared_ptr<IStorage> storage_ = project_.storage;
+
+  template <typename Kind = Region>
+  std::shared_ptr<Kind> get(const std::string& id) const {
+    return std::dynamic_pointer_cast<Kind>(storage_->getObject(id));
+  }
+  std::shared_ptr<AttributeRegion> organ() const { return get<AttributeRegion>("organ"); }
+  std::shared_ptr<AttributeRegion> stage() const { return get<AttributeRegion>("stage"); }
+  std::shared_ptr<AttributeValueRegion> kidney() const { return get<AttributeValueRegion>("kidney"); }
+  std::shared_ptr<AttributeValueRegion> liver() const { return get<AttributeValueRegion>("liver"); }
+  static std::vector<std::string> idsOf(const std::vector<std::shared_ptr<Region>>& regions) {
+    std::vector<std::string> ids;
+    for (const auto& region : regions) ids.push_back(region ? region->getId() : "(gone)");
+    return ids;
+  }
+};
+
+TEST_F(AttributeRegions, StartWithTheDefaultFlagsAndStoreEveryChange) {
+  const auto attribute = storage_->addAttributeRegion(ObjectName("Fresh"), 0);
+  for (const std::int32_t flag : {2, 4, 8, 32, 64, 128, 256}) EXPECT_TRUE(attribute->hasFlag(flag)) << flag;
+  for (const std::int32_t flag : {16, 512}) EXPECT_FALSE(attribute->hasFlag(flag)) << flag;
+  EXPECT_FALSE(attribute->hasMetaValue("Flags"));
+  attribute->setFlag(REGION_VISIBLE);
+  const auto path = storage::hdf5::Hdf5Path("/AttributeRegions").append(storage::hdf5::Hdf5Id(attribute->getId()));
+  EXPECT_EQ(project_.file->getTag(path, "Flags"), "510");
+  attribute->clearFlag(INHERITABLE | REGIONABLE);
+  EXPECT_EQ(project_.file->getTag(path, "Flags"), "126");
+  EXPECT_EQ(AttributeRegion(storage_, attribute->getId()).getFlags(), 126) << "a new handle reads the stored word";
+  EXPECT_EQ(stage()->getFlags(), 366);
+}
+
+TEST_F(AttributeRegions, InheritValuesOnlyOfInheritableAttributes) {
+  const auto a11 = get("a11");
+  EXPECT_EQ(organ()->getValueOfRegion(*a11, true)->getId(), "kidney");
+  EXPECT_FALSE(organ()->getValueOfRegion(*a11, false));
+  EXPECT_FALSE(stage()->getValueOfRegion(*get("a1"), true));
+  EXPECT_EQ(stage()->getValueOfRegion(*get("a"), true)->getId(), "two");
+
+  std::vector<std::string> inherited;
+  for (const auto& attribute : AttributeRegion::getAttributesOfRegion(*a11, true)) inherited.push_back(attribute->getId());
+  EXPECT_THAT(inherited, ElementsAre("organ"));
+  EXPECT_TRUE(AttributeRegion::getAttributesOfRegion(*a11, false).empty());
+  std::vector<std::string> own;
+  for (const auto& attribute : AttributeRegion::getAttributesOfRegion(*get("a"), false)) own.push_back(attribute->getId());
+  EXPECT_THAT(own, UnorderedElementsAre("organ", "stage"));
+}
+
+TEST_F(AttributeRegions, KeepAnInheritableValueOnOneLevelOfABranch) {
+  test::SignalLog signals(*storage_);
+  EXPECT_FALSE(kidney()->addRegion(get("a1"))) << "its parent carries the value";
+  EXPECT_FALSE(liver()->addRegion(get("a11"))) << "its grandparent carries another value";
+  EXPECT_FALSE(kidney()->addRegion(storage_->getRootRegion())) << "a region below carries it";
+  EXPECT_TRUE(signals.entries().empty());
+  EXPECT_TRUE(kidney()->addRegion(get("c")));
+  EXPECT_TRUE(kidney()->canAddRegion(*get("b"))) << "b's own value would be replaced";
+
+  const auto stageValue = get<AttributeValueRegion>("two");
+  EXPECT_TRUE(stageValue->addRegion(get("a1"))) << "not inheritable: any level";
+  EXPECT_THAT(idsOf(stageValue->getRegions()), UnorderedElementsAre("a", "a1"));
+}
+
+TEST_F(AttributeRegions, GiveARegionOneValueOfEachAttribute) {
+  const auto a = get("a");
+  test::SignalLog signals(*storage_);
+  EXPECT_TRUE(kidney()->addRegion(a));
+  EXPECT_TRUE(signals.entries().empty()) << "carrying the value already changes nothing";
+
+  EXPECT_TRUE(liver()->addRegion(a));
+  EXPECT_EQ(a->getMetaValue("Attributes/organ"), "liver");
+  EXPECT_TRUE(kidney()->getRegions().empty());
+  EXPECT_THAT(idsOf(liver()->getRegions()), UnorderedElementsAre("a", "b"));
+  const auto graph = storage_->getRegionGraph();
+  const auto valueEdges = graph->getChildNodes(graph->getNode("a"), regiongraph::EdgeType::HAS_VALUE);
+  EXPECT_EQ(valueEdges.size(), 2u) << "liver and the stage value";
+  EXPECT_EQ(organ()->getSpots(), SpotList({0, 1, 2, 3}));
+
+  kidney()->removeRegion(get("b"));  // b carries liver, not kidney
+  EXPECT_EQ(get("b")->getMetaValue("Attributes/organ"), "liver");
+  liver()->removeRegion(get("b"));
+  EXPECT_FALSE(get("b")->hasMetaValue("Attributes/organ"));
+  EXPECT_THAT(idsOf(liver()->getRegions()), ElementsAre("a"));
+}
+
+TEST_F(AttributeRegions, MoveRegionsBetweenValuesInBulk) {
+  const auto tumour = organ()->getOrCreateValue(createAttributeValue(AttributeRegionValueType::STRING, "Tumour"));
+  EXPECT_EQ(tumour->getColor().size(), 7u);
+  EXPECT_EQ(tumour->getColor().front(), '#');
+  EXPECT_EQ(organ()->getOrCreateValue(createAttributeValue(AttributeRegionValueType::STRING, "Tumour"))->getId(),
+            tumour->getId());
+  tumour->addRegions({get("a"), get("b"), get("c")});
+  EXPECT_THAT(idsOf(tumour->getRegions()), UnorderedElementsAre("a", "b", "c"));
+  EXPECT_TRUE(kidney()->getRegions().empty());
+  EXPECT_TRUE(liver()->getRegions().empty());
+  for (const char* id : {"a", "b", "c"}) EXPECT_EQ(get(id)->getMetaValue("Attributes/organ"), tumour->getId()) << id;
+}
+
+TEST(AttributeRegionOutlines, FollowTheRegionsThatCarryAValue) {
+  test::TempDir dir;
+  auto project = test::openProject(test::TestProject(dir.file("p.tvl")).spots(3, 2).write());
+  const auto storage = project.storage;
+  const auto root = storage->getRootRegion();
+  const auto left = storage->addRegion(*root, ObjectName("left"), {0});
+  const auto right = storage->addRegion(*root, ObjectName("right"), {2});
+  const auto attribute = storage->addAttributeRegion(ObjectName("Organ"), 0);
+  const auto value = attribute->getOrCreateValue(createAttributeValue(AttributeRegionValueType::STRING, "Kidney"));
+  value->getArea();
+  ASSERT_TRUE(value->hasMetaValue("Area"));
+
+  value->addRegion(left);
+  EXPECT_EQ(value->getPolygons().getPaths(), left->getPolygons().getPaths());
+  EXPECT_EQ(attribute->getPolygons().getPaths(), left->getPolygons().getPaths());
+  EXPECT_FALSE(value->hasMetaValue("Area")) << "derived data goes with a change of members";
+  EXPECT_FALSE(value->getMetaValue("Date").empty());
+  value->addRegion(right);
+  EXPECT_EQ(value->getPolygons().size(), 2u) << "the two cells do not touch";
+  EXPECT_DOUBLE_EQ(value->getArea(), 5000.0);
+  value->removeRegion(left);
+  EXPECT_EQ(value->getPolygons().getPaths(), right->getPolygons().getPaths());
+  EXPECT_EQ(attribute->getPolygons().getPaths(), right->getPolygons().getPaths());
+}
+
+struct TypeChangeCase {
+  const char* name;
+  std::int32_t fromType;
+  std::vector<std::string> values;  // value v<i> named values[i], carried by region r<i>
+  AttributeRegionValueType toType;
+  std::vector<std::string> expected;  // "name:region,region" per remaining value, in order
+};
+
+class AttributeTypeChanges : public testing::TestWithParam<TypeChangeCase> {};
+
+TEST_P(AttributeTypeChanges, ConvertRemoveAndMergeValues) {
+  const auto& param = GetParam();
+  test::TempDir dir;
+  test::TestProject fixture(dir.file("p.tvl"));
+  fixture.spots(3, 2).attribute("attribute", "Attribute", param.fromType);
+  for (std::size_t index = 0; index < param.values.size(); ++index) {
+    const std::string suffix = std::to_string(index);
+    fixture.region("/Regions", "r" + suffix, "R" + suffix, {index});
+    fixture.attributeValue("attribute", "v" + suffix, param.values[index], {"r" + suffix});
+  }
+  auto project = test::openProject(fixture.write());
+  const auto attribute = std::dynamic_pointer_cast<AttributeRegion>(project.storage->getObject("attribute"));
+  attribute->setValueType(param.toType);
+
+  std::vector<std::string> remaining;
+  for (const auto& value : attribute->getValues()) {
+    std::vector<std::string> regions;
+    for (const auto& region : value->getRegions()) regions.push_back(region->getId());
+    std::sort(regions.begin(), regions.end());
+    std::string text = value->getName().toString() + ":";
+    for (const auto& region : regions) text += (text.back() == ':' ? "" : ",") + region;
+    remaining.push_back(text);
+  }
+  EXPECT_EQ(remaining, param.expected);
+  EXPECT_EQ(attribute->getValueType(), param.toType);
+  std::int32_t stored = -1;
+  project.file->readValue(storage::hdf5::Hdf5Path("/AttributeRegions/attribute/ValueType"), stored);
+  EXPECT_EQ(stored, static_cast<std::int32_t>(param.toType));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AttributeRegion, AttributeTypeChanges,
+    testing::Values(TypeChangeCase{"numbersToTruth", 1, {"1", "2.5", "0"}, AttributeRegionValueType::BOOL,
+                                   {"true:r0,r1", "false:r2"}},
+                    TypeChangeCase{"datesToNumbers", 3, {"2017-03-15 10:22:33", "2018-01-01 00:00:00"},
+                                   AttributeRegionValueType::NUMBER, {}},
+                    TypeChangeCase{"datesToTexts", 3, {"2017-03-15 10:22:33"}, AttributeRegionValueType::STRING,
+                                   {"2017-03-15 10:22:33:r0"}},
+                    TypeChangeCase{"textsToNumbers", 0, {"abc", "12"}, AttributeRegionValueType::NUMBER, {"12:r1"}},
+                    TypeChangeCase{"sameType", 1, {"1"}, AttributeRegionValueType::NUMBER, {"1:r0"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AttributeTypeChange, ChangesNothingWhenAStoredValueDoesNotParse) {
+  test::TempDir dir;
+  auto project = test::openProject(test::TestProject(dir.file("p.tvl"))
+                                       .region("/Regions", "r0", "R0", {0})
+                                       .region("/Regions", "r1", "R1", {1})
+                                       .attribute("attribute", "Attribute", 1)
+                                       .attributeValue("attribute", "v0", "1", {"r0"})
+                                       .attributeValue("attribute", "v1", "abc", {"r1"})
+                                       .write());
+  const auto attribute = std::dynamic_pointer_cast<AttributeRegion>(project.storage->getObject("attribute"));
+  test::SignalLog signals(*project.storage);
+  EXPECT_THAT([&] { attribute->setValueType(AttributeRegionValueType::BOOL); },
+              ThrowsMessage<std::logic_error>(StrEq("Attempted to access the value of an uninitialized optional object.")));
+  EXPECT_TRUE(signals.entries().empty());
+  EXPECT_EQ(project.storage->getObject("v0")->getName().toString(), "1") << "not converted to true";
+  EXPECT_EQ(attribute->getValueType(), AttributeRegionValueType::NUMBER);
+  EXPECT_EQ(std::dynamic_pointer_cast<AttributeValueRegion>(project.storage->getObject("v1"))->getValue()->toString(),
+            "-- invalid --");
+}
+
+TEST_F(AttributeRegions, RefuseEditsTheirFlagsForbid) {
+  stage()->clearFlag(TYPE_EDITABLE | VALUE_EDITABLE);
+  EXPECT_THAT([&] { stage()->setValueType(AttributeRegionValueType::STRING); },
+              ThrowsMessage<std::runtime_error>(StrEq("Attribute Stage cannot be edited.")));
+  EXPECT_THAT([&] { get<AttributeValueRegion>("two")->setValue(createAttributeValue(AttributeRegionValueType::NUMBER, "3")); },
+              ThrowsMessage<std::runtime_error>(StrEq("Value of attribute Stage cannot be edited.")));
+  EXPECT_EQ(stage()->getValueType(), AttributeRegionValueType::NUMBER);
+}
+
+TEST_F(AttributeRegions, MergeAValueRenamedLikeAnotherIntoTheFirst) {
+  // "kidney" comes before "liver" in the storage's order.
+  liver()->setName("Kidney");
+  EXPECT_FALSE(storage_->getObject("liver"));
+  EXPECT_THAT(idsOf(kidney()->getRegions()), UnorderedElementsAre("a", "b"));
+  EXPECT_EQ(get("b")->getMetaValue("Attributes/organ"), "kidney");
+  EXPECT_EQ(organ()->getValues().size(), 1u);
+}
+
+TEST_F(AttributeRegions, FindNamesAndMakeUniqueOnes) {
+  storage_->addAttributeRegion(ObjectName("group"), 0);
+  storage_->addAttributeRegion(ObjectName("Group 2"), 0);
+  storage_->addAttributeRegion(ObjectName("100%"), 0);
+  EXPECT_EQ(AttributeRegion::makeUniqueName(storage_, "Group %i"), "Group 3");
+  EXPECT_EQ(AttributeRegion::makeUniqueName(storage_, "Tissue %i"), "Tissue");
+  // A "%" of the user's name is no format directive.
+  EXPECT_EQ(AttributeRegion::makeUniqueName(storage_, "100% %i"), "100% 2");
+  EXPECT_EQ(AttributeRegion::makeUniqueName(storage_, "%d%s %i"), "%d%s");
+  EXPECT_EQ(AttributeRegion::findByName(storage_, "Organ")->getId(), "organ");
+  EXPECT_FALSE(AttributeRegion::findByName(storage_, "organ"));
+}
+
+TEST_F(AttributeRegions, AllowMovesOnlyWhereInheritedValuesAgree) {
+  EXPECT_FALSE(AttributeRegion::canMoveRegion(*get("a1"), *get("b"))) << "kidney inherited against liver";
+  EXPECT_FALSE(AttributeRegion::canMoveRegion(*get("a"), *get("b")));
+  EXPECT_TRUE(AttributeRegion::canMoveRegion(*get("a11"), *get("a"))) << "the same value";
+  EXPECT_TRUE(AttributeRegion::canMoveRegion(*get("c"), *get("b"))) << "only one side has a value";
+  EXPECT_TRUE(AttributeRegion::canMoveRegion(*get("a1"), *get("c")));
+  EXPECT_FALSE(AttributeRegion::canMoveRegion(*get("a"), *get("a11"))) << "into its own subtree";
+  EXPECT_FALSE(AttributeRegion::canMoveRegion(*get("a"), *get("a")));
+}
+
+}  // namespace
+}  // namespace tavri::ms

@@ -1,0 +1,144 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tavri/DuplicatedAttributeException.h"
+#include "tavri/ms/AttributeRegion.h"
+#include "tavri/ms/AttributeRegionPredefined.h"
+#include "tavri/ms/AttributeValueFactory.h"
+#include "tavri/ms/AttributeValueRegion.h"
+#include "tavri/ms/Region.h"
+#include "tavri/ms/RegionGeometry.h"
+#include "tavri/ms/SamplePositions.h"
+#include "tavri/ms/regiongraph/RegionGraph.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+#include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
+#include "tests/tavri/ms/storage/hdf5/TestProject.h"
+
+namespace tavri::ms {
+namespace {
+
+using storage::hdf5::Hdf5Id;
+using storage::hdf5::Hdf5Path;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+
+class PredefinedDate : public testing::Test {
+protected:
+  test::TempDir dir_;
+  test::OpenedProject project_ = test::openProject(test::TestProject(dir_.file("p.tvl")).spots(3, 2).write());
+  std::shared_ptr<IStorage> storage_ = project_.storage;
+};
+
+TEST_F(PredefinedDate, ComesWithEveryNewSubRegion) {
+  const auto region = storage_->getRootRegion()->createSubRegion("  Kidney \t", SpotList({0, 1}));
+  EXPECT_EQ(region->getName().toString(), "Kidney");
+
+  // One attribute group "Date" with its fixed flags, colour and the date-time type.
+  const auto attributeIds = project_.file->getChildGroups(Hdf5Path("/AttributeRegions"));
+  ASSERT_EQ(attributeIds.size(), 1u);
+  const Hdf5Path attributePath = Hdf5Path("/AttributeRegions").append(attributeIds.front());
+  EXPECT_EQ(project_.file->getTag(attributePath, "name"), "Date");
+  EXPECT_EQ(project_.file->getTag(attributePath, "type"), "AttributeRegion");
+  EXPECT_EQ(project_.file->getTag(attributePath, "Flags"), "544");  // COLUMN_VISIBLE | PREDEFINED
+  EXPECT_EQ(project_.file->getTag(attributePath, "Color"), "#0000ff");
+  std::int32_t valueType = -1;
+  project_.file->readValue(attributePath.append(Hdf5Id("ValueType")), valueType);
+  EXPECT_EQ(valueType, 3);
+
+  // Its value: the region's own time stamp, with one member named by the hashed region id.
+  const auto valueIds = project_.file->getChildGroups(attributePath);
+  ASSERT_EQ(valueIds.size(), 1u);
+  const Hdf5Path valuePath = attributePath.append(valueIds.front());
+  EXPECT_EQ(project_.file->getTag(valuePath, "name"), "20" + region->getMetaValue("Date"));
+  const Hdf5Path members = valuePath.append(Hdf5Id("Regions"));
+  EXPECT_EQ(project_.file->getChildElements(members), (std::vector<Hdf5Id>{Hdf5Id(region->getId()).hashed()}));
+  EXPECT_EQ(project_.file->getString(members.append(Hdf5Id(region->getId()).hashed())), region->getId());
+  const Hdf5Path regionPath = Hdf5Path("/Regions").append(Hdf5Id(region->getId()));
+  EXPECT_EQ(project_.file->getTag(regionPath, "Attributes/" + attributeIds.front().toString()),
+            valueIds.front().toString());
+  // The outline was made from the spots: two neighbouring cells, one path.
+  EXPECT_EQ(region->getPolygons().size(), 1u);
+
+  const auto graph = storage_->getRegionGraph();
+  EXPECT_EQ(graph->getChildNodes(graph->getNode(*region), regiongraph::EdgeType::HAS_VALUE).size(), 1u);
+
+  // A second region reuses the attribute.
+  const auto second = region->createSubRegionWithPolygons("Cortex", SpotList({0}), PolygonSet());
+  EXPECT_EQ(project_.file->getChildGroups(Hdf5Path("/AttributeRegions")).size(), 1u);
+  EXPECT_TRUE(second->getPolygons().empty()) << "the given outline as it is";
+  const auto date = AttributeRegion::findByName(storage_, "Date");
+  EXPECT_EQ(date->getValueOfRegion(*second, false)->getName().toString(), "20" + second->getMetaValue("Date"));
+}
+
+TEST_F(PredefinedDate, RefusesABlankNameBeforeWritingAnything) {
+  test::SignalLog signals(*storage_);
+  EXPECT_THROW(storage_->getRootRegion()->createSubRegion(" ", SpotList({0})), std::runtime_error);
+  EXPECT_TRUE(signals.entries().empty());
+  EXPECT_TRUE(storage_->getRegions().empty());
+}
+
+TEST(PredefinedDateClash, LeavesOutTheValueWhenAUserAttributeHasTheNameInOtherCase) {
+  test::TempDir dir;
+  auto project = test::openProject(test::TestProject(dir.file("p.tvl")).attribute("user", "date", 0).write());
+  const PredefinedAttributeRegions predefined(project.storage);
+  EXPECT_FALSE(predefined.find(PredefinedAttribute::DATE));
+  EXPECT_THROW(predefined.getOrCreate(PredefinedAttribute::DATE), DuplicatedAttributeException);
+
+  test::LogCapture log;
+  const auto region = project.storage->getRootRegion()->createSubRegion("Kidney", SpotList({0}));
+  ASSERT_TRUE(region);
+  EXPECT_TRUE(project.storage->getObject(region->getId()));
+  EXPECT_THAT(log.messages("PredefinedAttributeRegions"),
+              ElementsAre("Region " + region->getId() +
+                          " gets no predefined attribute value: Attribute Date has been already added."));
+  EXPECT_EQ(project.storage->getAttributeRegions().size(), 1u);
+  EXPECT_FALSE(region->hasMetaValue("Attributes/user"));
+}
+
+TEST_F(PredefinedDate, GivesTheObjectsTimeStampOrNow) {
+  const auto root = storage_->getRootRegion();
+  EXPECT_EQ(createDateAttributeValue(root)->toString(), "2017-03-15 10:22:33");
+  // The mass axis of the fixture has no "Date": the value is now, in whole seconds.
+  const auto massAxis = storage_->getObject("GlobalMassAxis");
+  ASSERT_FALSE(massAxis->hasMetaValue("Date"));
+  EXPECT_EQ(createDateAttributeValue(massAxis)->getType(), AttributeRegionValueType::DATETIME);
+  EXPECT_THAT([] { createDateAttributeValue(nullptr); },
+              ThrowsMessage<std::runtime_error>(HasSubstr(": Object object is null.")));
+}
+
+TEST_F(PredefinedDate, IgnoresKeysAndTypesWithoutPredefinedValues) {
+  const PredefinedAttributeRegions predefined(storage_);
+  const auto unknown = static_cast<PredefinedAttribute>(5);
+  EXPECT_FALSE(predefined.find(unknown));
+  EXPECT_FALSE(predefined.create(unknown));
+  EXPECT_FALSE(predefined.getOrCreate(unknown));
+
+  const auto number = storage_->addAttributeRegion(ObjectName("Weight"), 1);
+  const auto region = storage_->addRegion(*storage_->getRootRegion(), ObjectName("r"), {0}, PolygonSet());
+  addPredefinedValue(region, number);
+  EXPECT_TRUE(number->getValues().empty());
+
+  const auto date = predefined.getOrCreate(PredefinedAttribute::DATE);
+  EXPECT_EQ(date->getFlags(), 544);
+  EXPECT_EQ(predefined.getOrCreate(PredefinedAttribute::DATE)->getId(), date->getId());
+}
+
+TEST(PredefinedDateErrors, NameTheMissingObject) {
+  const auto text = [](const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  EXPECT_THAT(text([] { PredefinedAttributeRegions(nullptr); }),
+              HasSubstr("tavri/ms/AttributeRegionPredefined.cpp:"));
+  EXPECT_THAT(text([] { PredefinedAttributeRegions(nullptr); }), HasSubstr(": Object storage is null."));
+  EXPECT_THAT(text([] { addPredefinedValue(nullptr, nullptr); }), HasSubstr(": Object attributeRegion is null."));
+}
+
+}  // namespace
+}  // namespace tavri::ms
