@@ -14,16 +14,6 @@ namespace {
 
 constexpr double kPolygonSetScale = 1000.0;
 
-ClipperLib::Paths polygonSetClip(const ClipperLib::Paths& subject, const ClipperLib::Paths& clip,
-                                 ClipperLib::ClipType type) {
-  ClipperLib::Clipper clipper;
-  clipper.AddPaths(subject, ClipperLib::ptSubject, true);
-  clipper.AddPaths(clip, ClipperLib::ptClip, true);
-  ClipperLib::Paths result;
-  clipper.Execute(type, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-  return result;
-}
-
 ClipperLib::cInt polygonSetTruncate(double value) {
   const double truncated = std::trunc(value);
   if (!(truncated >= std::numeric_limits<std::int32_t>::min() && truncated <= std::numeric_limits<std::int32_t>::max())) {
@@ -84,12 +74,12 @@ void PolygonSet::normalize() {
 }
 
 void PolygonSet::unite(const PolygonSet& other) {
-  paths_ = polygonSetClip(paths_, other.paths_, ClipperLib::ctUnion);
+  paths_ = clipPaths(paths_, other.paths_, ClipperLib::ctUnion);
   normalize();
 }
 
 void PolygonSet::intersect(const PolygonSet& other) {
-  paths_ = polygonSetClip(paths_, other.paths_, ClipperLib::ctIntersection);
+  paths_ = clipPaths(paths_, other.paths_, ClipperLib::ctIntersection);
   normalize();
 }
 
@@ -140,6 +130,15 @@ PolygonSet& PolygonSet::transformed(const TransformMatrix& transform) {
   transformPaths(paths_, integerTransform);
   updateDoublePolygons();
   return *this;
+}
+
+ClipperLib::Paths clipPaths(const ClipperLib::Paths& subject, const ClipperLib::Paths& clip, ClipperLib::ClipType type) {
+  ClipperLib::Clipper clipper;
+  clipper.AddPaths(subject, ClipperLib::ptSubject, true);
+  clipper.AddPaths(clip, ClipperLib::ptClip, true);
+  ClipperLib::Paths result;
+  clipper.Execute(type, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  return result;
 }
 
 void transformPaths(ClipperLib::Paths& paths, const TransformMatrix& transform) {

@@ -73,6 +73,9 @@ private:
   std::vector<Polygon> polygons_;
 };
 
+/// The clipping of closed integer paths with the non-zero fill rule for subject and clip.
+ClipperLib::Paths clipPaths(const ClipperLib::Paths& subject, const ClipperLib::Paths& clip, ClipperLib::ClipType type);
+
 /// Maps every point of the integer paths by a transform of integer coordinates: each result
 /// truncated toward zero into the signed 32-bit range (beyond it InvalidParameterException);
 /// a path whose orientation flipped is reversed.

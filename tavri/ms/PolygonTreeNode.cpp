@@ -45,12 +45,7 @@ void PolygonTreeNode::insertNode(PolygonTreeNode node) {
 
 bool PolygonTreeNode::containsPath(const ClipperLib::Path& path, const Box& box) const {
   if (box_.maxX < box.minX || box.maxX < box_.minX || box_.maxY < box.minY || box.maxY < box_.minY) return false;
-  ClipperLib::Clipper clipper;
-  clipper.AddPath(path, ClipperLib::ptSubject, true);
-  clipper.AddPath(path_, ClipperLib::ptClip, true);
-  ClipperLib::Paths outside;
-  clipper.Execute(ClipperLib::ctDifference, outside, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-  return outside.empty();
+  return clipPaths({path}, {path_}, ClipperLib::ctDifference).empty();
 }
 
 bool PolygonTreeNode::contains(const ClipperLib::IntPoint& point) const {

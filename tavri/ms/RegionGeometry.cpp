@@ -13,16 +13,6 @@ namespace tavri::ms {
 
 namespace {
 
-ClipperLib::Paths regionGeometryClip(const ClipperLib::Paths& subject, const ClipperLib::Paths& clip,
-                                     ClipperLib::ClipType type) {
-  ClipperLib::Clipper clipper;
-  clipper.AddPaths(subject, ClipperLib::ptSubject, true);
-  clipper.AddPaths(clip, ClipperLib::ptClip, true);
-  ClipperLib::Paths result;
-  clipper.Execute(type, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-  return result;
-}
-
 TransformMatrix regionGeometryScaling(double factor) {
   TransformMatrix scaling;
   scaling(0, 0) = factor;
@@ -40,15 +30,15 @@ TransformMatrix regionGeometryTranslation(double x, double y) {
 }  // namespace
 
 bool polygonSetsIntersect(const PolygonSet& a, const PolygonSet& b) {
-  return !regionGeometryClip(a.getPaths(), b.getPaths(), ClipperLib::ctIntersection).empty();
+  return !clipPaths(a.getPaths(), b.getPaths(), ClipperLib::ctIntersection).empty();
 }
 
 bool isPolygonSetInside(const PolygonSet& outer, const PolygonSet& inner) {
-  return regionGeometryClip(inner.getPaths(), outer.getPaths(), ClipperLib::ctDifference).empty();
+  return clipPaths(inner.getPaths(), outer.getPaths(), ClipperLib::ctDifference).empty();
 }
 
 ClipperLib::Paths uniteAll(const ClipperLib::Paths& paths) {
-  ClipperLib::Paths united = regionGeometryClip(paths, ClipperLib::Paths(), ClipperLib::ctUnion);
+  ClipperLib::Paths united = clipPaths(paths, ClipperLib::Paths(), ClipperLib::ctUnion);
   ClipperLib::CleanPolygons(united, 1.0);
   return united;
 }
@@ -56,7 +46,7 @@ ClipperLib::Paths uniteAll(const ClipperLib::Paths& paths) {
 PolygonSet unitePolygonsOfRegions(const std::vector<std::shared_ptr<AbstractRegion>>& regions) {
   ClipperLib::Paths united;
   for (const auto& region : regions) {
-    if (region) united = regionGeometryClip(united, region->getPolygons().getPaths(), ClipperLib::ctUnion);
+    if (region) united = clipPaths(united, region->getPolygons().getPaths(), ClipperLib::ctUnion);
   }
   PolygonSet result;
   result.setPaths(std::move(united));

@@ -13,6 +13,7 @@
 #include "tavri/ms/regiongraph/RegionGraph.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
+#include "tests/tavri/ms/storage/hdf5/RegionTreeFixture.h"
 #include "tests/tavri/ms/storage/hdf5/TestProject.h"
 
 namespace tavri::ms {
@@ -22,42 +23,14 @@ using testing::ElementsAre;
 using testing::StrEq;
 using testing::ThrowsMessage;
 using testing::UnorderedElementsAre;
+using test::idsOf;
 
-// Regions root ⊃ a ⊃ a1 ⊃ a11, root ⊃ b, root ⊃ c. "Organ" is a text attribute with the
-// default flags (inheritable): "Kidney" on a, "Liver" on b. "Stage" is a number attribute
-// without INHERITABLE: "2" on a.
-class AttributeRegions : public testing::Test {
+class AttributeRegions : public test::RegionTreeFixture {
 protected:
-  test::TempDir dir_;
-  test::OpenedProject project_ = test::openProject(test::TestProject(dir_.file("p.tvl"))
-                                                       .spots(3, 2)
-                                                       .region("/Regions", "a", "A", {0, 1})
-                                                       .region("/Regions/a", "a1", "A1", {0})
-                                                       .region("/Regions/a/a1", "a11", "A11", {0})
-                                                       .region("/Regions", "b", "B", {2, 3})
-                                                       .region("/Regions", "c", "C", {4})
-                                                       .attribute("organ", "Organ", 0)
-                                                       .attribute("stage", "Stage", 1)
-                                                       .attributeFlags("stage", kDefaultAttributeFlags & ~INHERITABLE)
-                                                       .attributeValue("organ", "kidney", "Kidney", {"a"})
-                                                       .attributeValue("organ", "liver", "Liver", {"b"})
-                                                       .attributeValue("stage", "two", "2", {"a"})
-                                                       .write());
-  std::shared_ptr<IStorage> storage_ = project_.storage;
-
-  template <typename Kind = Region>
-  std::shared_ptr<Kind> get(const std::string& id) const {
-    return std::dynamic_pointer_cast<Kind>(storage_->getObject(id));
-  }
   std::shared_ptr<AttributeRegion> organ() const { return get<AttributeRegion>("organ"); }
   std::shared_ptr<AttributeRegion> stage() const { return get<AttributeRegion>("stage"); }
   std::shared_ptr<AttributeValueRegion> kidney() const { return get<AttributeValueRegion>("kidney"); }
   std::shared_ptr<AttributeValueRegion> liver() const { return get<AttributeValueRegion>("liver"); }
-  static std::vector<std::string> idsOf(const std::vector<std::shared_ptr<Region>>& regions) {
-    std::vector<std::string> ids;
-    for (const auto& region : regions) ids.push_back(region ? region->getId() : "(gone)");
-    return ids;
-  }
 };
 
 TEST_F(AttributeRegions, StartWithTheDefaultFlagsAndStoreEveryChange) {

@@ -10,6 +10,7 @@
 #include "tavri/ms/regiongraph/RegionGraphQuery.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
+#include "tests/tavri/ms/storage/hdf5/RegionTreeFixture.h"
 #include "tests/tavri/ms/storage/hdf5/TestProject.h"
 
 namespace tavri::ms {
@@ -20,56 +21,14 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::ThrowsMessage;
 
-// The links and removals of a signal log; value upkeep also reports outline and date changes.
-std::vector<std::string> regionEditingStructuralSignals(const std::vector<std::string>& entries) {
-  std::vector<std::string> kept;
-  for (const auto& entry : entries) {
-    if (entry.rfind("changed ", 0) != 0) kept.push_back(entry);
-  }
-  return kept;
-}
-
-// Regions root ⊃ a ⊃ a1 ⊃ a11, root ⊃ b, root ⊃ c. "Organ" (inheritable): "Kidney" on a,
-// "Liver" on b. "Stage" (not inheritable): "2" on a1.
-class RegionMoves : public testing::Test {
-protected:
-  test::TempDir dir_;
-  test::OpenedProject project_ = test::openProject(test::TestProject(dir_.file("p.tvl"))
-                                                       .spots(3, 2)
-                                                       .region("/Regions", "a", "A", {0, 1})
-                                                       .region("/Regions/a", "a1", "A1", {0})
-                                                       .region("/Regions/a/a1", "a11", "A11", {0})
-                                                       .region("/Regions", "b", "B", {2, 3})
-                                                       .region("/Regions", "c", "C", {4})
-                                                       .attribute("organ", "Organ", 0)
-                                                       .attribute("stage", "Stage", 1)
-                                                       .attributeFlags("stage", kDefaultAttributeFlags & ~INHERITABLE)
-                                                       .attributeValue("organ", "kidney", "Kidney", {"a"})
-                                                       .attributeValue("organ", "liver", "Liver", {"b"})
-                                                       .attributeValue("stage", "two", "2", {"a1"})
-                                                       .write());
-  std::shared_ptr<IStorage> storage_ = project_.storage;
-
-  std::shared_ptr<Region> get(const std::string& id) const {
-    return std::dynamic_pointer_cast<Region>(storage_->getObject(id));
-  }
-  std::string organOf(const std::string& id, bool inherit) const {
-    const auto organ = std::dynamic_pointer_cast<AttributeRegion>(storage_->getObject("organ"));
-    const auto value = organ->getValueOfRegion(*get(id), inherit);
-    return value ? value->getId() : "none";
-  }
-  std::vector<std::string> childrenOf(const std::string& id) const {
-    std::vector<std::string> ids;
-    for (const auto& region : get(id)->getSubRegions()) ids.push_back(region->getId());
-    return ids;
-  }
-};
+using RegionMoves = test::RegionTreeFixture;
 
 TEST_F(RegionMoves, RelinkTheGroupWithItsSubtree) {
+  ASSERT_TRUE(get<AttributeValueRegion>("two")->addRegion(get("a1")));
   test::SignalLog signals(*storage_);
   get("c")->moveRegionHere(get("a1"));
   // Then the kidney value a1 inherited from a becomes its own.
-  EXPECT_THAT(regionEditingStructuralSignals(signals.entries()),
+  EXPECT_THAT(test::structuralSignals(signals),
               ElementsAre("removed Region a1", "added Region a1", "linked Region a1 to AttributeValueRegion kidney"));
   EXPECT_TRUE(project_.file->hasElement(Hdf5Path("/Regions/c/a1/a11")));
   EXPECT_FALSE(project_.file->hasElement(Hdf5Path("/Regions/a/a1")));
@@ -115,7 +74,7 @@ struct RefusedMoveCase {
   const char* text;
 };
 
-class RefusedRegionMoves : public RegionMoves, public testing::WithParamInterface<RefusedMoveCase> {};
+class RefusedRegionMoves : public test::RegionTreeFixture, public testing::WithParamInterface<RefusedMoveCase> {};
 
 TEST_P(RefusedRegionMoves, ChangeNothing) {
   const auto& param = GetParam();
@@ -129,7 +88,7 @@ TEST_P(RefusedRegionMoves, ChangeNothing) {
   EXPECT_THAT(childrenOf("a"), ElementsAre("a1"));
   EXPECT_EQ(organOf("a", false), "kidney");
   EXPECT_EQ(organOf("b", false), "liver");
-  EXPECT_EQ(get("a1")->getMetaValue("Attributes/stage"), "two");
+  EXPECT_EQ(get("a")->getMetaValue("Attributes/stage"), "two");
   // Graph queries over the tree still end.
   const regiongraph::RegionGraphQuery query(storage_);
   const auto organ = std::dynamic_pointer_cast<AttributeRegion>(storage_->getObject("organ"));
@@ -172,7 +131,7 @@ TEST(RegionRemoval, TakesTheSubtreeOffItsValuesDeepestFirst) {
   const auto link = [&](std::size_t index) {
     return "unlinked Region " + ids[index] + " to AttributeValueRegion " + values[index]->getId();
   };
-  EXPECT_THAT(regionEditingStructuralSignals(signals.entries()),
+  EXPECT_THAT(test::structuralSignals(signals),
               ElementsAre(link(2), "removed Region " + ids[2], link(1), "removed Region " + ids[1], link(0),
                           "removed Region " + ids[0]));
   const auto graph = storage->getRegionGraph();

@@ -8,21 +8,13 @@
 #include "tavri/ms/regiongraph/RegionGraph.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
+#include "tests/tavri/ms/storage/hdf5/RegionTreeFixture.h"
 #include "tests/tavri/ms/storage/hdf5/TestProject.h"
 
 namespace tavri::ms::storage::hdf5 {
 namespace {
 
 using testing::ElementsAre;
-
-// The links and removals of a signal log; the value upkeep also reports changes of outlines and dates.
-std::vector<std::string> removeObjectStructuralSignals(const std::vector<std::string>& entries) {
-  std::vector<std::string> kept;
-  for (const auto& entry : entries) {
-    if (entry.rfind("changed ", 0) != 0) kept.push_back(entry);
-  }
-  return kept;
-}
 
 class RemoveObject : public testing::Test {
 protected:
@@ -60,7 +52,7 @@ TEST_F(RemoveObject, RemovesARegionWithItsSubtreeDeepestFirst) {
   test::SignalLog signals(storage_);
   storage_.removeObject(*region);
   const std::string kidneyLink = " to AttributeValueRegion kidney";
-  EXPECT_THAT(removeObjectStructuralSignals(signals.entries()), ElementsAre("unlinked Region r2" + kidneyLink, "removed Region r2",
+  EXPECT_THAT(test::structuralSignals(signals), ElementsAre("unlinked Region r2" + kidneyLink, "removed Region r2",
                                              "unlinked Region r1" + kidneyLink, "removed Region r1",
                                              "removed Region r"));
   for (const char* id : {"r", "r1", "r2"}) {
@@ -78,7 +70,7 @@ TEST_F(RemoveObject, RemovesAnAttributeWithItsValues) {
   test::SignalLog signals(storage_);
   storage_.removeObject(*attribute);
   // Members in the order of their hashed names, then the value, then the attribute.
-  const auto entries = removeObjectStructuralSignals(signals.entries());
+  const auto entries = test::structuralSignals(signals);
   ASSERT_EQ(entries.size(), 4u);
   EXPECT_THAT(std::vector<std::string>(entries.begin(), entries.begin() + 2),
               testing::UnorderedElementsAre("unlinked Region r1 to AttributeValueRegion kidney",
