@@ -37,7 +37,8 @@ class RegionGraph;
 /// the project then emit their signal, unless a bulk change is open. Signals are emitted on
 /// the calling thread while the mutex is held, so slots may call the storage again.
 ///
-/// Lock order: a stored object's mutex, then the storage's, then the file's.
+/// Lock order: the storage's mutex, then a stored object's, then the file's (stored objects take
+/// the storage's mutex before their own when they write through it).
 class IStorage : public std::enable_shared_from_this<IStorage> {
 public:
   using ObjectSignal = boost::signals2::signal<void(const std::string& id, const std::string& type)>;

@@ -70,18 +70,29 @@ std::vector<std::string> StorageObject::getMetaKeys() const {
 }
 
 void StorageObject::setMetaValue(const std::string& key, const std::string& value) {
+  const auto storage = requireStorage();
+  // The storage's mutex before the object's: storage operations that write meta values of
+  // other objects (moving and removing regions) hold the storage's mutex already.
+  std::lock_guard<std::recursive_mutex> storageLock(storage->getMutex());
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (value.empty() || getMetaValue(key) == value) return;
-  requireStorage()->setMetaValue(*this, key, value);
-  // The cache follows the file only once the write has succeeded.
+  // Slots of the change signal see the new value; a failed write restores the old cache.
+  const MetaInformation previous = metaInformation_;
   auto values = metaInformation_.getValues();
   values[key] = value;
   metaInformation_ = MetaInformation(std::move(values));
+  try {
+    storage->setMetaValue(*this, key, value);
+  } catch (...) {
+    metaInformation_ = previous;
+    throw;
+  }
 }
 
 void StorageObject::setMetaInformation(const MetaInformation& metaInformation) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
   const auto storage = requireStorage();
+  std::lock_guard<std::recursive_mutex> storageLock(storage->getMutex());
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   try {
     storage->setMetaInformation(*this, metaInformation);
   } catch (...) {
@@ -93,8 +104,9 @@ void StorageObject::setMetaInformation(const MetaInformation& metaInformation) {
 }
 
 void StorageObject::removeMetaValue(const std::string& key) {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
   const auto storage = requireStorage();
+  std::lock_guard<std::recursive_mutex> storageLock(storage->getMutex());
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   storage->removeMetaValue(*this, key);
   metaInformation_ = storage->getMetaInformation(*this);
 }

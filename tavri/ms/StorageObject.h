@@ -16,9 +16,9 @@ class IStorage;
 /// name, a weak reference to its storage and a cached copy of its meta information. Every
 /// other property is asked from the storage on each call.
 ///
-/// Lock order: the object's mutex is taken before the storage's, never while the storage's
-/// is held; the storage therefore reads only the id and the type of an object, which do not
-/// change after construction.
+/// Lock order: the storage's mutex before the object's. The meta-information writes take the
+/// storage's mutex first, because storage operations (moving and removing regions) write meta
+/// values of other objects while they hold it.
 class StorageObject {
 public:
   /// Caches the object's meta information as the storage reports it now.

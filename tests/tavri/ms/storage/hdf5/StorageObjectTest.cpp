@@ -43,6 +43,14 @@ TEST_F(StorageObjectMeta, KeepsTheCacheWhenTheWriteFails) {
   EXPECT_THAT(log.messages("HDF5Storage"), testing::Contains(testing::HasSubstr("Writing meta value Color")));
 }
 
+TEST_F(StorageObjectMeta, SlotsOfTheChangeSignalSeeTheNewValue) {
+  std::string seen;
+  project_.storage->objectChanged.connect(
+      [&](const std::string&, const std::string&) { seen = region_->getMetaValue("Color"); });
+  region_->setMetaValue("Color", "#0000ff");
+  EXPECT_EQ(seen, "#0000ff");
+}
+
 TEST_F(StorageObjectMeta, ReReadsTheRecordAfterWritingOrRemoving) {
   region_->setMetaInformation(MetaInformation(MetaInformation::Values{{"Tool/Name", "segmentation"}, {"Tags", "1,2"}}));
   EXPECT_EQ(region_->getMetaValue("Tool/Name"), "segmentation");
