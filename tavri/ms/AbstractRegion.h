@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,8 +9,14 @@
 #include "tavri/ms/PolygonSet.h"
 #include "tavri/ms/SpatialStorageObject.h"
 
+namespace tavri {
+class Callback;
+}
+
 namespace tavri::ms {
 
+class MeanSpectrum;
+class Normalization;
 class Registration;
 
 /// Base of regions, attribute regions and attribute value regions: what a region answers from
@@ -43,6 +50,37 @@ public:
 
   PolygonSet getPolygons() const;
   void setPolygons(const PolygonSet& polygons);
+
+  /// Receives each mean spectrum a calculation produces: (normalization, mean, variances,
+  /// skyline, name, the spots it was computed from).
+  using MeanSpectrumStore =
+      std::function<void(const std::shared_ptr<Normalization>& normalization, const std::vector<double>& mean,
+                         const std::vector<double>& variances, const std::vector<double>& skyline,
+                         const std::string& name, const SpotList& spots)>;
+
+  /// The stored mean spectrum for the normalisation (an empty one: without normalisation), or
+  /// an empty pointer.
+  std::shared_ptr<MeanSpectrum> getMeanSpectrum(const std::shared_ptr<Normalization>& normalization) const;
+  bool hasMeanSpectrum(const std::shared_ptr<Normalization>& normalization) const;
+  /// Stores a mean spectrum for the region; nothing (an empty pointer) when the spots it was
+  /// computed from are no longer the region's.
+  std::shared_ptr<MeanSpectrum> addMeanSpectrum(const std::shared_ptr<Normalization>& normalization,
+                                                const std::vector<double>& mean, const std::vector<double>& variances,
+                                                const std::vector<double>& skyline, const std::string& name,
+                                                const SpotList& spots) const;
+  /// The project's normalisations followed by an empty entry (no normalisation), less those the
+  /// region has a mean spectrum for.
+  std::vector<std::shared_ptr<Normalization>> getNormalizationsWithoutMeanSpectrum() const;
+  /// Computes and stores every missing mean spectrum in one pass over the region's spectra,
+  /// reusing the stored mean spectra of sub-regions that lie inside it. Reports progress and
+  /// stops without storing when cancelled; warns and stores nothing more when the region's
+  /// spots change meanwhile.
+  void calculateMeanSpectrum(Callback& callback) const;
+  /// The pass itself, for the normalisations given (an empty entry: none), handing each result
+  /// to the store.
+  void calculateMeanSpectra(const MeanSpectrumStore& store,
+                            const std::vector<std::shared_ptr<Normalization>>& normalizations,
+                            Callback& callback) const;
 };
 
 using AbstractRegionPtr = std::shared_ptr<AbstractRegion>;

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <boost/numeric/interval.hpp>  // for Interval
+#include <memory>
+#include <string>
 #include <vector>
+
+#include "tavri/ms/StorageObject.h"
 
 namespace tavri::ms {
 
-/// A list of m/z intervals. Here only its value types; the stored object builds on them.
-class MzRange {
+/// A stored list of m/z intervals, and the interval types every m/z range kind shares.
+class MzRange : public StorageObject {
 public:
   /// Closed m/z interval [lower, upper]. Boost's default policies: creating one with
   /// lower > upper or a NaN bound throws std::runtime_error
@@ -14,6 +18,13 @@ public:
   using Interval = boost::numeric::interval<double>;
   /// Ordered list of intervals.
   using Range = std::vector<Interval>;
+
+  MzRange(const std::shared_ptr<IStorage>& storage, const std::string& id);
+
+  /// The intervals: as stored for a plain range, worked out from positions for the others.
+  virtual Range getIntervals() const;
 };
+
+using MzRangePtr = std::shared_ptr<MzRange>;
 
 }  // namespace tavri::ms

@@ -13,12 +13,28 @@
 #include "tavri/TavriException.h"
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/AttributeValueRegion.h"
+#include "tavri/ms/BinarySvmModel.h"
+#include "tavri/ms/Bookmark.h"
+#include "tavri/ms/CorrelationMzRange.h"
+#include "tavri/ms/HypothesisTestMzRange.h"
+#include "tavri/ms/InteractiveLabels.h"
+#include "tavri/ms/LDAComponentAnalysis.h"
+#include "tavri/ms/LdaModel.h"
+#include "tavri/ms/MeanSpectrum.h"
+#include "tavri/ms/NMF.h"
+#include "tavri/ms/Normalization.h"
+#include "tavri/ms/OpticalImage.h"
+#include "tavri/ms/PCA.h"
+#include "tavri/ms/PLSA.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/RegionRasterSummary.h"
 #include "tavri/ms/Registration.h"
+#include "tavri/ms/SVMComponentAnalysis.h"
 #include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/StorageVisitor.h"
+#include "tavri/ms/StructuralSvmModel.h"
+#include "tavri/ms/SvmModel.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/ms/storage/hdf5/Hdf5Names.h"
 #include "tavri/ms/storage/hdf5/NotTavriFormatException.h"
@@ -62,6 +78,9 @@ std::pair<std::uint64_t, std::uint64_t> hdf5StorageRange(const char* what, std::
 const std::vector<HDF5Storage::ObjectKind>& HDF5Storage::getObjectKinds() {
   static const std::vector<ObjectKind> kinds = {
       {kSamplePositions, &hdf5StorageMake<SamplePositions>},
+      {kPeakList, &hdf5StorageMake<PeakList>},
+      {kMzRange, &hdf5StorageMake<MzRange>},
+      {kMeanSpectrum, &hdf5StorageMake<MeanSpectrum>},
       {kRegion, &hdf5StorageMake<Region>},
       {kAttributeRegion, &hdf5StorageMake<AttributeRegion>},
       {kAttributeValueRegion, &hdf5StorageMake<AttributeValueRegion>},
@@ -71,7 +90,24 @@ const std::vector<HDF5Storage::ObjectKind>& HDF5Storage::getObjectKinds() {
          storage.file_->readValue(path.append(kIndex), index);
          return std::make_shared<Registration>(storage.shared_from_this(), id, index);
        }},
+      {kThresholdMzRange, &hdf5StorageMake<ThresholdMzRange>},
+      {kCorrelationMzRange, &hdf5StorageMake<CorrelationMzRange>},
+      {kHypothesisTestMzRange, &hdf5StorageMake<HypothesisTestMzRange>},
+      {kBookmark, &hdf5StorageMake<Bookmark>},
+      {kInteractiveLabels, &hdf5StorageMake<InteractiveLabels>},
+      {kLabels, &hdf5StorageMake<Labels>},
+      {kLdaModel, &hdf5StorageMake<LdaModel>},
+      {kSvmModel, &hdf5StorageMake<SvmModel>},
+      {kBinarySvmModel, &hdf5StorageMake<BinarySvmModel>},
+      {kStructuralSvmModel, &hdf5StorageMake<StructuralSvmModel>},
+      {kPca, &hdf5StorageMake<PCA>},
+      {kPlsa, &hdf5StorageMake<PLSA>},
+      {kNmf, &hdf5StorageMake<NMF>},
+      {kLda, &hdf5StorageMake<LDAComponentAnalysis>},
+      {kSvm, &hdf5StorageMake<SVMComponentAnalysis>},
+      {kOpticalImage, &hdf5StorageMake<OpticalImage>},
       {kSpectraGroup, &hdf5StorageMake<SpectraGroup>},
+      {kNormalization, &hdf5StorageMake<Normalization>},
   };
   return kinds;
 }

@@ -46,11 +46,95 @@ protected:
   void doVisitObjects(StorageVisitor& visitor) override;
   const MetaInformation& doGetGlobalMetaInformation() override;
   void doSetGlobalMetaInformation(const MetaInformation& metaInformation) override;
+  std::shared_ptr<IStorage> doCreateSnapshot() override;
   MetaInformation doGetMetaInformation(const StorageObject& object) override;
   void doRemoveMetaValue(const StorageObject& object, const std::string& key) override;
   void doSetMetaInformation(const StorageObject& object, const MetaInformation& metaInformation) override;
   void doSetMetaValue(const StorageObject& object, const std::string& key, const std::string& value) override;
+  std::vector<std::shared_ptr<MzRange>> doGetMzRanges() override;
+  std::shared_ptr<MzRange> doAddMzRange(const MzRange::Range& intervals, const std::string& name) override;
+  std::shared_ptr<PeakList> doAddPeakList(const SamplePositions& samplePositions,
+                                          const std::vector<std::uint64_t>& indices, const std::string& name) override;
+  std::shared_ptr<ThresholdMzRange> doAddThresholdMzRange(const SamplePositions& samplePositions,
+                                                          const std::vector<double>& values, const std::string& name,
+                                                          double threshold) override;
+  std::shared_ptr<HypothesisTestMzRange> doAddHypothesisTestMzRange(const SamplePositions& samplePositions,
+                                                                    const std::vector<double>& pValues,
+                                                                    const std::string& name, double threshold) override;
+  std::shared_ptr<CorrelationMzRange> doAddCorrelationMzRange(
+      const SamplePositions& samplePositions, const std::vector<double>& values, const std::vector<double>& pValues,
+      const std::string& name, double threshold, double pValueThreshold, std::int32_t thresholdMode) override;
+  std::vector<std::uint64_t> doGetLabelValues(const Labels& labels) override;
+  std::vector<std::shared_ptr<Labels>> doGetLabels() override;
+  std::shared_ptr<InteractiveLabels> doAddInteractiveLabels(const std::string& name,
+                                                            const math::clustering::MergeList& mergeList,
+                                                            const std::vector<std::uint64_t>& spots) override;
+  std::shared_ptr<Labels> doAddMergedLabels(const std::string& name, const std::vector<std::uint64_t>& labels,
+                                            const std::vector<std::uint64_t>& spots,
+                                            const math::clustering::MergeList& mergeList) override;
+  std::shared_ptr<Labels> doAddLabels(const std::string& name, const std::vector<std::uint64_t>& labels,
+                                      const std::vector<std::uint64_t>& spots) override;
+  std::vector<std::shared_ptr<LdaModel>> doGetLdaModels() override;
+  std::shared_ptr<LdaModel> doAddLdaModel(const std::string& name, const std::vector<double>& coefficients,
+                                          const StorageMatrix& groupMeans, const StorageMatrix& scores,
+                                          const std::vector<double>& scalingOffset,
+                                          const std::vector<double>& scalingQuotient, const MzRange::Range& intervals,
+                                          std::int32_t intervalProcessingMode,
+                                          const std::shared_ptr<Normalization>& normalization,
+                                          const std::shared_ptr<ComponentAnalysis>& componentAnalysis) override;
+  std::vector<std::shared_ptr<SvmModel>> doGetSvmModels() override;
+  std::shared_ptr<SvmModel> doAddSvmModel(const std::string& name, const std::vector<std::uint64_t>& groups,
+                                          const StorageMatrix& loadings, const StorageMatrix& scores,
+                                          const std::vector<double>& scalingOffset,
+                                          const std::vector<double>& scalingQuotient, const MzRange::Range& intervals,
+                                          std::int32_t intervalProcessingMode,
+                                          const std::shared_ptr<Normalization>& normalization) override;
+  std::vector<std::shared_ptr<BinarySvmModel>> doGetBinarySvmModels(const SvmModel& model) override;
+  std::shared_ptr<BinarySvmModel> doAddBinarySvmModel(const SvmModel& model, const std::string& name,
+                                                      const std::vector<double>& alphas,
+                                                      const StorageMatrix& baseVectors, double beta, double gamma,
+                                                      std::uint64_t group) override;
+  std::vector<std::shared_ptr<StructuralSvmModel>> doGetStructuralSvmModels() override;
+  std::shared_ptr<StructuralSvmModel> doAddStructuralSvmModel(const std::string& name,
+                                                              const std::vector<double>& weights,
+                                                              const std::vector<double>& parameter,
+                                                              const MzRange::Range& intervals) override;
+  std::vector<std::shared_ptr<Bookmark>> doGetBookmarks() override;
+  std::shared_ptr<Bookmark> doAddBookmark(const std::string& name, const MetaInformation& info,
+                                          const ImageRecord& image) override;
   std::shared_ptr<SpectraGroup> doGetSpectraGroups() override;
+  std::vector<std::shared_ptr<ComponentAnalysis>> doGetComponentAnalyses() override;
+  std::shared_ptr<PCA> doAddPca(const SamplePositions& samplePositions, const std::string& name,
+                                const StorageMatrix& baseVectors, const StorageMatrix& coefficients,
+                                const MzRange::Range& intervals, const std::vector<double>& latent,
+                                const std::vector<double>& means, const std::vector<double>& scalingOffset,
+                                const std::vector<double>& scalingQuotient, const std::vector<std::uint64_t>& spots,
+                                const std::shared_ptr<Normalization>& normalization,
+                                std::int32_t intervalProcessingMode, std::int32_t smoothingStrength) override;
+  std::shared_ptr<PLSA> doAddPlsa(const SamplePositions& samplePositions, const std::string& name,
+                                  const StorageMatrix& baseVectors, const StorageMatrix& coefficients,
+                                  const MzRange::Range& intervals, const std::vector<double>& scalingOffset,
+                                  const std::vector<double>& scalingQuotient, const std::vector<std::uint64_t>& spots,
+                                  const std::shared_ptr<Normalization>& normalization,
+                                  std::int32_t intervalProcessingMode, std::int32_t smoothingStrength) override;
+  std::shared_ptr<NMF> doAddNmf(const SamplePositions& samplePositions, const std::string& name,
+                                const StorageMatrix& baseVectors, const StorageMatrix& coefficients,
+                                const MzRange::Range& intervals, const std::vector<double>& scalingOffset,
+                                const std::vector<double>& scalingQuotient, const std::vector<std::uint64_t>& spots,
+                                const std::shared_ptr<Normalization>& normalization,
+                                std::int32_t intervalProcessingMode, std::int32_t smoothingStrength) override;
+  std::shared_ptr<LDAComponentAnalysis> doAddLdaComponentAnalysis(
+      const SamplePositions& samplePositions, const std::string& name, const StorageMatrix& baseVectors,
+      const StorageMatrix& coefficients, const MzRange::Range& intervals, const std::vector<double>& scalingOffset,
+      const std::vector<double>& scalingQuotient, const std::vector<std::uint64_t>& spots,
+      const std::shared_ptr<Normalization>& normalization, std::int32_t intervalProcessingMode,
+      std::int32_t smoothingStrength) override;
+  std::shared_ptr<SVMComponentAnalysis> doAddSvmComponentAnalysis(
+      const SamplePositions& samplePositions, const std::string& name, const StorageMatrix& baseVectors,
+      const StorageMatrix& coefficients, const MzRange::Range& intervals, const std::vector<double>& scalingOffset,
+      const std::vector<double>& scalingQuotient, const std::vector<std::uint64_t>& spots,
+      const std::shared_ptr<Normalization>& normalization, std::int32_t intervalProcessingMode,
+      std::int32_t smoothingStrength) override;
   SpotList doGetSpotList(const StorageObject& object) override;
   std::shared_ptr<AttributeValueRegion> doAddAttributeValueRegion(const AttributeRegion& attribute,
                                                                   const std::string& name) override;
@@ -60,29 +144,114 @@ protected:
   void doMoveRegion(const Region& newParent, const Region& region) override;
   PolygonSet doGetPolygons(const StorageObject& object) override;
   void doSetPolygons(const StorageObject& object, const PolygonSet& polygons) override;
+  std::shared_ptr<MeanSpectrum> doGetMeanSpectrum(const AbstractRegion& region,
+                                                  const std::shared_ptr<Normalization>& normalization) override;
+  std::shared_ptr<MeanSpectrum> doAddMeanSpectrum(const AbstractRegion& region,
+                                                  const std::shared_ptr<Normalization>& normalization,
+                                                  const std::vector<double>& intensities,
+                                                  const std::vector<double>& variances,
+                                                  const std::vector<double>& skyline, const std::string& name) override;
   std::vector<std::shared_ptr<AttributeRegion>> doGetAttributeRegions() override;
   std::shared_ptr<AttributeRegion> doAddAttributeRegion(const std::string& name, std::int32_t valueType) override;
   std::int32_t doGetValueType(const AttributeRegion& attribute) override;
   void doSetValueType(const AttributeRegion& attribute, std::int32_t valueType) override;
   void doRemoveValueRegion(const AttributeValueRegion& value, const Region& region) override;
+  std::vector<std::shared_ptr<OpticalImage>> doGetOpticalImages() override;
+  std::shared_ptr<OpticalImage> doAddOpticalImage(const std::string& name, const ImageRecord& image,
+                                                  const TransformMatrix& transform, const TransformMatrix& world2Px,
+                                                  const std::vector<std::uint64_t>& spots) override;
+  void doAddReference(const StorageObject& object, const StorageObject& referenced) override;
+  std::vector<std::shared_ptr<StorageObject>> doGetReferences(const StorageObject& object) override;
+  void doAddImages(const StorageObject& object, const ImageRecord& image) override;
+  std::vector<ImageRecord> doGetImages(const StorageObject& object) override;
+  MetaInformation doGetInfo(const StorageObject& object) override;
+  void doSetInfo(const StorageObject& object, const MetaInformation& info) override;
   std::string doGetName(const StorageObject& object) override;
   void doRenameObject(const StorageObject& object, const std::string& name) override;
   void doRemoveObject(const StorageObject& object) override;
   std::shared_ptr<StorageObject> doGetParentRegion(const StorageObject& object) override;
+  std::vector<double> doGetIntensities(const MeanSpectrum& meanSpectrum) override;
+  std::vector<double> doGetVariances(const MeanSpectrum& meanSpectrum) override;
+  std::vector<double> doGetSkyline(const MeanSpectrum& meanSpectrum) override;
+  std::string doGetNormalizationId(const MeanSpectrum& meanSpectrum) override;
   std::shared_ptr<SamplePositions> doGetGlobalMassAxis(const SpectraGroup& spectraGroup) override;
+  std::shared_ptr<SamplePositions> doGetSamplePositions(const ComponentAnalysis& componentAnalysis) override;
+  std::shared_ptr<SamplePositions> doGetSamplePositions(const PeakList& peakList) override;
+  std::shared_ptr<SamplePositions> doGetGlobalMassAxis(const MeanSpectrum& meanSpectrum) override;
   std::vector<double> doGetPositions(const SamplePositions& samplePositions) override;
+  math::clustering::MergeList doGetMergeList(const Labels& labels) override;
+  StorageMatrix doGetCoefficients(const ComponentAnalysis& componentAnalysis) override;
+  std::vector<double> doGetLdaCoefficients(const LdaModel& model) override;
+  StorageMatrix doGetGroupMeans(const LdaModel& model) override;
+  StorageMatrix doGetScores(const SvmModel& model) override;
+  StorageMatrix doGetScores(const LdaModel& model) override;
+  std::vector<double> doGetScalingOffset(const ComponentAnalysis& componentAnalysis) override;
+  std::vector<double> doGetScalingOffset(const SvmModel& model) override;
+  std::vector<double> doGetScalingOffset(const LdaModel& model) override;
+  std::vector<double> doGetScalingQuotient(const ComponentAnalysis& componentAnalysis) override;
+  std::vector<double> doGetScalingQuotient(const SvmModel& model) override;
+  std::vector<double> doGetScalingQuotient(const LdaModel& model) override;
+  MzRange::Range doGetRanges(const ComponentAnalysis& componentAnalysis) override;
+  MzRange::Range doGetRange(const StructuralSvmModel& model) override;
+  MzRange::Range doGetRanges(const SvmModel& model) override;
+  MzRange::Range doGetRanges(const LdaModel& model) override;
+  std::shared_ptr<StorageObject> doGetFirstChild(const StorageObject& object) override;
+  std::uint64_t doGetGroup(const BinarySvmModel& model) override;
+  std::vector<std::uint64_t> doGetGroups(const SvmModel& model) override;
+  StorageMatrix doGetLoadings(const SvmModel& model) override;
+  std::vector<double> doGetAlphas(const BinarySvmModel& model) override;
+  StorageMatrix doGetBaseVectors(const ComponentAnalysis& componentAnalysis) override;
+  StorageMatrix doGetSvmBaseVectors(const BinarySvmModel& model) override;
+  double doGetBeta(const BinarySvmModel& model) override;
+  double doGetGamma(const BinarySvmModel& model) override;
+  std::shared_ptr<Normalization> doGetNormalization(const ComponentAnalysis& componentAnalysis) override;
+  std::shared_ptr<Normalization> doGetNormalization(const LdaModel& model) override;
+  std::shared_ptr<Normalization> doGetNormalization(const SvmModel& model) override;
+  std::int32_t doGetIntervalProcessingMode(const ComponentAnalysis& componentAnalysis) override;
+  std::int32_t doGetIntervalProcessingMode(const LdaModel& model) override;
+  std::int32_t doGetIntervalProcessingMode(const SvmModel& model) override;
+  std::vector<double> doGetWeights(const StructuralSvmModel& model) override;
+  std::vector<double> doGetParameter(const StructuralSvmModel& model) override;
+  std::vector<std::uint64_t> doGetIndices(const PeakList& peakList) override;
+  MzRange::Range doGetRanges(const MzRange& mzRange) override;
+  std::vector<double> doGetLatent(const ComponentAnalysis& componentAnalysis) override;
+  std::vector<double> doGetMeans(const ComponentAnalysis& componentAnalysis) override;
+  std::int32_t doGetSmoothingStrength(const ComponentAnalysis& componentAnalysis) override;
+  ImageRecord doGetImage(const OpticalImage& image) override;
+  TransformMatrix doGetWorld2Px(const OpticalImage& image) override;
+  TransformMatrix doGetTransform(const OpticalImage& image) override;
+  void doSetTransform(const OpticalImage& image, const TransformMatrix& transform) override;
+  std::shared_ptr<SamplePositions> doAddSamplePositions(const std::string& name,
+                                                        const std::vector<double>& positions) override;
+  double doGetThreshold(const ThresholdMzRange& range) override;
+  void doSetThreshold(const ThresholdMzRange& range, double threshold) override;
+  std::vector<double> doGetValues(const ThresholdMzRange& range) override;
+  std::vector<double> doGetPValues(const CorrelationMzRange& range) override;
+  double doGetPValueThreshold(const CorrelationMzRange& range) override;
+  void doSetPValueThreshold(const CorrelationMzRange& range, double pValueThreshold) override;
+  std::int32_t doGetThresholdMode(const ThresholdMzRange& range) override;
+  void doSetThresholdMode(const ThresholdMzRange& range, std::int32_t mode) override;
+  bool doGetJoinConsecutiveBins(const ThresholdMzRange& range) override;
+  void doSetJoinConsecutiveBins(const ThresholdMzRange& range, bool join) override;
   math::HomogeneousPoint doGetSpotCoordinates(const Registration& registration, std::uint64_t spot) override;
   std::vector<double> doGetSpotSize(const Registration& registration, std::uint64_t spot) override;
   std::int32_t doGetMeasurementRasterIndex(const Registration& registration, std::uint64_t spot) override;
   TransformMatrix doGetPixelToWorld(const Registration& registration, std::int32_t raster) override;
   std::vector<std::shared_ptr<Registration>> doGetRegistrations() override;
   std::shared_ptr<Registration> doGetRegistration() override;
+  std::shared_ptr<Registration> doAddRegistration(const std::vector<RegistrationSection>& sections,
+                                                  const std::string& name) override;
   void doGetIntensityBlock(ColumnMajorIntensityBlock& block, std::uint64_t firstBin, std::uint64_t lastBin,
                            std::uint64_t firstSpot, std::uint64_t lastSpot) override;
   void doGetIntensityBlock(RowMajorIntensityBlock& block, std::uint64_t firstBin, std::uint64_t lastBin,
                            std::uint64_t firstSpot, std::uint64_t lastSpot) override;
   void doSetIntensityBlock(const RowMajorIntensityBlock& block, std::uint64_t firstBin,
                            std::uint64_t firstSpot) override;
+  std::vector<double> doGetValues(const Normalization& normalization) override;
+  double doGetTargetValue(const Normalization& normalization) override;
+  std::vector<std::shared_ptr<Normalization>> doGetNormalizations() override;
+  std::shared_ptr<Normalization> doAddNormalization(const std::string& name, const std::vector<double>& values,
+                                                    double targetValue) override;
 
 private:
   friend class HDF5StorageTestAccess;
@@ -123,6 +292,31 @@ private:
   std::pair<std::uint64_t, std::uint64_t> getSpectraExtent() const;
   /// The number of spots the project's root tag "nSpots" gives.
   std::int64_t readSpotCount();
+
+  // Stored results (HDF5StorageMzRanges.cpp, HDF5StorageLabels.cpp, HDF5StorageAnalyses.cpp,
+  // HDF5StorageMeanSpectra.cpp, HDF5StorageImages.cpp, HDF5StorageRegistrations.cpp,
+  // HDF5StorageSnapshots.cpp).
+  /// The objects among the members of the parent whose "type" tag is one of the names, grouped
+  /// in the order of the names, each group in listing order; the members are read once.
+  std::vector<std::shared_ptr<StorageObject>> getObjectsOfTypes(const Hdf5Path& parent,
+                                                                const std::vector<std::string>& typeNames);
+  /// Loads the object of the group again, in place of the cached one (after its type changed).
+  void reloadObject(const Hdf5Path& path);
+  /// The object named by the group's "SamplePositionsId".
+  std::shared_ptr<SamplePositions> readSamplePositions(const Hdf5Path& path);
+  /// The object named by the group's "NormalizationId"; empty without one or when it is gone.
+  std::shared_ptr<Normalization> readNormalization(const Hdf5Path& path);
+  /// The number of m/z values of the sample positions.
+  std::uint64_t countPositions(const SamplePositions& samplePositions);
+  /// The group of a new component analysis of any kind; latent values and means only for PCA.
+  Hdf5Path addComponentAnalysis(const std::string& typeName, const SamplePositions& samplePositions,
+                                const std::string& name, const StorageMatrix& baseVectors,
+                                const StorageMatrix& coefficients, const MzRange::Range& intervals,
+                                const std::vector<double>* latent, const std::vector<double>* means,
+                                const std::vector<double>& scalingOffset, const std::vector<double>& scalingQuotient,
+                                const std::vector<std::uint64_t>& spots,
+                                const std::shared_ptr<Normalization>& normalization,
+                                std::int32_t intervalProcessingMode, std::int32_t smoothingStrength);
 
   std::shared_ptr<HDF5File> file_;
   Hdf5Path root_;

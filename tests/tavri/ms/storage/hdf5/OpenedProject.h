@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "tavri/ms/CorrelationMzRange.h"
 #include "tavri/ms/IStorage.h"
+#include "tavri/ms/OpticalImage.h"
+#include "tavri/ms/StructuralSvmModel.h"
 #include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
 
@@ -43,6 +46,27 @@ public:
     storage.doSetIntensityBlock(block, firstBin, firstSpot);
   }
   static void visitObjects(HDF5Storage& storage, StorageVisitor& visitor) { storage.doVisitObjects(visitor); }
+  static std::shared_ptr<StructuralSvmModel> addStructuralSvmModel(HDF5Storage& storage, const std::string& name,
+                                                                   const std::vector<double>& weights,
+                                                                   const std::vector<double>& parameter,
+                                                                   const MzRange::Range& intervals) {
+    return storage.doAddStructuralSvmModel(name, weights, parameter, intervals);
+  }
+  static TransformMatrix getTransform(HDF5Storage& storage, const OpticalImage& image) {
+    return storage.doGetTransform(image);
+  }
+  static void setTransform(HDF5Storage& storage, const OpticalImage& image, const TransformMatrix& transform) {
+    storage.doSetTransform(image, transform);
+  }
+  static void setPValueThreshold(HDF5Storage& storage, const CorrelationMzRange& range, double pValueThreshold) {
+    storage.doSetPValueThreshold(range, pValueThreshold);
+  }
+  static void addReference(HDF5Storage& storage, const StorageObject& object, const StorageObject& referenced) {
+    storage.doAddReference(object, referenced);
+  }
+  static std::vector<std::shared_ptr<StorageObject>> getReferences(HDF5Storage& storage, const StorageObject& object) {
+    return storage.doGetReferences(object);
+  }
 };
 
 }  // namespace tavri::ms::storage::hdf5

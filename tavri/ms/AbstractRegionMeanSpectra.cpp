@@ -1,0 +1,205 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tavri/Callback.h"
+#include "tavri/ForwardCallback.h"
+#include "tavri/InvalidParameterException.h"
+#include "tavri/TavriException.h"
+#include "tavri/ms/AbstractRegion.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/MeanSpectrum.h"
+#include "tavri/ms/MeanSpectrumStoreFunction.h"
+#include "tavri/ms/Normalization.h"
+#include "tavri/ms/SamplePositions.h"
+#include "tavri/ms/SpectraGroup.h"
+
+// The mean spectra of a region: per bin of the global mass axis the mean intensity over the
+// region's spots, the sample variance and the largest intensity, once per normalisation.
+
+namespace tavri::ms {
+
+namespace {
+
+// Spots read at once: at most this many consecutive ones, never across a multiple of it.
+constexpr std::size_t kMeanSpectraBlock = 16;
+// Progress is reported every that many spots.
+constexpr std::uint64_t kMeanSpectraProgressEvery = 32;
+
+// Running sums of one normalisation.
+struct MeanSpectraSums {
+  std::vector<double> sum;
+  std::vector<double> squares;
+  std::vector<double> maximum;
+  std::vector<double> factors;
+};
+
+}  // namespace
+
+std::shared_ptr<MeanSpectrum> AbstractRegion::getMeanSpectrum(
+    const std::shared_ptr<Normalization>& normalization) const {
+  return requireStorage()->getMeanSpectrum(*this, normalization);
+}
+
+bool AbstractRegion::hasMeanSpectrum(const std::shared_ptr<Normalization>& normalization) const {
+  return getMeanSpectrum(normalization) != nullptr;
+}
+
+std::shared_ptr<MeanSpectrum> AbstractRegion::addMeanSpectrum(const std::shared_ptr<Normalization>& normalization,
+                                                              const std::vector<double>& mean,
+                                                              const std::vector<double>& variances,
+                                                              const std::vector<double>& skyline,
+                                                              const std::string& name, const SpotList& spots) const {
+  return requireStorage()->addMeanSpectrum(*this, normalization, mean, variances, skyline, ObjectName(name), spots);
+}
+
+std::vector<std::shared_ptr<Normalization>> AbstractRegion::getNormalizationsWithoutMeanSpectrum() const {
+  auto normalizations = requireStorage()->getNormalizations();
+  normalizations.push_back(nullptr);
+  std::vector<std::shared_ptr<Normalization>> missing;
+  for (const auto& normalization : normalizations) {
+    if (!hasMeanSpectrum(normalization)) missing.push_back(normalization);
+  }
+  return missing;
+}
+
+void AbstractRegion::calculateMeanSpectrum(Callback& callback) const {
+  const auto normalizations = getNormalizationsWithoutMeanSpectrum();
+  if (normalizations.empty()) return;
+  calculateMeanSpectra(MeanSpectrumStoreFunction(*this), normalizations, callback);
+}
+
+void AbstractRegion::calculateMeanSpectra(const MeanSpectrumStore& store,
+                                          const std::vector<std::shared_ptr<Normalization>>& normalizations,
+                                          Callback& callback) const {
+  const std::string name = getName().toString();
+  callback.status(0, 0, "Calculating mean spectrum for " + name);
+  const auto storage = requireStorage();
+  const auto spectraGroup = storage->getSpectraGroups();
+  if (!spectraGroup) throw TavriException("Mean spectrum of " + name + ": the project holds no spectra group");
+  const SpotList spots = getSpots();
+  const std::uint64_t total = spots.size();
+  const auto children = getChildren();
+  std::vector<double> massAxis;
+  spectraGroup->getGlobalMassAxis()->getPositions(massAxis);
+  const std::size_t bins = massAxis.size();
+
+  std::vector<MeanSpectraSums> sums(normalizations.size());
+  for (std::size_t k = 0; k < normalizations.size(); ++k) {
+    sums[k].sum.assign(bins, 0.0);
+    sums[k].squares.assign(bins, 0.0);
+    sums[k].maximum.assign(bins, 0.0);
+    if (normalizations[k]) {
+      sums[k].factors = normalizations[k]->getValues();
+    } else {
+      sums[k].factors.assign(spectraGroup->getSpots().size(), 1.0);
+    }
+    // Factors come from the file: a spot without one is an error, not a wild read.
+    if (!spots.empty() && spots.toVector().back() >= sums[k].factors.size()) {
+      throw InvalidParameterException("Mean spectrum of " + name + ": the normalization has " +
+                                      std::to_string(sums[k].factors.size()) + " values, but the region holds spot " +
+                                      std::to_string(spots.toVector().back()));
+    }
+  }
+
+  SpotList remaining = spots;
+  std::uint64_t processed = 0;
+  for (const auto& child : children) {
+    if (storage->isRemoved(*child)) continue;
+    const SpotList childSpots = child->getSpots();
+    if (!remaining.includesAll(childSpots)) continue;
+    bool complete = true;
+    for (const auto& normalization : normalizations) complete = complete && child->hasMeanSpectrum(normalization);
+    if (!complete) {
+      ForwardCallback forward(callback, 0, 0);
+      child->calculateMeanSpectrum(forward);
+      if (callback.isCancelled()) return;
+    }
+    // A child still without a full set of mean spectra (its spots changed, or it is gone) is
+    // read spot by spot with the others.
+    std::vector<std::shared_ptr<MeanSpectrum>> childSpectra;
+    for (const auto& normalization : normalizations) {
+      auto meanSpectrum = child->getMeanSpectrum(normalization);
+      if (!meanSpectrum) break;
+      childSpectra.push_back(std::move(meanSpectrum));
+    }
+    if (childSpectra.size() != normalizations.size()) continue;
+    std::vector<std::vector<double>> means;
+    std::vector<std::vector<double>> variances;
+    std::vector<std::vector<double>> skylines;
+    bool fits = true;
+    for (const auto& meanSpectrum : childSpectra) {
+      means.push_back(meanSpectrum->getIntensities());
+      variances.push_back(meanSpectrum->getVariances());
+      skylines.push_back(meanSpectrum->getSkyline());
+      fits = fits && means.back().size() == bins && variances.back().size() == bins && skylines.back().size() == bins;
+    }
+    if (!fits) continue;
+    const double n = static_cast<double>(childSpots.size());
+    for (std::size_t k = 0; k < normalizations.size(); ++k) {
+      for (std::size_t bin = 0; bin < bins; ++bin) {
+        const double mean = means[k][bin];
+        // The child's sum of squares from its mean and sample variance; m² alone for one spot.
+        const double squares = (n - 1.0) * variances[k][bin] + n * mean * mean;
+        sums[k].sum[bin] += n * mean;
+        sums[k].squares[bin] += squares;
+        if (skylines[k][bin] > sums[k].maximum[bin]) sums[k].maximum[bin] = skylines[k][bin];
+      }
+    }
+    remaining = remaining.without(childSpots);
+    processed += childSpots.size();
+  }
+
+  const auto& toRead = remaining.toVector();
+  ColumnMajorIntensityBlock block;
+  for (std::size_t first = 0; first < toRead.size();) {
+    std::size_t last = first;
+    while (last + 1 < toRead.size() && toRead[last + 1] == toRead[last] + 1 && (last + 1) % kMeanSpectraBlock != 0) {
+      ++last;
+    }
+    spectraGroup->getSpectra(block, toRead[first], toRead[last]);
+    for (std::size_t column = 0; column <= last - first; ++column) {
+      const std::uint64_t spot = toRead[first + column];
+      for (auto& normalization : sums) {
+        const double factor = 1.0 / normalization.factors[spot];
+        for (std::size_t bin = 0; bin < bins && bin < block.size1(); ++bin) {
+          const double x = factor * static_cast<double>(block(bin, column));
+          // Zero, subnormal, infinite and undefined values are skipped; the spot still counts.
+          if (!std::isnormal(x)) continue;
+          normalization.sum[bin] += x;
+          normalization.squares[bin] += x * x;
+          if (x > normalization.maximum[bin]) normalization.maximum[bin] = x;
+        }
+      }
+      if (processed % kMeanSpectraProgressEvery == 0 &&
+          callback.progress(static_cast<double>(processed) * 100.0 / static_cast<double>(total))) {
+        return;
+      }
+      ++processed;
+    }
+    first = last + 1;
+  }
+
+  const double n = static_cast<double>(total);
+  for (std::size_t k = 0; k < normalizations.size(); ++k) {
+    std::vector<double> mean(bins, 0.0);
+    std::vector<double> variances(bins, 0.0);
+    // A region without spots stores zeros instead of dividing by zero.
+    if (total > 0) {
+      for (std::size_t bin = 0; bin < bins; ++bin) {
+        mean[bin] = sums[k].sum[bin] / n;
+        if (total > 1) variances[bin] = sums[k].squares[bin] / (n - 1.0) - n / (n - 1.0) * mean[bin] * mean[bin];
+      }
+    }
+    if (callback.isCancelled()) return;
+    if (getSpots() != spots) {
+      callback.warning("Region " + name + " changed during calculation of mean spectrum");
+      break;
+    }
+    store(normalizations[k], mean, variances, sums[k].maximum, "MeanSpectrum", spots);
+  }
+  callback.finished();
+}
+
+}  // namespace tavri::ms

@@ -1,0 +1,31 @@
+#include <string>
+
+#include "tavri/ms/storage/hdf5/HDF5Storage.h"
+#include "tavri/ms/storage/hdf5/Hdf5Names.h"
+
+// Snapshots: frozen views of the project inside the same file, for tasks that read while the
+// user goes on editing.
+
+namespace tavri::ms::storage::hdf5 {
+
+std::shared_ptr<IStorage> HDF5Storage::doCreateSnapshot() {
+  const Hdf5Path snapshot = root_.append(kStorageSnapshots).append(Hdf5Id::generate());
+  file_->createGroup(snapshot);
+  file_->createGroup(snapshot.append(kStorageSnapshots));
+  for (const auto& name : file_->getChildGroups(root_)) {
+    if (name == kStorageSnapshots) continue;
+    const Hdf5Path from = root_.append(name);
+    const Hdf5Path to = snapshot.append(name);
+    // Large collections are shared by hard links; their members stay the project's objects.
+    if (name == kSpectraGroups || name == kRegistrations || name == kSamplePositions || name == kOpticalImages ||
+        name == kMeanSpectra) {
+      file_->createGroup(to);
+      for (const auto& member : file_->getChildGroups(from)) file_->link(from.append(member), to.append(member));
+    } else {
+      file_->copy(from, to);
+    }
+  }
+  return create(file_, snapshot);
+}
+
+}  // namespace tavri::ms::storage::hdf5
