@@ -2,6 +2,7 @@
 
 #include <hdf5.h>
 
+#include <algorithm>
 #include <iomanip>
 #include <locale>
 #include <sstream>
@@ -119,6 +120,11 @@ TestProject& TestProject::pixelGridOffsetBy(double x, double y) {
 
 TestProject& TestProject::spotWithoutRaster(std::uint64_t spot) {
   spotsWithoutRaster_.push_back(spot);
+  return *this;
+}
+
+TestProject& TestProject::rasterOf(std::uint64_t spot, std::int32_t raster) {
+  rasters_[spot] = raster;
   return *this;
 }
 
@@ -252,17 +258,26 @@ std::string TestProject::write() const {
   testProjectTag(registration, "type", "Registration");
   testProjectDataset<std::uint64_t>(registration, "Index", H5T_NATIVE_ULLONG, {1}, {0});
   const hid_t rasters = testProjectGroup(registration, "Rasters");
-  const hid_t raster = testProjectGroup(rasters, "0");
-  std::vector<double> pixelToWorld = {spotWidth_, 0, 0, gridOffsetX_, 0, spotHeight_, 0, gridOffsetY_,
-                                      0,          0, 1, 0,            0, 0,           0, 1};
-  testProjectDataset(raster, "PixelToWorld", H5T_NATIVE_DOUBLE, {4, 4}, pixelToWorld);
-  H5Gclose(raster);
+  std::vector<std::int32_t> rasterIndices(spotCount, 0);
+  std::int32_t lastRaster = 0;
+  for (const auto& entry : rasters_) {
+    if (entry.first < spotCount) rasterIndices[entry.first] = entry.second;
+    lastRaster = std::max(lastRaster, entry.second);
+  }
+  for (std::int32_t number = 0; number <= lastRaster; ++number) {
+    const hid_t raster = testProjectGroup(rasters, std::to_string(number));
+    std::vector<double> pixelToWorld = {spotWidth_, 0, 0, gridOffsetX_ + 1000.0 * number,
+                                        0,          spotHeight_, 0, gridOffsetY_,
+                                        0,          0, 1, 0,
+                                        0,          0, 0, 1};
+    testProjectDataset(raster, "PixelToWorld", H5T_NATIVE_DOUBLE, {4, 4}, pixelToWorld);
+    H5Gclose(raster);
+  }
   H5Gclose(rasters);
   testProjectDataset(registration, "Coordinates", H5T_NATIVE_FLOAT, {3, spotCount}, coordinates);
   testProjectDataset(registration, "SpotSizes", H5T_NATIVE_FLOAT, {3, spotCount}, sizes);
   H5Gclose(registration);
   H5Gclose(registrations);
-  std::vector<std::int32_t> rasterIndices(spotCount, 0);
   for (const auto spot : spotsWithoutRaster_) rasterIndices.at(spot) = -1;
   testProjectDataset(file, "MeasurementRasterIndices", H5T_NATIVE_INT32, {1, spotCount}, rasterIndices);
 

@@ -28,6 +28,9 @@ public:
   TestProject& pixelGridOffsetBy(double x, double y);
   /// The spot lies in no measurement raster (raster index -1).
   TestProject& spotWithoutRaster(std::uint64_t spot);
+  /// The measurement raster of one spot; 0 unless set. Raster r's pixel-to-world transform is
+  /// that of raster 0 moved by 1000 r along x.
+  TestProject& rasterOf(std::uint64_t spot, std::int32_t raster);
   TestProject& version(std::uint64_t version);
   TestProject& withoutVersion();
   /// A region group below the parent path ("Regions" for the root region).
@@ -86,6 +89,7 @@ private:
   double gridOffsetX_ = 0.0;
   double gridOffsetY_ = 0.0;
   std::vector<std::uint64_t> spotsWithoutRaster_;
+  std::map<std::uint64_t, std::int32_t> rasters_;
   bool withVersion_ = true;
   std::uint64_t version_ = 32;
   std::vector<RegionEntry> regions_;
