@@ -224,7 +224,7 @@ public:
                                                     double beta, double gamma, std::uint64_t group);
   std::vector<std::shared_ptr<StructuralSvmModel>> getStructuralSvmModels();
   std::vector<std::shared_ptr<Bookmark>> getBookmarks();
-  /// Also emits objectChanged for the new bookmark when the image has bytes.
+  /// Also emits objectChanged for the new bookmark, from storing its image (also one without bytes).
   std::shared_ptr<Bookmark> addBookmark(const ObjectName& name, const MetaInformation& info, const ImageRecord& image);
   /// PCA, PLSA, NMF, LDA and SVM analyses, in that order.
   std::vector<std::shared_ptr<ComponentAnalysis>> getComponentAnalyses();
