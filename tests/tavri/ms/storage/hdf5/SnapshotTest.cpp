@@ -1,0 +1,169 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <hdf5.h>
+
+#include "tavri/TavriException.h"
+#include "tavri/ms/MeanSpectrum.h"
+#include "tavri/ms/Region.h"
+#include "tests/tavri/ms/storage/hdf5/StoredResultsFixture.h"
+
+namespace tavri::ms::storage::hdf5 {
+namespace {
+
+using testing::ElementsAre;
+
+// The project file opened a second time in this process, through HDF5 itself: the open file
+// is shared, so the test sees and changes what the storage sees.
+class SnapshotRawFile {
+public:
+  explicit SnapshotRawFile(const std::string& fileName) : id_(H5Fopen(fileName.c_str(), H5F_ACC_RDWR, H5P_DEFAULT)) {}
+  ~SnapshotRawFile() {
+    if (id_ >= 0) H5Fclose(id_);
+  }
+  SnapshotRawFile(const SnapshotRawFile&) = delete;
+  SnapshotRawFile& operator=(const SnapshotRawFile&) = delete;
+
+  hid_t id() const { return id_; }
+  /// The address of the object in the file: two names of one object give the same.
+  haddr_t address(const std::string& path) const {
+    H5O_info_t info;
+    if (H5Oget_info_by_name2(id_, path.c_str(), &info, H5O_INFO_BASIC, H5P_DEFAULT) < 0) return HADDR_UNDEF;
+    return info.addr;
+  }
+
+private:
+  hid_t id_;
+};
+
+class Snapshot : public test::StoredResultsFixture {
+protected:
+  void SetUp() override {
+    open(newProject().spots(3, 2).bins(5).region("/Regions", "r", "R", {0, 1}));
+    const auto region = std::dynamic_pointer_cast<Region>(storage().getObject("r"));
+    const std::vector<double> values(5, 1.0);
+    meanSpectrumId_ =
+        region->addMeanSpectrum(nullptr, values, values, values, "MeanSpectrum", region->getSpots())->getId();
+    rangeId_ = storage().addMzRange({{100, 101}}, ObjectName("Range"))->getId();
+  }
+
+  std::shared_ptr<Region> region() { return std::dynamic_pointer_cast<Region>(storage().getObject("r")); }
+  Hdf5Path meanSpectrumPath() const { return Hdf5Path("/MeanSpectra").append(meanSpectrumId_); }
+
+  std::string meanSpectrumId_;
+  std::string rangeId_;
+};
+
+TEST_F(Snapshot, SharesTheLargeCollectionsAndCopiesTheRest) {
+  auto snapshot = storage().createSnapshot();
+  const auto snapshots = file().getChildGroups(Hdf5Path("/StorageSnapshots"));
+  ASSERT_EQ(snapshots.size(), 1u);
+  const std::string root = "/StorageSnapshots/" + snapshots.front().toString();
+  EXPECT_TRUE(file().getChildElements(Hdf5Path(root + "/StorageSnapshots")).empty());
+  {
+    SnapshotRawFile raw(fileName_);
+    ASSERT_GE(raw.id(), 0);
+    for (const std::string& shared :
+         std::vector<std::string>{"/SpectraGroups/InitialMeasurement", "/Registrations/0",
+                                  "/SamplePositions/GlobalMassAxis", "/MeanSpectra/" + meanSpectrumId_}) {
+      EXPECT_EQ(raw.address(root + shared), raw.address(shared)) << shared;
+    }
+    for (const std::string& copied : std::vector<std::string>{"/Regions", "/Regions/r", "/MzRanges/" + rangeId_}) {
+      EXPECT_NE(raw.address(root + copied), HADDR_UNDEF) << copied;
+      EXPECT_NE(raw.address(root + copied), raw.address(copied)) << copied;
+    }
+  }
+  EXPECT_EQ(file().getReferenceCount(meanSpectrumPath()), 2u);
+  EXPECT_EQ(snapshot->getObject(rangeId_)->getType(), "MzRange");
+  EXPECT_TRUE(snapshot->getGlobalMetaInformation().getValues().empty());
+  const auto copiedRegion = std::dynamic_pointer_cast<Region>(snapshot->getObject("r"));
+  ASSERT_TRUE(copiedRegion);
+  EXPECT_EQ(copiedRegion->getMeanSpectrum(nullptr)->getId(), meanSpectrumId_);
+
+  // The spectra are one object: a block written through the project reads through the snapshot.
+  RowMajorIntensityBlock block(1, 1);
+  block(0, 0) = 42.0f;
+  HDF5StorageTestAccess::setIntensityBlock(storage(), block, 0, 0);
+  ColumnMajorIntensityBlock read;
+  snapshot->getIntensityBlock(read, 0, 0, 0, 0);
+  EXPECT_EQ(read(0, 0), 42.0f);
+
+  // A second snapshot holds no snapshot of its own.
+  auto second = storage().createSnapshot();
+  EXPECT_EQ(file().getChildGroups(Hdf5Path("/StorageSnapshots")).size(), 2u);
+  for (const auto& id : file().getChildGroups(Hdf5Path("/StorageSnapshots"))) {
+    EXPECT_TRUE(file().getChildElements(Hdf5Path("/StorageSnapshots").append(id).append("StorageSnapshots")).empty());
+  }
+  snapshot.reset();
+  second.reset();
+  EXPECT_TRUE(file().getChildGroups(Hdf5Path("/StorageSnapshots")).empty());
+  EXPECT_EQ(file().getReferenceCount(meanSpectrumPath()), 1u);
+  EXPECT_TRUE(file().hasElement(Hdf5Path("/Regions/r")));
+  EXPECT_EQ(region()->getMeanSpectrum(nullptr)->getIntensities().size(), 5u);
+}
+
+TEST_F(Snapshot, AMeanSpectrumRemovedWhileASnapshotLivesIsMarkedAndPurgedOnOpening) {
+  auto snapshot = storage().createSnapshot();
+  const auto meanSpectrum = storage().getObject(meanSpectrumId_);
+  test::SignalLog signals(storage());
+  storage().removeObject(*meanSpectrum);
+  EXPECT_THAT(signals.entries(), ElementsAre("removed MeanSpectrum " + meanSpectrumId_));
+  EXPECT_FALSE(storage().getObject(meanSpectrumId_));
+  EXPECT_FALSE(region()->getMeanSpectrum(nullptr));
+  EXPECT_EQ(file().getTag(meanSpectrumPath(), "DELETED"), "true");
+  // The snapshot still reads it.
+  const auto shared = std::dynamic_pointer_cast<MeanSpectrum>(snapshot->getObject(meanSpectrumId_));
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(shared->getIntensities().size(), 5u);
+  // Again: harmless.
+  storage().removeObject(*meanSpectrum);
+  EXPECT_EQ(signals.entries().size(), 2u);
+
+  snapshot.reset();
+  EXPECT_EQ(h5py("f = h5py.File(sys.argv[1], 'r')\n"
+                 "print(f['MeanSpectra/" +
+                 meanSpectrumId_ + "'].attrs['DELETED'][0].decode(), len(f['StorageSnapshots']))\n"),
+            "true 0\n");
+  reopen();
+  EXPECT_FALSE(file().hasElement(meanSpectrumPath()));
+  EXPECT_FALSE(storage().getObject(meanSpectrumId_));
+}
+
+TEST_F(Snapshot, WithoutASnapshotAMeanSpectrumGoesAtOnce) {
+  storage().removeObject(*storage().getObject(meanSpectrumId_));
+  EXPECT_FALSE(file().hasElement(meanSpectrumPath()));
+  EXPECT_FALSE(region()->getMeanSpectrum(nullptr));
+}
+
+TEST_F(Snapshot, ARegionGoesAtOnceAndTheSnapshotKeepsItsCopy) {
+  auto snapshot = storage().createSnapshot();
+  storage().removeObject(*region());
+  EXPECT_FALSE(file().hasElement(Hdf5Path("/Regions/r")));
+  const auto copy = std::dynamic_pointer_cast<Region>(snapshot->getObject("r"));
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->getSpots(), SpotList({0, 1}));
+}
+
+TEST_F(Snapshot, AFailedRemovalKeepsTheObject) {
+  auto snapshot = storage().createSnapshot();
+  {
+    // The project's name of the mean spectrum becomes a link into a file that does not exist,
+    // so that marking it fails.
+    SnapshotRawFile raw(fileName_);
+    ASSERT_GE(raw.id(), 0);
+    const std::string path = meanSpectrumPath().toString();
+    ASSERT_GE(H5Ldelete(raw.id(), path.c_str(), H5P_DEFAULT), 0);
+    ASSERT_GE(
+        H5Lcreate_external((dir_.file("missing.tvl")).c_str(), "/x", raw.id(), path.c_str(), H5P_DEFAULT, H5P_DEFAULT),
+        0);
+  }
+  const auto meanSpectrum = storage().getObject(meanSpectrumId_);
+  test::SignalLog signals(storage());
+  EXPECT_THROW(storage().removeObject(*meanSpectrum), TavriException);
+  EXPECT_TRUE(signals.entries().empty());
+  EXPECT_EQ(storage().getObject(meanSpectrumId_), meanSpectrum);
+  EXPECT_FALSE(meanSpectrum->isRemoved());
+}
+
+}  // namespace
+}  // namespace tavri::ms::storage::hdf5
