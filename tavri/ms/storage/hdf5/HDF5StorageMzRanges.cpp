@@ -172,11 +172,7 @@ void HDF5Storage::doSetPValueThreshold(const CorrelationMzRange& range, double p
 }
 
 std::int32_t HDF5Storage::doGetThresholdMode(const ThresholdMzRange& range) {
-  const Hdf5Path path = getPath(range).append(kThresholdMode);
-  if (!file_->hasElement(path)) return 1;
-  std::int32_t mode = 1;
-  file_->readValue(path, mode);
-  return mode;
+  return readInt32IfPresent(*file_, getPath(range).append(kThresholdMode), 1);
 }
 
 void HDF5Storage::doSetThresholdMode(const ThresholdMzRange& range, std::int32_t mode) {
@@ -184,11 +180,7 @@ void HDF5Storage::doSetThresholdMode(const ThresholdMzRange& range, std::int32_t
 }
 
 bool HDF5Storage::doGetJoinConsecutiveBins(const ThresholdMzRange& range) {
-  const Hdf5Path path = getPath(range).append(kJoinConsecutiveBins);
-  if (!file_->hasElement(path)) return true;
-  std::int32_t join = 1;
-  file_->readValue(path, join);
-  return join != 0;
+  return readInt32IfPresent(*file_, getPath(range).append(kJoinConsecutiveBins), 1) != 0;
 }
 
 void HDF5Storage::doSetJoinConsecutiveBins(const ThresholdMzRange& range, bool join) {

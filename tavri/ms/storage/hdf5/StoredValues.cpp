@@ -35,6 +35,12 @@ StorageMatrix readMatrixIfPresent(const HDF5File& file, const Hdf5Path& path) {
   return matrix;
 }
 
+std::int32_t readInt32IfPresent(const HDF5File& file, const Hdf5Path& path, std::int32_t fallback) {
+  std::int32_t value = fallback;
+  if (file.hasElement(path)) file.readValue(path, value);
+  return value;
+}
+
 std::string readStringIfPresent(const HDF5File& file, const Hdf5Path& path) {
   return file.hasElement(path) ? file.getString(path) : std::string();
 }

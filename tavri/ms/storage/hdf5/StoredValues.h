@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ std::vector<double> readVectorIfPresent(const HDF5File& file, const Hdf5Path& pa
 
 /// The matrix of the dataset; empty when there is none.
 StorageMatrix readMatrixIfPresent(const HDF5File& file, const Hdf5Path& path);
+
+/// The first 32-bit integer of the dataset; the fallback when there is none.
+std::int32_t readInt32IfPresent(const HDF5File& file, const Hdf5Path& path, std::int32_t fallback);
 
 /// The text of the string dataset; empty when there is none.
 std::string readStringIfPresent(const HDF5File& file, const Hdf5Path& path);
