@@ -22,7 +22,7 @@ class RegistrationStorage : public test::StoredResultsFixture {
 protected:
   // Six spots of 50 × 50 on a 3 × 2 raster; spot 3 lies on measurement raster 1 (moved by 1000
   // along x), spot 5 on none.
-  void SetUp() override { open(newProject().spots(3, 2).rasterOf(3, 1).rasterOf(5, -1)); }
+  void SetUp() override { open(newProject().spots(3, 2).rasterOf(3, 1).spotWithoutRaster(5)); }
 
   std::vector<RegistrationSection> sections() {
     return {{{0, 1, 3}, registrationTransform(100, 0, 5)}, {{4}, registrationTransform(0, 7, 2)}};

@@ -266,10 +266,8 @@ std::string TestProject::write() const {
   }
   for (std::int32_t number = 0; number <= lastRaster; ++number) {
     const hid_t raster = testProjectGroup(rasters, std::to_string(number));
-    std::vector<double> pixelToWorld = {spotWidth_, 0, 0, gridOffsetX_ + 1000.0 * number,
-                                        0,          spotHeight_, 0, gridOffsetY_,
-                                        0,          0, 1, 0,
-                                        0,          0, 0, 1};
+    std::vector<double> pixelToWorld = {
+        spotWidth_, 0, 0, gridOffsetX_ + 1000.0 * number, 0, spotHeight_, 0, gridOffsetY_, 0, 0, 1, 0, 0, 0, 0, 1};
     testProjectDataset(raster, "PixelToWorld", H5T_NATIVE_DOUBLE, {4, 4}, pixelToWorld);
     H5Gclose(raster);
   }

@@ -28,7 +28,7 @@ public:
   TestProject& pixelGridOffsetBy(double x, double y);
   /// The spot lies in no measurement raster (raster index -1).
   TestProject& spotWithoutRaster(std::uint64_t spot);
-  /// The measurement raster of one spot; 0 unless set. Raster r's pixel-to-world transform is
+  /// The measurement raster (0 or above) of one spot; 0 unless set. Raster r's pixel-to-world transform is
   /// that of raster 0 moved by 1000 r along x.
   TestProject& rasterOf(std::uint64_t spot, std::int32_t raster);
   TestProject& version(std::uint64_t version);
