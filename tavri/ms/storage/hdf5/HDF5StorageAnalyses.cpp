@@ -153,15 +153,11 @@ std::shared_ptr<SamplePositions> HDF5Storage::doGetSamplePositions(const Compone
 }
 
 StorageMatrix HDF5Storage::doGetCoefficients(const ComponentAnalysis& componentAnalysis) {
-  StorageMatrix coefficients;
-  file_->readMatrix(getPath(componentAnalysis).append(kCOEFFICIENTS), coefficients);
-  return coefficients;
+  return readStorageMatrix(*file_, getPath(componentAnalysis).append(kCOEFFICIENTS));
 }
 
 StorageMatrix HDF5Storage::doGetBaseVectors(const ComponentAnalysis& componentAnalysis) {
-  StorageMatrix baseVectors;
-  file_->readMatrix(getPath(componentAnalysis).append(kBASEVECTORS), baseVectors);
-  return baseVectors;
+  return readStorageMatrix(*file_, getPath(componentAnalysis).append(kBASEVECTORS));
 }
 
 std::vector<double> HDF5Storage::doGetScalingOffset(const ComponentAnalysis& componentAnalysis) {
@@ -183,9 +179,7 @@ std::shared_ptr<Normalization> HDF5Storage::doGetNormalization(const ComponentAn
 }
 
 std::int32_t HDF5Storage::doGetIntervalProcessingMode(const ComponentAnalysis& componentAnalysis) {
-  std::int32_t mode = 0;
-  file_->readValue(getPath(componentAnalysis).append(kIntervalProcessingMode), mode);
-  return mode;
+  return readInt32(*file_, getPath(componentAnalysis).append(kIntervalProcessingMode));
 }
 
 std::vector<double> HDF5Storage::doGetLatent(const ComponentAnalysis& componentAnalysis) {
@@ -197,9 +191,7 @@ std::vector<double> HDF5Storage::doGetMeans(const ComponentAnalysis& componentAn
 }
 
 std::int32_t HDF5Storage::doGetSmoothingStrength(const ComponentAnalysis& componentAnalysis) {
-  std::int32_t strength = 0;
-  file_->readValue(getPath(componentAnalysis).append(kSmoothingStrength), strength);
-  return strength;
+  return readInt32(*file_, getPath(componentAnalysis).append(kSmoothingStrength));
 }
 
 std::vector<std::shared_ptr<LdaModel>> HDF5Storage::doGetLdaModels() {
@@ -230,15 +222,11 @@ std::shared_ptr<LdaModel> HDF5Storage::doAddLdaModel(
 }
 
 std::vector<double> HDF5Storage::doGetLdaCoefficients(const LdaModel& model) {
-  std::vector<double> coefficients;
-  file_->readVector(getPath(model).append(kCoefficients), coefficients);
-  return coefficients;
+  return readDoubles(*file_, getPath(model).append(kCoefficients));
 }
 
 StorageMatrix HDF5Storage::doGetGroupMeans(const LdaModel& model) {
-  StorageMatrix groupMeans;
-  file_->readMatrix(getPath(model).append(kGroupMeans), groupMeans);
-  return groupMeans;
+  return readStorageMatrix(*file_, getPath(model).append(kGroupMeans));
 }
 
 StorageMatrix HDF5Storage::doGetScores(const LdaModel& model) {
@@ -262,9 +250,7 @@ std::shared_ptr<Normalization> HDF5Storage::doGetNormalization(const LdaModel& m
 }
 
 std::int32_t HDF5Storage::doGetIntervalProcessingMode(const LdaModel& model) {
-  std::int32_t mode = 0;
-  file_->readValue(getPath(model).append(kIntervalProcessingMode), mode);
-  return mode;
+  return readInt32(*file_, getPath(model).append(kIntervalProcessingMode));
 }
 
 std::shared_ptr<StorageObject> HDF5Storage::doGetFirstChild(const StorageObject& object) {
@@ -333,15 +319,11 @@ std::shared_ptr<Normalization> HDF5Storage::doGetNormalization(const SvmModel& m
 }
 
 std::int32_t HDF5Storage::doGetIntervalProcessingMode(const SvmModel& model) {
-  std::int32_t mode = 0;
-  file_->readValue(getPath(model).append(kIntervalProcessingMode), mode);
-  return mode;
+  return readInt32(*file_, getPath(model).append(kIntervalProcessingMode));
 }
 
 std::vector<std::uint64_t> HDF5Storage::doGetGroups(const SvmModel& model) {
-  std::vector<std::uint64_t> groups;
-  file_->readVector(getPath(model).append(kGroups), groups);
-  return groups;
+  return readUnsigned(*file_, getPath(model).append(kGroups));
 }
 
 StorageMatrix HDF5Storage::doGetLoadings(const SvmModel& model) {
@@ -349,33 +331,21 @@ StorageMatrix HDF5Storage::doGetLoadings(const SvmModel& model) {
 }
 
 std::uint64_t HDF5Storage::doGetGroup(const BinarySvmModel& model) {
-  std::uint64_t group = 0;
-  file_->readValue(getPath(model).append(kGroup), group);
-  return group;
+  return readUnsignedValue(*file_, getPath(model).append(kGroup));
 }
 
 std::vector<double> HDF5Storage::doGetAlphas(const BinarySvmModel& model) {
-  std::vector<double> alphas;
-  file_->readVector(getPath(model).append(kAlphas), alphas);
-  return alphas;
+  return readDoubles(*file_, getPath(model).append(kAlphas));
 }
 
 StorageMatrix HDF5Storage::doGetSvmBaseVectors(const BinarySvmModel& model) {
-  StorageMatrix baseVectors;
-  file_->readMatrix(getPath(model).append(kBaseVectors), baseVectors);
-  return baseVectors;
+  return readStorageMatrix(*file_, getPath(model).append(kBaseVectors));
 }
 
-double HDF5Storage::doGetBeta(const BinarySvmModel& model) {
-  double beta = 0.0;
-  file_->readValue(getPath(model).append(kBeta), beta);
-  return beta;
-}
+double HDF5Storage::doGetBeta(const BinarySvmModel& model) { return readDouble(*file_, getPath(model).append(kBeta)); }
 
 double HDF5Storage::doGetGamma(const BinarySvmModel& model) {
-  double gamma = 0.0;
-  file_->readValue(getPath(model).append(kGamma), gamma);
-  return gamma;
+  return readDouble(*file_, getPath(model).append(kGamma));
 }
 
 std::vector<std::shared_ptr<StructuralSvmModel>> HDF5Storage::doGetStructuralSvmModels() {
@@ -394,15 +364,11 @@ std::shared_ptr<StructuralSvmModel> HDF5Storage::doAddStructuralSvmModel(const s
 }
 
 std::vector<double> HDF5Storage::doGetWeights(const StructuralSvmModel& model) {
-  std::vector<double> weights;
-  file_->readVector(getPath(model).append(kWeights), weights);
-  return weights;
+  return readDoubles(*file_, getPath(model).append(kWeights));
 }
 
 std::vector<double> HDF5Storage::doGetParameter(const StructuralSvmModel& model) {
-  std::vector<double> parameter;
-  file_->readVector(getPath(model).append(kParameter), parameter);
-  return parameter;
+  return readDoubles(*file_, getPath(model).append(kParameter));
 }
 
 MzRange::Range HDF5Storage::doGetRange(const StructuralSvmModel& model) {

@@ -13,9 +13,7 @@
 namespace tavri::ms::storage::hdf5 {
 
 std::vector<std::uint64_t> HDF5Storage::doGetLabelValues(const Labels& labels) {
-  std::vector<std::uint64_t> values;
-  file_->readVector(getPath(labels).append(kLabels), values);
-  return values;
+  return readUnsigned(*file_, getPath(labels).append(kLabels));
 }
 
 std::vector<std::shared_ptr<Labels>> HDF5Storage::doGetLabels() {

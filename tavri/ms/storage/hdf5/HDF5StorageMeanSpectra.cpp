@@ -61,21 +61,15 @@ std::shared_ptr<MeanSpectrum> HDF5Storage::doAddMeanSpectrum(const AbstractRegio
 }
 
 std::vector<double> HDF5Storage::doGetIntensities(const MeanSpectrum& meanSpectrum) {
-  std::vector<double> intensities;
-  file_->readVector(getPath(meanSpectrum).append(kIntensities), intensities);
-  return intensities;
+  return readDoubles(*file_, getPath(meanSpectrum).append(kIntensities));
 }
 
 std::vector<double> HDF5Storage::doGetVariances(const MeanSpectrum& meanSpectrum) {
-  std::vector<double> variances;
-  file_->readVector(getPath(meanSpectrum).append(kVariances), variances);
-  return variances;
+  return readDoubles(*file_, getPath(meanSpectrum).append(kVariances));
 }
 
 std::vector<double> HDF5Storage::doGetSkyline(const MeanSpectrum& meanSpectrum) {
-  std::vector<double> skyline;
-  file_->readVector(getPath(meanSpectrum).append(kSkyline), skyline);
-  return skyline;
+  return readDoubles(*file_, getPath(meanSpectrum).append(kSkyline));
 }
 
 std::string HDF5Storage::doGetNormalizationId(const MeanSpectrum& meanSpectrum) {
@@ -87,15 +81,11 @@ std::shared_ptr<SamplePositions> HDF5Storage::doGetGlobalMassAxis(const MeanSpec
 }
 
 std::vector<double> HDF5Storage::doGetValues(const Normalization& normalization) {
-  std::vector<double> values;
-  file_->readVector(getPath(normalization).append(kValues), values);
-  return values;
+  return readDoubles(*file_, getPath(normalization).append(kValues));
 }
 
 double HDF5Storage::doGetTargetValue(const Normalization& normalization) {
-  double targetValue = 0.0;
-  file_->readValue(getPath(normalization).append(kTargetValue), targetValue);
-  return targetValue;
+  return readDouble(*file_, getPath(normalization).append(kTargetValue));
 }
 
 std::vector<std::shared_ptr<Normalization>> HDF5Storage::doGetNormalizations() {

@@ -123,9 +123,7 @@ std::shared_ptr<SamplePositions> HDF5Storage::doGetSamplePositions(const PeakLis
 }
 
 std::vector<std::uint64_t> HDF5Storage::doGetIndices(const PeakList& peakList) {
-  std::vector<std::uint64_t> indices;
-  file_->readVector(getPath(peakList).append(kIndices), indices);
-  return indices;
+  return readUnsigned(*file_, getPath(peakList).append(kIndices));
 }
 
 MzRange::Range HDF5Storage::doGetRanges(const MzRange& mzRange) {
@@ -140,9 +138,7 @@ std::shared_ptr<SamplePositions> HDF5Storage::doAddSamplePositions(const std::st
 }
 
 double HDF5Storage::doGetThreshold(const ThresholdMzRange& range) {
-  double threshold = 0.0;
-  file_->readValue(getPath(range).append(kThreshold), threshold);
-  return threshold;
+  return readDouble(*file_, getPath(range).append(kThreshold));
 }
 
 void HDF5Storage::doSetThreshold(const ThresholdMzRange& range, double threshold) {
@@ -150,21 +146,15 @@ void HDF5Storage::doSetThreshold(const ThresholdMzRange& range, double threshold
 }
 
 std::vector<double> HDF5Storage::doGetValues(const ThresholdMzRange& range) {
-  std::vector<double> values;
-  file_->readVector(getPath(range).append(kValues), values);
-  return values;
+  return readDoubles(*file_, getPath(range).append(kValues));
 }
 
 std::vector<double> HDF5Storage::doGetPValues(const CorrelationMzRange& range) {
-  std::vector<double> pValues;
-  file_->readVector(getPath(range).append(kPValues), pValues);
-  return pValues;
+  return readDoubles(*file_, getPath(range).append(kPValues));
 }
 
 double HDF5Storage::doGetPValueThreshold(const CorrelationMzRange& range) {
-  double pValueThreshold = 0.0;
-  file_->readValue(getPath(range).append(kPValueThreshold), pValueThreshold);
-  return pValueThreshold;
+  return readDouble(*file_, getPath(range).append(kPValueThreshold));
 }
 
 void HDF5Storage::doSetPValueThreshold(const CorrelationMzRange& range, double pValueThreshold) {

@@ -23,6 +23,42 @@ MzRange::Range readIntervals(const HDF5File& file, const Hdf5Path& path) {
   return intervals;
 }
 
+std::vector<double> readDoubles(const HDF5File& file, const Hdf5Path& path) {
+  std::vector<double> values;
+  file.readVector(path, values);
+  return values;
+}
+
+std::vector<std::uint64_t> readUnsigned(const HDF5File& file, const Hdf5Path& path) {
+  std::vector<std::uint64_t> values;
+  file.readVector(path, values);
+  return values;
+}
+
+StorageMatrix readStorageMatrix(const HDF5File& file, const Hdf5Path& path) {
+  StorageMatrix matrix;
+  file.readMatrix(path, matrix);
+  return matrix;
+}
+
+double readDouble(const HDF5File& file, const Hdf5Path& path) {
+  double value = 0.0;
+  file.readValue(path, value);
+  return value;
+}
+
+std::int32_t readInt32(const HDF5File& file, const Hdf5Path& path) {
+  std::int32_t value = 0;
+  file.readValue(path, value);
+  return value;
+}
+
+std::uint64_t readUnsignedValue(const HDF5File& file, const Hdf5Path& path) {
+  std::uint64_t value = 0;
+  file.readValue(path, value);
+  return value;
+}
+
 std::vector<double> readVectorIfPresent(const HDF5File& file, const Hdf5Path& path) {
   std::vector<double> values;
   if (file.hasElement(path)) file.readVector(path, values);

@@ -24,6 +24,15 @@ void writeIntervals(HDF5File& file, const Hdf5Path& path, const MzRange::Range& 
 /// "boost::interval: empty interval created".
 MzRange::Range readIntervals(const HDF5File& file, const Hdf5Path& path);
 
+/// The values of a dataset that must exist; the HDF5 library's error otherwise.
+std::vector<double> readDoubles(const HDF5File& file, const Hdf5Path& path);
+std::vector<std::uint64_t> readUnsigned(const HDF5File& file, const Hdf5Path& path);
+StorageMatrix readStorageMatrix(const HDF5File& file, const Hdf5Path& path);
+/// The first element of a dataset that must exist.
+double readDouble(const HDF5File& file, const Hdf5Path& path);
+std::int32_t readInt32(const HDF5File& file, const Hdf5Path& path);
+std::uint64_t readUnsignedValue(const HDF5File& file, const Hdf5Path& path);
+
 /// The doubles of the dataset; empty when there is none.
 std::vector<double> readVectorIfPresent(const HDF5File& file, const Hdf5Path& path);
 
