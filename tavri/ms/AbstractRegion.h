@@ -68,6 +68,9 @@ public:
                                                 const std::vector<double>& mean, const std::vector<double>& variances,
                                                 const std::vector<double>& skyline, const std::string& name,
                                                 const SpotList& spots) const;
+  /// Removes the stored mean spectrum of every normalisation and the one without; the
+  /// spectra no longer fit once the region's spots change.
+  void removeStoredMeanSpectra() const;
   /// The project's normalisations followed by an empty entry (no normalisation), less those the
   /// region has a mean spectrum for.
   std::vector<std::shared_ptr<Normalization>> getNormalizationsWithoutMeanSpectrum() const;

@@ -54,6 +54,15 @@ std::shared_ptr<MeanSpectrum> AbstractRegion::addMeanSpectrum(const std::shared_
   return requireStorage()->addMeanSpectrum(*this, normalization, mean, variances, skyline, ObjectName(name), spots);
 }
 
+void AbstractRegion::removeStoredMeanSpectra() const {
+  const auto storage = requireStorage();
+  auto normalizations = storage->getNormalizations();
+  normalizations.push_back(nullptr);
+  for (const auto& normalization : normalizations) {
+    if (const auto meanSpectrum = getMeanSpectrum(normalization)) storage->removeObject(*meanSpectrum);
+  }
+}
+
 std::vector<std::shared_ptr<Normalization>> AbstractRegion::getNormalizationsWithoutMeanSpectrum() const {
   auto normalizations = requireStorage()->getNormalizations();
   normalizations.push_back(nullptr);

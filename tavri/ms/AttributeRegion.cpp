@@ -215,9 +215,7 @@ void AttributeRegion::invalidateGeometry() {
   }
 }
 
-void AttributeRegion::removeMeanSpectra() {
-  // This storage keeps no mean spectra yet, so there are none to drop.
-}
+void AttributeRegion::removeMeanSpectra() { removeStoredMeanSpectra(); }
 
 void AttributeRegion::touchDate() {
   if (isRemoved()) return;

@@ -145,7 +145,7 @@ void AttributeValueRegion::invalidateGeometry() {
 }
 
 void AttributeValueRegion::removeMeanSpectra() {
-  // This storage keeps no mean spectra yet, so there are none to drop.
+  removeStoredMeanSpectra();
   parent_->removeMeanSpectra();
 }
 

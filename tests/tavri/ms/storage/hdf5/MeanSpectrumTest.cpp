@@ -6,6 +6,8 @@
 #include "tavri/Callback.h"
 #include "tavri/InvalidParameterException.h"
 #include "tavri/NoCallback.h"
+#include "tavri/ms/AttributeRegion.h"
+#include "tavri/ms/AttributeValueRegion.h"
 #include "tavri/ms/MeanSpectrum.h"
 #include "tavri/ms/Normalization.h"
 #include "tavri/ms/Region.h"
@@ -229,6 +231,26 @@ TEST_F(MeanSpectrumOfRegion, LinksEachRegionToOneMeanSpectrumPerNormalization) {
   EXPECT_EQ(h5py(probe),
             "True True\n['Intensities', 'NormalizationId', 'RegionId', 'Skyline', 'Variances'] float32 r "
             "True True\n");
+}
+
+TEST_F(MeanSpectrumOfRegion, AttributeSpectraGoWhenAValueGainsARegion) {
+  const auto organ = storage().addAttributeRegion(ObjectName("Organ"), 0);
+  const auto liver = storage().addAttributeValueRegion(*organ, ObjectName("Liver"));
+  ASSERT_TRUE(liver->addRegion(region("c")));
+  NoCallback callback;
+  region("c")->calculateMeanSpectrum(callback);
+  liver->calculateMeanSpectrum(callback);
+  organ->calculateMeanSpectrum(callback);
+  ASSERT_TRUE(liver->hasMeanSpectrum(nullptr));
+  ASSERT_TRUE(liver->hasMeanSpectrum(normalization_));
+  ASSERT_TRUE(organ->hasMeanSpectrum(normalization_));
+
+  ASSERT_TRUE(liver->addRegion(region("e")));  // membership changes: the spectra no longer fit
+  EXPECT_FALSE(liver->hasMeanSpectrum(nullptr));
+  EXPECT_FALSE(liver->hasMeanSpectrum(normalization_));
+  EXPECT_FALSE(organ->hasMeanSpectrum(nullptr));
+  EXPECT_FALSE(organ->hasMeanSpectrum(normalization_));
+  EXPECT_TRUE(region("c")->hasMeanSpectrum(nullptr)) << "the regions keep theirs";
 }
 
 TEST_F(MeanSpectrumOfRegion, KeepsNormalizationsInTheSpectraGroup) {
