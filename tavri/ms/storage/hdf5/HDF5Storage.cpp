@@ -541,6 +541,9 @@ void HDF5Storage::doRemoveObject(const StorageObject& object) {
     file_->setTag(path, kDeleted, "true");
   } else {
     file_->remove(path);
+    // Objects kept inside the group (binary models of an SVM model, an LDA model's linked
+    // analysis) are gone from this path too.
+    objects_.eraseBelow(path);
   }
   // The entry goes only once the file has changed, so a failed removal leaves both in place.
   objects_.erase(object.getId());

@@ -42,6 +42,13 @@ std::size_t ObjectStore::erase(const std::string& id) { return entries_.erase(id
 
 bool ObjectStore::contains(const std::string& id) const { return entries_.count(id) != 0; }
 
+void ObjectStore::eraseBelow(const Hdf5Path& path) {
+  for (auto entry = entries_.begin(); entry != entries_.end();) {
+    const bool below = path.isPrefixOf(entry->second.path) && !(entry->second.path == path);
+    entry = below ? entries_.erase(entry) : std::next(entry);
+  }
+}
+
 void ObjectStore::replacePathPrefix(const Hdf5Path& oldPath, const Hdf5Path& newPath) {
   const std::string oldText = oldPath.toString();
   const std::string newText = newPath.toString();

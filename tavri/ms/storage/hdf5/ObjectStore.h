@@ -31,6 +31,8 @@ public:
   /// Number of entries removed (0 or 1).
   std::size_t erase(const std::string& id);
   bool contains(const std::string& id) const;
+  /// Erases the entries strictly below the path (objects kept inside a removed group).
+  void eraseBelow(const Hdf5Path& path);
   /// Moves every entry at or below the old path (compared id by id) below the new path.
   void replacePathPrefix(const Hdf5Path& oldPath, const Hdf5Path& newPath);
   void clear();

@@ -154,8 +154,10 @@ TEST_F(AnalysisStorage, LinksAnLdaModelsAnalysisThatOutlivesTheModel) {
   const std::string modelId = model->getId();
   const std::string plainId = plain->getId();
   const std::string analysisId = analysis->getId();
+  const std::string linkedId = linked->getId();
   storage().removeObject(*model);
   EXPECT_EQ(storage().getLdaModels().size(), 1u);
+  EXPECT_EQ(storage().getObject(linkedId), nullptr) << "the model's own link to the analysis is gone";
   EXPECT_EQ(analysis->getBaseVectors().size1(), 3u);
   reopen();
   EXPECT_EQ(std::dynamic_pointer_cast<PCA>(storage().getObject(analysisId))->getBaseVectors().size1(), 3u);
@@ -192,6 +194,13 @@ TEST_F(AnalysisStorage, KeepsAnSvmModelWithItsBinaryParts) {
   EXPECT_EQ(storage().getSvmModels().size(), 1u);
   reopen();
   EXPECT_EQ(storage().getSvmModels().front()->getBinarySvmModels().size(), 3u);
+
+  // Removing the model takes its binary parts with it, in the file and in the index.
+  const auto stored = storage().getSvmModels().front();
+  const std::string partId = stored->getBinarySvmModels().front()->getId();
+  ASSERT_TRUE(storage().getObject(partId));
+  storage().removeObject(*stored);
+  EXPECT_EQ(storage().getObject(partId), nullptr);
 }
 
 TEST_F(AnalysisStorage, KeepsAStructuralSvmModel) {
