@@ -10,19 +10,16 @@
 #include "tavri/InvalidParameterException.h"
 #include "tavri/ms/algorithms/BaselineRemovalConvolution.h"
 #include "tavri/ms/algorithms/BaselineRemovalTopHat.h"
+#include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 
 namespace tavri::ms::algorithms {
 namespace {
 
+using test::spectrum;
+using test::toStd;
 using Vector = boost::numeric::ublas::vector<double>;
 
-Vector baselineVector(const std::vector<double>& values) {
-  Vector out(values.size());
-  std::copy(values.begin(), values.end(), out.begin());
-  return out;
-}
 
-std::vector<double> baselineStd(const Vector& values) { return std::vector<double>(values.begin(), values.end()); }
 
 TEST(BaselineRemovalConvolution, KernelIsAnOddGaussianSummingToOne) {
   // Default sigma 20: ceil(100) = 100 is even, so 101 weights centred on 50.
@@ -47,20 +44,20 @@ TEST(BaselineRemovalConvolution, KernelIsAnOddGaussianSummingToOne) {
 TEST(BaselineRemovalConvolution, LeavesSpectraWithoutAnInnerPartUnchanged) {
   BaselineRemovalConvolution removal(1, 3);
   // Sets a baseline that the following calls must leave alone.
-  removal.removeBaseline(baselineVector({1, 2, 3, 4}));
-  const std::vector<double> before = baselineStd(removal.getBaseline());
+  removal.removeBaseline(spectrum({1, 2, 3, 4}));
+  const std::vector<double> before = toStd(removal.getBaseline());
   for (const auto& input : std::vector<std::vector<double>>{{0, 0, 0}, {0, 7, 0, 0}, {}}) {
-    EXPECT_EQ(baselineStd(removal.removeBaseline(baselineVector(input))), input);
-    EXPECT_EQ(baselineStd(removal.getBaseline()), before);
+    EXPECT_EQ(toStd(removal.removeBaseline(spectrum(input))), input);
+    EXPECT_EQ(toStd(removal.getBaseline()), before);
   }
   // Two adjacent non-zero values: unchanged, with a zero baseline.
-  EXPECT_EQ(baselineStd(removal.removeBaseline(baselineVector({0, 3, 4, 0}))), (std::vector<double>{0, 3, 4, 0}));
-  EXPECT_EQ(baselineStd(removal.getBaseline()), (std::vector<double>{0, 0, 0, 0}));
+  EXPECT_EQ(toStd(removal.removeBaseline(spectrum({0, 3, 4, 0}))), (std::vector<double>{0, 3, 4, 0}));
+  EXPECT_EQ(toStd(removal.getBaseline()), (std::vector<double>{0, 0, 0, 0}));
 }
 
 TEST(BaselineRemovalConvolution, ZeroesTheBordersAndFlattensAConstant) {
   BaselineRemovalConvolution removal(2, 20);
-  const Vector corrected = removal.removeBaseline(baselineVector({0, 0, 5, 6, 9, 6, 5, 0}));
+  const Vector corrected = removal.removeBaseline(spectrum({0, 0, 5, 6, 9, 6, 5, 0}));
   EXPECT_EQ(corrected(0), 0.0);
   EXPECT_EQ(corrected(1), 0.0);
   EXPECT_EQ(corrected(2), 0.0) << "first non-zero value";
@@ -105,7 +102,7 @@ TEST(BaselineRemovalConvolution, MatchesTheTextbookIterationAndNeverGoesNegative
   }
   // Sigma 6 gives 31 weights: the long-kernel path of the smoothing filter.
   BaselineRemovalConvolution removal(6, 5);
-  const Vector corrected = removal.removeBaseline(baselineVector(x));
+  const Vector corrected = removal.removeBaseline(spectrum(x));
   const std::vector<double> expected = textbookConvolutionBaseline(x, 20, 379, removal.getKernel(), 5);
   for (std::size_t i = 0; i < x.size(); ++i) {
     EXPECT_NEAR(removal.getBaseline()(i), expected[i], 1e-9) << i;
@@ -118,28 +115,28 @@ TEST(BaselineRemovalConvolution, MatchesTheTextbookIterationAndNeverGoesNegative
 
 TEST(BaselineRemovalConvolution, CloneCarriesSettingsAndLastResults) {
   BaselineRemovalConvolution removal(1, 2);
-  removal.removeBaseline(baselineVector({0, 4, 1, 2, 1, 4, 0}));
+  removal.removeBaseline(spectrum({0, 4, 1, 2, 1, 4, 0}));
   const auto clone = removal.clone();
-  EXPECT_EQ(baselineStd(clone->getBaseline()), baselineStd(removal.getBaseline()));
-  const Vector input = baselineVector({3, 1, 2, 8, 2, 1, 3});
-  const std::vector<double> expected = baselineStd(removal.removeBaseline(input));
-  EXPECT_EQ(baselineStd(clone->removeBaseline(input)), expected);
+  EXPECT_EQ(toStd(clone->getBaseline()), toStd(removal.getBaseline()));
+  const Vector input = spectrum({3, 1, 2, 8, 2, 1, 3});
+  const std::vector<double> expected = toStd(removal.removeBaseline(input));
+  EXPECT_EQ(toStd(clone->removeBaseline(input)), expected);
 }
 
 TEST(BaselineRemovalTopHat, RemovesWhatIsWiderThanTheElement) {
   BaselineRemovalTopHat removal(3);
-  EXPECT_EQ(baselineStd(removal.removeBaseline(baselineVector({0, 5, 0, 0, 3, 3, 3}))),
+  EXPECT_EQ(toStd(removal.removeBaseline(spectrum({0, 5, 0, 0, 3, 3, 3}))),
             (std::vector<double>{0, 5, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(baselineStd(removal.getBaseline()), (std::vector<double>{0, 0, 0, 0, 3, 3, 3}));
+  EXPECT_EQ(toStd(removal.getBaseline()), (std::vector<double>{0, 0, 0, 0, 3, 3, 3}));
 }
 
 TEST(BaselineRemovalTopHat, AnEvenSizeIsAnElementOfThatManyBins) {
   // A plateau two bins wide survives an element of three bins but not one of two.
-  const Vector plateau = baselineVector({0, 4, 4, 0, 0});
-  EXPECT_EQ(baselineStd(BaselineRemovalTopHat(3).removeBaseline(plateau)), (std::vector<double>{0, 4, 4, 0, 0}));
+  const Vector plateau = spectrum({0, 4, 4, 0, 0});
+  EXPECT_EQ(toStd(BaselineRemovalTopHat(3).removeBaseline(plateau)), (std::vector<double>{0, 4, 4, 0, 0}));
   BaselineRemovalTopHat two(2);
-  EXPECT_EQ(baselineStd(two.removeBaseline(plateau)), (std::vector<double>{0, 0, 0, 0, 0}));
-  EXPECT_EQ(baselineStd(two.clone()->removeBaseline(plateau)), (std::vector<double>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(toStd(two.removeBaseline(plateau)), (std::vector<double>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(toStd(two.clone()->removeBaseline(plateau)), (std::vector<double>{0, 0, 0, 0, 0}));
   EXPECT_THAT([] { BaselineRemovalTopHat(0); },
               testing::ThrowsMessage<InvalidParameterException>(
                   testing::StrEq("The top hat filter size needs to be at least 1.")));

@@ -7,20 +7,17 @@
 #include <vector>
 
 #include "tavri/ms/algorithms/estimateSigma.h"
+#include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 
 namespace tavri::ms::algorithms {
 namespace {
 
+using test::spectrum;
 using Vector = boost::numeric::ublas::vector<double>;
 
 // The caller's limits: five peaks, symmetry 5.01, at least two widths after ten rejections.
 double estimateWithDefaults(const Vector& v) { return estimateSigma(v, 5, 5.01, 2, 10); }
 
-Vector sigmaVector(const std::vector<double>& values) {
-  Vector out(values.size());
-  std::copy(values.begin(), values.end(), out.begin());
-  return out;
-}
 
 void addGaussian(Vector& v, double centre, double sigma, double height) {
   for (std::size_t i = 0; i < v.size(); ++i) {
@@ -40,15 +37,15 @@ TEST_P(GaussianWidth, IsFoundExactlyOnTheGrid) {
 INSTANTIATE_TEST_SUITE_P(EstimateSigma, GaussianWidth, testing::Values(1.0, 2.0, 3.0, 5.0));
 
 TEST(EstimateSigma, NoStrictMaximumGivesZero) {
-  EXPECT_EQ(estimateWithDefaults(sigmaVector({1, 2, 3, 4, 5})), 0.0);
-  EXPECT_EQ(estimateWithDefaults(sigmaVector({2, 2, 2, 2})), 0.0);
-  EXPECT_EQ(estimateWithDefaults(sigmaVector({3, 3, 1, 1})), 0.0) << "plateaus are no strict maxima";
+  EXPECT_EQ(estimateWithDefaults(spectrum({1, 2, 3, 4, 5})), 0.0);
+  EXPECT_EQ(estimateWithDefaults(spectrum({2, 2, 2, 2})), 0.0);
+  EXPECT_EQ(estimateWithDefaults(spectrum({3, 3, 1, 1})), 0.0) << "plateaus are no strict maxima";
   EXPECT_EQ(estimateWithDefaults(Vector()), 0.0);
 }
 
 TEST(EstimateSigma, ASingleSampleOnEachFlankGivesTheSmallestWidth) {
-  EXPECT_EQ(estimateWithDefaults(sigmaVector({0, 1, 0})), 0.75);
-  Vector v = sigmaVector({0, 3, 4, 0});
+  EXPECT_EQ(estimateWithDefaults(spectrum({0, 1, 0})), 0.75);
+  Vector v = spectrum({0, 3, 4, 0});
   EXPECT_EQ(peakFlanks(v, 2), (std::pair<std::uint32_t, std::uint32_t>(1, 1)));
   EXPECT_EQ(estimatePeakSigma(v, 2, {1, 1}), 0.75);
   // The window (v[1], v[2]) is normalised in place: (3, 4) / 5.
@@ -58,10 +55,10 @@ TEST(EstimateSigma, ASingleSampleOnEachFlankGivesTheSmallestWidth) {
 
 TEST(PeakFlanks, ReachDownToWhereTheSignalRisesAgain) {
   // Left: 2 >= 1 then the scan stops at index 1; right: 2 >= 1, 1 >= 1, then the end is near.
-  const Vector v = sigmaVector({0, 1, 2, 3, 2, 1, 1, 0});
+  const Vector v = spectrum({0, 1, 2, 3, 2, 1, 1, 0});
   EXPECT_EQ(peakFlanks(v, 3), (std::pair<std::uint32_t, std::uint32_t>(2, 3)));
   // Left: 3, 2, 1, then 6 rises again; right: 8 rises right away.
-  const Vector w = sigmaVector({5, 6, 1, 2, 3, 9, 4, 8, 8});
+  const Vector w = spectrum({5, 6, 1, 2, 3, 9, 4, 8, 8});
   EXPECT_EQ(peakFlanks(w, 5), (std::pair<std::uint32_t, std::uint32_t>(3, 1)));
 }
 

@@ -10,21 +10,18 @@
 
 #include "tavri/ms/algorithms/CommonMeanSpectrum.h"
 #include "tavri/ms/algorithms/meanSpectrumPooling.h"
+#include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 
 namespace tavri::ms::algorithms {
 namespace {
 
+using test::spectrum;
 using Vector = boost::numeric::ublas::vector<double>;
 
-Vector poolingVector(const std::vector<double>& values) {
-  Vector out(values.size());
-  std::copy(values.begin(), values.end(), out.begin());
-  return out;
-}
 
 std::shared_ptr<MeanSpectrumData> part(const std::vector<double>& mean, const std::vector<double>& variance,
                                        const std::vector<double>& skyline, std::uint64_t count) {
-  return std::make_shared<MeanSpectrumData>(poolingVector(mean), poolingVector(variance), poolingVector(skyline),
+  return std::make_shared<MeanSpectrumData>(spectrum(mean), spectrum(variance), spectrum(skyline),
                                             count);
 }
 

@@ -10,15 +10,12 @@
 #include "tavri/ms/algorithms/MedianNormalization.h"
 #include "tavri/ms/algorithms/RmsNormalization.h"
 #include "tavri/ms/algorithms/TicNormalization.h"
+#include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 
 namespace tavri::ms::algorithms {
 namespace {
 
-boost::numeric::ublas::vector<double> normalizationVector(const std::vector<double>& values) {
-  boost::numeric::ublas::vector<double> out(values.size());
-  std::copy(values.begin(), values.end(), out.begin());
-  return out;
-}
+using test::spectrum;
 
 struct NormalizationCase {
   const char* name;
@@ -33,7 +30,7 @@ class NormalizationFactors : public testing::TestWithParam<NormalizationCase> {}
 
 TEST_P(NormalizationFactors, MatchHandComputedValues) {
   const auto& c = GetParam();
-  EXPECT_DOUBLE_EQ(c.norm->norm(normalizationVector(c.spectrum)), c.expected);
+  EXPECT_DOUBLE_EQ(c.norm->norm(spectrum(c.spectrum)), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -56,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Normalization, DistanceIsTheFactorOfTheDifference) {
   // (1, 2) - (0, 4) = (1, -2)
-  EXPECT_DOUBLE_EQ(TicNormalization().distance(normalizationVector({1, 2}), normalizationVector({0, 4})), 3.0);
-  EXPECT_DOUBLE_EQ(MedianNormalization().distance(normalizationVector({1, 2}), normalizationVector({0, 4})), -0.5);
+  EXPECT_DOUBLE_EQ(TicNormalization().distance(spectrum({1, 2}), spectrum({0, 4})), 3.0);
+  EXPECT_DOUBLE_EQ(MedianNormalization().distance(spectrum({1, 2}), spectrum({0, 4})), -0.5);
 }
 
 }  // namespace

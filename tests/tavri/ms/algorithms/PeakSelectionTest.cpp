@@ -12,19 +12,15 @@
 #include "tavri/ms/algorithms/PeakSelectionLocMax.h"
 #include "tavri/ms/algorithms/PeakSelectionOMP.h"
 #include "tavri/ms/algorithms/PeakSelectionSNR.h"
-#include "tests/tavri/ms/algorithms/RecordingCallback.h"
+#include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 
 namespace tavri::ms::algorithms {
 namespace {
 
+using test::spectrum;
 using test::RecordingCallback;
 using Peaks = std::set<std::uint64_t>;
 
-boost::numeric::ublas::vector<double> peakVector(const std::vector<double>& values) {
-  boost::numeric::ublas::vector<double> out(values.size());
-  std::copy(values.begin(), values.end(), out.begin());
-  return out;
-}
 
 TEST(PeakSelectionOMP, KernelIsAGaussianOfUnitContinuousNorm) {
   const auto narrow = PeakSelectionOMP(10, 1).getKernel();
@@ -75,7 +71,7 @@ TEST(PeakSelectionOMP, ACancelledRunGivesThePeaksChosenSoFar) {
 TEST(PeakSelectionOMP, RefusesToRunWithoutAWidth) {
   PeakSelectionOMP selection(5, 0);
   NoCallback callback;
-  EXPECT_THAT([&] { selection.selectPeaks(peakVector({0, 1, 0}), callback); },
+  EXPECT_THAT([&] { selection.selectPeaks(spectrum({0, 1, 0}), callback); },
               testing::ThrowsMessage<InvalidParameterException>(
                   testing::StrEq("The peak width sigma needs to be greater than 0.")));
 }
@@ -111,11 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PeakSelectionSNR, RefusesWindowsLongerThanTheSpectrum) {
   NoCallback callback;
-  EXPECT_THAT([&] { PeakSelectionSNR(1, 5, 1, 0.5).selectPeaks(peakVector({1, 2, 3}), callback); },
+  EXPECT_THAT([&] { PeakSelectionSNR(1, 5, 1, 0.5).selectPeaks(spectrum({1, 2, 3}), callback); },
               testing::ThrowsMessage<std::runtime_error>(testing::StartsWith(
                   "tavri/ms/algorithms/PeakSelectionSNR.cpp:29: Window 1 too small for given intensities. "
                   "(window1Width_ <= intens.size())")));
-  EXPECT_THAT([&] { PeakSelectionSNR(1, 1, 5, 0.5).selectPeaks(peakVector({1, 2, 3}), callback); },
+  EXPECT_THAT([&] { PeakSelectionSNR(1, 1, 5, 0.5).selectPeaks(spectrum({1, 2, 3}), callback); },
               testing::ThrowsMessage<std::runtime_error>(testing::StartsWith(
                   "tavri/ms/algorithms/PeakSelectionSNR.cpp:30: Window 2 too small for given intensities. "
                   "(window2Width_ <= intens.size())")));
@@ -140,7 +136,7 @@ TEST_P(PeakSelectionSNRSelection, KeepsWindowMaximaAboveQuantileAndNoise) {
   const auto& c = GetParam();
   NoCallback callback;
   EXPECT_EQ(PeakSelectionSNR(c.snr, 3, 5, c.threshold)
-                .selectPeaks(peakVector({0, 2, 0, 2, 0, 9, 0, 2, 0, 2, 0}), callback),
+                .selectPeaks(spectrum({0, 2, 0, 2, 0, 9, 0, 2, 0, 2, 0}), callback),
             c.expected);
 }
 
@@ -157,15 +153,15 @@ INSTANTIATE_TEST_SUITE_P(PeakSelection, PeakSelectionSNRSelection,
 
 TEST(PeakSelectionLocMax, TakesTheFirstMaximumOfEachWindow) {
   RecordingCallback callback;
-  EXPECT_EQ(PeakSelectionLocMax(3).selectPeaks(peakVector({1, 3, 3, 2, 5, 4}), callback), (Peaks{1, 4}));
+  EXPECT_EQ(PeakSelectionLocMax(3).selectPeaks(spectrum({1, 3, 3, 2, 5, 4}), callback), (Peaks{1, 4}));
   EXPECT_EQ(callback.finished_, 1);
   // Each bin's window holds only itself.
-  EXPECT_EQ(PeakSelectionLocMax(1).selectPeaks(peakVector({1, 3, 3}), callback), (Peaks{0, 1, 2}));
+  EXPECT_EQ(PeakSelectionLocMax(1).selectPeaks(spectrum({1, 3, 3}), callback), (Peaks{0, 1, 2}));
 }
 
 TEST(PeakSelectionLocMax, ExaminesNothingWhenTheWindowDoesNotFit) {
   RecordingCallback callback;
-  EXPECT_EQ(PeakSelectionLocMax(6).selectPeaks(peakVector({1, 2, 3, 9, 2, 1}), callback), Peaks{});
+  EXPECT_EQ(PeakSelectionLocMax(6).selectPeaks(spectrum({1, 2, 3, 9, 2, 1}), callback), Peaks{});
   EXPECT_EQ(callback.finished_, 1);
   EXPECT_EQ(callback.queries_, 0);
   EXPECT_THAT([] { PeakSelectionLocMax(0); },
@@ -176,7 +172,7 @@ TEST(PeakSelectionLocMax, ExaminesNothingWhenTheWindowDoesNotFit) {
 TEST(PeakSelectionLocMax, StopsWhenCancelledWithoutFinishing) {
   // Asked after bin 1, the first one examined.
   RecordingCallback callback([](int) { return true; });
-  EXPECT_EQ(PeakSelectionLocMax(3).selectPeaks(peakVector({1, 3, 3, 2, 5, 4}), callback), (Peaks{1}));
+  EXPECT_EQ(PeakSelectionLocMax(3).selectPeaks(spectrum({1, 3, 3, 2, 5, 4}), callback), (Peaks{1}));
   EXPECT_EQ(callback.finished_, 0);
 }
 

@@ -5,7 +5,6 @@
 #include <limits>
 #include <memory>
 #include <numeric>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -13,9 +12,13 @@
 #include "tavri/ms/algorithms/InterpolatingRebinning.h"
 #include "tavri/ms/algorithms/NearestRebinning.h"
 #include "tavri/ms/algorithms/TicPreservingRebinning.h"
+#include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 
 namespace tavri::ms::algorithms {
 namespace {
+
+using test::randomAxis;
+using test::randomIntensities;
 
 constexpr float kRebinningNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kRebinningInf = std::numeric_limits<float>::infinity();
@@ -104,17 +107,8 @@ TEST(TicPreservingRebinning, KeepsIntensityInTheLowerHalfOfTheFirstTargetBin) {
 }
 
 TEST(TicPreservingRebinning, KeepsTheTotalOnACoarserAxisThatCoversTheSource) {
-  std::mt19937 engine(11);
-  std::uniform_real_distribution<double> step(0.05, 0.15);
-  std::uniform_real_distribution<float> intensity(0.0F, 1000.0F);
-  std::vector<double> source{500.0};
-  while (source.size() < 1000) {
-    source.push_back(source.back() + step(engine));
-  }
-  std::vector<float> intensities(source.size());
-  for (float& value : intensities) {
-    value = intensity(engine);
-  }
+  const std::vector<double> source = randomAxis(11, 500.0, 1000, 0.05, 0.15);
+  const std::vector<float> intensities = randomIntensities(12, source.size(), 0.0F, 1000.0F);
   std::vector<double> target;
   for (int i = 0; i < 100; ++i) {
     target.push_back(490.0 + 1.3 * i);
@@ -127,17 +121,8 @@ TEST(TicPreservingRebinning, KeepsTheTotalOnACoarserAxisThatCoversTheSource) {
 }
 
 TEST(InterpolatingRebinning, EqualsLinearInterpolationInsideTheSourceRange) {
-  std::mt19937 engine(5);
-  std::uniform_real_distribution<double> step(0.1, 2.0);
-  std::uniform_real_distribution<float> intensity(1.0F, 100.0F);
-  std::vector<double> source{100.0};
-  while (source.size() < 200) {
-    source.push_back(source.back() + step(engine));
-  }
-  std::vector<float> intensities(source.size());
-  for (float& value : intensities) {
-    value = intensity(engine);
-  }
+  const std::vector<double> source = randomAxis(5, 100.0, 200, 0.1, 2.0);
+  const std::vector<float> intensities = randomIntensities(6, source.size(), 1.0F, 100.0F);
   std::vector<double> target;
   for (double mz = 90.0; mz < source.back() + 10.0; mz += 0.37) {
     target.push_back(mz);
