@@ -39,7 +39,6 @@ constexpr std::uint64_t kBuilderBlockSpectra = 128;
 constexpr std::uint64_t kBuilderImageBlockBins = 12800;
 constexpr std::uint64_t kBuilderChunkRows = 16;
 constexpr std::uint64_t kBuilderImageBlockChunk = 128;
-constexpr std::uint64_t kBuilderSlabBytes = std::uint64_t(1) << 30;
 constexpr char kBuilderTemporaryDataSet[] = "tmp";
 
 utils::Logger& builderLogger() {
@@ -213,7 +212,7 @@ std::uint64_t Hdf5StorageBuilder::addRaster(const TransformMatrix& pixelToWorld,
 std::uint64_t Hdf5StorageBuilder::addSpectrum(std::uint64_t raster, std::uint64_t x, std::uint64_t y,
                                               const std::vector<double>& mz, const std::vector<float>& intensities) {
   const std::uint64_t index = spots_.size();
-  if (storage_) {
+  if (buildStarted_) {
     throw TavriException("The project is built already; spectrum " + std::to_string(index) + " cannot be added.");
   }
   if (index >= spectraCount_) {
@@ -257,7 +256,8 @@ void Hdf5StorageBuilder::writeBlock() {
   for (std::size_t i = 0; i < imageBlockFiles_.size(); ++i) {
     const std::uint64_t first = kBuilderImageBlockBins * i;
     const std::uint64_t end = std::min(first + kBuilderImageBlockBins, binCount_);
-    HDF5File::FloatMatrix images(end - first, blockCount_);
+    HDF5File::FloatMatrix& images = transposedBlock_;
+    if (images.size1() != end - first || images.size2() != blockCount_) images.resize(end - first, blockCount_, false);
     for (std::uint64_t b0 = first; b0 < end; b0 += tile) {
       for (std::uint64_t s0 = 0; s0 < blockCount_; s0 += tile) {
         for (std::uint64_t s = s0; s < std::min(s0 + tile, blockCount_); ++s) {
@@ -284,6 +284,11 @@ std::shared_ptr<IStorage> Hdf5StorageBuilder::build(Callback& callback) {
   if (storage_) {
     return storage_;
   }
+  // A cancelled or failed build has moved part of the images away already.
+  if (buildStarted_) {
+    throw TavriException("The project build was cancelled or failed; it cannot be resumed.");
+  }
+  buildStarted_ = true;
   if (blockCount_ > 0) {
     writeBlock();
   }
@@ -321,12 +326,12 @@ void Hdf5StorageBuilder::moveImages(Callback& callback, bool& cancelled) {
     if (rows * columns == 0 || writtenCount_ == 0) {
       return;
     }
-    // About 1 GiB of floats per slab, in whole chunks of "images" (16 rows), never under 128 rows.
-    std::uint64_t slabRows = std::max<std::uint64_t>(128, kBuilderSlabBytes / (4 * columns));
-    slabRows -= slabRows % kBuilderChunkRows;
+    // One chunk row of the temporary file at a time: each of its chunks is decompressed once,
+    // and "images" receives whole chunks of 16 rows. Reading much larger slabs at once made
+    // HDF5 several times slower.
     HDF5File::FloatMatrix slab;
-    for (std::uint64_t first = 0; first < rows; first += slabRows) {
-      const std::uint64_t last = std::min(rows, first + slabRows) - 1;
+    for (std::uint64_t first = 0; first < rows; first += kBuilderImageBlockChunk) {
+      const std::uint64_t last = std::min(rows, first + kBuilderImageBlockChunk) - 1;
       blockFile->readBlock(imageBlockDataSets_.front(), slab, first, last, 0, writtenCount_ - 1);
       file_->writeBlock(imagesDataset_, slab, row, 0);
       row += last - first + 1;

@@ -38,13 +38,14 @@ public:
                           const std::pair<std::uint64_t, std::uint64_t>& spotSize) override;
   /// std::invalid_argument, naming the spectrum, for a raster not added yet, for intensities
   /// that differ in length from the mass axis while there is no rebinning, and for more
-  /// spectra than announced; TavriException once the project is built.
+  /// spectra than announced; TavriException once build was called.
   std::uint64_t addSpectrum(std::uint64_t raster, std::uint64_t x, std::uint64_t y, const std::vector<double>& mz,
                             const std::vector<float>& intensities) override;
   /// Reports "Initializing images" and, after each temporary file moved into "images", its
   /// progress, where it may be cancelled (an empty pointer; nothing of the spots is written
   /// then). TavriException "Cannot generate storage for empty spots" without spectra. A
-  /// second call returns the same storage and writes nothing.
+  /// second call returns the same storage and writes nothing; after a cancelled or failed
+  /// build it throws TavriException: only destruction is left.
   std::shared_ptr<IStorage> build(Callback& callback) override;
 
   void setBaselineRemoval(std::unique_ptr<algorithms::IBaselineRemoval> baselineRemoval) override;
@@ -71,9 +72,13 @@ private:
   std::vector<Hdf5DataSet> imageBlockDataSets_;
   /// Up to 128 spectra, one row each: the memory of a column-major bins × 128 block.
   HDF5File::FloatMatrix spectraBlock_;
+  /// The ion images of one image block file's bins, reused from block to block.
+  HDF5File::FloatMatrix transposedBlock_;
   std::uint64_t blockCount_ = 0;
   std::uint64_t writtenCount_ = 0;
   bool temporaryDirectoryCreated_ = false;
+  /// Set by the first build; a build that did not finish cannot be repeated.
+  bool buildStarted_ = false;
   std::vector<double> massAxis_;
   std::uint64_t binCount_ = 0;
   std::uint64_t spectraCount_ = 0;

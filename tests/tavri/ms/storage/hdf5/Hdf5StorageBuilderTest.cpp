@@ -331,6 +331,9 @@ TEST(Hdf5StorageBuilder, WithoutSpectraOrWhenCancelledLeavesAProjectWithoutSpots
       if (cancel) {
         builder.addSpectrum(0, 0, 0, {}, builderSpectrum(0, 5));
         EXPECT_EQ(builder.build(callback), nullptr);
+        EXPECT_THAT([&] { builder.build(callback); },
+                    ThrowsMessage<TavriException>(
+                        StrEq("The project build was cancelled or failed; it cannot be resumed.")));
       } else {
         EXPECT_THAT([&] { builder.build(callback); },
                     ThrowsMessage<TavriException>(StrEq("Cannot generate storage for empty spots")));
