@@ -9,8 +9,8 @@
 #include "tavri/NoCallback.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/pipeline/countPeaksPerBin.h"
-#include "tavri/ms/storage/hdf5/Hdf5StorageBuilder.h"
 #include "tests/support/TempDir.h"
+#include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace tavri::ms::pipeline {
 namespace {
@@ -18,14 +18,11 @@ namespace {
 // A project of peak-list spectra over 4 bins: bin 0 never holds a peak, bin 1 in every
 // spectrum, bin 2 holds NaN in spectrum 1, bin 3 a peak in every third spectrum.
 std::shared_ptr<IStorage> peakListProject(const test::TempDir& dir, std::uint64_t spectra) {
-  storage::hdf5::Hdf5StorageBuilder builder(dir.file("peaks.tvl"), {100, 101, 102, 103}, spectra, "Spectra", false);
-  builder.addRaster(TransformMatrix(), {50, 50});
+  std::vector<std::vector<float>> peaks;
   for (std::uint64_t k = 0; k < spectra; ++k) {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    builder.addSpectrum(0, k, 0, {}, {0, 5, k == 1 ? nan : 0, k % 3 == 0 ? 2.0F : 0});
+    peaks.push_back({0, 5, k == 1 ? std::numeric_limits<float>::quiet_NaN() : 0, k % 3 == 0 ? 2.0F : 0});
   }
-  NoCallback callback;
-  return builder.build(callback);
+  return test::buildProject(dir.file("peaks.tvl"), {100, 101, 102, 103}, peaks);
 }
 
 // Records the progress reports and cancels at the given one.
