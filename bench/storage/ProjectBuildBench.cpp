@@ -9,6 +9,7 @@
 // TAVRI_BENCH_BUILD_SPECTRA and TAVRI_BENCH_BUILD_BINS, for example
 //   TAVRI_BENCH_BUILD_SPECTRA=100000 build/bench/tavri_storage_bench --benchmark_filter='Project[BR]'
 // and the folder with TAVRI_BENCH_FOLDER (default: the system's temporary folder).
+// bench/reference/raw_write.sh times dd writing the same bytes, once and twice.
 
 #include <benchmark/benchmark.h>
 
