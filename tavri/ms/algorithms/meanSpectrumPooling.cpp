@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tavri/InvalidParameterException.h"
 
@@ -53,6 +54,17 @@ void addPooledSpectrum(const float* intensities, std::size_t bins, double factor
     squares(i) += value * value;
     skyline(i) = std::max(skyline(i), value);
   }
+}
+
+std::shared_ptr<MeanSpectrumData> storedMeanSpectrumData(const MeanSpectrum& meanSpectrum, std::uint64_t count) {
+  const auto toVector = [](const std::vector<double>& values) {
+    boost::numeric::ublas::vector<double> out(values.size());
+    std::copy(values.begin(), values.end(), out.begin());
+    return out;
+  };
+  return std::make_shared<MeanSpectrumData>(toVector(meanSpectrum.getIntensities()),
+                                            toVector(meanSpectrum.getVariances()),
+                                            toVector(meanSpectrum.getSkyline()), count);
 }
 
 void finishPooling(std::uint64_t count, boost::numeric::ublas::vector<double>& sum,

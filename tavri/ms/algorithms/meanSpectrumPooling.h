@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
+#include "tavri/ms/MeanSpectrum.h"
 #include "tavri/ms/algorithms/MeanSpectrumData.h"
 
 namespace tavri::ms::algorithms {
@@ -25,6 +27,9 @@ void addPooledPart(const MeanSpectrumData& part, boost::numeric::ublas::vector<d
 void addPooledSpectrum(const float* intensities, std::size_t bins, double factor,
                        boost::numeric::ublas::vector<double>& sum, boost::numeric::ublas::vector<double>& squares,
                        boost::numeric::ublas::vector<double>& skyline);
+
+/// The statistics of a region's stored mean spectrum, standing for count spectra.
+std::shared_ptr<MeanSpectrumData> storedMeanSpectrumData(const MeanSpectrum& meanSpectrum, std::uint64_t count);
 
 /// Turns the sums over count spectra into the mean (sum / count) and the sample variance
 /// (squares / (count - 1) - count / (count - 1) × mean²), in place. Fewer than two spectra
