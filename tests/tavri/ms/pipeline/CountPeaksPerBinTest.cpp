@@ -1,49 +1,26 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
-#include "tavri/NoCallback.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/pipeline/countPeaksPerBin.h"
 #include "tests/support/TempDir.h"
-#include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
+#include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
+#include "tests/tavri/ms/pipeline/PipelineTestSupport.h"
 
 namespace tavri::ms::pipeline {
 namespace {
 
-// A project of peak-list spectra over 4 bins: bin 0 never holds a peak, bin 1 in every
-// spectrum, bin 2 holds NaN in spectrum 1, bin 3 a peak in every third spectrum.
-std::shared_ptr<IStorage> peakListProject(const test::TempDir& dir, std::uint64_t spectra) {
-  std::vector<std::vector<float>> peaks;
-  for (std::uint64_t k = 0; k < spectra; ++k) {
-    peaks.push_back({0, 5, k == 1 ? std::numeric_limits<float>::quiet_NaN() : 0, k % 3 == 0 ? 2.0F : 0});
-  }
-  return test::buildProject(dir.file("peaks.tvl"), {100, 101, 102, 103}, peaks);
-}
-
-// Records the progress reports and cancels at the given one.
-class CountProgress : public NoCallback {
-public:
-  explicit CountProgress(std::size_t cancelAt = 1000) : cancelAt_(cancelAt) {}
-  bool progress(double percent) override {
-    progress_.push_back(percent);
-    return progress_.size() > cancelAt_;
-  }
-  std::vector<double> progress_;
-
-private:
-  std::size_t cancelAt_;
-};
+using algorithms::test::RecordingCallback;
+using test::peakListProject;
 
 TEST(CountPeaksPerBin, CountsNonZeroBinsAndReportsEvery16Spots) {
   test::TempDir dir;
   const auto storage = peakListProject(dir, 40);
   const auto group = storage->getSpectraGroups();
-  CountProgress callback;
+  RecordingCallback callback;
   std::vector<std::uint64_t> all(40);
   for (std::uint64_t k = 0; k < 40; ++k) all[k] = k;
   const auto counts = countPeaksPerBin(*group, SpotList(all), callback);
@@ -56,7 +33,7 @@ TEST(CountPeaksPerBin, CountsNonZeroBinsAndReportsEvery16Spots) {
   EXPECT_EQ(*countPeaksPerBin(*group, SpotList{1, 2}, callback), (std::vector<double>{0, 2, 1, 0}));
   EXPECT_EQ(*countPeaksPerBin(*group, SpotList(), callback), (std::vector<double>{0, 0, 0, 0}));
 
-  CountProgress cancelling(1);
+  RecordingCallback cancelling([](int query) { return query >= 1; });
   EXPECT_FALSE(countPeaksPerBin(*group, SpotList(all), cancelling).has_value());
   EXPECT_EQ(cancelling.progress_, (std::vector<double>{0, 40})) << "stops at the report that cancels";
 }

@@ -10,18 +10,12 @@
 #include "tavri/ms/pipeline/OutputPort.h"
 #include "tavri/ms/pipeline/PipelineItem.h"
 #include "tavri/ms/pipeline/setInputValue.h"
+#include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 
 namespace tavri::ms::pipeline {
 namespace {
 
-// Collects the error reports of a readiness check.
-class PipelineErrors : public NoCallback {
-public:
-  std::vector<std::string> errors_;
-
-protected:
-  void onError(const std::string& text) override { errors_.push_back(text); }
-};
+using algorithms::test::RecordingCallback;
 
 // Adds its two inputs; the second one is registered without a name.
 class PipelineAdder : public PipelineItem {
@@ -49,7 +43,7 @@ private:
 
 TEST(PipelineItem, NamesTheFirstEmptyMandatoryInput) {
   PipelineAdder adder;
-  PipelineErrors callback;
+  RecordingCallback callback;
   EXPECT_FALSE(adder.canExecute(callback));
   setInputValue(1.0, adder.first_);
   EXPECT_FALSE(adder.canExecute(callback));
@@ -67,7 +61,7 @@ TEST(PipelineItem, RunsOnceReadyAndConsumesItsInputs) {
   setInputValue(2.0, adder.second_);
   InputPort<double> result;
   connectPorts(adder.sum_, result);
-  PipelineErrors callback;
+  RecordingCallback callback;
   adder.run(callback);
   EXPECT_FALSE(adder.hasExecuted()) << "waits for its prerequisite, silently";
   EXPECT_TRUE(callback.errors_.empty());

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "tavri/NoCallback.h"
 #include "tavri/TavriException.h"
 #include "tavri/InvalidParameterException.h"
 #include "tavri/ms/Region.h"
@@ -21,6 +20,7 @@
 #include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tavri/ms/storage/hdf5/Hdf5StorageBuilder.h"
 #include "tests/support/TempDir.h"
+#include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 #include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
 
 namespace tavri::ms::storage::hdf5 {
@@ -42,22 +42,7 @@ std::vector<float> builderSpectrum(std::uint64_t k, std::uint64_t bins) {
   return values;
 }
 
-// Counts the reports the builder makes and cancels when asked to.
-class BuilderCallback : public NoCallback {
-public:
-  explicit BuilderCallback(bool cancel = false) : cancel_(cancel) {}
-  bool progress(double percent) override {
-    progress_.push_back(percent);
-    return cancel_;
-  }
-  void status(std::uint64_t, std::uint64_t, const std::string& text) override { status_.push_back(text); }
-
-  std::vector<double> progress_;
-  std::vector<std::string> status_;
-
-private:
-  bool cancel_;
-};
+using algorithms::test::RecordingCallback;
 
 // Spectra equal the images transposed and hold 1000 k + b; both datasets have chunks of 16 rows
 // and the LZ4 filter whose parameter is the chunk's element count.
@@ -87,10 +72,10 @@ TEST(Hdf5StorageBuilder, WritesBothCopiesOfThreeHundredSpectraCompressed) {
     for (std::uint64_t k = 0; k < 300; ++k) {
       EXPECT_EQ(builder.addSpectrum(0, k % 20, k / 20, {}, builderSpectrum(k, bins)), k);
     }
-    BuilderCallback callback;
+    RecordingCallback callback;
     const auto storage = builder.build(callback);
     ASSERT_NE(storage, nullptr);
-    EXPECT_EQ(callback.status_, std::vector<std::string>{"Initializing images"});
+    EXPECT_EQ(callback.statusTexts_, std::vector<std::string>{"Initializing images"});
     EXPECT_EQ(callback.progress_, (std::vector<double>{0, 50}));
     EXPECT_FALSE(std::filesystem::exists(file + ".tmp/0.tmp")) << "moved into the project";
     EXPECT_EQ(storage->getSpectraGroups()->getSpectrum(299), builderSpectrum(299, bins));
@@ -140,7 +125,7 @@ TEST(Hdf5StorageBuilder, WritesTheProjectLayout) {
     builder.addSpectrum(0, 1, 2, {}, builderSpectrum(0, 5));
     builder.addSpectrum(0, 2, 2, {}, builderSpectrum(1, 5));
     builder.addSpectrum(0, 1, 3, {}, builderSpectrum(2, 5));
-    BuilderCallback callback;
+    RecordingCallback callback;
     ASSERT_NE(builder.build(callback), nullptr);
   }
   // Interval width 2 * (104 - 100) / 5 Da. The raster's origin is pixel (1, 2); its spots lie
@@ -232,7 +217,7 @@ TEST(Hdf5StorageBuilder, ShiftsEachRasterToItsFirstSpotAndSummarisesTheSpotSizes
   builder.addSpectrum(1, 3, 3, {}, builderSpectrum(2, 4));
   builder.addSpectrum(0, 5, 8, {}, builderSpectrum(3, 4));
   builder.addSpectrum(2, 0, 0, {}, builderSpectrum(4, 4));
-  BuilderCallback callback;
+  RecordingCallback callback;
   const auto storage = builder.build(callback);
   const auto registration = storage->getRegistration();
 
@@ -293,7 +278,7 @@ TEST(Hdf5StorageBuilder, RebinsThenRemovesTheBaseline) {
   builder.addRaster(TransformMatrix(), {50, 50});
   // Nearest bins: 1 + 2 at 10, 3 at 11, then the plateau 5, 5, 5 whose top hat is 0.
   builder.addSpectrum(0, 0, 0, {9.9, 10.2, 11.1, 12, 13, 14}, {1, 2, 3, 5, 5, 5});
-  BuilderCallback callback;
+  RecordingCallback callback;
   const auto storage = builder.build(callback);
   EXPECT_EQ(storage->getSpectraGroups()->getSpectrum(0), (std::vector<float>{0, 0, 0, 0, 0}))
       << "opening of (3, 3, 5, 5, 5) is (3, 3, 5, 5, 5)";
@@ -306,7 +291,7 @@ TEST(Hdf5StorageBuilder, KeepsWhatArrivedOfFewerSpectraThanAnnounced) {
     Hdf5StorageBuilder builder(file, builderAxis(100, 5), 5, "Spectra", true);
     builder.addRaster(TransformMatrix(), {50, 50});
     for (std::uint64_t k = 0; k < 3; ++k) builder.addSpectrum(0, k, 0, {}, builderSpectrum(k, 5));
-    BuilderCallback callback;
+    RecordingCallback callback;
     const auto storage = builder.build(callback);
     EXPECT_EQ(storage->getRootRegion()->getSpots().size(), 3U);
     EXPECT_EQ(storage->getSpectraGroups()->getSpectrum(2), builderSpectrum(2, 5));
@@ -327,7 +312,7 @@ TEST(Hdf5StorageBuilder, WithoutSpectraOrWhenCancelledLeavesAProjectWithoutSpots
     {
       Hdf5StorageBuilder builder(file, builderAxis(100, 5), 2, "Spectra", false);
       builder.addRaster(TransformMatrix(), {50, 50});
-      BuilderCallback callback(cancel);
+      RecordingCallback callback([cancel](int) { return cancel; });
       if (cancel) {
         builder.addSpectrum(0, 0, 0, {}, builderSpectrum(0, 5));
         EXPECT_EQ(builder.build(callback), nullptr);
