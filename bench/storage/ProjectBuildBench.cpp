@@ -1,0 +1,237 @@
+// Building a project spectrum by spectrum, the way an import does, and reading it back.
+// Targets: building reaches a third of the speed of writing the same bytes raw (dd), since the
+// spectra are written twice, without memory growing with the number of spectra beyond the
+// builder's buffers; an ion image of 10^5 spots reads in under 20 ms and
+// one spectrum in under 2 ms.
+//
+// The full size (10^5 spectra × 10^4 bins, 4 GB of floats per copy) needs about 20 GB of disk
+// and several minutes; the default is smaller. Choose the size with the environment variables
+// TAVRI_BENCH_BUILD_SPECTRA and TAVRI_BENCH_BUILD_BINS, for example
+//   TAVRI_BENCH_BUILD_SPECTRA=100000 build/bench/tavri_storage_bench --benchmark_filter='Project[BR]'
+// and the folder with TAVRI_BENCH_FOLDER (default: the system's temporary folder).
+// bench/reference/raw_write.sh times dd writing the same bytes, once and twice.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tavri/NoCallback.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/SpectraGroup.h"
+#include "tavri/ms/storage/hdf5/HDF5File.h"
+#include "tavri/ms/storage/hdf5/HDF5Storage.h"
+#include "tavri/ms/storage/hdf5/Hdf5StorageBuilder.h"
+
+namespace {
+
+using tavri::ms::storage::hdf5::HDF5File;
+using tavri::ms::storage::hdf5::HDF5Storage;
+using tavri::ms::storage::hdf5::Hdf5Path;
+using tavri::ms::storage::hdf5::Hdf5StorageBuilder;
+
+std::uint64_t projectBuildSize(const char* variable, std::uint64_t fallback) {
+  const char* value = std::getenv(variable);
+  return value != nullptr ? std::strtoull(value, nullptr, 10) : fallback;
+}
+
+const std::uint64_t kProjectBuildSpectra = projectBuildSize("TAVRI_BENCH_BUILD_SPECTRA", 20000);
+const std::uint64_t kProjectBuildBins = projectBuildSize("TAVRI_BENCH_BUILD_BINS", 10000);
+
+double projectBuildResidentMB() {
+  long pages = 0;
+  long resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+double projectBuildPeakResidentMB() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Profile spectra: a falling baseline with noise and 40 Gaussian peaks whose heights vary from
+// spot to spot, made from a few templates so that generating them costs little.
+class ProjectBuildSpectra {
+public:
+  explicit ProjectBuildSpectra(std::uint64_t bins) : templates_(4, std::vector<float>(bins)), noise_(2 * bins) {
+    std::uint32_t state = 2017;
+    const auto next = [&state] {
+      state ^= state << 13;
+      state ^= state >> 17;
+      state ^= state << 5;
+      return static_cast<float>(state % 10000) / 10000.0F;
+    };
+    for (std::size_t t = 0; t < templates_.size(); ++t) {
+      for (std::uint64_t b = 0; b < bins; ++b) {
+        templates_[t][b] = 50.0F * std::exp(-static_cast<float>(b) / static_cast<float>(bins));
+      }
+      for (int peak = 0; peak < 40; ++peak) {
+        const double centre = next() * static_cast<double>(bins);
+        const double height = 20.0 + 500.0 * next();
+        for (int d = -12; d <= 12; ++d) {
+          const auto b = static_cast<std::int64_t>(centre) + d;
+          if (b >= 0 && b < static_cast<std::int64_t>(bins)) {
+            templates_[t][static_cast<std::size_t>(b)] += static_cast<float>(height * std::exp(-0.5 * d * d / 9.0));
+          }
+        }
+      }
+    }
+    for (float& n : noise_) n = 5.0F * next();
+  }
+
+  void fill(std::uint64_t spot, std::vector<float>& spectrum) const {
+    const std::vector<float>& base = templates_[spot % templates_.size()];
+    const float scale = 0.5F + static_cast<float>(spot % 97) / 97.0F;
+    // The noise is twice as long as a spectrum: any shift below one spectrum length fits.
+    const float* noise = noise_.data() + (spot * 7919) % spectrum.size();
+    for (std::size_t b = 0; b < spectrum.size(); ++b) {
+      spectrum[b] = scale * base[b] + noise[b];
+    }
+  }
+
+private:
+  std::vector<std::vector<float>> templates_;
+  std::vector<float> noise_;
+};
+
+// The projects built by the build benchmark, kept for the read benchmarks.
+struct ProjectBuildResult {
+  std::filesystem::path folder;
+  std::string file;
+  ~ProjectBuildResult() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+};
+
+std::map<bool, std::unique_ptr<ProjectBuildResult>>& projectBuildResults() {
+  static std::map<bool, std::unique_ptr<ProjectBuildResult>> results;
+  return results;
+}
+
+std::unique_ptr<ProjectBuildResult> projectBuildFolder() {
+  const char* base = std::getenv("TAVRI_BENCH_FOLDER");
+  std::string pattern =
+      ((base != nullptr ? std::filesystem::path(base) : std::filesystem::temp_directory_path()) / "tavri-build-XXXXXX")
+          .string();
+  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+  auto result = std::make_unique<ProjectBuildResult>();
+  result->folder = pattern;
+  result->file = (result->folder / "built.tvl").string();
+  return result;
+}
+
+void ProjectBuild(benchmark::State& state) {
+  const bool compressed = state.range(0) != 0;
+  const ProjectBuildSpectra spectra(kProjectBuildBins);
+  std::vector<double> axis(kProjectBuildBins);
+  for (std::uint64_t b = 0; b < kProjectBuildBins; ++b) axis[b] = 500.0 + 0.25 * static_cast<double>(b);
+  std::vector<float> spectrum(kProjectBuildBins);
+  double secondHalfGrowthMB = 0.0;
+  for (auto _ : state) {
+    projectBuildResults().erase(compressed);
+    auto result = projectBuildFolder();
+    {
+      Hdf5StorageBuilder builder(result->file, axis, kProjectBuildSpectra, "Spectra", compressed);
+      builder.addRaster(tavri::ms::TransformMatrix(), {50, 50});
+      // Resident memory must stay flat while spectra arrive, once the buffers and HDF5's
+      // chunk caches have filled: compare the second half of the spectra with the first.
+      double half = 0.0;
+      for (std::uint64_t k = 0; k < kProjectBuildSpectra; ++k) {
+        if (k == kProjectBuildSpectra / 2) half = projectBuildResidentMB();
+        spectra.fill(k, spectrum);
+        builder.addSpectrum(0, k % 1000, k / 1000, {}, spectrum);
+      }
+      secondHalfGrowthMB = projectBuildResidentMB() - half;
+      tavri::NoCallback callback;
+      auto storage = builder.build(callback);
+      benchmark::DoNotOptimize(storage.get());
+    }
+    projectBuildResults()[compressed] = std::move(result);
+  }
+  const double bytes = static_cast<double>(kProjectBuildSpectra * kProjectBuildBins * sizeof(float));
+  state.counters["spectra_per_s"] =
+      benchmark::Counter(static_cast<double>(kProjectBuildSpectra), benchmark::Counter::kIsIterationInvariantRate);
+  // One copy of the floats per second; the builder writes them twice (and once more, compressed,
+  // into its temporary files).
+  state.counters["MB_per_s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["file_MB"] =
+      static_cast<double>(std::filesystem::file_size(projectBuildResults()[compressed]->file)) / 1e6;
+  state.counters["rss_growth_2nd_half_MB"] = secondHalfGrowthMB;
+  state.counters["peak_rss_MB"] = projectBuildPeakResidentMB();
+  state.SetLabel(std::to_string(kProjectBuildSpectra) + " x " + std::to_string(kProjectBuildBins));
+}
+BENCHMARK(ProjectBuild)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+std::shared_ptr<tavri::ms::SpectraGroup> projectBuildOpened(benchmark::State& state,
+                                                           std::shared_ptr<tavri::ms::IStorage>& storage) {
+  const auto found = projectBuildResults().find(state.range(0) != 0);
+  if (found == projectBuildResults().end()) {
+    state.SkipWithError("run ProjectBuild first (same filter)");
+    return {};
+  }
+  storage = HDF5Storage::create(std::make_shared<HDF5File>(found->second->file, false), Hdf5Path());
+  return storage->getSpectraGroups();
+}
+
+// Each read starts from a freshly opened project, so HDF5's chunk cache holds nothing yet (the
+// system's page cache may hold the file).
+template <typename Read>
+void projectBuildColdReads(benchmark::State& state, Read read) {
+  std::uint64_t i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::shared_ptr<tavri::ms::IStorage> storage;
+    const auto group = projectBuildOpened(state, storage);
+    if (!group) return;
+    state.ResumeTiming();
+    read(*group, i++);
+    state.PauseTiming();
+    storage.reset();
+    state.ResumeTiming();
+  }
+}
+
+void ProjectReadIonImage(benchmark::State& state) {
+  projectBuildColdReads(state, [](const tavri::ms::SpectraGroup& group, std::uint64_t i) {
+    benchmark::DoNotOptimize(group.getImage((i * 977) % kProjectBuildBins).data());
+  });
+}
+BENCHMARK(ProjectReadIonImage)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+void ProjectReadSpectrum(benchmark::State& state) {
+  projectBuildColdReads(state, [](const tavri::ms::SpectraGroup& group, std::uint64_t i) {
+    benchmark::DoNotOptimize(group.getSpectrum((i * 9973) % kProjectBuildSpectra).data());
+  });
+}
+BENCHMARK(ProjectReadSpectrum)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+void ProjectReadAllSpectra(benchmark::State& state) {
+  std::shared_ptr<tavri::ms::IStorage> storage;
+  const auto group = projectBuildOpened(state, storage);
+  if (!group) return;
+  tavri::ms::ColumnMajorIntensityBlock block;
+  for (auto _ : state) {
+    for (std::uint64_t first = 0; first < kProjectBuildSpectra; first += 16) {
+      group->getSpectra(block, first, std::min(first + 15, kProjectBuildSpectra - 1));
+      benchmark::DoNotOptimize(block.data().begin());
+    }
+  }
+  state.counters["spectra_per_s"] =
+      benchmark::Counter(static_cast<double>(kProjectBuildSpectra), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(ProjectReadAllSpectra)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include "tavri/ms/algorithms/TicPreservingRebinning.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "tavri/InvalidParameterException.h"
+
+namespace tavri::ms::algorithms {
+
+namespace {
+
+// The bin [lo, hi] of every point of an axis of at least two points; a bin of a stretch where
+// the axis descends has NaN bounds, so nothing computed from it is usable.
+struct TicPreservingBins {
+  std::vector<double> lo;
+  std::vector<double> hi;
+
+  explicit TicPreservingBins(const std::vector<double>& axis) : lo(axis.size()), hi(axis.size()) {
+    const std::size_t n = axis.size();
+    double previousHi = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      double low = 0.0;
+      double high = 0.0;
+      if (i == 0) {
+        high = (axis[0] + axis[1]) * 0.5;
+        low = 2.0 * axis[0] - high;
+      } else if (i + 1 < n) {
+        low = previousHi;
+        high = (axis[i] + axis[i + 1]) * 0.5;
+      } else {
+        low = previousHi;
+        high = 2.0 * axis[i] - low;
+      }
+      previousHi = high;
+      if (high < low) {
+        low = high = std::numeric_limits<double>::quiet_NaN();
+      }
+      lo[i] = low;
+      hi[i] = high;
+    }
+  }
+};
+
+}  // namespace
+
+std::vector<float> TicPreservingRebinning::rebin(const std::vector<double>& sourceAxis,
+                                                 const std::vector<float>& sourceIntensities,
+                                                 const std::vector<double>& targetAxis) const {
+  checkSourceLength(sourceAxis, sourceIntensities);
+  if (targetAxis.size() < 2) {
+    throw InvalidParameterException("TIC preserving rebinning needs a target mass axis of at least two points.");
+  }
+  std::vector<float> out(targetAxis.size(), 0.0F);
+  if (sourceAxis.empty()) {
+    return out;
+  }
+  const TicPreservingBins target(targetAxis);
+  const std::size_t targetCount = targetAxis.size();
+  if (sourceAxis.size() == 1) {
+    // A single point has no bin of its own to share out.
+    const double mz = sourceAxis[0];
+    for (std::size_t t = 0; t < targetCount; ++t) {
+      if (target.lo[t] <= mz && mz <= target.hi[t]) {
+        if (isUsable(sourceIntensities[0])) {
+          out[t] = sourceIntensities[0];
+        }
+        break;
+      }
+    }
+    return out;
+  }
+  const TicPreservingBins source(sourceAxis);
+  const std::size_t sourceCount = sourceAxis.size();
+
+  std::size_t t = 0;
+  while (t < targetCount && target.hi[t] < source.lo[0]) {
+    ++t;
+  }
+  if (t == targetCount) {
+    return out;
+  }
+  // Against the target bin's lower bound, not its point: the lower half of the bin counts too.
+  std::size_t s = 0;
+  while (s < sourceCount && source.hi[s] < target.lo[t]) {
+    ++s;
+  }
+  while (s < sourceCount && t < targetCount) {
+    const double a = source.lo[s];
+    const double b = source.hi[s];
+    const double c = target.lo[t];
+    const double d = target.hi[t];
+    const double overlapLo = std::max(a, c);
+    const double overlapHi = std::min(b, d);
+    if (a <= b && c <= d && overlapLo <= overlapHi) {
+      const double share = (overlapHi - overlapLo) / (b - a) * static_cast<double>(sourceIntensities[s]);
+      if (isUsable(share)) {
+        out[t] += static_cast<float>(share);
+      }
+    }
+    if (d < b) {
+      ++t;
+    } else if (d > b) {
+      ++s;
+    } else {
+      ++s;
+      ++t;
+    }
+  }
+  return out;
+}
+
+}  // namespace tavri::ms::algorithms

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "tavri/Callback.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/TransformMatrix.h"
+#include "tavri/ms/algorithms/IBaselineRemoval.h"
+#include "tavri/ms/algorithms/Rebinning.h"
+
+namespace tavri::ms::importer {
+
+/// Writes a new project spectrum by spectrum, the way an import reads its sources: rasters and
+/// spectra in any interleaving (every spectrum names a raster already added), then build.
+class Builder {
+public:
+  virtual ~Builder() = default;
+
+  /// A measurement region: its pixel-to-world transform and spot size (x, y). Returns its
+  /// index, the number of rasters added before.
+  virtual std::uint64_t addRaster(const TransformMatrix& pixelToWorld,
+                                  const std::pair<std::uint64_t, std::uint64_t>& spotSize) = 0;
+  /// One spectrum at pixel (x, y) of a raster, on its own m/z values. Returns its spot index,
+  /// the number of spectra added before.
+  virtual std::uint64_t addSpectrum(std::uint64_t raster, std::uint64_t x, std::uint64_t y,
+                                    const std::vector<double>& mz, const std::vector<float>& intensities) = 0;
+  /// The finished project, or an empty pointer when the callback cancelled.
+  virtual std::shared_ptr<IStorage> build(Callback& callback) = 0;
+
+  /// Takes ownership; the one held before is destroyed. Handing in the one held changes nothing.
+  virtual void setBaselineRemoval(std::unique_ptr<algorithms::IBaselineRemoval> baselineRemoval) = 0;
+  /// The one held, or null; the builder keeps ownership.
+  virtual algorithms::IBaselineRemoval* getBaselineRemoval() const = 0;
+  /// Takes ownership; the one held before is destroyed. Handing in the one held changes nothing.
+  virtual void setRebinning(std::unique_ptr<algorithms::Rebinning> rebinning) = 0;
+  /// The one held, or null; the builder keeps ownership.
+  virtual algorithms::Rebinning* getRebinning() const = 0;
+};
+
+}  // namespace tavri::ms::importer

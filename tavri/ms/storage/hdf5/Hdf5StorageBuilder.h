@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tavri/ms/importer/Builder.h"
+#include "tavri/ms/storage/hdf5/HDF5File.h"
+#include "tavri/ms/storage/hdf5/Hdf5DataSet.h"
+
+namespace tavri::ms::storage::hdf5 {
+
+class HDF5Storage;
+
+/// Writes a new schema-32 project file during an import. The constructor lays down the whole
+/// skeleton; spectra are buffered 128 at a time, mapped onto the project's mass axis and
+/// freed of their baseline when asked to, and stored twice: spot by spot in "spectra" and,
+/// through one temporary file per 12,800 bins, bin by bin in "images". build writes the
+/// spot data, rasters and registration and opens the project.
+///
+/// The temporary files live in the folder named like the project file with ".tmp"; the
+/// destructor removes it. The project file itself stays: deleting a half-built project is the
+/// caller's task. One thread at a time.
+class Hdf5StorageBuilder : public importer::Builder {
+public:
+  /// Creates the project file (an existing one is replaced unless another holder has it open:
+  /// FileLockedException) for spectraCount spectra on the ascending mass axis. An empty axis
+  /// is refused (InvalidParameterException) before anything is written.
+  Hdf5StorageBuilder(const std::string& fileName, const std::vector<double>& massAxis, std::uint64_t spectraCount,
+                     const std::string& groupName, bool compressed);
+  ~Hdf5StorageBuilder() override;
+  Hdf5StorageBuilder(const Hdf5StorageBuilder&) = delete;
+  Hdf5StorageBuilder& operator=(const Hdf5StorageBuilder&) = delete;
+
+  std::uint64_t addRaster(const TransformMatrix& pixelToWorld,
+                          const std::pair<std::uint64_t, std::uint64_t>& spotSize) override;
+  /// std::invalid_argument, naming the spectrum, for a raster not added yet, for intensities
+  /// that differ in length from the mass axis while there is no rebinning, and for more
+  /// spectra than announced; TavriException once build was called.
+  std::uint64_t addSpectrum(std::uint64_t raster, std::uint64_t x, std::uint64_t y, const std::vector<double>& mz,
+                            const std::vector<float>& intensities) override;
+  /// Reports "Initializing images" and, after each temporary file moved into "images", its
+  /// progress, where it may be cancelled (an empty pointer; nothing of the spots is written
+  /// then). TavriException "Cannot generate storage for empty spots" without spectra. A
+  /// second call returns the same storage and writes nothing; after a cancelled or failed
+  /// build it throws TavriException: only destruction is left.
+  std::shared_ptr<IStorage> build(Callback& callback) override;
+
+  void setBaselineRemoval(std::unique_ptr<algorithms::IBaselineRemoval> baselineRemoval) override;
+  algorithms::IBaselineRemoval* getBaselineRemoval() const override { return baselineRemoval_.get(); }
+  void setRebinning(std::unique_ptr<algorithms::Rebinning> rebinning) override;
+  algorithms::Rebinning* getRebinning() const override { return rebinning_.get(); }
+
+private:
+  struct Spot {
+    std::uint64_t raster;
+    std::uint64_t x;
+    std::uint64_t y;
+  };
+
+  void writeSkeleton(std::uint64_t spectraCount);
+  void writeBlock();
+  void moveImages(Callback& callback, bool& cancelled);
+  void writeSpots();
+
+  std::shared_ptr<HDF5File> file_;
+  std::string temporaryDirectory_;
+  std::vector<std::shared_ptr<HDF5File>> imageBlockFiles_;
+  /// The open "/tmp" of each image block file.
+  std::vector<Hdf5DataSet> imageBlockDataSets_;
+  /// Up to 128 spectra, one row each: the memory of a column-major bins × 128 block.
+  HDF5File::FloatMatrix spectraBlock_;
+  /// The ion images of one image block file's bins, reused from block to block.
+  HDF5File::FloatMatrix transposedBlock_;
+  std::uint64_t blockCount_ = 0;
+  std::uint64_t writtenCount_ = 0;
+  bool temporaryDirectoryCreated_ = false;
+  /// Set by the first build; a build that did not finish cannot be repeated.
+  bool buildStarted_ = false;
+  std::vector<double> massAxis_;
+  std::uint64_t binCount_ = 0;
+  std::uint64_t spectraCount_ = 0;
+  Hdf5Path spectraPath_;
+  Hdf5Path imagesPath_;
+  std::string groupName_;
+  std::vector<Spot> spots_;
+  std::vector<TransformMatrix> rasterTransforms_;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> rasterSpotSizes_;
+  std::shared_ptr<HDF5Storage> storage_;
+  bool compressed_;
+  Hdf5DataSet spectraDataset_;
+  Hdf5DataSet imagesDataset_;
+  std::unique_ptr<algorithms::IBaselineRemoval> baselineRemoval_;
+  std::unique_ptr<algorithms::Rebinning> rebinning_;
+};
+
+}  // namespace tavri::ms::storage::hdf5
