@@ -1,0 +1,55 @@
+#include "tests/tavri/ms/storage/hdf5/SchemaTestTools.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
+
+namespace tavri::test {
+
+namespace {
+
+const char* const kSchemaToolsLayoutProbe =
+    "def text(v):\n"
+    "    return v.decode() if isinstance(v, bytes) else str(v)\n"
+    "def walk(g, prefix):\n"
+    "    for name in sorted(g.keys()):\n"
+    "        o = g[name]\n"
+    "        p = prefix + '/' + name\n"
+    "        if isinstance(o, h5py.Group):\n"
+    "            print(p, text(o.attrs.get('type', '-')))\n"
+    "            walk(o, p)\n"
+    "        elif o.size <= 8:\n"
+    "            print(p, '=', ' '.join(text(x) for x in o[()].flatten()) if o.shape else text(o[()]))\n"
+    "        else:\n"
+    "            print(p, '[%d values]' % o.size)\n"
+    "walk(h5py.File(sys.argv[1], 'r'), '')\n";
+
+}  // namespace
+
+void ConversionReports::status(std::uint64_t step, std::uint64_t steps, const std::string& text) {
+  reports.push_back("status " + std::to_string(step) + " of " + std::to_string(steps) + ": " + text);
+}
+
+std::string readFileBytes(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + fileName);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string dumpProjectLayout(const std::string& folder, const std::string& fileName) {
+  return runH5py(folder, kSchemaToolsLayoutProbe, fileName);
+}
+
+std::string dumpAttributes(const std::string& folder, const std::string& fileName, const std::string& path) {
+  const std::string program =
+      "o = h5py.File(sys.argv[1], 'r')['" + path +
+      "']\n"
+      "for name in sorted(o.attrs.keys()):\n"
+      "    v = o.attrs[name]\n"
+      "    print(name, '=', v.decode() if isinstance(v, bytes) else v)\n";
+  return runH5py(folder, program, fileName);
+}
+
+}  // namespace tavri::test

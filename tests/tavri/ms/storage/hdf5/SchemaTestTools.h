@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tavri/Callback.h"
+
+namespace tavri::test {
+
+/// Keeps every report of a conversion as one text: "status 0 of 5: Converting into version 28",
+/// "error: …", "warning: …", "finished".
+class ConversionReports : public Callback {
+public:
+  bool progress(double) override { return false; }
+  void status(std::uint64_t step, std::uint64_t steps, const std::string& text) override;
+  void warning(const std::string& text) override { reports.push_back("warning: " + text); }
+  void finished() override { reports.push_back("finished"); }
+  bool isCancelled() override { return false; }
+
+  std::vector<std::string> reports;
+
+protected:
+  void onError(const std::string& text) override { reports.push_back("error: " + text); }
+};
+
+/// The bytes of a file.
+std::string readFileBytes(const std::string& fileName);
+
+/// h5py's view of a project file: one line per link below the root, depth first in name order,
+/// "<path> <type tag>" for groups ("-" without one) and "<path> = <value>" for datasets of at most
+/// eight elements (strings as text, numbers as Python prints them), "<path> [<n> values]" for
+/// longer ones. Hard-linked objects appear under every name.
+std::string dumpProjectLayout(const std::string& folder, const std::string& fileName);
+
+/// h5py's view of the attributes of one object: "<name> = <value>" per line, in name order.
+std::string dumpAttributes(const std::string& folder, const std::string& fileName, const std::string& path);
+
+}  // namespace tavri::test
