@@ -1,6 +1,8 @@
 #include "tests/tavri/ms/storage/hdf5/SchemaTestTools.h"
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <stdexcept>
 
@@ -12,6 +14,8 @@ namespace {
 
 const char* const kSchemaToolsLayoutProbe =
     "def text(v):\n"
+    "    if isinstance(v, numpy.ndarray):\n"
+    "        return ' '.join(text(x) for x in v.flatten())\n"
     "    return v.decode() if isinstance(v, bytes) else str(v)\n"
     "def walk(g, prefix):\n"
     "    for name in sorted(g.keys()):\n"
@@ -21,7 +25,7 @@ const char* const kSchemaToolsLayoutProbe =
     "            print(p, text(o.attrs.get('type', '-')))\n"
     "            walk(o, p)\n"
     "        elif o.size <= 8:\n"
-    "            print(p, '=', ' '.join(text(x) for x in o[()].flatten()) if o.shape else text(o[()]))\n"
+    "            print(p, '=', text(o[()]))\n"
     "        else:\n"
     "            print(p, '[%d values]' % o.size)\n"
     "walk(h5py.File(sys.argv[1], 'r'), '')\n";
@@ -30,6 +34,16 @@ const char* const kSchemaToolsLayoutProbe =
 
 void ConversionReports::status(std::uint64_t step, std::uint64_t steps, const std::string& text) {
   reports.push_back("status " + std::to_string(step) + " of " + std::to_string(steps) + ": " + text);
+}
+
+std::string sortedLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  std::string result;
+  for (const auto& line : lines) result += line + "\n";
+  return result;
 }
 
 std::string readFileBytes(const std::string& fileName) {
@@ -44,11 +58,14 @@ std::string dumpProjectLayout(const std::string& folder, const std::string& file
 
 std::string dumpAttributes(const std::string& folder, const std::string& fileName, const std::string& path) {
   const std::string program =
+      "def text(v):\n"
+      "    if isinstance(v, numpy.ndarray):\n"
+      "        return ' '.join(text(x) for x in v.flatten())\n"
+      "    return v.decode() if isinstance(v, bytes) else str(v)\n"
       "o = h5py.File(sys.argv[1], 'r')['" + path +
       "']\n"
       "for name in sorted(o.attrs.keys()):\n"
-      "    v = o.attrs[name]\n"
-      "    print(name, '=', v.decode() if isinstance(v, bytes) else v)\n";
+      "    print(name, '=', text(o.attrs[name]))\n";
   return runH5py(folder, program, fileName);
 }
 

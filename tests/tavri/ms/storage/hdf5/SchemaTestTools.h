@@ -23,6 +23,9 @@ protected:
   void onError(const std::string& text) override { reports.push_back("error: " + text); }
 };
 
+/// The lines of a text in sorted order, each ended by a line feed.
+std::string sortedLines(const std::string& text);
+
 /// The bytes of a file.
 std::string readFileBytes(const std::string& fileName);
 

@@ -1,0 +1,181 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tavri/ms/storage/hdf5/ComponentAnalysisTypesChange.h"
+#include "tavri/ms/storage/hdf5/HDF5File.h"
+#include "tavri/ms/storage/hdf5/Hdf5Exception.h"
+#include "tavri/ms/storage/hdf5/JoinConsecutiveChange.h"
+#include "tavri/ms/storage/hdf5/SnapshotInfoChange.h"
+#include "tests/support/TempDir.h"
+#include "tests/tavri/ms/storage/hdf5/LegacyProject.h"
+#include "tests/tavri/ms/storage/hdf5/SchemaTestTools.h"
+
+namespace tavri::ms::storage::hdf5 {
+namespace {
+
+using testing::HasSubstr;
+
+// What an analysis of schema 23 says about itself, and what the step makes of it.
+struct AnalysisTypeCase {
+  const char* name;
+  const char* algorithm;
+  const char* mode;       // "" for no tag
+  const char* denoising;  // "" for no tag
+  const char* type;
+  std::int32_t intervalMode;
+  std::int32_t strength;  // -1: no dataset
+};
+
+class ComponentAnalysisTypes : public testing::TestWithParam<AnalysisTypeCase> {
+protected:
+  test::TempDir dir_;
+};
+
+TEST_P(ComponentAnalysisTypes, TypeAndParametersBecomeData) {
+  const auto& param = GetParam();
+  const std::string fileName = test::LegacyProject(dir_.file("p.tvl"))
+                                   .version(23)
+                                   .normalization("tic", "Total Ion Count", {1, 1, 1, 1, 1, 1})
+                                   .componentAnalysis("ca", param.algorithm, "tic", param.mode, param.denoising)
+                                   .write();
+  HDF5File file(fileName, false);
+  EXPECT_TRUE(ComponentAnalysisTypesChange().apply(file).success);
+  const Hdf5Path analysis("/ComponentAnalyses/ca");
+  EXPECT_EQ(file.getTag(analysis, "type"), param.type);
+  EXPECT_EQ(file.getString(analysis.append("NormalizationId")), "/SpectraGroups/InitialMeasurement/Normalizations/tic");
+  std::int32_t mode = -1;
+  file.readValue(analysis.append("IntervalProcessingMode"), mode);
+  EXPECT_EQ(mode, param.intervalMode);
+  ASSERT_EQ(file.hasElement(analysis.append("SmoothingStrength")), param.strength >= 0);
+  if (param.strength >= 0) {
+    std::int32_t strength = -1;
+    file.readValue(analysis.append("SmoothingStrength"), strength);
+    EXPECT_EQ(strength, param.strength);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Migration, ComponentAnalysisTypes,
+    testing::Values(AnalysisTypeCase{"pca", "PCA", "Maximum", "Very Strong", "PCA", 0, 4},
+                    AnalysisTypeCase{"lowerCasePca", "pca", "Mean", "Weak", "PLSA", 1, 1},
+                    AnalysisTypeCase{"noMode", "PLSA", "", "Medium", "PLSA", 1, 2},
+                    AnalysisTypeCase{"lowerCaseDenoising", "PCA", "Maximum", "very strong", "PCA", 0, 0},
+                    AnalysisTypeCase{"noDenoising", "PCA", "Maximum", "", "PCA", 0, -1},
+                    AnalysisTypeCase{"strong", "NMF", "Maximum", "Strong", "PLSA", 0, 3},
+                    AnalysisTypeCase{"none", "PCA", "Maximum", "None", "PCA", 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class ParameterSteps : public testing::Test {
+protected:
+  std::string folder() const { return dir_.path().string(); }
+  test::TempDir dir_;
+};
+
+TEST_F(ParameterSteps, ModelsGetNormalisationAndModeButNewerAnalysesAreLeftAlone) {
+  const std::string fileName = test::LegacyProject(dir_.file("p.tvl"))
+                                   .version(23)
+                                   .normalization("tic", "Total Ion Count", {1, 1, 1, 1, 1, 1})
+                                   .ldaModel("lda", "LDA", "tic")
+                                   .ldaModel("plain", "LDA without normalisation", "")
+                                   .write();
+  {
+    HDF5File file(fileName, false);
+    // Written by a newer program: already typed, no datasets added.
+    file.createGroup(Hdf5Path("/ComponentAnalyses/newer"));
+    file.setTag(Hdf5Path("/ComponentAnalyses/newer"), "type", "PCA");
+    file.setTag(Hdf5Path("/ComponentAnalyses/newer"), "Tool/Parameters/Algorithm", "PLSA");
+    file.createGroup(Hdf5Path("/ClassificationModels/svm"));
+    file.setTag(Hdf5Path("/ClassificationModels/svm"), "type", "SvmModel");
+    file.createGroup(Hdf5Path("/ClassificationModels/structural"));
+    file.setTag(Hdf5Path("/ClassificationModels/structural"), "type", "StructuralSvmModel");
+    EXPECT_TRUE(ComponentAnalysisTypesChange().apply(file).success);
+  }
+  const std::string layout = test::dumpProjectLayout(folder(), fileName);
+  EXPECT_THAT(layout, HasSubstr("/ClassificationModels/lda/IntervalProcessingMode = 0\n"
+                                "/ClassificationModels/lda/NormalizationId = "
+                                "/SpectraGroups/InitialMeasurement/Normalizations/tic\n"));
+  EXPECT_THAT(layout, HasSubstr("/ClassificationModels/plain/IntervalProcessingMode = 0\n"
+                                "/ClassificationModels/plain/TargetNormValue = 1.0\n"
+                                "/ClassificationModels/structural StructuralSvmModel\n"
+                                "/ClassificationModels/svm SvmModel\n"
+                                "/ClassificationModels/svm/IntervalProcessingMode = 1\n"
+                                "/ComponentAnalyses -\n"
+                                "/ComponentAnalyses/newer PCA\n"
+                                "/Labels -\n"));
+}
+
+TEST_F(ParameterSteps, MissingCollectionsAreSkipped) {
+  HDF5File file(test::LegacyProject(dir_.file("p.tvl")).version(23).write(), false);
+  file.remove(Hdf5Path("/ComponentAnalyses"));
+  file.remove(Hdf5Path("/ClassificationModels"));
+  EXPECT_TRUE(ComponentAnalysisTypesChange().apply(file).success);
+}
+
+TEST_F(ParameterSteps, OnlyRangesOfGivenIntervalsStopJoiningBins) {
+  const std::string fileName = test::LegacyProject(dir_.file("p.tvl"))
+                                   .version(24)
+                                   .thresholdRange("given", "100.0-100.5")
+                                   .thresholdRange("empty", "")
+                                   .write();
+  {
+    HDF5File file(fileName, false);
+    for (const auto& [id, type, tag] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"correlation", "CorrelationMzRange", "Tool/Input Data/Correlate on/m/z intervals"},
+             {"correlationWrongTag", "CorrelationMzRange", "Tool/Input Data/mz intervals"},
+             {"hypothesis", "HypothesisTestMzRange", "Tool/Input Data/mz intervals"}}) {
+      file.createGroup(Hdf5Path("/MzRanges").append(id));
+      file.setTag(Hdf5Path("/MzRanges").append(id), "type", type);
+      file.setTag(Hdf5Path("/MzRanges").append(id), tag, "100.0-100.5");
+    }
+    EXPECT_TRUE(JoinConsecutiveChange().apply(file).success);
+  }
+  const std::string layout = test::dumpProjectLayout(folder(), fileName);
+  EXPECT_THAT(layout, HasSubstr("/MzRanges/correlation CorrelationMzRange\n"
+                                "/MzRanges/correlation/joinConsecutiveBins = 0\n"
+                                "/MzRanges/correlationWrongTag CorrelationMzRange\n"
+                                "/MzRanges/empty ThresholdMzRange\n"
+                                "/MzRanges/empty/Values = 1.0 2.0 3.0 4.0\n"
+                                "/MzRanges/empty/threshold = 0.5\n"
+                                "/MzRanges/given ThresholdMzRange\n"
+                                "/MzRanges/given/Values = 1.0 2.0 3.0 4.0\n"
+                                "/MzRanges/given/joinConsecutiveBins = 0\n"
+                                "/MzRanges/given/threshold = 0.5\n"
+                                "/MzRanges/hypothesis HypothesisTestMzRange\n"
+                                "/OpticalImages -\n"));
+}
+
+TEST_F(ParameterSteps, WithoutMzRangesTheJoinStepFails) {
+  HDF5File file(test::LegacyProject(dir_.file("p.tvl")).version(24).write(), false);
+  file.remove(Hdf5Path("/MzRanges"));
+  EXPECT_THROW(JoinConsecutiveChange().apply(file), Hdf5Exception);
+}
+
+TEST_F(ParameterSteps, SnapshotsKeepTheirViewStateInInfo) {
+  const std::string fileName = test::LegacyProject(dir_.file("p.tvl"))
+                                   .version(26)
+                                   .region("/Regions", "A", "A", {0})
+                                   .snapshot("s1", "First view", "/Regions/A")
+                                   .write();
+  {
+    HDF5File file(fileName, false);
+    // A value beyond 32,000 characters lives in a linked dataset; the copy in "info" is whole.
+    file.setTag(Hdf5Path("/Snapshots/s1"), "View/Layout", std::string(40000, 'x'));
+    EXPECT_TRUE(SnapshotInfoChange().apply(file).success);
+    EXPECT_EQ(file.getTag(Hdf5Path("/Snapshots/s1/info"), "View/Layout"), std::string(40000, 'x'));
+    EXPECT_FALSE(file.hasTag(Hdf5Path("/Snapshots/s1"), "View/Layout"));
+    file.removeTag(Hdf5Path("/Snapshots/s1/info"), "View/Layout");
+  }
+  EXPECT_EQ(test::dumpAttributes(folder(), fileName, "/Snapshots/s1"), "name = First view\ntype = Snapshot\n");
+  EXPECT_EQ(test::dumpAttributes(folder(), fileName, "/Snapshots/s1/info"),
+            "View/Zoom = 2\nname = First view\ntype = Snapshot\n");
+  // No dataset left behind by the long value that moved.
+  EXPECT_THAT(test::dumpProjectLayout(folder(), fileName), testing::Not(HasSubstr("x" + std::string(10, 'x'))));
+}
+
+TEST_F(ParameterSteps, AnExistingInfoGroupStopsTheSnapshotStep) {
+  HDF5File file(test::LegacyProject(dir_.file("p.tvl")).version(27).snapshot("s1", "View", "/Regions").write(), false);
+  EXPECT_THROW(SnapshotInfoChange().apply(file), Hdf5Exception);
+}
+
+}  // namespace
+}  // namespace tavri::ms::storage::hdf5
