@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tavri/ms/storage/hdf5/HDF5File.h"
+#include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/ms/storage/hdf5/Hdf5Names.h"
 #include "tavri/ms/storage/hdf5/LegacyNames.h"
 #include "tavri/ms/storage/hdf5/SchemaStepTools.h"
@@ -37,6 +38,10 @@ void separateIdsRekeyMembers(HDF5File& file, const Hdf5Path& valueRegion) {
     const std::string text = file.getString(entry);
     if (text.find('/') == std::string::npos) continue;
     const Hdf5Id id(getLastPathComponent(text));
+    if (id.empty()) {
+      throw Hdf5Exception("The member " + entry.toString() + " names the region path \"" + text +
+                          "\", which has no region id");
+    }
     file.setString(members.append(id.hashed()), id.toString());
     file.remove(entry);
   }
