@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "tavri/Callback.h"
+#include "tavri/ms/storage/hdf5/AddRegionPolygonsChange.h"
 #include "tavri/ms/storage/hdf5/Change2015b.h"
 #include "tavri/ms/storage/hdf5/Change2015bBugFix.h"
 #include "tavri/ms/storage/hdf5/ComponentAnalysisTypesChange.h"
@@ -99,7 +100,7 @@ ChangeList createChangeList() {
   changes.push_back(std::make_shared<Change2015bBugFix>());                 // 18
   changes.push_back(std::make_shared<NormalizationBugfixChange>());         // 19
   changes.push_back(std::make_shared<NormalizationTargetValuesChange>());   // 20
-  changes.push_back(std::make_shared<EmptyChange>());  // PENDING polygons       // 21
+  changes.push_back(std::make_shared<AddRegionPolygonsChange>());           // 21
   changes.push_back(std::make_shared<EmptyChange>());                       // 22
   changes.push_back(std::make_shared<ComponentAnalysisTypesChange>());      // 23
   changes.push_back(std::make_shared<JoinConsecutiveChange>());             // 24
