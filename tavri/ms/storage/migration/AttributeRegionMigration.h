@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "tavri/ms/AttributeRegionPredefined.h"
+#include "tavri/ms/storage/migration/StorageMigrationStep.h"
+
+namespace tavri::ms {
+class Region;
+}
+
+namespace tavri::ms::storage::migration {
+
+/// Gives a project the predefined attributes ("Date") that newer programs expect, and every
+/// region its value of them.
+class AttributeRegionMigration : public StorageMigrationStep {
+public:
+  explicit AttributeRegionMigration(const std::shared_ptr<IStorage>& storage);
+
+  /// Creates a missing attribute, then gives each region from the root down, depth first, its
+  /// value ("Date" from the region's own "Date" meta value).
+  bool apply() override;
+  /// True when an attribute of the list is missing.
+  bool isNeeded() override;
+
+private:
+  void addValues(const std::shared_ptr<Region>& region, const std::shared_ptr<AttributeRegion>& attribute);
+
+  PredefinedAttributeRegions predefined_;
+  std::vector<PredefinedAttribute> kinds_;
+};
+
+}  // namespace tavri::ms::storage::migration
