@@ -7,6 +7,7 @@
 #include "tavri/ms/storage/hdf5/Hdf5Names.h"
 #include "tavri/ms/storage/hdf5/LegacyNames.h"
 #include "tavri/ms/storage/hdf5/SchemaStepTools.h"
+#include "tavri/ms/storage/hdf5/StoredValues.h"
 #include "tavri/utils/StringUtils.h"
 
 namespace tavri::ms::storage::hdf5 {
@@ -29,8 +30,7 @@ void lessHardLinksMoveMeanSpectra(HDF5File& file, const Hdf5Path& region) {
     const Hdf5Path moved = meanSpectra.append(child);
     file.link(region.append(child), moved);
     file.remove(region.append(child));
-    std::string normalization;
-    if (file.hasElement(moved.append(kNormalizationId))) normalization = file.getString(moved.append(kNormalizationId));
+    const std::string normalization = readStringIfPresent(file, moved.append(kNormalizationId));
     replaceString(file, moved.append(kRegionId), region.getLastId().toString());
     const Hdf5Path index = region.append(kMeanSpectra);
     if (!file.hasElement(index)) file.createGroup(index);

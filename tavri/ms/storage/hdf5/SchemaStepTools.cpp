@@ -14,11 +14,6 @@ std::string getLastPathComponent(const std::string& text) {
   return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
-void replaceString(HDF5File& file, const Hdf5Path& path, const std::string& text) {
-  if (file.hasElement(path)) file.remove(path);
-  file.setString(path, text);
-}
-
 std::string getTypeTag(const HDF5File& file, const Hdf5Path& path) { return file.getTag(path, kType); }
 
 }  // namespace tavri::ms::storage::hdf5

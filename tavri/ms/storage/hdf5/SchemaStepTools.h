@@ -15,10 +15,6 @@ Hdf5Path getLegacyNormalizationsPath();
 /// The text after the last "/"; the whole text when it holds none.
 std::string getLastPathComponent(const std::string& text);
 
-/// Writes a string dataset, removing an existing one first: overwriting in place would cut a
-/// longer text to the old length.
-void replaceString(HDF5File& file, const Hdf5Path& path, const std::string& text);
-
 /// The "type" tag of the object; empty when it has none.
 std::string getTypeTag(const HDF5File& file, const Hdf5Path& path);
 
