@@ -245,15 +245,34 @@ std::string LegacyProject::write() const {
   file.writeMatrix(registration.append("SpotSizes"), spotSizes, HDF5File::FloatStorage::Float);
   file.writeMatrix(root.append("MeasurementRasterIndices"), HDF5File::IntMatrix(1, spotCount, 0));
 
+  // Outlines from 22 on: one square of a pixel around each spot, as stored polygons.
+  const auto writeOutline = [&](const Hdf5Path& region, const std::vector<std::uint64_t>& spots) {
+    if (v < 22 || spots.empty()) return;
+    std::vector<std::uint64_t> offsets;
+    std::vector<double> points;
+    for (const auto spot : spots) {
+      offsets.push_back(points.size());
+      const double x = static_cast<double>(spot % width_) * pixelSize_ - 0.5 * pixelSize_;
+      const double y = static_cast<double>(spot / width_) * pixelSize_ - 0.5 * pixelSize_;
+      for (const auto& [dx, dy] : std::vector<std::pair<double, double>>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}) {
+        points.push_back(x + dx * pixelSize_);
+        points.push_back(y + dy * pixelSize_);
+      }
+    }
+    file.writeVector(region.append("PolygonOffsets"), offsets);
+    file.writeVector(region.append("PolygonPoints"), points);
+  };
   const Hdf5Path rootRegion = legacyProjectObject(file, "/Regions", "Region", "Regions");
   file.setTag(rootRegion, "Date", kLegacyProjectDate);
   std::vector<std::uint64_t> allSpots(spotCount);
   for (std::uint64_t spot = 0; spot < spotCount; ++spot) allSpots[spot] = spot;
   file.writeVector(rootRegion.append("SpotList"), allSpots);
+  writeOutline(rootRegion, allSpots);
   for (const auto& entry : regions_) {
     const Hdf5Path group = legacyProjectObject(file, entry.parentPath + "/" + entry.id, "Region", entry.name);
     file.setTag(group, "Date", kLegacyProjectDate);
     file.writeVector(group.append("SpotList"), entry.spots);
+    writeOutline(group, entry.spots);
     file.setTag(group, "Tags", entry.tags);
   }
 

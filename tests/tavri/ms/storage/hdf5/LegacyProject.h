@@ -14,6 +14,7 @@ namespace tavri::test {
 /// Data: a raster of width x height spots (spot s at column s % width, row s / width), world
 /// position = pixel x pixel size; spectrum of spot s = first spectrum + 10 s; mass axis given or
 /// 100, 100.5, ... References between objects are paths up to version 29 and ids from 30 on.
+/// Regions of versions 22 on carry an outline of one pixel square per spot.
 class LegacyProject {
 public:
   explicit LegacyProject(std::string fileName);

@@ -46,6 +46,15 @@ std::string sortedLines(const std::string& text) {
   return result;
 }
 
+std::string dumpPolygonSet(const ms::PolygonSet& polygons) {
+  std::string text;
+  for (const auto& polygon : polygons.getPolygons()) {
+    for (const auto& point : polygon) text += "(" + std::to_string(point.x) + "," + std::to_string(point.y) + ")";
+    text += ";";
+  }
+  return text;
+}
+
 std::string readFileBytes(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + fileName);

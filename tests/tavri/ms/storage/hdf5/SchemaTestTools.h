@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tavri/Callback.h"
+#include "tavri/ms/PolygonSet.h"
 
 namespace tavri::test {
 
@@ -25,6 +26,9 @@ protected:
 
 /// The lines of a text in sorted order, each ended by a line feed.
 std::string sortedLines(const std::string& text);
+
+/// "(x,y)(x,y)...;" per polygon, for comparing outlines.
+std::string dumpPolygonSet(const ms::PolygonSet& polygons);
 
 /// The bytes of a file.
 std::string readFileBytes(const std::string& fileName);

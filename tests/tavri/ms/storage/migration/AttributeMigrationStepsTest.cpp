@@ -9,6 +9,7 @@
 #include "tavri/ms/storage/migration/AttributeRegionPolygonMigration.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
+#include "tests/tavri/ms/storage/hdf5/SchemaTestTools.h"
 #include "tests/tavri/ms/storage/hdf5/TestProject.h"
 
 namespace tavri::ms::storage::migration {
@@ -21,15 +22,6 @@ PolygonSet attributeMigrationSquare(double x, double y, double size) {
   PolygonSet polygons;
   polygons.addPolygon({{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}});
   return polygons;
-}
-
-std::string attributeMigrationOutline(const PolygonSet& polygons) {
-  std::string text;
-  for (const auto& polygon : polygons.getPolygons()) {
-    for (const auto& point : polygon) text += "(" + std::to_string(point.x) + "," + std::to_string(point.y) + ")";
-    text += ";";
-  }
-  return text;
 }
 
 class AttributeMigrationSteps : public testing::Test {
@@ -107,13 +99,13 @@ TEST_F(AttributeMigrationSteps, AttributesWithValuesGetTheirOutlines) {
   const PolygonSet kidney = storage->getPolygons(*storage->getObject("kidney"));
   ASSERT_EQ(kidney.size(), 1u);
   EXPECT_EQ(kidney.getPolygon(0).size(), 8u);
-  EXPECT_EQ(attributeMigrationOutline(storage->getPolygons(*storage->getObject("tissue"))),
-            attributeMigrationOutline(kidney));
+  EXPECT_EQ(test::dumpPolygonSet(storage->getPolygons(*storage->getObject("tissue"))),
+            test::dumpPolygonSet(kidney));
   // Left alone: an attribute without values, and one that has an outline.
   EXPECT_TRUE(storage->getPolygons(*storage->getObject("empty")).empty());
   EXPECT_TRUE(storage->getPolygons(*storage->getObject("yes")).empty());
-  EXPECT_EQ(attributeMigrationOutline(storage->getPolygons(*storage->getObject("drawn"))),
-            attributeMigrationOutline(drawn));
+  EXPECT_EQ(test::dumpPolygonSet(storage->getPolygons(*storage->getObject("drawn"))),
+            test::dumpPolygonSet(drawn));
 }
 
 TEST_F(AttributeMigrationSteps, AnAttributeWithoutValuesDoesNotMakeTheStepNeeded) {
