@@ -15,6 +15,7 @@
 #include "tavri/ms/storage/hdf5/EmptyChange.h"
 #include "tavri/ms/storage/hdf5/FileLockedException.h"
 #include "tavri/ms/storage/hdf5/FileNotFoundException.h"
+#include "tavri/ms/storage/hdf5/FtAxisType.h"
 #include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tavri/ms/storage/hdf5/Hdf5Names.h"
 #include "tavri/ms/storage/hdf5/ImpossibleChange.h"
@@ -104,7 +105,7 @@ ChangeList createChangeList() {
   changes.push_back(std::make_shared<EmptyChange>());                       // 22
   changes.push_back(std::make_shared<ComponentAnalysisTypesChange>());      // 23
   changes.push_back(std::make_shared<JoinConsecutiveChange>());             // 24
-  changes.push_back(std::make_shared<EmptyChange>());  // PENDING axis type       // 25
+  changes.push_back(std::make_shared<FtAxisType>());                        // 25
   changes.push_back(std::make_shared<SnapshotInfoChange>());                // 26
   changes.push_back(std::make_shared<EmptyChange>());                       // 27
   changes.push_back(std::make_shared<TagToPropertyRegionChange>());         // 28

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tavri/ms/storage/hdf5/ComponentAnalysisTypesChange.h"
+#include "tavri/ms/storage/hdf5/FtAxisType.h"
 #include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/ms/storage/hdf5/JoinConsecutiveChange.h"
@@ -148,6 +149,41 @@ TEST_F(ParameterSteps, WithoutMzRangesTheJoinStepFails) {
   HDF5File file(test::LegacyProject(dir_.file("p.tvl")).version(24).write(), false);
   file.remove(Hdf5Path("/MzRanges"));
   EXPECT_THROW(JoinConsecutiveChange().apply(file), Hdf5Exception);
+}
+
+struct AxisTypeCase {
+  const char* name;
+  std::vector<double> axis;
+  const char* type;
+};
+
+class FtAxisTypes : public testing::TestWithParam<AxisTypeCase> {
+protected:
+  test::TempDir dir_;
+};
+
+TEST_P(FtAxisTypes, TheRootRecordsTheSpacingOfTheGlobalAxis) {
+  const std::string fileName =
+      test::LegacyProject(dir_.file("p.tvl")).version(25).massAxis(GetParam().axis).write();
+  HDF5File file(fileName, false);
+  EXPECT_FALSE(file.hasTag(Hdf5Path(), "AxisType"));
+  EXPECT_TRUE(FtAxisType().apply(file).success);
+  EXPECT_EQ(file.getTag(Hdf5Path(), "AxisType"), GetParam().type);
+}
+
+// Linear: steps 10, 20, 30, 40; square: equal steps of 1 / (m/z) between 100 and 200.
+INSTANTIATE_TEST_SUITE_P(
+    Migration, FtAxisTypes,
+    testing::Values(AxisTypeCase{"equalSteps", {100, 100.5, 101, 101.5, 102}, "Constant"},
+                    AxisTypeCase{"growingSteps", {100, 110, 130, 160, 200}, "Linear"},
+                    AxisTypeCase{"reciprocalSteps", {100, 1 / 0.00875, 1 / 0.0075, 160, 200}, "Square"},
+                    AxisTypeCase{"onePoint", {150}, "Constant"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ParameterSteps, WithoutGlobalMassAxisTheAxisStepFails) {
+  HDF5File file(test::LegacyProject(dir_.file("p.tvl")).version(25).write(), false);
+  file.remove(Hdf5Path("/SamplePositions/GlobalMassAxis/SamplePositions"));
+  EXPECT_THROW(FtAxisType().apply(file), Hdf5Exception);
 }
 
 TEST_F(ParameterSteps, SnapshotsKeepTheirViewStateInInfo) {
