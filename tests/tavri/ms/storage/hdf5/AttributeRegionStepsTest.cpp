@@ -102,7 +102,7 @@ TEST_F(AttributeRegionSteps, MeanSpectraMoveToTheirCollectionAndRegionsIndexThem
                                 "/Regions/R/MeanSpectra -\n"
                                 "/Regions/R/MeanSpectra/noNormalization = b\n"
                                 "/Regions/R/MeanSpectra/tic = a\n"
-                                "/Regions/R/SpotList = 0 1\n"));
+                                "/Regions/R/PolygonOffsets = 0 8\n"));
   EXPECT_THAT(layout, HasSubstr("/Bookmarks -\n/Bookmarks/s1 Bookmark\n"));
   EXPECT_THAT(layout, HasSubstr("/StorageSnapshots -\n"));
   EXPECT_THAT(layout, testing::Not(HasSubstr("/Snapshots")));
