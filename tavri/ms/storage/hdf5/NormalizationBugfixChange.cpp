@@ -6,17 +6,13 @@
 #include "tavri/ms/storage/hdf5/Hdf5Names.h"
 #include "tavri/ms/storage/hdf5/LegacyNames.h"
 #include "tavri/ms/storage/hdf5/SchemaStepTools.h"
+#include "tavri/ms/storage/hdf5/MigrationLogger.h"
 #include "tavri/utils/Logger.h"
 #include "tavri/utils/StringUtils.h"
 
 namespace tavri::ms::storage::hdf5 {
 
 namespace {
-
-const utils::Logger& normalizationBugfixLogger() {
-  static const utils::Logger logger("Migration");
-  return logger;
-}
 
 std::string normalizationBugfixTrim(const std::string& text) {
   static const char* const kWhiteSpace = " \t\n\v\f\r";
@@ -30,7 +26,7 @@ void normalizationBugfixRepair(HDF5File& file, const ObjectRecord& normalization
                                const std::vector<const std::vector<double>*>& factors) {
   for (const auto* factor : factors) {
     if (factor == nullptr || factor->size() < values.size()) {
-      normalizationBugfixLogger().warning()
+      getMigrationLogger().warning()
           << "Normalization " << normalization.path << " (\"" << normalization.name
           << "\") cannot be repaired: the factors it needs are missing or shorter than its own "
           << values.size() << "; it is only marked as potentially invalid";

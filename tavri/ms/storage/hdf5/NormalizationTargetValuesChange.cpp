@@ -11,16 +11,12 @@
 #include "tavri/ms/storage/hdf5/LegacyNames.h"
 #include "tavri/ms/storage/hdf5/SchemaStepTools.h"
 #include "tavri/ms/storage/hdf5/listNormalizations.h"
+#include "tavri/ms/storage/hdf5/MigrationLogger.h"
 #include "tavri/utils/Logger.h"
 
 namespace tavri::ms::storage::hdf5 {
 
 namespace {
-
-const utils::Logger& targetValuesLogger() {
-  static const utils::Logger logger("Migration");
-  return logger;
-}
 
 std::uint64_t targetValuesBound(std::int64_t index) {
   return index < 0 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(index);
@@ -74,7 +70,7 @@ ChangeResult NormalizationTargetValuesChange::apply(HDF5File& file) {
     file.readVector(path.append(kValues), factors);
     double target = 1.0;
     if (factors.empty() || spectrum.empty()) {
-      targetValuesLogger().warning() << "Normalization " << normalization.path << " (\"" << normalization.name
+      getMigrationLogger().warning() << "Normalization " << normalization.path << " (\"" << normalization.name
                                      << "\") has no factor or the data set no first spectrum; target value 1";
     } else {
       target = targetValueOf(normalization.name, spectrum, factors.front());

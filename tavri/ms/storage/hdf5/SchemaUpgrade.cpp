@@ -29,6 +29,7 @@
 #include "tavri/ms/storage/hdf5/SnapshotInfoChange.h"
 #include "tavri/ms/storage/hdf5/TagToPropertyRegionChange.h"
 #include "tavri/platform/WholeFileLock.h"
+#include "tavri/ms/storage/hdf5/MigrationLogger.h"
 #include "tavri/utils/Logger.h"
 
 namespace tavri::ms::storage::hdf5 {
@@ -37,11 +38,6 @@ namespace {
 
 constexpr char kSchemaUpgradeCopySuffix[] = ".converting";
 constexpr std::uint64_t kSchemaUpgradeFirstConvertible = 16;
-
-const utils::Logger& schemaUpgradeLogger() {
-  static const utils::Logger logger("Migration");
-  return logger;
-}
 
 // Keeps every other opening of a project file away while a copy of it is converted, without
 // opening it with HDF5 (which would mark it as open in the bytes that are copied).
@@ -74,7 +70,7 @@ private:
 void schemaUpgradeRemoveCopy(const std::string& copyName) {
   std::error_code error;
   std::filesystem::remove(copyName, error);
-  if (error) schemaUpgradeLogger().error() << "Cannot remove " << copyName << ": " << error.message();
+  if (error) getMigrationLogger().error() << "Cannot remove " << copyName << ": " << error.message();
 }
 
 // The converted copy reaches the disk before it takes the file's name.
@@ -133,12 +129,12 @@ ChangeResult runChanges(const ChangeList& changes, HDF5File& file, Callback& cal
     callback.status(version - stored, count - stored, "Converting into version " + target);
     const ChangeResult result = changes[version]->apply(file);
     if (!result.success) {
-      schemaUpgradeLogger().error() << "Change to version " << target << " -- Failed. Error message: " << result.message;
+      getMigrationLogger().error() << "Change to version " << target << " -- Failed. Error message: " << result.message;
       callback.error("Change to version " + target + " failed. Error message: " + result.message);
       return result;
     }
     writeSchemaVersion(file, version + 1);
-    schemaUpgradeLogger().info() << "Change to version " << target << " -- Ok";
+    getMigrationLogger().info() << "Change to version " << target << " -- Ok";
   }
   callback.finished();
   return {};

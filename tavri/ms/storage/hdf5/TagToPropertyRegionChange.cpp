@@ -2,11 +2,13 @@
 
 #include <cstdint>
 
+#include "tavri/ms/AttributeRegionValueType.h"
 #include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tavri/ms/storage/hdf5/Hdf5Names.h"
 #include "tavri/ms/storage/hdf5/LegacyNames.h"
 #include "tavri/ms/storage/hdf5/SchemaStepTools.h"
 #include "tavri/utils/Base64.h"
+#include "tavri/ms/storage/hdf5/MigrationLogger.h"
 #include "tavri/utils/Logger.h"
 #include "tavri/utils/Md5.h"
 #include "tavri/utils/StringUtils.h"
@@ -18,13 +20,6 @@ namespace tavri::ms::storage::hdf5 {
 namespace {
 
 constexpr char kTagToPropertyTrue[] = "true";
-// The boolean value type of an attribute region.
-constexpr std::int32_t kTagToPropertyBooleanValueType = 2;
-
-const utils::Logger& tagToPropertyLogger() {
-  static const utils::Logger logger("Migration");
-  return logger;
-}
 
 // Base64 of the MD5 digest of a path text, "/" turned into "_": a valid link name.
 std::string tagToPropertyHashedPath(const std::string& path) {
@@ -64,7 +59,7 @@ void convertRegionTags(HDF5File& file, const Hdf5Path& region, const utils::tagg
     const auto property = ids.find(tag);
     const auto value = ids.find(tag + "/" + kTagToPropertyTrue);
     if (property == ids.end() || value == ids.end()) {
-      tagToPropertyLogger().warning() << "Region " << regionText << " carries the tag id \"" << tag
+      getMigrationLogger().warning() << "Region " << regionText << " carries the tag id \"" << tag
                                       << "\", which the tag dictionary does not hold; the tag is skipped";
       continue;
     }
@@ -73,7 +68,7 @@ void convertRegionTags(HDF5File& file, const Hdf5Path& region, const utils::tagg
       file.createGroup(propertyRegion);
       file.setTag(propertyRegion, kName, dictionary.getFilter(std::stoi(tag)).getName());
       file.setTag(propertyRegion, kType, kLegacyPropertyRegion);
-      file.writeValue(propertyRegion.append(kValueType), kTagToPropertyBooleanValueType);
+      file.writeValue(propertyRegion.append(kValueType), static_cast<std::int32_t>(AttributeRegionValueType::BOOL));
     }
     const Hdf5Path valueRegion = propertyRegion.append(value->second);
     if (!file.hasElement(valueRegion)) {

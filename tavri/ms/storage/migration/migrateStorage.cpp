@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tavri/Callback.h"
+#include "tavri/ms/storage/hdf5/MigrationLogger.h"
 #include "tavri/ms/storage/migration/StorageMigration.h"
 #include "tavri/utils/Logger.h"
 
@@ -11,16 +12,11 @@ namespace tavri::ms::storage::migration {
 
 namespace {
 
-const utils::Logger& migrateStorageLogger() {
-  static const utils::Logger logger("Migration");
-  return logger;
-}
-
 bool migrateStorageFailed(Callback& callback, const std::string& reason) {
-  migrateStorageLogger().warning() << "Storage migration failed.";
+  hdf5::getMigrationLogger().warning() << "Storage migration failed.";
   std::string text = "Storage migration failed. The project is opened without the updates for the newest features.";
   if (!reason.empty()) {
-    migrateStorageLogger().warning() << "Storage migration error: " << reason;
+    hdf5::getMigrationLogger().warning() << "Storage migration error: " << reason;
     text += " Error message: " + reason;
   }
   callback.error(text);
@@ -33,10 +29,10 @@ bool migrateStorage(const std::shared_ptr<IStorage>& storage, Callback& callback
   try {
     StorageMigration migration(storage);
     if (!migration.isNeeded()) {
-      migrateStorageLogger().info() << "Storage does not require any migration.";
+      hdf5::getMigrationLogger().info() << "Storage does not require any migration.";
       return true;
     }
-    migrateStorageLogger().info() << "Storage needs migration. Running...";
+    hdf5::getMigrationLogger().info() << "Storage needs migration. Running...";
     callback.status(0, 0, "Updating storage for newest features.");
     if (!migration.run()) return migrateStorageFailed(callback, "");
   } catch (const std::exception& error) {
@@ -44,7 +40,7 @@ bool migrateStorage(const std::shared_ptr<IStorage>& storage, Callback& callback
   } catch (...) {
     return migrateStorageFailed(callback, "unknown error");
   }
-  migrateStorageLogger().info() << "Storage migration has been done.";
+  hdf5::getMigrationLogger().info() << "Storage migration has been done.";
   callback.finished();
   return true;
 }

@@ -12,6 +12,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
 #include "tests/tavri/ms/storage/hdf5/LegacyProject.h"
+#include "tests/tavri/ms/storage/hdf5/SchemaTestTools.h"
 
 namespace tavri::ms::storage::hdf5 {
 namespace {
@@ -129,8 +130,7 @@ TEST_F(AddRegionPolygons, ARegionWithoutSpotsStillLeadsToItsSubRegions) {
   {
     HDF5File file(fileName_, false);
     // A mean spectrum below a region is no region, whatever it holds.
-    file.createGroup(Hdf5Path("/Regions/Empty/Sub/ms"));
-    file.setTag(Hdf5Path("/Regions/Empty/Sub/ms"), "type", "MeanSpectrum");
+    test::addObject(file, "/Regions/Empty/Sub/ms", "MeanSpectrum");
     file.writeVector(Hdf5Path("/Regions/Empty/Sub/ms/SpotList"), std::vector<std::uint64_t>{0});
   }
   EXPECT_THAT(convertAndRead("/Regions/Empty/Sub"), testing::ElementsAre(square(-0.5, -0.5, 1, 1)));

@@ -45,8 +45,7 @@ TEST_F(AttributeRegionSteps, PropertyRegionsBecomeAttributeRegions) {
   {
     HDF5File file(fileName_, false);
     // Value-region types elsewhere are not touched.
-    file.createGroup(Hdf5Path("/Regions/A/stray"));
-    file.setTag(Hdf5Path("/Regions/A/stray"), "type", "PropertyValueRegion");
+    test::addObject(file, "/Regions/A/stray", "PropertyValueRegion");
     EXPECT_TRUE(RenamePropertyToAttributeChange().apply(file).success);
   }
   const std::string layout = test::dumpProjectLayout(folder(), fileName_);
@@ -115,16 +114,12 @@ TEST_F(AttributeRegionSteps, SamplePositionsAreRecordedAndSnapshotsRetypedEveryw
   {
     HDF5File file(fileName_, false);
     for (const char* type : {"ThresholdMzRange", "MzRange"}) {
-      const Hdf5Path range = Hdf5Path("/MzRanges").append(type);
-      file.createGroup(range);
-      file.setTag(range, "type", type);
-      file.createGroup(range.append("uuid-1"));
-      file.setTag(range.append("uuid-1"), "type", "SamplePositions");
-      file.createGroup(range.append("uuid-2"));
-      file.setTag(range.append("uuid-2"), "type", "SamplePositions");
+      const std::string range = std::string("/MzRanges/") + type;
+      test::addObject(file, range, type);
+      test::addObject(file, range + "/uuid-1", "SamplePositions");
+      test::addObject(file, range + "/uuid-2", "SamplePositions");
     }
-    file.createGroup(Hdf5Path("/OpticalImages/old"));
-    file.setTag(Hdf5Path("/OpticalImages/old"), "type", "Snapshot");
+    test::addObject(file, "/OpticalImages/old", "Snapshot");
     EXPECT_TRUE(LessHardLinksChange().apply(file).success);
     EXPECT_EQ(file.getString(Hdf5Path("/MzRanges/pl/SamplePositionsId")), "positions-pl");
     EXPECT_TRUE(file.hasElement(Hdf5Path("/MzRanges/pl/positions-pl")));
@@ -175,10 +170,8 @@ TEST_F(AttributeRegionSteps, TheWalkReducesLinksDepthFirst) {
   test::LegacyProject(fileName_).version(31).region("/Regions", "R", "R", {0}).write();
   HDF5File file(fileName_, false);
   file.createGroup(Hdf5Path("/MeanSpectra"));
-  file.createGroup(Hdf5Path("/Regions/R/S"));
-  file.setTag(Hdf5Path("/Regions/R/S"), "type", "Region");
-  file.createGroup(Hdf5Path("/Regions/R/S/m"));
-  file.setTag(Hdf5Path("/Regions/R/S/m"), "type", "MeanSpectrum");
+  test::addObject(file, "/Regions/R/S", "Region");
+  test::addObject(file, "/Regions/R/S/m", "MeanSpectrum");
   reduceHardLinks(file, Hdf5Path("/Regions"));
   EXPECT_EQ(file.getString(Hdf5Path("/MeanSpectra/m/RegionId")), "S");
   EXPECT_EQ(file.getString(Hdf5Path("/Regions/R/S/MeanSpectra/noNormalization")), "m");

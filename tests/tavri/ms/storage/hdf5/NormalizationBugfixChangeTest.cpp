@@ -19,14 +19,6 @@ using testing::HasSubstr;
 
 constexpr char kBugfixNormalizations[] = "/SpectraGroups/InitialMeasurement/Normalizations";
 
-void bugfixObject(HDF5File& file, const std::string& path, const std::string& type, const std::string& name,
-                  const std::map<std::string, std::string>& tags) {
-  file.createGroup(Hdf5Path(path));
-  file.setTag(Hdf5Path(path), "type", type);
-  file.setTag(Hdf5Path(path), "name", name);
-  for (const auto& [tag, value] : tags) file.setTag(Hdf5Path(path), tag, value);
-}
-
 std::string bugfixPath(const std::string& id) { return std::string(kBugfixNormalizations) + "/" + id; }
 
 class NormalizationBugfix : public testing::Test {
@@ -96,14 +88,14 @@ TEST_F(NormalizationBugfix, MarksSpreadAlongInputsUntilAPassFindsNothingNew) {
     HDF5File file(fileName_, false);
     // "early" reads "consumer", which reads the model: "early" comes first in the object list,
     // so it is marked one pass later.
-    bugfixObject(file, "/ComponentAnalyses/early", "PLSA", "Early", {{"Tool/Input Data/Source", "/MzRanges/consumer"}});
-    bugfixObject(file, "/MzRanges/consumer", "MzRange", "Consumer", {{"Tool/Input Data/Model", "/ClasificationModels/lda"}});
-    bugfixObject(file, "/MzRanges/orphan", "MzRange", "Orphan", {{"Tool/Input Data/Spectra", "/Gone/away"}});
-    bugfixObject(file, "/MzRanges/text", "ThresholdMzRange", "Text",
+    test::addObject(file, "/ComponentAnalyses/early", "PLSA", "Early", {{"Tool/Input Data/Source", "/MzRanges/consumer"}});
+    test::addObject(file, "/MzRanges/consumer", "MzRange", "Consumer", {{"Tool/Input Data/Model", "/ClasificationModels/lda"}});
+    test::addObject(file, "/MzRanges/orphan", "MzRange", "Orphan", {{"Tool/Input Data/Spectra", "/Gone/away"}});
+    test::addObject(file, "/MzRanges/text", "ThresholdMzRange", "Text",
                  {{"Tool/Input Data/mz intervals", "100-101/Median"}, {"Tool/Other", "/Gone"}});
-    bugfixObject(file, "/MzRanges/derived", "MzRange", "Derived", {{"Created from name", "Median model"}});
-    bugfixObject(file, "/MzRanges/copycat", "MzRange", "Median model", {});
-    bugfixObject(file, "/MzRanges/premarked", "MzRange", "Premarked",
+    test::addObject(file, "/MzRanges/derived", "MzRange", "Derived", {{"Created from name", "Median model"}});
+    test::addObject(file, "/MzRanges/copycat", "MzRange", "Median model", {});
+    test::addObject(file, "/MzRanges/premarked", "MzRange", "Premarked",
                  {{"Tool/Input Data/Model", "/ClasificationModels/lda"}, {"affected by bug", "TVL-1, TVL-2896"}});
 
     EXPECT_TRUE(NormalizationBugfixChange().apply(file).success);
@@ -129,8 +121,8 @@ TEST_F(NormalizationBugfix, MarksSpreadAlongInputsUntilAPassFindsNothingNew) {
 TEST_F(NormalizationBugfix, PropagationPassesReportWhetherTheyMarked) {
   project().ldaModel("lda", "Median model", "median").write();
   HDF5File file(fileName_, false);
-  bugfixObject(file, "/MzRanges/early", "MzRange", "Early", {{"Tool/Input Data/Model", "/MzRanges/late"}});
-  bugfixObject(file, "/MzRanges/late", "MzRange", "Late", {{"Tool/Input Data/Model", "/ClasificationModels/lda"}});
+  test::addObject(file, "/MzRanges/early", "MzRange", "Early", {{"Tool/Input Data/Model", "/MzRanges/late"}});
+  test::addObject(file, "/MzRanges/late", "MzRange", "Late", {{"Tool/Input Data/Model", "/ClasificationModels/lda"}});
   const auto objects = collectTypedObjects(file, Hdf5Path());
   markAffectedByBug(file, Hdf5Path(bugfixPath("median")));
   EXPECT_TRUE(propagateByInputPaths(file, objects));  // the model, then "late"
@@ -156,9 +148,9 @@ TEST_F(NormalizationBugfix, NormalisationNamesAreTrimmedAndMissingIdsFilled) {
   project().write();
   {
     HDF5File file(fileName_, false);
-    bugfixObject(file, "/MzRanges/padded", "MzRange", "Padded", {{"Tool/Input Data/Normalization", " \t Median \n"}});
-    bugfixObject(file, "/MzRanges/blank", "MzRange", "Blank", {{"Tool/Input Data/Normalization", "  "}});
-    bugfixObject(file, "/MzRanges/known", "MzRange", "Known",
+    test::addObject(file, "/MzRanges/padded", "MzRange", "Padded", {{"Tool/Input Data/Normalization", " \t Median \n"}});
+    test::addObject(file, "/MzRanges/blank", "MzRange", "Blank", {{"Tool/Input Data/Normalization", "  "}});
+    test::addObject(file, "/MzRanges/known", "MzRange", "Known",
                  {{"Tool/Input Data/Normalization", "Median "}, {"Tool/Input Data/NormalizationID", "/elsewhere"}});
     const auto objects = collectTypedObjects(file, Hdf5Path());
     std::vector<ObjectRecord> normalizations;

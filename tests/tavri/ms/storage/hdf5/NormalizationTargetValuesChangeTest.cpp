@@ -12,6 +12,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/LegacyProject.h"
+#include "tests/tavri/ms/storage/hdf5/SchemaTestTools.h"
 
 namespace tavri::ms::storage::hdf5 {
 namespace {
@@ -93,10 +94,8 @@ TEST_F(NormalizationTargetValuesModels, ModelsTakeTheTargetValueOfTheirNormalisa
   file.remove(Hdf5Path("/SpectraGroups/InitialMeasurement/Normalizations/gone"));
   for (const auto& [id, type] : std::vector<std::pair<std::string, std::string>>{
            {"svm", "SvmModel"}, {"binary", "BinarySvmModel"}, {"structural", "StructuralSvmModel"}}) {
-    const Hdf5Path model = Hdf5Path("/ClasificationModels").append(id);
-    file.createGroup(model);
-    file.setTag(model, "type", type);
-    file.setTag(model, "Tool/Input Data/NormalizationID", "/SpectraGroups/InitialMeasurement/Normalizations/tic");
+    test::addObject(file, "/ClasificationModels/" + id, type, "",
+                    {{"Tool/Input Data/NormalizationID", "/SpectraGroups/InitialMeasurement/Normalizations/tic"}});
   }
   EXPECT_TRUE(NormalizationTargetValuesChange().apply(file).success);
   EXPECT_FALSE(file.hasElement(Hdf5Path("/ClasificationModels")));

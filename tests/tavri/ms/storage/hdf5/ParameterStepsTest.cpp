@@ -82,13 +82,9 @@ TEST_F(ParameterSteps, ModelsGetNormalisationAndModeButNewerAnalysesAreLeftAlone
   {
     HDF5File file(fileName, false);
     // Written by a newer program: already typed, no datasets added.
-    file.createGroup(Hdf5Path("/ComponentAnalyses/newer"));
-    file.setTag(Hdf5Path("/ComponentAnalyses/newer"), "type", "PCA");
-    file.setTag(Hdf5Path("/ComponentAnalyses/newer"), "Tool/Parameters/Algorithm", "PLSA");
-    file.createGroup(Hdf5Path("/ClassificationModels/svm"));
-    file.setTag(Hdf5Path("/ClassificationModels/svm"), "type", "SvmModel");
-    file.createGroup(Hdf5Path("/ClassificationModels/structural"));
-    file.setTag(Hdf5Path("/ClassificationModels/structural"), "type", "StructuralSvmModel");
+    test::addObject(file, "/ComponentAnalyses/newer", "PCA", "", {{"Tool/Parameters/Algorithm", "PLSA"}});
+    test::addObject(file, "/ClassificationModels/svm", "SvmModel");
+    test::addObject(file, "/ClassificationModels/structural", "StructuralSvmModel");
     EXPECT_TRUE(ComponentAnalysisTypesChange().apply(file).success);
   }
   const std::string layout = test::dumpProjectLayout(folder(), fileName);
@@ -124,9 +120,7 @@ TEST_F(ParameterSteps, OnlyRangesOfGivenIntervalsStopJoiningBins) {
              {"correlation", "CorrelationMzRange", "Tool/Input Data/Correlate on/m/z intervals"},
              {"correlationWrongTag", "CorrelationMzRange", "Tool/Input Data/mz intervals"},
              {"hypothesis", "HypothesisTestMzRange", "Tool/Input Data/mz intervals"}}) {
-      file.createGroup(Hdf5Path("/MzRanges").append(id));
-      file.setTag(Hdf5Path("/MzRanges").append(id), "type", type);
-      file.setTag(Hdf5Path("/MzRanges").append(id), tag, "100.0-100.5");
+      test::addObject(file, "/MzRanges/" + id, type, "", {{tag, "100.0-100.5"}});
     }
     EXPECT_TRUE(JoinConsecutiveChange().apply(file).success);
   }

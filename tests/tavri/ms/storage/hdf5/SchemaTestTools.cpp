@@ -6,6 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
 
 namespace tavri::test {
@@ -31,6 +32,15 @@ const char* const kSchemaToolsLayoutProbe =
     "walk(h5py.File(sys.argv[1], 'r'), '')\n";
 
 }  // namespace
+
+void addObject(ms::storage::hdf5::HDF5File& file, const std::string& path, const std::string& type,
+               const std::string& name, const std::map<std::string, std::string>& tags) {
+  const ms::storage::hdf5::Hdf5Path group(path);
+  file.createGroup(group);
+  file.setTag(group, "type", type);
+  file.setTag(group, "name", name);
+  for (const auto& [tag, value] : tags) file.setTag(group, tag, value);
+}
 
 void ConversionReports::status(std::uint64_t step, std::uint64_t steps, const std::string& text) {
   reports.push_back("status " + std::to_string(step) + " of " + std::to_string(steps) + ": " + text);

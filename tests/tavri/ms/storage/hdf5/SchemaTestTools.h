@@ -1,12 +1,21 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "tavri/Callback.h"
 #include "tavri/ms/PolygonSet.h"
 
+namespace tavri::ms::storage::hdf5 {
+class HDF5File;
+}
+
 namespace tavri::test {
+
+/// A new group with the tags "type", "name" ("" leaves it out) and any further tags.
+void addObject(ms::storage::hdf5::HDF5File& file, const std::string& path, const std::string& type,
+               const std::string& name = "", const std::map<std::string, std::string>& tags = {});
 
 /// Keeps every report of a conversion as one text: "status 0 of 5: Converting into version 28",
 /// "error: …", "warning: …", "finished".

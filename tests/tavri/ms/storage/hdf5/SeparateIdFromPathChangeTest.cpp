@@ -131,13 +131,10 @@ TEST_F(SeparateIdFromPath, TagsWithPathsBecomeIdsOnlyWhereTheNameSaysSo) {
 TEST_F(SeparateIdFromPath, ProjectedAnalysesGetAnIdAndTheirContentsAreConvertedToo) {
   {
     HDF5File file(fileName_, false);
-    const Hdf5Path projected("/ComponentAnalyses/pca/ComponentAnalysisToProjectTo");
-    file.createGroup(projected);
-    file.setTag(projected, "type", "ComponentAnalysis");
-    file.setString(projected.append("NormalizationId"), kSeparateTicPath);
-    file.createGroup(projected.append("inner"));
-    file.setTag(projected.append("inner"), "type", "MzRange");
-    file.setTag(projected.append("inner"), "Tool/Input Data/Region", "/Regions/A");
+    const std::string projected = "/ComponentAnalyses/pca/ComponentAnalysisToProjectTo";
+    test::addObject(file, projected, "ComponentAnalysis");
+    file.setString(Hdf5Path(projected).append("NormalizationId"), kSeparateTicPath);
+    test::addObject(file, projected + "/inner", "MzRange", "", {{"Tool/Input Data/Region", "/Regions/A"}});
   }
   convert();
   HDF5File file(fileName_, false);

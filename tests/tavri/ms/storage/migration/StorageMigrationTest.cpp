@@ -38,9 +38,7 @@ protected:
   // Marks a project as up to date: the Date attribute and the record of the target values.
   void upToDate(const std::string& record = "true") {
     storage::hdf5::HDF5File file(fileName_, false);
-    file.createGroup(Hdf5Path("/AttributeRegions/date"));
-    file.setTag(Hdf5Path("/AttributeRegions/date"), "type", "AttributeRegion");
-    file.setTag(Hdf5Path("/AttributeRegions/date"), "name", "Date");
+    test::addObject(file, "/AttributeRegions/date", "AttributeRegion", "Date");
     file.writeValue(Hdf5Path("/AttributeRegions/date/ValueType"), std::int32_t{3});
     file.setTag(Hdf5Path(), "StorageMigrations/TargetNormValueMigration", record);
   }
@@ -171,9 +169,7 @@ TEST_F(StorageMigrationTest, AFailedMigrationLeavesTheProjectOpenAndSaysSo) {
   project().region("/Regions", "A", "A", {0}).write();
   {
     storage::hdf5::HDF5File file(fileName_, false);
-    file.createGroup(Hdf5Path("/AttributeRegions/user"));
-    file.setTag(Hdf5Path("/AttributeRegions/user"), "type", "AttributeRegion");
-    file.setTag(Hdf5Path("/AttributeRegions/user"), "name", "DATE");
+    test::addObject(file, "/AttributeRegions/user", "AttributeRegion", "DATE");
     file.writeValue(Hdf5Path("/AttributeRegions/user/ValueType"), std::int32_t{2});
   }
   test::LogCapture log;
