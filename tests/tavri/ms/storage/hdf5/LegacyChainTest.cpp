@@ -28,7 +28,7 @@ using testing::UnorderedElementsAre;
 constexpr char kLegacyChainNormalizations[] = "/SpectraGroups/InitialMeasurement/Normalizations/";
 
 // The project every version writes: three normalisations, an LDA model on "Median", tagged
-// regions (one without spots above one with), mean spectra, a snapshot, an analysis, an m/z
+// regions (one without spots above one with), mean spectra, snapshots, an analysis, an m/z
 // range and a peak list on a 3 x 2 raster of unit pixels.
 test::LegacyProject legacyChainProject(const std::string& fileName, std::uint64_t version) {
   return test::LegacyProject(fileName)
@@ -46,6 +46,7 @@ test::LegacyProject legacyChainProject(const std::string& fileName, std::uint64_
       .meanSpectrum("/Regions/A", "msMedian", "Mean spectrum, median", "median")
       .meanSpectrum("/Regions/A", "msNone", "Mean spectrum", "")
       .snapshot("s1", "First view", "/Regions/A")
+      .snapshot("s2", "Second view", "/Regions/C/D")
       .componentAnalysis("ca", "PCA", "tic", "Maximum", "Weak")
       .thresholdRange("tr", "100.0-100.5")
       .peakList("pl");
@@ -156,6 +157,7 @@ TEST_F(LegacyChain, VersionNineteenConvertsWithEveryValue) {
   EXPECT_EQ(file.getTag(Hdf5Path("/Bookmarks/s1/info"), "View/Zoom"), "2");
   EXPECT_FALSE(file.hasTag(Hdf5Path("/Bookmarks/s1"), "View/Zoom"));
   EXPECT_EQ(file.getString(Hdf5Path("/Bookmarks/s1/Region")), "A");
+  EXPECT_EQ(file.getString(Hdf5Path("/Bookmarks/s2/Region")), "D");
 
   // The analysis, the range and the peak list.
   EXPECT_EQ(file.getTag(Hdf5Path("/ComponentAnalyses/ca"), "type"), "PCA");
@@ -256,6 +258,8 @@ TEST_P(LegacyChainFromEveryVersion, OpensAsAStorageThatTheObjectMigrationComplet
   EXPECT_EQ(storage->getRegions().size(), 4u);
   EXPECT_EQ(storage->getLdaModels().size(), 1u);
   EXPECT_EQ(storage->getAttributeRegions().size(), 2u);
+  EXPECT_EQ(storage->getBookmarks().size(), 2u);
+  EXPECT_EQ(storage->getNormalizations().size(), GetParam() <= 19 ? 5u : 3u);
   migration::StorageMigration migration(storage);
   EXPECT_TRUE(migration.isNeeded());
   EXPECT_TRUE(migration.run());

@@ -196,6 +196,7 @@ TEST_F(SchemaChain, EmptyStepsChangeNothingButTheVersion) {
   for (std::uint64_t version : {17u, 22u, 27u}) {
     const std::string fileName = project(version);
     const std::string layoutBefore = test::dumpProjectLayout(dir_.path().string(), fileName);
+    const std::string rootTagsBefore = test::dumpAttributes(dir_.path().string(), fileName, "/");
     {
       HDF5File file(fileName, false);
       ChangeList changes = createChangeList();
@@ -206,8 +207,7 @@ TEST_F(SchemaChain, EmptyStepsChangeNothingButTheVersion) {
     const std::string oldLine = "/Version = " + std::to_string(version);
     expected.replace(expected.find(oldLine), oldLine.size(), "/Version = " + std::to_string(version + 1));
     EXPECT_EQ(test::dumpProjectLayout(dir_.path().string(), fileName), expected) << version;
-    EXPECT_EQ(test::dumpAttributes(dir_.path().string(), fileName, "/"),
-              test::dumpAttributes(dir_.path().string(), project(version), "/"));
+    EXPECT_EQ(test::dumpAttributes(dir_.path().string(), fileName, "/"), rootTagsBefore);
   }
 }
 
