@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
   }
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   testing::InitGoogleTest(&argc, argv);
+  // May be none: the start-up's tests let the code under test make it.
   std::unique_ptr<QApplication> app(tavri::test::createGuiTestApplication(argc, argv));
   return RUN_ALL_TESTS();
 }
