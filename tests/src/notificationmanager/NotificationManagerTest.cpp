@@ -28,13 +28,21 @@ QStringList notificationTestTexts(const NotificationCenter& center) {
   return texts;
 }
 
-TEST(NotificationManager, OnePostGoesToEveryAreaUnderOneId) {
+// A manager of its own with two areas over one window.
+struct TwoAreas {
   NotificationManager manager;
   QWidget window;
-  auto* first = new NotificationCenter(&window);
-  auto* second = new NotificationCenter(&window);
-  manager.registerCenter(first);
-  manager.registerCenter(second);
+  NotificationCenter* first = new NotificationCenter(&window);
+  NotificationCenter* second = new NotificationCenter(&window);
+  TwoAreas() {
+    manager.registerCenter(first);
+    manager.registerCenter(second);
+  }
+};
+
+TEST(NotificationManager, OnePostGoesToEveryAreaUnderOneId) {
+  TwoAreas areas;
+  auto& [manager, window, first, second] = areas;
 
   EXPECT_EQ(manager.postInfo("one", 0), 0u);
   const std::size_t id = manager.postInfo("two", 0);
@@ -52,12 +60,8 @@ TEST(NotificationManager, OnePostGoesToEveryAreaUnderOneId) {
 }
 
 TEST(NotificationManager, AMessageGoneInOneAreaStaysInTheOther) {
-  NotificationManager manager;
-  QWidget window;
-  auto* first = new NotificationCenter(&window);
-  auto* second = new NotificationCenter(&window);
-  manager.registerCenter(first);
-  manager.registerCenter(second);
+  TwoAreas areas;
+  auto& [manager, window, first, second] = areas;
   const std::size_t id = manager.postInfo("timed", 5);
 
   // As its own time-out does in the end.
@@ -83,12 +87,8 @@ TEST(NotificationManager, SwitchedOffItClearsEveryAreaAndPostsNothing) {
 }
 
 TEST(NotificationManager, WarningsAreLoggedAndAnActionRemovesTheirBoxes) {
-  NotificationManager manager;
-  QWidget window;
-  auto* first = new NotificationCenter(&window);
-  auto* second = new NotificationCenter(&window);
-  manager.registerCenter(first);
-  manager.registerCenter(second);
+  TwoAreas areas;
+  auto& [manager, window, first, second] = areas;
   tavri::test::LogCapture log;
   QAction action("Open");
   manager.postWarningWithAction("Disk almost full", &action, 0);
