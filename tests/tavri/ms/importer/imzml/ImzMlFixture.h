@@ -73,6 +73,8 @@ public:
   ImzMlFixture& withThirdArray();
   /// The end tag of the spectrum list misspelt.
   ImzMlFixture& withBrokenEndTag();
+  /// The parameter groups after the run (mzML puts them before).
+  ImzMlFixture& withGroupsAfterRun();
   /// Text before the document element (a DOCTYPE, say).
   ImzMlFixture& withProlog(const std::string& xml);
   /// Declared fields of spectrum k's intensity array.
@@ -111,6 +113,7 @@ private:
   std::string softwareXml_;
   bool thirdArray_ = false;
   bool brokenEndTag_ = false;
+  bool groupsAfterRun_ = false;
   std::string prolog_;
   std::vector<ArrayOverride> intensityOverrides_;
   std::optional<std::string> spectrumCount_;

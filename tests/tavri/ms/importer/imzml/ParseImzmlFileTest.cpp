@@ -73,6 +73,19 @@ TEST(ParseImzmlFile, FixtureA) {
   }
 }
 
+// Spectra are turned into records while parsing only when their groups are known; a document
+// that lists the groups after the run is built from its whole tree, with the same result.
+TEST(ParseImzmlFile, GroupsAfterTheRun) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.withGroupsAfterRun();
+  const auto model = parseFixture(fixture);
+  ASSERT_EQ(model.spectra().size(), 6u);
+  EXPECT_EQ(model.spectra()[5].intensityArray()->externalOffset(), 156u);
+  EXPECT_EQ(model.spectra()[5].representationType(), RepresentationType::profile);
+  EXPECT_EQ(model.spectra()[5].scan().positionY(), 2u);
+}
+
 TEST(ParseImzmlFile, TermAfterAGroupReferenceWins) {
   const tavri::test::TempDir dir;
   ImzMlFixture fixture(dir.path().string());
