@@ -193,6 +193,14 @@ std::string ImzMlFixture::write() {
   }
   std::ofstream ibd(ibdPath(), std::ios::binary);
   ibd.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  for (std::size_t k = 0; k < intensityOverrides_.size() && k < spectra_.size(); ++k) {
+    if (const auto& at = intensityOverrides_[k].dataOffset) {
+      std::string values;
+      appendFixtureValues(values, spectra_[k].intensities);
+      ibd.seekp(static_cast<std::streamoff>(*at));
+      ibd.write(values.data(), static_cast<std::streamsize>(values.size()));
+    }
+  }
   std::ofstream imzml(imzmlPath(), std::ios::binary);
   imzml << documentText(declared);
   if (!ibd || !imzml) {

@@ -27,6 +27,10 @@ public:
     std::optional<std::string> offset;
     std::optional<std::uint64_t> arrayLength;
     std::optional<std::uint64_t> encodedLength;
+    /// Where the spectrum's intensities are written once more after the regular layout; the
+    /// ".ibd" grows sparse up to there. The declared SHA-1 covers only the regular bytes, so
+    /// combine with withoutChecksum().
+    std::optional<std::uint64_t> dataOffset;
   };
 
   static constexpr std::array<std::uint8_t, 16> kUuid = {0x55, 0x4a, 0x27, 0xfa, 0x79, 0xd2, 0x47, 0x66,
