@@ -129,6 +129,7 @@ ChangeResult runChanges(const ChangeList& changes, HDF5File& file, Callback& cal
     callback.status(version - stored, count - stored, "Converting into version " + target);
     const ChangeResult result = changes[version]->apply(file);
     if (!result.success) {
+      if (version > stored) file.flushAndCollect();  // the versions reached are kept
       getMigrationLogger().error() << "Change to version " << target << " -- Failed. Error message: " << result.message;
       callback.error("Change to version " + target + " failed. Error message: " + result.message);
       return result;
@@ -136,6 +137,8 @@ ChangeResult runChanges(const ChangeList& changes, HDF5File& file, Callback& cal
     writeSchemaVersion(file, version + 1);
     getMigrationLogger().info() << "Change to version " << target << " -- Ok";
   }
+  // Reported done below: the converted file must survive a crash from then on.
+  if (stored < count) file.flushAndCollect();
   callback.finished();
   return {};
 }
