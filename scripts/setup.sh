@@ -13,7 +13,7 @@ packages=(
   libcrypto++-dev libdlib-dev libsqlite3-dev libpng-dev zlib1g-dev libpolyclipping-dev
   libopenblas-dev liblapack-dev liblapacke-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev python3-h5py python3-numpy
+  libgtest-dev libgmock-dev libbenchmark-dev python3-h5py python3-numpy python3-scipy
 )
 
 missing=()
