@@ -150,8 +150,12 @@ HDF5Storage::~HDF5Storage() {
 void HDF5Storage::initializeCaches() {
   purgeSnapshots();
   buildObjectIndex();
-  fillRegistrationCaches();
-  file_->readMatrix(Hdf5Path().append(kMeasurementRasterIndices), measurementRasterIndices_);
+  if (!std::dynamic_pointer_cast<Region>(doGetObject(kRegions))) {
+    throw Hdf5Exception("Missing root region " + root_.append(kRegions).toString());
+  }
+  const SpectraExtent extent = checkSpectraLayout();
+  fillRegistrationCaches(extent.spots);
+  readMeasurementRasterIndices(extent.spots);
   openSpectra();
   auto& rootEntry = objects_.insert("/", root_.toString());
   objects_.setObject(rootEntry, std::make_shared<StorageObject>(shared_from_this(), "/"));
@@ -194,8 +198,12 @@ void HDF5Storage::buildObjectIndex() {
   }
 }
 
-void HDF5Storage::fillRegistrationCaches() {
+void HDF5Storage::fillRegistrationCaches(std::uint64_t spots) {
+  if (!std::dynamic_pointer_cast<Registration>(doGetObject("0"))) {
+    throw Hdf5Exception("Missing initial registration " + root_.append(kRegistrations).append("0").toString());
+  }
   for (const auto& registration : getRegistrations()) {
+    checkRegistrationLayout(*registration, spots);
     const Hdf5Path& path = getPath(*registration);
     HDF5File::DoubleMatrix stored;
     file_->readMatrix(path.append(kCoordinates), stored);
@@ -211,9 +219,7 @@ void HDF5Storage::fillRegistrationCaches() {
 }
 
 void HDF5Storage::openSpectra() {
-  const auto spectraGroup = getSpectraGroups();
-  if (!spectraGroup) throw TavriException("The project holds no spectra group");
-  const Hdf5Path& path = getPath(*spectraGroup);
+  const Hdf5Path& path = getPath(*getSpectraGroups());
   spectraDataset_ = file_->openDataSet(path.append(kSpectra));
   imagesDataset_ = file_->openDataSet(path.append(kImages));
 }
@@ -405,8 +411,10 @@ std::int64_t HDF5Storage::readSpotCount() {
 
 SpotList HDF5Storage::doGetSpotList(const StorageObject& object) {
   if (object.getType() != kSpectraGroup) {
+    const Hdf5Path path = getPath(object).append(kSpotList);
+    checkSpotValues(path);
     std::vector<std::uint64_t> spots;
-    file_->readVector(getPath(object).append(kSpotList), spots);
+    file_->readVector(path, spots);
     return SpotList(std::move(spots));
   }
   const std::int64_t count = readSpotCount();

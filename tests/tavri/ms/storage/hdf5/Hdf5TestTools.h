@@ -23,4 +23,10 @@ int runCommand(const std::string& command);
 /// killed). An exception in the body exits with 99.
 int runInChildProcess(const std::function<int()>& body);
 
+/// What errorOf says of the action run in a forked child, where a crash or a hang cannot take the
+/// test down: "no error", the library exception's text, "other exception: " + what() for any other
+/// exception, or "killed by signal N" when the child died. A child still busy after the safety
+/// alarm (seconds) is killed by SIGALRM (14): a hang fails the test instead of blocking the suite.
+std::string errorInChildProcess(const std::function<void()>& action, unsigned alarmSeconds = 120);
+
 }  // namespace tavri::test
