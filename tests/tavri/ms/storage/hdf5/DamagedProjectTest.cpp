@@ -10,6 +10,7 @@
 
 #include <boost/numeric/ublas/matrix.hpp>
 
+#include "tavri/TavriException.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/Registration.h"
 #include "tavri/ms/SamplePositions.h"
@@ -171,6 +172,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "Missing spectra group in /SpectraGroups"},
         DamageCase{"spectraGroupsFolderMissing", [](HDF5File& file) { file.remove(Hdf5Path("/SpectraGroups")); },
                    "Missing spectra group in /SpectraGroups"},
+        // Walking down such a link would never end.
+        DamageCase{"groupLinkedIntoItself",
+                   [](HDF5File& file) { file.link(Hdf5Path("/Regions/A"), Hdf5Path("/Regions/A/loop")); },
+                   "HDF5File::walkGroups : /Regions/A/loop links back to /Regions/A"},
+        DamageCase{"groupLinkedIntoItsDescendant",
+                   [](HDF5File& file) {
+                     file.createGroup(Hdf5Path("/Regions/A/folder"));
+                     file.link(Hdf5Path("/Regions"), Hdf5Path("/Regions/A/folder/loop"));
+                   },
+                   "HDF5File::walkGroups : /Regions/A/folder/loop links back to /Regions"},
         DamageCase{"rootRegionMissing", [](HDF5File& file) { file.remove(Hdf5Path("/Regions")); },
                    "Missing root region /Regions"},
         // Read only when asked for: bounded by the project's spots before it is read.
@@ -182,6 +193,36 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "/Regions/A/SpotList has 1099511627776 values, the project has 6"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Written group by group from the one above it: each step costs the same however deep it lies.
+constexpr const char* kDamagedChainWriter =
+    "f = h5py.File(sys.argv[1], 'r+')\n"
+    "group = f['Regions']\n"
+    "for level in range(2000):\n"
+    "    group = group.create_group('r%d' % level)\n"
+    "    for name, value in (('type', b'Region'), ('name', b'Level %d' % level), ('Date', b'17-03-15 10:22:33')):\n"
+    "        group.attrs.create(name, numpy.array([value]))\n"
+    "    group.create_dataset('SpotList', data=numpy.array([1], dtype='u8'))\n"
+    "f.close()\n";
+
+TEST(NestedRegions, AChainOf2000OpensWithEveryLevelUnderTheOneAbove) {
+  TempDir dir;
+  const std::string fileName = test::TestProject(dir.file("chain.tvl")).spots(3, 2).bins(5).write();
+  test::runH5py(dir.path().string(), kDamagedChainWriter, fileName);
+  EXPECT_THAT(errorInChildProcess([&] {
+                const auto project = test::openProject(fileName);
+                auto& storage = *project.storage;
+                std::shared_ptr<StorageObject> parent = storage.getRootRegion();
+                for (int level = 0; level < 2000; ++level) {
+                  const auto region = storage.getObject("r" + std::to_string(level));
+                  if (!region || storage.getParentRegion(*region) != parent) {
+                    throw TavriException("level " + std::to_string(level) + " is not under the one above");
+                  }
+                  parent = region;
+                }
+              }),
+              StrEq("no error"));
+}
 
 }  // namespace
 }  // namespace tavri::ms::storage::hdf5
