@@ -10,14 +10,17 @@
 
 #include <boost/numeric/ublas/matrix.hpp>
 
+#include "tavri/NoCallback.h"
 #include "tavri/TavriException.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/Registration.h"
 #include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/storage/hdf5/HDF5File.h"
+#include "tavri/ms/storage/hdf5/SchemaUpgrade.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
+#include "tests/tavri/ms/storage/hdf5/LegacyProject.h"
 #include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
 #include "tests/tavri/ms/storage/hdf5/TestProject.h"
 
@@ -193,6 +196,27 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "/Regions/A/SpotList has 1099511627776 values, the project has 6"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DamagedProjectConversion, RefusesAGroupLinkedIntoItselfBeforeAnyStep) {
+  TempDir dir;
+  const std::string fileName = test::LegacyProject(dir.file("old.tvl"))
+                                   .version(21)
+                                   .spots(2, 2)
+                                   .region("/Regions", "A", "A", {0, 1})
+                                   .write();
+  {
+    HDF5File file(fileName, false);
+    file.link(Hdf5Path("/Regions/A"), Hdf5Path("/Regions/A/loop"));
+  }
+  EXPECT_THAT(errorInChildProcess([&] {
+                NoCallback callback;
+                HDF5File file(fileName, false);
+                runChanges(createChangeList(), file, callback);
+              }),
+              StrEq("HDF5File::walkGroups : /Regions/A/loop links back to /Regions/A"));
+  HDF5File file(fileName, false);
+  EXPECT_EQ(readSchemaVersion(file), 21U);
+}
 
 // Written group by group from the one above it: each step costs the same however deep it lies.
 constexpr const char* kDamagedChainWriter =
