@@ -4,6 +4,7 @@ find_package(Threads REQUIRED)
 find_package(Boost 1.74 REQUIRED COMPONENTS log log_setup iostreams filesystem system thread serialization)
 find_package(HDF5 REQUIRED COMPONENTS C CXX)   # HDF5::HDF5, the serial build
 find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
 find_package(OpenMP REQUIRED)
 find_package(dlib REQUIRED)
 set(BLA_VENDOR OpenBLAS)

@@ -14,6 +14,7 @@ packages=(
   libopenblas-dev liblapack-dev liblapacke-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3-h5py python3-numpy
+  pngcheck python3-pil
 )
 
 missing=()
