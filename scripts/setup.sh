@@ -10,7 +10,7 @@ packages=(
   libboost-locale-dev libboost-iostreams-dev libboost-filesystem-dev libboost-system-dev
   libboost-thread-dev libboost-chrono-dev libboost-date-time-dev libboost-random-dev
   libhdf5-dev hdf5-tools hdf5-filter-plugin
-  libcrypto++-dev libdlib-dev libsqlite3-dev libpng-dev zlib1g-dev libpolyclipping-dev
+  libxerces-c-dev libcrypto++-dev libdlib-dev libsqlite3-dev libpng-dev zlib1g-dev libpolyclipping-dev
   libopenblas-dev liblapack-dev liblapacke-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3-h5py python3-numpy
