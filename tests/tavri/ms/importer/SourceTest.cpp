@@ -4,11 +4,11 @@
 #include <limits>
 #include <map>
 
-#include "tavri/Callback.h"
 #include "tavri/TavriException.h"
 #include "tavri/ms/importer/MassAxesIterator.h"
 #include "tavri/ms/importer/Source.h"
 #include "tavri/ms/importer/scanMassAxes.h"
+#include "tests/tavri/ms/importer/RecordingCallback.h"
 
 namespace tavri::ms::importer {
 namespace {
@@ -70,22 +70,6 @@ std::shared_ptr<Region> regionWithSpots(const std::string& name, std::set<SpotId
   region->setSpots(std::move(spots));
   return region;
 }
-
-class CountingCallback : public Callback {
-public:
-  bool progress(double percent) override {
-    reports.push_back(percent);
-    return false;
-  }
-  void status(std::uint64_t, std::uint64_t, const std::string&) override {}
-  void warning(const std::string&) override {}
-  void finished() override {}
-  bool isCancelled() override { return cancelAfter >= 0 && static_cast<int>(reports.size()) >= cancelAfter; }
-  void onError(const std::string&) override {}
-
-  std::vector<double> reports;
-  int cancelAfter = -1;
-};
 
 TEST(Source, AllSpotsCountSharedSpotsOnceAndTakeTheChildrenOfIgnoredRegions) {
   MemorySource source({});
@@ -160,10 +144,10 @@ TEST(MassAxesIterator, CommonAxisIsScannedOnce) {
   for (SpotId spot = 0; spot < 10000; ++spot) spectra[spot] = spectrumOf({100, 200}, {1, 1});
   MemorySource source(spectra);
   MassAxesIterator axes(source);
-  CountingCallback callback;
+  test::RecordingCallback callback;
   const auto summary = scanMassAxes(axes, callback);
   EXPECT_EQ(source.rangeReads, 1);
-  EXPECT_EQ(callback.reports, (std::vector<double>{100.0}));
+  EXPECT_EQ(callback.progress_, (std::vector<double>{100.0}));
   EXPECT_EQ(summary.lowestMz, 100);
   EXPECT_EQ(summary.highestMz, 200);
   EXPECT_EQ(summary.maxDataPoints, 2u);
@@ -198,8 +182,8 @@ TEST(MassAxesIterator, CancelEndsAfterTheAxisBeingProcessed) {
                        {2, spectrumOf({10, 400}, {1, 1})}},
                       false);
   MassAxesIterator axes(source);
-  CountingCallback callback;
-  callback.cancelAfter = 2;
+  test::RecordingCallback callback;
+  callback.cancelAfterProgress_ = 2;
   const auto summary = scanMassAxes(axes, callback);
   EXPECT_EQ(source.rangeReads, 2);
   EXPECT_EQ(summary.lowestMz, 90);
