@@ -1,0 +1,125 @@
+#include "tavri/ms/importer/imzml/BinaryDataReading.h"
+
+#include <cstring>
+#include <stdexcept>
+#include <type_traits>
+
+#include "tavri/ms/importer/imzml/DoubleIterator.h"
+#include "tavri/ms/importer/imzml/InvalidBinaryDataArrayException.h"
+#include "tavri/ms/importer/imzml/TheNumber.h"
+#include "tavri/platform/MappedFile.h"
+
+namespace tavri::ms::importer::imzml {
+
+namespace {
+
+struct BinaryDataReadingSpan {
+  const char* begin;
+  std::uint64_t count;
+};
+
+/// The array's bytes inside the file after every check, or the refusal.
+BinaryDataReadingSpan checkedArrayBytes(const platform::MappedFile& ibd, const BinaryDataArray& array,
+                                        const std::string& arrayName) {
+  if (!array.numberType()) {
+    throw std::invalid_argument("No number type specified");
+  }
+  const std::uint64_t count = array.externalArrayLength().value_or(0);
+  const std::uint64_t encodedLength = array.externalEncodedLength().value_or(0);
+  const std::uint64_t offset = array.externalOffset().value_or(0);
+  const std::uint64_t width = elementSize(*array.numberType());
+  if (count == 0) {
+    throw std::runtime_error(arrayName + ": the array holds no values (external array length 0).");
+  }
+  if (!fitsNumberType(array) || encodedLength / width != count) {
+    throw InvalidBinaryDataArrayException(arrayName + ": " + std::to_string(encodedLength) + " bytes for " +
+                                          std::to_string(count) + " values of " + std::to_string(width) +
+                                          " bytes.");
+  }
+  if (offset > ibd.size() || encodedLength > ibd.size() - offset) {
+    throw std::runtime_error(arrayName + ": " + std::to_string(encodedLength) + " bytes at offset " +
+                             std::to_string(offset) + " reach beyond the end of the .ibd file (" +
+                             std::to_string(ibd.size()) + " bytes).");
+  }
+  return {ibd.data() + offset, count};
+}
+
+/// Elements may be unaligned: each is copied out before it is converted (through double, as
+/// the iterator does, so both paths round alike).
+template <typename Stored, typename Out>
+void convertElements(const char* bytes, std::uint64_t count, Out* out) {
+  if constexpr (std::is_same_v<Stored, Out>) {
+    std::memcpy(out, bytes, count * sizeof(Out));
+  } else {
+    for (std::uint64_t i = 0; i < count; ++i) {
+      Stored value;
+      std::memcpy(&value, bytes + i * sizeof(Stored), sizeof(Stored));
+      out[i] = static_cast<Out>(static_cast<double>(value));
+    }
+  }
+}
+
+template <typename Out>
+std::vector<Out> readArray(const platform::MappedFile& ibd, const BinaryDataArray& array,
+                           const std::string& arrayName) {
+  const auto span = checkedArrayBytes(ibd, array, arrayName);
+  std::vector<Out> values(span.count);
+  switch (*array.numberType()) {
+    case NumberType::Int32:
+      convertElements<std::int32_t>(span.begin, span.count, values.data());
+      break;
+    case NumberType::Int64:
+      convertElements<std::int64_t>(span.begin, span.count, values.data());
+      break;
+    case NumberType::Float32:
+      convertElements<float>(span.begin, span.count, values.data());
+      break;
+    case NumberType::Float64:
+      convertElements<double>(span.begin, span.count, values.data());
+      break;
+  }
+  return values;
+}
+
+}  // namespace
+
+std::shared_ptr<Number> createNumber(NumberType numberType) {
+  switch (numberType) {
+    case NumberType::Int32:
+      return std::make_shared<TheNumber<std::int32_t>>();
+    case NumberType::Int64:
+      return std::make_shared<TheNumber<std::int64_t>>();
+    case NumberType::Float32:
+      return std::make_shared<TheNumber<float>>();
+    case NumberType::Float64:
+      break;
+  }
+  return std::make_shared<TheNumber<double>>();
+}
+
+std::size_t elementSize(NumberType numberType) { return createNumber(numberType)->size(); }
+
+bool fitsNumberType(const BinaryDataArray& array) {
+  return array.numberType() && array.externalEncodedLength().value_or(0) % elementSize(*array.numberType()) == 0;
+}
+
+std::vector<float> readFloatArray(const platform::MappedFile& ibd, const BinaryDataArray& array,
+                                  const std::string& arrayName) {
+  return readArray<float>(ibd, array, arrayName);
+}
+
+std::vector<double> readDoubleArray(const platform::MappedFile& ibd, const BinaryDataArray& array,
+                                    const std::string& arrayName) {
+  return readArray<double>(ibd, array, arrayName);
+}
+
+std::tuple<std::uint64_t, double, double> arrayBounds(const platform::MappedFile& ibd, const BinaryDataArray& array,
+                                                      const std::string& arrayName) {
+  const auto span = checkedArrayBytes(ibd, array, arrayName);
+  DoubleIterator first(*array.numberType(), span.begin);
+  DoubleIterator last = first.advanced(static_cast<std::int64_t>(span.count) - 1);
+  const double firstValue = *first;
+  return {span.count, *last, firstValue};
+}
+
+}  // namespace tavri::ms::importer::imzml
