@@ -45,12 +45,20 @@ BinaryDataReadingSpan checkedArrayBytes(const platform::MappedFile& ibd, const B
 }
 
 /// Elements may be unaligned: each is copied out before it is converted (through double, as
-/// the iterator does, so both paths round alike).
+/// the iterator does, so both paths round alike). An aligned array of the result's own type is
+/// copied in one pass, without first zeroing the result.
 template <typename Stored, typename Out>
-void convertElements(const char* bytes, std::uint64_t count, Out* out) {
+void convertElements(const char* bytes, std::uint64_t count, std::vector<Out>& out) {
   if constexpr (std::is_same_v<Stored, Out>) {
-    std::memcpy(out, bytes, count * sizeof(Out));
+    if (reinterpret_cast<std::uintptr_t>(bytes) % alignof(Out) == 0) {
+      const auto* first = reinterpret_cast<const Out*>(bytes);
+      out.assign(first, first + count);
+      return;
+    }
+    out.resize(count);
+    std::memcpy(out.data(), bytes, count * sizeof(Out));
   } else {
+    out.resize(count);
     for (std::uint64_t i = 0; i < count; ++i) {
       Stored value;
       std::memcpy(&value, bytes + i * sizeof(Stored), sizeof(Stored));
@@ -63,19 +71,19 @@ template <typename Out>
 std::vector<Out> readArray(const platform::MappedFile& ibd, const BinaryDataArray& array,
                            const std::string& arrayName) {
   const auto span = checkedArrayBytes(ibd, array, arrayName);
-  std::vector<Out> values(span.count);
+  std::vector<Out> values;
   switch (*array.numberType()) {
     case NumberType::Int32:
-      convertElements<std::int32_t>(span.begin, span.count, values.data());
+      convertElements<std::int32_t>(span.begin, span.count, values);
       break;
     case NumberType::Int64:
-      convertElements<std::int64_t>(span.begin, span.count, values.data());
+      convertElements<std::int64_t>(span.begin, span.count, values);
       break;
     case NumberType::Float32:
-      convertElements<float>(span.begin, span.count, values.data());
+      convertElements<float>(span.begin, span.count, values);
       break;
     case NumberType::Float64:
-      convertElements<double>(span.begin, span.count, values.data());
+      convertElements<double>(span.begin, span.count, values);
       break;
   }
   return values;
