@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchEnvironment.h"
 #include "tavri/NoCallback.h"
 #include "tavri/ms/importer/imzml/ImzmlSource.h"
 #include "tavri/ms/importer/imzml/MzML.h"
@@ -34,18 +35,8 @@ namespace {
 using tavri::ms::importer::imzml::ImzmlSource;
 using tavri::ms::importer::imzml::MzML;
 
-std::uint64_t imzmlReadSize(const char* variable, std::uint64_t fallback) {
-  const char* value = std::getenv(variable);
-  return value != nullptr ? std::strtoull(value, nullptr, 10) : fallback;
-}
-
-const std::uint64_t kImzmlReadSpectra = imzmlReadSize("TAVRI_BENCH_IMZML_SPECTRA", 20000);
-const std::uint64_t kImzmlReadValues = imzmlReadSize("TAVRI_BENCH_IMZML_VALUES", 10000);
-
-std::filesystem::path imzmlReadFolder() {
-  const char* folder = std::getenv("TAVRI_BENCH_FOLDER");
-  return folder != nullptr ? std::filesystem::path(folder) : std::filesystem::temp_directory_path();
-}
+const std::uint64_t kImzmlReadSpectra = tavri::bench::benchSize("TAVRI_BENCH_IMZML_SPECTRA", 20000);
+const std::uint64_t kImzmlReadValues = tavri::bench::benchSize("TAVRI_BENCH_IMZML_VALUES", 10000);
 
 std::string imzmlReadParam(const std::string& cvRef, const std::string& accession, const std::string& name,
                            std::uint64_t value) {
@@ -58,7 +49,7 @@ std::string imzmlReadParam(const std::string& cvRef, const std::string& accessio
 class ImzmlReadData {
 public:
   explicit ImzmlReadData(bool processed)
-      : stem_(imzmlReadFolder() / ("tavri-imzml-read-" + std::to_string(::getpid()) + (processed ? "-p" : "-c"))) {
+      : stem_(tavri::bench::benchFolder() / ("tavri-imzml-read-" + std::to_string(::getpid()) + (processed ? "-p" : "-c"))) {
     std::ofstream ibd(ibdPath(), std::ios::binary);
     std::ofstream xml(imzmlPath(), std::ios::binary);
     const char uuid[16] = {0x55, 0x4a, 0x27, 0x7a, 0x79, 0x52, 0x47, 0x66, 0x1a, 0x2c, 0x06, 0x2e, 0x6d, 0x78, 0x31, 0x73};
