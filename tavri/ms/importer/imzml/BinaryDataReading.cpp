@@ -1,6 +1,8 @@
 #include "tavri/ms/importer/imzml/BinaryDataReading.h"
 
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <type_traits>
 
@@ -44,9 +46,41 @@ BinaryDataReadingSpan checkedArrayBytes(const platform::MappedFile& ibd, const B
   return {ibd.data() + offset, count};
 }
 
-/// Elements may be unaligned: each is copied out before it is converted (through double, as
-/// the iterator does, so both paths round alike). An aligned array of the result's own type is
-/// copied in one pass, without first zeroing the result.
+/// Forward iterator over stored elements at any byte address, each read through memcpy and
+/// converted through double (as the number objects do, so both paths round alike).
+template <typename Stored, typename Out>
+class BinaryDataReadingIterator {
+public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = Out;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const Out*;
+  using reference = Out;
+
+  explicit BinaryDataReadingIterator(const char* position) : position_(position) {}
+  Out operator*() const {
+    Stored value;
+    std::memcpy(&value, position_, sizeof(Stored));
+    return static_cast<Out>(static_cast<double>(value));
+  }
+  BinaryDataReadingIterator& operator++() {
+    position_ += sizeof(Stored);
+    return *this;
+  }
+  BinaryDataReadingIterator operator++(int) {
+    auto old = *this;
+    ++*this;
+    return old;
+  }
+  bool operator==(const BinaryDataReadingIterator& other) const { return position_ == other.position_; }
+  bool operator!=(const BinaryDataReadingIterator& other) const { return position_ != other.position_; }
+
+private:
+  const char* position_;
+};
+
+/// The result is filled in one pass, never zeroed first: an aligned array of the result's own
+/// type is copied as it is, any other is converted element by element.
 template <typename Stored, typename Out>
 void convertElements(const char* bytes, std::uint64_t count, std::vector<Out>& out) {
   if constexpr (std::is_same_v<Stored, Out>) {
@@ -55,16 +89,9 @@ void convertElements(const char* bytes, std::uint64_t count, std::vector<Out>& o
       out.assign(first, first + count);
       return;
     }
-    out.resize(count);
-    std::memcpy(out.data(), bytes, count * sizeof(Out));
-  } else {
-    out.resize(count);
-    for (std::uint64_t i = 0; i < count; ++i) {
-      Stored value;
-      std::memcpy(&value, bytes + i * sizeof(Stored), sizeof(Stored));
-      out[i] = static_cast<Out>(static_cast<double>(value));
-    }
   }
+  out.assign(BinaryDataReadingIterator<Stored, Out>(bytes),
+             BinaryDataReadingIterator<Stored, Out>(bytes + count * sizeof(Stored)));
 }
 
 template <typename Out>
