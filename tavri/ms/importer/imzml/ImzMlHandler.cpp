@@ -2,6 +2,8 @@
 
 #include <xercesc/sax2/Attributes.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 #include "tavri/Assert.h"
@@ -36,6 +38,9 @@ void ImzMlHandler::startElement(const XMLCh*, const XMLCh*, const XMLCh* qname,
   for (XMLSize_t index = 0; index < attributes.getLength(); ++index) {
     tag.setAttribute(safeTranscode(attributes.getQName(index)), safeTranscode(attributes.getValue(index)));
   }
+  if (tag.name() == "spectrumList" && objectStack_.size() == 2 && parsedSpectra_.empty()) {
+    reserveSpectra(tag.attribute("count"));
+  }
   if (objectStack_.empty()) {
     root_ = std::move(tag);
     objectStack_.push_back(&root_);
@@ -57,6 +62,18 @@ void ImzMlHandler::endElement(const XMLCh*, const XMLCh*, const XMLCh* qname) {
     return;
   }
   objectStack_.pop_back();
+}
+
+void ImzMlHandler::reserveSpectra(const std::string& count) {
+  // The count comes from outside: it only saves regrowing the list, so it is capped and a text
+  // that is no number is left to the model build to refuse.
+  constexpr std::uint64_t kReserveLimit = std::uint64_t{1} << 20;
+  std::uint64_t expected = 0;
+  for (const char c : count) {
+    if (c < '0' || c > '9') return;
+    expected = std::min(kReserveLimit, expected * 10 + static_cast<std::uint64_t>(c - '0'));
+  }
+  parsedSpectra_.reserve(expected);
 }
 
 bool ImzMlHandler::isSpectrumOfRun() const {

@@ -33,6 +33,7 @@ public:
 
 private:
   bool isSpectrumOfRun() const;
+  void reserveSpectra(const std::string& count);
 
   std::vector<ImzmlTag*> objectStack_;
   ImzmlTag root_;

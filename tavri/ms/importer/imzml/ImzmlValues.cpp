@@ -1,6 +1,8 @@
 #include "tavri/ms/importer/imzml/ImzmlValues.h"
 
 #include <boost/lexical_cast.hpp>
+#include <locale>
+#include <sstream>
 #include <stdexcept>
 
 namespace tavri::ms::importer::imzml {
@@ -18,7 +20,18 @@ int imzmlHexDigit(char c) {
 
 std::uint64_t readUnsigned(const std::string& text) { return boost::lexical_cast<std::uint64_t>(text); }
 
-double readDouble(const std::string& text) { return boost::lexical_cast<double>(text); }
+double readDouble(const std::string& text) {
+  // boost::lexical_cast reads through the global locale; numbers in a file do not depend on it.
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  double value = 0.0;
+  in >> std::noskipws >> value;
+  if (!in.fail() && in.peek() == std::char_traits<char>::eof()) {
+    return value;
+  }
+  // NAN and INFINITY forms, and the conversion error of everything else.
+  return boost::lexical_cast<double>(text);
+}
 
 std::int64_t readCount(const std::string& text) { return text.empty() ? 0 : boost::lexical_cast<std::int64_t>(text); }
 

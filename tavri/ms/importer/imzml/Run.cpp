@@ -15,8 +15,12 @@ Run::Run(const ImzmlTag& tag, const ReferenceableParamGroupList& groups, std::ve
   }
   require(spectrumList_.has_value(), "Missing \"spectrumList\" section");
   auto& spectra = spectrumList_->items();
-  spectra.insert(spectra.end(), std::make_move_iterator(parsedSpectra.begin()),
-                 std::make_move_iterator(parsedSpectra.end()));
+  if (spectra.empty()) {
+    spectra = std::move(parsedSpectra);  // no second copy of a large run
+  } else {
+    spectra.insert(spectra.end(), std::make_move_iterator(parsedSpectra.begin()),
+                   std::make_move_iterator(parsedSpectra.end()));
+  }
 }
 
 }  // namespace tavri::ms::importer::imzml

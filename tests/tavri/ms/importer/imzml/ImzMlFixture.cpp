@@ -54,6 +54,7 @@ ImzMlFixture& ImzMlFixture::centroid() {
   return *this;
 }
 ImzMlFixture& ImzMlFixture::withoutRepresentation() { representation_.clear(); return *this; }
+ImzMlFixture& ImzMlFixture::withoutPolarity() { polarity_.clear(); return *this; }
 ImzMlFixture& ImzMlFixture::withFileContentRepresentation(const std::string& accession, const std::string& name) {
   fileContentRepresentation_ = "<cvParam cvRef=\"MS\" accession=\"" + accession + "\" name=\"" + name + "\"/>";
   return *this;
@@ -127,8 +128,7 @@ std::string ImzMlFixture::documentText(const std::string& sha1) const {
       << R"(<cvParam cvRef="MS" accession="MS:1000515" name="intensity array"/>)" << intensityNumberType_
       << intensityGroupXml_ << "</referenceableParamGroup>\n<referenceableParamGroup id=\"spectrum\">"
       << R"(<cvParam cvRef="MS" accession="MS:1000579" name="MS1 spectrum"/>)" << representation_
-      << R"(<cvParam cvRef="MS" accession="MS:1000130" name="positive scan"/>)"
-      << "</referenceableParamGroup>\n</referenceableParamGroupList>\n"
+      << polarity_ << "</referenceableParamGroup>\n</referenceableParamGroupList>\n"
       << "<softwareList count=\"1\"><software id=\"generator\" version=\"1.0\">"
       << fixtureCvParam("MS", "MS:1000799", "custom unreleased software tool", "fixture") << softwareXml_
       << "</software></softwareList>\n"

@@ -44,6 +44,8 @@ public:
   ImzMlFixture& centroid();
   /// No representation term in the spectra (and none in the file content).
   ImzMlFixture& withoutRepresentation();
+  /// No polarity term.
+  ImzMlFixture& withoutPolarity();
   /// A representation term in the file content (accession and name).
   ImzMlFixture& withFileContentRepresentation(const std::string& accession, const std::string& name);
   /// The terms of the scan settings in place of pixel size 20 × 20 and the counts 3 × 2.
@@ -94,6 +96,7 @@ private:
   std::vector<FixtureSpectrum> spectra_;
   bool processed_ = false;
   std::string representation_ = R"(<cvParam cvRef="MS" accession="MS:1000128" name="profile spectrum"/>)";
+  std::string polarity_ = R"(<cvParam cvRef="MS" accession="MS:1000130" name="positive scan"/>)";
   std::string fileContentRepresentation_;
   std::string scanSettingsParams_;
   bool checksum_ = true;
