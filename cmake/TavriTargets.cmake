@@ -1,10 +1,13 @@
 # tavri_add_library(<target> [DIRS <folder>...] [RECURSIVE_DIRS <folder>...]
-#                   [PUBLIC <libs>...] [PRIVATE <libs>...])
+#                   [EXCLUDE <file>...] [PUBLIC <libs>...] [PRIVATE <libs>...])
 # One static library per subsystem folder; its sources are the .cpp files of the folders.
 # A folder whose first sources have not landed yet makes no target; whoever links it fails.
 function(tavri_add_library target)
-  cmake_parse_arguments(ARG "" "" "DIRS;RECURSIVE_DIRS;PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;RECURSIVE_DIRS;EXCLUDE;PUBLIC;PRIVATE" ${ARGN})
   tavri_collect_sources(sources "${ARG_DIRS}" "${ARG_RECURSIVE_DIRS}")
+  foreach(file IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/${file})
+  endforeach()
   if(NOT sources)
     message(STATUS "${target}: no sources yet")
     return()

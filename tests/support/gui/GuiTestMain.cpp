@@ -7,8 +7,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/GuiTestApplication.h"
+
+// Replaced by a test executable that defines its own.
+__attribute__((weak)) QApplication* tavri::test::createGuiTestApplication(int& argc, char** argv) {
+  return new QApplication(argc, argv);
+}
 
 int main(int argc, char** argv) {
   tavri::test::TempDir home;
@@ -20,6 +27,7 @@ int main(int argc, char** argv) {
   }
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
+  // May be none: the start-up's tests let the code under test make it.
+  std::unique_ptr<QApplication> app(tavri::test::createGuiTestApplication(argc, argv));
   return RUN_ALL_TESTS();
 }

@@ -39,12 +39,14 @@ void ImzmlFileQuery::checkFile(Callback& callback) {
   const Spectrum* first = spectra.empty() ? nullptr : &spectra.front();
   const auto& fileContent = *model_.fileDescription()->fileContent();
 
-  const auto& fromFile = fileContent.representationType();
-  const auto fromSpectrum = first ? first->representationType() : std::nullopt;
+  const bool inFile = fileContent.representationType().has_value();
+  const bool inSpectrum = first != nullptr && first->representationType().has_value();
+  const auto fromFile = fileContent.representationType().value_or(RepresentationType::notSpecified);
+  const auto fromSpectrum = inSpectrum ? *first->representationType() : RepresentationType::notSpecified;
   auto& representation = config_.representationType;
-  if (!fromFile && !fromSpectrum) {
+  if (!inFile && !inSpectrum) {
     callback.warning("Imzml file check: representation type not specified");
-  } else if (fromSpectrum) {
+  } else if (inSpectrum) {
     representation.status = ImzmlConfigStatus::OK;
   } else {
     callback.warning(
@@ -53,11 +55,11 @@ void ImzmlFileQuery::checkFile(Callback& callback) {
     representation.status = ImzmlConfigStatus::Warning;
   }
   if (representation.status != ImzmlConfigStatus::Error) {
-    representation.value = fromSpectrum ? *fromSpectrum : *fromFile;
+    representation.value = inSpectrum ? fromSpectrum : fromFile;
   }
-  if (fromFile && fromSpectrum && *fromFile != *fromSpectrum) {
-    callback.warning("Imzml file check: Mismatching representation type. FileContent: \"" + toString(*fromFile) +
-                     "\", Spectrum: \"" + toString(*fromSpectrum) + "\"");
+  if (inFile && inSpectrum && fromFile != fromSpectrum) {
+    callback.warning("Imzml file check: Mismatching representation type. FileContent: \"" + toString(fromFile) +
+                     "\", Spectrum: \"" + toString(fromSpectrum) + "\"");
     representation.status = ImzmlConfigStatus::Warning;
   }
 

@@ -79,6 +79,7 @@ ImzMlFixture& ImzMlFixture::withSpectrumXml(std::size_t k, const std::string& xm
 ImzMlFixture& ImzMlFixture::withSoftwareXml(const std::string& xml) { softwareXml_ += xml; return *this; }
 ImzMlFixture& ImzMlFixture::withThirdArray() { thirdArray_ = true; return *this; }
 ImzMlFixture& ImzMlFixture::withBrokenEndTag() { brokenEndTag_ = true; return *this; }
+ImzMlFixture& ImzMlFixture::withGroupsAfterRun() { groupsAfterRun_ = true; return *this; }
 ImzMlFixture& ImzMlFixture::withProlog(const std::string& xml) { prolog_ += xml; return *this; }
 ImzMlFixture& ImzMlFixture::withIntensityArray(std::size_t k, const ArrayOverride& array) {
   intensityOverrides_.resize(std::max(intensityOverrides_.size(), k + 1));
@@ -118,8 +119,9 @@ std::string ImzMlFixture::documentText(const std::string& sha1) const {
   if (md5_) xml << fixtureCvParam("IMS", "IMS:1000090", "ibd MD5", *md5_);
   xml << (processed_ ? R"(<cvParam cvRef="IMS" accession="IMS:1000031" name="processed"/>)"
                      : R"(<cvParam cvRef="IMS" accession="IMS:1000030" name="continuous"/>)")
-      << "</fileContent></fileDescription>\n"
-      << "<referenceableParamGroupList count=\"3\">\n<referenceableParamGroup id=\"mzArray\">"
+      << "</fileContent></fileDescription>\n";
+  std::ostringstream groups;
+  groups << "<referenceableParamGroupList count=\"3\">\n<referenceableParamGroup id=\"mzArray\">"
       << R"(<cvParam cvRef="MS" accession="MS:1000576" name="no compression"/>)"
       << R"(<cvParam cvRef="MS" accession="MS:1000514" name="m/z array"/>)"
       << R"(<cvParam cvRef="MS" accession="MS:1000523" name="64-bit float"/>)" << mzGroupXml_
@@ -128,8 +130,9 @@ std::string ImzMlFixture::documentText(const std::string& sha1) const {
       << R"(<cvParam cvRef="MS" accession="MS:1000515" name="intensity array"/>)" << intensityNumberType_
       << intensityGroupXml_ << "</referenceableParamGroup>\n<referenceableParamGroup id=\"spectrum\">"
       << R"(<cvParam cvRef="MS" accession="MS:1000579" name="MS1 spectrum"/>)" << representation_
-      << polarity_ << "</referenceableParamGroup>\n</referenceableParamGroupList>\n"
-      << "<softwareList count=\"1\"><software id=\"generator\" version=\"1.0\">"
+      << polarity_ << "</referenceableParamGroup>\n</referenceableParamGroupList>\n";
+  if (!groupsAfterRun_) xml << groups.str();
+  xml << "<softwareList count=\"1\"><software id=\"generator\" version=\"1.0\">"
       << fixtureCvParam("MS", "MS:1000799", "custom unreleased software tool", "fixture") << softwareXml_
       << "</software></softwareList>\n"
       << "<scanSettingsList count=\"1\"><scanSettings id=\"scansettings1\">" << scanSettingsParams_
@@ -170,7 +173,9 @@ std::string ImzMlFixture::documentText(const std::string& sha1) const {
     }
     xml << "</binaryDataArrayList></spectrum>\n";
   }
-  xml << (brokenEndTag_ ? "</spectrumLst>" : "</spectrumList>") << "\n</run>\n</mzML>\n";
+  xml << (brokenEndTag_ ? "</spectrumLst>" : "</spectrumList>") << "\n</run>\n";
+  if (groupsAfterRun_) xml << groups.str();
+  xml << "</mzML>\n";
   return xml.str();
 }
 
@@ -188,6 +193,14 @@ std::string ImzMlFixture::write() {
   }
   std::ofstream ibd(ibdPath(), std::ios::binary);
   ibd.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  for (std::size_t k = 0; k < intensityOverrides_.size() && k < spectra_.size(); ++k) {
+    if (const auto& at = intensityOverrides_[k].dataOffset) {
+      std::string values;
+      appendFixtureValues(values, spectra_[k].intensities);
+      ibd.seekp(static_cast<std::streamoff>(*at));
+      ibd.write(values.data(), static_cast<std::streamsize>(values.size()));
+    }
+  }
   std::ofstream imzml(imzmlPath(), std::ios::binary);
   imzml << documentText(declared);
   if (!ibd || !imzml) {

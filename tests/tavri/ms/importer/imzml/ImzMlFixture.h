@@ -27,6 +27,10 @@ public:
     std::optional<std::string> offset;
     std::optional<std::uint64_t> arrayLength;
     std::optional<std::uint64_t> encodedLength;
+    /// Where the spectrum's intensities are written once more after the regular layout; the
+    /// ".ibd" grows sparse up to there. The declared SHA-1 covers only the regular bytes, so
+    /// combine with withoutChecksum().
+    std::optional<std::uint64_t> dataOffset;
   };
 
   static constexpr std::array<std::uint8_t, 16> kUuid = {0x55, 0x4a, 0x27, 0xfa, 0x79, 0xd2, 0x47, 0x66,
@@ -73,6 +77,8 @@ public:
   ImzMlFixture& withThirdArray();
   /// The end tag of the spectrum list misspelt.
   ImzMlFixture& withBrokenEndTag();
+  /// The parameter groups after the run (mzML puts them before).
+  ImzMlFixture& withGroupsAfterRun();
   /// Text before the document element (a DOCTYPE, say).
   ImzMlFixture& withProlog(const std::string& xml);
   /// Declared fields of spectrum k's intensity array.
@@ -111,6 +117,7 @@ private:
   std::string softwareXml_;
   bool thirdArray_ = false;
   bool brokenEndTag_ = false;
+  bool groupsAfterRun_ = false;
   std::string prolog_;
   std::vector<ArrayOverride> intensityOverrides_;
   std::optional<std::string> spectrumCount_;

@@ -174,6 +174,21 @@ TEST(ImzmlFileQuery, ParseFailurePropagates) {
   EXPECT_TRUE(callback.hasError());
 }
 
+TEST(ImzmlFileQuery, StandardExamplesNeedNoConfirmation) {
+  for (const auto* name : {"Example_Continuous.imzML", "Example_Processed.imzML"}) {
+    SCOPED_TRACE(name);
+    test::RecordingCallback callback;
+    const ImzmlFileQuery query(std::string(TAVRI_TEST_DATA_DIR) + "/imzml/" + name, callback);
+    EXPECT_TRUE(callback.warnings_.empty()) << testing::PrintToString(callback.warnings_);
+    EXPECT_TRUE(callback.errors_.empty());
+    EXPECT_EQ(query.config().worstStatus(), Status::OK);
+    // 300 micrometres over 3 pixels.
+    EXPECT_EQ(query.config().pixelSizeX.value, 100);
+    EXPECT_EQ(query.config().pixelSizeY.value, 100);
+    EXPECT_EQ(query.config().representationType.value, RepresentationType::profile);
+  }
+}
+
 TEST(ImzmlConfig, CopiesReferToTheirOwnItems) {
   ImzmlConfig first;
   first.pixelSizeX.value = 7;

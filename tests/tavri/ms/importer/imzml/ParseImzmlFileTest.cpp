@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -71,6 +72,19 @@ TEST(ParseImzmlFile, FixtureA) {
     EXPECT_EQ(spectrum.intensityArray()->numberType(), NumberType::Float32);
     EXPECT_TRUE(spectrum.isMzArrayFirst());
   }
+}
+
+// Spectra are turned into records while parsing only when their groups are known; a document
+// that lists the groups after the run is built from its whole tree, with the same result.
+TEST(ParseImzmlFile, GroupsAfterTheRun) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.withGroupsAfterRun();
+  const auto model = parseFixture(fixture);
+  ASSERT_EQ(model.spectra().size(), 6u);
+  EXPECT_EQ(model.spectra()[5].intensityArray()->externalOffset(), 156u);
+  EXPECT_EQ(model.spectra()[5].representationType(), RepresentationType::profile);
+  EXPECT_EQ(model.spectra()[5].scan().positionY(), 2u);
 }
 
 TEST(ParseImzmlFile, TermAfterAGroupReferenceWins) {
@@ -190,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](ImzMlFixture& f) { f.withSpectrumXml(0, R"(<cvParam cvRef="MS" name="no accession"/>)"); },
                     HasSubstr(": ImzmlTag: Requested attribute \"accession\" not found in tag cvParam (!assertExist)")},
         RefusalCase{"NonNumericOffset",
-                    [](ImzMlFixture& f) { f.withIntensityArray(1, {std::string("12a"), {}, {}}); },
+                    [](ImzMlFixture& f) { f.withIntensityArray(1, {std::string("12a"), {}, {}, {}}); },
                     StartsWith(kUnknownError + "bad lexical cast")}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -276,9 +290,9 @@ TEST(ParseImzmlFile, KeepsOffsetsAsWrittenUntilUnwrapped) {
   ImzMlFixture fixture(dir.path().string());
   fixture.spectra().resize(3);
   // Offsets written modulo 2^32 by a writer of a file above 4 GiB; 2^32 - 296 = 4294967000.
-  fixture.withIntensityArray(0, {std::string("100"), {}, {}})
-      .withIntensityArray(1, {std::string("4294967000"), {}, {}})
-      .withIntensityArray(2, {std::string("50"), {}, {}});
+  fixture.withIntensityArray(0, {std::string("100"), {}, {}, {}})
+      .withIntensityArray(1, {std::string("4294967000"), {}, {}, {}})
+      .withIntensityArray(2, {std::string("50"), {}, {}, {}});
   auto model = parseFixture(fixture);
   const auto offsets = [&] {
     std::vector<std::uint64_t> values;
@@ -292,6 +306,20 @@ TEST(ParseImzmlFile, KeepsOffsetsAsWrittenUntilUnwrapped) {
   unwrapExternalOffsets(model);
   // The shared m/z array at 16 neither counts as a wrap nor is raised.
   EXPECT_EQ(offsets(), (std::vector<std::uint64_t>{16, 100, 16, 4294967000, 16, 4294967346}));
+}
+
+TEST(ImzMlFixture, WritesArraysAtGivenOffsetsIntoASparseFile) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.withoutChecksum().withIntensityArray(1, {std::string("1000"), {}, {}, std::uint64_t{1000}});
+  fixture.write();
+  std::ifstream ibd(fixture.ibdPath(), std::ios::binary);
+  ibd.seekg(1000);
+  float values[5] = {};
+  ibd.read(reinterpret_cast<char*>(values), sizeof(values));
+  // Spectrum 1 of fixture A: [2, 0, 4, 0, 1].
+  EXPECT_EQ(std::vector<float>(values, values + 5), (std::vector<float>{2, 0, 4, 0, 1}));
+  EXPECT_EQ(std::filesystem::file_size(fixture.ibdPath()), 1020u);
 }
 
 TEST(ParseImzmlFile, UnwrapFollowsTheDocumentOrderOfTheArrays) {
