@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tavri/ms/algorithms/MassAxisType.h"
+#include "tavri/ms/importer/imzml/ImzmlFileQuery.h"
 #include "tavri/ms/importer/imzml/InvalidBinaryDataArrayException.h"
 #include "tavri/ms/importer/imzml/parseImzmlFile.h"
 #include "tavri/utils/HsvColor.h"
@@ -28,23 +29,32 @@ using tavri::test::ImzMlFixture;
 using testing::HasSubstr;
 using testing::StrEq;
 
-/// The source of a written pair, parsed and built with one recording callback.
+/// The source of a written pair, made the way the import makes it: the file query, checked
+/// and validated, then the source, all with one recording callback.
 struct ImzmlSourceRun {
   test::RecordingCallback callback;
   std::unique_ptr<ImzmlSource> source;
 
   ImzmlSourceRun(const std::string& imzmlPath, const std::string& ibdPath) {
-    MzML model(imzmlPath);
-    parseImzmlFile(model, imzmlPath, callback);
-    source = std::make_unique<ImzmlSource>(model, ibdPath, callback);
+    const ImzmlFileQuery query(imzmlPath, callback);
+    source = std::make_unique<ImzmlSource>(query.validate().model(), ibdPath, callback);
   }
   explicit ImzmlSourceRun(ImzMlFixture& fixture) : ImzmlSourceRun(fixture.write(), fixture.ibdPath()) {}
 };
 
+/// The source of a document that the query would not validate: straight from the parse.
+std::unique_ptr<ImzmlSource> imzmlSourceOfParse(ImzMlFixture& fixture, test::RecordingCallback& callback) {
+  const std::string imzmlPath = fixture.write();
+  MzML model(imzmlPath);
+  parseImzmlFile(model, imzmlPath, callback);
+  return std::make_unique<ImzmlSource>(model, fixture.ibdPath(), callback);
+}
+
 /// The source's construction with the first failure's text, "" when it was built.
 std::string imzmlSourceFailure(ImzMlFixture& fixture) {
   try {
-    ImzmlSourceRun run(fixture);
+    test::RecordingCallback callback;
+    imzmlSourceOfParse(fixture, callback);
   } catch (const std::exception& e) {
     return e.what();
   }
@@ -76,7 +86,7 @@ TEST(ImzmlSource, FixtureA) {
   const ImzmlSource& source = *run.source;
   EXPECT_THAT(run.callback.warnings_, testing::IsEmpty());
   EXPECT_THAT(run.callback.errors_, testing::IsEmpty());
-  EXPECT_EQ(run.callback.finished_, 1);
+  EXPECT_EQ(run.callback.finished_, 2);  // the query, then the source
 
   ASSERT_EQ(source.getNumberOfSpectra(), 6u);
   for (SpotId k = 0; k < 6; ++k) {
@@ -142,6 +152,28 @@ TEST(ImzmlSource, FixtureA) {
   // TIC 4 + 3k scaled by 255 / 19: spot 0 → 53, spot 5 (the largest) → 255, white
   EXPECT_EQ(picture.rgb[0], 53);
   EXPECT_EQ(picture.rgb[(1 * 3 + 2) * 3], 255);
+}
+
+TEST(ImzmlSource, TakesTheCommittedConfiguration) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.withScanSettingsParams("").withoutRepresentation();
+  test::RecordingCallback callback;
+  ImzmlFileQuery query(fixture.write(), callback);
+  ImzmlConfig config(query.config());
+  config.pixelSizeX.value = 25;
+  config.pixelSizeY.value = 30;
+  config.representationType.value = RepresentationType::centroid;
+  config.setStatusOfAll(ImzmlConfigStatus::OK);
+  query.commitConfig(config);
+  const ImzmlSource source(query.validate().model(), fixture.ibdPath(), callback);
+  const TransformMatrix raster = source.getRasterTransform(0);
+  EXPECT_EQ(raster(0, 0), 25.0);
+  EXPECT_EQ(raster(1, 1), 30.0);
+  EXPECT_EQ(source.getRasterStep(0), std::make_pair(std::uint64_t{25}, std::uint64_t{30}));
+  EXPECT_EQ(source.getSpectraType(), 0);
+  EXPECT_EQ(source.getMetaInformation().getValue("Source/Description"), "ImzMl centroid spectrum data");
+  EXPECT_EQ(source.getMassAxisDefinition().dataPoints, 500u);  // centroids: 100 × the longest spectrum
 }
 
 TEST(ImzmlSource, ProcessedDataScanEverySpectrumAndCentroidsGetAHundredfoldAxis) {
