@@ -10,6 +10,7 @@
 //   TAVRI_BENCH_IMZML_SPECTRA=100000 build/bench/tavri_importer_bench
 // and the folder with TAVRI_BENCH_FOLDER (default: the system's temporary folder). The
 // generated files are removed at the end.
+// bench/reference/imzml_read.py reads the same layout through numpy.memmap, beside its own raw read.
 
 #include <benchmark/benchmark.h>
 
