@@ -127,13 +127,16 @@ TEST_F(HDF5FileTest, AFileHeldByAnotherHdf5ProgramIsLockedByHdf5sOwnLock) {
     ::execl("/usr/bin/python3", "python3", script.c_str(), path().c_str(), marker.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  for (int i = 0; i < 3000 && !std::filesystem::exists(marker); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // However slowly Python starts: wait for the marker or for the child's end, never for a set time.
+  int status = 0;
+  bool ended = false;
+  while (!std::filesystem::exists(marker) && !ended) {
+    ended = ::waitpid(child, &status, WNOHANG) == child;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_TRUE(std::filesystem::exists(marker)) << "h5py did not open the file";
   EXPECT_EQ(test::errorOf([&] { HDF5File(path(), false); }), "File is locked: " + path());
   std::filesystem::remove(marker);
-  int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_NO_THROW(HDF5File(path(), false));

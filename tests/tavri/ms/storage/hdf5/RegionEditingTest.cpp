@@ -8,6 +8,7 @@
 #include "tavri/ms/Region.h"
 #include "tavri/ms/regiongraph/RegionGraph.h"
 #include "tavri/ms/regiongraph/RegionGraphQuery.h"
+#include "tests/support/FixedLocalTime.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
 #include "tests/tavri/ms/storage/hdf5/RegionTreeFixture.h"
@@ -113,6 +114,8 @@ TEST_F(RegionMoves, AreRefusedByTheGraphItselfWhenTheyWouldMakeACycle) {
 }
 
 TEST(RegionRemoval, TakesTheSubtreeOffItsValuesDeepestFirst) {
+  // One second for all three: they share one "Date" value, whenever the test runs.
+  const test::FixedLocalTime clock;
   test::TempDir dir;
   auto project = test::openProject(test::TestProject(dir.file("p.tvl")).spots(3, 2).write());
   const auto storage = project.storage;
