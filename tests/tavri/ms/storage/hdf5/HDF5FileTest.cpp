@@ -42,7 +42,10 @@ protected:
 TEST_F(HDF5FileTest, MissingFileWithoutCreateFlagIsNotFoundAndNothingIsCreated) {
   EXPECT_THAT([&] { HDF5File(path(), false); }, ThrowsMessage<FileNotFoundException>(StrEq("File not found")));
   EXPECT_FALSE(std::filesystem::exists(path()));
-  EXPECT_THROW(HDF5File(dir_.file("no/such/folder/a.tvl"), true), Hdf5Exception);
+  EXPECT_THAT(
+      [&] { HDF5File(dir_.file("no/such/folder/a.tvl"), true); },
+      testing::ThrowsMessage<Hdf5Exception>(testing::StrEq(
+          "HDF5File : Cannot create file " + dir_.file("no/such/folder/a.tvl") + ": No such file or directory")));
   EXPECT_FALSE(std::filesystem::exists(dir_.file("no")));
 }
 
@@ -74,7 +77,9 @@ TEST_F(HDF5FileTest, ASecondOpenInThisProcessIsLockedAndLeavesTheFirstIntact) {
   EXPECT_THAT([&] { HDF5File(path(), false); },
               ThrowsMessage<FileLockedException>(StrEq("File is locked: " + path())));
   // Another spelling of the same file is the same file.
-  EXPECT_THROW(HDF5File(dir_.path().string() + "/./project.tvl", false), FileLockedException);
+  EXPECT_THAT([&] { HDF5File(dir_.path().string() + "/./project.tvl", false); },
+              testing::ThrowsMessage<FileLockedException>(
+                  testing::StrEq("File is locked: " + dir_.path().string() + "/./project.tvl")));
   EXPECT_TRUE(dataSet.isOpen()) << "the failed open closed nothing of the first";
   HDF5File::DoubleMatrix column;
   first.readBlock(dataSet, column, 1, 2, 0, 0);
@@ -257,7 +262,9 @@ TEST_F(HDF5FileTest, RemovalKeepsMembersThatAreLinkedElsewhere) {
   file.link(Hdf5Path("snapshot/shared"), Hdf5Path("snapshot/twice"));
   file.remove(Hdf5Path("snapshot"));
   EXPECT_EQ(file.getChildElements(Hdf5Path()), std::vector<Hdf5Id>{});
-  EXPECT_THROW(file.remove(Hdf5Path("snapshot")), Hdf5Exception);
+  EXPECT_THAT([&] { file.remove(Hdf5Path("snapshot")); },
+              testing::ThrowsMessage<Hdf5Exception>(
+                  testing::StrEq("HDF5File::getReferenceCount : Cannot open object /snapshot")));
 }
 
 TEST_F(HDF5FileTest, ScalarsVectorsAndMatricesRoundTrip) {

@@ -92,7 +92,8 @@ TEST_F(PredefinedDate, GroupsRegionsByTheSecondTheyWereMadeIn) {
 
 TEST_F(PredefinedDate, RefusesABlankNameBeforeWritingAnything) {
   test::SignalLog signals(*storage_);
-  EXPECT_THROW(storage_->getRootRegion()->createSubRegion(" ", SpotList({0})), std::runtime_error);
+  EXPECT_THAT([&] { storage_->getRootRegion()->createSubRegion(" ", SpotList({0})); },
+              testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr(": Invalid name (!name_.empty())")));
   EXPECT_TRUE(signals.entries().empty());
   EXPECT_TRUE(storage_->getRegions().empty());
 }
@@ -102,7 +103,9 @@ TEST(PredefinedDateClash, LeavesOutTheValueWhenAUserAttributeHasTheNameInOtherCa
   auto project = test::openProject(test::TestProject(dir.file("p.tvl")).attribute("user", "date", 0).write());
   const PredefinedAttributeRegions predefined(project.storage);
   EXPECT_FALSE(predefined.find(PredefinedAttribute::DATE));
-  EXPECT_THROW(predefined.getOrCreate(PredefinedAttribute::DATE), DuplicatedAttributeException);
+  EXPECT_THAT(
+      [&] { predefined.getOrCreate(PredefinedAttribute::DATE); },
+      testing::ThrowsMessage<DuplicatedAttributeException>(testing::StrEq("Attribute Date has been already added.")));
 
   test::LogCapture log;
   const auto region = project.storage->getRootRegion()->createSubRegion("Kidney", SpotList({0}));

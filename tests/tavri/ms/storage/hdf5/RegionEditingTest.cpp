@@ -108,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RegionMoves, AreRefusedByTheGraphItselfWhenTheyWouldMakeACycle) {
   const auto graph = storage_->getRegionGraph();
-  EXPECT_THROW(graph->moveRegion(graph->getNode("a11"), graph->getNode("a")), InvalidParameterException);
+  EXPECT_THAT([&] { graph->moveRegion(graph->getNode("a11"), graph->getNode("a")); },
+              testing::ThrowsMessage<InvalidParameterException>(
+                  testing::StrEq("A region cannot be moved into itself or into one of its sub-regions.")));
   EXPECT_EQ(graph->getParentNodes(graph->getNode("a"), regiongraph::EdgeType::HAS_SUBREGION),
             std::vector<regiongraph::RegionGraph::Node>{graph->getNode("Regions")});
 }
