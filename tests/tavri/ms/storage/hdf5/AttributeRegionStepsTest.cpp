@@ -184,5 +184,16 @@ TEST_F(AttributeRegionSteps, TheWalkReducesLinksDepthFirst) {
   EXPECT_EQ(file.getString(Hdf5Path("/Regions/R/S/MeanSpectra/noNormalization")), "m");
 }
 
+TEST_F(AttributeRegionSteps, ANormalisationIdThatIsNoLinkNameStopsTheWalkNamingTheMeanSpectrum) {
+  test::LegacyProject(fileName_).version(31).region("/Regions", "R", "R", {0}).write();
+  HDF5File file(fileName_, false);
+  file.createGroup(Hdf5Path("/MeanSpectra"));
+  test::addObject(file, "/Regions/R/m", "MeanSpectrum");
+  file.setString(Hdf5Path("/Regions/R/m/NormalizationId"), "tic/rms");
+  EXPECT_THAT([&] { reduceHardLinks(file, Hdf5Path("/Regions")); },
+              testing::ThrowsMessage<Hdf5Exception>(
+                  testing::StrEq("Mean spectrum /MeanSpectra/m: Hdf5Id: Constructed id contained  \"/\": tic/rms")));
+}
+
 }  // namespace
 }  // namespace tavri::ms::storage::hdf5
