@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace tavri::test {
+
+/// Answers every modal message box that comes up while it exists, as a user would press its
+/// default button, and keeps each box's title and text. Works inside the boxes' own event loops.
+class ModalBoxAnswerer : public QObject {
+public:
+  struct Box {
+    QString title;
+    QString text;
+  };
+
+  ModalBoxAnswerer();
+  const std::vector<Box>& boxes() const { return boxes_; }
+  /// Boxes with this title get this button instead of their default one.
+  void answerWith(const QString& title, QMessageBox::StandardButton button);
+  /// Called with each box while it is still open, before it is answered.
+  void whileOpen(std::function<void(const Box&)> action);
+
+private:
+  void answer();
+
+  QTimer timer_;
+  std::vector<Box> boxes_;
+  std::map<QString, QMessageBox::StandardButton> choices_;
+  std::function<void(const Box&)> whileOpen_;
+};
+
+}  // namespace tavri::test
