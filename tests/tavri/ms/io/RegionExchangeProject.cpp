@@ -1,0 +1,47 @@
+#include "tests/tavri/ms/io/RegionExchangeProject.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "tavri/ms/ObjectName.h"
+#include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
+#include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
+
+namespace tavri::test {
+
+RegionExchangeProject::RegionExchangeProject(const std::string& fileName)
+    : storage(buildProject(fileName, {100.0, 200.0}, std::vector<std::vector<float>>(6, {1.0f, 2.0f}))),
+      root(storage->getRootRegion()) {
+  ms::ImageRecord record;
+  for (int k = 0; k < 100; ++k) record.bytes.push_back(static_cast<char>(k * 7));
+  record.type = ".png";
+  image = storage->addOpticalImage(ms::ObjectName("Section"), record, ms::TransformMatrix(), ms::TransformMatrix(),
+                                   {0, 1, 2, 3, 4, 5});
+}
+
+std::shared_ptr<ms::Region> RegionExchangeProject::addRegion(
+    const ms::Region& parent, const std::string& name, const std::vector<std::uint64_t>& spots,
+    const std::vector<std::vector<ms::PolygonSet::Point>>& outline) {
+  ms::PolygonSet polygons;
+  for (const auto& polygon : outline) polygons.addPolygon(polygon);
+  return storage->addRegion(parent, ms::ObjectName(name), spots, polygons);
+}
+
+std::string runPython(const std::string& folder, const std::string& program, const std::string& file) {
+  return runH5py(folder, "import base64\nimport json\nimport struct\nimport zlib\n" + program, file);
+}
+
+std::string readWholeFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + fileName);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeWholeFile(const std::string& fileName, const std::string& content) {
+  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+  out << content;
+  if (!out) throw std::runtime_error("cannot write " + fileName);
+}
+
+}  // namespace tavri::test
