@@ -97,12 +97,12 @@ void regionExportWritePlain(const std::filesystem::path& path, const std::string
 
 void regionExportWriteCompressed(const std::filesystem::path& path, const std::string& text) {
   utils::zip::ZipOFStream file(utils::local8BitToUtf8(path.string()));
-  if (!file) throw std::runtime_error(kRegionExportOpenError);
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  const bool opened = static_cast<bool>(file);
+  if (opened) file.write(text.data(), static_cast<std::streamsize>(text.size()));
   try {
     file.close();
   } catch (const std::exception&) {
-    throw std::runtime_error(kRegionExportWriteError);
+    throw std::runtime_error(opened ? kRegionExportWriteError : kRegionExportOpenError);
   }
 }
 

@@ -4,6 +4,9 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "tavri/ms/AttributeRegion.h"
+#include "tavri/ms/AttributeRegionFlag.h"
+#include "tavri/ms/AttributeValueFactory.h"
 #include "tavri/ms/ObjectName.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 #include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
@@ -26,6 +29,23 @@ std::shared_ptr<ms::Region> RegionExchangeProject::addRegion(
   ms::PolygonSet polygons;
   for (const auto& polygon : outline) polygons.addPolygon(polygon);
   return storage->addRegion(parent, ms::ObjectName(name), spots, polygons);
+}
+
+void RegionExchangeProject::addValuesOfAllTypes(const std::shared_ptr<ms::Region>& region) {
+  using ms::AttributeRegionValueType;
+  const auto organ = storage->addAttributeRegion(ms::ObjectName("Organ"), 0);
+  organ->clearFlag(~0);
+  organ->setFlag(ms::INHERITABLE | ms::REGION_VISIBLE);
+  organ->setColor("#ff0000");
+  const auto ph = storage->addAttributeRegion(ms::ObjectName("pH 7.5"), 1);
+  ph->clearFlag(~0);
+  const auto fixed = storage->addAttributeRegion(ms::ObjectName("Fixed"), 2);
+  const auto sampled = storage->addAttributeRegion(ms::ObjectName("Sampled"), 3);
+  organ->setValueOfRegion(region, ms::createAttributeValue(AttributeRegionValueType::STRING, "Kidney"));
+  ph->setValueOfRegion(region, ms::createAttributeValue(AttributeRegionValueType::NUMBER, "7.5"));
+  fixed->setValueOfRegion(region, ms::createAttributeValue(AttributeRegionValueType::BOOL, "true"));
+  // A value region is named by the value's text form, which has no fraction of a second.
+  sampled->setValueOfRegion(region, ms::createAttributeValue(AttributeRegionValueType::DATETIME, "2017-03-15 10:22:33"));
 }
 
 std::string runPython(const std::string& folder, const std::string& program, const std::string& file) {

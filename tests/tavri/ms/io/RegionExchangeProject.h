@@ -23,6 +23,11 @@ public:
                                         const std::vector<std::uint64_t>& spots,
                                         const std::vector<std::vector<ms::PolygonSet::Point>>& outline = {});
 
+  /// Adds "Organ" (text, flags REGION_VISIBLE and INHERITABLE only, colour "#ff0000"), "pH 7.5"
+  /// (number, no flags), "Fixed" (true / false) and "Sampled" (date and time) and gives the
+  /// region the values "Kidney", 7.5, true and 2017-03-15 10:22:33.
+  void addValuesOfAllTypes(const std::shared_ptr<ms::Region>& region);
+
   std::shared_ptr<ms::IStorage> storage;
   std::shared_ptr<ms::Region> root;
   std::shared_ptr<ms::OpticalImage> image;

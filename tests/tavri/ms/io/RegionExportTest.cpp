@@ -2,14 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "tavri/ms/AttributeRegion.h"
-#include "tavri/ms/AttributeRegionFlag.h"
-#include "tavri/ms/AttributeValueFactory.h"
 #include "tavri/ms/io/RegionExport.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/io/RegionExchangeProject.h"
@@ -154,20 +152,7 @@ TEST_F(RegionExportTree, WritesTheAreaWithSeventeenDigitsWhateverItIs) {
 }
 
 TEST_F(RegionExportTree, WritesValuesOfAllTypesAndTheFlagsInBitOrder) {
-  const auto x = std::dynamic_pointer_cast<Region>(regions_.at("X"));
-  const auto organ = project_.storage->addAttributeRegion(ObjectName("Organ"), 0);
-  organ->clearFlag(~0);
-  organ->setFlag(INHERITABLE | REGION_VISIBLE);
-  organ->setColor("#ff0000");
-  const auto ph = project_.storage->addAttributeRegion(ObjectName("pH 7.5"), 1);
-  ph->clearFlag(~0);
-  const auto fixed = project_.storage->addAttributeRegion(ObjectName("Fixed"), 2);
-  const auto sampled = project_.storage->addAttributeRegion(ObjectName("Sampled"), 3);
-  organ->setValueOfRegion(x, createAttributeValue(AttributeRegionValueType::STRING, "Kidney"));
-  ph->setValueOfRegion(x, createAttributeValue(AttributeRegionValueType::NUMBER, "7.5"));
-  fixed->setValueOfRegion(x, createAttributeValue(AttributeRegionValueType::BOOL, "true"));
-  // A value region is named by the value's text form, which has no fraction of a second.
-  sampled->setValueOfRegion(x, createAttributeValue(AttributeRegionValueType::DATETIME, "2017-03-15 10:22:33"));
+  project_.addValuesOfAllTypes(std::dynamic_pointer_cast<Region>(regions_.at("X")));
   // A1 holds no value of its own.
   const std::string file = exportTo("values.tvx", {"root", "A"});
   EXPECT_EQ(python("a = d['data']['regions'][0]['attributes']\n"
