@@ -66,7 +66,7 @@ ptree regionExportAttributes(IStorage& storage) {
 class RegionExportTemporaryFile {
 public:
   explicit RegionExportTemporaryFile(const std::filesystem::path& target)
-      : path_(target.parent_path() / ("." + target.filename().string() + "." + utils::generateUuid() + ".part")) {}
+      : path_(target.parent_path() / (".tavri-export-" + utils::generateUuid() + ".part")) {}
   ~RegionExportTemporaryFile() {
     if (path_.empty()) return;
     std::error_code ignored;
