@@ -20,6 +20,8 @@
 #include "tavri/ms/Region.h"
 #include "tavri/ms/io/RegionExport.h"
 #include "tavri/ms/io/RegionImport.h"
+#include "tavri/ms/storage/hdf5/HDF5File.h"
+#include "tavri/ms/storage/hdf5/HDF5Storage.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
@@ -41,7 +43,24 @@ class RegionExchangeProject {
 public:
   RegionExchangeProject() {
     std::filesystem::create_directories(kRegionExchangeFolder);
-    storage_ = tavri::test::buildProject((kRegionExchangeFolder / "project.tvl").string(), {100.0, 200.0},
+    const auto fileName = (kRegionExchangeFolder / "project.tvl").string();
+    // Building the project takes minutes: a complete one from an earlier run is opened instead.
+    if (std::filesystem::exists(fileName)) {
+      storage_ = tavri::ms::storage::hdf5::HDF5Storage::create(
+          std::make_shared<tavri::ms::storage::hdf5::HDF5File>(fileName, false), tavri::ms::storage::hdf5::Hdf5Path());
+      root_ = storage_->getRootRegion();
+      const auto images = storage_->getOpticalImages();
+      if (root_->getSubRegions().size() == kRegionExchangeRegions && images.size() == 1) {
+        image_ = images.front();
+        return;
+      }
+      storage_.reset();
+    }
+    build(fileName);
+  }
+
+  void build(const std::string& fileName) {
+    storage_ = tavri::test::buildProject(fileName, {100.0, 200.0},
                                          std::vector<std::vector<float>>(100, {1.0f, 2.0f}));
     tavri::ms::ImageRecord image;
     image.bytes.resize(kRegionExchangeImageBytes);
@@ -62,6 +81,7 @@ public:
                           {static_cast<std::uint64_t>(region % 100)}, outline);
     }
     storage_->setBulkChange(false);
+    storage_->flush();
     root_ = root;
   }
 

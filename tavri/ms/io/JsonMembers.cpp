@@ -11,6 +11,10 @@ void setJsonMember(boost::property_tree::ptree& tree, const std::string& name, c
   tree.push_back({name, boost::property_tree::ptree(text)});
 }
 
+void appendJsonMember(boost::property_tree::ptree& tree, const std::string& name, boost::property_tree::ptree& child) {
+  tree.push_back({name, boost::property_tree::ptree()})->second.swap(child);
+}
+
 const boost::property_tree::ptree* findJsonMember(const boost::property_tree::ptree& tree, const std::string& name) {
   const auto found = tree.find(name);
   return found == tree.not_found() ? nullptr : &found->second;

@@ -10,6 +10,10 @@ namespace tavri::ms::io {
 /// member of the name gets the new text, otherwise a member is appended.
 void setJsonMember(boost::property_tree::ptree& tree, const std::string& name, const std::string& text);
 
+/// Appends a member of that literal name holding the child's content; the child is left empty.
+/// The tree has no move operations: this spares a deep copy of large subtrees.
+void appendJsonMember(boost::property_tree::ptree& tree, const std::string& name, boost::property_tree::ptree& child);
+
 /// The member of that literal name, or null.
 const boost::property_tree::ptree* findJsonMember(const boost::property_tree::ptree& tree, const std::string& name);
 

@@ -55,8 +55,8 @@ ptree regionExportAttributes(IStorage& storage) {
       const auto flag = static_cast<std::int32_t>(std::uint32_t{1} << bit);
       if (attribute->hasFlag(flag)) setJsonMember(flags, names.getFlagName(flag), "true");
     }
-    definition.push_back({"flags", std::move(flags)});
-    tree.push_back({attribute->getName().toString(), std::move(definition)});
+    appendJsonMember(definition, "flags", flags);
+    appendJsonMember(tree, attribute->getName().toString(), definition);
   }
   return tree;
 }
@@ -135,7 +135,7 @@ std::string RegionExport::toJson() const {
     ptree tree = RegionIO(exported).toPropertyTree();
     ptree subRegions;
     appendDescendants(*exported, subRegions);
-    if (!subRegions.empty()) tree.push_back({"subRegions", std::move(subRegions)});
+    if (!subRegions.empty()) appendJsonMember(tree, "subRegions", subRegions);
     return tree;
   };
   appendDescendants = [&](const AbstractRegion& parent, ptree& array) {
@@ -144,25 +144,29 @@ std::string RegionExport::toJson() const {
       if (isExcluded(child)) {
         appendDescendants(*child, array);
       } else {
-        array.push_back({std::string(), regionObject(child)});
+        ptree object = regionObject(child);
+        appendJsonMember(array, std::string(), object);
       }
     }
   };
 
   ptree data;
-  data.push_back({"image", regionExportImage(*image_)});
+  ptree image = regionExportImage(*image_);
+  appendJsonMember(data, "image", image);
   ptree regions;
   if (isExcluded(region)) {
     appendDescendants(*region, regions);
   } else {
-    regions.push_back({std::string(), regionObject(region)});
+    ptree object = regionObject(region);
+    appendJsonMember(regions, std::string(), object);
   }
-  data.push_back({"regions", std::move(regions)});
-  data.push_back({"attributes", regionExportAttributes(*storage)});
+  appendJsonMember(data, "regions", regions);
+  ptree attributes = regionExportAttributes(*storage);
+  appendJsonMember(data, "attributes", attributes);
 
   ptree root;
   setJsonMember(root, "version", "1");
-  root.push_back({"data", std::move(data)});
+  appendJsonMember(root, "data", data);
   std::ostringstream text;
   text.imbue(std::locale::classic());
   boost::property_tree::write_json(text, root, true);

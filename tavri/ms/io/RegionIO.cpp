@@ -49,7 +49,7 @@ boost::property_tree::ptree regionIOAttributes(const AbstractRegion& region) {
     if (const auto value = attribute->getValueOfRegion(*ordinary, false)) {
       setJsonMember(entry, "raw_data", utils::encodeBase64(value->getValue()->toRawData()));
     }
-    tree.push_back({attribute->getName().toString(), std::move(entry)});
+    appendJsonMember(tree, attribute->getName().toString(), entry);
   }
   return tree;
 }
@@ -64,7 +64,7 @@ boost::property_tree::ptree regionIOPolygons(const AbstractRegion& region) {
                                                                    "," +
                                                                    regionIOFormat(point.y, std::chars_format::fixed, 6))});
     }
-    tree.push_back({"polygon_" + std::to_string(index), std::move(points)});
+    appendJsonMember(tree, "polygon_" + std::to_string(index), points);
   }
   return tree;
 }
@@ -75,9 +75,12 @@ RegionIO::RegionIO(std::shared_ptr<AbstractRegion> region) : region_(region) { T
 
 boost::property_tree::ptree RegionIO::toPropertyTree() const {
   boost::property_tree::ptree tree;
-  tree.push_back({"metaInformation", regionIOMetaInformation(*region_)});
-  tree.push_back({"attributes", regionIOAttributes(*region_)});
-  tree.push_back({"polygons", regionIOPolygons(*region_)});
+  boost::property_tree::ptree metaInformation = regionIOMetaInformation(*region_);
+  appendJsonMember(tree, "metaInformation", metaInformation);
+  boost::property_tree::ptree attributes = regionIOAttributes(*region_);
+  appendJsonMember(tree, "attributes", attributes);
+  boost::property_tree::ptree polygons = regionIOPolygons(*region_);
+  appendJsonMember(tree, "polygons", polygons);
   return tree;
 }
 
