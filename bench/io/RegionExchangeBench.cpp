@@ -46,15 +46,21 @@ public:
     const auto fileName = (kRegionExchangeFolder / "project.tvl").string();
     // Building the project takes minutes: a complete one from an earlier run is opened instead.
     if (std::filesystem::exists(fileName)) {
-      storage_ = tavri::ms::storage::hdf5::HDF5Storage::create(
-          std::make_shared<tavri::ms::storage::hdf5::HDF5File>(fileName, false), tavri::ms::storage::hdf5::Hdf5Path());
-      root_ = storage_->getRootRegion();
-      const auto images = storage_->getOpticalImages();
-      if (root_->getSubRegions().size() == kRegionExchangeRegions && images.size() == 1) {
-        image_ = images.front();
-        return;
+      try {
+        storage_ = tavri::ms::storage::hdf5::HDF5Storage::create(
+            std::make_shared<tavri::ms::storage::hdf5::HDF5File>(fileName, false), tavri::ms::storage::hdf5::Hdf5Path());
+        root_ = storage_->getRootRegion();
+        const auto images = storage_->getOpticalImages();
+        if (root_->getSubRegions().size() == kRegionExchangeRegions && images.size() == 1) {
+          image_ = images.front();
+          return;
+        }
+      } catch (const std::exception&) {
+        // An interrupted earlier run: build the project again.
       }
+      root_.reset();
       storage_.reset();
+      std::filesystem::remove(fileName);
     }
     build(fileName);
   }
