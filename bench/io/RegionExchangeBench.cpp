@@ -122,7 +122,8 @@ void RegionExchangeWrite(benchmark::State& state) {
 void RegionExchangeRead(benchmark::State& state) {
   const bool compress = state.range(0) != 0;
   const auto& project = regionExchangeProject();
-  project.write(compress);
+  // A file of an earlier run serves: writing one takes minutes.
+  if (!std::filesystem::exists(project.fileName(compress))) project.write(compress);
   for (auto _ : state) {
     auto data = std::make_shared<tavri::ms::io::RegionImportData>();
     tavri::ms::io::readRegionExchangeFile(data, project.fileName(compress));
