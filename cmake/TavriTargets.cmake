@@ -1,9 +1,10 @@
 # tavri_add_library(<target> [DIRS <folder>...] [RECURSIVE_DIRS <folder>...]
-#                   [PUBLIC <libs>...] [PRIVATE <libs>...])
+#                   [HEADER_DIRS <folder>...] [PUBLIC <libs>...] [PRIVATE <libs>...])
 # One static library per subsystem folder; its sources are the .cpp files of the folders.
+# HEADER_DIRS: folders of headers only that the target owns (none of their sources are built).
 # A folder whose first sources have not landed yet makes no target; whoever links it fails.
 function(tavri_add_library target)
-  cmake_parse_arguments(ARG "" "" "DIRS;RECURSIVE_DIRS;PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;RECURSIVE_DIRS;HEADER_DIRS;PUBLIC;PRIVATE" ${ARGN})
   tavri_collect_sources(sources "${ARG_DIRS}" "${ARG_RECURSIVE_DIRS}")
   if(NOT sources)
     message(STATUS "${target}: no sources yet")
@@ -12,6 +13,7 @@ function(tavri_add_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  tavri_record_folders(${target} "${ARG_DIRS}" "${ARG_RECURSIVE_DIRS}" "${ARG_HEADER_DIRS}")
 endfunction()
 
 # tavri_add_test_suite(<target> [DIRS <folder>...] [RECURSIVE_DIRS ...] LINKS <libs>...)
@@ -25,6 +27,7 @@ function(tavri_add_test_suite target)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} tavri_test_support GTest::gmock GTest::gtest_main)
+  tavri_record_folders(${target} "${ARG_DIRS}" "${ARG_RECURSIVE_DIRS}" "")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
 endfunction()
@@ -40,4 +43,10 @@ function(tavri_collect_sources out dirs recursiveDirs)
     list(APPEND sources ${found})
   endforeach()
   set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# The folders a target owns, for the convention checks (cmake/TavriConventions.cmake).
+function(tavri_record_folders target dirs recursiveDirs headerDirs)
+  set_target_properties(${target} PROPERTIES
+    TAVRI_DIRS "${dirs}" TAVRI_RECURSIVE_DIRS "${recursiveDirs}" TAVRI_HEADER_DIRS "${headerDirs}")
 endfunction()
