@@ -1,7 +1,8 @@
 # Third-party packages, all from Debian 12. Never use pkg-config for HDF5: libvtk9-dev
 # brings the MPI build and makes `pkg-config hdf5` point at it.
 find_package(Threads REQUIRED)
-find_package(Boost 1.74 REQUIRED COMPONENTS log log_setup iostreams filesystem system thread serialization)
+find_package(Boost 1.74 REQUIRED COMPONENTS log log_setup iostreams filesystem system thread serialization
+  program_options)
 find_package(HDF5 REQUIRED COMPONENTS C CXX)   # HDF5::HDF5, the serial build
 find_package(ZLIB REQUIRED)
 find_package(OpenMP REQUIRED)

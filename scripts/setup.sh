@@ -12,6 +12,9 @@ packages=(
   libhdf5-dev hdf5-tools hdf5-filter-plugin
   libcrypto++-dev libdlib-dev libsqlite3-dev libpng-dev zlib1g-dev libpolyclipping-dev
   libopenblas-dev liblapack-dev liblapacke-dev
+  # GUI: Qt 5, VTK 9 (through X only), libvips; Xvfb and Mesa render the GUI tests
+  qtbase5-dev libqt5svg5-dev qt5-image-formats-plugins libvtk9-dev libvtk9-qt-dev libvips-dev
+  libx11-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3-h5py python3-numpy
 )

@@ -15,7 +15,10 @@ trap 'rm -rf "$runtime"' EXIT
 
 start=$(date +%s.%N)
 status=0
-ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" || status=$?
+# One virtual X server for the run: VTK renders through X only (Mesa's llvmpipe); widget tests
+# without GL choose the offscreen platform themselves.
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+  ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" || status=$?
 end=$(date +%s.%N)
 echo "$(cat "$build/build-times.txt"), tests $(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }') s"
 exit $status

@@ -6,7 +6,7 @@
   conventions.py conditionals --root SRC
 
 The manifest is written by CMake (cmake/TavriConventions.cmake): one tab-separated fact a line,
-  target <name> <type>        dir|rdir|hdir <name> <folder>        source <name> <file>
+  target <name> <type>        dir|rdir|hdir <name> <folder>        source|exclude <name> <file>
   link <name> public|private|interface <item>
 Each finding is printed as one "error:" line; the exit code is 1 when there is any.
 """
@@ -27,7 +27,7 @@ GUI_LINK = re.compile(r'(^|[^A-Za-z0-9_])(Qt[56]?::|VTK::|vtk[A-Z]\w*|lib(Qt[56]
 class Target:
     def __init__(self, name, kind):
         self.name, self.kind = name, kind
-        self.dirs, self.rdirs, self.hdirs, self.sources = [], [], [], []
+        self.dirs, self.rdirs, self.hdirs, self.sources, self.excludes = [], [], [], [], []
         self.links = defaultdict(list)   # public / private / interface -> items
 
 
@@ -38,7 +38,7 @@ def read_manifest(path):
             fields = line.rstrip('\n').split('\t')
             if fields[0] == 'target':
                 targets[fields[1]] = Target(fields[1], fields[2])
-            elif fields[0] in ('dir', 'rdir', 'hdir', 'source'):
+            elif fields[0] in ('dir', 'rdir', 'hdir', 'source', 'exclude'):
                 getattr(targets[fields[1]], fields[0] + 's').append(fields[2])
             elif fields[0] == 'link':
                 targets.setdefault(fields[1], Target(fields[1], 'IMPORTED')).links[fields[2]].append(fields[3])
@@ -66,7 +66,7 @@ def owned_files(root, target):
         files.update(files_in(root, folder, True, SOURCE_SUFFIXES))
     for folder in target.hdirs:
         files.update(files_in(root, folder, False, ('.h', '.hpp')))
-    return files
+    return files - set(target.excludes)
 
 
 def reachable(targets, start, scopes):

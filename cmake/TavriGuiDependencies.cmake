@@ -1,0 +1,9 @@
+# The GUI's packages, all from Debian 12. Found only for the GUI targets: the core library
+# (tavri/) links none of them.
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Svg Test)
+# After HDF5 (TavriDependencies): VTK brings the MPI build of HDF5 along; the serial one holds.
+find_package(VTK 9.1 REQUIRED COMPONENTS CommonCore CommonDataModel CommonExecutionModel
+  RenderingCore RenderingOpenGL2 RenderingFreeType RenderingAnnotation RenderingContext2D
+  RenderingContextOpenGL2 RenderingVolumeOpenGL2 InteractionStyle InteractionWidgets
+  GUISupportQt ChartsCore ViewsContext2D IOImage IOMovie ImagingCore FiltersCore FiltersSources)
+pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips-cpp)

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+/// What the command line asks of the start-up; `runEventLoop` runs the GUI's event loop.
+struct StartupOptions {
+  bool suppressNotificationCenter = false;
+  bool suppressMemoryWarning = false;
+  bool suppressNetworkWarning = false;
+  bool autoConvertFileVersion = false;
+  bool disableVtk = false;
+  std::string inputFile;
+  std::string restoreRegistryFile;
+  std::function<int()> runEventLoop;
+};

@@ -1,0 +1,66 @@
+#include "src/TavriApplication.h"
+
+#include <QMessageBox>
+
+#include <boost/core/demangle.hpp>
+
+#include <exception>
+#include <sstream>
+#include <typeinfo>
+
+#include "tavri/StackTrace.h"
+#include "tavri/ms/storage/hdf5/Hdf5Exception.h"
+#include "tavri/utils/Logger.h"
+
+namespace {
+
+const tavri::utils::Logger tavriApplicationLog("TavriApplication");
+
+QString tavriApplicationStackTrace() {
+  std::ostringstream out;
+  tavri::writeStackTrace(out, 256);
+  return QString::fromStdString(out.str());
+}
+
+}  // namespace
+
+TavriApplication::TavriApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+TavriApplication::~TavriApplication() = default;
+
+void TavriApplication::setDeveloperDetails(bool on) {
+  developerDetails_ = on;
+}
+
+bool TavriApplication::notify(QObject* receiver, QEvent* event) {
+  QString text;
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const tavri::ms::storage::hdf5::Hdf5Exception& e) {
+    // The project file's errors: the file layer wraps every HDF5 failure in this one type.
+    tavriApplicationLog.error() << "HDF5 Exception occured: " << e.what();
+    text = tr("An error occured during the access of the dataset.\nPlease ensure that enough disk "
+              "space is available for storing additional objects to the data set. It is possible "
+              "that the new created objects are corrupt and not usable. In order to maintain the "
+              "file integrity the application will now close.");
+    if (developerDetails_) {
+      text = tr("HDF5 Exception occured (DEV): %1 \r\n\r\n%2")
+                 .arg(QString::fromStdString(e.what()), tavriApplicationStackTrace());
+    }
+  } catch (const std::exception& e) {
+    tavriApplicationLog.error() << "Exception occured: " << e.what();
+    text = tr("An exception occured. Tavri Lab will close now.");
+    if (developerDetails_) {
+      text += QString("\r\n\r\nType: %1\r\nMsg: %2\r\n\r\n%3")
+                  .arg(QString::fromStdString(boost::core::demangle(typeid(e).name())), QString::fromStdString(e.what()),
+                       tavriApplicationStackTrace());
+    }
+  } catch (...) {
+    tavriApplicationLog.error() << "UNKNOWN Exception occured: ";
+    text = tr("An exception occured. Tavri Lab will close now.");
+    if (developerDetails_) text += QString("\r\n\r\n%1").arg(tavriApplicationStackTrace());
+  }
+  QMessageBox::critical(nullptr, tr("Error"), text, QMessageBox::Ok);
+  quit();
+  return false;
+}

@@ -1,0 +1,468 @@
+#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/vector.hpp>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "tavri/ms/storage/hdf5/HDF5FileImpl.h"
+#include "tavri/ms/storage/hdf5/Hdf5Exception.h"
+#include "tavri/ms/storage/hdf5/Hdf5FileSupport.h"
+
+// Datasets of the project file: creation by the chunking rules, typed values, vectors,
+// matrices, blocks and raw characters.
+
+namespace tavri::ms::storage::hdf5 {
+namespace {
+
+constexpr std::uint64_t kHDF5FileSingleChunkAbove = 100000;
+
+hid_t hdf5FileNativeType(HDF5File::DataType type) {
+  switch (type) {
+    case HDF5File::DataType::Int32:
+      return H5T_NATIVE_INT32;
+    case HDF5File::DataType::UInt64:
+      return H5T_NATIVE_ULLONG;
+    case HDF5File::DataType::Float:
+      return H5T_NATIVE_FLOAT;
+    case HDF5File::DataType::Double:
+      return H5T_NATIVE_DOUBLE;
+    case HDF5File::DataType::Char:
+      return H5T_NATIVE_CHAR;
+  }
+  throw Hdf5Exception("HDF5File : Unknown data type " + std::to_string(static_cast<int>(type)));
+}
+
+std::uint64_t hdf5FileElementSize(HDF5File::DataType type) {
+  switch (type) {
+    case HDF5File::DataType::Int32:
+    case HDF5File::DataType::Float:
+      return 4;
+    case HDF5File::DataType::UInt64:
+    case HDF5File::DataType::Double:
+      return 8;
+    case HDF5File::DataType::Char:
+      return 1;
+  }
+  return 8;
+}
+
+template <typename T>
+hid_t hdf5FileMemoryType();
+template <>
+hid_t hdf5FileMemoryType<std::int32_t>() {
+  return H5T_NATIVE_INT32;
+}
+template <>
+hid_t hdf5FileMemoryType<std::uint64_t>() {
+  return H5T_NATIVE_UINT64;
+}
+template <>
+hid_t hdf5FileMemoryType<float>() {
+  return H5T_NATIVE_FLOAT;
+}
+template <>
+hid_t hdf5FileMemoryType<double>() {
+  return H5T_NATIVE_DOUBLE;
+}
+
+HDF5File::DataType hdf5FileDoubleType(HDF5File::FloatStorage storage) {
+  return storage == HDF5File::FloatStorage::Float ? HDF5File::DataType::Float : HDF5File::DataType::Double;
+}
+
+void hdf5FileRequireFilter(H5Z_filter_t filter, const Hdf5Path& path, const std::string& operation) {
+  if (H5Zfilter_avail(filter) <= 0) {
+    throw Hdf5Exception("HDF5File::" + operation + " : Compression filter " + std::to_string(filter) + " of dataset " +
+                        path.toString() +
+                        " is not available (HDF5 filter plug-in missing); its data cannot be read or written");
+  }
+}
+
+// Without its filter HDF5 would hand out empty data and report success.
+void hdf5FileCheckFilters(hid_t dataSet, const Hdf5Path& path, const std::string& operation) {
+  const Hdf5Handle properties(H5Dget_create_plist(dataSet), H5Pclose);
+  if (!properties.valid()) {
+    throwHdf5Failure("HDF5File::" + operation + " : Cannot read the properties of " + path.toString());
+  }
+  const int filters = H5Pget_nfilters(properties.get());
+  for (int i = 0; i < filters; ++i) {
+    unsigned flags = 0;
+    std::size_t values = 0;
+    unsigned config = 0;
+    const H5Z_filter_t filter =
+        H5Pget_filter2(properties.get(), static_cast<unsigned>(i), &flags, &values, nullptr, 0, nullptr, &config);
+    if (filter < 0) throwHdf5Failure("HDF5File::" + operation + " : Cannot read the filters of " + path.toString());
+    hdf5FileRequireFilter(filter, path, operation);
+  }
+}
+
+}  // namespace
+
+Hdf5Handle HDF5File::Impl::openDataSet(const Hdf5Path& path, const std::string& operation) const {
+  Hdf5Handle dataSet(H5Dopen2(id(), path.toString().c_str(), H5P_DEFAULT), H5Dclose);
+  if (!dataSet.valid()) throwHdf5Failure("HDF5File::" + operation + " : Cannot open dataset " + path.toString());
+  hdf5FileCheckFilters(dataSet.get(), path, operation);
+  return dataSet;
+}
+
+// Opens the dataset at the path, or creates it by the program's chunking rules.
+Hdf5Handle HDF5File::Impl::createDataSet(const Hdf5Path& path, hid_t fileType, const std::vector<std::uint64_t>& extent,
+                                         const std::string& operation) {
+  if (H5Lexists(id(), path.toString().c_str(), H5P_DEFAULT) > 0) return openDataSet(path, operation);
+  const Hdf5Handle properties(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
+  if (!properties.valid() || H5Pset_fill_time(properties.get(), H5D_FILL_TIME_NEVER) < 0 ||
+      H5Pset_alloc_time(properties.get(), H5D_ALLOC_TIME_LATE) < 0) {
+    throwHdf5Failure("HDF5File::" + operation + " : Cannot set the creation properties of " + path.toString());
+  }
+  std::vector<hsize_t> chunk;
+  if (extent.size() == 2 && compression) {
+    chunk = {std::min(chunkRows, extent[0]), std::min(chunkColumns, extent[1])};
+    if (chunk[0] * chunk[1] == 0) chunk.clear();  // an empty dataset stays contiguous
+  } else if (extent.size() == 1 && extent[0] > kHDF5FileSingleChunkAbove) {
+    chunk = {extent[0]};
+  }
+  if (!chunk.empty()) {
+    hdf5FileRequireFilter(kLz4Filter, path, operation);
+    // The filter's one parameter is the number of elements of a chunk, in 32 bits.
+    std::uint32_t elements = 1;
+    for (hsize_t n : chunk) elements *= static_cast<std::uint32_t>(n);
+    const unsigned parameter = elements;
+    if (H5Pset_chunk(properties.get(), static_cast<int>(chunk.size()), chunk.data()) < 0 ||
+        H5Pset_filter(properties.get(), kLz4Filter, H5Z_FLAG_MANDATORY, 1, &parameter) < 0) {
+      throwHdf5Failure("HDF5File::" + operation + " : Cannot set chunks and compression of " + path.toString());
+    }
+  }
+  const std::vector<hsize_t> dims(extent.begin(), extent.end());
+  const Hdf5Handle space(H5Screate_simple(static_cast<int>(dims.size()), dims.data(), dims.data()), H5Sclose);
+  if (!space.valid()) throwHdf5Failure("HDF5File::" + operation + " : Cannot make the extent of " + path.toString());
+  Hdf5Handle dataSet(
+      H5Dcreate2(id(), path.toString().c_str(), fileType, space.get(), H5P_DEFAULT, properties.get(), H5P_DEFAULT),
+      H5Dclose);
+  if (!dataSet.valid()) throwHdf5Failure("HDF5File::" + operation + " : Cannot create dataset " + path.toString());
+  return dataSet;
+}
+
+Hdf5DataSet HDF5File::Impl::adopt(Hdf5Handle dataSet, const Hdf5Path& path) {
+  dataSets.erase(std::remove_if(dataSets.begin(), dataSets.end(), [](const auto& weak) { return weak.expired(); }),
+                 dataSets.end());
+  auto state = std::make_shared<Hdf5DataSet::State>(dataSet.release(), path, this);
+  dataSets.push_back(state);
+  return Hdf5DataSet(state);
+}
+
+hid_t HDF5File::Impl::dataSetId(const Hdf5DataSet& dataSet, const std::string& operation) const {
+  if (!dataSet.state_ || dataSet.state_->owner != this) {
+    throw Hdf5Exception("HDF5File::" + operation + " : The dataset " + dataSet.getPath().toString() +
+                        " was not opened through file " + fileName);
+  }
+  const hid_t dataSetId = dataSet.state_->id.load();
+  if (dataSetId < 0) {
+    throw Hdf5Exception("HDF5File::" + operation + " : The dataset " + dataSet.getPath().toString() + " is closed");
+  }
+  return dataSetId;
+}
+
+bool HDF5File::Impl::isDataSetAt(const Hdf5Path& path) const {
+  if (H5Lexists(id(), path.toString().c_str(), H5P_DEFAULT) <= 0) return false;
+  H5O_info_t info;
+  return H5Oget_info_by_name2(id(), path.toString().c_str(), &info, H5O_INFO_BASIC, H5P_DEFAULT) >= 0 &&
+         info.type == H5O_TYPE_DATASET;
+}
+
+template <typename T>
+void HDF5File::Impl::readFirst(const Hdf5Path& path, T& value) const {
+  const Hdf5Handle dataSet = openDataSet(path, "readValue");
+  const Hdf5Handle space = openDataSpace(dataSet.get(), path, "readValue");
+  selectFirstElement(space.get(), path, "readValue");
+  const Hdf5Handle memory(H5Screate(H5S_SCALAR), H5Sclose);
+  if (!memory.valid() ||
+      H5Dread(dataSet.get(), hdf5FileMemoryType<T>(), memory.get(), space.get(), H5P_DEFAULT, &value) < 0) {
+    throwHdf5Failure("HDF5File::readValue : Cannot read dataset " + path.toString());
+  }
+}
+
+// Writes into the one-dimensional dataset at the path, created when missing.
+template <typename T>
+void HDF5File::Impl::writeElements(const Hdf5Path& path, DataType fileType, const T* values, std::uint64_t count,
+                                   const std::string& operation) {
+  const Hdf5Handle dataSet = createDataSet(path, hdf5FileNativeType(fileType), {count}, operation);
+  writeWholeDataSet(dataSet.get(), hdf5FileMemoryType<T>(), values, count, path, operation);
+}
+
+template <typename Container>
+void HDF5File::Impl::readElements(const Hdf5Path& path, Container& values, const std::string& operation) const {
+  using T = typename Container::value_type;
+  const Hdf5Handle dataSet = openDataSet(path, operation);
+  const Hdf5Handle space = openDataSpace(dataSet.get(), path, operation);
+  const std::uint64_t count = countElements(space.get());
+  values.resize(count);
+  if (count > 0) readWholeDataSet(dataSet.get(), hdf5FileMemoryType<T>(), &values[0], count, path, operation);
+}
+
+template <typename T>
+void HDF5File::Impl::readMatrix(const Hdf5Path& path, boost::numeric::ublas::matrix<T>& matrix) const {
+  const Hdf5Handle dataSet = openDataSet(path, "readMatrix");
+  const Hdf5Handle space = openDataSpace(dataSet.get(), path, "readMatrix");
+  const auto [rows, columns] = getShape(space.get(), path, "readMatrix");
+  matrix.resize(rows, columns, false);
+  if (rows * columns > 0) {
+    readWholeDataSet(dataSet.get(), hdf5FileMemoryType<T>(), &matrix.data()[0], rows * columns, path, "readMatrix");
+  }
+}
+
+template <typename T>
+void HDF5File::Impl::writeMatrix(const Hdf5Path& path, DataType fileType,
+                                 const boost::numeric::ublas::matrix<T>& matrix) {
+  const std::uint64_t rows = matrix.size1();
+  const std::uint64_t columns = matrix.size2();
+  const std::uint64_t bytes = rows * columns * hdf5FileElementSize(fileType);
+  checkFreeSpace(compression ? bytes / 7 : bytes);
+  const Hdf5Handle dataSet = createDataSet(path, hdf5FileNativeType(fileType), {rows, columns}, "writeMatrix");
+  const Hdf5Handle space = openDataSpace(dataSet.get(), path, "writeMatrix");
+  if (getShape(space.get(), path, "writeMatrix") != std::make_pair(rows, columns)) {
+    throw Hdf5Exception("HDF5File::writeMatrix : Dataset " + path.toString() + " has another shape than " +
+                        std::to_string(rows) + " x " + std::to_string(columns));
+  }
+  if (rows * columns > 0) {
+    writeWholeDataSet(dataSet.get(), hdf5FileMemoryType<T>(), &matrix.data()[0], rows * columns, path, "writeMatrix");
+  }
+}
+
+template <typename T>
+void HDF5File::Impl::readBlock(const Hdf5DataSet& handle, boost::numeric::ublas::matrix<T>& matrix,
+                               std::uint64_t firstRow, std::uint64_t lastRow, std::uint64_t firstColumn,
+                               std::uint64_t lastColumn) const {
+  const hid_t dataSet = dataSetId(handle, "readBlock");
+  const Hdf5Path path = handle.getPath();
+  const Hdf5Handle space = openDataSpace(dataSet, path, "readBlock");
+  const auto [rows, columns] = getShape(space.get(), path, "readBlock");
+  constexpr std::uint64_t kToTheEnd = std::numeric_limits<std::uint64_t>::max();
+  if (lastRow == kToTheEnd && rows > 0) lastRow = rows - 1;
+  if (lastColumn == kToTheEnd && columns > 0) lastColumn = columns - 1;
+  if (H5Sget_simple_extent_ndims(space.get()) != 2 || firstRow > lastRow || lastRow >= rows ||
+      firstColumn > lastColumn || lastColumn >= columns) {
+    throw Hdf5Exception("HDF5File::readBlock : Rows " + std::to_string(firstRow) + " to " + std::to_string(lastRow) +
+                        ", columns " + std::to_string(firstColumn) + " to " + std::to_string(lastColumn) +
+                        " lie outside dataset " + path.toString() + " of " + std::to_string(rows) + " x " +
+                        std::to_string(columns));
+  }
+  const std::uint64_t height = lastRow - firstRow + 1;
+  const std::uint64_t width = lastColumn - firstColumn + 1;
+  selectBlock(space.get(), firstRow, firstColumn, height, width, path, "readBlock");
+  const std::array<hsize_t, 2> shape{height, width};
+  const Hdf5Handle memory(H5Screate_simple(2, shape.data(), nullptr), H5Sclose);
+  matrix.resize(height, width, false);
+  if (!memory.valid() ||
+      H5Dread(dataSet, hdf5FileMemoryType<T>(), memory.get(), space.get(), H5P_DEFAULT, &matrix.data()[0]) < 0) {
+    throwHdf5Failure("HDF5File::readBlock : Cannot read dataset " + path.toString());
+  }
+}
+
+Hdf5DataSet HDF5File::openDataSet(const Hdf5Path& path) {
+  Hdf5FileCall call(impl_->mutex);
+  return impl_->adopt(impl_->openDataSet(path, "openDataSet"), path);
+}
+
+Hdf5DataSet HDF5File::createDataSet2D(const Hdf5Path& path, DataType fileType, std::uint64_t rows,
+                                      std::uint64_t columns) {
+  Hdf5FileCall call(impl_->mutex);
+  return impl_->adopt(impl_->createDataSet(path, hdf5FileNativeType(fileType), {rows, columns}, "createDataSet2D"),
+                      path);
+}
+
+Hdf5DataSet HDF5File::createDataSet1D(const Hdf5Path& path, DataType fileType, std::uint64_t count) {
+  Hdf5FileCall call(impl_->mutex);
+  return impl_->adopt(impl_->createDataSet(path, hdf5FileNativeType(fileType), {count}, "createDataSet1D"), path);
+}
+
+std::pair<std::uint64_t, std::uint64_t> HDF5File::getDimensions(const Hdf5Path& path) const {
+  Hdf5FileCall call(impl_->mutex);
+  const Hdf5Handle dataSet = impl_->openDataSet(path, "getDimensions");
+  const Hdf5Handle space = openDataSpace(dataSet.get(), path, "getDimensions");
+  return getShape(space.get(), path, "getDimensions");
+}
+
+std::pair<std::uint64_t, std::uint64_t> HDF5File::getDimensions(const Hdf5DataSet& dataSet) const {
+  Hdf5FileCall call(impl_->mutex);
+  const Hdf5Handle space =
+      openDataSpace(impl_->dataSetId(dataSet, "getDimensions"), dataSet.getPath(), "getDimensions");
+  return getShape(space.get(), dataSet.getPath(), "getDimensions");
+}
+
+std::uint64_t HDF5File::getNumberOfElements(const Hdf5Path& path) const {
+  Hdf5FileCall call(impl_->mutex);
+  const Hdf5Handle dataSet = impl_->openDataSet(path, "getNumberOfElements");
+  const Hdf5Handle space = openDataSpace(dataSet.get(), path, "getNumberOfElements");
+  return countElements(space.get());
+}
+
+bool HDF5File::isCompressed(const Hdf5DataSet& dataSet) const {
+  Hdf5FileCall call(impl_->mutex);
+  const Hdf5Handle properties(H5Dget_create_plist(impl_->dataSetId(dataSet, "isCompressed")), H5Pclose);
+  const int filters = properties.valid() ? H5Pget_nfilters(properties.get()) : -1;
+  if (filters < 0) {
+    throwHdf5Failure("HDF5File::isCompressed : Cannot read the filters of " + dataSet.getPath().toString());
+  }
+  return filters > 0;
+}
+
+void HDF5File::readValue(const Hdf5Path& path, std::int32_t& value) const {
+  Hdf5FileCall call(impl_->mutex);
+  impl_->readFirst(path, value);
+}
+
+void HDF5File::readValue(const Hdf5Path& path, double& value) const {
+  Hdf5FileCall call(impl_->mutex);
+  impl_->readFirst(path, value);
+}
+
+void HDF5File::readValue(const Hdf5Path& path, std::uint64_t& value) const {
+  Hdf5FileCall call(impl_->mutex);
+  impl_->readFirst(path, value);
+}
+
+void HDF5File::writeValue(const Hdf5Path& path, std::int32_t value) {
+  Hdf5FileCall call(impl_->mutex);
+  impl_->writeElements(path, DataType::Int32, &value, 1, "writeValue");
+}
+
+void HDF5File::writeValue(const Hdf5Path& path, double value) {
+  Hdf5FileCall call(impl_->mutex);
+  impl_->writeElements(path, DataType::Double, &value, 1, "writeValue");
+}
+
+void HDF5File::writeValue(const Hdf5Path& path, std::uint64_t value) {
+  Hdf5FileCall call(impl_->mutex);
+  impl_->writeElements(path, DataType::UInt64, &value, 1, "writeValue");
+}
+
+void HDF5File::readVector(const Hdf5Path& path, std::vector<std::uint64_t>& values) const {
+  Hdf5FileCall call(impl_->mutex);
+  impl_->readElements(path, values, "readVector");
+  impl_->count();
+}
+
+void HDF5File::readVector(const Hdf5Path& path, std::vector<double>& values) const {
+  Hdf5FileCall call(impl_->mutex);
+  impl_->readElements(path, values, "readVector");
+  impl_->count();
+}
+
+void HDF5File::readVector(const Hdf5Path& path, DoubleVector& values) const {
+  Hdf5FileCall call(impl_->mutex);
+  impl_->readElements(path, values, "readVector");
+  impl_->count();
+}
+
+void HDF5File::writeVector(const Hdf5Path& path, const std::vector<std::uint64_t>& values) {
+  Hdf5FileCall call(impl_->mutex);
+  impl_->writeElements(path, DataType::UInt64, values.data(), values.size(), "writeVector");
+  impl_->count();
+}
+
+void HDF5File::writeVector(const Hdf5Path& path, const std::vector<double>& values, FloatStorage storage) {
+  Hdf5FileCall call(impl_->mutex);
+  impl_->writeElements(path, hdf5FileDoubleType(storage), values.data(), values.size(), "writeVector");
+  impl_->count();
+}
+
+void HDF5File::writeVector(const Hdf5Path& path, const DoubleVector& values, FloatStorage storage) {
+  Hdf5FileCall call(impl_->mutex);
+  impl_->writeElements(path, hdf5FileDoubleType(storage), values.empty() ? nullptr : &values[0], values.size(),
+                       "writeVector");
+  impl_->count();
+}
+
+void HDF5File::readMatrix(const Hdf5Path& path, IntMatrix& matrix) const {
+  Hdf5FileCall call(impl_->mutex);
+  impl_->readMatrix(path, matrix);
+  impl_->count();
+}
+
+void HDF5File::readMatrix(const Hdf5Path& path, DoubleMatrix& matrix) const {
+  Hdf5FileCall call(impl_->mutex);
+  impl_->readMatrix(path, matrix);
+  impl_->count();
+}
+
+void HDF5File::writeMatrix(const Hdf5Path& path, const IntMatrix& matrix) {
+  Hdf5FileCall call(impl_->mutex);
+  impl_->writeMatrix(path, DataType::Int32, matrix);
+  impl_->count();
+}
+
+void HDF5File::writeMatrix(const Hdf5Path& path, const DoubleMatrix& matrix, FloatStorage storage) {
+  Hdf5FileCall call(impl_->mutex);
+  impl_->writeMatrix(path, hdf5FileDoubleType(storage), matrix);
+  impl_->count();
+}
+
+void HDF5File::readBlock(const Hdf5DataSet& dataSet, FloatMatrix& matrix, std::uint64_t firstRow, std::uint64_t lastRow,
+                         std::uint64_t firstColumn, std::uint64_t lastColumn) const {
+  Hdf5FileCall call(impl_->mutex);
+  impl_->readBlock(dataSet, matrix, firstRow, lastRow, firstColumn, lastColumn);
+  impl_->count();
+}
+
+void HDF5File::readBlock(const Hdf5DataSet& dataSet, DoubleMatrix& matrix, std::uint64_t firstRow,
+                         std::uint64_t lastRow, std::uint64_t firstColumn, std::uint64_t lastColumn) const {
+  Hdf5FileCall call(impl_->mutex);
+  impl_->readBlock(dataSet, matrix, firstRow, lastRow, firstColumn, lastColumn);
+  impl_->count();
+}
+
+void HDF5File::writeBlock(const Hdf5DataSet& dataSet, const FloatMatrix& matrix, std::uint64_t firstRow,
+                          std::uint64_t firstColumn) {
+  Hdf5FileCall call(impl_->mutex);
+  const hid_t id = impl_->dataSetId(dataSet, "writeBlock");
+  const Hdf5Path path = dataSet.getPath();
+  const Hdf5Handle type(H5Dget_type(id), H5Tclose);
+  if (!type.valid()) throwHdf5Failure("HDF5File::writeBlock : Cannot read the type of dataset " + path.toString());
+  const std::uint64_t height = matrix.size1();
+  const std::uint64_t width = matrix.size2();
+  const std::uint64_t bytes = height * width * H5Tget_size(type.get());
+  checkFreeSpace(isCompressed(dataSet) ? bytes / 7 : bytes);
+  const Hdf5Handle space = openDataSpace(id, path, "writeBlock");
+  const auto [rows, columns] = getShape(space.get(), path, "writeBlock");
+  if (H5Sget_simple_extent_ndims(space.get()) != 2 || firstRow > rows || height > rows - firstRow ||
+      firstColumn > columns || width > columns - firstColumn) {
+    throw Hdf5Exception("HDF5File::writeBlock : A block of " + std::to_string(height) + " x " + std::to_string(width) +
+                        " at row " + std::to_string(firstRow) + ", column " + std::to_string(firstColumn) +
+                        " does not fit into dataset " + path.toString() + " of " + std::to_string(rows) + " x " +
+                        std::to_string(columns));
+  }
+  if (height * width > 0) {
+    selectBlock(space.get(), firstRow, firstColumn, height, width, path, "writeBlock");
+    const std::array<hsize_t, 2> shape{height, width};
+    const Hdf5Handle memory(H5Screate_simple(2, shape.data(), nullptr), H5Sclose);
+    if (!memory.valid() ||
+        H5Dwrite(id, H5T_NATIVE_FLOAT, memory.get(), space.get(), H5P_DEFAULT, &matrix.data()[0]) < 0) {
+      throwHdf5Failure("HDF5File::writeBlock : Cannot write dataset " + path.toString());
+    }
+  }
+  impl_->count();
+}
+
+void HDF5File::readChars(const Hdf5Path& path, std::vector<char>& bytes) const {
+  Hdf5FileCall call(impl_->mutex);
+  const Hdf5Handle dataSet = impl_->openDataSet(path, "readChars");
+  const Hdf5Handle space = openDataSpace(dataSet.get(), path, "readChars");
+  const std::uint64_t count = countElements(space.get());
+  bytes.resize(count);
+  readWholeDataSet(dataSet.get(), H5T_NATIVE_CHAR, bytes.data(), count, path, "readChars");
+}
+
+void HDF5File::writeChars(const Hdf5Path& path, const char* bytes, std::uint64_t size) {
+  Hdf5FileCall call(impl_->mutex);
+  const hsize_t extent = size;
+  const Hdf5Handle space(H5Screate_simple(1, &extent, nullptr), H5Sclose);
+  const Hdf5Handle dataSet(H5Dcreate2(impl_->id(), path.toString().c_str(), H5T_NATIVE_CHAR, space.get(), H5P_DEFAULT,
+                                      H5P_DEFAULT, H5P_DEFAULT),
+                           H5Dclose);
+  if (!space.valid() || !dataSet.valid()) {
+    throwHdf5Failure("HDF5File::writeChars : Cannot create dataset " + path.toString());
+  }
+  writeWholeDataSet(dataSet.get(), H5T_NATIVE_CHAR, bytes, size, path, "writeChars");
+}
+
+}  // namespace tavri::ms::storage::hdf5

@@ -1,0 +1,88 @@
+#pragma once
+
+// Folder-private: the state HDF5File's .cpp files share. Include it only in this folder.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tavri/ms/storage/hdf5/HDF5File.h"
+#include "tavri/ms/storage/hdf5/Hdf5Handle.h"
+
+namespace tavri::utils {
+class FileLock;
+}
+
+namespace tavri::ms::storage::hdf5 {
+
+struct HDF5File::Impl {
+  /// The LZ4 filter of the HDF5 filter registry.
+  static constexpr H5Z_filter_t kLz4Filter = 32004;
+
+  std::string fileName;
+  int lockHandle = -1;
+  bool createdHere = false;
+  std::shared_ptr<utils::FileLock> lock;
+  Hdf5Handle file;
+  std::uint16_t operationCounter = 0;
+  mutable std::recursive_mutex mutex;
+  bool compression = false;
+  std::uint64_t chunkRows = 2048;
+  std::uint64_t chunkColumns = 128;
+  FreeSpaceProvider freeSpace;
+  std::vector<std::weak_ptr<Hdf5DataSet::State>> dataSets;
+
+  Impl();
+  ~Impl();
+
+  hid_t id() const { return file.get(); }
+
+  // Lifecycle, locking and structure (HDF5File.cpp).
+  /// Lets HDF5 find filter plug-ins beside the program too; warns once when LZ4 is missing.
+  static void usePluginFolderOnce();
+  void takeLock(int flags);
+  void releaseLock();
+  /// Undoes a failed construction: the lock goes, and so does a file this object created.
+  void abandon();
+  void openExisting(hid_t access);
+  void createNew(hid_t access);
+  /// Counts a data operation; every 65,536th flushes, also in the middle of a long run of writes.
+  void count();
+  void flush();
+  void checkFreeSpace(std::uint64_t bytes) const;
+  Hdf5Handle openObject(const Hdf5Path& path) const;
+  /// Type and hard-link count of the object.
+  H5O_info_t objectInfo(const Hdf5Path& path) const;
+  std::vector<Hdf5Id> children(const Hdf5Path& path, bool groups, bool datasets, const std::string& operation) const;
+
+  // Datasets (HDF5FileData.cpp).
+  bool isDataSetAt(const Hdf5Path& path) const;
+  /// Opens the dataset; refuses one whose compression filter HDF5 cannot load.
+  Hdf5Handle openDataSet(const Hdf5Path& path, const std::string& operation) const;
+  /// Opens the dataset at the path, or creates it by the program's chunking rules.
+  Hdf5Handle createDataSet(const Hdf5Path& path, hid_t fileType, const std::vector<std::uint64_t>& extent,
+                           const std::string& operation);
+  Hdf5DataSet adopt(Hdf5Handle dataSet, const Hdf5Path& path);
+  /// The identifier of a dataset opened through this file and still open.
+  hid_t dataSetId(const Hdf5DataSet& dataSet, const std::string& operation) const;
+
+  // Typed data (HDF5FileData.cpp, the only user).
+  template <typename T>
+  void readFirst(const Hdf5Path& path, T& value) const;
+  template <typename T>
+  void writeElements(const Hdf5Path& path, DataType fileType, const T* values, std::uint64_t count,
+                     const std::string& operation);
+  template <typename Container>
+  void readElements(const Hdf5Path& path, Container& values, const std::string& operation) const;
+  template <typename T>
+  void readMatrix(const Hdf5Path& path, boost::numeric::ublas::matrix<T>& matrix) const;
+  template <typename T>
+  void writeMatrix(const Hdf5Path& path, DataType fileType, const boost::numeric::ublas::matrix<T>& matrix);
+  template <typename T>
+  void readBlock(const Hdf5DataSet& handle, boost::numeric::ublas::matrix<T>& matrix, std::uint64_t firstRow,
+                 std::uint64_t lastRow, std::uint64_t firstColumn, std::uint64_t lastColumn) const;
+};
+
+}  // namespace tavri::ms::storage::hdf5

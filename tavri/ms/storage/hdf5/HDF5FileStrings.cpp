@@ -1,0 +1,256 @@
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tavri/ms/storage/hdf5/HDF5FileImpl.h"
+#include "tavri/ms/storage/hdf5/Hdf5Exception.h"
+#include "tavri/ms/storage/hdf5/Hdf5FileSupport.h"
+#include "tavri/ms/storage/hdf5/Hdf5Names.h"
+#include "tavri/utils/StringUtils.h"
+
+// Strings, attributes and tags of the project file.
+
+namespace tavri::ms::storage::hdf5 {
+namespace {
+
+constexpr std::size_t kHDF5FileLongTagLength = 32000;
+
+// Text of a string attribute or dataset element read with its own type; variable-length
+// strings (as other tools write them) are copied out of the library's buffer.
+std::string hdf5FileReadText(hid_t type, const std::function<herr_t(hid_t, void*)>& read, bool& failed) {
+  failed = false;
+  if (H5Tis_variable_str(type) > 0) {
+    char* text = nullptr;
+    if (read(type, &text) < 0) {
+      failed = true;
+      return {};
+    }
+    std::string result = text != nullptr ? std::string(text) : std::string();
+    H5free_memory(text);
+    return result;
+  }
+  std::string result(H5Tget_size(type), '\0');
+  if (!result.empty() && read(type, result.data()) < 0) failed = true;
+  return result;
+}
+
+bool hdf5FileIsUuidText(const std::string& text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    const char c = text[i];
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (dash ? c != '-' : !hex) return false;
+  }
+  return true;
+}
+
+// The root-level dataset a tag value links to, when the value is a link this layer made:
+// the prefix followed by a UUID. Other values that merely begin with the prefix are no links.
+std::optional<Hdf5Path> hdf5FileTagLink(const std::string& value) {
+  if (!utils::startsWith(value, kTagLinkPrefix)) return std::nullopt;
+  const std::string rest = value.substr(std::string(kTagLinkPrefix).size());
+  if (!hdf5FileIsUuidText(rest)) return std::nullopt;
+  return Hdf5Path().append(Hdf5Id(rest));
+}
+
+herr_t hdf5FileCollectAttributeName(hid_t, const char* name, const H5A_info_t*, void* data) {
+  static_cast<std::vector<std::string>*>(data)->emplace_back(name);
+  return 0;
+}
+
+// Names of all attributes of an open object, in name order.
+std::vector<std::string> hdf5FileAttributeNames(hid_t object, const std::string& operation, const std::string& where) {
+  std::vector<std::string> names;
+  hsize_t index = 0;
+  if (H5Aiterate2(object, H5_INDEX_NAME, H5_ITER_INC, &index, &hdf5FileCollectAttributeName, &names) < 0) {
+    throwHdf5Failure("HDF5File::" + operation + " : Cannot list the attributes of " + where);
+  }
+  return names;
+}
+
+bool hdf5FileHasAttribute(hid_t object, const std::string& name, const std::string& operation,
+                          const std::string& where) {
+  const htri_t exists = H5Aexists(object, name.c_str());
+  if (exists < 0) throw Hdf5Exception("HDF5File::" + operation + " : Cannot obtain attribute information " + where);
+  return exists > 0;
+}
+
+// The raw text of an attribute of an open object; the one way this layer reads attributes.
+std::string hdf5FileReadAttribute(hid_t object, const std::string& name, const std::string& operation,
+                                  const std::string& where) {
+  const Hdf5Handle attribute(H5Aopen(object, name.c_str(), H5P_DEFAULT), H5Aclose);
+  const Hdf5Handle type(attribute.valid() ? H5Aget_type(attribute.get()) : H5I_INVALID_HID, H5Tclose);
+  bool failed = !type.valid();
+  std::string text;
+  if (!failed) {
+    text = hdf5FileReadText(
+        type.get(), [&](hid_t memoryType, void* buffer) { return H5Aread(attribute.get(), memoryType, buffer); },
+        failed);
+  }
+  if (failed) throw Hdf5Exception("HDF5File::" + operation + " : Cannot read attribute " + name + " of " + where);
+  return text;
+}
+
+}  // namespace
+
+std::string HDF5File::getString(const Hdf5Path& path) const {
+  Hdf5FileCall call(impl_->mutex);
+  const Hdf5Handle dataSet = impl_->openDataSet(path, "getString");
+  const Hdf5Handle type(H5Dget_type(dataSet.get()), H5Tclose);
+  const Hdf5Handle space = openDataSpace(dataSet.get(), path, "getString");
+  selectFirstElement(space.get(), path, "getString");
+  const hsize_t one = 1;
+  const Hdf5Handle memory(H5Screate_simple(1, &one, nullptr), H5Sclose);
+  bool failed = !type.valid() || !memory.valid();
+  std::string text;
+  if (!failed) {
+    text = hdf5FileReadText(
+        type.get(),
+        [&](hid_t memoryType, void* buffer) {
+          return H5Dread(dataSet.get(), memoryType, memory.get(), space.get(), H5P_DEFAULT, buffer);
+        },
+        failed);
+  }
+  if (failed) throw Hdf5Exception("HDF5File::getString : Unable to read string from file " + path.toString());
+  if (!text.empty() && text.back() == '\0') text.pop_back();
+  impl_->count();
+  return text;
+}
+
+void HDF5File::setString(const Hdf5Path& path, const std::string& text) {
+  Hdf5FileCall call(impl_->mutex);
+  const Hdf5Handle type(H5Tcopy(H5T_C_S1), H5Tclose);
+  if (!type.valid() || H5Tset_size(type.get(), text.size()) < 0) {
+    throw Hdf5Exception("HDF5File::setString : Unable to set string size" + path.toString());
+  }
+  if (H5Tset_strpad(type.get(), H5T_STR_NULLTERM) < 0) {
+    throw Hdf5Exception("HDF5File::setString : Unable to set strpad" + path.toString());
+  }
+  const Hdf5Handle dataSet = impl_->createDataSet(path, type.get(), {1}, "setString");
+  writeWholeDataSet(dataSet.get(), type.get(), text.data(), 1, path, "setString");
+  impl_->count();
+}
+
+std::string HDF5File::getAttribute(const Hdf5Path& path, const std::string& name) const {
+  Hdf5FileCall call(impl_->mutex);
+  const std::string where = path.toString();
+  Hdf5Handle object = impl_->openObject(path);
+  if (!object.valid()) throw Hdf5Exception("HDF5File::getAttribute : Cannot open dataset " + where);
+  const bool exists = hdf5FileHasAttribute(object.get(), name, "getAttribute", where);
+  const std::string text = exists ? hdf5FileReadAttribute(object.get(), name, "getAttribute", where) : "";
+  if (object.close() < 0) throw Hdf5Exception("HDF5File::getAttribute : Cannot close object " + where);
+  return text;
+}
+
+std::string HDF5File::getTag(const Hdf5Path& path, const std::string& name) const {
+  Hdf5FileCall call(impl_->mutex);
+  std::string value = getAttribute(path, name);
+  const auto link = hdf5FileTagLink(value);
+  if (link && impl_->isDataSetAt(*link)) value = getString(*link);
+  impl_->count();
+  return value;
+}
+
+std::vector<std::string> HDF5File::getTags(const Hdf5Path& path) const {
+  Hdf5FileCall call(impl_->mutex);
+  Hdf5Handle object = impl_->openObject(path);
+  if (!object.valid()) throw Hdf5Exception("HDF5File::getTags : Cannot open dataset " + path.toString());
+  std::vector<std::string> names = hdf5FileAttributeNames(object.get(), "getTags", path.toString());
+  if (object.close() < 0) throw Hdf5Exception("HDF5File::getTags : Cannot close dataset " + path.toString());
+  return names;
+}
+
+std::map<std::string, std::string> HDF5File::getTagValues(const Hdf5Path& path) const {
+  Hdf5FileCall call(impl_->mutex);
+  const std::string where = path.toString();
+  Hdf5Handle object = impl_->openObject(path);
+  if (!object.valid()) throw Hdf5Exception("HDF5File::getTagValues : Cannot open dataset " + where);
+  std::map<std::string, std::string> values;
+  for (const auto& name : hdf5FileAttributeNames(object.get(), "getTagValues", where)) {
+    values.emplace(name, hdf5FileReadAttribute(object.get(), name, "getTagValues", where));
+  }
+  if (object.close() < 0) throw Hdf5Exception("HDF5File::getTagValues : Cannot close object " + where);
+  for (auto& entry : values) {
+    const auto link = hdf5FileTagLink(entry.second);
+    if (link && impl_->isDataSetAt(*link)) entry.second = getString(*link);
+    impl_->count();
+  }
+  return values;
+}
+
+bool HDF5File::hasTag(const Hdf5Path& path, const std::string& name) const {
+  Hdf5FileCall call(impl_->mutex);
+  Hdf5Handle object = impl_->openObject(path);
+  if (!object.valid()) throw Hdf5Exception("HDF5File::hasTag : Cannot open dataset " + path.toString());
+  const htri_t exists = H5Aexists(object.get(), name.c_str());
+  if (object.close() < 0) throw Hdf5Exception("HDF5File::hasTag : Cannot close object " + path.toString());
+  if (exists < 0) throw Hdf5Exception("HDF5File::hasTag : Cannot obtain attribute information " + path.toString());
+  return exists > 0;
+}
+
+void HDF5File::setTag(const Hdf5Path& path, const std::string& name, const std::string& value) {
+  Hdf5FileCall call(impl_->mutex);
+  const std::string where = path.toString();
+  Hdf5Handle object = impl_->openObject(path);
+  if (!object.valid()) throw Hdf5Exception("HDF5File::setTag : Cannot open dataset " + where);
+  const bool exists = hdf5FileHasAttribute(object.get(), name, "setTag", where);
+
+  // Long values, and values that would read as a link, live in a string dataset of their own.
+  std::string stored = value;
+  std::optional<Hdf5Path> link;
+  if (value.size() > kHDF5FileLongTagLength || utils::startsWith(value, kTagLinkPrefix)) {
+    const Hdf5Id id = Hdf5Id::generate();
+    link = Hdf5Path().append(id);
+    setString(*link, value);
+    stored = kTagLinkPrefix + id.toString();
+  }
+  try {
+    if (exists) removeTag(path, name);
+    if (!stored.empty()) {
+      const Hdf5Handle type(H5Tcopy(H5T_C_S1), H5Tclose);
+      if (!type.valid() || H5Tset_size(type.get(), stored.size()) < 0) {
+        throw Hdf5Exception("HDF5File::setTag : Cannot set string size " + where);
+      }
+      if (H5Tset_strpad(type.get(), H5T_STR_NULLTERM) < 0) {
+        throw Hdf5Exception("HDF5File::setTag : Cannot set strpad " + where);
+      }
+      const hsize_t one = 1;
+      const Hdf5Handle space(H5Screate_simple(1, &one, nullptr), H5Sclose);
+      Hdf5Handle attribute(H5Acreate2(object.get(), name.c_str(), type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT),
+                           H5Aclose);
+      if (!space.valid() || !attribute.valid()) {
+        throw Hdf5Exception("HDF5File::setTag : Cannot create attribute " + where);
+      }
+      if (H5Awrite(attribute.get(), type.get(), stored.data()) < 0) {
+        attribute.close();
+        H5Adelete(object.get(), name.c_str());
+        throw Hdf5Exception("HDF5File::setTag : Cannot write attribute " + where);
+      }
+    }
+  } catch (...) {
+    if (link) {
+      // The value never reached the tag: its dataset would only waste space.
+      H5Ldelete(impl_->id(), link->toString().c_str(), H5P_DEFAULT);
+    }
+    throw;
+  }
+  if (object.close() < 0) throw Hdf5Exception("HDF5File::setTag : Cannot close dataset " + where);
+  impl_->count();
+}
+
+void HDF5File::removeTag(const Hdf5Path& path, const std::string& name) {
+  Hdf5FileCall call(impl_->mutex);
+  const auto link = hdf5FileTagLink(getAttribute(path, name));
+  if (link && impl_->isDataSetAt(*link)) remove(*link);
+  Hdf5Handle object = impl_->openObject(path);
+  if (!object.valid()) throw Hdf5Exception("HDF5File::removeTag : Cannot open dataset " + path.toString());
+  const herr_t removed = H5Adelete(object.get(), name.c_str());
+  if (object.close() < 0) throw Hdf5Exception("HDF5File::removeTag : Cannot close object " + path.toString());
+  if (removed < 0) throw Hdf5Exception("HDF5File::removeTag : Cannot remove attribute " + path.toString());
+  impl_->count();
+}
+
+}  // namespace tavri::ms::storage::hdf5

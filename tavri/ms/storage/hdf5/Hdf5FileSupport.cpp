@@ -1,0 +1,118 @@
+#include "tavri/ms/storage/hdf5/Hdf5FileSupport.h"
+
+#include <array>
+#include <vector>
+
+#include "tavri/ms/storage/hdf5/Hdf5Exception.h"
+
+namespace tavri::ms::storage::hdf5 {
+namespace {
+
+herr_t hdf5FileSupportCollectError(unsigned, const H5E_error2_t* error, void* data) {
+  auto* collected = static_cast<Hdf5ErrorRecord*>(data);
+  if (collected->description.empty() && error->desc != nullptr) {
+    collected->description = error->desc;
+    if (error->func_name != nullptr) collected->function = error->func_name;
+  }
+  if (error->min_num == H5E_CANTLOCKFILE) collected->lockRefused = true;
+  return 0;
+}
+
+}  // namespace
+
+Hdf5FileCall::Hdf5FileCall(std::recursive_mutex& mutex) : guard_(mutex) { silenceHdf5ErrorPrinting(); }
+
+// HDF5 keeps its error stack and its printing switch per thread.
+void silenceHdf5ErrorPrinting() {
+  thread_local bool silenced = false;
+  if (!silenced) {
+    H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+    silenced = true;
+  }
+}
+
+Hdf5ErrorRecord readHdf5ErrorStack() {
+  Hdf5ErrorRecord error;
+  H5Ewalk2(H5E_DEFAULT, H5E_WALK_UPWARD, &hdf5FileSupportCollectError, &error);
+  return error;
+}
+
+void throwHdf5Failure(const std::string& message) {
+  const Hdf5ErrorRecord error = readHdf5ErrorStack();
+  throw Hdf5Exception(error.description.empty() ? message : message + ": " + error.description);
+}
+
+Hdf5Handle openDataSpace(hid_t dataSet, const Hdf5Path& path, const std::string& operation) {
+  Hdf5Handle space(H5Dget_space(dataSet), H5Sclose);
+  if (!space.valid()) {
+    throwHdf5Failure("HDF5File::" + operation + " : Cannot read the extent of dataset " + path.toString());
+  }
+  return space;
+}
+
+std::uint64_t countElements(hid_t space) {
+  const hssize_t count = H5Sget_simple_extent_npoints(space);
+  return count < 0 ? 0 : static_cast<std::uint64_t>(count);
+}
+
+std::pair<std::uint64_t, std::uint64_t> getShape(hid_t space, const Hdf5Path& path, const std::string& operation) {
+  const int rank = H5Sget_simple_extent_ndims(space);
+  std::array<hsize_t, 2> dims{0, 0};
+  if (rank < 0 || rank > 2 || H5Sget_simple_extent_dims(space, dims.data(), nullptr) < 0) {
+    throw Hdf5Exception("HDF5File::" + operation + " : Dataset " + path.toString() +
+                        " is not a matrix of one or two dimensions");
+  }
+  if (rank == 0) return {1, 1};
+  if (rank == 1) return {dims[0], 1};
+  return {dims[0], dims[1]};
+}
+
+void selectBlock(hid_t space, std::uint64_t firstRow, std::uint64_t firstColumn, std::uint64_t rows,
+                 std::uint64_t columns, const Hdf5Path& path, const std::string& operation) {
+  const std::array<hsize_t, 2> start{firstRow, firstColumn};
+  const std::array<hsize_t, 2> count{1, 1};
+  const std::array<hsize_t, 2> block{rows, columns};
+  if (H5Sselect_none(space) < 0 ||
+      H5Sselect_hyperslab(space, H5S_SELECT_SET, start.data(), nullptr, count.data(), block.data()) < 0) {
+    throwHdf5Failure("HDF5File::" + operation + " : Cannot select a block of dataset " + path.toString());
+  }
+}
+
+void selectFirstElement(hid_t space, const Hdf5Path& path, const std::string& operation) {
+  if (countElements(space) == 0) {
+    throw Hdf5Exception("HDF5File::" + operation + " : Dataset " + path.toString() + " is empty");
+  }
+  const int rank = H5Sget_simple_extent_ndims(space);
+  if (rank <= 0) return;
+  const std::vector<hsize_t> start(static_cast<std::size_t>(rank), 0);
+  const std::vector<hsize_t> count(static_cast<std::size_t>(rank), 1);
+  if (H5Sselect_hyperslab(space, H5S_SELECT_SET, start.data(), nullptr, count.data(), nullptr) < 0) {
+    throwHdf5Failure("HDF5File::" + operation + " : Cannot select in dataset " + path.toString());
+  }
+}
+
+void readWholeDataSet(hid_t dataSet, hid_t memoryType, void* buffer, std::uint64_t count, const Hdf5Path& path,
+                      const std::string& operation) {
+  if (count == 0) return;
+  if (H5Dread(dataSet, memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) < 0) {
+    throwHdf5Failure("HDF5File::" + operation + " : Cannot read dataset " + path.toString());
+  }
+}
+
+void writeWholeDataSet(hid_t dataSet, hid_t memoryType, const void* buffer, std::uint64_t count, const Hdf5Path& path,
+                       const std::string& operation) {
+  const Hdf5Handle space = openDataSpace(dataSet, path, operation);
+  const std::uint64_t held = countElements(space.get());
+  if (held != count) {
+    throw Hdf5Exception("HDF5File::" + operation + " : Dataset " + path.toString() + " holds " + std::to_string(held) +
+                        " elements, cannot write " + std::to_string(count));
+  }
+  if (count == 0) return;
+  const hsize_t extent = count;
+  const Hdf5Handle memory(H5Screate_simple(1, &extent, nullptr), H5Sclose);
+  if (!memory.valid() || H5Dwrite(dataSet, memoryType, memory.get(), H5S_ALL, H5P_DEFAULT, buffer) < 0) {
+    throwHdf5Failure("HDF5File::" + operation + " : Cannot write dataset " + path.toString());
+  }
+}
+
+}  // namespace tavri::ms::storage::hdf5

@@ -1,0 +1,146 @@
+#include "src/startUp.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "src/TavriLab.h"
+#include "tavri/ms/storage/hdf5/Hdf5Exception.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/gui/ModalBoxAnswerer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+// Where the start-up puts its log: the application's data folder under the test's XDG folder.
+fs::path startUpTestLogFolder() {
+  return fs::path(std::getenv("XDG_DATA_HOME")) / "Tavri" / "Tavri Lab 2017r";
+}
+
+std::vector<std::string> startUpTestLogMessages() {
+  std::ifstream in(startUpTestLogFolder() / ("TAVRI_Lab_" + std::to_string(::getpid()) + "_00000.log"));
+  std::vector<std::string> messages;
+  for (std::string line; std::getline(in, line);) {
+    const auto colon = line.find("]: ");
+    messages.push_back(colon == std::string::npos ? line : line.substr(colon + 3));
+  }
+  return messages;
+}
+
+std::ptrdiff_t startUpTestIndex(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) - lines.begin();
+}
+
+// argv as the start-up gets it: writable, null-terminated.
+struct StartUpTestArguments {
+  explicit StartUpTestArguments(std::vector<std::string> words) : words_(std::move(words)) {
+    for (auto& word : words_) pointers_.push_back(word.data());
+    pointers_.push_back(nullptr);
+  }
+  int argc() const { return static_cast<int>(words_.size()); }
+  char** argv() { return pointers_.data(); }
+
+private:
+  std::vector<std::string> words_;
+  std::vector<char*> pointers_;
+};
+
+TEST(startUp, HelpAmongOtherOptionsPrintsOnlyTheTable) {
+  StartUpTestArguments arguments({"tavrilab", "-m", "--help", "project.tvl"});
+  StartupOptions options;
+  bool ran = false;
+  options.runEventLoop = [&] { ran = true; return 0; };
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(parseOptions(options, arguments.argc(), arguments.argv()), 1);
+  const std::string printed = testing::internal::GetCapturedStdout();
+
+  EXPECT_THAT(printed, HasSubstr("-h [ --help ]                         Print this help message."));
+  EXPECT_THAT(printed, HasSubstr("-r [ --restoreregistry ] arg          File to restore registry from"));
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(fs::exists(startUpTestLogFolder()));
+}
+
+TEST(startUp, AnUnknownOptionIsRefusedOnStandardError) {
+  StartUpTestArguments arguments({"tavrilab", "--bogus"});
+  StartupOptions options;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(parseOptions(options, arguments.argc(), arguments.argv()), 1);
+  const std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_THAT(printed, testing::StartsWith("unrecognised option '--bogus'\n"));
+  EXPECT_THAT(printed, HasSubstr("Print this help message."));
+  EXPECT_FALSE(fs::exists(startUpTestLogFolder()));
+}
+
+TEST(startUp, ShowsTheMainWindowRunsTheLoopAndLogsEachStep) {
+  StartUpTestArguments arguments({"tavrilab", "-m"});
+  StartupOptions options;
+  bool windowShown = false;
+  options.runEventLoop = [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (qobject_cast<TavriLab*>(widget) && widget->isVisible()) windowShown = true;
+    }
+    return 0;
+  };
+  EXPECT_EQ(parseOptions(options, arguments.argc(), arguments.argv()), 0);
+  EXPECT_TRUE(windowShown);
+  EXPECT_EQ(QCoreApplication::instance(), nullptr);
+
+  const auto lines = startUpTestLogMessages();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "Application started");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Cannot load language file"), 1);
+  EXPECT_LT(startUpTestIndex(lines, "Showing start dialog"), startUpTestIndex(lines, "Start dialog finished"));
+  EXPECT_LT(startUpTestIndex(lines, "Start dialog finished"), startUpTestIndex(lines, "Showing main window"));
+  EXPECT_LT(startUpTestIndex(lines, "Showing main window"), startUpTestIndex(lines, "Starting main event loop"));
+  EXPECT_EQ(lines.back(), "Attempting to close Tavri Lab - No more Logs entries after this!");
+  // -m: no memory test at all.
+  for (const auto& line : lines) EXPECT_THAT(line, testing::Not(HasSubstr("Physical Memory")));
+  EXPECT_TRUE(fs::is_directory(startUpTestLogFolder() / "minidump"));
+}
+
+TEST(startUp, AProjectFileErrorAfterTheCommandLineOpenEndsWithOne) {
+  StartUpTestArguments arguments({"tavrilab", "-m", "project.tvl"});
+  StartupOptions options;
+  std::unique_ptr<tavri::test::ModalBoxAnswerer> answerer;
+  options.runEventLoop = [&]() -> int {
+    answerer = std::make_unique<tavri::test::ModalBoxAnswerer>();
+    throw tavri::ms::storage::hdf5::Hdf5Exception("Unable to open dataset /SpectraGroups");
+  };
+  EXPECT_EQ(parseOptions(options, arguments.argc(), arguments.argv()), 1);
+
+  ASSERT_TRUE(answerer);
+  ASSERT_EQ(answerer->boxes().size(), 1u);
+  EXPECT_EQ(answerer->boxes()[0].title, "Error");
+  EXPECT_EQ(answerer->boxes()[0].text, "File is corrupted.");
+  const auto lines = startUpTestLogMessages();
+  EXPECT_EQ(startUpTestIndex(lines, "Showing start dialog"), static_cast<std::ptrdiff_t>(lines.size()));
+  EXPECT_LT(startUpTestIndex(lines, "Opening file project.tvl provided on command line"),
+            startUpTestIndex(lines, "Starting main event loop"));
+  EXPECT_EQ(lines.back(), "HDF5 Exception occured: Unable to open dataset /SpectraGroups");
+  answerer.reset();
+}
+
+TEST(removeLogFilesOfProcess, TakesOnlyTheFilesOfThatExactProcessId) {
+  tavri::test::TempDir dir;
+  for (const char* name : {"TAVRI_Lab_12_00000.log", "TAVRI_Lab_12_00003.log", "TAVRI_Lab_1234_00000.log",
+                           "TAVRI_Lab_312_00000.log", "notes_12.txt"}) {
+    std::ofstream(dir.file(name)) << "x";
+  }
+  removeLogFilesOfProcess(dir.path().string(), "12");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename().string());
+  EXPECT_THAT(left, testing::UnorderedElementsAre("TAVRI_Lab_1234_00000.log", "TAVRI_Lab_312_00000.log", "notes_12.txt"));
+}
+
+}  // namespace
