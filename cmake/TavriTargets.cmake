@@ -1,10 +1,9 @@
 # tavri_add_library(<target> [DIRS <folder>...] [RECURSIVE_DIRS <folder>...]
-#                   [HEADER_DIRS <folder>...] [EXCLUDE <file>...] [PUBLIC <libs>...] [PRIVATE <libs>...])
+#                   [EXCLUDE <file>...] [PUBLIC <libs>...] [PRIVATE <libs>...])
 # One static library per subsystem folder; its sources are the .cpp files of the folders.
-# HEADER_DIRS: folders of headers only that the target owns (none of their sources are built).
 # A folder whose first sources have not landed yet makes no target; whoever links it fails.
 function(tavri_add_library target)
-  cmake_parse_arguments(ARG "" "" "DIRS;RECURSIVE_DIRS;HEADER_DIRS;EXCLUDE;PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;RECURSIVE_DIRS;EXCLUDE;PUBLIC;PRIVATE" ${ARGN})
   tavri_collect_sources(sources "${ARG_DIRS}" "${ARG_RECURSIVE_DIRS}")
   foreach(file IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/${file})
@@ -16,7 +15,7 @@ function(tavri_add_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
-  tavri_record_folders(${target} "${ARG_DIRS}" "${ARG_RECURSIVE_DIRS}" "${ARG_HEADER_DIRS}" "${ARG_EXCLUDE}")
+  tavri_record_folders(${target} "${ARG_DIRS}" "${ARG_RECURSIVE_DIRS}" "${ARG_EXCLUDE}")
 endfunction()
 
 # tavri_add_test_suite(<target> [DIRS <folder>...] [RECURSIVE_DIRS ...] LINKS <libs>...)
@@ -34,7 +33,7 @@ function(tavri_add_test_executable target mainLibrary)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} tavri_test_support GTest::gmock ${mainLibrary})
-  tavri_record_folders(${target} "${ARG_DIRS}" "${ARG_RECURSIVE_DIRS}" "" "")
+  tavri_record_folders(${target} "${ARG_DIRS}" "${ARG_RECURSIVE_DIRS}" "")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
 endfunction()
@@ -76,7 +75,7 @@ function(tavri_add_gui_test_suite target)
 endfunction()
 
 # The folders a target owns, for the convention checks (cmake/TavriConventions.cmake).
-function(tavri_record_folders target dirs recursiveDirs headerDirs excluded)
-  set_target_properties(${target} PROPERTIES TAVRI_DIRS "${dirs}" TAVRI_RECURSIVE_DIRS "${recursiveDirs}"
-    TAVRI_HEADER_DIRS "${headerDirs}" TAVRI_EXCLUDE "${excluded}")
+function(tavri_record_folders target dirs recursiveDirs excluded)
+  set_target_properties(${target} PROPERTIES
+    TAVRI_DIRS "${dirs}" TAVRI_RECURSIVE_DIRS "${recursiveDirs}" TAVRI_EXCLUDE "${excluded}")
 endfunction()

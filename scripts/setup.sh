@@ -10,7 +10,7 @@ packages=(
   libboost-locale-dev libboost-iostreams-dev libboost-filesystem-dev libboost-system-dev
   libboost-thread-dev libboost-chrono-dev libboost-date-time-dev libboost-random-dev
   libhdf5-dev hdf5-tools hdf5-filter-plugin
-  libcrypto++-dev libdlib-dev libsqlite3-dev libpng-dev zlib1g-dev libpolyclipping-dev
+  libxerces-c-dev libcrypto++-dev libdlib-dev libsqlite3-dev libpng-dev zlib1g-dev libpolyclipping-dev
   libopenblas-dev liblapack-dev liblapacke-dev
   # GUI: Qt 5, VTK 9 (through X only), libvips; Xvfb and Mesa render the GUI tests
   qtbase5-dev libqt5svg5-dev qt5-image-formats-plugins libvtk9-dev libvtk9-qt-dev libvips-dev

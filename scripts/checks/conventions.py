@@ -6,7 +6,7 @@
   conventions.py conditionals --root SRC
 
 The manifest is written by CMake (cmake/TavriConventions.cmake): one tab-separated fact a line,
-  target <name> <type>        dir|rdir|hdir <name> <folder>        source|exclude <name> <file>
+  target <name> <type>        dir|rdir <name> <folder>        source|exclude <name> <file>
   link <name> public|private|interface <item>
 Each finding is printed as one "error:" line; the exit code is 1 when there is any.
 """
@@ -27,7 +27,7 @@ GUI_LINK = re.compile(r'(^|[^A-Za-z0-9_])(Qt[56]?::|VTK::|vtk[A-Z]\w*|lib(Qt[56]
 class Target:
     def __init__(self, name, kind):
         self.name, self.kind = name, kind
-        self.dirs, self.rdirs, self.hdirs, self.sources, self.excludes = [], [], [], [], []
+        self.dirs, self.rdirs, self.sources, self.excludes = [], [], [], []
         self.links = defaultdict(list)   # public / private / interface -> items
 
 
@@ -38,7 +38,7 @@ def read_manifest(path):
             fields = line.rstrip('\n').split('\t')
             if fields[0] == 'target':
                 targets[fields[1]] = Target(fields[1], fields[2])
-            elif fields[0] in ('dir', 'rdir', 'hdir', 'source', 'exclude'):
+            elif fields[0] in ('dir', 'rdir', 'source', 'exclude'):
                 getattr(targets[fields[1]], fields[0] + 's').append(fields[2])
             elif fields[0] == 'link':
                 targets.setdefault(fields[1], Target(fields[1], 'IMPORTED')).links[fields[2]].append(fields[3])
@@ -64,8 +64,6 @@ def owned_files(root, target):
         files.update(files_in(root, folder, False, SOURCE_SUFFIXES))
     for folder in target.rdirs:
         files.update(files_in(root, folder, True, SOURCE_SUFFIXES))
-    for folder in target.hdirs:
-        files.update(files_in(root, folder, False, ('.h', '.hpp')))
     return files - set(target.excludes)
 
 
@@ -119,7 +117,7 @@ def check_includes(root, targets):
 
 
 def is_core(target):
-    folders = target.dirs + target.rdirs + target.hdirs + target.sources
+    folders = target.dirs + target.rdirs + target.sources
     return (target.kind.endswith('LIBRARY') and folders
             and all(f == 'tavri' or f.startswith('tavri/') for f in folders))
 

@@ -13,11 +13,23 @@ ModalBoxAnswerer::ModalBoxAnswerer() {
   timer_.start(0);
 }
 
+void ModalBoxAnswerer::answerWith(const QString& title, QMessageBox::StandardButton button) {
+  choices_[title] = button;
+}
+
+void ModalBoxAnswerer::whileOpen(std::function<void(const Box&)> action) {
+  whileOpen_ = std::move(action);
+}
+
 void ModalBoxAnswerer::answer() {
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-  if (!box || !box->isVisible()) return;
+  // A box without buttons (a "please wait") is not for the user to answer.
+  if (!box || !box->isVisible() || box->buttons().isEmpty()) return;
   boxes_.push_back({box->windowTitle(), box->text()});
+  if (whileOpen_) whileOpen_(boxes_.back());
   QAbstractButton* button = box->defaultButton();
+  const auto choice = choices_.find(box->windowTitle());
+  if (choice != choices_.end()) button = box->button(choice->second);
   if (!button && !box->buttons().isEmpty()) button = box->buttons().first();
   if (button) button->click();
 }

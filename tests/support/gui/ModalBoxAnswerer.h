@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+#include <map>
 #include <vector>
 
 namespace tavri::test {
@@ -19,12 +22,18 @@ public:
 
   ModalBoxAnswerer();
   const std::vector<Box>& boxes() const { return boxes_; }
+  /// Boxes with this title get this button instead of their default one.
+  void answerWith(const QString& title, QMessageBox::StandardButton button);
+  /// Called with each box while it is still open, before it is answered.
+  void whileOpen(std::function<void(const Box&)> action);
 
 private:
   void answer();
 
   QTimer timer_;
   std::vector<Box> boxes_;
+  std::map<QString, QMessageBox::StandardButton> choices_;
+  std::function<void(const Box&)> whileOpen_;
 };
 
 }  // namespace tavri::test

@@ -1,0 +1,148 @@
+#include "ProgressReporting/ProgressReportDialog.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QWindow>
+
+#include "Common/WindowFlags.h"
+#include "src/platform/TaskbarProgress.h"
+#include "tavri/utils/Logger.h"
+
+namespace {
+const tavri::utils::Logger progressReportDialogLog("ProgressReportDialog");
+}  // namespace
+
+ProgressReportDialog::ProgressReportDialog(QWidget* parent)
+    : QProgressDialog(parent), taskbar_(new TaskbarProgress(this)) {
+  setWindowFlags(withoutCloseAndHelpButtons(windowFlags()));
+  installEventFilter(this);
+  setMinimumDuration(0);
+  setWindowTitle("Progress");
+  setMinimumWidth(500);
+  setAutoReset(false);
+  setModal(true);
+  QWidget* top = parent ? parent->window() : this;
+  taskbar_->setWindow(top->windowHandle());
+  disconnect(this, &QProgressDialog::canceled, this, &QProgressDialog::cancel);
+  connect(this, &QProgressDialog::canceled, this, &ProgressReportDialog::onCancelPressed);
+  connect(&callback_, &QtCallback::progressChanged, this, &ProgressReportDialog::onProgressChanged);
+  connect(&callback_, &QtCallback::statusChanged, this, &ProgressReportDialog::onStatusChanged);
+  connect(&callback_, &QtCallback::finishedWork, this, &ProgressReportDialog::onFinishedWork);
+  connect(&callback_, &QtCallback::errorOccured, this, &ProgressReportDialog::onErrorOccured);
+  connect(&callback_, &QtCallback::warningOccured, this, &ProgressReportDialog::onWarningOccured);
+}
+
+ProgressReportDialog::~ProgressReportDialog() = default;
+
+void ProgressReportDialog::run(std::function<void()> work, int delay) {
+  state_.hasError = false;
+  state_.messages.clear();
+  reset();
+  workReturned_ = false;
+  auto done = startProgressWork(std::move(work), callback_, state_.hasError, [this] {
+    // A work that returns without finishing or failing must not keep the dialog modal.
+    QMetaObject::invokeMethod(this, [this] {
+      workReturned_ = true;
+      if (isVisible()) hide();
+    }, Qt::QueuedConnection);
+  });
+  if (done.wait_for(std::chrono::milliseconds(std::max(delay, 0))) != std::future_status::ready) {
+    if (!workReturned_) exec();
+    QMessageBox waiting(QMessageBox::NoIcon, "Waiting for process", "Waiting for process to return.",
+                        QMessageBox::NoButton, nullptr, Qt::CustomizeWindowHint);
+    // Without this the box adds an OK button of its own when shown.
+    waiting.setStandardButtons(QMessageBox::NoButton);
+    waiting.setModal(true);
+    waiting.show();
+    QCoreApplication::processEvents();
+    done.wait();
+    waiting.hide();
+  }
+  done.get();
+  QCoreApplication::processEvents();
+  hide();
+}
+
+QtCallback& ProgressReportDialog::getCallback() {
+  return callback_;
+}
+
+void ProgressReportDialog::disableCancel() {
+  disconnect(this, &QProgressDialog::canceled, this, &ProgressReportDialog::onCancelPressed);
+  setCancelButton(nullptr);
+}
+
+bool ProgressReportDialog::hasError() const {
+  return state_.hasError;
+}
+
+QStringList ProgressReportDialog::getMessages() const {
+  return state_.messages;
+}
+
+bool ProgressReportDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+      event->type() == QEvent::ShortcutOverride) {
+    if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) return true;
+  }
+  return QProgressDialog::eventFilter(watched, event);
+}
+
+void ProgressReportDialog::setClock(ProgressReportState::Clock clock) {
+  state_.setClock(std::move(clock));
+}
+
+void ProgressReportDialog::onProgressChanged(double percent) {
+  if (state_.rangePending) {
+    setRange(0, 1000);
+    taskbar_->setRange(0, 1000);
+    state_.rangePending = false;
+  }
+  const int value = static_cast<int>(percent * 10);
+  setValue(value);
+  taskbar_->setValue(value);
+  const QString line = state_.remainingTimeText(percent);
+  if (!line.isEmpty()) setLabelText(line);
+}
+
+void ProgressReportDialog::onStatusChanged(int step, int of, QString desc) {
+  if (state_.takeStatus(step, of, desc)) {
+    setRange(0, 0);
+    taskbar_->setRange(0, 0);
+    taskbar_->show();
+  }
+  setLabelText(state_.statusText);
+  progressReportDialogLog.info() << state_.statusText.toStdString();
+}
+
+void ProgressReportDialog::onErrorOccured(QString errorMessage) {
+  state_.hasError = true;
+  if (state_.errorBoxShown) return;
+  state_.errorBoxShown = true;
+  state_.messages.append(errorMessage);
+  QMessageBox::critical(this, "Error occured", errorMessage, QMessageBox::Ok);
+  hide();
+  taskbar_->hide();
+  state_.errorBoxShown = false;
+  progressReportDialogLog.error() << errorMessage.toStdString();
+}
+
+void ProgressReportDialog::onWarningOccured(QString errorMessage) {
+  state_.messages.append(errorMessage);
+  progressReportDialogLog.warning() << errorMessage.toStdString();
+}
+
+void ProgressReportDialog::onFinishedWork() {
+  taskbar_->hide();
+  hide();
+  progressReportDialogLog.info() << "Finished";
+}
+
+void ProgressReportDialog::onCancelPressed() {
+  const auto answer = QMessageBox::question(this, tr("Question"), tr("Do you really want to cancel?"),
+                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  if (answer != QMessageBox::Yes) return;
+  callback_.setCancelled(true);
+  cancel();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+#include "ProgressReporting/ProgressReportState.h"
+#include "ProgressReporting/QtCallback.h"
+
+class QLabel;
+class QProgressBar;
+class QToolButton;
+class TaskbarProgress;
+
+/// An embeddable progress panel: status line, progress bar and cancel button. `run` keeps the
+/// window responsive while the work runs in the background; the task list shows a task's
+/// callback through `connectCallback`.
+class ProgressReportWidget : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit ProgressReportWidget(QWidget* parent = nullptr);
+  ~ProgressReportWidget() override;
+
+  void run(std::function<void()> work);
+  /// Ready for a new run: no messages, no error, no status, the next report sets the range.
+  void reset();
+  void connectCallback(QtCallback* callback);
+  void setTaskbarWindow(QWidget* widget);
+  QtCallback& getCallback();
+  QStringList getMessages() const;
+  bool isFinished() const;
+  bool wasCanceled() const;
+
+  /// Tests: another clock for the remaining-time estimate.
+  void setClock(ProgressReportState::Clock clock);
+  const TaskbarProgress& getTaskbarProgress() const { return *taskbar_; }
+
+Q_SIGNALS:
+  void cancelConfirmed();
+
+public Q_SLOTS:
+  void onProgressChanged(double percent);
+  void onStatusChanged(int step, int of, QString desc);
+  void onErrorOccured(QString errorMessage);
+  void onWarningOccured(QString errorMessage);
+  void onFinishedWork();
+  void on_cancelButton_clicked();
+
+private:
+  void alertActiveWindow();
+
+  QLabel* statusLabel_;
+  QProgressBar* progressBar_;
+  QToolButton* cancelButton_;
+  bool canceled_ = false;
+  bool finished_ = false;
+  ProgressReportState state_;
+  QtCallback callback_;
+  TaskbarProgress* taskbar_;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+class QAction;
+class QGraphicsOpacityEffect;
+class QLabel;
+class QToolButton;
+
+/// One notification box: fades in when shown, fades out and deletes itself once its display
+/// time has passed and the mouse is not on it, or at once when its action is triggered.
+class NotificationWidget : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit NotificationWidget(QWidget* parent);
+  ~NotificationWidget() override;
+
+  void setText(const QString& text);
+  /// Shows the action's button; triggering the action removes the notification.
+  void setAction(QAction* action);
+  void setBackgroundColor(const QString& color);
+  /// Seconds; 0 or less keeps the notification until it is closed or its action used.
+  void setDisplayTime(int seconds);
+
+public Q_SLOTS:
+  void on_closeButton_clicked();
+  void onTimeOut();
+
+protected:
+  void leaveEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void fade(double from, double to, bool thenDelete);
+
+  QLabel* textLabel_;
+  QToolButton* actionButton_;
+  QToolButton* closeButton_;
+  QGraphicsOpacityEffect* opacityEffect_;
+  bool timedOut_ = false;
+};

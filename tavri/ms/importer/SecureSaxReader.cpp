@@ -1,0 +1,84 @@
+#include "tavri/ms/importer/SecureSaxReader.h"
+
+#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/TransService.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include <mutex>
+
+#include "tavri/utils/Encoding.h"
+
+namespace tavri::ms::importer {
+
+void initializeXerces() {
+  static std::once_flag once;
+  std::call_once(once, [] { xercesc::XMLPlatformUtils::Initialize(); });
+}
+
+xercesc::InputSource* SecureSaxReader::EmptyEntityResolver::resolveEntity(const XMLCh*, const XMLCh* systemId) {
+  static const XMLByte nothing[] = {0};
+  return new xercesc::MemBufInputSource(nothing, 0, systemId ? systemId : u"", false);
+}
+
+void SecureSaxReader::ThrowingErrorHandler::error(const xercesc::SAXParseException& e) { throw e; }
+
+void SecureSaxReader::ThrowingErrorHandler::fatalError(const xercesc::SAXParseException& e) { throw e; }
+
+SecureSaxReader::SecureSaxReader() {
+  initializeXerces();
+  reader_.reset(xercesc::XMLReaderFactory::createXMLReader(xercesc::XMLPlatformUtils::fgMemoryManager));
+  auto& reader = *reader_;
+  reader.setProperty(xercesc::XMLUni::fgXercesScannerName, const_cast<XMLCh*>(xercesc::XMLUni::fgWFXMLScanner));
+  reader.setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
+  reader.setFeature(xercesc::XMLUni::fgXercesSchema, false);
+  reader.setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
+  reader.setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
+  securityManager_.setEntityExpansionLimit(kEntityExpansionLimit);
+  reader.setProperty(xercesc::XMLUni::fgXercesSecurityManager, &securityManager_);
+  reader.setEntityResolver(&resolver_);
+  reader.setErrorHandler(&errorHandler_);
+}
+
+SecureSaxReader::~SecureSaxReader() = default;
+
+void SecureSaxReader::parseFile(const std::string& path) {
+  const auto local = utils::utf8ToLocal8Bit(path);
+  xercesc::TranscodeFromStr wide(reinterpret_cast<const XMLByte*>(local.data()), local.size(), "UTF-8");
+  const xercesc::LocalFileInputSource source(wide.str());
+  reader_->parse(source);
+}
+
+std::string xercesToUtf8(const XMLCh* text) {
+  std::string result;
+  if (text == nullptr) return result;
+  for (; *text != 0; ++text) {
+    std::uint32_t code = *text;
+    // A surrogate pair makes one code point above the basic plane.
+    if (code >= 0xD800 && code < 0xDC00 && text[1] >= 0xDC00 && text[1] < 0xE000) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<std::uint32_t>(text[1]) - 0xDC00);
+      ++text;
+    }
+    if (code < 0x80) {
+      result += static_cast<char>(code);
+    } else if (code < 0x800) {
+      result += static_cast<char>(0xC0 | (code >> 6));
+      result += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      result += static_cast<char>(0xE0 | (code >> 12));
+      result += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      result += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      result += static_cast<char>(0xF0 | (code >> 18));
+      result += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      result += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      result += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return result;
+}
+
+}  // namespace tavri::ms::importer

@@ -1,0 +1,18 @@
+#include "tavri/ms/importer/imzml/CvParam.h"
+
+#include "tavri/utils/StringUtils.h"
+
+namespace tavri::ms::importer::imzml {
+
+CvParam::CvParam(const ImzmlTag& tag)
+    : ImzmlItem(kElement, tag),
+      accession_(tag.attribute("accession", true)),
+      name_(tag.attribute("name", true)),
+      value_(tag.attribute("value")) {
+  const auto& cvRefText = tag.attribute("cvRef", true);
+  cvRef_ = cvRefText == "MS" ? CvRef::MS : CvRef::IMS;
+  require(cvRefText == "MS" || cvRefText == "IMS", "Unknown cvRef: " + tag.toString());
+  require(utils::startsWith(accession_, cvRefText), "cvRef does not match accession: " + tag.toString());
+}
+
+}  // namespace tavri::ms::importer::imzml

@@ -1,0 +1,70 @@
+#include "tavri/ms/importer/imzml/ImzmlValues.h"
+
+#include <boost/lexical_cast.hpp>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+
+namespace tavri::ms::importer::imzml {
+
+namespace {
+
+int imzmlHexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::uint64_t readUnsigned(const std::string& text) { return boost::lexical_cast<std::uint64_t>(text); }
+
+double readDouble(const std::string& text) {
+  // boost::lexical_cast reads through the global locale; numbers in a file do not depend on it.
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  double value = 0.0;
+  in >> std::noskipws >> value;
+  if (!in.fail() && in.peek() == std::char_traits<char>::eof()) {
+    return value;
+  }
+  // NAN and INFINITY forms, and the conversion error of everything else.
+  return boost::lexical_cast<double>(text);
+}
+
+std::int64_t readCount(const std::string& text) { return text.empty() ? 0 : boost::lexical_cast<std::int64_t>(text); }
+
+Uuid readUuid(const std::string& text) {
+  const auto invalid = [] { return std::runtime_error("invalid uuid string"); };
+  std::size_t at = !text.empty() && text[0] == '{' ? 1 : 0;
+  bool dashed = false;
+  Uuid uuid{};
+  for (std::size_t digit = 0; digit < 32; ++digit) {
+    if (digit == 8 && at < text.size() && text[at] == '-') {
+      dashed = true;
+    }
+    if (dashed && (digit == 8 || digit == 12 || digit == 16 || digit == 20)) {
+      if (at >= text.size() || text[at] != '-') throw invalid();
+      ++at;
+    }
+    if (at >= text.size()) throw invalid();
+    const int value = imzmlHexDigit(text[at++]);
+    if (value < 0) throw invalid();
+    uuid[digit / 2] = static_cast<std::uint8_t>(digit % 2 == 0 ? value << 4 : uuid[digit / 2] | value);
+  }
+  return uuid;
+}
+
+std::string uuidToString(const Uuid& uuid) {
+  static const char digits[] = "0123456789abcdef";
+  std::string text;
+  for (std::size_t i = 0; i < uuid.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+    text += digits[uuid[i] >> 4];
+    text += digits[uuid[i] & 0x0f];
+  }
+  return text;
+}
+
+}  // namespace tavri::ms::importer::imzml

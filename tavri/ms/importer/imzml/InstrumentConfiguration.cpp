@@ -1,0 +1,12 @@
+#include "tavri/ms/importer/imzml/InstrumentConfiguration.h"
+
+#include "tavri/ms/importer/imzml/ReferenceableParameterGroup.h"
+
+namespace tavri::ms::importer::imzml {
+
+InstrumentConfiguration::InstrumentConfiguration(const ImzmlTag& tag, const ReferenceableParamGroupList& groups)
+    : ImzmlItem(kElement, tag), id_(tag.attribute("id", true)) {
+  applyParams(tag, groups, [this](const CvParam& param) { cvParams_.push_back(param); });
+}
+
+}  // namespace tavri::ms::importer::imzml

@@ -1,0 +1,250 @@
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+#include "ProgressReporting/ProgressReportDialog.h"
+#include "ProgressReporting/ProgressReportWidget.h"
+#include "src/platform/TaskbarProgress.h"
+#include "tests/support/gui/ModalBoxAnswerer.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+// A clock the test sets: remaining times never depend on how fast the test runs.
+struct ProgressReportTestClock {
+  qint64 now = 0;
+  ProgressReportState::Clock function() {
+    return [this] { return now; };
+  }
+};
+
+QString progressReportTestLabel(ProgressReportWidget& panel) {
+  return panel.findChild<QLabel*>("statusLabel")->text();
+}
+
+struct StatusCase {
+  const char* name;
+  int step;
+  int of;
+  const char* desc;
+  const char* shown;
+};
+
+class ProgressReportStatus : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(ProgressReportStatus, ShowsTheStepCountedFromOne) {
+  const auto& c = GetParam();
+  ProgressReportDialog dialog;
+  dialog.onStatusChanged(c.step, c.of, c.desc);
+  EXPECT_EQ(dialog.labelText().toStdString(), c.shown);
+  ProgressReportWidget panel;
+  panel.onStatusChanged(c.step, c.of, c.desc);
+  EXPECT_EQ(progressReportTestLabel(panel).toStdString(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ProgressReportStatus,
+    testing::Values(StatusCase{"FirstOfFive", 0, 4, "Loading", "Step 1 / 5: Loading"},
+                    StatusCase{"SingleUnnumbered", 0, 0, "Saving", "Saving"},
+                    StatusCase{"StepClampedToTheLast", 2, 1, "x", "Step 2 / 2: x"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgressReportDialog, AStepGoingBackKeepsTheHighestStepAndRestartsTheTimer) {
+  ProgressReportTestClock clock;
+  ProgressReportDialog dialog;
+  dialog.setClock(clock.function());
+  dialog.onStatusChanged(3, 4, "a");
+  dialog.onProgressChanged(10);
+  EXPECT_EQ(dialog.maximum(), 1000);
+
+  clock.now = 10000;
+  dialog.onStatusChanged(1, 4, "b");
+  EXPECT_EQ(dialog.labelText(), "Step 4 / 5: b");
+  EXPECT_EQ(dialog.maximum(), 0) << "busy after a step change";
+  // The timer restarted at 10 s: 10 s later at 50 % another 10 s remain.
+  clock.now = 20000;
+  dialog.onProgressChanged(50);
+  EXPECT_EQ(dialog.labelText(), "Step 4 / 5: b\n About 10 seconds left for this step");
+
+  // The step shown again: text replaced, timer and range kept.
+  dialog.onStatusChanged(3, 4, "c");
+  EXPECT_EQ(dialog.maximum(), 1000);
+  dialog.onProgressChanged(50);
+  EXPECT_EQ(dialog.labelText(), "Step 4 / 5: c\n About 10 seconds left for this step");
+}
+
+struct RemainingCase {
+  const char* name;
+  qint64 elapsed;
+  double percent;
+  const char* shown;
+};
+
+class ProgressReportRemaining : public testing::TestWithParam<RemainingCase> {};
+
+TEST_P(ProgressReportRemaining, EstimatesTheRestOfTheStepAtItsRateSoFar) {
+  const auto& c = GetParam();
+  ProgressReportTestClock clock;
+  ProgressReportDialog dialog;
+  dialog.setClock(clock.function());
+  dialog.onStatusChanged(0, 0, "Work");
+  clock.now = c.elapsed;
+  dialog.onProgressChanged(c.percent);
+  EXPECT_EQ(dialog.labelText().toStdString(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ProgressReportRemaining,
+    testing::Values(
+        RemainingCase{"TenSeconds", 10000, 50, "Work\n About 10 seconds left for this step"},
+        RemainingCase{"BelowASecondSaysNothing", 400, 50, "Work"},
+        RemainingCase{"TwoUnits", 125000, 50, "Work\n About 2 minutes, 5 seconds left for this step"},
+        RemainingCase{"SecondsDroppedFromFourMinutes", 250000, 50, "Work\n About 4 minutes left for this step"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgressReport, TheDialogShowsAFullStepButThePanelOnlyWhatIsLeftOfIt) {
+  ProgressReportDialog dialog;
+  dialog.onProgressChanged(100);
+  EXPECT_EQ(dialog.value(), 1000);
+  EXPECT_EQ(dialog.getTaskbarProgress().getValue(), 1000);
+
+  ProgressReportWidget panel;
+  auto* bar = panel.findChild<QProgressBar*>("progressBar");
+  panel.onProgressChanged(30);
+  EXPECT_EQ(bar->value(), 300);
+  panel.onProgressChanged(100);
+  EXPECT_EQ(bar->value(), 300);
+  panel.onProgressChanged(150);
+  EXPECT_EQ(bar->value(), 500);
+}
+
+TEST(ProgressReportDialog, AFailingWorkShowsOneErrorBoxAndIsCollected) {
+  tavri::test::ModalBoxAnswerer answerer;
+  ProgressReportDialog dialog;
+  dialog.run([] { throw std::runtime_error("disk full"); });
+  EXPECT_TRUE(dialog.hasError());
+  EXPECT_THAT(dialog.getMessages(), ElementsAre("disk full"));
+  ASSERT_EQ(answerer.boxes().size(), 1u);
+  EXPECT_EQ(answerer.boxes()[0].title, "Error occured");
+  EXPECT_EQ(answerer.boxes()[0].text, "disk full");
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(ProgressReportDialog, AnErrorWhileTheBoxIsOpenIsOnlyCounted) {
+  tavri::test::ModalBoxAnswerer answerer;
+  ProgressReportDialog dialog;
+  answerer.whileOpen([&](const auto&) { dialog.onErrorOccured("second"); });
+  dialog.onErrorOccured("first");
+  EXPECT_EQ(answerer.boxes().size(), 1u);
+  EXPECT_THAT(dialog.getMessages(), ElementsAre("first"));
+  EXPECT_TRUE(dialog.hasError());
+}
+
+TEST(ProgressReportDialog, AWorkThatEndsWithinTheDelayNeverShowsTheDialog) {
+  tavri::test::ModalBoxAnswerer answerer;
+  ProgressReportDialog dialog;
+  bool everShown = false;
+  QObject::connect(&dialog, &QDialog::finished, [&] { everShown = true; });
+  struct ShowSpy : QObject {
+    bool* shown;
+    explicit ShowSpy(bool* s) : shown(s) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Show) *shown = true;
+      return false;
+    }
+  } spy(&everShown);
+  dialog.installEventFilter(&spy);
+  // The delay only bounds the wait: the work's end ends it.
+  dialog.run([&] {
+    dialog.getCallback().status(0, 0, "Quick");
+    dialog.getCallback().finished();
+  }, 120000);
+  EXPECT_FALSE(everShown);
+  EXPECT_TRUE(answerer.boxes().empty());
+  EXPECT_EQ(dialog.labelText(), "Quick") << "queued reports are taken before run returns";
+}
+
+TEST(ProgressReportDialog, AWorkThatReturnsWithoutAWordStillEndsTheRun) {
+  ProgressReportDialog dialog;
+  dialog.disableCancel();
+  std::promise<void> shown;
+  auto opened = shown.get_future();
+  QTimer::singleShot(0, &dialog, [&] { shown.set_value(); });
+  // The work waits until the dialog is up, then returns without finished or error.
+  dialog.run([&] { opened.wait(); });
+  EXPECT_FALSE(dialog.hasError());
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(ProgressReportDialog, CannotBeClosedFromTheKeyboardOrTheTitleBar) {
+  ProgressReportDialog dialog;
+  EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
+  dialog.show();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(&dialog, &escape);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_FALSE(dialog.wasCanceled());
+  EXPECT_NE(dialog.findChild<QPushButton*>(), nullptr);
+  dialog.disableCancel();
+  EXPECT_EQ(dialog.findChild<QPushButton*>(), nullptr);
+  dialog.hide();
+}
+
+TEST(ProgressReportWidget, ACancelConfirmedDuringTheRunEndsCanceled) {
+  tavri::test::ModalBoxAnswerer answerer;
+  answerer.answerWith("Question", QMessageBox::Yes);
+  ProgressReportWidget panel;
+  QtCallback& callback = panel.getCallback();
+  QTimer::singleShot(0, &panel, [&] { panel.findChild<QToolButton*>("cancelButton")->click(); });
+  panel.run([&] {
+    while (!callback.isCancelled()) std::this_thread::yield();
+  });
+  EXPECT_TRUE(panel.wasCanceled());
+  EXPECT_EQ(progressReportTestLabel(panel), "Canceled");
+  auto* bar = panel.findChild<QProgressBar*>("progressBar");
+  EXPECT_FALSE(bar->isEnabled());
+  EXPECT_EQ(bar->maximum(), 1);
+  ASSERT_EQ(answerer.boxes().size(), 1u);
+  EXPECT_EQ(answerer.boxes()[0].text, "Do you really want to cancel?");
+}
+
+TEST(ProgressReportWidget, CancelSetsTheFlagOfEveryConnectedCallback) {
+  tavri::test::ModalBoxAnswerer answerer;
+  answerer.answerWith("Question", QMessageBox::Yes);
+  ProgressReportWidget panel;
+  QtCallback taskCallback;
+  panel.connectCallback(&taskCallback);
+  panel.findChild<QToolButton*>("cancelButton")->click();
+  EXPECT_TRUE(taskCallback.isCancelled());
+  EXPECT_EQ(progressReportTestLabel(panel), "Please wait, canceling...");
+}
+
+TEST(ProgressReportWidget, FinishedUntilTheNextProgressReport) {
+  ProgressReportWidget panel;
+  panel.onStatusChanged(0, 1, "a");
+  EXPECT_TRUE(panel.getTaskbarProgress().isVisible());
+  panel.onFinishedWork();
+  EXPECT_TRUE(panel.isFinished());
+  EXPECT_EQ(progressReportTestLabel(panel), "Successfully finished");
+  EXPECT_FALSE(panel.getTaskbarProgress().isVisible());
+  panel.onProgressChanged(10);
+  EXPECT_FALSE(panel.isFinished());
+  panel.onWarningOccured("careful");
+  EXPECT_THAT(panel.getMessages(), ElementsAre("careful"));
+  panel.reset();
+  EXPECT_TRUE(panel.getMessages().isEmpty());
+}
+
+}  // namespace

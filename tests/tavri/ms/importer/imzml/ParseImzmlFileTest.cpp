@@ -1,0 +1,387 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "tavri/ms/importer/imzml/MzML.h"
+#include "tavri/ms/importer/imzml/parseImzmlFile.h"
+#include "tests/support/TempDir.h"
+#include "tests/tavri/ms/importer/RecordingCallback.h"
+#include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
+
+namespace tavri::ms::importer::imzml {
+namespace {
+
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::StartsWith;
+using testing::StrEq;
+using tavri::test::ImzMlFixture;
+
+MzML parseFixture(ImzMlFixture& fixture) {
+  MzML model("");
+  test::RecordingCallback callback;
+  parseImzmlFile(model, fixture.write(), callback);
+  EXPECT_TRUE(callback.errors_.empty());
+  return model;
+}
+
+std::string exampleFile(const std::string& name) { return std::string(TAVRI_TEST_DATA_DIR) + "/imzml/" + name; }
+
+TEST(ParseImzmlFile, FixtureA) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  const auto model = parseFixture(fixture);
+
+  EXPECT_EQ(model.filePath(), fixture.imzmlPath());
+  const auto& content = *model.fileDescription()->fileContent();
+  EXPECT_EQ(uuidToString(*content.uuid()), ImzMlFixture::kUuidText);
+  EXPECT_EQ(content.ibdBinaryType(), IbdBinaryType::continuous);
+  EXPECT_EQ(content.sha1(), fixture.sha1());
+  EXPECT_FALSE(content.md5().has_value());
+  EXPECT_TRUE(content.hasChecksum());
+  EXPECT_FALSE(content.representationType().has_value());
+  EXPECT_EQ(model.scanSettings().pixelSizeX(), 20.0);
+  EXPECT_EQ(model.scanSettings().pixelSizeY(), 20.0);
+  EXPECT_EQ(model.scanSettings().maxCountOfPixelsX(), 3u);
+  EXPECT_EQ(model.softwareList()->items().at(0).name(), "custom unreleased software tool: fixture");
+  EXPECT_EQ(model.instrumentConfigurationList()->items().at(0).cvParams().at(0).name(), "instrument model");
+  EXPECT_EQ(model.run()->spectrumList()->count(), 6);
+  EXPECT_EQ(model.referenceableParamGroupList()->count(), 3);
+
+  ASSERT_EQ(model.spectra().size(), 6u);
+  for (std::uint64_t k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    const auto& spectrum = model.spectra()[k];
+    EXPECT_EQ(spectrum.id(), "Scan=" + std::to_string(k + 1));
+    EXPECT_EQ(spectrum.scan().positionX(), 1 + k % 3);
+    EXPECT_EQ(spectrum.scan().positionY(), 1 + k / 3);
+    EXPECT_EQ(spectrum.representationType(), RepresentationType::profile);
+    EXPECT_EQ(spectrum.polarity(), ScanPolarity::positive);
+    EXPECT_EQ(spectrum.totalIonCurrent(), 4.0 + 3.0 * k);
+    // Layout of the binary file: UUID, the shared m/z array (5 doubles), then 5 floats per spectrum.
+    EXPECT_EQ(spectrum.mzArray()->externalOffset(), 16u);
+    EXPECT_EQ(spectrum.mzArray()->externalEncodedLength(), 40u);
+    EXPECT_EQ(spectrum.mzArray()->numberType(), NumberType::Float64);
+    EXPECT_EQ(spectrum.intensityArray()->externalOffset(), 56 + 20 * k);
+    EXPECT_EQ(spectrum.intensityArray()->externalArrayLength(), 5u);
+    EXPECT_EQ(spectrum.intensityArray()->numberType(), NumberType::Float32);
+    EXPECT_TRUE(spectrum.isMzArrayFirst());
+  }
+}
+
+// Spectra are turned into records while parsing only when their groups are known; a document
+// that lists the groups after the run is built from its whole tree, with the same result.
+TEST(ParseImzmlFile, GroupsAfterTheRun) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.withGroupsAfterRun();
+  const auto model = parseFixture(fixture);
+  ASSERT_EQ(model.spectra().size(), 6u);
+  EXPECT_EQ(model.spectra()[5].intensityArray()->externalOffset(), 156u);
+  EXPECT_EQ(model.spectra()[5].representationType(), RepresentationType::profile);
+  EXPECT_EQ(model.spectra()[5].scan().positionY(), 2u);
+}
+
+TEST(ParseImzmlFile, TermAfterAGroupReferenceWins) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.withSpectrumXml(0, R"(<cvParam cvRef="MS" accession="MS:1000127" name="centroid spectrum"/>)");
+  const auto model = parseFixture(fixture);
+  EXPECT_EQ(model.spectra()[0].representationType(), RepresentationType::centroid);
+  EXPECT_EQ(model.spectra()[1].representationType(), RepresentationType::profile);
+}
+
+struct PixelSizeCase {
+  const char* name;
+  std::string params;
+  std::optional<double> x;
+  std::optional<double> y;
+};
+
+class ParseImzmlPixelSize : public testing::TestWithParam<PixelSizeCase> {};
+
+TEST_P(ParseImzmlPixelSize, ReadsTheTermsByName) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.withScanSettingsParams(GetParam().params);
+  const auto model = parseFixture(fixture);
+  EXPECT_EQ(model.scanSettings().pixelSizeX(), GetParam().x);
+  EXPECT_EQ(model.scanSettings().pixelSizeY(), GetParam().y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImzML, ParseImzmlPixelSize,
+    testing::Values(
+        // The imzML 1.1 vocabulary and the standard's own examples write "pixel size (x)".
+        PixelSizeCase{"ParenthesisedName",
+                      R"x(<cvParam cvRef="IMS" accession="IMS:1000046" name="pixel size (x)" value="100.0"/>)x"
+                      R"(<cvParam cvRef="IMS" accession="IMS:1000047" name="pixel size y" value="50"/>)",
+                      100.0, 50.0},
+        // "pixel size" is an area: 100 square micrometres give 10 × 10.
+        PixelSizeCase{"Area", R"(<cvParam cvRef="IMS" accession="IMS:1000046" name="pixel size" value="100"/>)",
+                      10.0, 10.0},
+        PixelSizeCase{"AreaThenY",
+                      R"(<cvParam cvRef="IMS" accession="IMS:1000046" name="pixel size" value="100"/>)"
+                      R"(<cvParam cvRef="IMS" accession="IMS:1000047" name="pixel size y" value="20"/>)",
+                      10.0, 20.0},
+        PixelSizeCase{"OtherNameIgnored",
+                      R"(<cvParam cvRef="IMS" accession="IMS:1000046" name="pixel width" value="100"/>)",
+                      std::nullopt, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusalCase {
+  const char* name;
+  std::function<void(ImzMlFixture&)> modify;
+  testing::Matcher<const std::string&> text;
+};
+
+class ParseImzmlRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(ParseImzmlRefusal, ReportsAndThrowsTheSameTextAndKeepsTheModel) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  GetParam().modify(fixture);
+  MzML model("before");
+  test::RecordingCallback callback;
+  std::string thrown;
+  try {
+    parseImzmlFile(model, fixture.write(), callback);
+  } catch (const std::runtime_error& e) {
+    thrown = e.what();
+  }
+  EXPECT_THAT(thrown, GetParam().text);
+  ASSERT_EQ(callback.errors_.size(), 1u);
+  EXPECT_EQ(callback.errors_[0], thrown);
+  EXPECT_TRUE(callback.hasError());
+  EXPECT_EQ(model.filePath(), "before");
+  EXPECT_FALSE(model.run().has_value());
+}
+
+const std::string kUnknownError = "Unable to parse ImzMl: Unknown error: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    ImzML, ParseImzmlRefusal,
+    testing::Values(
+        RefusalCase{"ThreeArrays", [](ImzMlFixture& f) { f.withThirdArray(); },
+                    AllOf(StartsWith(kUnknownError), HasSubstr(": spectrum: Expected 2 BinaryDataArrays (b)"))},
+        RefusalCase{"CvRefUO",
+                    [](ImzMlFixture& f) {
+                      f.withSpectrumXml(0, R"(<cvParam cvRef="UO" accession="UO:0000017" name="micrometer"/>)");
+                    },
+                    AllOf(StartsWith(kUnknownError),
+                          HasSubstr(": cvParam: Unknown cvRef: <cvParam accession=UO:0000017 cvRef=UO "
+                                    "name=micrometer > (b)"))},
+        RefusalCase{"CvRefNotMatchingAccession",
+                    [](ImzMlFixture& f) {
+                      f.withSpectrumXml(0, R"(<cvParam cvRef="MS" accession="IMS:1000050" name="position x"/>)");
+                    },
+                    HasSubstr("cvParam: cvRef does not match accession: <cvParam accession=IMS:1000050 cvRef=MS "
+                              "name=position x >")},
+        RefusalCase{"HalfPrecisionFloat",
+                    [](ImzMlFixture& f) { f.withIntensityNumberType("MS:1000520", "16-bit float"); },
+                    StrEq(kUnknownError + "Encoding format \"16-bit float\" is not supported.")},
+        // Compressed arrays would otherwise be read as raw numbers.
+        RefusalCase{"ZlibCompression",
+                    [](ImzMlFixture& f) {
+                      f.withMzGroupXml(R"(<cvParam cvRef="MS" accession="MS:1000574" name="zlib compression"/>)");
+                    },
+                    StrEq(kUnknownError + "Encoding format \"zlib compression\" is not supported.")},
+        RefusalCase{"BrokenEndTag", [](ImzMlFixture& f) { f.withBrokenEndTag(); },
+                    StartsWith("Unable to parse ImzMl: Internal parser error: ")},
+        RefusalCase{"GroupReferenceInScanSettings",
+                    [](ImzMlFixture& f) { f.withScanSettingsParams(R"(<referenceableParamGroupRef ref="spectrum"/>)"); },
+                    HasSubstr(": cvParam: Tried to read tag: <referenceableParamGroupRef ref=spectrum > "
+                              "(tag.name() == name)")},
+        RefusalCase{"UnknownGroup",
+                    [](ImzMlFixture& f) { f.withSpectrumXml(2, R"(<referenceableParamGroupRef ref="nothing"/>)"); },
+                    HasSubstr(": ReferenceableParamGroupList: Requested invalid ReferenceableParamGroup (false)")},
+        RefusalCase{"MissingAttribute",
+                    [](ImzMlFixture& f) { f.withSpectrumXml(0, R"(<cvParam cvRef="MS" name="no accession"/>)"); },
+                    HasSubstr(": ImzmlTag: Requested attribute \"accession\" not found in tag cvParam (!assertExist)")},
+        RefusalCase{"NonNumericOffset",
+                    [](ImzMlFixture& f) { f.withIntensityArray(1, {std::string("12a"), {}, {}, {}}); },
+                    StartsWith(kUnknownError + "bad lexical cast")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParseImzmlFile, MissingFileIsAnXmlError) {
+  MzML model("before");
+  test::RecordingCallback callback;
+  EXPECT_THAT([&] { parseImzmlFile(model, "/nonexistent/A.imzML", callback); },
+              testing::ThrowsMessage<std::runtime_error>(StartsWith("Unable to parse ImzMl: ")));
+  EXPECT_TRUE(callback.hasError());
+}
+
+// Nothing outside the document is ever opened: a FIFO that nobody writes would block an open
+// for ever, so each of these cases finishes only when the parser leaves it alone.
+TEST(ParseImzmlFile, LoadsNoExternalDtdOrEntity) {
+  const tavri::test::TempDir dir;
+  const auto fifo = dir.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const auto leak = dir.file("leak.xml");
+  {
+    std::ofstream(leak) << R"(<software id="leaked" version="6.6.6"/>)";
+  }
+  {
+    ImzMlFixture fixture(dir.path().string(), "dtd");
+    fixture.withProlog("<!DOCTYPE mzML SYSTEM \"" + fifo + "\">\n");
+    EXPECT_EQ(parseFixture(fixture).spectra().size(), 6u);
+  }
+  // The well-formedness scanner declares no entities: a reference to one ends the parse at once.
+  for (const auto& target : {fifo, leak}) {
+    ImzMlFixture fixture(dir.path().string(), "entity");
+    fixture.withProlog("<!DOCTYPE mzML [<!ENTITY ext SYSTEM \"" + target + "\">]>\n").withSoftwareXml("&ext;");
+    MzML model("before");
+    test::RecordingCallback callback;
+    EXPECT_THAT([&] { parseImzmlFile(model, fixture.write(), callback); },
+                testing::ThrowsMessage<std::runtime_error>(
+                    StrEq("Unable to parse ImzMl: Internal parser error: entity 'ext' not found")));
+    EXPECT_FALSE(model.softwareList().has_value());
+  }
+  {
+    ImzMlFixture fixture(dir.path().string(), "parameter");
+    fixture.withProlog("<!DOCTYPE mzML [<!ENTITY % ext SYSTEM \"" + fifo + "\"> %ext;]>\n");
+    EXPECT_EQ(parseFixture(fixture).spectra().size(), 6u);
+  }
+}
+
+TEST(ParseImzmlFile, RefusesAnEntityExpansionBomb) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  std::string prolog = "<!DOCTYPE mzML [<!ENTITY a0 \"lol\">";
+  for (int level = 1; level <= 9; ++level) {
+    prolog += "<!ENTITY a" + std::to_string(level) + " \"";
+    for (int copy = 0; copy < 10; ++copy) prolog += "&a" + std::to_string(level - 1) + ";";
+    prolog += "\">";
+  }
+  fixture.withProlog(prolog + "]>\n").withSoftwareXml("&a9;");
+  MzML model("");
+  test::RecordingCallback callback;
+  EXPECT_THAT([&] { parseImzmlFile(model, fixture.write(), callback); },
+              testing::ThrowsMessage<std::runtime_error>(StartsWith("Unable to parse ImzMl: ")));
+}
+
+TEST(ParseImzmlFile, ParsesOnSeveralThreadsAtOnce) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  const auto path = fixture.write();
+  std::vector<std::size_t> counts(4);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < counts.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        MzML model("");
+        test::RecordingCallback callback;
+        parseImzmlFile(model, path, callback);
+        counts[t] += model.spectra().size();
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(counts, std::vector<std::size_t>(4, 120));
+}
+
+TEST(ParseImzmlFile, KeepsOffsetsAsWrittenUntilUnwrapped) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.spectra().resize(3);
+  // Offsets written modulo 2^32 by a writer of a file above 4 GiB; 2^32 - 296 = 4294967000.
+  fixture.withIntensityArray(0, {std::string("100"), {}, {}, {}})
+      .withIntensityArray(1, {std::string("4294967000"), {}, {}, {}})
+      .withIntensityArray(2, {std::string("50"), {}, {}, {}});
+  auto model = parseFixture(fixture);
+  const auto offsets = [&] {
+    std::vector<std::uint64_t> values;
+    for (const auto& spectrum : model.spectra()) {
+      values.push_back(*spectrum.mzArray()->externalOffset());
+      values.push_back(*spectrum.intensityArray()->externalOffset());
+    }
+    return values;
+  };
+  EXPECT_EQ(offsets(), (std::vector<std::uint64_t>{16, 100, 16, 4294967000, 16, 50}));
+  unwrapExternalOffsets(model);
+  // The shared m/z array at 16 neither counts as a wrap nor is raised.
+  EXPECT_EQ(offsets(), (std::vector<std::uint64_t>{16, 100, 16, 4294967000, 16, 4294967346}));
+}
+
+TEST(ImzMlFixture, WritesArraysAtGivenOffsetsIntoASparseFile) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.withoutChecksum().withIntensityArray(1, {std::string("1000"), {}, {}, std::uint64_t{1000}});
+  fixture.write();
+  std::ifstream ibd(fixture.ibdPath(), std::ios::binary);
+  ibd.seekg(1000);
+  float values[5] = {};
+  ibd.read(reinterpret_cast<char*>(values), sizeof(values));
+  // Spectrum 1 of fixture A: [2, 0, 4, 0, 1].
+  EXPECT_EQ(std::vector<float>(values, values + 5), (std::vector<float>{2, 0, 4, 0, 1}));
+  EXPECT_EQ(std::filesystem::file_size(fixture.ibdPath()), 1020u);
+}
+
+TEST(ParseImzmlFile, UnwrapFollowsTheDocumentOrderOfTheArrays) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.processed();
+  fixture.spectra().resize(2);
+  auto model = parseFixture(fixture);
+  // Processed layout: m/z 16, intensities 56, m/z 76, intensities 116; all ascending.
+  unwrapExternalOffsets(model);
+  EXPECT_EQ(model.spectra()[1].mzArray()->externalOffset(), 76u);
+  EXPECT_EQ(model.spectra()[1].intensityArray()->externalOffset(), 116u);
+}
+
+struct ExampleCase {
+  const char* file;
+  IbdBinaryType binaryType;
+  const char* uuid;
+  const char* sha1;
+};
+
+class ParseImzmlExample : public testing::TestWithParam<ExampleCase> {};
+
+TEST_P(ParseImzmlExample, ReadsTheStandardsExample) {
+  MzML model("");
+  test::RecordingCallback callback;
+  parseImzmlFile(model, exampleFile(GetParam().file), callback);
+  EXPECT_FALSE(callback.hasError());
+  const auto& content = *model.fileDescription()->fileContent();
+  EXPECT_EQ(content.ibdBinaryType(), GetParam().binaryType);
+  EXPECT_EQ(uuidToString(*content.uuid()), GetParam().uuid);
+  EXPECT_EQ(content.sha1(), GetParam().sha1);
+  EXPECT_EQ(content.representationType(), RepresentationType::profile);
+  // "pixel size (x)" of the imzML 1.1 vocabulary.
+  EXPECT_EQ(model.scanSettings().pixelSizeX(), 100.0);
+  EXPECT_EQ(model.scanSettings().pixelSizeY(), 100.0);
+  EXPECT_EQ(model.scanSettings().maxDimensionX(), 300.0);
+  EXPECT_EQ(model.scanSettings().maxCountOfPixelsX(), 3u);
+  ASSERT_EQ(model.spectra().size(), 9u);
+  for (std::uint64_t k = 0; k < 9; ++k) {
+    const auto& spectrum = model.spectra()[k];
+    EXPECT_EQ(spectrum.scan().positionX(), 1 + k % 3);
+    EXPECT_EQ(spectrum.scan().positionY(), 1 + k / 3);
+    EXPECT_EQ(spectrum.mzArray()->externalArrayLength(), 8399u);
+    EXPECT_EQ(spectrum.intensityArray()->externalEncodedLength(), 8399u * 4);
+    EXPECT_EQ(spectrum.polarity(), ScanPolarity::negative);
+  }
+  // Both list the software of the vendor and the converter ("custom unreleased software tool" without value).
+  EXPECT_EQ(model.softwareList()->items().at(1).name(), "custom unreleased software tool");
+}
+
+INSTANTIATE_TEST_SUITE_P(ImzML, ParseImzmlExample,
+                         testing::Values(ExampleCase{"Example_Continuous.imzML", IbdBinaryType::continuous,
+                                                     "554a27fa-79d2-4766-9a2c-862e6d78b1f3",
+                                                     "a5be532d25997b71be6d20c76561ddc4d5307ddd"},
+                                         ExampleCase{"Example_Processed.imzML", IbdBinaryType::processed,
+                                                     "9d501bdc-5344-4916-b7e9-7e795b02c856",
+                                                     "7e8fdb93053915d3edb51b70aa0619ac209964df"}),
+                         [](const auto& info) {
+                           return std::string(info.param.binaryType == IbdBinaryType::continuous ? "Continuous"
+                                                                                                   : "Processed");
+                         });
+
+}  // namespace
+}  // namespace tavri::ms::importer::imzml
