@@ -10,6 +10,11 @@ that the C++ benchmarks can time the same data:
 Each line is name,n,d,threads,seconds: the name of the matching C++ benchmark, the number of
 samples (bins or spots), the mask width (or neighbour count), the threads (SciPy's filters
 run on one) and the best time of one call. Needs Debian's python3-scipy.
+
+Every SciPy call here returns a new array of 800 KB or more, which glibc's malloc takes from
+fresh mmap pages and gives back on free: the figures include a page fault per 4 KiB on every
+call. Run the script a second time with MALLOC_MMAP_THRESHOLD_=1073741824 and
+MALLOC_TRIM_THRESHOLD_=4294967296 in the environment and show both figures (bench/README.md).
 """
 
 import argparse

@@ -19,7 +19,7 @@ void clusteringTreeCheck(const math::clustering::MergeList& mergeList) {
   for (const auto& step : mergeList) {
     ++number;
     const std::string where = "Merge list step " + std::to_string(number);
-    for (const std::size_t cluster : {step.first_, step.second_}) {
+    for (const std::size_t cluster : {step.first, step.second}) {
       if (cluster >= observations) {
         throw InvalidParameterException(where + " names cluster " + std::to_string(cluster) + ", but there are only " +
                                         std::to_string(observations) + " observations");
@@ -29,10 +29,10 @@ void clusteringTreeCheck(const math::clustering::MergeList& mergeList) {
                                         ", which an earlier step joined into another");
       }
     }
-    if (step.first_ == step.second_) {
-      throw InvalidParameterException(where + " joins cluster " + std::to_string(step.first_) + " with itself");
+    if (step.first == step.second) {
+      throw InvalidParameterException(where + " joins cluster " + std::to_string(step.first) + " with itself");
     }
-    joinedAway[step.second_] = true;
+    joinedAway[step.second] = true;
   }
 }
 
@@ -53,8 +53,8 @@ ClusteringTree::ClusteringTree(const math::clustering::MergeList& mergeList, std
   std::size_t number = 0;
   for (const auto& step : mergeList) {
     ++number;
-    std::unique_ptr<Node> left = std::move(clusters[step.first_]);
-    std::unique_ptr<Node> right = std::move(clusters[step.second_]);
+    std::unique_ptr<Node> left = std::move(clusters[step.first]);
+    std::unique_ptr<Node> right = std::move(clusters[step.second]);
     // The last step's clusters hang at the root, which keeps that step's number and height.
     Node* parent = initialRoot_.get();
     std::unique_ptr<Node> joined;
@@ -65,12 +65,12 @@ ClusteringTree::ClusteringTree(const math::clustering::MergeList& mergeList, std
       parent->step_ = number;
       parent->index_ = std::min(left->index_, right->index_);
     }
-    parent->height_ = step.height_;
+    parent->height_ = step.height;
     left->parent_ = parent;
     right->parent_ = parent;
     parent->left_ = std::move(left);
     parent->right_ = std::move(right);
-    if (joined) clusters[step.first_] = std::move(joined);
+    if (joined) clusters[step.first] = std::move(joined);
   }
   reset(classCount);
 }

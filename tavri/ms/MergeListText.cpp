@@ -65,8 +65,8 @@ std::string writeMergeList(const math::clustering::MergeList& mergeList) {
   text.imbue(std::locale::classic());
   text << "NoRemove:" << mergeList.size() << ' ';
   for (const auto& step : mergeList) {
-    text << static_cast<std::uint64_t>(step.first_) << ' ' << static_cast<std::uint64_t>(step.second_) << ' '
-         << step.height_ << ' ';
+    text << static_cast<std::uint64_t>(step.first) << ' ' << static_cast<std::uint64_t>(step.second) << ' '
+         << step.height << ' ';
   }
   return text.str();
 }

@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <vector>
 
-#include <boost/numeric/ublas/vector.hpp>
-
 #include "tavri/Callback.h"
 #include "tavri/math/filtering/Neighbour.h"
 #include "tavri/math/metrics/INorm.h"
@@ -28,17 +26,19 @@ public:
   /// Reports "Finding Neighbours", checks for cancellation between the phases and after each
   /// batch of cells, and reports finished unless cancelled (the lists of the spots not yet
   /// reached are then empty). Each call starts from empty lists. At least one position is
-  /// needed; all coordinates must be finite.
+  /// needed; all coordinates must be finite; a grid of cells that does not fit into memory
+  /// is refused with a TavriException naming its size.
   void findNeighbours(const std::vector<std::array<double, 3>>& positions, Callback& callback);
 
   /// The lists of the last search, one per spot.
   const std::vector<std::vector<Neighbour>>& getNeighbours() const { return neighbours_; }
 
 private:
-  void testCandidate(const std::vector<std::array<double, 3>>& positions, std::size_t spot, std::size_t candidate,
-                     boost::numeric::ublas::vector<double>& difference);
-  bool wouldAccept(const std::vector<Neighbour>& records, double distance) const;
-  void offerNeighbour(std::vector<Neighbour>& records, const Neighbour& candidate) const;
+  struct Grid;
+
+  Grid allocateGrid(const std::array<double, 3>& lowest, const std::array<double, 3>& highest) const;
+  void fillCells(Grid& grid, const std::vector<std::array<double, 3>>& positions) const;
+  void searchCells(const Grid& grid, std::size_t firstCell, std::size_t endCell);
 
   std::vector<std::vector<Neighbour>> neighbours_;
   const metrics::INorm* metric_;

@@ -112,12 +112,12 @@ TEST(ClusteringTree, GivesTheMergeListOfItsClasses) {
   // Classes {0}, {1}, {2, 3}: 0 and 1 join at 0.5, then the result with {2, 3} at the root's 1.5.
   const auto steps = tree.getMergeListOfClasses();
   ASSERT_EQ(steps.size(), 2u);
-  EXPECT_EQ(steps.front().first_, 0u);
-  EXPECT_EQ(steps.front().second_, 1u);
-  EXPECT_FLOAT_EQ(steps.front().height_, 0.5f);
-  EXPECT_EQ(steps.back().first_, 0u);
-  EXPECT_EQ(steps.back().second_, 2u);
-  EXPECT_FLOAT_EQ(steps.back().height_, 1.5f);
+  EXPECT_EQ(steps.front().first, 0u);
+  EXPECT_EQ(steps.front().second, 1u);
+  EXPECT_FLOAT_EQ(steps.front().height, 0.5f);
+  EXPECT_EQ(steps.back().first, 0u);
+  EXPECT_EQ(steps.back().second, 2u);
+  EXPECT_FLOAT_EQ(steps.back().height, 1.5f);
   // That list builds a tree of the three classes again.
   ClusteringTree ofClasses(steps, 3);
   EXPECT_EQ(ofClasses.getLabels(), (Labels{0, 1, 2}));

@@ -23,7 +23,7 @@ struct MergeListTextStep {
 
 std::vector<MergeListTextStep> mergeListTextSteps(const MergeList& list) {
   std::vector<MergeListTextStep> steps;
-  for (const auto& step : list) steps.push_back({step.first_, step.second_, step.height_});
+  for (const auto& step : list) steps.push_back({step.first, step.second, step.height});
   return steps;
 }
 

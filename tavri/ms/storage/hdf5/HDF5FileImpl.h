@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,10 @@ struct HDF5File::Impl {
   Hdf5DataSet adopt(Hdf5Handle dataSet, const Hdf5Path& path);
   /// The identifier of a dataset opened through this file and still open.
   hid_t dataSetId(const Hdf5DataSet& dataSet, const std::string& operation) const;
+
+  // Attributes (HDF5FileStrings.cpp).
+  /// The raw value of the attribute, empty when there is none, nothing when it is not one string.
+  std::optional<std::string> readAttribute(const Hdf5Path& path, const std::string& name) const;
 
   // Typed data (HDF5FileData.cpp, the only user).
   template <typename T>

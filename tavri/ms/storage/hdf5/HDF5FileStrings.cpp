@@ -78,20 +78,30 @@ bool hdf5FileHasAttribute(hid_t object, const std::string& name, const std::stri
   return exists > 0;
 }
 
-// The raw text of an attribute of an open object; the one way this layer reads attributes.
-std::string hdf5FileReadAttribute(hid_t object, const std::string& name, const std::string& operation,
-                                  const std::string& where) {
+// The raw text of an attribute of an open object, nothing when it is not one string; the one way
+// this layer reads attributes. An array or a number would be copied whole into a one-string buffer.
+std::optional<std::string> hdf5FileReadAttribute(hid_t object, const std::string& name, const std::string& operation,
+                                                 const std::string& where) {
   const Hdf5Handle attribute(H5Aopen(object, name.c_str(), H5P_DEFAULT), H5Aclose);
-  const Hdf5Handle type(attribute.valid() ? H5Aget_type(attribute.get()) : H5I_INVALID_HID, H5Tclose);
-  bool failed = !type.valid();
-  std::string text;
-  if (!failed) {
-    text = hdf5FileReadText(
-        type.get(), [&](hid_t memoryType, void* buffer) { return H5Aread(attribute.get(), memoryType, buffer); },
-        failed);
+  if (!attribute.valid()) throw Hdf5Exception("HDF5File::" + operation + " : Cannot open attribute " + where);
+  const Hdf5Handle type(H5Aget_type(attribute.get()), H5Tclose);
+  const Hdf5Handle space(H5Aget_space(attribute.get()), H5Sclose);
+  if (!type.valid() || !space.valid()) {
+    throw Hdf5Exception("HDF5File::" + operation + " : Cannot read attribute " + where);
   }
-  if (failed) throw Hdf5Exception("HDF5File::" + operation + " : Cannot read attribute " + name + " of " + where);
+  if (H5Tget_class(type.get()) != H5T_STRING || H5Sget_simple_extent_npoints(space.get()) != 1) return std::nullopt;
+  bool failed = false;
+  std::string text = hdf5FileReadText(
+      type.get(), [&](hid_t memoryType, void* buffer) { return H5Aread(attribute.get(), memoryType, buffer); },
+      failed);
+  if (failed) throw Hdf5Exception("HDF5File::" + operation + " : Cannot read attribute " + where);
   return text;
+}
+
+std::string hdf5FileRequireOneString(std::optional<std::string> text, const std::string& name,
+                                     const std::string& operation, const std::string& where) {
+  if (!text) throw Hdf5Exception("HDF5File::" + operation + " : Attribute " + name + " of " + where + " is not one string");
+  return std::move(*text);
 }
 
 }  // namespace
@@ -134,15 +144,20 @@ void HDF5File::setString(const Hdf5Path& path, const std::string& text) {
   impl_->count();
 }
 
-std::string HDF5File::getAttribute(const Hdf5Path& path, const std::string& name) const {
-  Hdf5FileCall call(impl_->mutex);
+std::optional<std::string> HDF5File::Impl::readAttribute(const Hdf5Path& path, const std::string& name) const {
   const std::string where = path.toString();
-  Hdf5Handle object = impl_->openObject(path);
+  Hdf5Handle object = openObject(path);
   if (!object.valid()) throw Hdf5Exception("HDF5File::getAttribute : Cannot open dataset " + where);
   const bool exists = hdf5FileHasAttribute(object.get(), name, "getAttribute", where);
-  const std::string text = exists ? hdf5FileReadAttribute(object.get(), name, "getAttribute", where) : "";
+  const std::optional<std::string> text =
+      exists ? hdf5FileReadAttribute(object.get(), name, "getAttribute", where) : std::string();
   if (object.close() < 0) throw Hdf5Exception("HDF5File::getAttribute : Cannot close object " + where);
   return text;
+}
+
+std::string HDF5File::getAttribute(const Hdf5Path& path, const std::string& name) const {
+  Hdf5FileCall call(impl_->mutex);
+  return hdf5FileRequireOneString(impl_->readAttribute(path, name), name, "getAttribute", path.toString());
 }
 
 std::string HDF5File::getTag(const Hdf5Path& path, const std::string& name) const {
@@ -170,7 +185,8 @@ std::map<std::string, std::string> HDF5File::getTagValues(const Hdf5Path& path) 
   if (!object.valid()) throw Hdf5Exception("HDF5File::getTagValues : Cannot open dataset " + where);
   std::map<std::string, std::string> values;
   for (const auto& name : hdf5FileAttributeNames(object.get(), "getTagValues", where)) {
-    values.emplace(name, hdf5FileReadAttribute(object.get(), name, "getTagValues", where));
+    values.emplace(name, hdf5FileRequireOneString(hdf5FileReadAttribute(object.get(), name, "getTagValues", where),
+                                                  name, "getTagValues", where));
   }
   if (object.close() < 0) throw Hdf5Exception("HDF5File::getTagValues : Cannot close object " + where);
   for (auto& entry : values) {
@@ -243,7 +259,8 @@ void HDF5File::setTag(const Hdf5Path& path, const std::string& name, const std::
 
 void HDF5File::removeTag(const Hdf5Path& path, const std::string& name) {
   Hdf5FileCall call(impl_->mutex);
-  const auto link = hdf5FileTagLink(getAttribute(path, name));
+  // An attribute that is not one string links to nothing; it goes all the same.
+  const auto link = hdf5FileTagLink(impl_->readAttribute(path, name).value_or(""));
   if (link && impl_->isDataSetAt(*link)) remove(*link);
   Hdf5Handle object = impl_->openObject(path);
   if (!object.valid()) throw Hdf5Exception("HDF5File::removeTag : Cannot open dataset " + path.toString());

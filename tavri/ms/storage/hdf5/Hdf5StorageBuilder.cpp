@@ -313,6 +313,8 @@ std::shared_ptr<IStorage> Hdf5StorageBuilder::build(Callback& callback) {
   }
   rootRegion->setMetaValue(kArea, summary.getAreaText());
   rootRegion->setMetaValue(kRasters, summary.getRastersText());
+  // The import is reported done once this returns: a crash afterwards must not cost the project.
+  storage_->flush();
   return storage_;
 }
 

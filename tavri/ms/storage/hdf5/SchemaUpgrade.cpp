@@ -1,6 +1,7 @@
 #include "tavri/ms/storage/hdf5/SchemaUpgrade.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,18 +41,21 @@ constexpr char kSchemaUpgradeCopySuffix[] = ".converting";
 constexpr std::uint64_t kSchemaUpgradeFirstConvertible = 16;
 
 // Keeps every other opening of a project file away while a copy of it is converted, without
-// opening it with HDF5 (which would mark it as open in the bytes that are copied).
+// opening it with HDF5 (which would mark it as open in the bytes that are copied). The file is
+// open only for reading, so the conversion cannot change a byte of it, killed or not: the read
+// lock keeps every HDF5File out (they take write locks), and an exclusive flock, which works on
+// a read-only descriptor, keeps a second conversion out.
 class SchemaUpgradeFileLock {
 public:
   explicit SchemaUpgradeFileLock(const std::string& fileName) {
-    handle_ = ::open(fileName.c_str(), O_RDWR | O_CLOEXEC);
+    handle_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (handle_ < 0) {
       const int error = errno;
       if (error == ENOENT) throw FileNotFoundException();
       throw Hdf5Exception("Cannot open file " + fileName + " for converting it: " +
                           std::generic_category().message(error));
     }
-    if (platform::lockWholeFile(handle_) != 0) {
+    if (platform::lockWholeFile(handle_) != 0 || ::flock(handle_, LOCK_EX | LOCK_NB) != 0) {
       ::close(handle_);
       throw FileLockedException(fileName);
     }
@@ -129,6 +133,7 @@ ChangeResult runChanges(const ChangeList& changes, HDF5File& file, Callback& cal
     callback.status(version - stored, count - stored, "Converting into version " + target);
     const ChangeResult result = changes[version]->apply(file);
     if (!result.success) {
+      if (version > stored) file.flushAndCollect();  // the versions reached are kept
       getMigrationLogger().error() << "Change to version " << target << " -- Failed. Error message: " << result.message;
       callback.error("Change to version " + target + " failed. Error message: " + result.message);
       return result;
@@ -136,6 +141,8 @@ ChangeResult runChanges(const ChangeList& changes, HDF5File& file, Callback& cal
     writeSchemaVersion(file, version + 1);
     getMigrationLogger().info() << "Change to version " << target << " -- Ok";
   }
+  // Reported done below: the converted file must survive a crash from then on.
+  if (stored < count) file.flushAndCollect();
   callback.finished();
   return {};
 }

@@ -35,6 +35,8 @@ bool migrateStorage(const std::shared_ptr<IStorage>& storage, Callback& callback
     hdf5::getMigrationLogger().info() << "Storage needs migration. Running...";
     callback.status(0, 0, "Updating storage for newest features.");
     if (!migration.run()) return migrateStorageFailed(callback, "");
+    // Reported done below: what the update wrote must survive a crash from then on.
+    storage->flush();
   } catch (const std::exception& error) {
     return migrateStorageFailed(callback, error.what());
   } catch (...) {

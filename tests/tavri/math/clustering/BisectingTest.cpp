@@ -38,8 +38,8 @@ std::shared_ptr<Bisecting> makeBisecting(Callback* callback) {
 }
 
 MATCHER_P3(IsBisectingStep, first, second, height, "") {
-  return arg.first_ == static_cast<std::size_t>(first) && arg.second_ == static_cast<std::size_t>(second) &&
-         std::abs(arg.height_ - static_cast<float>(height)) <= 1e-5f * std::max(1.0f, std::abs(static_cast<float>(height)));
+  return arg.first == static_cast<std::size_t>(first) && arg.second == static_cast<std::size_t>(second) &&
+         std::abs(arg.height - static_cast<float>(height)) <= 1e-5f * std::max(1.0f, std::abs(static_cast<float>(height)));
 }
 
 TEST(Bisecting, SplitsDownToItemsAndMergesBottomUp) {

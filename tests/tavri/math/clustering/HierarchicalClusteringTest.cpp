@@ -95,15 +95,15 @@ void expectSameSteps(const MergeList& actual, const std::vector<AgglomerativeSte
   ASSERT_EQ(actual.size(), expected.size());
   auto step = actual.begin();
   for (std::size_t s = 0; s < expected.size(); ++s, ++step) {
-    EXPECT_EQ(step->first_, expected[s].first) << "step " << s;
-    EXPECT_EQ(step->second_, expected[s].second) << "step " << s;
-    EXPECT_NEAR(step->height_, expected[s].height, tolerance) << "step " << s;
+    EXPECT_EQ(step->first, expected[s].first) << "step " << s;
+    EXPECT_EQ(step->second, expected[s].second) << "step " << s;
+    EXPECT_NEAR(step->height, expected[s].height, tolerance) << "step " << s;
   }
 }
 
 std::vector<AgglomerativeStep> agglomerativeSteps(const MergeList& list) {
   std::vector<AgglomerativeStep> steps;
-  for (const MergeStep& step : list) steps.push_back({step.first_, step.second_, step.height_});
+  for (const MergeStep& step : list) steps.push_back({step.first, step.second, step.height});
   return steps;
 }
 

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <random>
+#include <typeinfo>
 
 #include "tavri/InvalidParameterException.h"
 #include "tavri/NoCallback.h"
+#include "tavri/TavriException.h"
 #include "tavri/math/filtering/NeighbourSearch.h"
 #include "tavri/math/metrics/l1Norm.h"
 #include "tavri/math/metrics/l2Norm.h"
@@ -45,6 +48,81 @@ std::vector<double> neighbourSearchDistances(const std::vector<Neighbour>& recor
   }
   return out;
 }
+
+// Index, distance and direction of every record, spot after spot, for a bitwise comparison.
+std::vector<double> neighbourSearchFlat(const std::vector<std::vector<Neighbour>>& lists) {
+  std::vector<double> out;
+  for (const auto& records : lists) {
+    out.push_back(-1.0);
+    for (const auto& record : records) {
+      out.push_back(static_cast<double>(record.index));
+      out.push_back(record.distance);
+      // The two records of a pair carry opposite directions, computed as the negation or as
+      // the difference the other way round: signs of zeros and NaNs (coincident spots) aside.
+      for (const double value : record.direction) out.push_back(std::isnan(value) ? std::nan("") : value + 0.0);
+    }
+  }
+  return out;
+}
+
+// The plain single pass over the cells: each pair tested once, cells in order of x, then y,
+// then z index, a processed cell dropped; every record offered to both sets of the pair.
+std::vector<std::vector<Neighbour>> neighbourSearchSinglePass(const Positions& positions, const metrics::INorm& norm,
+                                                              double radius, std::size_t most) {
+  std::array<double, 3> lowest = positions[0];
+  for (const auto& position : positions) {
+    for (std::size_t axis = 0; axis < 3; ++axis) lowest[axis] = std::min(lowest[axis], position[axis]);
+  }
+  std::map<std::array<long, 3>, std::vector<std::size_t>> cells;
+  for (std::size_t s = 0; s < positions.size(); ++s) {
+    std::array<long, 3> cell{};
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      cell[axis] = static_cast<long>(std::floor((positions[s][axis] - lowest[axis]) / radius));
+    }
+    cells[cell].push_back(s);
+  }
+  std::vector<std::vector<Neighbour>> sets(positions.size());
+  const auto offer = [&](std::vector<Neighbour>& set, const Neighbour& record) {
+    if (!(record.distance <= radius) || (set.size() == most && !(record.distance < set.back().distance))) return;
+    set.insert(std::upper_bound(set.begin(), set.end(), record.distance,
+                                [](double d, const Neighbour& r) { return d < r.distance; }),
+               record);
+    if (set.size() > most) set.pop_back();
+  };
+  const auto testPair = [&](std::size_t a, std::size_t b) {
+    boost::numeric::ublas::vector<double> d(3);
+    for (std::size_t axis = 0; axis < 3; ++axis) d(axis) = positions[b][axis] - positions[a][axis];
+    const double distance = norm.norm(d);
+    offer(sets[a], {b, distance, {d(0) / distance, d(1) / distance, d(2) / distance}});
+    offer(sets[b], {a, distance, {-(d(0) / distance), -(d(1) / distance), -(d(2) / distance)}});
+  };
+  while (!cells.empty()) {
+    const auto [cell, spots] = *cells.begin();
+    cells.erase(cells.begin());
+    for (std::size_t a = 0; a + 1 < spots.size(); ++a) {
+      for (std::size_t b = a + 1; b < spots.size(); ++b) testPair(spots[a], spots[b]);
+    }
+    std::vector<std::size_t> gathered;
+    for (long x = cell[0] - 1; x <= cell[0] + 1; ++x) {
+      for (long y = cell[1] - 1; y <= cell[1] + 1; ++y) {
+        for (long z = cell[2] - 1; z <= cell[2] + 1; ++z) {
+          const auto other = cells.find({x, y, z});
+          if (other != cells.end()) gathered.insert(gathered.end(), other->second.begin(), other->second.end());
+        }
+      }
+    }
+    for (const std::size_t a : spots) {
+      for (const std::size_t b : gathered) testPair(a, b);
+    }
+  }
+  return sets;
+}
+
+// Half the l1 norm: a norm the search knows only through its virtual operation.
+class NeighbourSearchHalfL1 : public metrics::INorm {
+public:
+  double norm(const boost::numeric::ublas::vector<double>& x) const override { return 0.5 * metrics::l1Norm().norm(x); }
+};
 
 TEST(NeighbourSearch, RasterKeepsAxisNeighboursAndBreaksTiesByTestingOrder) {
   // 4 x 4 raster, radius 3: cells of side 3, so spots with x, y < 3 share the first cell.
@@ -113,6 +191,35 @@ TEST(NeighbourSearch, KeepsTheNearestSpotsWithinTheRadiusInBothSets) {
             }
           }
         }
+      }
+    }
+  }
+}
+
+TEST(NeighbourSearch, ListsAndTiesEqualThoseOfThePlainSinglePass) {
+  // Integer coordinates on cell borders and repeated spots make many equal distances; three
+  // z levels, radii that are and are not multiples of the pitch, few and many kept records.
+  std::mt19937 engine(15);
+  std::uniform_int_distribution<int> level(0, 2);
+  Positions positions;
+  for (std::size_t y = 0; y < 23; ++y) {
+    for (std::size_t x = 0; x < 31; ++x) {
+      positions.push_back({static_cast<double>(x), static_cast<double>(y), static_cast<double>(level(engine))});
+    }
+  }
+  for (std::size_t s = 0; s < 40; ++s) positions.push_back(positions[s * 13]);
+  const std::vector<std::shared_ptr<metrics::INorm>> metrics = {
+      std::make_shared<metrics::l1Norm>(), std::make_shared<metrics::l2Norm>(), std::make_shared<metrics::linfNorm>(),
+      std::make_shared<NeighbourSearchHalfL1>()};
+  NoCallback callback;
+  for (const auto& metric : metrics) {
+    for (const double radius : {1.0, 2.5, 3.0}) {
+      for (const std::size_t most : {1U, 4U, 8U, 26U}) {
+        NeighbourSearch search(*metric, radius, most);
+        search.findNeighbours(positions, callback);
+        EXPECT_TRUE(test::sameBits(neighbourSearchFlat(search.getNeighbours()),
+                                   neighbourSearchFlat(neighbourSearchSinglePass(positions, *metric, radius, most))))
+            << typeid(*metric).name() << " radius " << radius << " keeping " << most;
       }
     }
   }
@@ -224,9 +331,12 @@ TEST(NeighbourSearch, RefusesSettingsAndPositionsItCannotSearch) {
                   testing::StrEq("The neighbour search needs at least one spot position")));
   EXPECT_THAT([&] { search.findNeighbours({{0, 0, 0}, {1, std::nan(""), 0}}, callback); },
               testing::ThrowsMessage<InvalidParameterException>(testing::StrEq("Position of spot 1 is not finite")));
-  // A grid of more cells than memory can hold ends with the allocation exception.
-  NeighbourSearch tiny(l1, 1e-9, 4);
-  EXPECT_THROW(tiny.findNeighbours({{0, 0, 0}, {1e3, 1e3, 1e3}}, callback), std::bad_alloc);
+  // A grid of more cells than memory can hold is refused before anything is allocated.
+  NeighbourSearch tiny(l1, std::ldexp(1.0, -30), 4);
+  EXPECT_THAT([&] { tiny.findNeighbours({{0, 0, 0}, {1024, 1024, 1024}}, callback); },
+              testing::ThrowsMessage<TavriException>(testing::StrEq(
+                  "The neighbour search grid of 1099511627778 x 1099511627778 x 1099511627778 cells does not fit "
+                  "into memory")));
 }
 
 }  // namespace

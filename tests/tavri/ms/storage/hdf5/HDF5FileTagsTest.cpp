@@ -1,5 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <hdf5.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
@@ -148,6 +152,87 @@ TEST_F(HDF5FileTags, ValuesWrittenByOtherProgramsReadBackAsStored) {
   file.removeTag(object, "legacy");
   EXPECT_TRUE(file.hasElement(Hdf5Path(kMzRanges)));
 }
+
+// Attributes of shapes and types that this layer never writes, added with HDF5's C interface.
+struct OddAttributeCase {
+  const char* name;
+  bool variableLength;
+  hid_t numberType;  ///< a number instead of a string when not negative
+  std::vector<hsize_t> extent;  ///< empty: scalar
+};
+
+void PrintTo(const OddAttributeCase& shape, std::ostream* out) { *out << shape.name; }
+
+class HDF5FileOddAttributes : public HDF5FileTags, public testing::WithParamInterface<OddAttributeCase> {
+protected:
+  void addAttribute(const std::string& name) const {
+    const OddAttributeCase& shape = GetParam();
+    const hid_t file = H5Fopen(path().c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+    const hid_t group = H5Gopen2(file, kRegions, H5P_DEFAULT);
+    const hid_t space = shape.extent.empty() ? H5Screate(H5S_SCALAR)
+                                             : H5Screate_simple(static_cast<int>(shape.extent.size()),
+                                                                shape.extent.data(), nullptr);
+    const hid_t type = H5Tcopy(shape.numberType >= 0 ? shape.numberType : H5T_C_S1);
+    ASSERT_TRUE(file >= 0 && group >= 0 && space >= 0 && type >= 0);
+    if (shape.numberType < 0) {
+      ASSERT_GE(H5Tset_size(type, shape.variableLength ? H5T_VARIABLE : 8), 0);
+    }
+    const hid_t attribute = H5Acreate2(group, name.c_str(), type, space, H5P_DEFAULT, H5P_DEFAULT);
+    ASSERT_GE(attribute, 0);
+    // Enough for every case: four elements of 8 bytes as pointers, fixed strings or numbers.
+    const char* pointers[] = {"Region", "Spectrum", "Label", "Other"};
+    const char fixed[] = "RegionXXSpectrumLabelXXXOtherXXX";
+    const std::int64_t numbers[] = {1, 2, 3, 4};
+    const void* data = shape.numberType >= 0 ? static_cast<const void*>(numbers)
+                       : shape.variableLength ? static_cast<const void*>(pointers)
+                                              : static_cast<const void*>(fixed);
+    ASSERT_GE(H5Awrite(attribute, shape.numberType >= 0 ? H5T_NATIVE_INT64 : type, data), 0);
+    H5Aclose(attribute);
+    H5Tclose(type);
+    H5Sclose(space);
+    H5Gclose(group);
+    ASSERT_GE(H5Fclose(file), 0);
+  }
+};
+
+// A child reads, since a reader that trusts the attribute's shape overruns its buffer; it
+// writes what each reading answered into a file for the parent to compare.
+TEST_P(HDF5FileOddAttributes, AreRefusedAsNotOneString) {
+  { HDF5File(path(), true).createGroup(Hdf5Path(kRegions)); }
+  addAttribute("type");
+  const std::string answers = dir_.file("answers.txt");
+  const int exit = test::runInChildProcess([&] {
+    HDF5File file(path(), false);
+    const Hdf5Path group(kRegions);
+    std::ofstream out(answers);
+    out << test::errorOf([&] { file.getAttribute(group, "type"); }) << "\n"
+        << test::errorOf([&] { file.getTag(group, "type"); }) << "\n"
+        << test::errorOf([&] { file.getTagValues(group); }) << "\n"
+        << test::errorOf([&] { file.setTag(group, "type", "Region"); }) << "\n"
+        << file.getTag(group, "type") << "\n";
+    return 0;
+  });
+  ASSERT_EQ(exit, 0);
+  std::ifstream in(answers);
+  std::stringstream read;
+  read << in.rdbuf();
+  EXPECT_EQ(read.str(),
+            "HDF5File::getAttribute : Attribute type of /Regions is not one string\n"
+            "HDF5File::getAttribute : Attribute type of /Regions is not one string\n"
+            "HDF5File::getTagValues : Attribute type of /Regions is not one string\n"
+            "no error\n"
+            "Region\n")
+      << "an odd attribute can still be replaced";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tags, HDF5FileOddAttributes,
+    testing::Values(OddAttributeCase{"TwoVariableLengthStrings", true, -1, {2}},
+                    OddAttributeCase{"TwoFixedLengthStrings", false, -1, {2}},
+                    OddAttributeCase{"TwoByTwoVariableLengthStrings", true, -1, {2, 2}},
+                    OddAttributeCase{"NoVariableLengthString", true, -1, {0}},
+                    OddAttributeCase{"OneNumber", false, H5T_STD_I64LE, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tavri::ms::storage::hdf5

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,8 @@
 #include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tavri/ms/storage/hdf5/Hdf5StorageBuilder.h"
 #include "tests/support/TempDir.h"
+#include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
+#include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
 #include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 #include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
 
@@ -346,6 +349,24 @@ TEST(Hdf5StorageBuilder, ReplacesAnExistingFileUnlessItIsInUse) {
                 ThrowsMessage<FileLockedException>(StrEq("File is locked: " + file)));
   }
   EXPECT_TRUE(HDF5File(file, false).hasElement(Hdf5Path("Version"))) << "the file in use was left alone";
+}
+
+TEST(Hdf5StorageBuilder, AProjectKilledRightAfterItsBuildReopensWhole) {
+  test::TempDir dir;
+  const std::string file = dir.file("p.tvl");
+  const std::vector<std::vector<float>> spectra{builderSpectrum(0, 4), builderSpectrum(1, 4), builderSpectrum(2, 4)};
+  std::shared_ptr<IStorage> storage;  // still open when the child is killed
+  ASSERT_EQ(test::runAndKill([&] { storage = test::buildProject(file, builderAxis(100, 4), spectra); }),
+            128 + SIGKILL);
+  // In a child: a damaged file may crash HDF5.
+  EXPECT_EQ(test::answerOfChildProcess([&] {
+              const test::OpenedProject project = test::openProject(file);
+              const std::vector<float> spectrum = project.storage->getSpectraGroups()->getSpectrum(2);
+              return project.file->getTag(Hdf5Path(), "nSpots") + " " +
+                     std::to_string(project.storage->getRootRegion()->getSpots().size()) + " " +
+                     std::to_string(spectrum.at(3));
+            }),
+            "3 3 2003.000000");
 }
 
 }  // namespace

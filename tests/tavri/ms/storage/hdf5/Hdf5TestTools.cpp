@@ -3,9 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <exception>
 #include <stdexcept>
 
 #include "tavri/TavriException.h"
@@ -61,6 +63,39 @@ int runInChildProcess(const std::function<int()>& body) {
   ::waitpid(child, &status, 0);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int runAndKill(const std::function<void()>& work) {
+  return runInChildProcess([&] {
+    work();
+    ::raise(SIGKILL);
+    return 0;
+  });
+}
+
+std::string answerOfChildProcess(const std::function<std::string()>& body) {
+  int ends[2];
+  if (::pipe(ends) != 0) throw std::runtime_error("cannot make a pipe");
+  const int code = runInChildProcess([&] {
+    ::close(ends[0]);
+    std::string answer;
+    try {
+      answer = body();
+    } catch (const std::exception& error) {
+      answer = std::string("exception: ") + error.what();
+    }
+    // Answers stay small: the parent reads only once the child ended, so a full pipe would block.
+    const bool whole = ::write(ends[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+    ::close(ends[1]);
+    return whole ? 0 : 98;
+  });
+  ::close(ends[1]);
+  std::string answer;
+  char buffer[4096];
+  ssize_t read = 0;
+  while ((read = ::read(ends[0], buffer, sizeof(buffer))) > 0) answer.append(buffer, static_cast<std::size_t>(read));
+  ::close(ends[0]);
+  return code == 0 ? answer : "ended with " + std::to_string(code);
 }
 
 }  // namespace tavri::test

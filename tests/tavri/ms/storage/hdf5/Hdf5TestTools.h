@@ -23,4 +23,12 @@ int runCommand(const std::string& command);
 /// killed). An exception in the body exits with 99.
 int runInChildProcess(const std::function<int()>& body);
 
+/// Runs the work in a forked child that is killed (SIGKILL) the moment the work returns, with
+/// nothing closed or flushed on the way; 128 + SIGKILL then, 99 when the work threw.
+int runAndKill(const std::function<void()>& work);
+
+/// Runs the body in a forked child, where a crash may happen, and returns the text it answered;
+/// "exception: <text>" when it threw, "ended with <code>" when it crashed or exited on its own.
+std::string answerOfChildProcess(const std::function<std::string()>& body);
+
 }  // namespace tavri::test

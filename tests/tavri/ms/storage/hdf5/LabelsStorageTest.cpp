@@ -95,8 +95,8 @@ TEST_F(LabelsStorage, KeepsTheMergeListOfMergedLabels) {
   EXPECT_THAT(signals.entries(), ElementsAre("added Labels " + id, "added Labels " + id));
   const auto read = labels->getMergeList();
   ASSERT_EQ(read.size(), 1u);
-  EXPECT_EQ(read.front().second_, 1u);
-  EXPECT_FLOAT_EQ(read.front().height_, 0.5f);
+  EXPECT_EQ(read.front().second, 1u);
+  EXPECT_FLOAT_EQ(read.front().height, 0.5f);
 }
 
 TEST_F(LabelsStorage, ListsPlainAndMergedLabelsBeforeInteractiveOnes) {

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <set>
 #include <thread>
 
 #include "tavri/InvalidParameterException.h"
@@ -8,6 +10,7 @@
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/regiongraph/RegionGraph.h"
 #include "tests/support/TempDir.h"
+#include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
 #include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
 #include "tests/tavri/ms/storage/hdf5/TestProject.h"
 
@@ -170,6 +173,40 @@ TEST(RegionStorage, HashesTheSetOfSpots) {
   EXPECT_EQ(region("b")->getHash(), region("a")->getHash());
   EXPECT_EQ(region("e")->getHash(), "MA==");  // the text "0"
 }
+
+// Regions added one by one with a flush after every 25, as an editing session saves; the
+// process is killed after the given number of regions, with nothing closed. What was flushed
+// is kept; a kill in the middle of a flush is not covered (HDF5 writes its metadata in place).
+class RegionStorageKilled : public testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(RegionStorageKilled, KeepsEveryRegionFlushedBeforeTheKill) {
+  test::TempDir dir;
+  const std::string file = test::TestProject(dir.file("p.tvl")).spots(3, 2).write();
+  const std::uint64_t added = GetParam();
+  test::OpenedProject project;  // still open when the child is killed
+  ASSERT_EQ(test::runAndKill([&] {
+              project = test::openProject(file);
+              for (std::uint64_t i = 0; i < added; ++i) {
+                project.storage->addRegion(*project.storage->getRootRegion(), ObjectName("r" + std::to_string(i)),
+                                           {i % 6}, regionStorageTriangleAndSquare());
+                if ((i + 1) % 25 == 0) project.storage->flush();
+              }
+            }),
+            128 + SIGKILL);
+  const std::string answer = test::answerOfChildProcess([&] {
+    const auto reopened = test::openProject(file);
+    std::set<std::string> names;
+    for (const auto& region : reopened.storage->getRegions()) names.insert(region->getName().toString());
+    std::string missing;
+    for (std::uint64_t i = 0; i < added / 25 * 25; ++i) {
+      if (names.count("r" + std::to_string(i)) == 0) missing += " r" + std::to_string(i);
+    }
+    return "opened; missing:" + missing;
+  });
+  EXPECT_EQ(answer, "opened; missing:");
+}
+
+INSTANTIATE_TEST_SUITE_P(Flushes, RegionStorageKilled, testing::Values(13, 60, 512, 1013));
 
 }  // namespace
 }  // namespace tavri::ms::storage::hdf5

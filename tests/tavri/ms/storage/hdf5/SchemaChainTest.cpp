@@ -1,9 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "tavri/ms/storage/hdf5/Change.h"
 #include "tavri/ms/storage/hdf5/EmptyChange.h"
@@ -319,6 +324,79 @@ TEST_F(SchemaChain, AMissingFileIsReportedAsSuch) {
   EXPECT_THAT([&] { convertProjectFile(dir_.file("missing.tvl"), reports_); },
               ThrowsMessage<Hdf5Exception>(StrEq("File not found")));
   EXPECT_FALSE(std::filesystem::exists(dir_.file("missing.tvl.converting")));
+}
+
+// How this process has the file open right now, one word per descriptor: "read-only" or "writable".
+std::string schemaChainOpenModes(const std::string& fileName) {
+  const auto file = std::filesystem::canonical(fileName);
+  std::string modes;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) != file || error) continue;
+    std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+    std::string key;
+    std::string flags;
+    while (info >> key >> flags && key != "flags:") {
+    }
+    const int access = std::stoi(flags, nullptr, 8) & O_ACCMODE;
+    modes += access == O_RDONLY ? "read-only " : "writable ";
+  }
+  return modes;
+}
+
+// Notes at every step how the original is open; kills the process at the chosen step.
+class SchemaChainObserver : public test::ConversionReports {
+public:
+  SchemaChainObserver(std::string fileName, std::uint64_t killAt) : fileName_(std::move(fileName)), killAt_(killAt) {}
+  void status(std::uint64_t step, std::uint64_t steps, const std::string& text) override {
+    ConversionReports::status(step, steps, text);
+    reports.push_back(schemaChainOpenModes(fileName_));
+    if (step == killAt_) ::raise(SIGKILL);
+  }
+
+private:
+  std::string fileName_;
+  std::uint64_t killAt_;
+};
+
+TEST_F(SchemaChain, TheOriginalIsOpenOnlyForReadingWhileItsCopyIsConverted) {
+  const std::string fileName = project(30);
+  SchemaChainObserver observer(fileName, 99);
+  EXPECT_TRUE(convertProjectFile(fileName, observer).success);
+  EXPECT_THAT(observer.reports, ElementsAre("status 0 of 2: Converting into version 31", "read-only ",
+                                            "status 1 of 2: Converting into version 32", "read-only ", "finished"));
+}
+
+TEST_F(SchemaChain, AConversionKilledAtAnyStepLeavesTheOriginalByteForByte) {
+  const std::string fileName = project(27);
+  const std::string before = test::readFileBytes(fileName);
+  for (std::uint64_t step = 0; step < 5; ++step) {
+    SchemaChainObserver killer(fileName, step);
+    ASSERT_EQ(test::runAndKill([&] { convertProjectFile(fileName, killer); }), 128 + SIGKILL) << step;
+    EXPECT_EQ(test::readFileBytes(fileName), before) << step;
+  }
+  EXPECT_TRUE(convertProjectFile(fileName, reports_).success) << "the copy a kill left behind is no obstacle";
+  EXPECT_EQ(versionOf(fileName), 32u);
+  EXPECT_FALSE(copyLeftBehind(fileName));
+}
+
+TEST_F(SchemaChain, OnlyOneConversionOfAFileRunsAtATime) {
+  const std::string fileName = project(31);
+  class Second : public test::ConversionReports {
+  public:
+    explicit Second(std::string name) : name_(std::move(name)) {}
+    void status(std::uint64_t step, std::uint64_t steps, const std::string& text) override {
+      ConversionReports::status(step, steps, text);
+      test::ConversionReports ignored;
+      reports.push_back(test::errorOf([&] { convertProjectFile(name_, ignored); }));
+    }
+
+  private:
+    std::string name_;
+  } first(fileName);
+  EXPECT_TRUE(convertProjectFile(fileName, first).success);
+  EXPECT_THAT(first.reports, ElementsAre("status 0 of 1: Converting into version 32", "File is locked: " + fileName,
+                                         "finished"));
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+#include "Common/FileDialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+
+namespace {
+const char* const FileDialogsLastOpenDir = "LastOpenDir";
+const char* const FileDialogsLastSaveDir = "LastSaveDir";
+}  // namespace
+
+QString getOpenFileNameWithLastDir(QWidget* parent, const QString& caption, const QString& dir,
+                                   const QString& filter, QString* selectedFilter,
+                                   QFileDialog::Options options) {
+  const QStringList files =
+      getOpenFileNamesWithLastDir(parent, caption, dir, filter, selectedFilter, options, false);
+  return files.isEmpty() ? QString() : files.first();
+}
+
+QStringList getOpenFileNamesWithLastDir(QWidget* parent, const QString& caption, const QString& dir,
+                                        const QString& filter, QString* selectedFilter,
+                                        QFileDialog::Options options, bool multipleFiles) {
+  QSettings settings;
+  const QString start = dir.isEmpty() ? settings.value(FileDialogsLastOpenDir).toString() : dir;
+  QString chosenFilter = selectedFilter ? *selectedFilter : QString();
+  QStringList files;
+  if (multipleFiles) {
+    files = QFileDialog::getOpenFileNames(parent, caption, start, filter, &chosenFilter, options);
+  } else {
+    const QString file = QFileDialog::getOpenFileName(parent, caption, start, filter, &chosenFilter, options);
+    if (!file.isEmpty()) files << file;
+  }
+  if (files.isEmpty()) return {};
+  for (QString& file : files) file = QDir::toNativeSeparators(file);
+  settings.setValue(FileDialogsLastOpenDir, QFileInfo(files.first()).absolutePath());
+  if (selectedFilter) *selectedFilter = chosenFilter;
+  return files;
+}
+
+QString getSaveFileNameWithLastDir(QWidget* parent, const QString& caption, const QString& dir,
+                                   const QString& fileName, const QString& filter,
+                                   QString* selectedFilter, QFileDialog::Options options) {
+  QSettings settings;
+  QString start = dir.isEmpty() ? settings.value(FileDialogsLastSaveDir).toString() : dir;
+  if (!fileName.isEmpty()) {
+    QString cleaned = fileName;
+    cleaned.replace(':', '_').replace('\\', '-').replace('/', '-');
+    start = start + QDir::separator() + cleaned;
+  }
+  QString chosenFilter = selectedFilter ? *selectedFilter : QString();
+  QString result = QFileDialog::getSaveFileName(parent, caption, start, filter, &chosenFilter, options);
+  if (!result.isEmpty()) {
+    settings.setValue(FileDialogsLastSaveDir, QFileInfo(result).absolutePath());
+    const QString suffix = suffixFromFilter(chosenFilter);
+    if (!suffix.isEmpty() && suffix != "*" && !result.endsWith("." + suffix, Qt::CaseInsensitive)) {
+      result += "." + suffix;
+    }
+  }
+  if (selectedFilter) *selectedFilter = chosenFilter;
+  return result;
+}
+
+QString suffixFromFilter(const QString& filter) {
+  static const QRegularExpression pattern(QRegularExpression::anchoredPattern(R"(.*\(\*\.(.*)\))"));
+  const auto match = pattern.match(filter);
+  return match.hasMatch() ? match.captured(1) : QString();
+}
