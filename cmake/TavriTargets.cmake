@@ -15,6 +15,7 @@ function(tavri_add_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  tavri_record_folders(${target} "${ARG_DIRS}" "${ARG_RECURSIVE_DIRS}" "${ARG_EXCLUDE}")
 endfunction()
 
 # tavri_add_test_suite(<target> [DIRS <folder>...] [RECURSIVE_DIRS ...] LINKS <libs>...)
@@ -32,6 +33,7 @@ function(tavri_add_test_executable target mainLibrary)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} tavri_test_support GTest::gmock ${mainLibrary})
+  tavri_record_folders(${target} "${ARG_DIRS}" "${ARG_RECURSIVE_DIRS}" "")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
 endfunction()
@@ -70,4 +72,10 @@ function(tavri_add_gui_test_suite target)
   if(TARGET ${target})
     tavri_gui_settings(${target})
   endif()
+endfunction()
+
+# The folders a target owns, for the convention checks (cmake/TavriConventions.cmake).
+function(tavri_record_folders target dirs recursiveDirs excluded)
+  set_target_properties(${target} PROPERTIES
+    TAVRI_DIRS "${dirs}" TAVRI_RECURSIVE_DIRS "${recursiveDirs}" TAVRI_EXCLUDE "${excluded}")
 endfunction()

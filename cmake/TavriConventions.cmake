@@ -1,0 +1,209 @@
+# Convention checks, run by ctest (each beside a case on a bad fixture that shows it fires):
+#  - every public header compiles on its own: one generated translation unit per header, built
+#    with the owning target's settings (part of the test build, so ccache and Ninja keep it cheap);
+#  - every #include "tavri/..." follows a link its target declares;
+#  - no conditional compilation outside tavri/platform;
+#  - no core target links Qt or VTK.
+# Call tavri_add_convention_checks() once, after every target is declared.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+set(TAVRI_CHECKS ${PROJECT_SOURCE_DIR}/scripts/checks)
+set(TAVRI_CHECK_FIXTURES ${PROJECT_SOURCE_DIR}/tests/conventions/fixtures)
+
+function(tavri_project_targets out dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    tavri_project_targets(found ${sub})
+    list(APPEND targets ${found})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Link items of a target's property, LINK_ONLY wrappers removed (a static library's private links).
+function(tavri_link_items out target property)
+  get_target_property(items ${target} ${property})
+  if(NOT items)
+    set(items)
+  endif()
+  set(result)
+  foreach(item IN LISTS items)
+    if(item MATCHES "^\\$<LINK_ONLY:(.*)>$")
+      set(item ${CMAKE_MATCH_1})
+    endif()
+    if(TARGET ${item})
+      get_target_property(aliased ${item} ALIASED_TARGET)
+      if(aliased)
+        set(item ${aliased})
+      endif()
+    endif()
+    list(APPEND result ${item})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Writes the targets, their folders, sources and links (see scripts/checks/conventions.py).
+function(tavri_write_target_manifest file)
+  tavri_project_targets(targets ${PROJECT_SOURCE_DIR})
+  set(text)
+  set(imported)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "UTILITY" OR type STREQUAL "GLOBAL_TARGET")
+      continue()
+    endif()
+    string(APPEND text "target\t${target}\t${type}\n")
+    foreach(kind IN ITEMS dir rdir exclude)
+      set(property ${kind})
+      list(TRANSFORM property REPLACE "^dir$" TAVRI_DIRS)
+      list(TRANSFORM property REPLACE "^rdir$" TAVRI_RECURSIVE_DIRS)
+      list(TRANSFORM property REPLACE "^exclude$" TAVRI_EXCLUDE)
+      get_target_property(folders ${target} ${property})
+      if(NOT folders)
+        set(folders)
+      endif()
+      foreach(folder IN LISTS folders)
+        string(APPEND text "${kind}\t${target}\t${folder}\n")
+      endforeach()
+    endforeach()
+    get_target_property(sourceDir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${sourceDir} NORMALIZE)
+      cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${source} NORMALIZE inProject)
+      cmake_path(IS_PREFIX PROJECT_BINARY_DIR ${source} NORMALIZE inBuild)
+      if(inProject AND NOT inBuild)
+        cmake_path(RELATIVE_PATH source BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+        string(APPEND text "source\t${target}\t${source}\n")
+      endif()
+    endforeach()
+    tavri_link_items(all ${target} LINK_LIBRARIES)
+    tavri_link_items(public ${target} INTERFACE_LINK_LIBRARIES)
+    get_target_property(interfaceOnly ${target} INTERFACE_LINK_LIBRARIES)
+    set(items ${all} ${public})
+    list(REMOVE_DUPLICATES items)
+    foreach(item IN LISTS items)
+      if(item IN_LIST public AND NOT "$<LINK_ONLY:${item}>" IN_LIST interfaceOnly)
+        set(scope public)
+      else()
+        set(scope private)
+      endif()
+      string(APPEND text "link\t${target}\t${scope}\t${item}\n")
+      if(TARGET ${item})
+        list(APPEND imported ${item})
+      endif()
+    endforeach()
+  endforeach()
+  # Imported targets pass on their own links: follow them to the end.
+  set(done ${targets})
+  while(imported)
+    list(POP_FRONT imported target)
+    if(target IN_LIST done)
+      continue()
+    endif()
+    list(APPEND done ${target})
+    tavri_link_items(items ${target} INTERFACE_LINK_LIBRARIES)
+    foreach(item IN LISTS items)
+      string(APPEND text "link\t${target}\tinterface\t${item}\n")
+      if(TARGET ${item})
+        list(APPEND imported ${item})
+      endif()
+    endforeach()
+  endwhile()
+  file(CONFIGURE OUTPUT ${file} CONTENT "${text}" @ONLY)
+endfunction()
+
+# tavri_add_header_check(<name> ROOT <folder> HEADERS <header>... [LINKS <libs>...])
+# An object library with one translation unit per header that includes it twice (the second
+# inclusion checks that it guards itself). Headers are named relative to ROOT.
+function(tavri_add_header_check name)
+  cmake_parse_arguments(ARG "EXCLUDE_FROM_ALL" "ROOT" "HEADERS;LINKS" ${ARGN})
+  set(units)
+  foreach(header IN LISTS ARG_HEADERS)
+    set(unit ${CMAKE_BINARY_DIR}/header_checks/${name}/${header}.cpp)
+    file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${header}\"\n#include \"${header}\"\n" @ONLY)
+    list(APPEND units ${unit})
+  endforeach()
+  if(ARG_EXCLUDE_FROM_ALL)
+    add_library(${name} OBJECT EXCLUDE_FROM_ALL ${units})
+  else()
+    add_library(${name} OBJECT ${units})
+  endif()
+  # One header per translation unit: a unity batch would hide a missing include.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  target_include_directories(${name} PRIVATE ${ARG_ROOT})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+endfunction()
+
+function(tavri_add_convention_checks)
+  set(manifest ${CMAKE_BINARY_DIR}/conventions/targets.txt)
+  tavri_write_target_manifest(${manifest})
+  set(run ${Python3_EXECUTABLE} ${TAVRI_CHECKS}/conventions.py)
+  set(expectFailure ${Python3_EXECUTABLE} ${TAVRI_CHECKS}/expect_failure.py)
+
+  # Every header of a library, compiled with what the library itself is compiled with.
+  tavri_project_targets(targets ${PROJECT_SOURCE_DIR})
+  set(checks)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(dirs ${target} TAVRI_DIRS)
+    get_target_property(recursiveDirs ${target} TAVRI_RECURSIVE_DIRS)
+    if(NOT type STREQUAL "STATIC_LIBRARY" OR NOT (dirs OR recursiveDirs))
+      continue()
+    endif()
+    set(headers)
+    foreach(dir IN LISTS dirs)
+      file(GLOB found CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${dir}/*.h)
+      list(APPEND headers ${found})
+    endforeach()
+    foreach(dir IN LISTS recursiveDirs)
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${dir}/*.h)
+      list(APPEND headers ${found})
+    endforeach()
+    if(headers)
+      get_target_property(links ${target} LINK_LIBRARIES)
+      tavri_add_header_check(${target}_headers ROOT ${PROJECT_SOURCE_DIR} HEADERS ${headers}
+        LINKS ${target} ${links})
+      list(APPEND checks ${target}_headers)
+    endif()
+  endforeach()
+  add_custom_target(tavri_header_checks DEPENDS ${checks})
+  # The build folder's Ninja runs one at a time: the two tests that build share a lock.
+  add_test(NAME conventions.HeadersCompileAlone
+    COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target tavri_header_checks)
+  tavri_add_header_check(tavri_header_check_fixture EXCLUDE_FROM_ALL
+    ROOT ${TAVRI_CHECK_FIXTURES}/header_alone HEADERS tavri/fixture/UsesString.h)
+  add_test(NAME conventions.HeadersCompileAloneFires
+    COMMAND ${expectFailure} --message "UsesString.h:7:8: error: " --message "does not name a type"
+            -- ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target tavri_header_check_fixture)
+  set_tests_properties(conventions.HeadersCompileAlone conventions.HeadersCompileAloneFires
+    PROPERTIES RESOURCE_LOCK tavri_build_folder)
+
+  add_test(NAME conventions.IncludesFollowLinks
+    COMMAND ${run} includes --root ${PROJECT_SOURCE_DIR} --targets ${manifest})
+  set(fixture ${TAVRI_CHECK_FIXTURES}/include_links)
+  add_test(NAME conventions.IncludesFollowLinksFires
+    COMMAND ${expectFailure}
+      --message [[tavri/app/App.cpp:1: tavri_app includes "tavri/gui/Widget.h" of tavri_gui, but declares no link to tavri_gui]]
+      --message [[tavri/app/App.h:3: tavri_app includes "tavri/base/Hidden.h" of tavri_base in a header, but links tavri_base only privately]]
+      --message [[tavri/app/App.cpp:2: tavri_app includes "tavri/nowhere/Lost.h", which belongs to no target]]
+      --message "includes: 3 finding(s)"
+      -- ${run} includes --root ${fixture} --targets ${fixture}/targets.txt)
+
+  add_test(NAME conventions.NoConditionalsOutsidePlatform
+    COMMAND ${run} conditionals --root ${PROJECT_SOURCE_DIR} --skip tests/conventions/fixtures)
+  add_test(NAME conventions.NoConditionalsOutsidePlatformFires
+    COMMAND ${expectFailure}
+      --message "tavri/ms/Conditional.h:6: conditional compilation outside tavri/platform: #ifdef __linux__"
+      --message "conditionals: 1 finding(s)"
+      --absent "PlatformOnly.h" --absent "Conditional.h:1:" --absent "Conditional.h:11:"
+      -- ${run} conditionals --root ${TAVRI_CHECK_FIXTURES}/conditionals)
+
+  add_test(NAME conventions.CoreLinksNoGui
+    COMMAND ${run} core-links --root ${PROJECT_SOURCE_DIR} --targets ${manifest})
+  add_test(NAME conventions.CoreLinksNoGuiFires
+    COMMAND ${expectFailure}
+      --message "tavri_base is a core target but links tavri_plot -> Plotting::Widgets -> Qt5::Widgets"
+      --message "core-links: 1 finding(s)"
+      -- ${run} core-links --root ${TAVRI_CHECK_FIXTURES}/core_links --targets ${TAVRI_CHECK_FIXTURES}/core_links/targets.txt)
+endfunction()

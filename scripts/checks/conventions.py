@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Checks of the layout conventions that the compiler does not make.
+
+  conventions.py includes    --root SRC --targets MANIFEST
+  conventions.py core-links  --targets MANIFEST
+  conventions.py conditionals --root SRC
+
+The manifest is written by CMake (cmake/TavriConventions.cmake): one tab-separated fact a line,
+  target <name> <type>        dir|rdir <name> <folder>        source|exclude <name> <file>
+  link <name> public|private|interface <item>
+Each finding is printed as one "error:" line; the exit code is 1 when there is any.
+"""
+import argparse
+import os
+import re
+import sys
+from collections import defaultdict
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"(tavri/[^"]+)"')
+CONDITIONAL = re.compile(r'^\s*#\s*(if|ifdef|ifndef|elif|elifdef|elifndef)\b')
+DIRECTIVE = re.compile(r'^\s*#\s*(\w+)\s*(\S*)')
+SOURCE_SUFFIXES = ('.h', '.hpp', '.cpp', '.cc', '.cxx')
+# Link items that bring a GUI toolkit or VTK, by target name or library file.
+GUI_LINK = re.compile(r'(^|[^A-Za-z0-9_])(Qt[56]?::|VTK::|vtk[A-Z]\w*|lib(Qt[56]|vtk)\w*\.(so|a))')
+
+
+class Target:
+    def __init__(self, name, kind):
+        self.name, self.kind = name, kind
+        self.dirs, self.rdirs, self.sources, self.excludes = [], [], [], []
+        self.links = defaultdict(list)   # public / private / interface -> items
+
+
+def read_manifest(path):
+    targets = {}
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            fields = line.rstrip('\n').split('\t')
+            if fields[0] == 'target':
+                targets[fields[1]] = Target(fields[1], fields[2])
+            elif fields[0] in ('dir', 'rdir', 'source', 'exclude'):
+                getattr(targets[fields[1]], fields[0] + 's').append(fields[2])
+            elif fields[0] == 'link':
+                targets.setdefault(fields[1], Target(fields[1], 'IMPORTED')).links[fields[2]].append(fields[3])
+    return targets
+
+
+def files_in(root, folder, recursive, suffixes):
+    base = os.path.join(root, folder)
+    if not os.path.isdir(base):
+        return []
+    if recursive:
+        walked = ((d, fs) for d, _, fs in os.walk(base))
+    else:
+        walked = [(base, os.listdir(base))]
+    return sorted(os.path.relpath(os.path.join(d, f), root).replace(os.sep, '/')
+                  for d, fs in walked for f in fs if f.endswith(suffixes))
+
+
+def owned_files(root, target):
+    """The target's sources and the headers of its folders."""
+    files = set(target.sources)
+    for folder in target.dirs:
+        files.update(files_in(root, folder, False, SOURCE_SUFFIXES))
+    for folder in target.rdirs:
+        files.update(files_in(root, folder, True, SOURCE_SUFFIXES))
+    return files - set(target.excludes)
+
+
+def reachable(targets, start, scopes):
+    """Targets whose headers `start` may include: its links of the given scopes, then the
+    public links of those, transitively (what CMake passes on to a consumer)."""
+    seen = set()
+    todo = [item for scope in scopes for item in targets[start].links[scope]]
+    while todo:
+        name = todo.pop()
+        if name in seen or name not in targets:
+            continue
+        seen.add(name)
+        todo.extend(targets[name].links['public'])
+    return seen
+
+
+def check_includes(root, targets):
+    files = {name: owned_files(root, t) for name, t in targets.items() if t.kind != 'IMPORTED'}
+    owner = {}
+    for name, owned in files.items():
+        if targets[name].kind == 'EXECUTABLE':
+            continue   # executables own no headers that others include
+        for f in owned:
+            owner.setdefault(f, name)
+    errors = []
+    for name in sorted(files):
+        allPublic = reachable(targets, name, ('public',))
+        allLinks = reachable(targets, name, ('public', 'private'))
+        for f in sorted(files[name]):
+            isLibraryHeader = f.endswith(('.h', '.hpp')) and targets[name].kind != 'EXECUTABLE'
+            with open(os.path.join(root, f), encoding='utf-8', errors='replace') as text:
+                for number, line in enumerate(text, 1):
+                    m = INCLUDE.match(line)
+                    if not m:
+                        continue
+                    header = m.group(1)
+                    where = '%s:%d: %s includes "%s"' % (f, number, name, header)
+                    target = owner.get(header)
+                    if target is None:
+                        errors.append('%s, which belongs to no target' % where)
+                    elif target == name:
+                        continue
+                    elif target not in allLinks:
+                        errors.append('%s of %s, but declares no link to %s' % (where, target, target))
+                    elif isLibraryHeader and target not in allPublic:
+                        # A header's includes reach every consumer: the link must be public.
+                        errors.append('%s of %s in a header, but links %s only privately'
+                                      % (where, target, target))
+    return errors
+
+
+def is_core(target):
+    folders = target.dirs + target.rdirs + target.sources
+    return (target.kind.endswith('LIBRARY') and folders
+            and all(f == 'tavri' or f.startswith('tavri/') for f in folders))
+
+
+def check_core_links(root, targets):
+    errors = []
+    for name in sorted(targets):
+        target = targets[name]
+        if not is_core(target):
+            continue
+        # Every link counts, private ones too: a static library passes them on to the program.
+        paths, todo = {}, [(item, [name]) for scope in ('public', 'private') for item in target.links[scope]]
+        while todo:
+            item, path = todo.pop(0)
+            if item in paths:
+                continue
+            paths[item] = path + [item]
+            if GUI_LINK.search(item):
+                errors.append('%s is a core target but links %s' % (name, ' -> '.join(paths[item][1:])))
+                continue
+            if item in targets:
+                todo.extend((sub, paths[item]) for scope in ('public', 'private', 'interface')
+                            for sub in targets[item].links[scope])
+    return errors
+
+
+def guard_lines(directives):
+    """Line numbers of a classic include guard: the first directive `#ifndef X` right before
+    `#define X`, closed by the last directive `#endif`. Such a guard is not conditional
+    compilation (the headers here use #pragma once, but a guard does no harm)."""
+    if (len(directives) >= 3 and directives[0][1:3] == ('ifndef', directives[1][2])
+            and directives[1][1] == 'define' and directives[-1][1] == 'endif'):
+        return {directives[0][0], directives[1][0], directives[-1][0]}
+    return set()
+
+
+def check_conditionals(root, skip):
+    """No conditional compilation (#if, #ifdef, #ifndef, #elif) outside tavri/platform."""
+    errors = []
+    skipped = {os.path.normpath(os.path.join(root, s)) for s in skip}
+    for d, subdirs, fs in os.walk(root):
+        subdirs[:] = sorted(s for s in subdirs if not s.startswith('.')
+                            and os.path.normpath(os.path.join(d, s)) not in skipped
+                            and not os.path.exists(os.path.join(d, s, 'CMakeCache.txt')))
+        for f in sorted(fs):
+            if not f.endswith(SOURCE_SUFFIXES):
+                continue
+            path = os.path.join(d, f)
+            rel = os.path.relpath(path, root).replace(os.sep, '/')
+            with open(path, encoding='utf-8', errors='replace') as text:
+                lines = text.readlines()
+            directives = [(n, m.group(1), m.group(2)) for n, line in enumerate(lines, 1)
+                          for m in [DIRECTIVE.match(line)] if m]
+            guard = guard_lines(directives) if f.endswith(('.h', '.hpp')) else set()
+            for n, line in enumerate(lines, 1):
+                if n not in guard and CONDITIONAL.match(line):
+                    errors.append('%s:%d: conditional compilation outside tavri/platform: %s'
+                                  % (rel, n, line.strip()))
+    return errors
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('check', choices=['includes', 'core-links', 'conditionals'])
+    parser.add_argument('--root', default='.')
+    parser.add_argument('--targets')
+    parser.add_argument('--skip', action='append', default=[],
+                        help='folder (relative to the root) the conditionals check leaves out')
+    args = parser.parse_args()
+    if args.check == 'conditionals':
+        errors = check_conditionals(args.root, ['tavri/platform'] + args.skip)
+    elif args.check == 'includes':
+        errors = check_includes(args.root, read_manifest(args.targets))
+    else:
+        errors = check_core_links(args.root, read_manifest(args.targets))
+    for e in errors:
+        print('error: ' + e)
+    print('%s: %d finding(s)' % (args.check, len(errors)))
+    return 1 if errors else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
