@@ -18,6 +18,7 @@
 #include "tavri/ms/importer/imzml/ImzmlTag.h"
 #include "tavri/ms/importer/imzml/ReferenceableParameterGroup.h"
 #include "tavri/ms/importer/imzml/InvalidBinaryDataArrayException.h"
+#include "tavri/platform/AddressSanitizer.h"
 #include "tavri/platform/MappedFile.h"
 #include "tests/support/TempDir.h"
 
@@ -163,7 +164,6 @@ TEST(BinaryDataReading, ArrayWithoutNumberTypeIsNotRead) {
               testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr("numberType not specified")));
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
 /// Exit code of reading 10^15 values with 1 GiB of address space left: 0 refused, 2 out of
 /// memory, 1 read.
 [[noreturn]] void binaryDataReadHugeArray(const platform::MappedFile& mapped) {
@@ -188,11 +188,11 @@ TEST(BinaryDataReading, ArrayWithoutNumberTypeIsNotRead) {
 }
 
 TEST(BinaryDataReadingDeathTest, HugeLengthIsRefusedWithinOneGibOfAddressSpace) {
+  if (platform::isAddressSanitizerActive()) GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space";
   const BinaryDataIbdFile ibd(binaryDataBytesOf(binaryDataHundredFloats()));
   const auto mapped = ibd.map();
   EXPECT_EXIT(binaryDataReadHugeArray(mapped), testing::ExitedWithCode(0), "");
 }
-#endif
 
 TEST(FileDigests, DigestTheWholeFileOverSeveralBlocks) {
   ::tavri::test::TempDir dir;
