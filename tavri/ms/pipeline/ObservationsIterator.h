@@ -1,0 +1,33 @@
+#pragma once
+
+#include <boost/numeric/ublas/vector.hpp>  // for the spectrum type
+
+#include <cstddef>
+#include <memory>
+
+#include "tavri/math/SampleMatrix.h"
+#include "tavri/ms/pipeline/AbstractSpectraIterator.h"
+
+namespace tavri::ms::pipeline {
+
+/// The columns (observations) of a copy of an observation matrix, one after the other.
+class ObservationsIterator : public AbstractSpectraIterator {
+public:
+  explicit ObservationsIterator(math::SampleMatrix observations);
+
+  const boost::numeric::ublas::vector<double>& currentSpectrum() const override { return current_; }
+  std::size_t currentIndex() const override { return index_; }
+  bool next() override;
+  std::size_t count() const override { return observations_.size2(); }
+  std::unique_ptr<AbstractSpectraIterator> clone() const override;
+
+private:
+  ObservationsIterator(const ObservationsIterator&) = default;
+  void load();
+
+  math::SampleMatrix observations_;
+  boost::numeric::ublas::vector<double> current_;
+  std::size_t index_ = 0;
+};
+
+}  // namespace tavri::ms::pipeline

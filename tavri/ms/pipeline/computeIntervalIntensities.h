@@ -1,0 +1,27 @@
+#pragma once
+
+#include <boost/numeric/ublas/vector.hpp>  // for the spectrum type
+
+#include <vector>
+
+#include "tavri/ms/MzIntervals.h"
+#include "tavri/ms/MzRange.h"
+#include "tavri/ms/pipeline/IntervalProcessingMode.h"
+
+namespace tavri::ms {
+class SpectraGroup;
+}  // namespace tavri::ms
+
+namespace tavri::ms::pipeline {
+
+/// The bin ranges of the intervals on the group's mass axis, leaving out those wholly outside it.
+std::vector<MassIndexRange> findIntervalRanges(const SpectraGroup& spectraGroup, const MzRange::Range& intervals);
+
+/// One value per bin range, in range order: mode MAXIMUM the element of largest magnitude (the
+/// first on ties, negative when that element is), any other mode the mean. An empty range
+/// (last = first - 1) gives 0. Ranges must lie inside the spectrum.
+boost::numeric::ublas::vector<double> computeIntervalIntensities(const boost::numeric::ublas::vector<double>& spectrum,
+                                                                 const std::vector<MassIndexRange>& ranges,
+                                                                 IntervalProcessingMode mode);
+
+}  // namespace tavri::ms::pipeline

@@ -1,0 +1,253 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tavri/ms/AbstractRegion.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/Normalization.h"
+#include "tavri/ms/PCA.h"
+#include "tavri/ms/Region.h"
+#include "tavri/ms/SamplePositions.h"
+#include "tavri/ms/SpectraGroup.h"
+#include "tavri/ms/pipeline/MeanSpectraIterator.h"
+#include "tavri/ms/pipeline/ObservationsIterator.h"
+#include "tavri/ms/pipeline/ProjectionSpectraIteratorProxy.h"
+#include "tavri/ms/pipeline/SpectraIterator.h"
+#include "tavri/ms/pipeline/computeIntervalIntensities.h"
+#include "tests/support/TempDir.h"
+#include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
+#include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
+
+namespace tavri::ms::pipeline {
+namespace {
+
+using algorithms::test::spectrum;
+using algorithms::test::toStd;
+using Values = std::vector<double>;
+
+// Three spectra over the axis 100 .. 103.
+const std::vector<std::vector<float>> kIteratorSpectra{{1, 2, 3, 4}, {5, -6, 7, 8}, {0, 10, 20, 30}};
+
+Values iteratorRaw(std::uint64_t spot, double scale = 1.0) {
+  Values out;
+  for (float value : kIteratorSpectra[spot]) out.push_back(value * scale);
+  return out;
+}
+
+class SpectraIteratorTest : public testing::Test {
+protected:
+  test::TempDir dir_;
+  std::shared_ptr<IStorage> storage_ = test::buildProject(dir_.file("it.tvl"), {100, 101, 102, 103}, kIteratorSpectra);
+  std::shared_ptr<SpectraGroup> group_ = storage_->getSpectraGroups();
+};
+
+struct IntervalCase {
+  const char* name;
+  Values spectrum;
+  std::vector<MassIndexRange> ranges;
+  IntervalProcessingMode mode;
+  Values expected;
+};
+
+class IntervalIntensities : public testing::TestWithParam<IntervalCase> {};
+
+TEST_P(IntervalIntensities, MatchesHandComputedValues) {
+  const IntervalCase& c = GetParam();
+  EXPECT_EQ(toStd(computeIntervalIntensities(spectrum(c.spectrum), c.ranges, c.mode)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pipeline, IntervalIntensities,
+    testing::Values(
+        // The largest magnitude is negative: it is taken as it is.
+        IntervalCase{"maximumKeepsNegative", {2, -5, 3}, {{0, 2}}, IntervalProcessingMode::MAXIMUM, {-5}},
+        IntervalCase{"meanOfMixedSigns", {2, -5, 3}, {{0, 2}}, IntervalProcessingMode::MEAN, {0}},
+        // Equal magnitudes: the first one wins.
+        IntervalCase{"maximumFirstOnTies", {3, -3}, {{0, 1}}, IntervalProcessingMode::MAXIMUM, {3}},
+        IntervalCase{"emptyRangesGiveZero", {4, 8}, {{1, 0}, {0, 1}, {2, 1}}, IntervalProcessingMode::MEAN,
+                     {0, 6, 0}},
+        IntervalCase{"emptyRangeMaximum", {4, 8}, {{1, 0}, {1, 1}}, IntervalProcessingMode::MAXIMUM, {0, 8}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IntervalIntensitiesErrors, RangeBeyondTheSpectrumThrows) {
+  EXPECT_THROW(computeIntervalIntensities(spectrum({1, 2}), {{1, 2}}, IntervalProcessingMode::MEAN),
+               std::out_of_range);
+}
+
+TEST_F(SpectraIteratorTest, YieldsEverySpectrumOnceThenEnds) {
+  SpectraIterator it(group_, nullptr);
+  ASSERT_EQ(it.count(), 3U);
+  for (std::uint64_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(it.currentIndex(), k);
+    EXPECT_EQ(toStd(it.currentSpectrum()), iteratorRaw(k));
+    EXPECT_EQ(it.next(), k < 2);
+  }
+  EXPECT_TRUE(it.currentSpectrum().empty());
+  EXPECT_EQ(it.currentIndex(), 3U);
+  EXPECT_FALSE(it.next());
+  EXPECT_EQ(it.currentIndex(), 4U);
+}
+
+TEST_F(SpectraIteratorTest, EmptySpotListEndsAtOnce) {
+  SpectraIterator it(group_, nullptr);
+  it.setSpots(SpotList());
+  EXPECT_EQ(it.count(), 0U);
+  EXPECT_FALSE(it.next());
+}
+
+TEST_F(SpectraIteratorTest, CloneStartsWhereTakenAndMovesOnItsOwn) {
+  SpectraIterator it(group_, nullptr);
+  ASSERT_TRUE(it.next());
+  const auto clone = it.clone();
+  EXPECT_EQ(clone->currentIndex(), 1U);
+  EXPECT_EQ(toStd(clone->currentSpectrum()), iteratorRaw(1));
+  ASSERT_TRUE(clone->next());
+  EXPECT_EQ(toStd(clone->currentSpectrum()), iteratorRaw(2));
+  EXPECT_EQ(it.currentIndex(), 1U);
+  EXPECT_EQ(toStd(it.currentSpectrum()), iteratorRaw(1));
+}
+
+TEST_F(SpectraIteratorTest, NormalizesBySpotIndexFromTheFirstSpectrumOn) {
+  const auto normalization = storage_->addNormalization(ObjectName("Norm"), {2, 4, 0.5}, 10);
+  SpectraIterator it(group_, normalization);
+  it.setSpots(SpotList{0, 2});
+  // Factor 1 until a target is set: raw ÷ value[spot].
+  EXPECT_EQ(toStd(it.currentSpectrum()), iteratorRaw(0, 1 / 2.0));
+  it.setNormalizationTarget(20);  // factor 20 ÷ 10
+  EXPECT_EQ(toStd(it.currentSpectrum()), iteratorRaw(0, 2 / 2.0));
+  ASSERT_TRUE(it.next());
+  EXPECT_EQ(it.currentIndex(), 1U);
+  EXPECT_EQ(toStd(it.currentSpectrum()), iteratorRaw(2, 2 / 0.5));
+}
+
+TEST_F(SpectraIteratorTest, TargetWithoutNormalizationChangesNothing) {
+  SpectraIterator it(group_, nullptr);
+  it.setNormalizationTarget(20);
+  EXPECT_EQ(toStd(it.currentSpectrum()), iteratorRaw(0));
+}
+
+TEST_F(SpectraIteratorTest, ReducesToTheIntervalsThatMeetTheAxis) {
+  SpectraIterator it(group_, nullptr);
+  // Between 100 and 101: no bin; 101 .. 102: bins 1 and 2; wholly above the axis: left out.
+  const MzRange::Range intervals{{100.2, 100.8}, {100.9, 102.1}, {200, 300}};
+  it.setIntervals(intervals, IntervalProcessingMode::MAXIMUM);
+  it.setSpots(SpotList{1});
+  EXPECT_EQ(toStd(it.currentSpectrum()), (Values{0, 7}));
+  it.setIntervals(intervals, IntervalProcessingMode::MEAN);
+  EXPECT_EQ(toStd(it.currentSpectrum()), (Values{0, 0.5}));
+}
+
+TEST_F(SpectraIteratorTest, ReadsASpotOnlyWhenItsSpectrumIsAsked) {
+  // Spot 999 does not exist: reading it fails, stepping over it does not.
+  SpectraIterator it(group_, nullptr);
+  it.setSpots(SpotList{0, 999});
+  EXPECT_EQ(toStd(it.currentSpectrum()), iteratorRaw(0));
+  ASSERT_TRUE(it.next());
+  EXPECT_FALSE(it.next());
+  it.setSpots(SpotList{0, 999});
+  ASSERT_TRUE(it.next());
+  EXPECT_THAT([&] { it.currentSpectrum(); },
+              testing::ThrowsMessage<std::exception>(testing::HasSubstr("spots 999 to 999 is outside")));
+}
+
+TEST_F(SpectraIteratorTest, MeanSpectraAreComputedWhenMissing) {
+  const std::vector<std::shared_ptr<AbstractRegion>> regions{storage_->getRootRegion()};
+  ASSERT_FALSE(regions[0]->hasMeanSpectrum(nullptr));
+  MeanSpectraIterator it(regions, group_, nullptr);
+  ASSERT_EQ(it.count(), 1U);
+  // Per-bin mean and maximum of the three spectra.
+  EXPECT_EQ(toStd(it.currentSpectrum()), (Values{2, 2, 10, 14}));
+  EXPECT_TRUE(regions[0]->hasMeanSpectrum(nullptr));
+  it.setMode(MeanSpectraIterator::Mode::SKYLINE);
+  EXPECT_EQ(toStd(it.currentSpectrum()), (Values{5, 10, 20, 30}));
+  it.setIntervals({{101.5, 103.5}}, IntervalProcessingMode::MAXIMUM);
+  EXPECT_EQ(toStd(it.currentSpectrum()), (Values{30}));
+  const auto clone = it.clone();
+  EXPECT_FALSE(it.next());
+  EXPECT_TRUE(it.currentSpectrum().empty());
+  EXPECT_EQ(toStd(clone->currentSpectrum()), (Values{30}));
+}
+
+math::SampleMatrix iteratorObservations() {
+  math::SampleMatrix m(2, 3);
+  for (std::size_t j = 0; j < 3; ++j) {
+    m(0, j) = static_cast<double>(j);
+    m(1, j) = 10.0 + static_cast<double>(j);
+  }
+  return m;
+}
+
+TEST(ObservationsIteratorTest, YieldsTheColumns) {
+  ObservationsIterator it(iteratorObservations());
+  ASSERT_EQ(it.count(), 3U);
+  EXPECT_EQ(toStd(it.currentSpectrum()), (Values{0, 10}));
+  ASSERT_TRUE(it.next());
+  const auto clone = it.clone();
+  ASSERT_TRUE(it.next());
+  EXPECT_EQ(toStd(it.currentSpectrum()), (Values{2, 12}));
+  EXPECT_FALSE(it.next());
+  EXPECT_TRUE(it.currentSpectrum().empty());
+  EXPECT_EQ(it.currentIndex(), 3U);
+  EXPECT_EQ(toStd(clone->currentSpectrum()), (Values{1, 11}));
+}
+
+TEST(ProjectionProxyTest, ModeNonePassesSpectraUnchanged) {
+  ObservationsIterator source(iteratorObservations());
+  ProjectionSpectraIteratorProxy proxy(source, ProjectionSpectraIteratorProxy::Mode::NONE, nullptr);
+  EXPECT_EQ(proxy.count(), 3U);
+  EXPECT_EQ(toStd(proxy.currentSpectrum()), (Values{0, 10}));
+  ASSERT_TRUE(proxy.next());
+  EXPECT_EQ(proxy.currentIndex(), 1U);
+  EXPECT_EQ(source.currentIndex(), 0U);  // the proxy works on its own clone
+  EXPECT_EQ(toStd(proxy.currentSpectrum()), (Values{1, 11}));
+}
+
+TEST(ProjectionProxyTest, UnknownModeThrowsOnceThereIsASpectrum) {
+  const auto mode = static_cast<ProjectionSpectraIteratorProxy::Mode>(3);
+  ObservationsIterator source(iteratorObservations());
+  EXPECT_THAT([&] { ProjectionSpectraIteratorProxy(source, mode, nullptr); },
+              testing::ThrowsMessage<std::invalid_argument>(testing::StrEq("Invalid projection mode")));
+  ObservationsIterator exhausted(math::SampleMatrix(2, 0));
+  ProjectionSpectraIteratorProxy proxy(exhausted, mode, nullptr);
+  EXPECT_TRUE(proxy.currentSpectrum().empty());
+}
+
+TEST(ProjectionProxyTest, ProjectionModesNeedAComponentAnalysis) {
+  ObservationsIterator source(iteratorObservations());
+  EXPECT_THAT([&] { ProjectionSpectraIteratorProxy(source, ProjectionSpectraIteratorProxy::Mode::UNSCALED, nullptr); },
+              testing::ThrowsMessage<std::invalid_argument>(testing::StrEq("Projection needs a component analysis")));
+}
+
+TEST_F(SpectraIteratorTest, ProjectsOntoTheComponents) {
+  // Two components over the four bins: the sum of bins 0 and 1, and bin 3.
+  StorageMatrix base(4, 2);
+  base.clear();
+  base(0, 0) = 1;
+  base(1, 0) = 1;
+  base(3, 1) = 1;
+  StorageMatrix coefficients(2, 3);
+  coefficients.clear();
+  const auto pca = storage_->addPca(*group_->getGlobalMassAxis(), ObjectName("PCA"), base, coefficients, {}, {1, 1},
+                                    {1, 1, 1, 1}, {0, 2, 0, 0}, {1, 1, 1, 2}, {0, 1, 2}, nullptr, 0, 0);
+  SpectraIterator source(group_, nullptr);
+  // Spectrum 0 is (1, 2, 3, 4).
+  ProjectionSpectraIteratorProxy unscaled(source, ProjectionSpectraIteratorProxy::Mode::UNSCALED, pca);
+  EXPECT_EQ(toStd(unscaled.currentSpectrum()), (Values{3, 4}));
+  // Scaled (1, 0, 3, 2), centred (0, -1, 2, 1).
+  ProjectionSpectraIteratorProxy scaled(source, ProjectionSpectraIteratorProxy::Mode::SCALED, pca);
+  EXPECT_EQ(toStd(scaled.currentSpectrum()), (Values{-1, 1}));
+  const auto clone = scaled.clone();
+  ASSERT_TRUE(scaled.next());
+  ASSERT_TRUE(scaled.next());
+  EXPECT_FALSE(scaled.next());
+  EXPECT_TRUE(scaled.currentSpectrum().empty());
+  EXPECT_EQ(toStd(clone->currentSpectrum()), (Values{-1, 1}));
+}
+
+}  // namespace
+}  // namespace tavri::ms::pipeline
