@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QMovie>
+#include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,8 @@
 
 #include <map>
 #include <vector>
+
+#include "Common/Stylesheet.h"
 
 // Outside any namespace: the registration function is declared where the macro expands.
 static void registerTavriLabResources() {
@@ -132,8 +135,21 @@ TEST(TavriLabResources, StillImagesLoad) {
     QImageReader reader(path);
     EXPECT_EQ(reader.format(), "svg") << path.toStdString();
     const QImage image = reader.read();
-    EXPECT_FALSE(image.isNull()) << path.toStdString() << ": " << reader.errorString().toStdString();
+    EXPECT_FALSE(image.isNull()) << path.toStdString() << ": "
+                                 << reader.errorString().toStdString();
   }
+}
+
+TEST(TavriLabResources, StylesheetImagesResolve) {
+  const QString text = tavrilab::Stylesheet().getStylesheet();
+  QRegularExpressionMatchIterator it = QRegularExpression(R"(url\(([^)]*)\))").globalMatch(text);
+  int images = 0;
+  while (it.hasNext()) {
+    const QString path = it.next().captured(1);
+    EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    ++images;
+  }
+  EXPECT_EQ(images, 5);
 }
 
 struct TavriLabAnimation {
@@ -153,7 +169,9 @@ TEST_P(TavriLabAnimations, HaveSeveralFrames) {
   ASSERT_TRUE(movie.jumpToNextFrame());
   EXPECT_NE(movie.currentImage(), first);
   // GIF tells its count up front; the MNG reader does not.
-  if (movie.frameCount() != 0) EXPECT_GT(movie.frameCount(), 1);
+  if (movie.frameCount() != 0) {
+    EXPECT_GT(movie.frameCount(), 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Animations, TavriLabAnimations,
