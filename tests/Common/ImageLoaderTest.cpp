@@ -3,7 +3,9 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
+#include <QColor>
 #include <QImage>
+#include <QtPlugin>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,9 +15,12 @@
 #include <vector>
 
 #include "Common/ImageLoader.h"
+#include "tests/Common/TestVipsImagePlugin.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
+
+Q_IMPORT_PLUGIN(TestVipsImagePlugin)
 
 namespace {
 
@@ -71,9 +76,33 @@ TEST(ImageLoader, ReadsAFileScaledAndAsPixmap) {
   EXPECT_DOUBLE_EQ(loader.getScaleTransform()(0, 0), 8001.0 / 8000);
 }
 
+const tavri::ms::ImageRecord imageLoaderVipsOnly{{'T', 'E', 'S', 'T', 'V', 'I', 'P', 'S'}, "tif"};
+
+TEST(ImageLoader, BytesOnlyTheVipsPluginReadsComeBackThroughItOnce) {
+  TestVipsImagePlugin::createdHandlers = 0;
+  tavri::test::ModalBoxAnswerer answerer;
+  ImageLoader loader(imageLoaderVipsOnly, nullptr);
+  const QImage image = loader.readImage();
+  EXPECT_EQ(image.size(), QSize(3, 2));
+  EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::green));
+  EXPECT_EQ(TestVipsImagePlugin::createdHandlers, 1);
+  EXPECT_TRUE(answerer.boxes().empty());
+}
+
+TEST(ImageLoader, AFileOnlyTheVipsPluginReadsIsReopenedForIt) {
+  tavri::test::TempDir folder;
+  const QString fileName = QString::fromStdString((folder.path() / "large.tif").string());
+  QFile file(fileName);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("TESTVIPS");
+  file.close();
+  EXPECT_EQ(ImageLoader(fileName, nullptr).readImage().size(), QSize(3, 2));
+}
+
 const tavri::ms::ImageRecord imageLoaderGarbage{{'n', 'o', ' ', 'i', 'm', 'a', 'g', 'e'}, "png"};
 
 TEST(ImageLoader, FailureOnAWorkerLogsOneLineAndOpensNoBox) {
+  TestVipsImagePlugin::createdHandlers = 0;
   tavri::test::ModalBoxAnswerer answerer;
   tavri::test::LogCapture log;
   QImage image(1, 1, QImage::Format_RGB32);
@@ -81,6 +110,7 @@ TEST(ImageLoader, FailureOnAWorkerLogsOneLineAndOpensNoBox) {
   worker.join();
   EXPECT_TRUE(image.isNull());
   EXPECT_TRUE(answerer.boxes().empty());
+  EXPECT_EQ(TestVipsImagePlugin::createdHandlers, 1);
   EXPECT_THAT(log.messages("ImageLoader"),
               testing::ElementsAre(testing::StartsWith("ImageLoader: Error opening image file: ")));
 }
