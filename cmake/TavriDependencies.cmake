@@ -5,6 +5,7 @@ find_package(Boost 1.74 REQUIRED COMPONENTS log log_setup iostreams filesystem s
   program_options)
 find_package(HDF5 REQUIRED COMPONENTS C CXX)   # HDF5::HDF5, the serial build
 find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
 find_package(XercesC REQUIRED)                 # XercesC::XercesC
 find_package(OpenMP REQUIRED)
 find_package(dlib REQUIRED)

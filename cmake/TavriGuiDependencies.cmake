@@ -7,3 +7,4 @@ find_package(VTK 9.1 REQUIRED COMPONENTS CommonCore CommonDataModel CommonExecut
   RenderingContextOpenGL2 RenderingVolumeOpenGL2 InteractionStyle InteractionWidgets
   GUISupportQt ChartsCore ViewsContext2D IOImage IOMovie ImagingCore FiltersCore FiltersSources)
 pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips-cpp)
+find_package(X11 REQUIRED)   # X11::X11: the keyboard state

@@ -17,6 +17,7 @@ packages=(
   libx11-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3-h5py python3-numpy python3-scipy
+  pngcheck python3-pil
 )
 
 missing=()

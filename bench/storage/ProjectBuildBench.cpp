@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchEnvironment.h"
 #include "tavri/NoCallback.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/SpectraGroup.h"
@@ -40,13 +41,8 @@ using tavri::ms::storage::hdf5::HDF5Storage;
 using tavri::ms::storage::hdf5::Hdf5Path;
 using tavri::ms::storage::hdf5::Hdf5StorageBuilder;
 
-std::uint64_t projectBuildSize(const char* variable, std::uint64_t fallback) {
-  const char* value = std::getenv(variable);
-  return value != nullptr ? std::strtoull(value, nullptr, 10) : fallback;
-}
-
-const std::uint64_t kProjectBuildSpectra = projectBuildSize("TAVRI_BENCH_BUILD_SPECTRA", 20000);
-const std::uint64_t kProjectBuildBins = projectBuildSize("TAVRI_BENCH_BUILD_BINS", 10000);
+const std::uint64_t kProjectBuildSpectra = tavri::bench::benchSize("TAVRI_BENCH_BUILD_SPECTRA", 20000);
+const std::uint64_t kProjectBuildBins = tavri::bench::benchSize("TAVRI_BENCH_BUILD_BINS", 10000);
 
 double projectBuildResidentMB() {
   long pages = 0;
@@ -122,10 +118,7 @@ std::map<bool, std::unique_ptr<ProjectBuildResult>>& projectBuildResults() {
 }
 
 std::unique_ptr<ProjectBuildResult> projectBuildFolder() {
-  const char* base = std::getenv("TAVRI_BENCH_FOLDER");
-  std::string pattern =
-      ((base != nullptr ? std::filesystem::path(base) : std::filesystem::temp_directory_path()) / "tavri-build-XXXXXX")
-          .string();
+  std::string pattern = (tavri::bench::benchFolder() / "tavri-build-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) std::abort();
   auto result = std::make_unique<ProjectBuildResult>();
   result->folder = pattern;

@@ -1,5 +1,6 @@
-// Opening a project loads every stored object. Target: a project of 10,000 stored objects
-// opens in under a second on the development machine.
+// Opening a project loads every stored object. Targets: a project of 10,000 stored objects
+// opens in under a second on the development machine; a chain of nested regions opens in time
+// linear in its depth (2,000 levels about as fast as 2,000 regions side by side).
 
 #include <benchmark/benchmark.h>
 
@@ -24,19 +25,30 @@ constexpr int kProjectOpenChildren = 99;
 
 class ProjectOpenFile {
 public:
-  ProjectOpenFile() {
+  /// Shape: 0 for 100 regions with 99 sub-regions each, n > 0 for a chain of n nested regions, n < 0
+  /// for -n regions side by side.
+  explicit ProjectOpenFile(int shape) {
     std::string pattern = (std::filesystem::temp_directory_path() / "tavri-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     folder_ = pattern;
     tavri::test::TestProject project((folder_ / "large.tvl").string());
     project.spots(100, 100).bins(16);
-    for (int parent = 0; parent < kProjectOpenParents; ++parent) {
-      const std::string parentId = "p" + std::to_string(parent);
-      project.region("/Regions", parentId, "Parent " + std::to_string(parent), {0, 1, 2});
-      for (int child = 0; child < kProjectOpenChildren; ++child) {
-        project.region("/Regions/" + parentId, parentId + "c" + std::to_string(child), "Child", {1});
+    if (shape == 0) {
+      for (int parent = 0; parent < kProjectOpenParents; ++parent) {
+        const std::string parentId = "p" + std::to_string(parent);
+        project.region("/Regions", parentId, "Parent " + std::to_string(parent), {0, 1, 2});
+        for (int child = 0; child < kProjectOpenChildren; ++child) {
+          project.region("/Regions/" + parentId, parentId + "c" + std::to_string(child), "Child", {1});
+        }
       }
     }
+    std::string parent = "/Regions";
+    for (int level = 0; level < shape; ++level) {
+      const std::string id = "r" + std::to_string(level);
+      project.region(parent, id, "Level", {1});
+      parent += "/" + id;
+    }
+    for (int region = 0; region < -shape; ++region) project.region("/Regions", "r" + std::to_string(region), "Flat", {1});
     fileName_ = project.write();
   }
   ~ProjectOpenFile() {
@@ -50,8 +62,7 @@ private:
   std::string fileName_;
 };
 
-void ProjectOpenWith10000Objects(benchmark::State& state) {
-  static const ProjectOpenFile file;
+void projectOpenRepeatedly(benchmark::State& state, const ProjectOpenFile& file) {
   for (auto _ : state) {
     auto storage = HDF5Storage::create(std::make_shared<HDF5File>(file.fileName(), false), Hdf5Path());
     benchmark::DoNotOptimize(storage.get());
@@ -61,6 +72,24 @@ void ProjectOpenWith10000Objects(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
+
+void ProjectOpenWith10000Objects(benchmark::State& state) {
+  static const ProjectOpenFile file(0);
+  projectOpenRepeatedly(state, file);
+}
 BENCHMARK(ProjectOpenWith10000Objects)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The argument is the depth of the chain; compare with ProjectOpenFlatRegions of as many regions.
+void ProjectOpenRegionChain(benchmark::State& state) {
+  const ProjectOpenFile file(static_cast<int>(state.range(0)));
+  projectOpenRepeatedly(state, file);
+}
+BENCHMARK(ProjectOpenRegionChain)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void ProjectOpenFlatRegions(benchmark::State& state) {
+  const ProjectOpenFile file(-static_cast<int>(state.range(0)));
+  projectOpenRepeatedly(state, file);
+}
+BENCHMARK(ProjectOpenFlatRegions)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <deque>
 #include <filesystem>
 #include <locale>
 #include <sstream>
@@ -31,14 +32,41 @@ const utils::Logger& hdf5FileLogger() {
   return logger;
 }
 
+// A member of a group reached through a hard link: its name, type, address and link count.
+struct HDF5FileMember {
+  std::string name;
+  H5O_info_t info;
+};
+
 herr_t hdf5FileCollectChild(hid_t group, const char* name, const H5L_info_t* info, void* data) {
   if (info->type != H5L_TYPE_HARD) return 0;
   H5O_info_t object;
   if (H5Oget_info_by_name2(group, name, &object, H5O_INFO_BASIC, H5P_DEFAULT) < 0) return -1;
-  auto* children = static_cast<std::vector<std::pair<std::string, H5O_type_t>>*>(data);
-  children->emplace_back(name, object.type);
+  static_cast<std::vector<HDF5FileMember>*>(data)->push_back({name, object});
   return 0;
 }
+
+// The hard-linked members of an open group, in name order.
+std::vector<HDF5FileMember> hdf5FileMembers(hid_t group, const std::string& operation, const std::string& where) {
+  std::vector<HDF5FileMember> members;
+  hsize_t index = 0;
+  if (H5Literate(group, H5_INDEX_NAME, H5_ITER_INC, &index, &hdf5FileCollectChild, &members) < 0) {
+    throwHdf5Failure("HDF5File::" + operation + " : Cannot list the members of " + where);
+  }
+  return members;
+}
+
+// One group on the walk's way down from where it started, linked to the one above it.
+struct HDF5FileWalkStep {
+  haddr_t address;
+  std::shared_ptr<const HDF5FileWalkStep> above;
+};
+
+// A group the walk has still to visit.
+struct HDF5FileWalkEntry {
+  Hdf5Path path;
+  std::shared_ptr<const HDF5FileWalkStep> way;  // the group itself first
+};
 
 }  // namespace
 
@@ -193,14 +221,10 @@ std::vector<Hdf5Id> HDF5File::Impl::children(const Hdf5Path& path, bool groups, 
                                              const std::string& operation) const {
   const Hdf5Handle group(H5Gopen2(id(), path.toString().c_str(), H5P_DEFAULT), H5Gclose);
   if (!group.valid()) throwHdf5Failure("HDF5File::" + operation + " : Cannot open group " + path.toString());
-  std::vector<std::pair<std::string, H5O_type_t>> found;
-  hsize_t index = 0;
-  if (H5Literate(group.get(), H5_INDEX_NAME, H5_ITER_INC, &index, &hdf5FileCollectChild, &found) < 0) {
-    throwHdf5Failure("HDF5File::" + operation + " : Cannot list the members of " + path.toString());
-  }
   std::vector<Hdf5Id> result;
-  for (const auto& [name, type] : found) {
-    if ((groups && type == H5O_TYPE_GROUP) || (datasets && type == H5O_TYPE_DATASET)) result.emplace_back(name);
+  for (const auto& member : hdf5FileMembers(group.get(), operation, path.toString())) {
+    const H5O_type_t type = member.info.type;
+    if ((groups && type == H5O_TYPE_GROUP) || (datasets && type == H5O_TYPE_DATASET)) result.emplace_back(member.name);
   }
   return result;
 }
@@ -318,6 +342,52 @@ std::vector<Hdf5Id> HDF5File::getChildGroups(const Hdf5Path& path) const {
 std::vector<Hdf5Id> HDF5File::getChildDatasets(const Hdf5Path& path) const {
   Hdf5FileCall call(impl_->mutex);
   return impl_->children(path, false, true, "getChildDatasets");
+}
+
+void HDF5File::walkGroups(const Hdf5Path& path, const std::function<void(const GroupVisit&)>& visit) const {
+  Hdf5FileCall call(impl_->mutex);
+  std::deque<HDF5FileWalkEntry> pending;
+  {
+    const Hdf5Handle start(H5Gopen2(impl_->id(), path.toString().c_str(), H5P_DEFAULT), H5Gclose);
+    H5O_info_t info;
+    if (!start.valid() || H5Oget_info2(start.get(), &info, H5O_INFO_BASIC) < 0) {
+      throwHdf5Failure("HDF5File::walkGroups : Cannot open group " + path.toString());
+    }
+    pending.push_back({path, std::make_shared<const HDF5FileWalkStep>(HDF5FileWalkStep{info.addr, nullptr})});
+  }
+  while (!pending.empty()) {
+    HDF5FileWalkEntry entry = std::move(pending.front());
+    pending.pop_front();
+    const std::string where = entry.path.toString();
+    // From its address: opening by path would walk down every level again.
+    Hdf5Handle group(H5Oopen_by_addr(impl_->id(), entry.way->address), H5Oclose);
+    if (!group.valid()) throwHdf5Failure("HDF5File::walkGroups : Cannot open group " + where);
+    GroupVisit visited;
+    visited.tags = readTagValues(group, "walkGroups", where);
+    const std::vector<HDF5FileMember> members = hdf5FileMembers(group.get(), "walkGroups", where);
+    if (group.close() < 0) throwHdf5Failure("HDF5File::walkGroups : Cannot close group " + where);
+
+    std::vector<HDF5FileWalkEntry> below;
+    for (const auto& member : members) {
+      if (member.info.type != H5O_TYPE_GROUP) continue;
+      Hdf5Path memberPath = entry.path.append(Hdf5Id(member.name));
+      // Only a group linked from more than one place can lie on its own way down.
+      std::size_t levelsUp = 0;
+      for (auto step = entry.way; member.info.rc > 1 && step; step = step->above, ++levelsUp) {
+        if (step->address != member.info.addr) continue;
+        Hdf5Path ancestor = entry.path;
+        for (std::size_t level = 0; level < levelsUp; ++level) ancestor = ancestor.getParent();
+        throw Hdf5Exception("HDF5File::walkGroups : " + memberPath.toString() + " links back to " +
+                            ancestor.toString());
+      }
+      visited.childGroups.emplace_back(member.name);
+      below.push_back({std::move(memberPath),
+                       std::make_shared<const HDF5FileWalkStep>(HDF5FileWalkStep{member.info.addr, entry.way})});
+    }
+    visited.path = std::move(entry.path);
+    visit(visited);
+    for (auto& next : below) pending.push_back(std::move(next));
+  }
 }
 
 void HDF5File::checkFreeSpace(std::uint64_t bytes) const {

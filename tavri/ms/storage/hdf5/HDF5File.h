@@ -17,6 +17,8 @@
 
 namespace tavri::ms::storage::hdf5 {
 
+class Hdf5Handle;
+
 /// The project file. Opens or creates one HDF5 file, holds a whole-file lock on it for its
 /// lifetime, serialises every call behind one recursive mutex, creates datasets with the
 /// program's chunking and compression rules, reads and writes typed data, strings and tags,
@@ -66,6 +68,22 @@ public:
   std::vector<Hdf5Id> getChildElements(const Hdf5Path& path) const;
   std::vector<Hdf5Id> getChildGroups(const Hdf5Path& path) const;
   std::vector<Hdf5Id> getChildDatasets(const Hdf5Path& path) const;
+
+  /// One group met by walkGroups.
+  struct GroupVisit {
+    Hdf5Path path;
+    /// Every tag with its value, as getTagValues reads it.
+    std::map<std::string, std::string> tags;
+    /// The member groups, in name order.
+    std::vector<Hdf5Id> childGroups;
+  };
+  /// Visits the group at the path and every group below it, breadth first, members in name
+  /// order; a group linked from several places is met once per path. Each group is opened from
+  /// its address rather than its path, so the walk takes time linear in the number of groups
+  /// however deep they nest. A hard link back to a group on its own path (a group that would be
+  /// its own descendant) throws Hdf5Exception "HDF5File::walkGroups : <link> links back to
+  /// <group>" before the group holding the link is visited.
+  void walkGroups(const Hdf5Path& path, const std::function<void(const GroupVisit&)>& visit) const;
 
   // Datasets.
   /// Refuses a dataset whose compression filter HDF5 cannot load.
@@ -166,6 +184,10 @@ public:
 
 private:
   struct Impl;
+  /// The tags of an open object with their values, long values read from their datasets.
+  std::map<std::string, std::string> readTagValues(const Hdf5Handle& object, const std::string& operation,
+                                                   const std::string& where) const;
+
   std::unique_ptr<Impl> impl_;
 };
 

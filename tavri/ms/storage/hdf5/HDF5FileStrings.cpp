@@ -183,12 +183,18 @@ std::map<std::string, std::string> HDF5File::getTagValues(const Hdf5Path& path) 
   const std::string where = path.toString();
   Hdf5Handle object = impl_->openObject(path);
   if (!object.valid()) throw Hdf5Exception("HDF5File::getTagValues : Cannot open dataset " + where);
-  std::map<std::string, std::string> values;
-  for (const auto& name : hdf5FileAttributeNames(object.get(), "getTagValues", where)) {
-    values.emplace(name, hdf5FileRequireOneString(hdf5FileReadAttribute(object.get(), name, "getTagValues", where),
-                                                  name, "getTagValues", where));
-  }
+  auto values = readTagValues(object, "getTagValues", where);
   if (object.close() < 0) throw Hdf5Exception("HDF5File::getTagValues : Cannot close object " + where);
+  return values;
+}
+
+std::map<std::string, std::string> HDF5File::readTagValues(const Hdf5Handle& object, const std::string& operation,
+                                                           const std::string& where) const {
+  std::map<std::string, std::string> values;
+  for (const auto& name : hdf5FileAttributeNames(object.get(), operation, where)) {
+    values.emplace(name, hdf5FileRequireOneString(hdf5FileReadAttribute(object.get(), name, operation, where),
+                                                  name, operation, where));
+  }
   for (auto& entry : values) {
     const auto link = hdf5FileTagLink(entry.second);
     if (link && impl_->isDataSetAt(*link)) entry.second = getString(*link);

@@ -56,8 +56,6 @@ const utils::Logger& hdf5StorageLogger() {
 }
 
 constexpr std::uint64_t kHDF5StorageToEnd = std::numeric_limits<std::uint64_t>::max();
-// Room for the breadth-first walk over the groups of a large project.
-constexpr std::size_t kHDF5StorageIndexReserve = 1000000;
 
 template <typename Kind>
 std::shared_ptr<StorageObject> hdf5StorageMake(HDF5Storage& storage, const std::string& id, const Hdf5Path&) {
@@ -150,10 +148,14 @@ HDF5Storage::~HDF5Storage() {
 void HDF5Storage::initializeCaches() {
   purgeSnapshots();
   buildObjectIndex();
-  fillRegistrationCaches();
-  file_->readMatrix(Hdf5Path().append(kMeasurementRasterIndices), measurementRasterIndices_);
+  if (!std::dynamic_pointer_cast<Region>(doGetObject(kRegions))) {
+    throw Hdf5Exception("Missing root region " + root_.append(kRegions).toString());
+  }
+  const SpectraExtent extent = checkSpectraLayout();
+  fillRegistrationCaches(extent.spots);
+  readMeasurementRasterIndices(extent.spots);
   openSpectra();
-  auto& rootEntry = objects_.insert("/", root_.toString());
+  auto& rootEntry = objects_.insert("/", root_);
   objects_.setObject(rootEntry, std::make_shared<StorageObject>(shared_from_this(), "/"));
   globalMetaInformation_ = doGetMetaInformation(*rootEntry.object);
 }
@@ -171,31 +173,35 @@ void HDF5Storage::purgeSnapshots() {
 }
 
 void HDF5Storage::buildObjectIndex() {
-  std::vector<std::pair<Hdf5Path, std::string>> work;
-  work.reserve(kHDF5StorageIndexReserve);
-  work.emplace_back(root_, "/");
-  // Breadth first: the list grows while it is walked.
-  for (std::size_t next = 0; next < work.size(); ++next) {
-    const Hdf5Path path = work[next].first;
-    const std::string id = work[next].second;
-    auto tags = file_->getTagValues(path);
-    const auto type = tags.find(kType);
+  // Breadth first, so that an id found twice keeps its shallowest path; a group that is its own
+  // descendant through a hard link is refused by the walk.
+  file_->walkGroups(root_, [this](const HDF5File::GroupVisit& group) {
+    const Hdf5Path& path = group.path;
+    const auto type = group.tags.find(kType);
     // A group without a "type" tag is no object.
-    if (type != tags.end() && !type->second.empty()) {
-      auto& entry = objects_.insert(id, path.toString());
-      if (!path.isRoot()) openingMembers_[path.getParent().toString()].emplace_back(id, type->second);
-      const std::string typeName = type->second;
-      loadingTags_.emplace(path, std::move(tags));
-      auto object = makeObject(path, typeName);
-      loadingTags_.reset();
-      objects_.setObject(entry, object);
+    if (type == group.tags.end() || type->second.empty()) return;
+    const std::string id = path == root_ ? std::string("/") : path.getLastId().toString();
+    auto& entry = objects_.insert(id, path);
+    if (!path.isRoot()) {
+      // The parent's text from the group's own: copying the parent's ids costs as much as the path is deep.
+      const std::string text = path.toString();
+      const std::size_t slash = text.rfind('/');
+      openingMembers_[slash == 0 ? std::string("/") : text.substr(0, slash)].emplace_back(id, type->second);
     }
-    for (const auto& child : file_->getChildGroups(path)) work.emplace_back(path.append(child), child.toString());
-  }
+    const std::string typeName = type->second;
+    loadingTags_.emplace(path, group.tags);
+    auto object = makeObject(path, typeName);
+    loadingTags_.reset();
+    objects_.setObject(entry, object);
+  });
 }
 
-void HDF5Storage::fillRegistrationCaches() {
+void HDF5Storage::fillRegistrationCaches(std::uint64_t spots) {
+  if (!std::dynamic_pointer_cast<Registration>(doGetObject("0"))) {
+    throw Hdf5Exception("Missing initial registration " + root_.append(kRegistrations).append("0").toString());
+  }
   for (const auto& registration : getRegistrations()) {
+    checkRegistrationLayout(*registration, spots);
     const Hdf5Path& path = getPath(*registration);
     HDF5File::DoubleMatrix stored;
     file_->readMatrix(path.append(kCoordinates), stored);
@@ -211,9 +217,7 @@ void HDF5Storage::fillRegistrationCaches() {
 }
 
 void HDF5Storage::openSpectra() {
-  const auto spectraGroup = getSpectraGroups();
-  if (!spectraGroup) throw TavriException("The project holds no spectra group");
-  const Hdf5Path& path = getPath(*spectraGroup);
+  const Hdf5Path& path = getPath(*getSpectraGroups());
   spectraDataset_ = file_->openDataSet(path.append(kSpectra));
   imagesDataset_ = file_->openDataSet(path.append(kImages));
 }
@@ -261,7 +265,7 @@ Hdf5Path HDF5Storage::createObjectGroup(const Hdf5Path& parent, const std::strin
 }
 
 void HDF5Storage::registerObject(const Hdf5Path& path) {
-  auto& entry = objects_.insert(path.getLastId().toString(), path.toString());
+  auto& entry = objects_.insert(path.getLastId().toString(), path);
   objects_.setObject(entry, loadObject(path));
 }
 
@@ -405,8 +409,10 @@ std::int64_t HDF5Storage::readSpotCount() {
 
 SpotList HDF5Storage::doGetSpotList(const StorageObject& object) {
   if (object.getType() != kSpectraGroup) {
+    const Hdf5Path path = getPath(object).append(kSpotList);
+    checkSpotValues(path);
     std::vector<std::uint64_t> spots;
-    file_->readVector(getPath(object).append(kSpotList), spots);
+    file_->readVector(path, spots);
     return SpotList(std::move(spots));
   }
   const std::int64_t count = readSpotCount();

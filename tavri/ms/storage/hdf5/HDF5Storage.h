@@ -271,7 +271,24 @@ private:
   void initializeCaches();
   void purgeSnapshots();
   void buildObjectIndex();
-  void fillRegistrationCaches();
+  // Opening's checks (HDF5StorageLayout.cpp): sizes are compared before anything is read whole.
+  struct SpectraExtent {
+    std::uint64_t bins;
+    std::uint64_t spots;
+  };
+  /// The spectra group, "nSpots", "spectra", "images" and the mass axis agree; the mass axis is
+  /// finite and ascending. The spots are those "nSpots" counts.
+  SpectraExtent checkSpectraLayout();
+  /// The registration's coordinates and spot sizes cover the spots; its transforms are 4 x 4.
+  void checkRegistrationLayout(const Registration& registration, std::uint64_t spots);
+  /// Reads "/MeasurementRasterIndices" once it covers the spots and every registration.
+  void readMeasurementRasterIndices(std::uint64_t spots);
+  /// Refuses, before it is read, a dataset of one value per spot that holds more than the
+  /// project's spots ("<path> has 7 values, the project has 6").
+  void checkSpotValues(const Hdf5Path& path);
+  /// The same for a dataset of one value per bin, which must hold exactly the project's bins.
+  void checkBinValues(const Hdf5Path& path);
+  void fillRegistrationCaches(std::uint64_t spots);
   void openSpectra();
   std::shared_ptr<StorageObject> loadObject(const Hdf5Path& path);
   /// The object of the kind the type names.

@@ -13,7 +13,9 @@
 namespace tavri::ms::storage::hdf5 {
 
 std::vector<std::uint64_t> HDF5Storage::doGetLabelValues(const Labels& labels) {
-  return readUnsigned(*file_, getPath(labels).append(kLabels));
+  const Hdf5Path path = getPath(labels).append(kLabels);
+  checkSpotValues(path);
+  return readUnsigned(*file_, path);
 }
 
 std::vector<std::shared_ptr<Labels>> HDF5Storage::doGetLabels() {

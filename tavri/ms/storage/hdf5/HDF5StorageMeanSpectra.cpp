@@ -61,15 +61,21 @@ std::shared_ptr<MeanSpectrum> HDF5Storage::doAddMeanSpectrum(const AbstractRegio
 }
 
 std::vector<double> HDF5Storage::doGetIntensities(const MeanSpectrum& meanSpectrum) {
-  return readDoubles(*file_, getPath(meanSpectrum).append(kIntensities));
+  const Hdf5Path path = getPath(meanSpectrum).append(kIntensities);
+  checkBinValues(path);
+  return readDoubles(*file_, path);
 }
 
 std::vector<double> HDF5Storage::doGetVariances(const MeanSpectrum& meanSpectrum) {
-  return readDoubles(*file_, getPath(meanSpectrum).append(kVariances));
+  const Hdf5Path path = getPath(meanSpectrum).append(kVariances);
+  checkBinValues(path);
+  return readDoubles(*file_, path);
 }
 
 std::vector<double> HDF5Storage::doGetSkyline(const MeanSpectrum& meanSpectrum) {
-  return readDoubles(*file_, getPath(meanSpectrum).append(kSkyline));
+  const Hdf5Path path = getPath(meanSpectrum).append(kSkyline);
+  checkBinValues(path);
+  return readDoubles(*file_, path);
 }
 
 std::string HDF5Storage::doGetNormalizationId(const MeanSpectrum& meanSpectrum) {
@@ -81,7 +87,9 @@ std::shared_ptr<SamplePositions> HDF5Storage::doGetGlobalMassAxis(const MeanSpec
 }
 
 std::vector<double> HDF5Storage::doGetValues(const Normalization& normalization) {
-  return readDoubles(*file_, getPath(normalization).append(kValues));
+  const Hdf5Path path = getPath(normalization).append(kValues);
+  checkSpotValues(path);
+  return readDoubles(*file_, path);
 }
 
 double HDF5Storage::doGetTargetValue(const Normalization& normalization) {

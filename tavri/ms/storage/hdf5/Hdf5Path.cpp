@@ -21,7 +21,11 @@ Hdf5Path::Hdf5Path(const char* text) : Hdf5Path(std::string(text)) {}
 
 Hdf5Path Hdf5Path::append(const Hdf5Id& id) const {
   if (id.empty()) throw Hdf5Exception("Hdf5Path: Requested to add empty id to path");
-  Hdf5Path result(*this);
+  // One allocation: paths of deeply nested groups are long, and opening builds one per group.
+  Hdf5Path result;
+  result.ids_.clear();
+  result.ids_.reserve(ids_.size() + 1);
+  result.ids_.insert(result.ids_.end(), ids_.begin(), ids_.end());
   result.ids_.push_back(id);
   return result;
 }

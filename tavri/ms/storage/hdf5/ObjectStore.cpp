@@ -30,7 +30,11 @@ const ObjectStore::Entry& ObjectStore::get(const std::string& id) const {
 
 ObjectStore::Entry& ObjectStore::insert(const std::string& id, const std::string& path) {
   TAVRI_ASSERT(!path.empty(), "Empty path");
-  return entries_.try_emplace(id, Entry{Hdf5Path(path), nullptr}).first->second;
+  return insert(id, Hdf5Path(path));
+}
+
+ObjectStore::Entry& ObjectStore::insert(const std::string& id, const Hdf5Path& path) {
+  return entries_.try_emplace(id, Entry{path, nullptr}).first->second;
 }
 
 void ObjectStore::setObject(Entry& entry, const std::shared_ptr<StorageObject>& object) {

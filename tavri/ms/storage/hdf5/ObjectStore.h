@@ -27,6 +27,8 @@ public:
   /// A new entry with the path and no object; an id already present keeps its entry, which is
   /// returned unchanged.
   Entry& insert(const std::string& id, const std::string& path);
+  /// The same for a path at hand, without reading it from its text.
+  Entry& insert(const std::string& id, const Hdf5Path& path);
   void setObject(Entry& entry, const std::shared_ptr<StorageObject>& object);
   /// Number of entries removed (0 or 1).
   std::size_t erase(const std::string& id);

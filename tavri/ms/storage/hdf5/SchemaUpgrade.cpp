@@ -128,6 +128,9 @@ bool needsSchemaUpgrade(const HDF5File& file) { return readSchemaVersion(file) <
 ChangeResult runChanges(const ChangeList& changes, HDF5File& file, Callback& callback) {
   const std::uint64_t stored = readSchemaVersion(file);
   const std::uint64_t count = changes.size();
+  // The steps walk the groups down recursively: a group that is its own descendant through a
+  // hard link would never let them end. The walk refuses it before any step changes the file.
+  if (stored < count) file.walkGroups(Hdf5Path(), [](const HDF5File::GroupVisit&) {});
   for (std::uint64_t version = stored; version < count; ++version) {
     const std::string target = std::to_string(version + 1);
     callback.status(version - stored, count - stored, "Converting into version " + target);

@@ -98,4 +98,40 @@ std::string answerOfChildProcess(const std::function<std::string()>& body) {
   return code == 0 ? answer : "ended with " + std::to_string(code);
 }
 
+std::string errorInChildProcess(const std::function<void()>& action, unsigned alarmSeconds) {
+  int channel[2];
+  if (::pipe(channel) != 0) throw std::runtime_error("cannot create a pipe");
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("cannot fork");
+  if (child == 0) {
+    ::close(channel[0]);
+    ::alarm(alarmSeconds);
+    std::string text;
+    try {
+      text = errorOf(action);
+    } catch (const std::exception& error) {
+      text = std::string("other exception: ") + error.what();
+    } catch (...) {
+      text = "other exception";
+    }
+    std::size_t written = 0;
+    while (written < text.size()) {
+      const ssize_t step = ::write(channel[1], text.data() + written, text.size() - written);
+      if (step <= 0) break;
+      written += static_cast<std::size_t>(step);
+    }
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  std::string text;
+  char buffer[4096];
+  ssize_t read = 0;
+  while ((read = ::read(channel[0], buffer, sizeof(buffer))) > 0) text.append(buffer, static_cast<std::size_t>(read));
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+  return text;
+}
+
 }  // namespace tavri::test

@@ -31,4 +31,10 @@ int runAndKill(const std::function<void()>& work);
 /// "exception: <text>" when it threw, "ended with <code>" when it crashed or exited on its own.
 std::string answerOfChildProcess(const std::function<std::string()>& body);
 
+/// What errorOf says of the action run in a forked child, where a crash or a hang cannot take the
+/// test down: "no error", the library exception's text, "other exception: " + what() for any other
+/// exception, or "killed by signal N" when the child died. A child still busy after the safety
+/// alarm (seconds) is killed by SIGALRM (14): a hang fails the test instead of blocking the suite.
+std::string errorInChildProcess(const std::function<void()>& action, unsigned alarmSeconds = 120);
+
 }  // namespace tavri::test

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tavri/ms/importer/imzml/BinaryDataArray.h"
+#include "tavri/ms/importer/imzml/Number.h"
+#include "tavri/ms/importer/imzml/ImzmlEnumerations.h"
+
+namespace tavri::platform {
+class MappedFile;
+}
+
+namespace tavri::ms::importer::imzml {
+
+/// A new number of the kind, 0.
+std::shared_ptr<Number> createNumber(NumberType numberType);
+/// Width of the kind in bytes.
+std::size_t elementSize(NumberType numberType);
+
+/// False without a number type; otherwise whether the encoded length is a whole number of
+/// elements.
+bool fitsNumberType(const BinaryDataArray& array);
+
+// The readers check the whole array before touching the binary file or allocating:
+// - no number type: std::invalid_argument "No number type specified";
+// - an array length of 0: std::runtime_error naming the array;
+// - an encoded length that is not array length × element width: InvalidBinaryDataArrayException
+//   with the fixed text, then the array's name and the lengths;
+// - bytes past the end of the file (offset + encoded length > file size, computed without
+//   overflow): std::runtime_error naming the array.
+// arrayName says which array it is in those texts ("Spectrum 3 (id \"...\"), m/z array").
+
+std::vector<float> readFloatArray(const platform::MappedFile& ibd, const BinaryDataArray& array,
+                                  const std::string& arrayName = "Binary data array");
+std::vector<double> readDoubleArray(const platform::MappedFile& ibd, const BinaryDataArray& array,
+                                    const std::string& arrayName = "Binary data array");
+
+/// (element count, last value, first value) of the array, reading only those two elements.
+std::tuple<std::uint64_t, double, double> arrayBounds(const platform::MappedFile& ibd, const BinaryDataArray& array,
+                                                      const std::string& arrayName = "Binary data array");
+
+}  // namespace tavri::ms::importer::imzml

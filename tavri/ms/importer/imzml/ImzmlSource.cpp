@@ -1,0 +1,352 @@
+#include "tavri/ms/importer/imzml/ImzmlSource.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "tavri/ms/PolygonSet.h"
+#include "tavri/ms/algorithms/MassAxisType.h"
+#include "tavri/ms/images/IntensityImage.h"
+#include "tavri/ms/importer/MassAxesIterator.h"
+#include "tavri/ms/importer/scanMassAxes.h"
+#include "tavri/ms/importer/imzml/BinaryDataReading.h"
+#include "tavri/ms/importer/imzml/FileDigests.h"
+#include "tavri/ms/importer/imzml/ImzmlValues.h"
+#include "tavri/ms/importer/imzml/renderImageToBytes.h"
+#include "tavri/platform/MappedFile.h"
+#include "tavri/utils/Encoding.h"
+#include "tavri/utils/HsvColor.h"
+#include "tavri/utils/StringUtils.h"
+
+namespace tavri::ms::importer::imzml {
+
+namespace {
+
+constexpr std::uint64_t kImzmlSourceUuidBytes = 16;
+
+std::string imzmlSourceStem(const std::string& path) {
+  return utils::local8BitToUtf8(std::filesystem::path(utils::utf8ToLocal8Bit(path)).stem().string());
+}
+
+std::string imzmlSourceFileName(const std::string& path) {
+  return utils::local8BitToUtf8(std::filesystem::path(utils::utf8ToLocal8Bit(path)).filename().string());
+}
+
+/// Two lower-case hexadecimal digits per byte.
+std::string imzmlSourceHex(const std::vector<unsigned char>& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char byte : bytes) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 15];
+  }
+  return text;
+}
+
+/// Six significant digits with a decimal point whatever the process locale.
+std::string imzmlSourceNumber(double value) {
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << value;
+  return text.str();
+}
+
+const FileContent& imzmlSourceFileContent(const MzML& model) { return *model.fileDescription()->fileContent(); }
+
+}  // namespace
+
+ImzmlSource::ImzmlSource(const MzML& model, const std::string& ibdPath, Callback& callback)
+    : Source(imzmlSourceStem(model.filePath())), imzmlPath_(model.filePath()), ibdPath_(ibdPath), model_(model) {
+  try {
+    ibdMapping_ = std::make_unique<platform::MappedFile>(utils::utf8ToLocal8Bit(ibdPath));
+  } catch (const std::system_error& e) {
+    throw std::runtime_error("Unable to open ibd file: " + ibdPath + " (" + e.code().message() + ")");
+  }
+  checkStructure();
+  // Writers of binary files above 4 GiB may have written offsets modulo 2^32. Below that size
+  // an offset that goes backwards is legal and must stay as written.
+  if (ibdMapping_->size() > (std::uint64_t{1} << 32)) {
+    unwrapExternalOffsets(model_);
+  }
+
+  callback.status(0, 0, "Reading " + imzmlPath_);
+  if (!imzmlSourceFileContent(model_).hasChecksum()) {
+    callback.warning("The provided imzML file does not provide a hash value. Unable to check file integrity.");
+  } else if (!checkIntegrity(callback)) {
+    return;
+  }
+  callback.status(0, 0, "Checking IBD File ");
+  checkIbdUuid(callback);
+  callback.status(0, 0, "Initializing Regions");
+  setUpRegion();
+  writeMetaInformation();
+  massAxis_.type = algorithms::CONSTANT;
+  if (model_.spectra().front().totalIonCurrent()) {
+    addTicOverview(callback);
+  }
+  detectMassAxis(callback);
+  callback.finished();
+}
+
+ImzmlSource::~ImzmlSource() = default;
+
+void ImzmlSource::checkStructure() const {
+  if (ibdMapping_->size() < kImzmlSourceUuidBytes) {
+    throw std::runtime_error("The ibd file " + ibdPath_ + " holds " + std::to_string(ibdMapping_->size()) +
+                             " bytes, fewer than the 16 bytes of its UUID.");
+  }
+  if (!model_.run() || model_.spectra().empty()) {
+    throw std::runtime_error("The imzML file " + imzmlPath_ + " holds no spectra.");
+  }
+  const auto& settings = model_.scanSettings();
+  if (!settings.pixelSizeX() || !settings.pixelSizeY()) {
+    throw std::runtime_error("The imzML file " + imzmlPath_ + " has no pixel size: commit a configuration first.");
+  }
+  const auto& spectra = model_.spectra();
+  for (std::uint64_t k = 0; k < spectra.size(); ++k) {
+    const auto& scan = spectra[k].scan();
+    if (*scan.positionX() > kMaxPosition || *scan.positionY() > kMaxPosition) {
+      throw std::runtime_error(describeSpectrum(k) + ": position (" + std::to_string(*scan.positionX()) + ", " +
+                               std::to_string(*scan.positionY()) + ") lies beyond " + std::to_string(kMaxPosition) +
+                               ".");
+    }
+    const auto mzLength = *spectra[k].mzArray()->externalArrayLength();
+    const auto intensityLength = *spectra[k].intensityArray()->externalArrayLength();
+    if (mzLength != intensityLength) {
+      throw std::runtime_error(describeSpectrum(k) + ": the m/z array holds " + std::to_string(mzLength) +
+                               " values but the intensity array " + std::to_string(intensityLength) + ".");
+    }
+  }
+}
+
+bool ImzmlSource::checkIntegrity(Callback& callback) const {
+  callback.status(0, 0, "Checking file integrity. This may take some time.");
+  const auto& content = imzmlSourceFileContent(model_);
+  // An empty declaration beside a filled one is no digest: check the one that is given.
+  std::string expected;
+  std::string computed;
+  if (content.md5() && !content.md5()->empty()) {
+    expected = *content.md5();
+    computed = imzmlSourceHex(fileMd5(ibdPath_));
+  } else if (content.sha1() && !content.sha1()->empty()) {
+    expected = *content.sha1();
+    computed = imzmlSourceHex(fileSha1(ibdPath_));
+  }
+  if (utils::toLowerCase(expected) != computed) {
+    callback.error("File integrity check failed. The .idb file (" + imzmlSourceFileName(ibdPath_) +
+                   ") has not been correctly transfered.");
+    return false;
+  }
+  return true;
+}
+
+void ImzmlSource::checkIbdUuid(Callback& callback) const {
+  Uuid found{};
+  std::memcpy(found.data(), ibdMapping_->data(), found.size());
+  const Uuid& expected = *imzmlSourceFileContent(model_).uuid();
+  if (found != expected) {
+    callback.warning("Ibd file is not correct for given imzMl file. UUIDs do not match, found " + uuidToString(found) +
+                     " expected " + uuidToString(expected));
+  }
+}
+
+void ImzmlSource::setUpRegion() {
+  const TransformMatrix transform = getRasterTransform(0);
+  double minX = std::numeric_limits<double>::max();
+  double minY = minX;
+  double maxX = -minX;
+  double maxY = -minX;
+  for (const auto& spectrum : model_.spectra()) {
+    const auto point = multiplyTransform(
+        transform, math::homogeneousPoint(static_cast<double>(*spectrum.scan().positionX()),
+                                          static_cast<double>(*spectrum.scan().positionY()), 0.0));
+    minX = std::min(minX, point(0));
+    maxX = std::max(maxX, point(0));
+    minY = std::min(minY, point(1));
+    maxY = std::max(maxY, point(1));
+  }
+  // Half a pixel around the spot centres, the x size in both directions.
+  const double h = *model_.scanSettings().pixelSizeX() / 2.0;
+  PolygonSet outline;
+  outline.addPolygon({{minX - h, minY - h}, {maxX + h, minY - h}, {maxX + h, maxY + h}, {minX - h, maxY + h},
+                      {minX - h, minY - h}});
+  outline.setOrientation(0, true);
+
+  auto region = std::make_shared<Region>(getName(), outline, std::vector<std::shared_ptr<Region>>{});
+  region->setColor(utils::toHexColor(utils::colorFromName(getName())));
+  std::set<SpotId> spots;
+  for (SpotId spot = 0; spot < getNumberOfSpectra(); ++spot) {
+    spots.insert(spots.end(), spot);
+  }
+  region->setSpots(spots);
+  regions_ = {region};
+}
+
+void ImzmlSource::writeMetaInformation() {
+  const auto& first = model_.spectra().front();
+  const std::string representation =
+      first.representationType() ? toString(*first.representationType()) : toString(RepresentationType::notSpecified);
+  const auto& binaryType = imzmlSourceFileContent(model_).ibdBinaryType();
+
+  metaInformation_.setPath("Source/");
+  metaInformation_.setValue("Name", "ImzMlSource");
+  metaInformation_.setValue("Description", "ImzMl " + representation + " data");
+  metaInformation_.setValue("Number of spectra in dataset", std::to_string(getNumberOfSpectra()));
+  metaInformation_.setValue("Spot size", imzmlSourceNumber(*model_.scanSettings().pixelSizeX()));
+
+  metaInformation_.enterGroup("FileInformation");
+  metaInformation_.setValue("spectrum representation", representation);
+  metaInformation_.setValue("ibd binary type", binaryType ? toString(*binaryType) : "N/A");
+  metaInformation_.leaveGroup();
+
+  metaInformation_.enterGroup("Spectrum");
+  if (first.polarity()) {
+    metaInformation_.setValue("scan polarity", toString(*first.polarity()));
+  }
+  metaInformation_.setValue("spectrum representation", representation);
+  metaInformation_.leaveGroup();
+
+  if (model_.softwareList()) {
+    metaInformation_.enterGroup("Software");
+    std::size_t i = 1;
+    for (const auto& software : model_.softwareList()->items()) {
+      metaInformation_.enterGroup("Software " + std::to_string(i++));
+      metaInformation_.setValue("id", software.id());
+      metaInformation_.setValue("version", software.version());
+      if (software.name()) {
+        metaInformation_.setValue("name", *software.name());
+      }
+      metaInformation_.leaveGroup();
+    }
+    metaInformation_.leaveGroup();
+  }
+  if (model_.instrumentConfigurationList()) {
+    metaInformation_.enterGroup("Instrument configuration");
+    std::size_t i = 1;
+    for (const auto& configuration : model_.instrumentConfigurationList()->items()) {
+      metaInformation_.enterGroup("Configuration " + std::to_string(i++));
+      metaInformation_.setValue("id", configuration.id());
+      for (const auto& term : configuration.cvParams()) {
+        metaInformation_.setValue(term.name(), term.value());
+      }
+      metaInformation_.leaveGroup();
+    }
+    metaInformation_.leaveGroup();
+  }
+  metaInformation_.setPath("");
+}
+
+void ImzmlSource::addTicOverview(Callback& callback) {
+  const auto& spectra = model_.spectra();
+  std::uint64_t minX = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t minY = minX;
+  std::uint64_t maxX = 0;
+  std::uint64_t maxY = 0;
+  double maxTic = 0.0;
+  for (const auto& spectrum : spectra) {
+    if (!spectrum.totalIonCurrent()) {
+      callback.warning("Not all spectra contain a TIC value.");
+      return;
+    }
+    minX = std::min(minX, *spectrum.scan().positionX());
+    maxX = std::max(maxX, *spectrum.scan().positionX());
+    minY = std::min(minY, *spectrum.scan().positionY());
+    maxY = std::max(maxY, *spectrum.scan().positionY());
+    maxTic = std::max(maxTic, *spectrum.totalIonCurrent());
+  }
+  // Positions are at most 2^31, so neither the extent nor the product overflows.
+  const std::uint64_t width = maxX - minX + 1;
+  const std::uint64_t height = maxY - minY + 1;
+  if (width * height > kMaxOverviewPixels) {
+    callback.warning("No overview image: the raster of " + std::to_string(width) + " x " + std::to_string(height) +
+                     " pixels exceeds " + std::to_string(kMaxOverviewPixels) + " pixels.");
+    return;
+  }
+  images::IntensityImage::Matrix intensities(width, height);
+  std::fill(intensities.data().begin(), intensities.data().end(), 0.0);
+  for (const auto& spectrum : spectra) {
+    // 255 is the brightest byte; a negative total counts as none.
+    const double scaled = maxTic > 0.0 ? std::max(0.0, *spectrum.totalIonCurrent()) / maxTic * 255.0 : 0.0;
+    intensities(*spectrum.scan().positionX() - minX, *spectrum.scan().positionY() - minY) = scaled;
+  }
+  images::IntensityImage image(intensities);
+  image.setColorMap("grayscale");
+
+  TransformMatrix transform = getRasterTransform(0);
+  transform(0, 3) = static_cast<double>(minX - 1) * transform(0, 0);
+  transform(1, 3) = static_cast<double>(minY - 1) * transform(1, 1);
+  opticalImages_.emplace_back(getName(), transform, renderImageToBytes(image));
+}
+
+void ImzmlSource::detectMassAxis(Callback& callback) {
+  callback.status(0, 0, "Checking all " + std::to_string(getNumberOfSpectra()) + " spectra for detecting mass axis.");
+  MassAxesIterator axes(*this);
+  const MassAxesSummary summary = scanMassAxes(axes, callback);
+  massAxis_.minMz = summary.lowestMz;
+  massAxis_.maxMz = summary.highestMz;
+  massAxis_.type = algorithms::CONSTANT;
+  // Centroided spectra are rebinned onto a finer axis than their longest peak list.
+  massAxis_.dataPoints = getSpectraType() == 0 ? summary.maxDataPoints * 100 : summary.maxDataPoints;
+}
+
+std::uint64_t ImzmlSource::getNumberOfSpectra() const { return model_.spectra().size(); }
+
+ImportedSpectrum ImzmlSource::getSpectrum(SpotId spot) const {
+  const auto& spectra = model_.spectra();
+  if (spot >= spectra.size()) {
+    throw std::out_of_range("Spectrum " + std::to_string(spot) + " does not exist: the imzML file holds " +
+                            std::to_string(spectra.size()) + " spectra.");
+  }
+  const Spectrum& spectrum = spectra[spot];
+  const std::string name = describeSpectrum(spot);
+  return ImportedSpectrum(readDoubleArray(*ibdMapping_, *spectrum.mzArray(), name + ", m/z array"),
+                          readFloatArray(*ibdMapping_, *spectrum.intensityArray(), name + ", intensity array"),
+                          "Spectrum", 0, *spectrum.scan().positionY(), *spectrum.scan().positionX());
+}
+
+SourceMassAxis ImzmlSource::getSpectrumMassRange(std::uint64_t index) const {
+  const Spectrum& spectrum = model_.spectra().at(index);
+  if (spectrum.lowestObservedMz() && spectrum.highestObservedMz()) {
+    return SourceMassAxis(*spectrum.lowestObservedMz(), *spectrum.highestObservedMz(),
+                          *spectrum.mzArray()->externalArrayLength());
+  }
+  const auto [count, last, first] = arrayBounds(*ibdMapping_, *spectrum.mzArray(), describeSpectrum(index) + ", m/z array");
+  return SourceMassAxis(first, last, count);
+}
+
+bool ImzmlSource::hasCommonMassAxis() const {
+  const auto& binaryType = imzmlSourceFileContent(model_).ibdBinaryType();
+  return binaryType && *binaryType == IbdBinaryType::continuous;
+}
+
+int ImzmlSource::getSpectraType() const {
+  const auto& representation = model_.spectra().front().representationType();
+  return representation && *representation == RepresentationType::profile ? 1 : 0;
+}
+
+TransformMatrix ImzmlSource::getRasterTransform(RasterId) const {
+  TransformMatrix transform;
+  transform(0, 0) = *model_.scanSettings().pixelSizeX();
+  transform(1, 1) = *model_.scanSettings().pixelSizeY();
+  return transform;
+}
+
+std::pair<std::uint64_t, std::uint64_t> ImzmlSource::getRasterStep(RasterId) const {
+  return {static_cast<std::uint64_t>(*model_.scanSettings().pixelSizeX()),
+          static_cast<std::uint64_t>(*model_.scanSettings().pixelSizeY())};
+}
+
+void ImzmlSource::accept(SourceVisitor&) const {
+  throw std::logic_error("ImzmlSource: source visitors are not available");
+}
+
+std::string ImzmlSource::describeSpectrum(std::uint64_t index) const {
+  return "Spectrum " + std::to_string(index) + " (id \"" + model_.spectra()[index].id() + "\")";
+}
+
+}  // namespace tavri::ms::importer::imzml

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tavri/Callback.h"
+#include "tavri/ms/importer/Source.h"
+#include "tavri/ms/importer/imzml/MzML.h"
+
+namespace tavri::platform {
+class MappedFile;
+}
+
+namespace tavri::ms::importer::imzml {
+
+/// The import source of one imzML data set: the parsed and configured document and its binary
+/// file, mapped read-only for the source's life. Construction checks the binary file (digest,
+/// UUID), builds one region over all spectra, the meta information, a grey-scale overview from
+/// the total ion currents and the mass axis; afterwards spectra are served by their 0-based
+/// position in the document.
+class ImzmlSource : public Source {
+public:
+  /// Positions above this are refused (a "-1" in the document reads as 2^64 - 1).
+  static constexpr std::uint64_t kMaxPosition = std::uint64_t{1} << 31;
+  /// Above this many pixels the overview is skipped with a warning.
+  static constexpr std::uint64_t kMaxOverviewPixels = std::uint64_t{1} << 26;
+
+  /// The model must carry pixel sizes (a committed configuration). Throws std::runtime_error
+  /// for a binary file that cannot be mapped or is shorter than its 16-byte UUID, a document
+  /// without spectra, spectra whose arrays differ in length or whose positions exceed
+  /// kMaxPosition, and any array that cannot be read while the mass axis is detected. A failed
+  /// digest check is reported through the callback's error and leaves the source without
+  /// region, image or mass axis.
+  ImzmlSource(const MzML& model, const std::string& ibdPath, Callback& callback);
+  ~ImzmlSource() override;
+
+  const std::vector<std::shared_ptr<Region>>& getRegions() const override { return regions_; }
+  std::vector<std::shared_ptr<Region>>& getRegions() override { return regions_; }
+  const std::vector<SourceOpticalImage>& getOpticalImages() const override { return opticalImages_; }
+  std::vector<SourceOpticalImage>& getOpticalImages() override { return opticalImages_; }
+  void addOpticalImage(const SourceOpticalImage& image) override { opticalImages_.push_back(image); }
+
+  std::uint64_t getNumberOfSpectra() const override;
+  /// Positions as written (1-based), raster 0, spot name "Spectrum". std::out_of_range for a
+  /// spot beyond the spectra.
+  ImportedSpectrum getSpectrum(SpotId spot) const override;
+  /// From the declared lowest and highest observed m/z when both are there, otherwise from the
+  /// first and last value of the m/z array.
+  SourceMassAxis getSpectrumMassRange(std::uint64_t index) const override;
+  /// True for a continuous binary file.
+  bool hasCommonMassAxis() const override;
+  SourceMassAxis getMassAxisDefinition() const override { return massAxis_; }
+  int getSpectraType() const override;
+  /// diag(pixel size x, pixel size y, 1, 1) for every raster.
+  TransformMatrix getRasterTransform(RasterId raster) const override;
+  std::pair<std::uint64_t, std::uint64_t> getRasterStep(RasterId raster) const override;
+  std::string getFileName() const override { return imzmlPath_; }
+  /// Source visitors are not available in this library yet: std::logic_error.
+  void accept(SourceVisitor& visitor) const override;
+
+  const MzML& getModel() const { return model_; }
+
+private:
+  void checkStructure() const;
+  bool checkIntegrity(Callback& callback) const;
+  void checkIbdUuid(Callback& callback) const;
+  void setUpRegion();
+  void writeMetaInformation();
+  void addTicOverview(Callback& callback);
+  void detectMassAxis(Callback& callback);
+  /// "Spectrum <index> (id "<id>")" for error texts.
+  std::string describeSpectrum(std::uint64_t index) const;
+
+  std::string imzmlPath_;
+  std::string ibdPath_;
+  MzML model_;
+  std::unique_ptr<platform::MappedFile> ibdMapping_;
+  std::vector<std::shared_ptr<Region>> regions_;
+  std::vector<SourceOpticalImage> opticalImages_;
+  SourceMassAxis massAxis_;
+};
+
+}  // namespace tavri::ms::importer::imzml

@@ -1,0 +1,450 @@
+#include "tavri/ms/importer/imzml/ImzmlSource.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tavri/ms/algorithms/MassAxisType.h"
+#include "tavri/ms/importer/imzml/ImzmlFileQuery.h"
+#include "tavri/ms/importer/imzml/InvalidBinaryDataArrayException.h"
+#include "tavri/ms/importer/imzml/parseImzmlFile.h"
+#include "tavri/utils/HsvColor.h"
+#include "tavri/utils/Md5.h"
+#include "tests/support/TempDir.h"
+#include "tests/tavri/ms/importer/RecordingCallback.h"
+#include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
+
+namespace tavri::ms::importer::imzml {
+namespace {
+
+using tavri::test::ImzMlFixture;
+using testing::HasSubstr;
+using testing::StrEq;
+
+/// The source of a written pair, made the way the import makes it: the file query, checked
+/// and validated, then the source, all with one recording callback.
+struct ImzmlSourceRun {
+  test::RecordingCallback callback;
+  std::unique_ptr<ImzmlSource> source;
+
+  ImzmlSourceRun(const std::string& imzmlPath, const std::string& ibdPath) {
+    const ImzmlFileQuery query(imzmlPath, callback);
+    source = std::make_unique<ImzmlSource>(query.validate().model(), ibdPath, callback);
+  }
+  explicit ImzmlSourceRun(ImzMlFixture& fixture) : ImzmlSourceRun(fixture.write(), fixture.ibdPath()) {}
+};
+
+/// The source of a document that the query would not validate: straight from the parse.
+std::unique_ptr<ImzmlSource> imzmlSourceOfParse(ImzMlFixture& fixture, test::RecordingCallback& callback) {
+  const std::string imzmlPath = fixture.write();
+  MzML model(imzmlPath);
+  parseImzmlFile(model, imzmlPath, callback);
+  return std::make_unique<ImzmlSource>(model, fixture.ibdPath(), callback);
+}
+
+/// The source's construction with the first failure's text, "" when it was built.
+std::string imzmlSourceFailure(ImzMlFixture& fixture) {
+  try {
+    test::RecordingCallback callback;
+    imzmlSourceOfParse(fixture, callback);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+struct ImzmlSourcePicture {
+  unsigned width = 0;
+  unsigned height = 0;
+  std::vector<unsigned char> rgb;
+};
+
+ImzmlSourcePicture decodeImzmlSourcePng(const std::vector<char>& bytes) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  EXPECT_NE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()), 0);
+  image.format = PNG_FORMAT_RGB;
+  ImzmlSourcePicture picture{image.width, image.height, std::vector<unsigned char>(PNG_IMAGE_SIZE(image))};
+  EXPECT_NE(png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr), 0);
+  return picture;
+}
+
+std::string imzmlSourceExample(const std::string& name) { return std::string(TAVRI_TEST_DATA_DIR) + "/imzml/" + name; }
+
+TEST(ImzmlSource, FixtureA) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  ImzmlSourceRun run(fixture);
+  const ImzmlSource& source = *run.source;
+  EXPECT_THAT(run.callback.warnings_, testing::IsEmpty());
+  EXPECT_THAT(run.callback.errors_, testing::IsEmpty());
+  EXPECT_EQ(run.callback.finished_, 2);  // the query, then the source
+
+  ASSERT_EQ(source.getNumberOfSpectra(), 6u);
+  for (SpotId k = 0; k < 6; ++k) {
+    const auto spectrum = source.getSpectrum(k);
+    EXPECT_EQ(spectrum.mzValues, (std::vector<double>{100, 125, 150, 175, 200}));
+    const auto f = static_cast<float>(k);
+    EXPECT_EQ(spectrum.intensities, (std::vector<float>{1 + f, 0, 2 + 2 * f, 0, 1}));
+    EXPECT_EQ(spectrum.x, 1 + k % 3);
+    EXPECT_EQ(spectrum.y, 1 + k / 3);
+    EXPECT_EQ(spectrum.rasterId, 0u);
+    EXPECT_EQ(spectrum.spotName, "Spectrum");
+  }
+  EXPECT_TRUE(source.hasCommonMassAxis());
+  EXPECT_EQ(source.getSpectraType(), 1);
+  const auto axis = source.getMassAxisDefinition();
+  EXPECT_EQ(axis.type, algorithms::CONSTANT);
+  EXPECT_EQ(axis.minMz, 100.0);
+  EXPECT_EQ(axis.maxMz, 200.0);
+  EXPECT_EQ(axis.dataPoints, 5u);
+
+  ASSERT_EQ(source.getRegions().size(), 1u);
+  const Region& region = *source.getRegions().front();
+  EXPECT_EQ(region.getName(), "A");
+  EXPECT_EQ(region.getInitialName(), "A");
+  EXPECT_EQ(region.getSpots(), (std::set<SpotId>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(region.getColor(), utils::toHexColor(utils::colorFromName("A")));
+  // spot centres 20..60 × 20..40, widened by half a pixel
+  const auto box = region.getPolygons().getBoundingBox();
+  EXPECT_EQ(box.x, 10.0);
+  EXPECT_EQ(box.y, 10.0);
+  EXPECT_EQ(box.width, 60.0);
+  EXPECT_EQ(box.height, 40.0);
+
+  const TransformMatrix raster = source.getRasterTransform(0);
+  TransformMatrix expected;
+  expected(0, 0) = 20;
+  expected(1, 1) = 20;
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      EXPECT_EQ(raster(row, column), expected(row, column)) << row << "," << column;
+    }
+  }
+  EXPECT_EQ(source.getRasterStep(0), std::make_pair(std::uint64_t{20}, std::uint64_t{20}));
+
+  const auto& meta = source.getMetaInformation();
+  EXPECT_EQ(meta.getValue("Source/Name"), "ImzMlSource");
+  EXPECT_EQ(meta.getValue("Source/Description"), "ImzMl profile spectrum data");
+  EXPECT_EQ(meta.getValue("Source/Spot size"), "20");
+  EXPECT_EQ(meta.getValue("Source/Number of spectra in dataset"), "6");
+  EXPECT_EQ(meta.getValue("Source/FileInformation/ibd binary type"), "continuous");
+  EXPECT_EQ(meta.getValue("Source/Spectrum/scan polarity"), "positive scan");
+  EXPECT_EQ(meta.getValue("Source/Software/Software 1/name"), "custom unreleased software tool: fixture");
+  EXPECT_EQ(meta.getValue("Source/Instrument configuration/Configuration 1/id"), "IC1");
+
+  ASSERT_EQ(source.getOpticalImages().size(), 1u);
+  const auto& overview = source.getOpticalImages().front();
+  EXPECT_EQ(overview.name, "A");
+  EXPECT_EQ(overview.imageType, ".png");
+  EXPECT_EQ(overview.transform(0, 3), 0.0);  // the smallest position is 1
+  const auto picture = decodeImzmlSourcePng(overview.imageData);
+  EXPECT_EQ(picture.width, 3u);
+  EXPECT_EQ(picture.height, 2u);
+  // TIC 4 + 3k scaled by 255 / 19: spot 0 → 53, spot 5 (the largest) → 255, white
+  EXPECT_EQ(picture.rgb[0], 53);
+  EXPECT_EQ(picture.rgb[(1 * 3 + 2) * 3], 255);
+}
+
+TEST(ImzmlSource, TakesTheCommittedConfiguration) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.withScanSettingsParams("").withoutRepresentation();
+  test::RecordingCallback callback;
+  ImzmlFileQuery query(fixture.write(), callback);
+  ImzmlConfig config(query.config());
+  config.pixelSizeX.value = 25;
+  config.pixelSizeY.value = 30;
+  config.representationType.value = RepresentationType::centroid;
+  config.setStatusOfAll(ImzmlConfigStatus::OK);
+  query.commitConfig(config);
+  const ImzmlSource source(query.validate().model(), fixture.ibdPath(), callback);
+  const TransformMatrix raster = source.getRasterTransform(0);
+  EXPECT_EQ(raster(0, 0), 25.0);
+  EXPECT_EQ(raster(1, 1), 30.0);
+  EXPECT_EQ(source.getRasterStep(0), std::make_pair(std::uint64_t{25}, std::uint64_t{30}));
+  EXPECT_EQ(source.getSpectraType(), 0);
+  EXPECT_EQ(source.getMetaInformation().getValue("Source/Description"), "ImzMl centroid spectrum data");
+  EXPECT_EQ(source.getMassAxisDefinition().dataPoints, 500u);  // centroids: 100 × the longest spectrum
+}
+
+TEST(ImzmlSource, ProcessedDataScanEverySpectrumAndCentroidsGetAHundredfoldAxis) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.processed().centroid();
+  fixture.spectra()[3].mz = std::vector<double>(1200);
+  fixture.spectra()[3].intensities = std::vector<float>(1200, 1.0f);
+  for (std::size_t i = 0; i < 1200; ++i) {
+    fixture.spectra()[3].mz[i] = 50.0 + static_cast<double>(i);
+  }
+  ImzmlSourceRun run(fixture);
+  EXPECT_FALSE(run.source->hasCommonMassAxis());
+  EXPECT_EQ(run.source->getSpectraType(), 0);
+  EXPECT_EQ(run.callback.progress_.size(), 6u);  // one mass range per spectrum
+  const auto axis = run.source->getMassAxisDefinition();
+  EXPECT_EQ(axis.minMz, 50.0);
+  EXPECT_EQ(axis.maxMz, 1249.0);
+  EXPECT_EQ(axis.dataPoints, 120000u);
+  EXPECT_EQ(run.source->getSpectrum(3).mzValues, fixture.spectra()[3].mz);
+}
+
+/// Raw little-endian floats of the file at an offset.
+std::vector<float> imzmlSourceRawFloats(const std::string& path, std::uint64_t offset, std::uint64_t count) {
+  std::ifstream file(path, std::ios::binary);
+  file.seekg(static_cast<std::streamoff>(offset));
+  std::vector<float> values(count);
+  file.read(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(count * sizeof(float)));
+  return values;
+}
+
+class ImzmlSourceExample : public testing::TestWithParam<std::string> {};
+
+TEST_P(ImzmlSourceExample, SpectraAreTheArraysAtTheirDeclaredOffsets) {
+  const std::string stem = GetParam();
+  ImzmlSourceRun run(imzmlSourceExample(stem + ".imzML"), imzmlSourceExample(stem + ".ibd"));
+  const ImzmlSource& source = *run.source;
+  EXPECT_THAT(run.callback.errors_, testing::IsEmpty());
+  EXPECT_THAT(run.callback.warnings_, testing::IsEmpty());  // SHA-1 and UUID pass
+  EXPECT_EQ(source.getRasterStep(0), std::make_pair(std::uint64_t{100}, std::uint64_t{100}));
+  EXPECT_EQ(source.hasCommonMassAxis(), stem == "Example_Continuous");
+
+  ASSERT_EQ(source.getNumberOfSpectra(), 9u);
+  const std::string ibd = imzmlSourceExample(stem + ".ibd");
+  for (SpotId k = 0; k < 9; ++k) {
+    const auto& declared = source.getModel().spectra()[k];
+    const auto spectrum = source.getSpectrum(k);
+    ASSERT_EQ(spectrum.intensities.size(), 8399u);
+    EXPECT_EQ(spectrum.intensities, imzmlSourceRawFloats(ibd, *declared.intensityArray()->externalOffset(), 8399));
+    const auto mz = imzmlSourceRawFloats(ibd, *declared.mzArray()->externalOffset(), 8399);
+    EXPECT_EQ(spectrum.mzValues, std::vector<double>(mz.begin(), mz.end()));
+  }
+  ASSERT_EQ(source.getOpticalImages().size(), 1u);
+  const auto picture = decodeImzmlSourcePng(source.getOpticalImages().front().imageData);
+  EXPECT_EQ(picture.width, 3u);
+  EXPECT_EQ(picture.height, 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Standard, ImzmlSourceExample, testing::Values("Example_Continuous", "Example_Processed"));
+
+const std::string kImzmlSourceWrongSha1 = "0000000000000000000000000000000000000000";
+
+struct ImzmlSourceDigestCase {
+  const char* name;
+  std::function<void(ImzMlFixture&)> modify;
+  std::vector<std::string> warnings;
+  std::vector<std::string> errors;
+};
+
+class ImzmlSourceDigest : public testing::TestWithParam<ImzmlSourceDigestCase> {};
+
+TEST_P(ImzmlSourceDigest, ReportsThroughTheCallback) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  GetParam().modify(fixture);
+  ImzmlSourceRun run(fixture);
+  EXPECT_EQ(run.callback.warnings_, GetParam().warnings);
+  EXPECT_EQ(run.callback.errors_, GetParam().errors);
+  // a failed digest stops the construction before the region is made
+  EXPECT_EQ(run.source->getRegions().size(), GetParam().errors.empty() ? 1u : 0u);
+}
+
+const std::string kImzmlSourceFailedDigest =
+    "File integrity check failed. The .idb file (A.ibd) has not been correctly transfered.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, ImzmlSourceDigest,
+    testing::Values(
+        ImzmlSourceDigestCase{"wrongSha1", [](ImzMlFixture& f) { f.withSha1(kImzmlSourceWrongSha1); }, {},
+                              {kImzmlSourceFailedDigest}},
+        ImzmlSourceDigestCase{"upperCaseSha1", [](ImzMlFixture& f) { f.withUpperCaseSha1(); }, {}, {}},
+        ImzmlSourceDigestCase{
+            "noDigest", [](ImzMlFixture& f) { f.withoutChecksum(); },
+            {"The provided imzML file does not provide a hash value. Unable to check file integrity."}, {}},
+        // an empty MD5 is no digest: the SHA-1 beside it decides
+        ImzmlSourceDigestCase{"emptyMd5BesideSha1", [](ImzMlFixture& f) { f.withMd5(""); }, {}, {}},
+        ImzmlSourceDigestCase{"wrongMd5BesideRightSha1",
+                              [](ImzMlFixture& f) { f.withMd5("00000000000000000000000000000000"); }, {},
+                              {kImzmlSourceFailedDigest}},
+        ImzmlSourceDigestCase{
+            "wrongUuid",
+            [](ImzMlFixture& f) {
+              f.withIbdUuid({0xAB, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0xEF});
+            },
+            {"Ibd file is not correct for given imzMl file. UUIDs do not match, found "
+             "ab010203-0405-0607-0809-0a0b0c0d0eef expected 554a27fa-79d2-4766-9a2c-862e6d78b1f3"},
+            {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImzmlSource, RightMd5IsCheckedInPlaceOfTheSha1) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.write();
+  // MD5 of the bytes the fixture writes, computed from the file itself
+  std::ifstream ibd(fixture.ibdPath(), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(ibd)), std::istreambuf_iterator<char>());
+  utils::Md5 md5;
+  md5.update(bytes);
+  md5.finalize();
+  std::string hex;
+  for (unsigned char byte : md5.getDigest()) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  fixture.withSha1(kImzmlSourceWrongSha1).withMd5(hex);
+  ImzmlSourceRun run(fixture);
+  EXPECT_THAT(run.callback.errors_, testing::IsEmpty());
+}
+
+TEST(ImzmlSource, WrongEncodedLengthIsRefusedWhenTheSpectrumIsRead) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.spectra()[2].intensities = std::vector<float>(100, 1.0f);
+  fixture.spectra()[2].mz = std::vector<double>(100, 1.0);
+  fixture.processed().withIntensityArray(2, {std::nullopt, 100, 402});
+  ImzmlSourceRun run(fixture);
+  EXPECT_THAT([&] { run.source->getSpectrum(2); },
+              testing::ThrowsMessage<InvalidBinaryDataArrayException>(StrEq(
+                  "Invalid data type. The .ibd file may contain a different data type than the .imzML file has "
+                  "specifed. Spectrum 2 (id \"Scan=3\"), intensity array: 402 bytes for 100 values of 4 bytes.")));
+  EXPECT_EQ(run.source->getSpectrum(1).intensities.size(), 5u);
+}
+
+TEST(ImzmlSource, MissingIbdIsNamed) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.write();
+  std::remove(fixture.ibdPath().c_str());
+  EXPECT_THAT([&] { ImzmlSourceRun(fixture.imzmlPath(), fixture.ibdPath()); },
+              testing::ThrowsMessage<std::runtime_error>(
+                  StrEq("Unable to open ibd file: " + fixture.ibdPath() + " (No such file or directory)")));
+}
+
+struct ImzmlSourceRefusalCase {
+  const char* name;
+  std::function<void(ImzMlFixture&)> modify;
+  std::string message;  ///< "<ibd>" stands for the binary file's path, "<imzml>" for the document's
+};
+
+class ImzmlSourceRefusal : public testing::TestWithParam<ImzmlSourceRefusalCase> {};
+
+TEST_P(ImzmlSourceRefusal, NamesTheProblem) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  GetParam().modify(fixture);
+  std::string message = GetParam().message;
+  const auto replace = [&message](const std::string& key, const std::string& value) {
+    if (const auto at = message.find(key); at != std::string::npos) {
+      message.replace(at, key.size(), value);
+    }
+  };
+  replace("<ibd>", fixture.ibdPath());
+  replace("<imzml>", fixture.imzmlPath());
+  EXPECT_EQ(imzmlSourceFailure(fixture), message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Construction, ImzmlSourceRefusal,
+    testing::Values(
+        ImzmlSourceRefusalCase{"noSpectra", [](ImzMlFixture& f) { f.spectra().clear(); },
+                               "The imzML file <imzml> holds no spectra."},
+        ImzmlSourceRefusalCase{"unequalArrays",
+                               [](ImzMlFixture& f) { f.processed().withIntensityArray(4, {std::nullopt, 4, 16}); },
+                               "Spectrum 4 (id \"Scan=5\"): the m/z array holds 5 values but the intensity array 4."},
+        // "-1" reads as 2^64 - 1
+        ImzmlSourceRefusalCase{"positionMinusOne", [](ImzMlFixture& f) { f.spectra()[1].y = ~std::uint64_t{0}; },
+                               "Spectrum 1 (id \"Scan=2\"): position (2, 18446744073709551615) lies beyond "
+                               "2147483648."},
+        ImzmlSourceRefusalCase{"positionAbove2To31",
+                               [](ImzMlFixture& f) { f.spectra()[0].x = (std::uint64_t{1} << 31) + 1; },
+                               "Spectrum 0 (id \"Scan=1\"): position (2147483649, 1) lies beyond 2147483648."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImzmlSource, IbdShorterThanItsUuidIsRefused) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.withoutChecksum().write();
+  std::ofstream(fixture.ibdPath(), std::ios::binary | std::ios::trunc) << "0123456789";
+  EXPECT_THAT([&] { ImzmlSourceRun(fixture.imzmlPath(), fixture.ibdPath()); },
+              testing::ThrowsMessage<std::runtime_error>(
+                  StrEq("The ibd file " + fixture.ibdPath() + " holds 10 bytes, fewer than the 16 bytes of its UUID.")));
+}
+
+TEST(ImzmlSource, OverviewAboveThePixelCapIsSkippedWithAWarning) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.spectra()[5].x = 10000;
+  fixture.spectra()[5].y = 10000;
+  ImzmlSourceRun run(fixture);
+  EXPECT_EQ(run.callback.warnings_,
+            std::vector<std::string>{"No overview image: the raster of 10000 x 10000 pixels exceeds 67108864 pixels."});
+  EXPECT_TRUE(run.source->getOpticalImages().empty());
+  EXPECT_EQ(run.source->getRegions().size(), 1u);
+}
+
+TEST(ImzmlSource, MissingTicSkipsTheOverviewWithAWarning) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.spectra()[4].tic.reset();
+  ImzmlSourceRun run(fixture);
+  EXPECT_EQ(run.callback.warnings_, std::vector<std::string>{"Not all spectra contain a TIC value."});
+  EXPECT_TRUE(run.source->getOpticalImages().empty());
+}
+
+// Below 4 GiB an offset that goes backwards is legal: arrays stored out of order stay where
+// the document puts them.
+TEST(ImzmlSource, BackwardOffsetsOfASmallFileAreReadAsWritten) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.write();
+  // continuous: m/z at 16 (40 bytes), then the six intensity arrays of 20 bytes from 56
+  fixture.withIntensityArray(0, {std::string("76"), std::nullopt, std::nullopt})
+      .withIntensityArray(1, {std::string("56"), std::nullopt, std::nullopt});
+  ImzmlSourceRun run(fixture);
+  EXPECT_EQ(run.source->getSpectrum(0).intensities, fixture.spectra()[1].intensities);
+  EXPECT_EQ(run.source->getSpectrum(1).intensities, fixture.spectra()[0].intensities);
+}
+
+// A writer of a file above 4 GiB wrote the offsets modulo 2^32: 100, 4294967000 and then
+// 50, which stands for 2^32 + 50.
+TEST(ImzmlSource, OffsetsWrittenModulo2To32AreRepairedAbove4GiB) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.spectra().resize(3);
+  fixture.withoutChecksum()
+      .withIntensityArray(0, {std::string("100"), std::nullopt, std::nullopt})
+      .withIntensityArray(1, {std::string("4294967000"), std::nullopt, std::nullopt})
+      .withIntensityArray(2, {std::string("50"), std::nullopt, std::nullopt});
+  fixture.write();
+  {
+    // sparse: only the written blocks take space
+    std::fstream ibd(fixture.ibdPath(), std::ios::binary | std::ios::in | std::ios::out);
+    const std::uint64_t offsets[] = {100, 4294967000ull, 4294967346ull};
+    for (std::size_t k = 0; k < 3; ++k) {
+      ibd.seekp(static_cast<std::streamoff>(offsets[k]));
+      ibd.write(reinterpret_cast<const char*>(fixture.spectra()[k].intensities.data()), 20);
+    }
+    ASSERT_TRUE(ibd.good());
+  }
+  ASSERT_EQ(std::filesystem::file_size(fixture.ibdPath()), 4294967366u);
+  ImzmlSourceRun run(fixture.imzmlPath(), fixture.ibdPath());
+  const auto& spectra = run.source->getModel().spectra();
+  EXPECT_EQ(*spectra[0].intensityArray()->externalOffset(), 100u);
+  EXPECT_EQ(*spectra[1].intensityArray()->externalOffset(), 4294967000u);
+  EXPECT_EQ(*spectra[2].intensityArray()->externalOffset(), 4294967346u);
+  EXPECT_EQ(*spectra[2].mzArray()->externalOffset(), 16u);
+  for (SpotId k = 0; k < 3; ++k) {
+    EXPECT_EQ(run.source->getSpectrum(k).intensities, fixture.spectra()[k].intensities) << k;
+  }
+}
+
+}  // namespace
+}  // namespace tavri::ms::importer::imzml

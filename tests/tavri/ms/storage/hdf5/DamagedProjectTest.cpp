@@ -1,0 +1,252 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <boost/numeric/ublas/matrix.hpp>
+
+#include "tavri/NoCallback.h"
+#include "tavri/TavriException.h"
+#include "tavri/ms/Region.h"
+#include "tavri/ms/Registration.h"
+#include "tavri/ms/SamplePositions.h"
+#include "tavri/ms/SpectraGroup.h"
+#include "tavri/ms/storage/hdf5/HDF5File.h"
+#include "tavri/ms/storage/hdf5/SchemaUpgrade.h"
+#include "tests/support/TempDir.h"
+#include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
+#include "tests/tavri/ms/storage/hdf5/LegacyProject.h"
+#include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
+#include "tests/tavri/ms/storage/hdf5/TestProject.h"
+
+namespace tavri::ms::storage::hdf5 {
+namespace {
+
+using test::errorInChildProcess;
+using test::TempDir;
+using testing::StrEq;
+
+// Far more than any machine holds: reading it whole would ask for terabytes.
+constexpr std::uint64_t kDamagedHuge = std::uint64_t{1} << 40;
+
+// Opens the project and reads what a user reaches: every spectrum, the mass axis, every region's
+// spots, each spot's coordinates and transform.
+void damagedReadWholeProject(const std::string& fileName) {
+  const auto project = test::openProject(fileName);
+  auto& storage = *project.storage;
+  const auto spectraGroup = storage.getSpectraGroups();
+  std::vector<double> masses;
+  spectraGroup->getGlobalMassAxis()->getPositions(masses);
+  const auto registration = storage.getRegistration();
+  for (std::uint64_t spot = 0; spot < spectraGroup->getSpots().size(); ++spot) {
+    spectraGroup->getSpectrum(spot);
+    registration->getCoordinate(spot);
+    registration->getSpotPixelToWorld(spot);
+  }
+  for (const auto& region : storage.getRegions()) region->getSpots();
+}
+
+struct DamageCase {
+  const char* name;
+  std::function<void(HDF5File&)> damage;
+  const char* expected;
+};
+
+// 3 x 2 spots, 5 bins, the region "A" with two spots.
+std::string damagedBaseProject(const TempDir& dir) {
+  return test::TestProject(dir.file("whole.tvl")).spots(3, 2).bins(5).region("/Regions", "A", "A", {0, 1}).write();
+}
+
+void damagedReplaceMatrix(HDF5File& file, const std::string& path, std::size_t rows, std::size_t columns) {
+  file.remove(Hdf5Path(path));
+  file.writeMatrix(Hdf5Path(path), HDF5File::DoubleMatrix(rows, columns, 1.0));
+}
+
+void damagedDeclare(HDF5File& file, const std::string& path, std::uint64_t rows, std::uint64_t columns) {
+  file.remove(Hdf5Path(path));
+  file.createDataSet2D(Hdf5Path(path), HDF5File::DataType::Float, rows, columns);
+}
+
+void damagedAxis(HDF5File& file, const std::vector<double>& masses) {
+  const Hdf5Path axis("/SamplePositions/GlobalMassAxis/SamplePositions");
+  file.remove(axis);
+  file.writeVector(axis, masses, HDF5File::FloatStorage::Float);
+}
+
+class DamagedProject : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedProject, IsRefusedWithATextNamingTheObjectAndBothSizes) {
+  TempDir dir;
+  const std::string fileName = dir.file("damaged.tvl");
+  std::filesystem::copy_file(damagedBaseProject(dir), fileName);
+  {
+    HDF5File file(fileName, false);
+    GetParam().damage(file);
+  }
+  EXPECT_THAT(errorInChildProcess([&] { damagedReadWholeProject(fileName); }), StrEq(GetParam().expected));
+}
+
+const std::string kDamagedSpectra = "/SpectraGroups/InitialMeasurement/spectra";
+const std::string kDamagedImages = "/SpectraGroups/InitialMeasurement/images";
+
+INSTANTIATE_TEST_SUITE_P(
+    Opening, DamagedProject,
+    testing::Values(
+        DamageCase{"whole", [](HDF5File&) {}, "no error"},
+        DamageCase{"absurdSpotCount", [](HDF5File& file) { file.setTag(Hdf5Path(), "nSpots", "100000000000"); },
+                   "/SpectraGroups/InitialMeasurement/spectra has 6 spots, tag \"nSpots\" of / has 100000000000"},
+        DamageCase{"spotCountNoNumber", [](HDF5File& file) { file.setTag(Hdf5Path(), "nSpots", "6 spots"); },
+                   "Tag \"nSpots\" of / is not a number of spots: \"6 spots\""},
+        DamageCase{"negativeSpotCount", [](HDF5File& file) { file.setTag(Hdf5Path(), "nSpots", "-1"); },
+                   "Tag \"nSpots\" of / is not a number of spots: \"-1\""},
+        // "spectra" may hold unwritten rows beyond "nSpots"; the registration may not.
+        DamageCase{"fewerSpotsThanSpectra", [](HDF5File& file) { file.setTag(Hdf5Path(), "nSpots", "5"); },
+                   "/Registrations/0/Coordinates has 6 spots, tag \"nSpots\" of / has 5"},
+        DamageCase{"imagesOfOneSpotMore", [](HDF5File& file) { damagedDeclare(file, kDamagedImages, 5, 7); },
+                   "/SpectraGroups/InitialMeasurement/images has 7 spots, /SpectraGroups/InitialMeasurement/spectra "
+                   "has 6"},
+        DamageCase{"imagesDeclaredHuge",
+                   [](HDF5File& file) { damagedDeclare(file, kDamagedImages, 5, kDamagedHuge); },
+                   "/SpectraGroups/InitialMeasurement/images has 1099511627776 spots, "
+                   "/SpectraGroups/InitialMeasurement/spectra has 6"},
+        DamageCase{"imagesOfOneBinLess", [](HDF5File& file) { damagedDeclare(file, kDamagedImages, 4, 6); },
+                   "/SpectraGroups/InitialMeasurement/images has 4 bins, /SpectraGroups/InitialMeasurement/spectra "
+                   "has 5"},
+        DamageCase{"spectraOfOneSpotLess", [](HDF5File& file) { damagedDeclare(file, kDamagedSpectra, 5, 5); },
+                   "/SpectraGroups/InitialMeasurement/spectra has 5 spots, tag \"nSpots\" of / has 6"},
+        DamageCase{"axisOneValueShort", [](HDF5File& file) { damagedAxis(file, {100.0, 100.5, 101.0, 101.5}); },
+                   "/SamplePositions/GlobalMassAxis/SamplePositions has 4 bins, "
+                   "/SpectraGroups/InitialMeasurement/spectra has 5"},
+        DamageCase{"axisDeclaredHuge",
+                   [](HDF5File& file) {
+                     file.remove(Hdf5Path("/SamplePositions/GlobalMassAxis/SamplePositions"));
+                     file.createDataSet2D(Hdf5Path("/SamplePositions/GlobalMassAxis/SamplePositions"),
+                                          HDF5File::DataType::Float, kDamagedHuge, 1);
+                   },
+                   "/SamplePositions/GlobalMassAxis/SamplePositions has 1099511627776 bins, "
+                   "/SpectraGroups/InitialMeasurement/spectra has 5"},
+        DamageCase{"axisNotAscending",
+                   [](HDF5File& file) { damagedAxis(file, {100.0, 100.5, 100.25, 101.5, 102.0}); },
+                   "/SamplePositions/GlobalMassAxis/SamplePositions is not ascending at bin 2"},
+        DamageCase{"axisNotFinite",
+                   [](HDF5File& file) {
+                     damagedAxis(file, {100.0, std::numeric_limits<double>::quiet_NaN(), 101.0, 101.5, 102.0});
+                   },
+                   "/SamplePositions/GlobalMassAxis/SamplePositions has a value that is not finite at bin 1"},
+        DamageCase{"axisMissing", [](HDF5File& file) { file.remove(Hdf5Path("/SamplePositions/GlobalMassAxis")); },
+                   "Missing mass axis /SamplePositions/GlobalMassAxis"},
+        DamageCase{"coordinatesOfOneSpotLess",
+                   [](HDF5File& file) { damagedReplaceMatrix(file, "/Registrations/0/Coordinates", 3, 5); },
+                   "/Registrations/0/Coordinates has 5 spots, tag \"nSpots\" of / has 6"},
+        DamageCase{"coordinatesDeclaredHuge",
+                   [](HDF5File& file) { damagedDeclare(file, "/Registrations/0/Coordinates", 5, kDamagedHuge); },
+                   "/Registrations/0/Coordinates has 1099511627776 spots, tag \"nSpots\" of / has 6"},
+        DamageCase{"coordinatesOfTwoRows",
+                   [](HDF5File& file) { damagedReplaceMatrix(file, "/Registrations/0/Coordinates", 2, 6); },
+                   "/Registrations/0/Coordinates has 2 rows, spot coordinates have 3 or 4"},
+        DamageCase{"spotSizesOfOneSpotMore",
+                   [](HDF5File& file) { damagedReplaceMatrix(file, "/Registrations/0/SpotSizes", 3, 7); },
+                   "/Registrations/0/SpotSizes has 7 spots, tag \"nSpots\" of / has 6"},
+        DamageCase{"spotSizesDeclaredHuge",
+                   [](HDF5File& file) { damagedDeclare(file, "/Registrations/0/SpotSizes", kDamagedHuge, 6); },
+                   "/Registrations/0/SpotSizes has 1099511627776 rows, spot sizes have 2 or 3"},
+        DamageCase{"rasterIndicesOfOneSpotLess",
+                   [](HDF5File& file) {
+                     file.remove(Hdf5Path("/MeasurementRasterIndices"));
+                     file.writeMatrix(Hdf5Path("/MeasurementRasterIndices"), HDF5File::IntMatrix(1, 5, 0));
+                   },
+                   "/MeasurementRasterIndices has 5 spots, tag \"nSpots\" of / has 6"},
+        DamageCase{"rasterIndicesWithoutRows",
+                   [](HDF5File& file) { damagedDeclare(file, "/MeasurementRasterIndices", 0, 6); },
+                   "/MeasurementRasterIndices has 0 rows, /Registrations/0/Index needs row 0"},
+        DamageCase{"pixelToWorldNotFourByFour",
+                   [](HDF5File& file) { damagedReplaceMatrix(file, "/Registrations/0/Rasters/0/PixelToWorld", 3, 4); },
+                   "/Registrations/0/Rasters/0/PixelToWorld is 3 x 4, a pixel-to-world transform is 4 x 4"},
+        DamageCase{"initialRegistrationRenamed",
+                   [](HDF5File& file) { file.move(Hdf5Path("/Registrations/0"), Hdf5Path("/Registrations/1")); },
+                   "Missing initial registration /Registrations/0"},
+        DamageCase{"spectraGroupMissing",
+                   [](HDF5File& file) { file.remove(Hdf5Path("/SpectraGroups/InitialMeasurement")); },
+                   "Missing spectra group in /SpectraGroups"},
+        DamageCase{"spectraGroupsFolderMissing", [](HDF5File& file) { file.remove(Hdf5Path("/SpectraGroups")); },
+                   "Missing spectra group in /SpectraGroups"},
+        // Walking down such a link would never end.
+        DamageCase{"groupLinkedIntoItself",
+                   [](HDF5File& file) { file.link(Hdf5Path("/Regions/A"), Hdf5Path("/Regions/A/loop")); },
+                   "HDF5File::walkGroups : /Regions/A/loop links back to /Regions/A"},
+        DamageCase{"groupLinkedIntoItsDescendant",
+                   [](HDF5File& file) {
+                     file.createGroup(Hdf5Path("/Regions/A/folder"));
+                     file.link(Hdf5Path("/Regions"), Hdf5Path("/Regions/A/folder/loop"));
+                   },
+                   "HDF5File::walkGroups : /Regions/A/folder/loop links back to /Regions"},
+        DamageCase{"rootRegionMissing", [](HDF5File& file) { file.remove(Hdf5Path("/Regions")); },
+                   "Missing root region /Regions"},
+        // Read only when asked for: bounded by the project's spots before it is read.
+        DamageCase{"regionSpotListDeclaredHuge",
+                   [](HDF5File& file) {
+                     file.remove(Hdf5Path("/Regions/A/SpotList"));
+                     file.createDataSet2D(Hdf5Path("/Regions/A/SpotList"), HDF5File::DataType::UInt64, kDamagedHuge,
+                                          1);
+                   },
+                   "/Regions/A/SpotList has 1099511627776 values, the project has 6"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DamagedProjectConversion, RefusesAGroupLinkedIntoItselfBeforeAnyStep) {
+  TempDir dir;
+  const std::string fileName = test::LegacyProject(dir.file("old.tvl"))
+                                   .version(21)
+                                   .spots(2, 2)
+                                   .region("/Regions", "A", "A", {0, 1})
+                                   .write();
+  {
+    HDF5File file(fileName, false);
+    file.link(Hdf5Path("/Regions/A"), Hdf5Path("/Regions/A/loop"));
+  }
+  EXPECT_THAT(errorInChildProcess([&] {
+                NoCallback callback;
+                HDF5File file(fileName, false);
+                runChanges(createChangeList(), file, callback);
+              }),
+              StrEq("HDF5File::walkGroups : /Regions/A/loop links back to /Regions/A"));
+  HDF5File file(fileName, false);
+  EXPECT_EQ(readSchemaVersion(file), 21U);
+}
+
+// Written group by group from the one above it: each step costs the same however deep it lies.
+constexpr const char* kDamagedChainWriter =
+    "f = h5py.File(sys.argv[1], 'r+')\n"
+    "group = f['Regions']\n"
+    "for level in range(2000):\n"
+    "    group = group.create_group('r%d' % level)\n"
+    "    for name, value in (('type', b'Region'), ('name', b'Level %d' % level), ('Date', b'17-03-15 10:22:33')):\n"
+    "        group.attrs.create(name, numpy.array([value]))\n"
+    "    group.create_dataset('SpotList', data=numpy.array([1], dtype='u8'))\n"
+    "f.close()\n";
+
+TEST(NestedRegions, AChainOf2000OpensWithEveryLevelUnderTheOneAbove) {
+  TempDir dir;
+  const std::string fileName = test::TestProject(dir.file("chain.tvl")).spots(3, 2).bins(5).write();
+  test::runH5py(dir.path().string(), kDamagedChainWriter, fileName);
+  EXPECT_THAT(errorInChildProcess([&] {
+                const auto project = test::openProject(fileName);
+                auto& storage = *project.storage;
+                std::shared_ptr<StorageObject> parent = storage.getRootRegion();
+                for (int level = 0; level < 2000; ++level) {
+                  const auto region = storage.getObject("r" + std::to_string(level));
+                  if (!region || storage.getParentRegion(*region) != parent) {
+                    throw TavriException("level " + std::to_string(level) + " is not under the one above");
+                  }
+                  parent = region;
+                }
+              }),
+              StrEq("no error"));
+}
+
+}  // namespace
+}  // namespace tavri::ms::storage::hdf5
