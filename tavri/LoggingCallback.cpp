@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <ctime>
 
+#include "tavri/utils/LocalClock.h"
+
 namespace tavri {
 
 LoggingCallback::LoggingCallback(std::ostream& stream) : stream_(stream) {}
 
 void LoggingCallback::writeTimeStamp() {
   if (!logTime_) return;
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = utils::LocalClock::now();
   char text[64];
   std::snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d  ", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min);

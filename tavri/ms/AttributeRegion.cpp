@@ -14,6 +14,7 @@
 #include "tavri/ms/RegionGeometry.h"
 #include "tavri/ms/regiongraph/RegionGraphQuery.h"
 #include "tavri/utils/HsvColor.h"
+#include "tavri/utils/StringUtils.h"
 #include "tavri/utils/TimeStamp.h"
 
 namespace tavri::ms {
@@ -238,6 +239,16 @@ std::shared_ptr<AttributeRegion> AttributeRegion::findByName(const std::shared_p
   TAVRI_ASSERT_NOT_NULL(storage);
   for (const auto& attribute : storage->getAttributeRegions()) {
     if (attribute->getName().toString() == name) return attribute;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<AttributeRegion> AttributeRegion::findByNameIgnoringCase(const std::shared_ptr<IStorage>& storage,
+                                                                         const std::string& name) {
+  TAVRI_ASSERT_NOT_NULL(storage);
+  const std::string wanted = utils::toLowerCase(name);
+  for (const auto& attribute : storage->getAttributeRegions()) {
+    if (utils::toLowerCase(attribute->getName().toString()) == wanted) return attribute;
   }
   return nullptr;
 }

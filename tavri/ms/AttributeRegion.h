@@ -81,6 +81,10 @@ public:
 
   /// The first attribute of exactly that name, or empty.
   static std::shared_ptr<AttributeRegion> findByName(const std::shared_ptr<IStorage>& storage, const std::string& name);
+  /// The first attribute whose name equals the given one in any letter case (as the storage
+  /// compares attribute names), or empty.
+  static std::shared_ptr<AttributeRegion> findByNameIgnoringCase(const std::shared_ptr<IStorage>& storage,
+                                                                 const std::string& name);
   /// The attributes of the values the region carries (by the region graph); with inherit also
   /// the INHERITABLE attributes of its ancestors.
   static std::vector<std::shared_ptr<AttributeRegion>> getAttributesOfRegion(const Region& region, bool inherit);

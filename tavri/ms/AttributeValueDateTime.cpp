@@ -9,6 +9,7 @@
 
 #include "tavri/Assert.h"
 #include "tavri/ms/AttributeValueString.h"
+#include "tavri/utils/LocalClock.h"
 
 namespace tavri::ms {
 
@@ -29,7 +30,7 @@ boost::posix_time::ptime attributeValueDateTimeParse(const std::string& text) {
 
 }  // namespace
 
-AttributeValueDateTime::AttributeValueDateTime() : value_(boost::posix_time::second_clock::local_time()) {}
+AttributeValueDateTime::AttributeValueDateTime() : value_(boost::posix_time::ptime_from_tm(utils::LocalClock::now())) {}
 
 AttributeValueDateTime::AttributeValueDateTime(const std::string& text) : value_(attributeValueDateTimeParse(text)) {}
 

@@ -2,12 +2,12 @@
 
 #include <ctime>
 
+#include "tavri/utils/LocalClock.h"
+
 namespace tavri::utils {
 
 std::string getTimeStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = LocalClock::now();
   char text[32];
   const std::size_t length = std::strftime(text, sizeof(text), "%y-%m-%d %H:%M:%S", &local);
   return std::string(text, length);

@@ -8,6 +8,7 @@
 #include "tavri/ForwardStepCallback.h"
 #include "tavri/LoggingCallback.h"
 #include "tavri/NoCallback.h"
+#include "tests/support/FixedLocalTime.h"
 
 namespace tavri {
 namespace {
@@ -106,10 +107,11 @@ TEST(LoggingCallback, WritesStepsCoarseProgressWarningsAndErrors) {
 }
 
 TEST(LoggingCallback, StartsLinesWithATimeStamp) {
+  const test::FixedLocalTime clock;
   std::ostringstream out;
   LoggingCallback callback(out);
   callback.warning("w");
-  EXPECT_THAT(out.str(), testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}  Warning: w\n"));
+  EXPECT_EQ(out.str(), "2026-03-05 07:08  Warning: w\n");
 }
 
 TEST(AggregateCallback, ReachesEveryMemberAndStopsAtTheFirstCancel) {

@@ -14,14 +14,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Waits (generously) until the condition holds; the watcher polls every few milliseconds here.
+// Waits as long as it takes, however busy the machine: a watcher that never gets there is
+// caught by the test's time limit, not by a guess at how long a poll may take.
 template <typename Condition>
-bool eventually(Condition condition) {
-  for (int i = 0; i < 500; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return condition();
+void waitUntil(Condition condition) {
+  while (!condition()) std::this_thread::sleep_for(1ms);
 }
 
 struct FakeVolume {
@@ -40,13 +37,13 @@ struct FakeVolume {
 TEST(CheckDiskSpaceCallback, CancelsWhileSpaceIsBelowTheMinimum) {
   FakeVolume volume;
   CheckDiskSpaceCallback callback("/tmp", 500, volume.provider(), 5ms);
-  ASSERT_TRUE(eventually([&] { return volume.queries > 0; }));
+  waitUntil([&] { return volume.queries > 0; });
   EXPECT_FALSE(callback.isCancelled());
   volume.free = 100;
-  EXPECT_TRUE(eventually([&] { return callback.isCancelled(); }));
+  waitUntil([&] { return callback.isCancelled(); });
   EXPECT_TRUE(callback.progress(1));
   volume.free = 2000;
-  EXPECT_TRUE(eventually([&] { return !callback.isCancelled(); })) << "freed space lets the operation go on";
+  waitUntil([&] { return !callback.isCancelled(); });  // freed space lets the operation go on
   EXPECT_EQ(callback.getLowestFreeSpace(), 100u);
   EXPECT_EQ(callback.getMinimumFreeSpace(), 500u);
 }
@@ -55,9 +52,9 @@ TEST(CheckDiskSpaceCallback, UnreachableVolumeCountsAsFullAndTheWatcherSurvives)
   FakeVolume volume;
   CheckDiskSpaceCallback callback("/tmp", 500, volume.provider(), 5ms);
   volume.unreachable = true;
-  EXPECT_TRUE(eventually([&] { return callback.isCancelled(); }));
+  waitUntil([&] { return callback.isCancelled(); });
   volume.unreachable = false;
-  EXPECT_TRUE(eventually([&] { return !callback.isCancelled(); }));
+  waitUntil([&] { return !callback.isCancelled(); });
 }
 
 TEST(CheckDiskSpaceCallback, StopsWatchingWhenFinishedAndKeepsTheLastState) {
@@ -65,10 +62,11 @@ TEST(CheckDiskSpaceCallback, StopsWatchingWhenFinishedAndKeepsTheLastState) {
   volume.free = 10;
   {
     CheckDiskSpaceCallback callback("/tmp", 500, volume.provider(), 5ms);
-    ASSERT_TRUE(eventually([&] { return callback.isCancelled(); }));
+    waitUntil([&] { return callback.isCancelled(); });
     callback.finished();
     const int queries = volume.queries;
     volume.free = 5000;
+    // A chance for a watcher still running to show itself; a correct one cannot fail here.
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(volume.queries, queries);
     EXPECT_TRUE(callback.isCancelled());
@@ -87,7 +85,7 @@ TEST(CheckDiskSpaceCallback, WatchesTheParentOfAPathThatDoesNotExistYet) {
 TEST(CheckDiskSpaceCallback, RealVolumeWithAnImpossibleMinimumCancels) {
   test::TempDir dir;
   CheckDiskSpaceCallback callback(dir.path().string(), UINT64_MAX);
-  EXPECT_TRUE(eventually([&] { return callback.isCancelled(); }));
+  waitUntil([&] { return callback.isCancelled(); });
   EXPECT_GT(callback.getLowestFreeSpace(), 0u);
 }
 

@@ -16,6 +16,7 @@
 #include "tavri/ms/AttributeValueFactory.h"
 #include "tavri/ms/AttributeValueNumber.h"
 #include "tavri/ms/AttributeValueString.h"
+#include "tests/support/FixedLocalTime.h"
 
 namespace tavri::ms {
 namespace {
@@ -108,7 +109,8 @@ TEST(AttributeValue, DatesKeepFractionsOnlyInTheirRawForm) {
   EXPECT_EQ(createAttributeValueFromRawData(Type::DATETIME, "20170315T102233")->toString(), "2017-03-15 10:22:33");
   EXPECT_EQ(createAttributeValueFromRawData(Type::DATETIME, "20170315T102233.250000")->toRawData(),
             "20170315T102233.250000");
-  EXPECT_EQ(AttributeValueDateTime().toRawData().find('.'), std::string::npos) << "now, in whole seconds";
+  const test::FixedLocalTime clock;
+  EXPECT_EQ(AttributeValueDateTime().toRawData(), "20260305T070809") << "now, in whole seconds";
 }
 
 struct AttributeDateErrorCase {

@@ -65,9 +65,9 @@ TEST(MetaInformation, GetValueInsertsNothingButIndexingInsertsAnEmptyValue) {
 TEST(MetaInformation, AtFailsForAnAbsentKeyAndChangesNothing) {
   MetaInformation meta;
   meta.setValue("a", "1");
-  EXPECT_THROW(meta.at("b"), std::out_of_range);
+  EXPECT_THAT([&] { meta.at("b"); }, testing::ThrowsMessage<std::out_of_range>(testing::StrEq("map::at")));
   const MetaInformation& constMeta = meta;
-  EXPECT_THROW(constMeta.at("b"), std::out_of_range);
+  EXPECT_THAT([&] { constMeta.at("b"); }, testing::ThrowsMessage<std::out_of_range>(testing::StrEq("map::at")));
   EXPECT_EQ(meta.getValues().size(), 1u);
   meta.at("a") = "2";
   EXPECT_EQ(constMeta.at("a"), "2");

@@ -116,7 +116,9 @@ TEST(PolygonSet, RefusesATransformBeyondTheFixedPointRange) {
   auto set = polygonSetOf({polygonSetSquare(0, 0, 1)});
   TransformMatrix huge;
   huge(0, 0) = 1e7;  // 1 becomes 10,000,000, beyond ±2,147,483.647
-  EXPECT_THROW(set.transformed(huge), InvalidParameterException);
+  EXPECT_THAT([&] { set.transformed(huge); },
+              testing::ThrowsMessage<InvalidParameterException>(
+                  testing::StrEq("Outline point 10000000.000000 lies beyond the coordinate range of outlines")));
 }
 
 TEST(PolygonSet, UnitesLooseIntegerPaths) {

@@ -1,10 +1,12 @@
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -55,11 +57,42 @@ TEST(OpenFilePath, GivesTheFinalPathOfADescriptor) {
   EXPECT_EQ(getOpenFilePath(-1), std::nullopt);
 }
 
+struct DiskSpacePythonReading {
+  std::uint64_t available = 0;
+  std::uint64_t capacity = 0;
+};
+
+// Python's os.statvfs of the folder: the same figures read by other code.
+DiskSpacePythonReading diskSpaceByPython(const test::TempDir& dir) {
+  const std::string output = dir.file("statvfs.txt");
+  const std::string command = "/usr/bin/python3 -c 'import os, sys; s = os.statvfs(sys.argv[1]); "
+                              "print(s.f_bavail * s.f_frsize, s.f_blocks * s.f_frsize)' '" +
+                              dir.path().string() + "' > '" + output + "'";
+  DiskSpacePythonReading reading;
+  if (std::system(command.c_str()) != 0 || !(std::ifstream(output) >> reading.available >> reading.capacity)) {
+    ADD_FAILURE() << "python3 could not read the free space";
+  }
+  return reading;
+}
+
 TEST(DiskSpace, ExistingAndMissingPaths) {
-  const DiskSpace space = queryDiskSpace("/");
-  EXPECT_GT(space.capacity, 0u);
-  EXPECT_LE(space.available, space.capacity);
-  EXPECT_THROW(queryDiskSpace("/no/such/folder"), std::system_error);
+  test::TempDir dir;
+  const DiskSpacePythonReading before = diskSpaceByPython(dir);
+  const DiskSpace space = queryDiskSpace(dir.path().string());
+  const DiskSpacePythonReading after = diskSpaceByPython(dir);
+  EXPECT_EQ(space.capacity, before.capacity);
+  // Other tests and builds write and delete files on this volume meanwhile: ours must lie between
+  // the readings before and after it, give or take what a busy machine writes in the moment
+  // between two readings. The gibibyte is far below the reserved blocks (the space only root
+  // may use) or a unit slip, the faults this catches.
+  constexpr std::uint64_t kSlack = 1ull << 30;
+  const std::uint64_t low = std::min(before.available, after.available);
+  const std::uint64_t high = std::max(before.available, after.available);
+  EXPECT_GE(space.available + kSlack, low);
+  EXPECT_LE(space.available, high + kSlack);
+  EXPECT_THAT(
+      [&] { queryDiskSpace("/no/such/folder"); },
+      testing::ThrowsMessage<std::system_error>(testing::StrEq("statvfs /no/such/folder: No such file or directory")));
 }
 
 TEST(DriveKind, ClassifiesByFileSystem) {

@@ -68,9 +68,11 @@ TEST(Md5, PiecesGiveTheDigestOfTheWholeAndASecondFinalizeChangesNothing) {
 TEST(Md5, ReadingBeforeFinalizeOrFeedingAfterwardsIsRefused) {
   Md5 md5;
   md5.update("abc");
-  EXPECT_THROW(md5.getDigest(), std::runtime_error);
+  EXPECT_THAT([&] { md5.getDigest(); }, testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr(
+                                            ": Md5 digest read before finalize (impl_->finalized)")));
   md5.finalize();
-  EXPECT_THROW(md5.update("d"), std::runtime_error);
+  EXPECT_THAT([&] { md5.update("d"); }, testing::ThrowsMessage<std::runtime_error>(
+                                            testing::HasSubstr(": Md5 updated after finalize (!impl_->finalized)")));
   EXPECT_EQ(hexOf(md5.getDigest()), "900150983cd24fb0d6963f7d28e17f72");
 }
 

@@ -6,12 +6,14 @@
 #include <set>
 
 #include "tavri/utils/ByteSize.h"
+#include "tavri/utils/LocalClock.h"
 #include "tavri/utils/Encoding.h"
 #include "tavri/utils/HsvColor.h"
 #include "tavri/utils/SpiralOffsets.h"
 #include "tavri/utils/StringUtils.h"
 #include "tavri/utils/TimeStamp.h"
 #include "tavri/utils/Uuid.h"
+#include "tests/support/FixedLocalTime.h"
 
 namespace tavri::utils {
 namespace {
@@ -62,6 +64,27 @@ TEST(Uuid, IsARandomVersion4Text) {
 
 TEST(TimeStamp, HasTheTwoDigitYearForm) {
   EXPECT_TRUE(std::regex_match(getTimeStamp(), std::regex("[0-9]{2}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}")));
+}
+
+TEST(TimeStamp, ReadsTheLocalClock) {
+  test::FixedLocalTime clock(2009, 12, 31, 23, 59, 59);
+  EXPECT_EQ(getTimeStamp(), "09-12-31 23:59:59");
+  clock.advance(1);
+  EXPECT_EQ(getTimeStamp(), "10-01-01 00:00:00");
+}
+
+TEST(LocalClock, GoesBackToTheReplacedSource) {
+  {
+    const test::FixedLocalTime outer(2001, 2, 3, 4, 5, 6);
+    {
+      const test::FixedLocalTime inner;
+      EXPECT_EQ(LocalClock::now().tm_year, 126);
+    }
+    EXPECT_EQ(getTimeStamp(), "01-02-03 04:05:06");
+  }
+  // The system's clock again: this test was not written in 2001.
+  EXPECT_GT(LocalClock::now().tm_year, 101);
+  EXPECT_FALSE(LocalClock::setSource(nullptr)) << "no source left behind";
 }
 
 struct ByteSizeCommaDecimal : std::numpunct<char> {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tavri/ms/storage/hdf5/HDF5File.h"
+#include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/ms/storage/hdf5/Hdf5Names.h"
 #include "tavri/ms/storage/hdf5/LegacyNames.h"
 #include "tavri/ms/storage/hdf5/SchemaStepTools.h"
@@ -23,6 +24,17 @@ bool lessHardLinksUsesSamplePositions(const std::string& type) {
   return false;
 }
 
+// The name of a mean spectrum's entry in its region's index; an id that is no link name stops the
+// step with the mean spectrum named, as the id alone does not say where it was found.
+Hdf5Id lessHardLinksIndexEntry(const Hdf5Path& meanSpectrum, const std::string& normalization) {
+  if (normalization.empty()) return Hdf5Id(kNoNormalization);
+  try {
+    return Hdf5Id(normalization);
+  } catch (const Hdf5Exception& error) {
+    throw Hdf5Exception("Mean spectrum " + meanSpectrum.toString() + ": " + error.what());
+  }
+}
+
 void lessHardLinksMoveMeanSpectra(HDF5File& file, const Hdf5Path& region) {
   const Hdf5Path meanSpectra = Hdf5Path().append(kMeanSpectra);
   for (const auto& child : file.getChildGroups(region)) {
@@ -34,8 +46,7 @@ void lessHardLinksMoveMeanSpectra(HDF5File& file, const Hdf5Path& region) {
     replaceString(file, moved.append(kRegionId), region.getLastId().toString());
     const Hdf5Path index = region.append(kMeanSpectra);
     if (!file.hasElement(index)) file.createGroup(index);
-    replaceString(file, index.append(normalization.empty() ? std::string(kNoNormalization) : normalization),
-                  child.toString());
+    replaceString(file, index.append(lessHardLinksIndexEntry(moved, normalization)), child.toString());
   }
 }
 

@@ -1,9 +1,12 @@
 #include "tavri/ms/storage/hdf5/TagToPropertyRegionChange.h"
 
 #include <cstdint>
+#include <exception>
+#include <string>
 
 #include "tavri/ms/AttributeRegionValueType.h"
 #include "tavri/ms/storage/hdf5/HDF5File.h"
+#include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/ms/storage/hdf5/Hdf5Names.h"
 #include "tavri/ms/storage/hdf5/LegacyNames.h"
 #include "tavri/ms/storage/hdf5/SchemaStepTools.h"
@@ -40,7 +43,12 @@ void convertTagsToPropertyRegions(HDF5File& file) {
   const Hdf5Path root;
   if (!file.hasTag(root, kTagDictionary)) return;
   utils::tagging::Dictionary dictionary;
-  dictionary.fromArchiveText(file.getTag(root, kTagDictionary));
+  try {
+    dictionary.fromArchiveText(file.getTag(root, kTagDictionary));
+  } catch (const std::exception& error) {
+    // The archive's own text ("input stream error") does not say which object it came from.
+    throw Hdf5Exception("Attribute " + std::string(kTagDictionary) + " of / cannot be read: " + error.what());
+  }
   std::map<std::string, std::string> ids;
   for (const auto& tag : dictionary.getTags()) {
     const std::string key = std::to_string(tag.getId());

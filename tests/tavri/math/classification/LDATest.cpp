@@ -232,7 +232,8 @@ TEST(LDATrainer, KeepsItsClassifierUntilTheNextSuccessfulTraining) {
   const Vector probe = testdata::vectorOf({1, 1, 1});
   const Vector firstScores = std::dynamic_pointer_cast<LDAClassifier>(first)->getScores(probe);
 
-  EXPECT_THROW(trainer.train(SampleMatrix(3, 0), {}, Vector(), ldaNoScaling()), std::invalid_argument);
+  EXPECT_THAT([&] { trainer.train(SampleMatrix(3, 0), {}, Vector(), ldaNoScaling()); },
+              testing::ThrowsMessage<std::invalid_argument>(testing::StrEq("Training is empty")));
   EXPECT_EQ(trainer.getClassifier(), first);
 
   const testdata::LabelledSamples other = testdata::gaussianBlobs({{5, 5, 5}, {0, 0, 0}}, 10, 1.0, 3);

@@ -21,7 +21,7 @@ using testdata::Vector;
 TEST(StructuralSvmGroups, CountsDistinctGroupsNumberedFromZero) {
   EXPECT_EQ(countGroups({0, 1, 1, 0, 2}), 3u);
   EXPECT_EQ(countGroups({0}), 1u);
-  EXPECT_THROW(countGroups({}), std::out_of_range);
+  EXPECT_THAT([&] { countGroups({}); }, testing::ThrowsMessage<std::out_of_range>(testing::StrEq("No groups given")));
   EXPECT_THAT([] { countGroups({1, 2}); },
               testing::ThrowsMessage<TavriException>(testing::StrEq("First Group should be '0'")));
   EXPECT_THAT([] { countGroups({0, 2}); },
@@ -121,20 +121,36 @@ INSTANTIATE_TEST_SUITE_P(
                     StructuralPickCase{"OneGroupNegative", {1, 1}, {1, 2}, {-1, 0}, structuralNoGroup}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StructuralSvmClassifier, RefusesModelsWithoutShape) {
-  const Vector sample = testdata::vectorOf({1, 2});
-  EXPECT_THROW(StructuralSvmClassifier(StructuralSvmModel(testdata::vectorOf({1, 2}), {1})).classify(sample),
-               std::out_of_range);
-  EXPECT_THROW(StructuralSvmClassifier(StructuralSvmModel(testdata::vectorOf({1, 2}), {2, 2})).classify(sample),
-               std::out_of_range);
-  EXPECT_THROW(StructuralSvmClassifier(StructuralSvmModel(testdata::vectorOf({1, 2}), {-1, 2})).classify(sample),
-               std::out_of_range);
-  EXPECT_THAT([&] { StructuralSvmClassifier(StructuralSvmModel(testdata::vectorOf({1, 2}), {1, 2})).classify(testdata::vectorOf({1})); },
+struct StructuralShapeCase {
+  const char* name;
+  std::vector<double> parameters;  // groups, features
+  const char* text;
+};
+
+class StructuralSvmClassifierShapes : public testing::TestWithParam<StructuralShapeCase> {};
+
+TEST_P(StructuralSvmClassifierShapes, RefuseModelsWithoutOne) {
+  const StructuralSvmModel model(testdata::vectorOf({1, 2}), GetParam().parameters);
+  EXPECT_THAT([&] { StructuralSvmClassifier(model).classify(testdata::vectorOf({1, 2})); },
+              testing::ThrowsMessage<std::out_of_range>(testing::StrEq(GetParam().text)));
+}
+
+// Two weights: enough for 1 x 2 or 2 x 1, not for 2 x 2.
+INSTANTIATE_TEST_SUITE_P(
+    StructuralSvm, StructuralSvmClassifierShapes,
+    testing::Values(
+        StructuralShapeCase{"OneParameter", {1}, "Structural SVM model needs two parameters"},
+        StructuralShapeCase{"TooFewWeights", {2, 2}, "Structural SVM model has fewer weights than groups times features"},
+        StructuralShapeCase{"NegativeGroups", {-1, 2}, "Structural SVM model has invalid parameters"},
+        StructuralShapeCase{"NotANumber", {2, std::nan("")}, "Structural SVM model has invalid parameters"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StructuralSvmClassifier, RefusesSamplesOfAnotherWidth) {
+  const StructuralSvmClassifier classifier(StructuralSvmModel(testdata::vectorOf({1, 2}), {1, 2}));
+  EXPECT_THAT([&] { classifier.classify(testdata::vectorOf({1})); },
               testing::ThrowsMessage<std::invalid_argument>(
                   testing::StrEq("Number of features does not match the model")));
-  EXPECT_TRUE(StructuralSvmClassifier(StructuralSvmModel(testdata::vectorOf({1, 2}), {1, 2}))
-                  .classify(SampleMatrix(2, 0))
-                  .empty());
+  EXPECT_TRUE(classifier.classify(SampleMatrix(2, 0)).empty());
 }
 
 }  // namespace

@@ -63,7 +63,9 @@ TEST(SvmTrainer, KernelWidthIsOnePointFiveOverTheMeanSquaredDistance) {
     EXPECT_EQ(binary.getAlphas().size(), binary.getBasisVectors().size1());
     EXPECT_EQ(binary.getBasisVectors().size2(), 2u);
   }
-  EXPECT_THROW(model.getBinaryModel(3), std::out_of_range);
+  EXPECT_THAT([&] { model.getBinaryModel(3); },
+              testing::ThrowsMessage<std::out_of_range>(
+                  testing::StrEq("vector::_M_range_check: __n (which is 3) >= this->size() (which is 3)")));
   EXPECT_EQ(trainer.getClassifier()->classify(training.samples), training.groups);
 }
 

@@ -81,7 +81,7 @@ TEST(PipelineItem, AFailedRunKeepsItsInputs) {
   setInputValue(1.0, adder.first_);
   setInputValue(2.0, adder.second_);
   NoCallback callback;
-  EXPECT_THROW(adder.run(callback), std::runtime_error);
+  EXPECT_THAT([&] { adder.run(callback); }, testing::ThrowsMessage<std::runtime_error>(testing::StrEq("failed")));
   EXPECT_FALSE(adder.hasExecuted());
   EXPECT_TRUE(adder.first_.hasValue());
 }

@@ -1,6 +1,7 @@
-#include "tavri/utils/tagging/Dictionary.h"
-
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "tavri/utils/tagging/Dictionary.h"
 
 namespace tavri::utils::tagging {
 namespace {
@@ -90,8 +91,10 @@ TEST(Dictionary, ClassRecordsComeOnFirstUse) {
 
 TEST(Dictionary, RefusesTextsThatAreNotArchives) {
   Dictionary dictionary;
-  EXPECT_ANY_THROW(dictionary.fromArchiveText("not an archive"));
-  EXPECT_ANY_THROW(dictionary.fromArchiveText("22 serialization::archive 14 0 0 0 0 5"));
+  EXPECT_THAT([&] { dictionary.fromArchiveText("not an archive"); },
+              testing::ThrowsMessage<std::exception>(testing::StrEq("input stream error")));
+  EXPECT_THAT([&] { dictionary.fromArchiveText("22 serialization::archive 14 0 0 0 0 5"); },
+              testing::ThrowsMessage<std::exception>(testing::StrEq("input stream error")));
 }
 
 TEST(Dictionary, ReadsArchivesOfOlderLibraryVersions) {

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -71,7 +72,8 @@ TEST(ZipStreams, DestructorFinishesTheStream) {
 TEST(ZipStreams, UnopenableFilesLeaveTheStreamFailed) {
   ZipOFStream out("/no/such/folder/a.z");
   EXPECT_TRUE(out.fail());
-  EXPECT_THROW(out.close(), TavriException);
+  EXPECT_THAT([&] { out.close(); },
+              testing::ThrowsMessage<TavriException>(testing::StrEq("Unable to write compressed file")));
   ZipIFStream in("/no/such/folder/a.z");
   EXPECT_TRUE(in.fail());
 }

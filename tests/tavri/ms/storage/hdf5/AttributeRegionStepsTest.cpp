@@ -147,6 +147,7 @@ struct LessHardLinksFailureCase {
   const char* name;
   const char* createGroup;  // "" for none
   const char* removeGroup;  // "" for none
+  const char* text;
 };
 
 class LessHardLinksFailure : public AttributeRegionSteps,
@@ -157,14 +158,20 @@ TEST_P(LessHardLinksFailure, RealFilesCanStopTheStep) {
   HDF5File file(fileName_, false);
   if (*GetParam().createGroup != '\0') file.createGroup(Hdf5Path(GetParam().createGroup));
   if (*GetParam().removeGroup != '\0') file.remove(Hdf5Path(GetParam().removeGroup));
-  EXPECT_THROW(LessHardLinksChange().apply(file), Hdf5Exception);
+  EXPECT_THAT([&] { LessHardLinksChange().apply(file); },
+              testing::ThrowsMessage<Hdf5Exception>(testing::StrEq(GetParam().text)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Migration, LessHardLinksFailure,
-                         testing::Values(LessHardLinksFailureCase{"meanSpectraExist", "/MeanSpectra", ""},
-                                         LessHardLinksFailureCase{"storageSnapshotsExist", "/StorageSnapshots", ""},
-                                         LessHardLinksFailureCase{"noSnapshots", "", "/Snapshots"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Migration, LessHardLinksFailure,
+    testing::Values(
+        LessHardLinksFailureCase{"meanSpectraExist", "/MeanSpectra", "",
+                                 "HDF5File::createGroup : Cannot create group /MeanSpectra: name already exists"},
+        LessHardLinksFailureCase{"storageSnapshotsExist", "/StorageSnapshots", "",
+                                 "HDF5File::createGroup : Cannot create group /StorageSnapshots: name already exists"},
+        LessHardLinksFailureCase{"noSnapshots", "", "/Snapshots",
+                                 "HDF5File::move : Cannot move /Snapshots to /Bookmarks: name doesn't exist"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AttributeRegionSteps, TheWalkReducesLinksDepthFirst) {
   test::LegacyProject(fileName_).version(31).region("/Regions", "R", "R", {0}).write();
@@ -175,6 +182,17 @@ TEST_F(AttributeRegionSteps, TheWalkReducesLinksDepthFirst) {
   reduceHardLinks(file, Hdf5Path("/Regions"));
   EXPECT_EQ(file.getString(Hdf5Path("/MeanSpectra/m/RegionId")), "S");
   EXPECT_EQ(file.getString(Hdf5Path("/Regions/R/S/MeanSpectra/noNormalization")), "m");
+}
+
+TEST_F(AttributeRegionSteps, ANormalisationIdThatIsNoLinkNameStopsTheWalkNamingTheMeanSpectrum) {
+  test::LegacyProject(fileName_).version(31).region("/Regions", "R", "R", {0}).write();
+  HDF5File file(fileName_, false);
+  file.createGroup(Hdf5Path("/MeanSpectra"));
+  test::addObject(file, "/Regions/R/m", "MeanSpectrum");
+  file.setString(Hdf5Path("/Regions/R/m/NormalizationId"), "tic/rms");
+  EXPECT_THAT([&] { reduceHardLinks(file, Hdf5Path("/Regions")); },
+              testing::ThrowsMessage<Hdf5Exception>(
+                  testing::StrEq("Mean spectrum /MeanSpectra/m: Hdf5Id: Constructed id contained  \"/\": tic/rms")));
 }
 
 }  // namespace

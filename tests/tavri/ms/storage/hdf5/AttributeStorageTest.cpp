@@ -53,7 +53,8 @@ TEST_F(AttributeStorage, RenamesAnAttributeButNotOntoAnother) {
   EXPECT_TRUE(signals.entries().empty());
   organ->setName("ORGAN");  // its own name in other letters: allowed
   EXPECT_THAT(signals.entries(), ElementsAre("changed AttributeRegion " + organ->getId()));
-  EXPECT_THROW(tissue->setName("organ"), DuplicatedAttributeException);
+  EXPECT_THAT([&] { tissue->setName("organ"); }, testing::ThrowsMessage<DuplicatedAttributeException>(
+                                                     testing::StrEq("Attribute organ has been already added.")));
   EXPECT_EQ(tissue->getName().toString(), "Tissue");
   EXPECT_EQ(organ->getName().toString(), "ORGAN");
   EXPECT_TRUE(storage_.hasAttributeRegion(ObjectName("tissue"), ""));

@@ -66,7 +66,9 @@ TEST_F(ClassificationModelSteps, AnExistingCollectionStopsTheStep) {
   const std::string fileName = test::LegacyProject(dir_.file("p.tvl")).version(16).write();
   HDF5File file(fileName, false);
   file.createGroup(Hdf5Path("/ClasificationModels"));
-  EXPECT_THROW(Change2015b().apply(file), Hdf5Exception);
+  EXPECT_THAT([&] { Change2015b().apply(file); },
+              testing::ThrowsMessage<Hdf5Exception>(testing::StrEq(
+                  "HDF5File::createGroup : Cannot create group /ClasificationModels: name already exists")));
 }
 
 class ClassificationModelBugFix : public ClassificationModelSteps {
@@ -140,7 +142,10 @@ TEST_F(ClassificationModelBugFix, WithoutModelsNothingIsRead) {
 TEST_F(ClassificationModelBugFix, ModelsWithoutNormalisationFolderStopTheStep) {
   HDF5File file(fileName_, false);
   file.remove(Hdf5Path("/SpectraGroups/InitialMeasurement/Normalizations"));
-  EXPECT_THROW(Change2015bBugFix().apply(file), Hdf5Exception);
+  EXPECT_THAT([&] { Change2015bBugFix().apply(file); },
+              testing::ThrowsMessage<Hdf5Exception>(testing::StrEq(
+                  "HDF5File::getChildElements : Cannot open group /SpectraGroups/InitialMeasurement/Normalizations: "
+                  "object 'Normalizations' doesn't exist")));
 }
 
 }  // namespace

@@ -105,11 +105,17 @@ TEST(HDF5FileWithoutLz4, DISABLED_RefusesCompressedDataInsteadOfReadingItEmpty) 
       "missing); its data cannot be read or written";
   EXPECT_THAT([&] { project.readVector(Hdf5Path("compressed"), values); },
               ThrowsMessage<Hdf5Exception>(StrEq(expected)));
-  EXPECT_THROW(project.openDataSet(Hdf5Path("compressed")), Hdf5Exception);
+  EXPECT_THAT([&] { project.openDataSet(Hdf5Path("compressed")); },
+              testing::ThrowsMessage<Hdf5Exception>(
+                  testing::StrEq("HDF5File::openDataSet : Compression filter 32004 of dataset /compressed is not "
+                                 "available (HDF5 filter plug-in missing); its data cannot be read or written")));
   project.readVector(Hdf5Path("plain"), values);
   EXPECT_EQ(values.size(), 3u) << "uncompressed data stays readable";
   project.setCompression(true);
-  EXPECT_THROW(project.createDataSet2D(Hdf5Path("new"), HDF5File::DataType::Float, 2, 2), Hdf5Exception);
+  EXPECT_THAT([&] { project.createDataSet2D(Hdf5Path("new"), HDF5File::DataType::Float, 2, 2); },
+              testing::ThrowsMessage<Hdf5Exception>(
+                  testing::StrEq("HDF5File::createDataSet2D : Compression filter 32004 of dataset /new is not "
+                                 "available (HDF5 filter plug-in missing); its data cannot be read or written")));
   EXPECT_FALSE(project.hasElement(Hdf5Path("new")));
 }
 
@@ -161,7 +167,8 @@ TEST_F(HDF5FileLayout, FreeSpaceCheckUsesTheEstimateWithTenPercentHeadroom) {
     return available;
   });
   EXPECT_NO_THROW(file.checkFreeSpace(1000)) << "1000 x 1.1 = 1100 fits exactly";
-  EXPECT_THROW(file.checkFreeSpace(1001), Hdf5Exception);
+  EXPECT_THAT([&] { file.checkFreeSpace(1001); },
+              testing::ThrowsMessage<Hdf5Exception>(testing::StrEq("Disk full, Available: 0MB, Needed: 0.00105009MB")));
 
   // 10,000,000 x 1.1 = 11,000,000 bytes = 10.4904... MB; 5,500,000 bytes are 5 whole MB.
   available = 5500000;
@@ -174,12 +181,14 @@ TEST_F(HDF5FileLayout, FreeSpaceCheckUsesTheEstimateWithTenPercentHeadroom) {
   // 11,428 x 1.1 = 12,570.8.
   available = 12571;
   HDF5File::DoubleMatrix matrix(100, 100, 0.0);
-  EXPECT_THROW(file.writeMatrix(Hdf5Path("plain"), matrix), Hdf5Exception);
+  EXPECT_THAT([&] { file.writeMatrix(Hdf5Path("plain"), matrix); },
+              testing::ThrowsMessage<Hdf5Exception>(testing::StrEq("Disk full, Available: 0MB, Needed: 0.0839233MB")));
   EXPECT_FALSE(file.hasElement(Hdf5Path("plain"))) << "nothing is written";
   file.setCompression(true);
   EXPECT_NO_THROW(file.writeMatrix(Hdf5Path("compressed"), matrix));
   available = 12570;
-  EXPECT_THROW(file.writeMatrix(Hdf5Path("compressed"), matrix), Hdf5Exception);
+  EXPECT_THAT([&] { file.writeMatrix(Hdf5Path("compressed"), matrix); },
+              testing::ThrowsMessage<Hdf5Exception>(testing::StrEq("Disk full, Available: 0MB, Needed: 0.0119884MB")));
 
   // Blocks: 100 x 100 floats are 40,000 bytes, a seventh 5,714, x 1.1 = 6,285.4.
   available = 1u << 30;
@@ -189,13 +198,16 @@ TEST_F(HDF5FileLayout, FreeSpaceCheckUsesTheEstimateWithTenPercentHeadroom) {
   available = 6286;
   const HDF5File::FloatMatrix block(100, 100, 1.0f);
   EXPECT_NO_THROW(file.writeBlock(packed, block, 0, 0));
-  EXPECT_THROW(file.writeBlock(open, block, 0, 0), Hdf5Exception);
+  EXPECT_THAT([&] { file.writeBlock(open, block, 0, 0); },
+              testing::ThrowsMessage<Hdf5Exception>(testing::StrEq("Disk full, Available: 0MB, Needed: 0.0419617MB")));
 }
 
 TEST_F(HDF5FileLayout, RealFreeSpaceIsMeasuredAtTheFilesFolder) {
   HDF5File file(path(), true);
   EXPECT_NO_THROW(file.checkFreeSpace(1));
-  EXPECT_THROW(file.checkFreeSpace(std::numeric_limits<std::uint64_t>::max() / 2), Hdf5Exception);
+  EXPECT_THAT([&] { file.checkFreeSpace(std::numeric_limits<std::uint64_t>::max() / 2); },
+              testing::ThrowsMessage<Hdf5Exception>(testing::AllOf(testing::StartsWith("Disk full, Available: "),
+                                                                   testing::EndsWith("MB, Needed: 9.6757e+12MB"))));
 }
 
 }  // namespace

@@ -42,7 +42,10 @@ protected:
 TEST_F(HDF5FileTest, MissingFileWithoutCreateFlagIsNotFoundAndNothingIsCreated) {
   EXPECT_THAT([&] { HDF5File(path(), false); }, ThrowsMessage<FileNotFoundException>(StrEq("File not found")));
   EXPECT_FALSE(std::filesystem::exists(path()));
-  EXPECT_THROW(HDF5File(dir_.file("no/such/folder/a.tvl"), true), Hdf5Exception);
+  EXPECT_THAT(
+      [&] { HDF5File(dir_.file("no/such/folder/a.tvl"), true); },
+      testing::ThrowsMessage<Hdf5Exception>(testing::StrEq(
+          "HDF5File : Cannot create file " + dir_.file("no/such/folder/a.tvl") + ": No such file or directory")));
   EXPECT_FALSE(std::filesystem::exists(dir_.file("no")));
 }
 
@@ -74,7 +77,9 @@ TEST_F(HDF5FileTest, ASecondOpenInThisProcessIsLockedAndLeavesTheFirstIntact) {
   EXPECT_THAT([&] { HDF5File(path(), false); },
               ThrowsMessage<FileLockedException>(StrEq("File is locked: " + path())));
   // Another spelling of the same file is the same file.
-  EXPECT_THROW(HDF5File(dir_.path().string() + "/./project.tvl", false), FileLockedException);
+  EXPECT_THAT([&] { HDF5File(dir_.path().string() + "/./project.tvl", false); },
+              testing::ThrowsMessage<FileLockedException>(
+                  testing::StrEq("File is locked: " + dir_.path().string() + "/./project.tvl")));
   EXPECT_TRUE(dataSet.isOpen()) << "the failed open closed nothing of the first";
   HDF5File::DoubleMatrix column;
   first.readBlock(dataSet, column, 1, 2, 0, 0);
@@ -127,13 +132,16 @@ TEST_F(HDF5FileTest, AFileHeldByAnotherHdf5ProgramIsLockedByHdf5sOwnLock) {
     ::execl("/usr/bin/python3", "python3", script.c_str(), path().c_str(), marker.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  for (int i = 0; i < 3000 && !std::filesystem::exists(marker); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // However slowly Python starts: wait for the marker or for the child's end, never for a set time.
+  int status = 0;
+  bool ended = false;
+  while (!std::filesystem::exists(marker) && !ended) {
+    ended = ::waitpid(child, &status, WNOHANG) == child;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_TRUE(std::filesystem::exists(marker)) << "h5py did not open the file";
   EXPECT_EQ(test::errorOf([&] { HDF5File(path(), false); }), "File is locked: " + path());
   std::filesystem::remove(marker);
-  int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_NO_THROW(HDF5File(path(), false));
@@ -254,7 +262,9 @@ TEST_F(HDF5FileTest, RemovalKeepsMembersThatAreLinkedElsewhere) {
   file.link(Hdf5Path("snapshot/shared"), Hdf5Path("snapshot/twice"));
   file.remove(Hdf5Path("snapshot"));
   EXPECT_EQ(file.getChildElements(Hdf5Path()), std::vector<Hdf5Id>{});
-  EXPECT_THROW(file.remove(Hdf5Path("snapshot")), Hdf5Exception);
+  EXPECT_THAT([&] { file.remove(Hdf5Path("snapshot")); },
+              testing::ThrowsMessage<Hdf5Exception>(
+                  testing::StrEq("HDF5File::getReferenceCount : Cannot open object /snapshot")));
 }
 
 TEST_F(HDF5FileTest, ScalarsVectorsAndMatricesRoundTrip) {

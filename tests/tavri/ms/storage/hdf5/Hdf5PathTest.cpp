@@ -70,7 +70,8 @@ TEST(Hdf5Path, PrefixComparesWholeIds) {
 TEST(Hdf5Id, RefusesASlashAndAcceptsTheEmptyRoot) {
   EXPECT_THAT([] { Hdf5Id("a/b"); },
               testing::ThrowsMessage<Hdf5Exception>(testing::StrEq("Hdf5Id: Constructed id contained  \"/\": a/b")));
-  EXPECT_THROW(Hdf5Id(std::string("/")), Hdf5Exception);
+  EXPECT_THAT([&] { Hdf5Id(std::string("/")); },
+              testing::ThrowsMessage<Hdf5Exception>(testing::StrEq("Hdf5Id: Constructed id contained  \"/\": /")));
   EXPECT_TRUE(Hdf5Id("").empty());
   EXPECT_EQ(Hdf5Id("x").toString(), "x");
   EXPECT_LT(Hdf5Id("a"), Hdf5Id("b"));
@@ -128,7 +129,7 @@ TEST_P(Hdf5Exceptions, CarryTheirTextAndAreCaughtAsHdf5AndTavriExceptions) {
   } catch (const Hdf5Exception& error) {
     EXPECT_STREQ(error.what(), GetParam().message);
   }
-  EXPECT_THROW(GetParam().raise(), TavriException);
+  EXPECT_THAT([&] { GetParam().raise(); }, testing::ThrowsMessage<TavriException>(testing::StrEq(GetParam().message)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

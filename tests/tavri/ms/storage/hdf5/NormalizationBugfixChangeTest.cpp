@@ -222,7 +222,10 @@ TEST_F(NormalizationBugfix, ANormalisationWithoutFactorsStopsTheStep) {
   project().write();
   HDF5File file(fileName_, false);
   file.remove(Hdf5Path(bugfixPath("rms")).append("Values"));
-  EXPECT_THROW(NormalizationBugfixChange().apply(file), Hdf5Exception);
+  EXPECT_THAT([&] { NormalizationBugfixChange().apply(file); },
+              testing::ThrowsMessage<Hdf5Exception>(testing::StrEq(
+                  "HDF5File::readVector : Cannot open dataset "
+                  "/SpectraGroups/InitialMeasurement/Normalizations/rms/Values: object 'Values' doesn't exist")));
 }
 
 }  // namespace

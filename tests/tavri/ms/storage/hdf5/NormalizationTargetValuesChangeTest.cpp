@@ -118,7 +118,10 @@ TEST_F(NormalizationTargetValuesModels, AnExistingFinalCollectionStaysWhereItIs)
 TEST_F(NormalizationTargetValuesModels, WithoutAnyModelCollectionTheStepFails) {
   HDF5File file(write(20), false);
   file.remove(Hdf5Path("/ClasificationModels"));
-  EXPECT_THROW(NormalizationTargetValuesChange().apply(file), Hdf5Exception);
+  EXPECT_THAT([&] { NormalizationTargetValuesChange().apply(file); },
+              testing::ThrowsMessage<Hdf5Exception>(
+                  testing::StrEq("HDF5File::getChildElements : Cannot open group /ClassificationModels: object "
+                                 "'ClassificationModels' doesn't exist")));
 }
 
 TEST_F(NormalizationTargetValuesModels, EmptyFactorsGiveTargetValueOne) {

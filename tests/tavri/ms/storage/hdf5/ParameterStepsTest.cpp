@@ -142,7 +142,9 @@ TEST_F(ParameterSteps, OnlyRangesOfGivenIntervalsStopJoiningBins) {
 TEST_F(ParameterSteps, WithoutMzRangesTheJoinStepFails) {
   HDF5File file(test::LegacyProject(dir_.file("p.tvl")).version(24).write(), false);
   file.remove(Hdf5Path("/MzRanges"));
-  EXPECT_THROW(JoinConsecutiveChange().apply(file), Hdf5Exception);
+  EXPECT_THAT([&] { JoinConsecutiveChange().apply(file); },
+              testing::ThrowsMessage<Hdf5Exception>(testing::StrEq(
+                  "HDF5File::getChildGroups : Cannot open group /MzRanges: object 'MzRanges' doesn't exist")));
 }
 
 struct AxisTypeCase {
@@ -177,7 +179,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ParameterSteps, WithoutGlobalMassAxisTheAxisStepFails) {
   HDF5File file(test::LegacyProject(dir_.file("p.tvl")).version(25).write(), false);
   file.remove(Hdf5Path("/SamplePositions/GlobalMassAxis/SamplePositions"));
-  EXPECT_THROW(FtAxisType().apply(file), Hdf5Exception);
+  EXPECT_THAT([&] { FtAxisType().apply(file); },
+              testing::ThrowsMessage<Hdf5Exception>(testing::StrEq(
+                  "HDF5File::readVector : Cannot open dataset /SamplePositions/GlobalMassAxis/SamplePositions: object "
+                  "'SamplePositions' doesn't exist")));
 }
 
 TEST_F(ParameterSteps, SnapshotsKeepTheirViewStateInInfo) {
@@ -204,7 +209,9 @@ TEST_F(ParameterSteps, SnapshotsKeepTheirViewStateInInfo) {
 
 TEST_F(ParameterSteps, AnExistingInfoGroupStopsTheSnapshotStep) {
   HDF5File file(test::LegacyProject(dir_.file("p.tvl")).version(27).snapshot("s1", "View", "/Regions").write(), false);
-  EXPECT_THROW(SnapshotInfoChange().apply(file), Hdf5Exception);
+  EXPECT_THAT([&] { SnapshotInfoChange().apply(file); },
+              testing::ThrowsMessage<Hdf5Exception>(testing::StrEq(
+                  "HDF5File::createGroup : Cannot create group /Snapshots/s1/info: name already exists")));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tavri/ms/RegionGeometry.h"
 #include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/regiongraph/RegionGraph.h"
+#include "tests/support/FixedLocalTime.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
@@ -26,6 +27,7 @@ using testing::ThrowsMessage;
 
 class PredefinedDate : public testing::Test {
 protected:
+  test::FixedLocalTime clock_;  // 2026-03-05 07:08:09
   test::TempDir dir_;
   test::OpenedProject project_ = test::openProject(test::TestProject(dir_.file("p.tvl")).spots(3, 2).write());
   std::shared_ptr<IStorage> storage_ = project_.storage;
@@ -51,7 +53,8 @@ TEST_F(PredefinedDate, ComesWithEveryNewSubRegion) {
   const auto valueIds = project_.file->getChildGroups(attributePath);
   ASSERT_EQ(valueIds.size(), 1u);
   const Hdf5Path valuePath = attributePath.append(valueIds.front());
-  EXPECT_EQ(project_.file->getTag(valuePath, "name"), "20" + region->getMetaValue("Date"));
+  EXPECT_EQ(region->getMetaValue("Date"), "26-03-05 07:08:09");
+  EXPECT_EQ(project_.file->getTag(valuePath, "name"), "2026-03-05 07:08:09");
   const Hdf5Path members = valuePath.append(Hdf5Id("Regions"));
   EXPECT_EQ(project_.file->getChildElements(members), (std::vector<Hdf5Id>{Hdf5Id(region->getId()).hashed()}));
   EXPECT_EQ(project_.file->getString(members.append(Hdf5Id(region->getId()).hashed())), region->getId());
@@ -72,9 +75,25 @@ TEST_F(PredefinedDate, ComesWithEveryNewSubRegion) {
   EXPECT_EQ(date->getValueOfRegion(*second, false)->getName().toString(), "20" + second->getMetaValue("Date"));
 }
 
+TEST_F(PredefinedDate, GroupsRegionsByTheSecondTheyWereMadeIn) {
+  const auto root = storage_->getRootRegion();
+  const auto first = root->createSubRegion("First", SpotList({0}));
+  const auto sameSecond = root->createSubRegion("Same", SpotList({1}));
+  clock_.advance(1);
+  const auto nextSecond = root->createSubRegion("Next", SpotList({2}));
+  const auto date = AttributeRegion::findByName(storage_, "Date");
+  ASSERT_TRUE(date);
+  const auto value = date->getValueOfRegion(*first, false);
+  EXPECT_EQ(date->getValueOfRegion(*sameSecond, false)->getId(), value->getId());
+  EXPECT_EQ(value->getName().toString(), "2026-03-05 07:08:09");
+  EXPECT_EQ(date->getValueOfRegion(*nextSecond, false)->getName().toString(), "2026-03-05 07:08:10");
+  EXPECT_EQ(date->getValues().size(), 2u);
+}
+
 TEST_F(PredefinedDate, RefusesABlankNameBeforeWritingAnything) {
   test::SignalLog signals(*storage_);
-  EXPECT_THROW(storage_->getRootRegion()->createSubRegion(" ", SpotList({0})), std::runtime_error);
+  EXPECT_THAT([&] { storage_->getRootRegion()->createSubRegion(" ", SpotList({0})); },
+              testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr(": Invalid name (!name_.empty())")));
   EXPECT_TRUE(signals.entries().empty());
   EXPECT_TRUE(storage_->getRegions().empty());
 }
@@ -84,7 +103,9 @@ TEST(PredefinedDateClash, LeavesOutTheValueWhenAUserAttributeHasTheNameInOtherCa
   auto project = test::openProject(test::TestProject(dir.file("p.tvl")).attribute("user", "date", 0).write());
   const PredefinedAttributeRegions predefined(project.storage);
   EXPECT_FALSE(predefined.find(PredefinedAttribute::DATE));
-  EXPECT_THROW(predefined.getOrCreate(PredefinedAttribute::DATE), DuplicatedAttributeException);
+  EXPECT_THAT(
+      [&] { predefined.getOrCreate(PredefinedAttribute::DATE); },
+      testing::ThrowsMessage<DuplicatedAttributeException>(testing::StrEq("Attribute Date has been already added.")));
 
   test::LogCapture log;
   const auto region = project.storage->getRootRegion()->createSubRegion("Kidney", SpotList({0}));
@@ -103,7 +124,9 @@ TEST_F(PredefinedDate, GivesTheObjectsTimeStampOrNow) {
   // The mass axis of the fixture has no "Date": the value is now, in whole seconds.
   const auto massAxis = storage_->getObject("GlobalMassAxis");
   ASSERT_FALSE(massAxis->hasMetaValue("Date"));
-  EXPECT_EQ(createDateAttributeValue(massAxis)->getType(), AttributeRegionValueType::DATETIME);
+  const auto now = createDateAttributeValue(massAxis);
+  EXPECT_EQ(now->getType(), AttributeRegionValueType::DATETIME);
+  EXPECT_EQ(now->toRawData(), "20260305T070809");
   EXPECT_THAT([] { createDateAttributeValue(nullptr); },
               ThrowsMessage<std::runtime_error>(HasSubstr(": Object object is null.")));
 }

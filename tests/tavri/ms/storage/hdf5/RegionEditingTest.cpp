@@ -8,6 +8,7 @@
 #include "tavri/ms/Region.h"
 #include "tavri/ms/regiongraph/RegionGraph.h"
 #include "tavri/ms/regiongraph/RegionGraphQuery.h"
+#include "tests/support/FixedLocalTime.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
 #include "tests/tavri/ms/storage/hdf5/RegionTreeFixture.h"
@@ -107,12 +108,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RegionMoves, AreRefusedByTheGraphItselfWhenTheyWouldMakeACycle) {
   const auto graph = storage_->getRegionGraph();
-  EXPECT_THROW(graph->moveRegion(graph->getNode("a11"), graph->getNode("a")), InvalidParameterException);
+  EXPECT_THAT([&] { graph->moveRegion(graph->getNode("a11"), graph->getNode("a")); },
+              testing::ThrowsMessage<InvalidParameterException>(
+                  testing::StrEq("A region cannot be moved into itself or into one of its sub-regions.")));
   EXPECT_EQ(graph->getParentNodes(graph->getNode("a"), regiongraph::EdgeType::HAS_SUBREGION),
             std::vector<regiongraph::RegionGraph::Node>{graph->getNode("Regions")});
 }
 
 TEST(RegionRemoval, TakesTheSubtreeOffItsValuesDeepestFirst) {
+  // One second for all three: they share one "Date" value, whenever the test runs.
+  const test::FixedLocalTime clock;
   test::TempDir dir;
   auto project = test::openProject(test::TestProject(dir.file("p.tvl")).spots(3, 2).write());
   const auto storage = project.storage;

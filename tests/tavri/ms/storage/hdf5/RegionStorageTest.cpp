@@ -9,6 +9,7 @@
 #include "tavri/ms/Region.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/regiongraph/RegionGraph.h"
+#include "tests/support/FixedLocalTime.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
 #include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
@@ -27,6 +28,7 @@ PolygonSet regionStorageTriangleAndSquare() {
 }
 
 TEST(RegionStorage, AddsARegionWithItsSpotsTagsAndOutline) {
+  const test::FixedLocalTime clock;
   test::TempDir dir;
   auto project = test::openProject(test::TestProject(dir.file("p.tvl")).spots(3, 2).write());
   auto& storage = *project.storage;
@@ -48,7 +50,7 @@ TEST(RegionStorage, AddsARegionWithItsSpotsTagsAndOutline) {
   EXPECT_EQ(project.file->getTag(path, "Area"), "10000.000000");
   EXPECT_EQ(region->getMetaValue("Area"), "10000.000000");
   EXPECT_EQ(project.file->getTag(path, "type"), "Region");
-  EXPECT_EQ(project.file->getTag(path, "Date").size(), 17u);  // yy-mm-dd hh:mm:ss
+  EXPECT_EQ(project.file->getTag(path, "Date"), "26-03-05 07:08:09");  // the fixed clock, two-digit year
   EXPECT_THAT(signals.entries(),
               ElementsAre("changed Region " + region->getId(), "added Region " + region->getId()));
 

@@ -159,7 +159,9 @@ TEST_F(Snapshot, AFailedRemovalKeepsTheObject) {
   }
   const auto meanSpectrum = storage().getObject(meanSpectrumId_);
   test::SignalLog signals(storage());
-  EXPECT_THROW(storage().removeObject(*meanSpectrum), TavriException);
+  EXPECT_THAT([&] { storage().removeObject(*meanSpectrum); },
+              testing::ThrowsMessage<TavriException>(
+                  testing::StrEq("HDF5File::setTag : Cannot open dataset /MeanSpectra/" + meanSpectrum->getId())));
   EXPECT_TRUE(signals.entries().empty());
   EXPECT_EQ(storage().getObject(meanSpectrumId_), meanSpectrum);
   EXPECT_FALSE(meanSpectrum->isRemoved());

@@ -84,9 +84,15 @@ TEST(SpectraAccess, RefusesBlocksOutsideTheData) {
   test::TempDir dir;
   const auto project = test::openProject(test::TestProject(dir.file("p.tvl")).spots(3, 2).bins(5).write());
   RowMajorIntensityBlock block;
-  EXPECT_THROW(project.storage->getIntensityBlock(block, 0, 5, 0, 0), InvalidParameterException);
-  EXPECT_THROW(project.storage->getIntensityBlock(block, 0, 0, 4, 6), InvalidParameterException);
-  EXPECT_THROW(project.storage->getIntensityBlock(block, 3, 2, 0, 0), InvalidParameterException);
+  EXPECT_THAT([&] { project.storage->getIntensityBlock(block, 0, 5, 0, 0); },
+              testing::ThrowsMessage<InvalidParameterException>(
+                  testing::StrEq("Intensity block: bins 0 to 5 is outside the 5 bins of the project")));
+  EXPECT_THAT([&] { project.storage->getIntensityBlock(block, 0, 0, 4, 6); },
+              testing::ThrowsMessage<InvalidParameterException>(
+                  testing::StrEq("Intensity block: spots 4 to 6 is outside the 6 spots of the project")));
+  EXPECT_THAT([&] { project.storage->getIntensityBlock(block, 3, 2, 0, 0); },
+              testing::ThrowsMessage<InvalidParameterException>(
+                  testing::StrEq("Intensity block: bins 3 to 2 is outside the 5 bins of the project")));
 }
 
 TEST(SpectraAccess, WritesABlockIntoBothOrientations) {
@@ -114,7 +120,9 @@ TEST(SpectraAccess, RefusesABlockThatDoesNotFitBeforeWritingEither) {
   RowMajorIntensityBlock block(2, 2);
   block(0, 0) = block(0, 1) = block(1, 0) = block(1, 1) = -1.0f;
   // Fits "images" in its first rows, but not the spots: nothing may change anywhere.
-  EXPECT_THROW(HDF5StorageTestAccess::setIntensityBlock(*project.storage, block, 0, 5), InvalidParameterException);
+  EXPECT_THAT([&] { HDF5StorageTestAccess::setIntensityBlock(*project.storage, block, 0, 5); },
+              testing::ThrowsMessage<InvalidParameterException>(testing::StrEq(
+                  "Intensity block of 2 bins x 2 spots at bin 0, spot 5 does not fit the project's 5 bins x 6 spots")));
   RowMajorIntensityBlock after;
   project.storage->getIntensityBlock(after, 0, 1, 0, kSpectraAccessEnd);
   EXPECT_EQ(after(0, 5), 5000.0f);
@@ -122,7 +130,9 @@ TEST(SpectraAccess, RefusesABlockThatDoesNotFitBeforeWritingEither) {
 
   // Room for one copy of the block (1.1 × 16 bytes) but not for both: neither is written.
   project.file->setFreeSpaceProvider([](const std::string&) { return std::uint64_t{20}; });
-  EXPECT_THROW(HDF5StorageTestAccess::setIntensityBlock(*project.storage, block, 0, 0), Hdf5Exception);
+  EXPECT_THAT(
+      [&] { HDF5StorageTestAccess::setIntensityBlock(*project.storage, block, 0, 0); },
+      testing::ThrowsMessage<Hdf5Exception>(testing::StrEq("Disk full, Available: 0MB, Needed: 3.35693e-05MB")));
   project.storage->getIntensityBlock(after, 0, 1, 0, kSpectraAccessEnd);
   EXPECT_EQ(after(0, 0), 0.0f);
   ColumnMajorIntensityBlock spectrum;

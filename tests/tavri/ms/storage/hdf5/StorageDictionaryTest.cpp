@@ -75,7 +75,8 @@ TEST_F(ProjectDictionary, FailsToLoadAStoredTextThatIsNoArchive) {
   auto meta = storage_->getGlobalMetaInformation();
   meta.setValue("TagDictionary", "22 serialization::archive 14 0 0 0 0 5");
   storage_->setGlobalMetaInformation(meta);
-  EXPECT_ANY_THROW(StorageDictionary{storage_});
+  EXPECT_THAT([&] { StorageDictionary{storage_}; },
+              testing::ThrowsMessage<std::exception>(testing::StrEq("input stream error")));
 }
 
 TEST_F(ProjectDictionary, KeepsObjectTagsAsAscendingIds) {
@@ -106,7 +107,9 @@ class ProjectDictionaryBadTags : public ProjectDictionary, public testing::WithP
 TEST_P(ProjectDictionaryBadTags, FailToConvert) {
   const auto region = storage_->getObject("r");
   region->setMetaValue("Tags", GetParam());
-  EXPECT_THROW(StorageDictionary(storage_).getTags(*region), boost::bad_lexical_cast);
+  EXPECT_THAT([&] { StorageDictionary(storage_).getTags(*region); },
+              testing::ThrowsMessage<boost::bad_lexical_cast>(
+                  testing::StrEq("bad lexical cast: source type value could not be interpreted as target")));
 }
 
 INSTANTIATE_TEST_SUITE_P(StorageDictionary, ProjectDictionaryBadTags,

@@ -38,7 +38,9 @@ TEST_F(StorageObjectMeta, KeepsTheCacheWhenTheWriteFails) {
   test::LogCapture log;
   // The group is gone behind the storage's back: the write fails and is reported.
   project_.file->remove(Hdf5Path("/Regions/r"));
-  EXPECT_THROW(region_->setMetaValue("Color", "#00ff00"), Hdf5Exception);
+  EXPECT_THAT(
+      [&] { region_->setMetaValue("Color", "#00ff00"); },
+      testing::ThrowsMessage<Hdf5Exception>(testing::StrEq("HDF5File::setTag : Cannot open dataset /Regions/r")));
   EXPECT_FALSE(region_->hasMetaValue("Color"));
   EXPECT_THAT(log.messages("HDF5Storage"), testing::Contains(testing::HasSubstr("Writing meta value Color")));
 }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "tavri/ms/storage/hdf5/HDF5File.h"
+#include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/ms/storage/hdf5/TagToPropertyRegionChange.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
@@ -180,6 +181,16 @@ TEST_F(TagToPropertyRegion, ADictionaryWithoutRegionTagsOnlyCreatesTheCollection
   EXPECT_THAT(attributes(), IsEmpty());
   HDF5File file(fileName_, false);
   EXPECT_TRUE(file.hasElement(Hdf5Path("/PropertyRegions")));
+}
+
+TEST_F(TagToPropertyRegion, AnUnreadableDictionaryStopsTheStepNamingIt) {
+  project().region("/Regions", "A", "A", {0}, "1").write();
+  HDF5File file(fileName_, false);
+  file.setTag(Hdf5Path("/"), "TagDictionary", "not an archive");
+  EXPECT_THAT([&] { TagToPropertyRegionChange().apply(file); },
+              testing::ThrowsMessage<Hdf5Exception>(
+                  testing::StrEq("Attribute TagDictionary of / cannot be read: input stream error")));
+  EXPECT_FALSE(file.hasElement(Hdf5Path("/PropertyRegions"))) << "stopped before the first write";
 }
 
 }  // namespace

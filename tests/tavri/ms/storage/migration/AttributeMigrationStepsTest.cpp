@@ -75,7 +75,8 @@ TEST_F(AttributeMigrationSteps, AUsersAttributeOfTheNameInOtherCaseStopsTheStep)
   auto opened = open(project().attribute("user", "DATE", 2));
   AttributeRegionMigration step(opened.storage);
   EXPECT_TRUE(step.isNeeded());
-  EXPECT_THROW(step.apply(), DuplicatedAttributeException);
+  EXPECT_THAT([&] { step.apply(); }, testing::ThrowsMessage<DuplicatedAttributeException>(
+                                         testing::StrEq("Attribute Date has been already added.")));
 }
 
 TEST_F(AttributeMigrationSteps, AttributesWithValuesGetTheirOutlines) {
