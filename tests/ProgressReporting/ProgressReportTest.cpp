@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -245,6 +246,38 @@ TEST(ProgressReportWidget, FinishedUntilTheNextProgressReport) {
   EXPECT_THAT(panel.getMessages(), ElementsAre("careful"));
   panel.reset();
   EXPECT_TRUE(panel.getMessages().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// Where a person looks: the dialog's bar fills to the value shown, under the step line.
+TEST(ProgressReportDialog, DrawsTheStepLineAndABarFilledToItsValue) {
+  ProgressReportDialog dialog;
+  dialog.onStatusChanged(0, 4, "Loading");
+  dialog.onProgressChanged(50);
+  dialog.show();
+  QCoreApplication::processEvents();
+  const QImage picture = dialog.grab().toImage();
+  if (const char* folder = std::getenv("TAVRI_SCREENSHOTS")) {
+    picture.save(QString(folder) + "/ProgressReportDialog.png");
+  }
+  auto* bar = dialog.findChild<QProgressBar*>();
+  ASSERT_NE(bar, nullptr);
+  const QRect area = bar->geometry();
+  // The style draws the filled part as a blue gradient, the rest light: count the blue pixels
+  // along a row just above the percentage text.
+  int filled = 0;
+  const int y = area.top() + area.height() / 4;
+  for (int x = area.left(); x <= area.right(); ++x) {
+    const QColor pixel = picture.pixelColor(x, y);
+    if (pixel.blue() - pixel.red() > 60) ++filled;
+  }
+  EXPECT_GT(filled, area.width() / 4);
+  EXPECT_LT(filled, area.width() * 3 / 4);
+  EXPECT_EQ(dialog.labelText(), "Step 1 / 5: Loading");
+  dialog.hide();
 }
 
 }  // namespace
