@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "Common/Stylesheet.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/TavriLab.h"
 #include "tavri/platform/SystemMemory.h"
@@ -17,7 +18,10 @@ constexpr std::uint64_t TavriLabAppMinimumMemory = 16000000000ULL;
 TavriLabApp::TavriLabApp(bool disableVtk, QObject* parent)
     : QObject(parent),
       model_(new TavriLabModel("Model", this)),
-      mainWindow_(new TavriLab(model_, disableVtk)) {}
+      mainWindow_(new TavriLab(model_, disableVtk)) {
+  // On the main window, not the application: dialogs keep the platform's look.
+  mainWindow_->setStyleSheet(tavrilab::Stylesheet().getStylesheet());
+}
 
 TavriLabApp::~TavriLabApp() {
   delete mainWindow_;

@@ -55,6 +55,8 @@ TEST(TavriLabApp, OwnsTheMainWindowWithTheDisclaimerInItsTitle) {
   ASSERT_NE(app.getMainWindow(), nullptr);
   EXPECT_EQ(app.getMainWindow()->windowTitle(),
             "Tavri Lab 2017r - for research use only - not for use in diagnostic procedures");
+  EXPECT_FALSE(app.getMainWindow()->styleSheet().isEmpty());
+  EXPECT_TRUE(qApp->styleSheet().isEmpty());
 }
 
 TEST(PreventShutdownEventFilter, RefusesTheSessionEndOnlyWhileActive) {

@@ -88,7 +88,12 @@ TEST(startUp, ShowsTheMainWindowRunsTheLoopAndLogsEachStep) {
   bool windowShown = false;
   options.runEventLoop = [&] {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (qobject_cast<TavriLab*>(widget) && widget->isVisible()) windowShown = true;
+      if (qobject_cast<TavriLab*>(widget) && widget->isVisible()) {
+        windowShown = true;
+        if (const char* folder = std::getenv("TAVRI_SCREENSHOTS")) {
+          widget->grab().save(QString(folder) + "/TavriLab.png");
+        }
+      }
     }
     return 0;
   };
