@@ -14,6 +14,20 @@
 
 namespace tavri::test {
 
+namespace {
+
+// Everything left in a pipe's read end, which is then closed.
+std::string hdf5TestToolsDrain(int readEnd) {
+  std::string text;
+  char buffer[4096];
+  ssize_t read = 0;
+  while ((read = ::read(readEnd, buffer, sizeof(buffer))) > 0) text.append(buffer, static_cast<std::size_t>(read));
+  ::close(readEnd);
+  return text;
+}
+
+}  // namespace
+
 std::string commandOutput(const std::string& command, int& status) {
   FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
   if (pipe == nullptr) throw std::runtime_error("cannot start " + command);
@@ -90,11 +104,7 @@ std::string answerOfChildProcess(const std::function<std::string()>& body) {
     return whole ? 0 : 98;
   });
   ::close(ends[1]);
-  std::string answer;
-  char buffer[4096];
-  ssize_t read = 0;
-  while ((read = ::read(ends[0], buffer, sizeof(buffer))) > 0) answer.append(buffer, static_cast<std::size_t>(read));
-  ::close(ends[0]);
+  const std::string answer = hdf5TestToolsDrain(ends[0]);
   return code == 0 ? answer : "ended with " + std::to_string(code);
 }
 
@@ -123,11 +133,7 @@ std::string errorInChildProcess(const std::function<void()>& action, unsigned al
     ::_exit(0);
   }
   ::close(channel[1]);
-  std::string text;
-  char buffer[4096];
-  ssize_t read = 0;
-  while ((read = ::read(channel[0], buffer, sizeof(buffer))) > 0) text.append(buffer, static_cast<std::size_t>(read));
-  ::close(channel[0]);
+  const std::string text = hdf5TestToolsDrain(channel[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
   if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
