@@ -98,13 +98,18 @@ def build(path, spectra, bins, compressed):
                 images_set[top:top + height] = slab[:height]
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def size_arguments(description):
+    """--spectra, --bins, --folder and --compressed, defaulting to the benchmark's variables."""
+    parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--spectra", type=int, default=int(os.environ.get("TAVRI_BENCH_BUILD_SPECTRA", 20000)))
     parser.add_argument("--bins", type=int, default=int(os.environ.get("TAVRI_BENCH_BUILD_BINS", 10000)))
     parser.add_argument("--folder", default=os.environ.get("TAVRI_BENCH_FOLDER", tempfile.gettempdir()))
     parser.add_argument("--compressed", action="store_true")
-    args = parser.parse_args()
+    return parser.parse_args()
+
+
+def main():
+    args = size_arguments(__doc__.splitlines()[0])
     path = os.path.join(args.folder, f"tavri-h5py-build.{os.getpid()}.h5")
     try:
         start = time.perf_counter()

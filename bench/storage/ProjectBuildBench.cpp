@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/BenchEnvironment.h"
+#include "bench/storage/ProjectBuildBench.h"
 #include "tavri/NoCallback.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/SpectraGroup.h"
@@ -228,3 +229,13 @@ void ProjectReadAllSpectra(benchmark::State& state) {
 BENCHMARK(ProjectReadAllSpectra)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
+
+namespace tavri::bench {
+
+std::uint64_t projectBuildSpectraCount() { return kProjectBuildSpectra; }
+
+std::shared_ptr<ms::SpectraGroup> openBuiltProject(benchmark::State& state, std::shared_ptr<ms::IStorage>& storage) {
+  return projectBuildOpened(state, storage);
+}
+
+}  // namespace tavri::bench
