@@ -497,6 +497,21 @@ TEST_F(ImporterRun, SourceWithoutImagesGetsAGreyTotalIonCountPicture) {
   EXPECT_EQ(storage->getOpticalImages()[0]->getMetaValue("Overview Image"), "true");
 }
 
+TEST_F(ImporterRun, ASourceOfEmptySpectraOnlyGetsARegionWithoutSpots) {
+  std::map<SpotId, ImportedSpectrum> empty{{0, importerSpectrum({}, 0)}, {1, importerSpectrum({}, 1)}};
+  Importer importer;
+  importer.addSource(std::make_unique<MemorySource>(importerSpectra(2), true, "S1"));
+  importer.addSource(std::make_unique<MemorySource>(empty, true, "S2"));
+  for (const auto id : importer.getSources()) static_cast<MemorySource&>(importer.getSource(id)).withRegionOfAll();
+  // With rebinning: a source without any spectrum has no axis to match the others'.
+  const auto storage = run(importer, {100, 200, 300}, 2, true);
+  ASSERT_NE(storage, nullptr);
+  EXPECT_THAT(importerTree(*storage), ElementsAre("Regions #ff0000 [0 1]", "  S1 #0096FF [0 1]",
+                                                  testing::StartsWith("    all "), "  S2 #E1FF00 []"));
+  EXPECT_THAT(callback_.warnings_, ElementsAre("Skipping empty spectrum 0 of source S2", "Skipping empty spectrum 1 of source S2",
+                                               "Region \"S2/all\" is empty and will not be imported."));
+}
+
 TEST(Importer, SourcesAreHeldByHandle) {
   Importer importer;
   const auto first = importer.addSource(std::make_unique<MemorySource>(importerSpectra(1), true, "first"));
