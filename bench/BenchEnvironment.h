@@ -22,12 +22,14 @@ inline std::filesystem::path benchFolder() {
   return folder != nullptr ? std::filesystem::path(folder) : std::filesystem::temp_directory_path();
 }
 
-/// The process's resident memory now, in MiB.
-inline double residentMB() {
+/// The process's resident memory less its file-backed pages (a mapped input file the kernel may
+/// drop at any time), in MiB.
+inline double residentAnonymousMB() {
   long pages = 0;
   long resident = 0;
-  std::ifstream("/proc/self/statm") >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1048576.0;
+  long fileBacked = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident >> fileBacked;
+  return static_cast<double>(resident - fileBacked) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1048576.0;
 }
 
 /// The process's largest resident memory so far, in MiB.

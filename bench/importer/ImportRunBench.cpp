@@ -18,10 +18,13 @@
 // (the mass axes), spectra (into the builder), build, regions (with their mean spectra),
 // normalizations, images (optical images and meta information). Sampled rows are
 // checked against the generator: bit-equal and transposed without rebinning, row sums within
-// 1e-4 with rebinning.
+// 1e-4 with rebinning. Memory while spectra arrive is counted without the mapped ".ibd"'s pages
+// (anon_*): the source maps the file, and every page read stays resident until the kernel
+// needs it back; peak_rss_MB includes them.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -52,7 +55,11 @@ public:
   using Clock = std::chrono::steady_clock;
 
   bool progress(double percent) override {
-    if (!building_ && percent >= 50.0 && halfMB_ < 0.0) halfMB_ = tavri::bench::residentMB();
+    if (!building_) {
+      const double anonymous = tavri::bench::residentAnonymousMB();
+      peakAnonymousMB_ = std::max(peakAnonymousMB_, anonymous);
+      if (percent >= 50.0 && halfMB_ < 0.0) halfMB_ = anonymous;
+    }
     return false;
   }
   void status(std::uint64_t, std::uint64_t, const std::string& text) override {
@@ -65,7 +72,7 @@ public:
     else if (!building_ && current_ == "spectra" && text.rfind("Importing spectra of ", 0) != 0) {
       // The builder's first report: every spectrum is in.
       building_ = true;
-      endOfSpectraMB_ = tavri::bench::residentMB();
+      endOfSpectraMB_ = tavri::bench::residentAnonymousMB();
       phase = "build";
     }
     if (!phase.empty()) enter(phase);
@@ -77,6 +84,7 @@ public:
   std::map<std::string, double> seconds_;
   double halfMB_ = -1.0;
   double endOfSpectraMB_ = 0.0;
+  double peakAnonymousMB_ = 0.0;
   std::string error_;
 
 protected:
@@ -164,7 +172,10 @@ void ImportRun(benchmark::State& state) {
   state.counters["ibd_MB_per_s"] =
       benchmark::Counter(static_cast<double>(data.ibdBytes()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
   for (const auto& phase : clock.seconds_) state.counters[phase.first + "_s"] = phase.second;
-  state.counters["rss_growth_2nd_half_MB"] = clock.endOfSpectraMB_ - clock.halfMB_;
+  // Without the pages of the mapped ".ibd", which count as resident once read but are the
+  // kernel's to drop: the growth and peak of the process's own memory while spectra arrive.
+  state.counters["anon_growth_2nd_half_MB"] = clock.endOfSpectraMB_ - clock.halfMB_;
+  state.counters["peak_anon_spectra_MB"] = clock.peakAnonymousMB_;
   state.counters["peak_rss_MB"] = tavri::bench::peakResidentMB();
   state.SetLabel(std::to_string(kImportRunSpectra) + " x " + std::to_string(kImportRunBins) +
                  (processed ? " processed, rebinned" : " continuous"));
