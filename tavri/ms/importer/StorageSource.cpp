@@ -116,6 +116,9 @@ ImportedSpectrum StorageSource::getSpectrum(SpotId spot) const {
   const std::shared_ptr<SpectraGroup> spectraGroup = storage_->getSpectraGroups();
   TAVRI_ASSERT_NOT_NULL(spectraGroup);
   const std::int32_t raster = registration_->getMeasurementRasterIndex(spot);
+  if (raster < 0) {
+    throw std::runtime_error("Spot " + std::to_string(spot) + " lies in no measurement raster");
+  }
   const math::HomogeneousPoint grid = multiplyTransform(invertTransform(registration_->getPixelToWorld(raster)),
                                                         registration_->getCoordinate(spot));
   return ImportedSpectrum(storageSourceMassAxis(*storage_), spectraGroup->getSpectrum(spot), "Spectrum",

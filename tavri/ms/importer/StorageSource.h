@@ -39,7 +39,7 @@ public:
   std::uint64_t getNumberOfSpectra() const override;
   /// The stored spectrum on the project's mass axis, spot name "Spectrum", at the grid position
   /// of the spot's world coordinate in its raster, rounded half up. std::runtime_error for a
-  /// spot that lies before its raster's origin.
+  /// spot in no raster or before its raster's origin.
   ImportedSpectrum getSpectrum(SpotId spot) const override;
   /// The project's mass axis, whatever the index: every spectrum lies on it.
   SourceMassAxis getSpectrumMassRange(std::uint64_t index) const override;

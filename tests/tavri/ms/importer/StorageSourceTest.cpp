@@ -245,14 +245,16 @@ INSTANTIATE_TEST_SUITE_P(StorageSource, StorageSourceGrid,
                                          GridCase{"onTheGrid", 0.0, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StorageSource, ASpotBeforeItsRasterOriginHasNoGridPosition) {
+TEST(StorageSource, ASpotOffItsRasterHasNoGridPosition) {
   tavri::test::TempDir dir;
-  const StorageSource source(
-      storageSourceOpen(tavri::test::TestProject(dir.file("p.tvl")).spots(5, 1).bins(2).pixelGridOffsetBy(100, 0)));
+  const StorageSource source(storageSourceOpen(
+      tavri::test::TestProject(dir.file("p.tvl")).spots(5, 1).bins(2).pixelGridOffsetBy(100, 0).spotWithoutRaster(4)));
   EXPECT_EQ(source.getSpectrum(2).x, 0u);  // (100 - 100) / 50
   EXPECT_THAT([&] { source.getSpectrum(0); },
               testing::ThrowsMessage<std::runtime_error>(
                   testing::StrEq("Spot 0 lies before the origin of its raster")));
+  EXPECT_THAT([&] { source.getSpectrum(4); },
+              testing::ThrowsMessage<std::runtime_error>(testing::StrEq("Spot 4 lies in no measurement raster")));
 }
 
 TEST(StorageSource, TheRasterStepIsTheSpotSizeOfTheRastersFirstSpot) {

@@ -123,6 +123,17 @@ TEST(Convert, PushesTheConvertedValueOnce) {
               testing::ThrowsMessage<std::logic_error>(testing::StrEq("Port is already closed")));
 }
 
+TEST(Convert, WaitsForItsUnnamedInput) {
+  Pipeline pipeline;
+  pipeline.add<Convert<double, int>>([](double& value) { return static_cast<int>(value); });
+  PipelineLog log;
+  pipeline.run(log);
+  // An unnamed port goes by its type in the readiness report.
+  EXPECT_EQ(log.events_, (Events{"warning tavri::ms::pipeline::Convert<double, int> can not be executed. Error: "
+                                 "Mandatory port \"tavri::ms::pipeline::InputPort<double>\" is empty\n",
+                                 "error Invalid internal pipeline state"}));
+}
+
 TEST(Switch, LetsAnAcceptedValueThrough) {
   Switch<bool> gate([](bool& value, Callback&) { return value; });
   InputPort<bool> result;
