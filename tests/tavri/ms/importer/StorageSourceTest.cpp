@@ -106,7 +106,9 @@ TEST(StorageSource, BuildsTheRegionTreeWithTheValuesEachRegionHolds) {
   EXPECT_EQ(source.getAttributes()->getAttributes()[0]->getName(), "Grade");
 }
 
-TEST(StorageSource, ARegionWithAnotherIdIsRefused) {
+TEST(StorageSource, RefusesANullStorageAndARegionOfAnotherId) {
+  EXPECT_THAT([] { StorageSource(std::shared_ptr<IStorage>()); },
+              testing::ThrowsMessage<std::runtime_error>(HasSubstr("Object storage is null.")));
   tavri::test::TempDir dir;
   const auto storage = storageSourceOpen(tavri::test::TestProject(dir.file("p.tvl")).spots(2, 1).bins(2));
   EXPECT_THAT([&] { StorageSourceRegion(storage->getRootRegion(), "Other", PolygonSet(), {}); },
