@@ -38,3 +38,6 @@ Q_SIGNALS:
 private:
   std::vector<boost::signals2::connection> connections_;
 };
+
+// Queued deliveries carry the texts; registered under the name "std::string" at run time.
+Q_DECLARE_METATYPE(std::string)

@@ -13,7 +13,6 @@
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
-Q_DECLARE_METATYPE(std::string)
 
 namespace {
 
