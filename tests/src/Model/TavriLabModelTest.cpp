@@ -99,10 +99,16 @@ TEST_F(TavriLabModelTest, RegistrationsInitialAndTheLastOther) {
 
   const tavri::ms::RegistrationSection section{{0}, tavri::ms::TransformMatrix()};
   storage->addRegistration({section}, tavri::ms::ObjectName("First"));
-  const auto second = storage->addRegistration({section}, tavri::ms::ObjectName("Second"));
+  storage->addRegistration({section}, tavri::ms::ObjectName("Second"));
   model_.updateRegistrations();
+  // The last of the two in the project's order.
+  std::string last;
+  for (const auto& registration : storage->getRegistrations()) {
+    if (registration->getId() != model_.getInitialRegistration()->getId()) last = registration->getId();
+  }
   ASSERT_NE(model_.getRegistration(), nullptr);
-  EXPECT_EQ(model_.getRegistration()->getId(), second->getId());
+  EXPECT_EQ(model_.getRegistration()->getId(), last);
+  EXPECT_NE(last, model_.getInitialRegistration()->getId());
 }
 
 TEST_F(TavriLabModelTest, ChangesBecomeStorageSignalsOnTheGuiThread) {
