@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "bench/BenchEnvironment.h"
+#include "bench/ResidentMemory.h"
 #include "bench/importer/ImzmlBenchData.h"
 #include "tavri/Callback.h"
 #include "tavri/ms/IStorage.h"
