@@ -253,10 +253,13 @@ HDF5File::HDF5File(const std::string& fileName, bool create) : impl_(std::make_u
   impl_->fileName = fileName;
   Impl::usePluginFolderOnce();
 
+  // No data sieve: it would read and rewrite 64 KiB around every row piece of a block written
+  // into a contiguous dataset, such as a group of columns of the uncompressed ion images.
   const Hdf5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
   if (!access.valid() || H5Pset_libver_bounds(access.get(), H5F_LIBVER_LATEST, H5F_LIBVER_LATEST) < 0 ||
       H5Pset_meta_block_size(access.get(), 0x10000) < 0 ||
-      H5Pset_cache(access.get(), 0, 1000003, 64 * 1024 * 1024, 0.0) < 0) {
+      H5Pset_cache(access.get(), 0, 1000003, 64 * 1024 * 1024, 0.0) < 0 ||
+      H5Pset_sieve_buf_size(access.get(), 0) < 0) {
     throwHdf5Failure("HDF5File : Cannot set the access properties of " + fileName);
   }
 
