@@ -160,15 +160,20 @@ void HDF5File::Impl::createNew(hid_t access) {
     if (error == EEXIST) return openExisting(access);  // someone else made it meanwhile
     throw Hdf5Exception("HDF5File : Cannot create file " + fileName + ": " + std::generic_category().message(error));
   }
-  ::close(handle);
   createdHere = true;
   try {
     takeLock(O_RDWR);
   } catch (...) {
+    ::close(handle);
     abandon();
     throw;
   }
   file = Hdf5Handle(H5Fcreate(fileName.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access), H5Fclose);
+  // HDF5 opened the empty file with O_TRUNC, which makes ext4 write back every page of it at
+  // the next close of the file (its guard for files truncated and rewritten). Closing our own
+  // handle now spends that guard while nothing is written yet; closing the project later does
+  // not stall on seconds of writeback.
+  ::close(handle);
   if (!file.valid() || H5Fflush(file.get(), H5F_SCOPE_GLOBAL) < 0) {
     const Hdf5ErrorRecord error = readHdf5ErrorStack();
     abandon();

@@ -27,6 +27,7 @@
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/ms/storage/hdf5/Hdf5Names.h"
 #include "tavri/ms/storage/hdf5/SchemaVersion.h"
+#include "tavri/platform/SystemMemory.h"
 #include "tavri/platform/WholeFileLock.h"
 #include "tavri/utils/Logger.h"
 #include "tavri/utils/TimeStamp.h"
@@ -49,6 +50,13 @@ std::uint64_t builderImageGroupSpectra(std::uint64_t bins, std::uint64_t spectra
   const std::uint64_t fits = kBuilderImageGroupBytes / (bins * sizeof(float)) / kBuilderBlockSpectra;
   const std::uint64_t needed = (spectraCount + kBuilderBlockSpectra - 1) / kBuilderBlockSpectra;
   return std::max<std::uint64_t>(1, std::min(fits, needed)) * kBuilderBlockSpectra;
+}
+
+// The builder sweeps its buffers for every block: huge pages spare it most page faults and TLB
+// misses, in the transposition and in the kernel's copies out of them.
+void builderResize(HDF5File::FloatMatrix& matrix, std::uint64_t rows, std::uint64_t columns) {
+  matrix.resize(rows, columns, false);
+  if (rows * columns > 0) platform::preferHugePages(&matrix.data()[0], rows * columns * sizeof(float));
 }
 
 // Copies bins [firstBin, endBin) of the first count spectra (rows of block) into the columns
@@ -155,7 +163,7 @@ void Hdf5StorageBuilder::writeSkeleton(std::uint64_t spectraCount) {
   file.setTag(massAxis, kName, kSamplePositions);
   file.writeVector(massAxis.append(kSamplePositions), massAxis_, HDF5File::FloatStorage::Float);
 
-  spectraBlock_.resize(kBuilderBlockSpectra, binCount_, false);
+  builderResize(spectraBlock_, kBuilderBlockSpectra, binCount_);
 
   const Hdf5Path group = root.append(kSpectraGroups).append(kInitialMeasurement);
   file.createGroup(group);
@@ -186,7 +194,7 @@ void Hdf5StorageBuilder::writeSkeleton(std::uint64_t spectraCount) {
   // Uncompressed, "images" is one contiguous row per bin: groups of columns go straight there.
   // A compressed chunk holds 16 bins of every spectrum and waits for the last one.
   if (!compressed_) {
-    imageGroup_.resize(binCount_, builderImageGroupSpectra(binCount_, spectraCount), false);
+    builderResize(imageGroup_, binCount_, builderImageGroupSpectra(binCount_, spectraCount));
   }
   const std::uint64_t blockFiles =
       compressed_ ? (binCount_ + kBuilderImageBlockBins - 1) / kBuilderImageBlockBins : 0;
@@ -288,7 +296,7 @@ void Hdf5StorageBuilder::writeBlock() {
     const std::uint64_t first = kBuilderImageBlockBins * i;
     const std::uint64_t end = std::min(first + kBuilderImageBlockBins, binCount_);
     HDF5File::FloatMatrix& images = transposedBlock_;
-    if (images.size1() != end - first || images.size2() != blockCount_) images.resize(end - first, blockCount_, false);
+    if (images.size1() != end - first || images.size2() != blockCount_) builderResize(images, end - first, blockCount_);
     builderTranspose(spectraBlock_, blockCount_, first, end, images, 0);
     imageBlockFiles_[i]->writeBlock(imageBlockDataSets_[i], images, 0, writtenCount_);
   }
