@@ -247,7 +247,15 @@ std::shared_ptr<StorageObject> HDF5Storage::loadObject(const Hdf5Path& path) {
 
 std::shared_ptr<StorageObject> HDF5Storage::makeObject(const Hdf5Path& path, const std::string& type) {
   for (const auto& kind : getObjectKinds()) {
-    if (type == kind.typeName) return kind.create(*this, path.getLastId().toString(), path);
+    if (type != kind.typeName) continue;
+    try {
+      return kind.create(*this, path.getLastId().toString(), path);
+    } catch (const TavriException&) {
+      throw;
+    } catch (const std::exception& e) {
+      // A tag the object reads as it is made (an attribute's flags) may hold anything.
+      throw Hdf5Exception(path.toString() + " of type \"" + type + "\" cannot be loaded: " + e.what());
+    }
   }
   throw Hdf5Exception(path.toString() + " has the unknown type \"" + type + "\"");
 }

@@ -232,6 +232,16 @@ std::vector<DamageCase> damagedRefusals() {
       {"unknownTypeInACollection", unknownType("/ComponentAnalyses/x"),
        "/ComponentAnalyses/x has the unknown type \"pca\""},
       {"unknownTypeInsideARegion", unknownType("/Regions/A/x"), "/Regions/A/x has the unknown type \"pca\""},
+      {"attributeFlagsNoNumber",
+       [](HDF5File& file) {
+         const Hdf5Path attribute("/AttributeRegions/t");
+         file.createGroup(attribute);
+         file.setTag(attribute, "type", "AttributeRegion");
+         file.setTag(attribute, "name", "Tissue");
+         file.setTag(attribute, "Flags", "many");
+       },
+       "/AttributeRegions/t of type \"AttributeRegion\" cannot be loaded: bad lexical cast: source type value "
+       "could not be interpreted as target"},
       {"snapshotGroupMissing", [](HDF5File& file) { file.remove(Hdf5Path("/StorageSnapshots")); },
        "Missing group /StorageSnapshots"},
       {"snapshotGroupADataset",
