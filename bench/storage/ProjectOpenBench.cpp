@@ -1,27 +1,35 @@
 // Opening a project loads every stored object. Targets: a project of 10,000 stored objects
 // opens in under a second on the development machine; a chain of nested regions opens in time
-// linear in its depth (2,000 levels about as fast as 2,000 regions side by side).
+// linear in its depth (2,000 levels about as fast as 2,000 regions side by side). The regions
+// of the chain and of the flat project are named by ids of a UUID's length, as in real
+// projects, so that anything that costs as much as a path is long shows. Reference:
+// bench/reference/project_open.py walks the same layout with h5py.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
 #include "tests/tavri/ms/storage/hdf5/TestProject.h"
 
 namespace {
 
-using tavri::ms::storage::hdf5::HDF5File;
 using tavri::ms::storage::hdf5::HDF5Storage;
-using tavri::ms::storage::hdf5::Hdf5Path;
 
 // 10,000 objects besides the ones every project has: 100 regions with 99 sub-regions each.
 constexpr int kProjectOpenParents = 100;
 constexpr int kProjectOpenChildren = 99;
+
+// 36 characters, as long as the UUID texts that name real objects.
+std::string projectOpenId(int number) {
+  char id[40];
+  std::snprintf(id, sizeof(id), "00000000-0000-4000-8000-%012d", number);
+  return id;
+}
 
 class ProjectOpenFile {
 public:
@@ -44,11 +52,11 @@ public:
     }
     std::string parent = "/Regions";
     for (int level = 0; level < shape; ++level) {
-      const std::string id = "r" + std::to_string(level);
+      const std::string id = projectOpenId(level);
       project.region(parent, id, "Level", {1});
       parent += "/" + id;
     }
-    for (int region = 0; region < -shape; ++region) project.region("/Regions", "r" + std::to_string(region), "Flat", {1});
+    for (int region = 0; region < -shape; ++region) project.region("/Regions", projectOpenId(region), "Flat", {1});
     fileName_ = project.write();
   }
   ~ProjectOpenFile() {
@@ -64,7 +72,7 @@ private:
 
 void projectOpenRepeatedly(benchmark::State& state, const ProjectOpenFile& file) {
   for (auto _ : state) {
-    auto storage = HDF5Storage::create(std::make_shared<HDF5File>(file.fileName(), false), Hdf5Path());
+    auto storage = HDF5Storage::open(file.fileName());
     benchmark::DoNotOptimize(storage.get());
     // Closing (flushing and closing the file) is not part of opening.
     state.PauseTiming();

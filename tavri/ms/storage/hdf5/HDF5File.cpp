@@ -47,11 +47,11 @@ herr_t hdf5FileCollectChild(hid_t group, const char* name, const H5L_info_t* inf
 }
 
 // The hard-linked members of an open group, in name order.
-std::vector<HDF5FileMember> hdf5FileMembers(hid_t group, const std::string& operation, const std::string& where) {
+std::vector<HDF5FileMember> hdf5FileMembers(hid_t group, const std::string& operation, const Hdf5Path& where) {
   std::vector<HDF5FileMember> members;
   hsize_t index = 0;
   if (H5Literate(group, H5_INDEX_NAME, H5_ITER_INC, &index, &hdf5FileCollectChild, &members) < 0) {
-    throwHdf5Failure("HDF5File::" + operation + " : Cannot list the members of " + where);
+    throwHdf5Failure("HDF5File::" + operation + " : Cannot list the members of " + where.toString());
   }
   return members;
 }
@@ -90,6 +90,10 @@ HDF5File::Impl::~Impl() {
 
 void HDF5File::Impl::takeLock(int flags) {
   lockHandle = ::open(fileName.c_str(), flags | O_CLOEXEC, 0666);
+  if (lockHandle < 0 && readOnly && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    // A file the user may only read: a read lock, which still keeps every writer out.
+    lockHandle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  }
   if (lockHandle < 0) {
     const int error = errno;
     if (error == ENOENT) throw FileNotFoundException();
@@ -131,26 +135,50 @@ void HDF5File::Impl::openExisting(hid_t access) {
   if (isHdf5 == 0) throw NotHdf5Exception();
   // Our lock comes first: HDF5 touches no file that another of our programs holds.
   takeLock(O_RDWR);
-  file = Hdf5Handle(H5Fopen(fileName.c_str(), H5F_ACC_RDWR, access), H5Fclose);
-  if (file.valid()) return;
-  const Hdf5ErrorRecord refusal = readHdf5ErrorStack();
-  if (refusal.lockRefused) {
+  try {
+    file = openFile(access, readOnly ? H5F_ACC_RDONLY : H5F_ACC_RDWR);
+  } catch (...) {
     abandon();
-    throw FileLockedException(fileName);
+    throw;
   }
+}
+
+Hdf5Handle HDF5File::Impl::openFile(hid_t access, unsigned flags) {
+  Hdf5Handle opened(H5Fopen(fileName.c_str(), flags, access), H5Fclose);
+  if (opened.valid()) return opened;
+  const Hdf5ErrorRecord refusal = readHdf5ErrorStack();
+  if (refusal.lockRefused) throw FileLockedException(fileName);
   // A program that died while writing leaves the file marked as open for writing. Nobody
   // holds it now (both locks were free), so clear the mark instead of asking for h5clear.
+  // Opened for reading, HDF5 clears it in memory only and the file stays as it was.
   Hdf5Handle clearing(H5Pcopy(access), H5Pclose);
   hbool_t clear = 1;
   if (clearing.valid() && H5Pset(clearing.get(), "clear_status_flags", &clear) >= 0) {
-    file = Hdf5Handle(H5Fopen(fileName.c_str(), H5F_ACC_RDWR, clearing.get()), H5Fclose);
+    opened = Hdf5Handle(H5Fopen(fileName.c_str(), flags, clearing.get()), H5Fclose);
   }
-  if (!file.valid()) {
-    abandon();
-    throw Hdf5Exception("HDF5File : Cannot open file " + fileName + ": " + refusal.description);
-  }
+  if (!opened.valid()) throw Hdf5Exception("HDF5File : Cannot open file " + fileName + ": " + refusal.description);
   hdf5FileLogger().warning() << "File " << fileName
                              << " was not closed by the program that wrote it last; opened it anyway";
+  return opened;
+}
+
+std::vector<std::shared_ptr<Hdf5DataSet::State>> HDF5File::Impl::closeDataSets() {
+  std::vector<std::shared_ptr<Hdf5DataSet::State>> closed;
+  for (auto& weak : dataSets) {
+    auto state = weak.lock();
+    if (!state || state->id.load() < 0) continue;
+    state->close();
+    closed.push_back(std::move(state));
+  }
+  return closed;
+}
+
+void HDF5File::Impl::reopenDataSets(const std::vector<std::shared_ptr<Hdf5DataSet::State>>& closed) {
+  for (const auto& state : closed) {
+    const hid_t dataSet = H5Dopen2(id(), state->path.toString().c_str(), H5P_DEFAULT);
+    if (dataSet < 0) throwHdf5Failure("HDF5File::reopenForWriting : Cannot open dataset " + state->path.toString());
+    state->id.store(dataSet);
+  }
 }
 
 void HDF5File::Impl::createNew(hid_t access) {
@@ -227,7 +255,7 @@ std::vector<Hdf5Id> HDF5File::Impl::children(const Hdf5Path& path, bool groups, 
   const Hdf5Handle group(H5Gopen2(id(), path.toString().c_str(), H5P_DEFAULT), H5Gclose);
   if (!group.valid()) throwHdf5Failure("HDF5File::" + operation + " : Cannot open group " + path.toString());
   std::vector<Hdf5Id> result;
-  for (const auto& member : hdf5FileMembers(group.get(), operation, path.toString())) {
+  for (const auto& member : hdf5FileMembers(group.get(), operation, path)) {
     const H5O_type_t type = member.info.type;
     if ((groups && type == H5O_TYPE_GROUP) || (datasets && type == H5O_TYPE_DATASET)) result.emplace_back(member.name);
   }
@@ -253,9 +281,15 @@ void HDF5File::Impl::usePluginFolderOnce() {
   });
 }
 
-HDF5File::HDF5File(const std::string& fileName, bool create) : impl_(std::make_unique<Impl>()) {
+HDF5File::HDF5File(const std::string& fileName, bool create) : HDF5File(fileName, create, false) {}
+
+HDF5File::HDF5File(const std::string& fileName, Access access)
+    : HDF5File(fileName, false, access == Access::ReadOnly) {}
+
+HDF5File::HDF5File(const std::string& fileName, bool create, bool readOnly) : impl_(std::make_unique<Impl>()) {
   Hdf5FileCall call(impl_->mutex);
   impl_->fileName = fileName;
+  impl_->readOnly = readOnly;
   Impl::usePluginFolderOnce();
 
   // No data sieve: it would read and rewrite 64 KiB around every row piece of a block written
@@ -272,6 +306,7 @@ HDF5File::HDF5File(const std::string& fileName, bool create) : impl_(std::make_u
   const auto status = std::filesystem::status(fileName, error);
   const bool exists = !error && status.type() != std::filesystem::file_type::not_found;
   if (exists) {
+    if (readOnly) impl_->accessList = Hdf5Handle(H5Pcopy(access.get()), H5Pclose);
     impl_->openExisting(access.get());
   } else {
     if (!create) throw FileNotFoundException();
@@ -352,7 +387,7 @@ std::vector<Hdf5Id> HDF5File::getChildDatasets(const Hdf5Path& path) const {
   return impl_->children(path, false, true, "getChildDatasets");
 }
 
-void HDF5File::walkGroups(const Hdf5Path& path, const std::function<void(const GroupVisit&)>& visit) const {
+void HDF5File::walkGroups(const Hdf5Path& path, const std::function<bool(const GroupVisit&)>& visit) const {
   Hdf5FileCall call(impl_->mutex);
   std::deque<HDF5FileWalkEntry> pending;
   {
@@ -366,14 +401,15 @@ void HDF5File::walkGroups(const Hdf5Path& path, const std::function<void(const G
   while (!pending.empty()) {
     HDF5FileWalkEntry entry = std::move(pending.front());
     pending.pop_front();
-    const std::string where = entry.path.toString();
-    // From its address: opening by path would walk down every level again.
+    // From its address: opening by path would walk down every level again. The path's text
+    // too costs as much as the path is deep, so it is made only for an error.
+    const Hdf5Path& where = entry.path;
     Hdf5Handle group(H5Oopen_by_addr(impl_->id(), entry.way->address), H5Oclose);
-    if (!group.valid()) throwHdf5Failure("HDF5File::walkGroups : Cannot open group " + where);
+    if (!group.valid()) throwHdf5Failure("HDF5File::walkGroups : Cannot open group " + where.toString());
     GroupVisit visited;
     visited.tags = readTagValues(group, "walkGroups", where);
     const std::vector<HDF5FileMember> members = hdf5FileMembers(group.get(), "walkGroups", where);
-    if (group.close() < 0) throwHdf5Failure("HDF5File::walkGroups : Cannot close group " + where);
+    if (group.close() < 0) throwHdf5Failure("HDF5File::walkGroups : Cannot close group " + where.toString());
 
     std::vector<HDF5FileWalkEntry> below;
     for (const auto& member : members) {
@@ -393,7 +429,7 @@ void HDF5File::walkGroups(const Hdf5Path& path, const std::function<void(const G
                        std::make_shared<const HDF5FileWalkStep>(HDF5FileWalkStep{member.info.addr, entry.way})});
     }
     visited.path = std::move(entry.path);
-    visit(visited);
+    if (!visit(visited)) continue;
     for (auto& next : below) pending.push_back(std::move(next));
   }
 }
@@ -449,5 +485,32 @@ void HDF5File::setFreeSpaceProvider(FreeSpaceProvider provider) {
 }
 
 std::recursive_mutex& HDF5File::getMutex() const { return impl_->mutex; }
+
+bool HDF5File::isReadOnly() const {
+  Hdf5FileCall call(impl_->mutex);
+  return impl_->readOnly;
+}
+
+void HDF5File::reopenForWriting() {
+  Hdf5FileCall call(impl_->mutex);
+  if (!impl_->readOnly) return;
+  if ((::fcntl(impl_->lockHandle, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+    // Locked for reading only because the user may not write it.
+    throw Hdf5Exception("HDF5File : Cannot open file " + impl_->fileName +
+                        " for reading and writing: " + std::generic_category().message(EACCES));
+  }
+  // HDF5 opens a file once per process: its datasets close with it and open again after.
+  const auto dataSets = impl_->closeDataSets();
+  if (impl_->file.close() < 0) throwHdf5Failure("HDF5File::reopenForWriting : Cannot close " + impl_->fileName);
+  try {
+    impl_->file = impl_->openFile(impl_->accessList.get(), H5F_ACC_RDWR);
+  } catch (...) {
+    impl_->file = impl_->openFile(impl_->accessList.get(), H5F_ACC_RDONLY);
+    impl_->reopenDataSets(dataSets);
+    throw;
+  }
+  impl_->readOnly = false;
+  impl_->reopenDataSets(dataSets);
+}
 
 }  // namespace tavri::ms::storage::hdf5

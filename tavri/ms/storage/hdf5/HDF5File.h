@@ -38,11 +38,19 @@ public:
   using DoubleMatrix = boost::numeric::ublas::matrix<double>;
   using DoubleVector = boost::numeric::ublas::vector<double>;
 
+  /// How an existing file is opened.
+  enum class Access { ReadWrite, ReadOnly };
+
   /// Opens an existing file (whatever the create flag), or creates a missing one when the flag
   /// is set. The name is UTF-8. Throws FileNotFoundException (missing, no create flag; nothing
   /// is created), NotHdf5Exception, FileLockedException (held by another process or another
   /// HDF5File of this process) or Hdf5Exception.
   HDF5File(const std::string& fileName, bool create);
+  /// Opens an existing file. Read-only, nothing is written to the file until reopenForWriting,
+  /// also when a program that died while writing left it marked as open: the mark is then
+  /// ignored, not cleared. The whole-file lock is taken for writing where the user may write.
+  /// Writes are refused with Hdf5Exception. Throws as the other constructor without the flag.
+  HDF5File(const std::string& fileName, Access access);
   /// Closes the file, every dataset still open through it, then releases the lock.
   ~HDF5File();
   HDF5File(const HDF5File&) = delete;
@@ -78,12 +86,13 @@ public:
     std::vector<Hdf5Id> childGroups;
   };
   /// Visits the group at the path and every group below it, breadth first, members in name
-  /// order; a group linked from several places is met once per path. Each group is opened from
+  /// order; a group linked from several places is met once per path. The walk goes below a
+  /// group only when its visit answers true. Each group is opened from
   /// its address rather than its path, so the walk takes time linear in the number of groups
   /// however deep they nest. A hard link back to a group on its own path (a group that would be
   /// its own descendant) throws Hdf5Exception "HDF5File::walkGroups : <link> links back to
   /// <group>" before the group holding the link is visited.
-  void walkGroups(const Hdf5Path& path, const std::function<void(const GroupVisit&)>& visit) const;
+  void walkGroups(const Hdf5Path& path, const std::function<bool(const GroupVisit&)>& visit) const;
 
   // Datasets.
   /// Refuses a dataset whose compression filter HDF5 cannot load.
@@ -182,11 +191,19 @@ public:
   /// The mutex every operation holds; callers may hold it around several operations.
   std::recursive_mutex& getMutex() const;
 
+  /// True when opened read-only and not reopened for writing.
+  bool isReadOnly() const;
+  /// Opens a read-only file for reading and writing; its open datasets stay usable. Nothing
+  /// happens when it is writable already. Throws Hdf5Exception when the file cannot be opened
+  /// for writing; it then stays open read-only.
+  void reopenForWriting();
+
 private:
   struct Impl;
+  HDF5File(const std::string& fileName, bool create, bool readOnly);
   /// The tags of an open object with their values, long values read from their datasets.
   std::map<std::string, std::string> readTagValues(const Hdf5Handle& object, const std::string& operation,
-                                                   const std::string& where) const;
+                                                   const Hdf5Path& where) const;
 
   std::unique_ptr<Impl> impl_;
 };

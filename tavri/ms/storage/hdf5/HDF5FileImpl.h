@@ -25,6 +25,9 @@ struct HDF5File::Impl {
   std::string fileName;
   int lockHandle = -1;
   bool createdHere = false;
+  bool readOnly = false;
+  /// The access properties of a read-only open, for reopening for writing.
+  Hdf5Handle accessList;
   std::shared_ptr<utils::FileLock> lock;
   Hdf5Handle file;
   std::uint16_t operationCounter = 0;
@@ -48,6 +51,11 @@ struct HDF5File::Impl {
   /// Undoes a failed construction: the lock goes, and so does a file this object created.
   void abandon();
   void openExisting(hid_t access);
+  /// Opens the file with the flags; clears the mark of a writer that died, in memory only when reading.
+  Hdf5Handle openFile(hid_t access, unsigned flags);
+  /// Closes or reopens every dataset still open through this file.
+  std::vector<std::shared_ptr<Hdf5DataSet::State>> closeDataSets();
+  void reopenDataSets(const std::vector<std::shared_ptr<Hdf5DataSet::State>>& dataSets);
   void createNew(hid_t access);
   /// Counts a data operation; every 65,536th flushes, also in the middle of a long run of writes.
   void count();

@@ -62,45 +62,45 @@ herr_t hdf5FileCollectAttributeName(hid_t, const char* name, const H5A_info_t*, 
 }
 
 // Names of all attributes of an open object, in name order.
-std::vector<std::string> hdf5FileAttributeNames(hid_t object, const std::string& operation, const std::string& where) {
+std::vector<std::string> hdf5FileAttributeNames(hid_t object, const std::string& operation, const Hdf5Path& where) {
   std::vector<std::string> names;
   hsize_t index = 0;
   if (H5Aiterate2(object, H5_INDEX_NAME, H5_ITER_INC, &index, &hdf5FileCollectAttributeName, &names) < 0) {
-    throwHdf5Failure("HDF5File::" + operation + " : Cannot list the attributes of " + where);
+    throwHdf5Failure("HDF5File::" + operation + " : Cannot list the attributes of " + where.toString());
   }
   return names;
 }
 
 bool hdf5FileHasAttribute(hid_t object, const std::string& name, const std::string& operation,
-                          const std::string& where) {
+                          const Hdf5Path& where) {
   const htri_t exists = H5Aexists(object, name.c_str());
-  if (exists < 0) throw Hdf5Exception("HDF5File::" + operation + " : Cannot obtain attribute information " + where);
+  if (exists < 0) throw Hdf5Exception("HDF5File::" + operation + " : Cannot obtain attribute information " + where.toString());
   return exists > 0;
 }
 
 // The raw text of an attribute of an open object, nothing when it is not one string; the one way
 // this layer reads attributes. An array or a number would be copied whole into a one-string buffer.
 std::optional<std::string> hdf5FileReadAttribute(hid_t object, const std::string& name, const std::string& operation,
-                                                 const std::string& where) {
+                                                 const Hdf5Path& where) {
   const Hdf5Handle attribute(H5Aopen(object, name.c_str(), H5P_DEFAULT), H5Aclose);
-  if (!attribute.valid()) throw Hdf5Exception("HDF5File::" + operation + " : Cannot open attribute " + where);
+  if (!attribute.valid()) throw Hdf5Exception("HDF5File::" + operation + " : Cannot open attribute " + where.toString());
   const Hdf5Handle type(H5Aget_type(attribute.get()), H5Tclose);
   const Hdf5Handle space(H5Aget_space(attribute.get()), H5Sclose);
   if (!type.valid() || !space.valid()) {
-    throw Hdf5Exception("HDF5File::" + operation + " : Cannot read attribute " + where);
+    throw Hdf5Exception("HDF5File::" + operation + " : Cannot read attribute " + where.toString());
   }
   if (H5Tget_class(type.get()) != H5T_STRING || H5Sget_simple_extent_npoints(space.get()) != 1) return std::nullopt;
   bool failed = false;
   std::string text = hdf5FileReadText(
       type.get(), [&](hid_t memoryType, void* buffer) { return H5Aread(attribute.get(), memoryType, buffer); },
       failed);
-  if (failed) throw Hdf5Exception("HDF5File::" + operation + " : Cannot read attribute " + where);
+  if (failed) throw Hdf5Exception("HDF5File::" + operation + " : Cannot read attribute " + where.toString());
   return text;
 }
 
 std::string hdf5FileRequireOneString(std::optional<std::string> text, const std::string& name,
-                                     const std::string& operation, const std::string& where) {
-  if (!text) throw Hdf5Exception("HDF5File::" + operation + " : Attribute " + name + " of " + where + " is not one string");
+                                     const std::string& operation, const Hdf5Path& where) {
+  if (!text) throw Hdf5Exception("HDF5File::" + operation + " : Attribute " + name + " of " + where.toString() + " is not one string");
   return std::move(*text);
 }
 
@@ -148,16 +148,16 @@ std::optional<std::string> HDF5File::Impl::readAttribute(const Hdf5Path& path, c
   const std::string where = path.toString();
   Hdf5Handle object = openObject(path);
   if (!object.valid()) throw Hdf5Exception("HDF5File::getAttribute : Cannot open dataset " + where);
-  const bool exists = hdf5FileHasAttribute(object.get(), name, "getAttribute", where);
+  const bool exists = hdf5FileHasAttribute(object.get(), name, "getAttribute", path);
   const std::optional<std::string> text =
-      exists ? hdf5FileReadAttribute(object.get(), name, "getAttribute", where) : std::string();
+      exists ? hdf5FileReadAttribute(object.get(), name, "getAttribute", path) : std::string();
   if (object.close() < 0) throw Hdf5Exception("HDF5File::getAttribute : Cannot close object " + where);
   return text;
 }
 
 std::string HDF5File::getAttribute(const Hdf5Path& path, const std::string& name) const {
   Hdf5FileCall call(impl_->mutex);
-  return hdf5FileRequireOneString(impl_->readAttribute(path, name), name, "getAttribute", path.toString());
+  return hdf5FileRequireOneString(impl_->readAttribute(path, name), name, "getAttribute", path);
 }
 
 std::string HDF5File::getTag(const Hdf5Path& path, const std::string& name) const {
@@ -173,7 +173,7 @@ std::vector<std::string> HDF5File::getTags(const Hdf5Path& path) const {
   Hdf5FileCall call(impl_->mutex);
   Hdf5Handle object = impl_->openObject(path);
   if (!object.valid()) throw Hdf5Exception("HDF5File::getTags : Cannot open dataset " + path.toString());
-  std::vector<std::string> names = hdf5FileAttributeNames(object.get(), "getTags", path.toString());
+  std::vector<std::string> names = hdf5FileAttributeNames(object.get(), "getTags", path);
   if (object.close() < 0) throw Hdf5Exception("HDF5File::getTags : Cannot close dataset " + path.toString());
   return names;
 }
@@ -183,13 +183,13 @@ std::map<std::string, std::string> HDF5File::getTagValues(const Hdf5Path& path) 
   const std::string where = path.toString();
   Hdf5Handle object = impl_->openObject(path);
   if (!object.valid()) throw Hdf5Exception("HDF5File::getTagValues : Cannot open dataset " + where);
-  auto values = readTagValues(object, "getTagValues", where);
+  auto values = readTagValues(object, "getTagValues", path);
   if (object.close() < 0) throw Hdf5Exception("HDF5File::getTagValues : Cannot close object " + where);
   return values;
 }
 
 std::map<std::string, std::string> HDF5File::readTagValues(const Hdf5Handle& object, const std::string& operation,
-                                                           const std::string& where) const {
+                                                           const Hdf5Path& where) const {
   std::map<std::string, std::string> values;
   for (const auto& name : hdf5FileAttributeNames(object.get(), operation, where)) {
     values.emplace(name, hdf5FileRequireOneString(hdf5FileReadAttribute(object.get(), name, operation, where),
@@ -218,7 +218,7 @@ void HDF5File::setTag(const Hdf5Path& path, const std::string& name, const std::
   const std::string where = path.toString();
   Hdf5Handle object = impl_->openObject(path);
   if (!object.valid()) throw Hdf5Exception("HDF5File::setTag : Cannot open dataset " + where);
-  const bool exists = hdf5FileHasAttribute(object.get(), name, "setTag", where);
+  const bool exists = hdf5FileHasAttribute(object.get(), name, "setTag", path);
 
   // Long values, and values that would read as a link, live in a string dataset of their own.
   std::string stored = value;

@@ -121,8 +121,17 @@ HDF5Storage::HDF5Storage(const std::shared_ptr<HDF5File>& file, const Hdf5Path& 
   std::uint64_t fileVersion = 0;
   file_->readValue(version, fileVersion);
   if (fileVersion != getCurrentSchemaVersion()) {
-    throw WrongSchemaVersionException(static_cast<std::uint32_t>(fileVersion), getCurrentSchemaVersion());
+    throw WrongSchemaVersionException(fileVersion, getCurrentSchemaVersion());
   }
+}
+
+std::shared_ptr<HDF5Storage> HDF5Storage::open(const std::string& fileName) {
+  // Checked on the file opened read-only: until the project is accepted nothing can write to it.
+  const auto file = std::make_shared<HDF5File>(fileName, HDF5File::Access::ReadOnly);
+  auto storage = create(file, Hdf5Path());
+  file->reopenForWriting();
+  storage->purgeSnapshots();
+  return storage;
 }
 
 std::shared_ptr<HDF5Storage> HDF5Storage::create(const std::shared_ptr<HDF5File>& file, const Hdf5Path& root) {
@@ -146,7 +155,11 @@ HDF5Storage::~HDF5Storage() {
 }
 
 void HDF5Storage::initializeCaches() {
-  purgeSnapshots();
+  // Every check comes before the first write: a refused project is left as it was.
+  const Hdf5Path snapshots = root_.append(kStorageSnapshots);
+  if (!file_->hasElement(snapshots) || !file_->isGroup(snapshots)) {
+    throw Hdf5Exception("Missing group " + snapshots.toString());
+  }
   buildObjectIndex();
   if (!std::dynamic_pointer_cast<Region>(doGetObject(kRegions))) {
     throw Hdf5Exception("Missing root region " + root_.append(kRegions).toString());
@@ -158,14 +171,18 @@ void HDF5Storage::initializeCaches() {
   auto& rootEntry = objects_.insert("/", root_);
   objects_.setObject(rootEntry, std::make_shared<StorageObject>(shared_from_this(), "/"));
   globalMetaInformation_ = doGetMetaInformation(*rootEntry.object);
+  purgeSnapshots();
 }
 
 void HDF5Storage::purgeSnapshots() {
+  // Only what is there is removed, so opening a tidy project writes nothing. A file opened
+  // read-only keeps its leftovers; the index has skipped them.
+  if (file_->isReadOnly()) return;
   const Hdf5Path snapshots = root_.append(kStorageSnapshots);
-  file_->remove(snapshots);
-  file_->createGroup(snapshots);
+  for (const auto& member : file_->getChildElements(snapshots)) file_->remove(snapshots.append(member));
   if (!root_.isRoot()) return;
   const Hdf5Path meanSpectra = root_.append(kMeanSpectra);
+  if (!file_->hasElement(meanSpectra)) return;
   for (const auto& id : file_->getChildGroups(meanSpectra)) {
     const Hdf5Path path = meanSpectra.append(id);
     if (file_->hasTag(path, kDeleted)) file_->remove(path);
@@ -175,24 +192,25 @@ void HDF5Storage::purgeSnapshots() {
 void HDF5Storage::buildObjectIndex() {
   // Breadth first, so that an id found twice keeps its shallowest path; a group that is its own
   // descendant through a hard link is refused by the walk.
-  file_->walkGroups(root_, [this](const HDF5File::GroupVisit& group) {
+  const Hdf5Path snapshots = root_.append(kStorageSnapshots);
+  const Hdf5Path meanSpectra = root_.append(kMeanSpectra);
+  file_->walkGroups(root_, [&](const HDF5File::GroupVisit& group) {
     const Hdf5Path& path = group.path;
+    // What the purge removes is never loaded: snapshots left behind, mean spectra marked deleted.
+    if (path == snapshots) return false;
+    if (root_.isRoot() && group.tags.count(kDeleted) != 0 && path.getParent() == meanSpectra) return false;
     const auto type = group.tags.find(kType);
     // A group without a "type" tag is no object.
-    if (type == group.tags.end() || type->second.empty()) return;
+    if (type == group.tags.end() || type->second.empty()) return true;
     const std::string id = path == root_ ? std::string("/") : path.getLastId().toString();
     auto& entry = objects_.insert(id, path);
-    if (!path.isRoot()) {
-      // The parent's text from the group's own: copying the parent's ids costs as much as the path is deep.
-      const std::string text = path.toString();
-      const std::size_t slash = text.rfind('/');
-      openingMembers_[slash == 0 ? std::string("/") : text.substr(0, slash)].emplace_back(id, type->second);
-    }
+    if (!path.isRoot()) openingMembers_[path.getParent()].emplace_back(id, type->second);
     const std::string typeName = type->second;
     loadingTags_.emplace(path, group.tags);
     auto object = makeObject(path, typeName);
     loadingTags_.reset();
     objects_.setObject(entry, object);
+    return true;
   });
 }
 
@@ -229,9 +247,17 @@ std::shared_ptr<StorageObject> HDF5Storage::loadObject(const Hdf5Path& path) {
 
 std::shared_ptr<StorageObject> HDF5Storage::makeObject(const Hdf5Path& path, const std::string& type) {
   for (const auto& kind : getObjectKinds()) {
-    if (type == kind.typeName) return kind.create(*this, path.getLastId().toString(), path);
+    if (type != kind.typeName) continue;
+    try {
+      return kind.create(*this, path.getLastId().toString(), path);
+    } catch (const TavriException&) {
+      throw;
+    } catch (const std::exception& e) {
+      // A tag the object reads as it is made (an attribute's flags) may hold anything.
+      throw Hdf5Exception(path.toString() + " of type \"" + type + "\" cannot be loaded: " + e.what());
+    }
   }
-  TAVRI_FAIL("Requested object for valid path that has no type");
+  throw Hdf5Exception(path.toString() + " has the unknown type \"" + type + "\"");
 }
 
 std::vector<Hdf5Path> HDF5Storage::getChildPathsOfType(const Hdf5Path& parent, const std::string& typeName) {
@@ -323,7 +349,7 @@ std::vector<std::shared_ptr<Region>> HDF5Storage::doGetChildRegions(const Storag
   if (openingMembers_.empty()) return getObjectsOfType<Region>(path, kRegion);
   // While opening, the walk over the file has just listed every group's members.
   std::vector<std::shared_ptr<Region>> regions;
-  const auto found = openingMembers_.find(path.toString());
+  const auto found = openingMembers_.find(path);
   if (found == openingMembers_.end()) return regions;
   for (const auto& member : found->second) {
     if (member.second == kRegion) regions.push_back(std::dynamic_pointer_cast<Region>(objects_.get(member.first).object));
@@ -401,6 +427,13 @@ void HDF5Storage::doSetMetaValue(const StorageObject& object, const std::string&
 std::shared_ptr<SpectraGroup> HDF5Storage::doGetSpectraGroups() {
   const auto groups = getObjectsOfType<SpectraGroup>(root_.append(kSpectraGroups), kSpectraGroup);
   return groups.empty() ? nullptr : groups.front();
+}
+
+Hdf5Path HDF5Storage::getCollectionForWriting(const char* name) {
+  // Projects may lack the collections that start empty; the first object creates its group.
+  const Hdf5Path path = root_.append(name);
+  if (!file_->hasElement(path)) file_->createGroup(path);
+  return path;
 }
 
 std::int64_t HDF5Storage::readSpotCount() {
@@ -506,11 +539,13 @@ void HDF5Storage::doSetPolygons(const StorageObject& object, const PolygonSet& p
 }
 
 std::vector<std::shared_ptr<AttributeRegion>> HDF5Storage::doGetAttributeRegions() {
-  return getObjectsOfType<AttributeRegion>(root_.append(kAttributeRegions), kAttributeRegion);
+  const Hdf5Path attributes = root_.append(kAttributeRegions);
+  if (!file_->hasElement(attributes)) return {};
+  return getObjectsOfType<AttributeRegion>(attributes, kAttributeRegion);
 }
 
 std::shared_ptr<AttributeRegion> HDF5Storage::doAddAttributeRegion(const std::string& name, std::int32_t valueType) {
-  const Hdf5Path path = createObjectGroup(root_.append(kAttributeRegions), name, kAttributeRegion, true);
+  const Hdf5Path path = createObjectGroup(getCollectionForWriting(kAttributeRegions), name, kAttributeRegion, true);
   file_->writeValue(path.append(kValueType), valueType);
   return std::dynamic_pointer_cast<AttributeRegion>(doGetObject(path.getLastId().toString()));
 }

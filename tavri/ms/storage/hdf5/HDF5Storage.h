@@ -23,10 +23,16 @@ namespace tavri::ms::storage::hdf5 {
 /// into the object store when the storage opens; afterwards lookups need no file access.
 class HDF5Storage : public IStorage {
 public:
-  /// Opens the storage rooted at the path of the file: checks the schema, purges snapshots,
-  /// indexes and loads every object, fills the registration caches, opens the spectra and
-  /// builds the region graph. Throws NotTavriFormatException without "/Version",
-  /// WrongSchemaVersionException for another version than 32.
+  /// Opens the project file for reading and writing. Every check runs while the file is open
+  /// read-only, so a file that is refused is left byte for byte as it was, also one that a
+  /// program killed while writing left marked as open. Throws what create throws.
+  static std::shared_ptr<HDF5Storage> open(const std::string& fileName);
+  /// Opens the storage rooted at the path of the file: checks the schema, indexes and loads
+  /// every object, checks the layout, fills the registration caches, opens the spectra, purges
+  /// snapshots and builds the region graph. Nothing is written before every check has passed,
+  /// and nothing at all when there is nothing to purge or the file is read-only. Throws
+  /// NotTavriFormatException without "/Version", WrongSchemaVersionException for another
+  /// version than 32, and Hdf5Exception naming the object for a damaged or incomplete project.
   static std::shared_ptr<HDF5Storage> create(const std::shared_ptr<HDF5File>& file, const Hdf5Path& root);
 
   /// Removes a snapshot's group, closes the spectra and flushes.
@@ -309,6 +315,8 @@ private:
   std::pair<std::uint64_t, std::uint64_t> getSpectraExtent() const;
   /// The number of spots the project's root tag "nSpots" gives.
   std::int64_t readSpotCount();
+  /// The collection group under the root, created when the project has none yet.
+  Hdf5Path getCollectionForWriting(const char* name);
 
   // Stored results (HDF5StorageMzRanges.cpp, HDF5StorageLabels.cpp, HDF5StorageAnalyses.cpp,
   // HDF5StorageMeanSpectra.cpp, HDF5StorageImages.cpp, HDF5StorageRegistrations.cpp,
@@ -346,7 +354,7 @@ private:
   Hdf5DataSet imagesDataset_;
   /// While the storage opens: the typed members of every group walked, as (id, type) in name
   /// order, so that building the region graph reads no group twice.
-  std::unordered_map<std::string, std::vector<std::pair<std::string, std::string>>> openingMembers_;
+  std::unordered_map<Hdf5Path, std::vector<std::pair<std::string, std::string>>, Hdf5Path::Hash> openingMembers_;
   /// While the walk loads the object of a group: the tags it has just read there, so that the
   /// object's own constructor does not read them again.
   std::optional<std::pair<Hdf5Path, MetaInformation::Values>> loadingTags_;

@@ -48,7 +48,7 @@ std::shared_ptr<MeanSpectrum> HDF5Storage::doAddMeanSpectrum(const AbstractRegio
                                     std::to_string(skyline.size()) + " skyline values for " + std::to_string(bins) +
                                     " bins");
   }
-  const Hdf5Path path = createObjectGroup(root_.append(kMeanSpectra), name, kMeanSpectrum, true);
+  const Hdf5Path path = createObjectGroup(getCollectionForWriting(kMeanSpectra), name, kMeanSpectrum, true);
   file_->writeVector(path.append(kIntensities), intensities, HDF5File::FloatStorage::Float);
   file_->writeVector(path.append(kVariances), variances, HDF5File::FloatStorage::Float);
   file_->writeVector(path.append(kSkyline), skyline, HDF5File::FloatStorage::Float);

@@ -1,14 +1,16 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "tavri/ms/storage/hdf5/Hdf5Id.h"
 
 namespace tavri::ms::storage::hdf5 {
 
 /// A place inside the project file: the root id followed by one id per level. A value that
-/// never refers to a file.
+/// never refers to a file. A path shares its levels with the path it was appended to, so
+/// appending, copying and taking the parent cost the same however deep the path lies.
 class Hdf5Path {
 public:
   /// The root alone.
@@ -28,16 +30,26 @@ public:
   /// True when every id of this path equals the other's id at the same place (a path is a
   /// prefix of itself, the root of every path).
   bool isPrefixOf(const Hdf5Path& other) const;
-  bool isRoot() const { return ids_.size() == 1; }
+  bool isRoot() const { return !last_; }
+  /// The number of ids after the root.
+  std::size_t getDepth() const;
   /// "/" for the root, otherwise "/a/b".
   std::string toString() const;
 
-  friend bool operator==(const Hdf5Path& a, const Hdf5Path& b) { return a.ids_ == b.ids_; }
-  friend bool operator!=(const Hdf5Path& a, const Hdf5Path& b) { return a.ids_ != b.ids_; }
-  friend bool operator<(const Hdf5Path& a, const Hdf5Path& b) { return a.ids_ < b.ids_; }
+  /// Hashes a path by its ids without walking them.
+  struct Hash {
+    std::size_t operator()(const Hdf5Path& path) const;
+  };
+
+  friend bool operator==(const Hdf5Path& a, const Hdf5Path& b);
+  friend bool operator!=(const Hdf5Path& a, const Hdf5Path& b) { return !(a == b); }
+  friend bool operator<(const Hdf5Path& a, const Hdf5Path& b);
 
 private:
-  std::vector<Hdf5Id> ids_;
+  struct Level;
+  explicit Hdf5Path(std::shared_ptr<const Level> last);
+
+  std::shared_ptr<const Level> last_;  ///< empty for the root
 };
 
 }  // namespace tavri::ms::storage::hdf5

@@ -130,7 +130,7 @@ ChangeResult runChanges(const ChangeList& changes, HDF5File& file, Callback& cal
   const std::uint64_t count = changes.size();
   // The steps walk the groups down recursively: a group that is its own descendant through a
   // hard link would never let them end. The walk refuses it before any step changes the file.
-  if (stored < count) file.walkGroups(Hdf5Path(), [](const HDF5File::GroupVisit&) {});
+  if (stored < count) file.walkGroups(Hdf5Path(), [](const HDF5File::GroupVisit&) { return true; });
   for (std::uint64_t version = stored; version < count; ++version) {
     const std::string target = std::to_string(version + 1);
     callback.status(version - stored, count - stored, "Converting into version " + target);

@@ -8,7 +8,8 @@ namespace tavri::ms::storage::hdf5 {
 
 class WrongSchemaVersionException : public Hdf5Exception {
 public:
-  WrongSchemaVersionException(std::uint32_t fileVersion, std::uint32_t expectedVersion)
+  /// The file's version whole: a damaged one may not fit 32 bits.
+  WrongSchemaVersionException(std::uint64_t fileVersion, std::uint32_t expectedVersion)
       : Hdf5Exception("Wrong schema version, file has version " + std::to_string(fileVersion) +
                       " expected is version " + std::to_string(expectedVersion)) {}
 };

@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <limits>
 #include <string>
@@ -17,6 +20,7 @@
 #include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/storage/hdf5/HDF5File.h"
+#include "tavri/ms/storage/hdf5/HDF5Storage.h"
 #include "tavri/ms/storage/hdf5/SchemaUpgrade.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
@@ -78,25 +82,27 @@ void damagedAxis(HDF5File& file, const std::vector<double>& masses) {
   file.writeVector(axis, masses, HDF5File::FloatStorage::Float);
 }
 
+// The base project with the damage done to it.
+std::string damagedProject(const TempDir& dir, const DamageCase& damage) {
+  const std::string fileName = dir.file("damaged.tvl");
+  std::filesystem::copy_file(damagedBaseProject(dir), fileName);
+  HDF5File file(fileName, false);
+  damage.damage(file);
+  return fileName;
+}
+
 class DamagedProject : public testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedProject, IsRefusedWithATextNamingTheObjectAndBothSizes) {
   TempDir dir;
-  const std::string fileName = dir.file("damaged.tvl");
-  std::filesystem::copy_file(damagedBaseProject(dir), fileName);
-  {
-    HDF5File file(fileName, false);
-    GetParam().damage(file);
-  }
+  const std::string fileName = damagedProject(dir, GetParam());
   EXPECT_THAT(errorInChildProcess([&] { damagedReadWholeProject(fileName); }), StrEq(GetParam().expected));
 }
 
 const std::string kDamagedSpectra = "/SpectraGroups/InitialMeasurement/spectra";
 const std::string kDamagedImages = "/SpectraGroups/InitialMeasurement/images";
 
-INSTANTIATE_TEST_SUITE_P(
-    Opening, DamagedProject,
-    testing::Values(
+const DamageCase kDamagedCases[] = {
         DamageCase{"whole", [](HDF5File&) {}, "no error"},
         DamageCase{"absurdSpotCount", [](HDF5File& file) { file.setTag(Hdf5Path(), "nSpots", "100000000000"); },
                    "/SpectraGroups/InitialMeasurement/spectra has 6 spots, tag \"nSpots\" of / has 100000000000"},
@@ -194,8 +200,124 @@ INSTANTIATE_TEST_SUITE_P(
                      file.createDataSet2D(Hdf5Path("/Regions/A/SpotList"), HDF5File::DataType::UInt64, kDamagedHuge,
                                           1);
                    },
-                   "/Regions/A/SpotList has 1099511627776 values, the project has 6"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                   "/Regions/A/SpotList has 1099511627776 values, the project has 6"}};
+
+INSTANTIATE_TEST_SUITE_P(Opening, DamagedProject, testing::ValuesIn(kDamagedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every reason to refuse a project at opening, with the text the caller is told: the damages
+// above that opening finds, and the files that are no current projects.
+std::vector<DamageCase> damagedRefusals() {
+  std::vector<DamageCase> refusals;
+  for (const auto& damage : kDamagedCases) {
+    // Opened, and refused only when its spots are read.
+    const std::string name = damage.name;
+    if (name != "whole" && name != "regionSpotListDeclaredHuge") refusals.push_back(damage);
+  }
+  const auto unknownType = [](const std::string& path) {
+    return [path](HDF5File& file) {
+      file.createGroup(Hdf5Path(path));
+      file.setTag(Hdf5Path(path), "type", "pca");
+    };
+  };
+  const DamageCase others[] = {
+      {"versionMissing", [](HDF5File& file) { file.remove(Hdf5Path("/Version")); }, "Not a Tavri file"},
+      {"versionOlder", [](HDF5File& file) { file.writeValue(Hdf5Path("/Version"), std::uint64_t{31}); },
+       "Wrong schema version, file has version 31 expected is version 32"},
+      // 2^32 + 32: its lower 32 bits alone would read as the current version.
+      {"versionBeyond32Bits",
+       [](HDF5File& file) { file.writeValue(Hdf5Path("/Version"), (std::uint64_t{1} << 32) + 32); },
+       "Wrong schema version, file has version 4294967328 expected is version 32"},
+      // Type names are compared with their case.
+      {"unknownTypeInACollection", unknownType("/ComponentAnalyses/x"),
+       "/ComponentAnalyses/x has the unknown type \"pca\""},
+      {"unknownTypeInsideARegion", unknownType("/Regions/A/x"), "/Regions/A/x has the unknown type \"pca\""},
+      {"attributeFlagsNoNumber",
+       [](HDF5File& file) {
+         const Hdf5Path attribute("/AttributeRegions/t");
+         file.createGroup(attribute);
+         file.setTag(attribute, "type", "AttributeRegion");
+         file.setTag(attribute, "name", "Tissue");
+         file.setTag(attribute, "Flags", "many");
+       },
+       "/AttributeRegions/t of type \"AttributeRegion\" cannot be loaded: bad lexical cast: source type value "
+       "could not be interpreted as target"},
+      {"snapshotGroupMissing", [](HDF5File& file) { file.remove(Hdf5Path("/StorageSnapshots")); },
+       "Missing group /StorageSnapshots"},
+      {"snapshotGroupADataset",
+       [](HDF5File& file) {
+         file.remove(Hdf5Path("/StorageSnapshots"));
+         file.writeValue(Hdf5Path("/StorageSnapshots"), 1.0);
+       },
+       "Missing group /StorageSnapshots"},
+  };
+  refusals.insert(refusals.end(), std::begin(others), std::end(others));
+  return refusals;
+}
+
+// A program killed while it wrote: the file stays marked as open for writing, and the data written
+// since the last flush lies beyond the end that the file's superblock records.
+void damagedKillWriter(const std::string& fileName) {
+  ASSERT_EQ(test::runInChildProcess([&] {
+              HDF5File file(fileName, false);
+              file.writeVector(Hdf5Path("/unflushed"), std::vector<double>(1 << 20, 1.0));
+              ::raise(SIGKILL);
+              return 0;
+            }),
+            128 + SIGKILL);
+}
+
+struct RefusedCase {
+  DamageCase damage;
+  bool killedWriter;
+};
+
+class RefusedProject : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedProject, IsLeftByteForByteAsItWas) {
+  TempDir dir;
+  const std::string fileName = damagedProject(dir, GetParam().damage);
+  if (GetParam().killedWriter) {
+    damagedKillWriter(fileName);
+    ASSERT_NE(test::runCommand("h5dump -H '" + fileName + "' > /dev/null 2>&1"), 0) << "the file is not marked open";
+  }
+  const std::string before = test::fileSha256(fileName);
+  const auto size = std::filesystem::file_size(fileName);
+  EXPECT_THAT(errorInChildProcess([&] { HDF5Storage::open(fileName); }), StrEq(GetParam().damage.expected));
+  EXPECT_EQ(std::filesystem::file_size(fileName), size);
+  EXPECT_EQ(test::fileSha256(fileName), before);
+}
+
+std::vector<RefusedCase> refusedCases() {
+  std::vector<RefusedCase> cases;
+  for (const bool killedWriter : {false, true}) {
+    for (const auto& damage : damagedRefusals()) cases.push_back({damage, killedWriter});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Opening, RefusedProject, testing::ValuesIn(refusedCases()), [](const auto& info) {
+  return std::string(info.param.damage.name) + (info.param.killedWriter ? "AfterAKilledWriter" : "");
+});
+
+TEST(RefusedProject, NotAnHdf5FileIsLeftAsItWas) {
+  TempDir dir;
+  const std::string fileName = dir.file("notes.tvl");
+  std::ofstream(fileName) << "not a project";
+  EXPECT_THAT(errorInChildProcess([&] { HDF5Storage::open(fileName); }), StrEq("Not a HDF5 file"));
+  std::ifstream stream(fileName);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stream), {}), "not a project");
+}
+
+TEST(KilledWriter, AProjectItLeftOpensAndLosesNothingOfItsFlushedContent) {
+  TempDir dir;
+  const std::string fileName = damagedBaseProject(dir);
+  damagedKillWriter(fileName);
+  EXPECT_THAT(errorInChildProcess([&] { damagedReadWholeProject(fileName); }), StrEq("no error"));
+  const auto project = test::openProject(fileName);
+  ASSERT_TRUE(project.storage->getObject("A"));
+  EXPECT_EQ(project.storage->getObject("A")->getName().toString(), "A");
+}
 
 TEST(DamagedProjectConversion, RefusesAGroupLinkedIntoItselfBeforeAnyStep) {
   TempDir dir;

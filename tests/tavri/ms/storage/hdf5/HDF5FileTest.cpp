@@ -30,6 +30,7 @@ namespace {
 using testing::HasSubstr;
 using testing::StartsWith;
 using testing::StrEq;
+using testing::Throws;
 using testing::ThrowsMessage;
 
 class HDF5FileTest : public testing::Test {
@@ -173,6 +174,52 @@ TEST_F(HDF5FileTest, AFileStillOpensAfterItsWriterWasKilled) {
   EXPECT_EQ(spots, (std::vector<std::uint64_t>{0, 1, 2}));
   EXPECT_EQ(file.getTag(Hdf5Path("Regions"), "name"), "Regions");
   EXPECT_THAT(log.messages("HDF5File"), testing::Contains(HasSubstr("was not closed by the program")));
+}
+
+TEST_F(HDF5FileTest, ReadOnlyLeavesAKilledWritersFileAsItWasUntilReopenedForWriting) {
+  const int exit = test::runInChildProcess([&] {
+    HDF5File file(path(), true);
+    file.writeVector(Hdf5Path("spots"), std::vector<std::uint64_t>{0, 1, 2});
+    file.flushAndCollect();
+    file.writeVector(Hdf5Path("unflushed"), std::vector<double>(1 << 20, 1.0));
+    ::kill(::getpid(), SIGKILL);
+    return 0;
+  });
+  ASSERT_EQ(exit, 128 + SIGKILL);
+  const std::string before = test::fileSha256(path());
+  {
+    HDF5File file(path(), HDF5File::Access::ReadOnly);
+    EXPECT_TRUE(file.isReadOnly());
+    std::vector<std::uint64_t> spots;
+    file.readVector(Hdf5Path("spots"), spots);
+    EXPECT_EQ(spots, (std::vector<std::uint64_t>{0, 1, 2}));
+    EXPECT_THAT([&] { file.createGroup(Hdf5Path("new")); }, Throws<Hdf5Exception>());
+    EXPECT_THAT([&] { HDF5File(path(), false); }, ThrowsMessage<FileLockedException>(StrEq("File is locked: " + path())))
+        << "read-only still keeps writers out";
+  }
+  EXPECT_EQ(test::fileSha256(path()), before);
+
+  HDF5File file(path(), HDF5File::Access::ReadOnly);
+  const Hdf5DataSet spots = file.openDataSet(Hdf5Path("spots"));
+  file.reopenForWriting();
+  EXPECT_FALSE(file.isReadOnly());
+  file.createGroup(Hdf5Path("new"));
+  EXPECT_TRUE(file.hasElement(Hdf5Path("new")));
+  // The dataset opened before is open again in the file opened for writing.
+  EXPECT_TRUE(spots.isOpen());
+  EXPECT_EQ(file.getDimensions(spots), std::make_pair(std::uint64_t{3}, std::uint64_t{1}));
+}
+
+TEST_F(HDF5FileTest, AFileTheUserMayOnlyReadOpensReadOnlyAndRefusesWriting) {
+  HDF5File(path(), true).createGroup(Hdf5Path("a"));
+  std::filesystem::permissions(path(), std::filesystem::perms::owner_read);
+  if (::access(path().c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write every file";
+  HDF5File file(path(), HDF5File::Access::ReadOnly);
+  EXPECT_TRUE(file.hasElement(Hdf5Path("a")));
+  EXPECT_THAT([&] { file.reopenForWriting(); },
+              ThrowsMessage<Hdf5Exception>(
+                  StrEq("HDF5File : Cannot open file " + path() + " for reading and writing: Permission denied")));
+  EXPECT_TRUE(file.isReadOnly());
 }
 
 TEST_F(HDF5FileTest, TheCrashHookClosesOpenFilesCleanly) {

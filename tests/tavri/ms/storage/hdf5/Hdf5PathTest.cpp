@@ -5,6 +5,8 @@
 #include <ostream>
 #include <regex>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "tavri/ms/storage/hdf5/FileLockedException.h"
 #include "tavri/ms/storage/hdf5/FileNotFoundException.h"
@@ -65,6 +67,41 @@ TEST(Hdf5Path, PrefixComparesWholeIds) {
   EXPECT_FALSE(Hdf5Path("a/b/c").isPrefixOf(Hdf5Path("a/b"))) << "longer than the other";
   EXPECT_FALSE(Hdf5Path("a/b").isPrefixOf(Hdf5Path("a/bc"))) << "b is no prefix of the id bc";
   EXPECT_FALSE(Hdf5Path("x").isPrefixOf(Hdf5Path()));
+}
+
+TEST(Hdf5Path, PathsAppendedAndPathsReadFromTextAreTheSame) {
+  const Hdf5Path appended = Hdf5Path("a").append("b");
+  const Hdf5Path sibling = Hdf5Path("a").append("c");
+  EXPECT_EQ(appended, Hdf5Path("/a/b"));
+  EXPECT_EQ(Hdf5Path::Hash()(appended), Hdf5Path::Hash()(Hdf5Path("/a/b")));
+  EXPECT_NE(appended, sibling);
+  EXPECT_NE(Hdf5Path("a/b"), Hdf5Path("b/a")) << "the same ids in another order";
+  EXPECT_EQ(sibling.getParent(), appended.getParent());
+  EXPECT_EQ(appended.getDepth(), 2u);
+  EXPECT_EQ(Hdf5Path().getDepth(), 0u);
+  // Ordered id by id from the root, a prefix first.
+  const std::set<Hdf5Path> ordered = {Hdf5Path("b"), Hdf5Path("a/c"), Hdf5Path("a"), Hdf5Path(), Hdf5Path("a/b")};
+  std::vector<std::string> texts;
+  for (const auto& path : ordered) texts.push_back(path.toString());
+  EXPECT_EQ(texts, (std::vector<std::string>{"/", "/a", "/a/b", "/a/c", "/b"}));
+}
+
+TEST(Hdf5Path, ADeepPathKeepsEveryLevelAfterItsBeginningIsGone) {
+  // A million levels, held only by the deepest path: freeing it must not recurse once per level.
+  Hdf5Path deep = Hdf5Path("top");
+  Hdf5Path middle;
+  for (int level = 0; level < 1000000; ++level) {
+    deep = deep.append("l");
+    if (level == 10) middle = deep;
+  }
+  EXPECT_EQ(deep.getDepth(), 1000001u);
+  EXPECT_TRUE(middle.isPrefixOf(deep));
+  EXPECT_FALSE(deep.isPrefixOf(middle));
+  std::string middleText = "/top";
+  for (int level = 0; level <= 10; ++level) middleText += "/l";
+  EXPECT_EQ(middle.toString(), middleText);
+  deep = Hdf5Path();
+  EXPECT_EQ(middle.getDepth(), 12u);
 }
 
 TEST(Hdf5Id, RefusesASlashAndAcceptsTheEmptyRoot) {

@@ -63,6 +63,13 @@ int runCommand(const std::string& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string fileSha256(const std::string& fileName) {
+  int status = 0;
+  const std::string output = commandOutput("sha256sum '" + fileName + "'", status);
+  if (status != 0 || output.size() < 64) throw std::runtime_error("sha256sum failed: " + output);
+  return output.substr(0, 64);
+}
+
 int runInChildProcess(const std::function<int()>& body) {
   const pid_t child = ::fork();
   if (child == 0) {

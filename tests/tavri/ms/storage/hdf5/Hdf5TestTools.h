@@ -19,6 +19,9 @@ std::string errorOf(const std::function<void()>& action);
 /// Exit status of a shell command, or -1 when it did not end normally.
 int runCommand(const std::string& command);
 
+/// The SHA-256 digest of the file's bytes as hex text (coreutils' sha256sum).
+std::string fileSha256(const std::string& fileName);
+
 /// Runs the body in a forked child and returns the child's exit code (128 + signal when it was
 /// killed). An exception in the body exits with 99.
 int runInChildProcess(const std::function<int()>& body);

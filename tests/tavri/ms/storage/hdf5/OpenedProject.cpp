@@ -4,8 +4,8 @@ namespace tavri::test {
 
 OpenedProject openProject(const std::string& fileName) {
   OpenedProject project;
-  project.file = std::make_shared<ms::storage::hdf5::HDF5File>(fileName, false);
-  project.storage = ms::storage::hdf5::HDF5Storage::create(project.file, ms::storage::hdf5::Hdf5Path());
+  project.storage = ms::storage::hdf5::HDF5Storage::open(fileName);
+  project.file = ms::storage::hdf5::HDF5StorageTestAccess::getFile(*project.storage);
   return project;
 }
 

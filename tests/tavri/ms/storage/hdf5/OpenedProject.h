@@ -41,6 +41,7 @@ namespace tavri::ms::storage::hdf5 {
 /// Reaches the storage's operations that no public operation of the storage interface offers.
 class HDF5StorageTestAccess {
 public:
+  static std::shared_ptr<HDF5File> getFile(HDF5Storage& storage) { return storage.file_; }
   static void setIntensityBlock(HDF5Storage& storage, const RowMajorIntensityBlock& block, std::uint64_t firstBin,
                                 std::uint64_t firstSpot) {
     storage.doSetIntensityBlock(block, firstBin, firstSpot);
