@@ -45,8 +45,11 @@ struct HDF5File::Impl {
   static void usePluginFolderOnce();
   void takeLock(int flags);
   void releaseLock();
-  /// Undoes a failed construction: the lock goes, and so does a file this object created.
+  /// Undoes a failed construction: the lock goes, and so does a file this object created; an
+  /// existing file is rolled back to how it was found.
   void abandon();
+  /// Closes the HDF5 file; false when HDF5 failed. Removes the journal after a whole close.
+  bool closeFile();
   void openExisting(hid_t access);
   void createNew(hid_t access);
   /// Counts a data operation; every 65,536th flushes, also in the middle of a long run of writes.
