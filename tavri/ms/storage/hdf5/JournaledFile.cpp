@@ -180,17 +180,24 @@ void JournaledFile::read(std::uint64_t offset, std::uint64_t size, void* buffer)
 }
 
 void JournaledFile::write(std::uint64_t offset, std::uint64_t size, const void* buffer) {
+  clearUpTo(offset);
   save(offset, size);
   journaledFileCountWrite();
   journaledFileWriteAt(handle_, offset, size, buffer, fileName_);
   end_ = std::max(end_, offset + size);
 }
 
+// A cut below the checkpoint's end waits for the next checkpoint: until then those bytes stay
+// in the file, so they need no copy in the journal (HDF5 cuts off what it freed at the end).
 void JournaledFile::truncate(std::uint64_t size) {
-  if (size < end_) save(size, end_ - size);
-  else save(end_, 0);  // the journal's header still comes first
-  journaledFileCountWrite();
-  if (::ftruncate(handle_, static_cast<off_t>(size)) != 0) journaledFileFail("Cannot truncate", fileName_);
+  clearUpTo(size);
+  save(end_, 0);  // the journal's header comes first
+  const std::uint64_t stored = std::max(end_, checkpointEnd_);
+  const std::uint64_t kept = std::max(size, checkpointEnd_);
+  if (kept != stored) {
+    journaledFileCountWrite();
+    if (::ftruncate(handle_, static_cast<off_t>(kept)) != 0) journaledFileFail("Cannot truncate", fileName_);
+  }
   end_ = size;
 }
 
@@ -201,7 +208,25 @@ void JournaledFile::checkpoint() {
   }
   journalSize_ = 0;
   saved_.clear();
+  // The cut that waited: only past the new checkpoint, so a kill before it leaves bytes that
+  // HDF5 does not address.
+  if (end_ < checkpointEnd_) {
+    journaledFileCountWrite();
+    if (::ftruncate(handle_, static_cast<off_t>(end_)) != 0) journaledFileFail("Cannot truncate", fileName_);
+  }
   checkpointEnd_ = end_;
+}
+
+// Bytes between the end and the offset read as zeros, as in a file that grows; those a waiting
+// cut left in place are zeroed (and saved) first.
+void JournaledFile::clearUpTo(std::uint64_t offset) {
+  const std::uint64_t stop = std::min(offset, checkpointEnd_);
+  if (end_ >= stop) return;
+  const std::uint64_t start = end_;
+  const std::vector<unsigned char> zeros(stop - start, 0);
+  save(start, stop - start);
+  journaledFileCountWrite();
+  journaledFileWriteAt(handle_, start, zeros.size(), zeros.data(), fileName_);
 }
 
 void JournaledFile::save(std::uint64_t offset, std::uint64_t size) {
@@ -230,9 +255,9 @@ void JournaledFile::save(std::uint64_t offset, std::uint64_t size) {
     const std::uint64_t gapEnd = next == saved_.end() ? stop : std::min(stop, next->first);
     if (gapEnd > cursor) {
       std::vector<unsigned char> record(kJournaledFileRecordHeaderSize + (gapEnd - cursor));
-      const std::size_t got = cursor < end_ ? journaledFileReadAt(handle_, cursor, std::min(gapEnd, end_) - cursor,
-                                                                  record.data() + kJournaledFileRecordHeaderSize, fileName_)
-                                            : 0;
+      // Below the checkpoint's end the file holds its bytes, a waiting cut too.
+      const std::size_t got = journaledFileReadAt(handle_, cursor, gapEnd - cursor,
+                                                  record.data() + kJournaledFileRecordHeaderSize, fileName_);
       std::fill(record.begin() + static_cast<std::ptrdiff_t>(kJournaledFileRecordHeaderSize + got), record.end(), 0);
       journaledFilePut(record, 0, cursor);
       journaledFilePut(record, 8, gapEnd - cursor);

@@ -11,12 +11,13 @@ namespace tavri::ms::storage::hdf5 {
 
 /// A file that can always go back to its last checkpoint (its state when it was opened, or at
 /// the last completed flush). Before any byte below the checkpoint's end of file is overwritten
-/// or cut off for the first time since the checkpoint, its old bytes go into the undo journal
-/// "<file>.journal" beside it; bytes appended past that end cost nothing. A journal left behind
-/// by a killed process is rolled back (the file is restored and cut to the checkpoint's end)
-/// before the file is opened again. The journal reaches the page cache before the overwrite
-/// does, which is all a killed process needs; a power failure is not covered (no fsync).
-/// Every failure throws std::runtime_error naming the file.
+/// for the first time since the checkpoint, its old bytes go into the undo journal
+/// "<file>.journal" beside it; bytes appended past that end cost nothing, and a cut below that
+/// end waits for the next checkpoint. A journal left behind by a killed process is rolled back
+/// (the file is restored and cut to the checkpoint's end) before the file is opened again. The
+/// journal reaches the page cache before the overwrite does, which is all a killed process
+/// needs; a power failure is not covered (no fsync). Every failure throws std::runtime_error
+/// naming the file.
 class JournaledFile {
 public:
   /// Opens the file with the open(2) flags. A read-only opening of a file with a journal left
@@ -34,6 +35,7 @@ public:
   /// Bytes past the end read as zeros.
   void read(std::uint64_t offset, std::uint64_t size, void* buffer) const;
   void write(std::uint64_t offset, std::uint64_t size, const void* buffer);
+  /// Bytes below the checkpoint's end stay in the file until the next checkpoint.
   void truncate(std::uint64_t size);
   /// The file as it is now becomes the checkpoint; the journal is emptied.
   void checkpoint();
@@ -57,6 +59,8 @@ private:
   /// saved yet.
   void save(std::uint64_t offset, std::uint64_t size);
   void appendToJournal(const std::vector<unsigned char>& bytes);
+  /// Zeroes the bytes a waiting cut left between the end and the offset.
+  void clearUpTo(std::uint64_t offset);
 
   std::string fileName_;
   int handle_ = -1;

@@ -94,6 +94,33 @@ TEST_F(JournaledFileTest, SavesEachOldByteOnceAndNothingOfWhatIsAppended) {
   });
 }
 
+// HDF5 cuts off what it freed at the end of the file: a large object removed would otherwise be
+// copied into the journal whole.
+TEST_F(JournaledFileTest, ACutBelowTheCheckpointWaitsForTheNextOneInsteadOfBeingSaved) {
+  const std::string journalName = journal();
+  const std::string fileName = file();
+  changeAndDie([&](JournaledFile& opened) {
+    opened.truncate(100);
+    EXPECT_EQ(opened.getSize(), 100u);
+    EXPECT_EQ(std::filesystem::file_size(fileName), 1000u);
+    EXPECT_EQ(std::filesystem::file_size(journalName), 20u) << "the header alone";
+    opened.write(200, 3, "abc");  // the bytes between read as zeros, as in a file that grows
+    std::string seen(203, 'x');
+    opened.read(0, seen.size(), seen.data());
+    EXPECT_EQ(seen, original_.substr(0, 100) + std::string(100, '\0') + "abc");
+  });
+  JournaledFile::rollBack(file());
+  EXPECT_EQ(journaledFileTestRead(file()), original_);
+
+  {
+    JournaledFile opened(file(), O_RDWR);
+    opened.truncate(100);
+    opened.checkpoint();
+    EXPECT_EQ(std::filesystem::file_size(fileName), 100u);
+  }
+  JournaledFile::removeJournal(file());
+}
+
 TEST_F(JournaledFileTest, AReadOnlyOpeningSeesTheCheckpointAndChangesNothing) {
   changeAndDie([](JournaledFile& opened) {
     opened.write(0, 4, "HEAD");
