@@ -15,6 +15,8 @@
 #include "tavri/ms/storage/hdf5/HDF5FileImpl.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/ms/storage/hdf5/Hdf5FileSupport.h"
+#include "tavri/ms/storage/hdf5/JournaledFile.h"
+#include "tavri/ms/storage/hdf5/JournalingFileDriver.h"
 #include "tavri/ms/storage/hdf5/NotHdf5Exception.h"
 #include "tavri/platform/ProgramPath.h"
 #include "tavri/utils/DiskSpace.h"
@@ -79,13 +81,32 @@ HDF5File::Impl::~Impl() {
   for (auto& weak : dataSets) {
     if (auto state = weak.lock()) state->close();
   }
-  if (file.valid() && file.close() < 0) {
+  if (file.valid() && !closeFile()) {
     const Hdf5ErrorRecord error = readHdf5ErrorStack();
     hdf5FileLogger().error() << "H5::Exception occurred while closing the file. Detailed message: " << error.description
                              << ", function name: " << error.function;
   }
-  // Unlocked only once HDF5 has written everything back.
+  // Unlocked only once HDF5 has written everything back and the journal is gone.
   releaseLock();
+}
+
+// The journal goes only when HDF5 really closed the file and wrote it whole; otherwise it
+// stays, and the next opening rolls back to the last flush.
+bool HDF5File::Impl::closeFile() {
+  // A last checkpoint: a cut of the file's end that waits for one takes effect.
+  if (H5Fflush(file.get(), H5F_SCOPE_LOCAL) >= 0) JournalingFileDriver::checkpoint(file.get());
+  const bool last = H5Fget_obj_count(file.get(), H5F_OBJ_ALL) == 1;
+  if (file.close() < 0) return false;
+  if (!last) {
+    hdf5FileLogger().warning() << "HDF5 objects of " << fileName << " are still open; its journal stays";
+    return true;
+  }
+  try {
+    JournaledFile::removeJournal(fileName);
+  } catch (const std::runtime_error& error) {
+    hdf5FileLogger().error() << error.what();
+  }
+  return true;
 }
 
 void HDF5File::Impl::takeLock(int flags) {
@@ -119,22 +140,41 @@ void HDF5File::Impl::releaseLock() {
   lockHandle = -1;
 }
 
-// Undoes a failed construction: the lock goes, and so does a file this object created.
+// Undoes a failed construction: the lock goes, and so does a file this object created; an
+// existing file goes back to how it was found (HDF5 may have written to it before giving up).
 void HDF5File::Impl::abandon() {
   file.close();
-  releaseLock();
+  // Only while the lock is ours: a journal belongs to the holder of its file's lock.
   if (createdHere) {
     std::error_code ignored;
     std::filesystem::remove(fileName, ignored);
+    if (lock) std::filesystem::remove(JournaledFile::getJournalName(fileName), ignored);
+  } else if (lock) {
+    try {
+      JournaledFile::rollBack(fileName);
+    } catch (const std::runtime_error& error) {
+      hdf5FileLogger().error() << error.what();
+    }
   }
+  releaseLock();
 }
 
 void HDF5File::Impl::openExisting(hid_t access) {
-  const htri_t isHdf5 = H5Fis_hdf5(fileName.c_str());
-  if (isHdf5 < 0) throw FileLockedException(fileName);
-  if (isHdf5 == 0) throw NotHdf5Exception();
-  // Our lock comes first: HDF5 touches no file that another of our programs holds.
+  // Our lock comes first: HDF5 touches no file that another of our programs holds, and a
+  // journal is rolled back only when no one writes the file.
   takeLock(O_RDWR);
+  try {
+    JournaledFile::rollBack(fileName);
+  } catch (const std::runtime_error& error) {
+    releaseLock();
+    throw Hdf5Exception("HDF5File : Cannot restore file " + fileName + " to its last saved state: " + error.what());
+  }
+  const htri_t isHdf5 = H5Fis_hdf5(fileName.c_str());
+  if (isHdf5 <= 0) {
+    releaseLock();
+    if (isHdf5 < 0) throw FileLockedException(fileName);
+    throw NotHdf5Exception();
+  }
   try {
     file = openFile(access, readOnly ? H5F_ACC_RDONLY : H5F_ACC_RDWR);
   } catch (...) {
@@ -196,13 +236,21 @@ void HDF5File::Impl::createNew(hid_t access) {
     abandon();
     throw;
   }
+  try {
+    // A journal of an earlier file of that name must never be rolled back onto this one.
+    JournaledFile::removeJournal(fileName);
+  } catch (const std::runtime_error& error) {
+    ::close(handle);
+    abandon();
+    throw Hdf5Exception("HDF5File : Cannot create file " + fileName + ": " + error.what());
+  }
   file = Hdf5Handle(H5Fcreate(fileName.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access), H5Fclose);
   // HDF5 opened the empty file with O_TRUNC, which makes ext4 write back every page of it at
   // the next close of the file (its guard for files truncated and rewritten). Closing our own
   // handle now spends that guard while nothing is written yet; closing the project later does
   // not stall on seconds of writeback.
   ::close(handle);
-  if (!file.valid() || H5Fflush(file.get(), H5F_SCOPE_GLOBAL) < 0) {
+  if (!file.valid() || H5Fflush(file.get(), H5F_SCOPE_GLOBAL) < 0 || !JournalingFileDriver::checkpoint(file.get())) {
     const Hdf5ErrorRecord error = readHdf5ErrorStack();
     abandon();
     if (error.lockRefused) throw FileLockedException(fileName);
@@ -234,7 +282,10 @@ void HDF5File::Impl::count() {
 }
 
 void HDF5File::Impl::flush() {
-  if (H5Fflush(id(), H5F_SCOPE_LOCAL) < 0) throwHdf5Failure("HDF5File::flushAndCollect : Cannot flush " + fileName);
+  // Once HDF5 has written everything, the file as it is becomes what a crash goes back to.
+  if (H5Fflush(id(), H5F_SCOPE_LOCAL) < 0 || !JournalingFileDriver::checkpoint(id())) {
+    throwHdf5Failure("HDF5File::flushAndCollect : Cannot flush " + fileName);
+  }
   H5garbage_collect();
 }
 
@@ -298,7 +349,7 @@ HDF5File::HDF5File(const std::string& fileName, bool create, bool readOnly) : im
   if (!access.valid() || H5Pset_libver_bounds(access.get(), H5F_LIBVER_LATEST, H5F_LIBVER_LATEST) < 0 ||
       H5Pset_meta_block_size(access.get(), 0x10000) < 0 ||
       H5Pset_cache(access.get(), 0, 1000003, 64 * 1024 * 1024, 0.0) < 0 ||
-      H5Pset_sieve_buf_size(access.get(), 0) < 0) {
+      H5Pset_sieve_buf_size(access.get(), 0) < 0 || JournalingFileDriver::use(access.get()) < 0) {
     throwHdf5Failure("HDF5File : Cannot set the access properties of " + fileName);
   }
 

@@ -24,6 +24,10 @@ class Hdf5Handle;
 /// program's chunking and compression rules, reads and writes typed data, strings and tags,
 /// flushes every 65,536 counted operations and refuses writes the disk cannot hold.
 /// Every failure, the HDF5 library's included, is an Hdf5Exception.
+/// A process killed at any moment, in the middle of a flush too, leaves the file as it was after
+/// its last completed flush (or as it was opened): the next opening rolls back the undo journal
+/// "<file>.journal" that lies beside the file while it is open for writing; a clean close
+/// removes it. The journal does not survive a power failure the file's writes did not.
 class HDF5File {
 public:
   /// Element type of a dataset in the file.

@@ -48,8 +48,11 @@ struct HDF5File::Impl {
   static void usePluginFolderOnce();
   void takeLock(int flags);
   void releaseLock();
-  /// Undoes a failed construction: the lock goes, and so does a file this object created.
+  /// Undoes a failed construction: the lock goes, and so does a file this object created; an
+  /// existing file is rolled back to how it was found.
   void abandon();
+  /// Closes the HDF5 file; false when HDF5 failed. Removes the journal after a whole close.
+  bool closeFile();
   void openExisting(hid_t access);
   /// Opens the file with the flags; clears the mark of a writer that died, in memory only when reading.
   Hdf5Handle openFile(hid_t access, unsigned flags);

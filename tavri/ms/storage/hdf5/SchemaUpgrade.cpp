@@ -21,6 +21,7 @@
 #include "tavri/ms/storage/hdf5/Hdf5Names.h"
 #include "tavri/ms/storage/hdf5/ImpossibleChange.h"
 #include "tavri/ms/storage/hdf5/JoinConsecutiveChange.h"
+#include "tavri/ms/storage/hdf5/JournaledFile.h"
 #include "tavri/ms/storage/hdf5/LessHardLinksChange.h"
 #include "tavri/ms/storage/hdf5/NormalizationBugfixChange.h"
 #include "tavri/ms/storage/hdf5/NormalizationTargetValuesChange.h"
@@ -153,6 +154,13 @@ ChangeResult runChanges(const ChangeList& changes, HDF5File& file, Callback& cal
 ChangeResult convertProjectFile(const std::string& fileName, Callback& callback) {
   const SchemaUpgradeFileLock lock(fileName);
   const std::string copyName = fileName + kSchemaUpgradeCopySuffix;
+  try {
+    // The last saved state is what is converted; a journal beside an old copy belongs to no file.
+    JournaledFile::rollBack(fileName);
+    JournaledFile::removeJournal(copyName);
+  } catch (const std::runtime_error& error) {
+    throw Hdf5Exception("Cannot convert " + fileName + ": " + error.what());
+  }
   std::error_code copyError;
   std::filesystem::copy_file(fileName, copyName, std::filesystem::copy_options::overwrite_existing, copyError);
   if (copyError) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tavri/Callback.h"
+#include "tavri/ms/IStorage.h"
 #include "tavri/ms/storage/hdf5/MigrationLogger.h"
 #include "tavri/ms/storage/migration/StorageMigration.h"
 #include "tavri/utils/Logger.h"

@@ -44,10 +44,11 @@ protected:
   std::string python(const std::string& program, const std::string& file) {
     return test::runPython(dir_.path().string(), "d = json.load(open(sys.argv[1]))\n" + program, file);
   }
+  /// The files of the folder, but the open project's undo journal: the exports' leftovers.
   std::vector<std::string> folderContent() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
-      names.push_back(entry.path().filename().string());
+      if (entry.path().filename() != "p.tvl.journal") names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;

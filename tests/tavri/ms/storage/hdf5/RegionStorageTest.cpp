@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -9,6 +11,7 @@
 #include "tavri/ms/Region.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/regiongraph/RegionGraph.h"
+#include "tavri/ms/storage/hdf5/JournaledFile.h"
 #include "tests/support/FixedLocalTime.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
@@ -178,7 +181,7 @@ TEST(RegionStorage, HashesTheSetOfSpots) {
 
 // Regions added one by one with a flush after every 25, as an editing session saves; the
 // process is killed after the given number of regions, with nothing closed. What was flushed
-// is kept; a kill in the middle of a flush is not covered (HDF5 writes its metadata in place).
+// is kept.
 class RegionStorageKilled : public testing::TestWithParam<std::uint64_t> {};
 
 TEST_P(RegionStorageKilled, KeepsEveryRegionFlushedBeforeTheKill) {
@@ -209,6 +212,63 @@ TEST_P(RegionStorageKilled, KeepsEveryRegionFlushedBeforeTheKill) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flushes, RegionStorageKilled, testing::Values(13, 60, 512, 1013));
+
+// Adds regions r<from> … r<to - 1> and flushes.
+void regionStorageAddAndFlush(IStorage& storage, std::uint64_t from, std::uint64_t to) {
+  for (std::uint64_t i = from; i < to; ++i) {
+    storage.addRegion(*storage.getRootRegion(), ObjectName("r" + std::to_string(i)), {i % 6},
+                      regionStorageTriangleAndSquare());
+  }
+  storage.flush();
+}
+
+// The names of the regions of a reopened project, in order.
+std::string regionStorageNames(const std::string& file) {
+  return test::answerOfChildProcess([&] {
+    const auto reopened = test::openProject(file);
+    std::set<std::string> names;
+    for (const auto& region : reopened.storage->getRegions()) names.insert(region->getName().toString());
+    std::string text;
+    for (const auto& name : names) text += name + " ";
+    return text;
+  });
+}
+
+// The same, killed inside the second flush, at a share of its writes (measured first on a copy:
+// region ids are random, so the count may differ by a few; a flush that ended before the kill
+// left a mark).
+class RegionStorageKilledInAFlush : public testing::TestWithParam<double> {};
+
+TEST_P(RegionStorageKilledInAFlush, KeepsExactlyTheRegionsOfTheFlushBefore) {
+  test::TempDir dir;
+  const std::string file = test::TestProject(dir.file("p.tvl")).spots(3, 2).write();
+  std::filesystem::copy_file(file, dir.file("count.tvl"));
+  const std::uint64_t writes = std::stoull(test::answerOfChildProcess([&] {
+    const auto project = test::openProject(dir.file("count.tvl"));
+    regionStorageAddAndFlush(*project.storage, 0, 25);
+    JournaledFile::killBeforeWrite(0);
+    regionStorageAddAndFlush(*project.storage, 25, 50);
+    return std::to_string(JournaledFile::getWriteCount());
+  }));
+  const auto killAt = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(GetParam() * static_cast<double>(writes)));
+  test::OpenedProject project;  // still open when the child is killed
+  ASSERT_EQ(test::runAndKill([&] {
+              project = test::openProject(file);
+              regionStorageAddAndFlush(*project.storage, 0, 25);
+              JournaledFile::killBeforeWrite(killAt);
+              regionStorageAddAndFlush(*project.storage, 25, 50);
+              std::ofstream(dir.file("flushed"));
+            }),
+            128 + SIGKILL);
+  std::string expected;
+  const std::uint64_t kept = std::filesystem::exists(dir.file("flushed")) ? 50 : 25;
+  std::set<std::string> names;
+  for (std::uint64_t i = 0; i < kept; ++i) names.insert("r" + std::to_string(i));
+  for (const auto& name : names) expected += name + " ";
+  EXPECT_EQ(regionStorageNames(file), expected) << "killed before write " << killAt << " of about " << writes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, RegionStorageKilledInAFlush, testing::Values(0.0, 0.3, 0.6, 0.9));
 
 }  // namespace
 }  // namespace tavri::ms::storage::hdf5

@@ -15,6 +15,7 @@
 #include "tavri/ms/storage/hdf5/FileLockedException.h"
 #include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tavri/ms/storage/hdf5/ImpossibleChange.h"
+#include "tavri/ms/storage/hdf5/JournaledFile.h"
 #include "tavri/ms/storage/hdf5/SchemaUpgrade.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
@@ -378,6 +379,23 @@ TEST_F(SchemaChain, AConversionKilledAtAnyStepLeavesTheOriginalByteForByte) {
   EXPECT_TRUE(convertProjectFile(fileName, reports_).success) << "the copy a kill left behind is no obstacle";
   EXPECT_EQ(versionOf(fileName), 32u);
   EXPECT_FALSE(copyLeftBehind(fileName));
+}
+
+// A journal beside the copy's name, left by a killed conversion of some other file, would undo
+// bytes of the new copy when it is opened.
+TEST_F(SchemaChain, AJournalLeftBesideTheCopyIsNotRolledBackOntoTheNewCopy) {
+  const std::string fileName = project(30);
+  const std::string other = fileName + ".converting";
+  std::ofstream(other, std::ios::binary) << std::string(4096, 'x');
+  {
+    JournaledFile killed(other, O_RDWR);
+    killed.write(0, 4096, std::string(4096, 'y').data());
+  }
+  ASSERT_TRUE(std::filesystem::exists(other + ".journal"));
+  std::filesystem::remove(other);
+  EXPECT_TRUE(convertProjectFile(fileName, reports_).success);
+  EXPECT_EQ(versionOf(fileName), 32u);
+  EXPECT_FALSE(std::filesystem::exists(other + ".journal"));
 }
 
 TEST_F(SchemaChain, OnlyOneConversionOfAFileRunsAtATime) {

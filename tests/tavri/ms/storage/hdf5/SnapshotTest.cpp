@@ -6,6 +6,7 @@
 #include "tavri/TavriException.h"
 #include "tavri/ms/MeanSpectrum.h"
 #include "tavri/ms/Region.h"
+#include "tavri/ms/storage/hdf5/JournalingFileDriver.h"
 #include "tests/tavri/ms/storage/hdf5/StoredResultsFixture.h"
 
 namespace tavri::ms::storage::hdf5 {
@@ -13,11 +14,15 @@ namespace {
 
 using testing::ElementsAre;
 
-// The project file opened a second time in this process, through HDF5 itself: the open file
-// is shared, so the test sees and changes what the storage sees.
+// The project file opened a second time in this process, through HDF5 itself with the project
+// files' driver: the open file is shared, so the test sees and changes what the storage sees.
 class SnapshotRawFile {
 public:
-  explicit SnapshotRawFile(const std::string& fileName) : id_(H5Fopen(fileName.c_str(), H5F_ACC_RDWR, H5P_DEFAULT)) {}
+  explicit SnapshotRawFile(const std::string& fileName) {
+    const hid_t access = H5Pcreate(H5P_FILE_ACCESS);
+    if (JournalingFileDriver::use(access) >= 0) id_ = H5Fopen(fileName.c_str(), H5F_ACC_RDWR, access);
+    H5Pclose(access);
+  }
   ~SnapshotRawFile() {
     if (id_ >= 0) H5Fclose(id_);
   }
@@ -33,7 +38,7 @@ public:
   }
 
 private:
-  hid_t id_;
+  hid_t id_ = H5I_INVALID_HID;
 };
 
 class Snapshot : public test::StoredResultsFixture {

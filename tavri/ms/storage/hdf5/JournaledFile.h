@@ -1,0 +1,78 @@
+#pragma once
+
+// Folder-private: the file under the project file's HDF5 driver. Include it only in this folder.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tavri::ms::storage::hdf5 {
+
+/// A file that can always go back to its last checkpoint (its state when it was opened, or at
+/// the last completed flush). Before any byte below the checkpoint's end of file is overwritten
+/// for the first time since the checkpoint, its old bytes go into the undo journal
+/// "<file>.journal" beside it; bytes appended past that end cost nothing, and a cut below that
+/// end waits for the next checkpoint. A journal left behind by a killed process is rolled back
+/// (the file is restored and cut to the checkpoint's end) before the file is opened again. The
+/// journal reaches the page cache before the overwrite does, which is all a killed process
+/// needs; a power failure is not covered (no fsync). Every failure throws std::runtime_error
+/// naming the file.
+class JournaledFile {
+public:
+  /// Opens the file with the open(2) flags. A read-only opening of a file with a journal left
+  /// behind reads the checkpoint's state, the journal's old bytes over the file's, and changes
+  /// neither.
+  JournaledFile(const std::string& fileName, int openFlags);
+  /// Closes the file and the journal; the journal file stays (see removeJournal).
+  ~JournaledFile();
+  JournaledFile(const JournaledFile&) = delete;
+  JournaledFile& operator=(const JournaledFile&) = delete;
+
+  int getHandle() const { return handle_; }
+  /// The end of file as the program sees it.
+  std::uint64_t getSize() const { return end_; }
+  /// Bytes past the end read as zeros.
+  void read(std::uint64_t offset, std::uint64_t size, void* buffer) const;
+  void write(std::uint64_t offset, std::uint64_t size, const void* buffer);
+  /// Bytes below the checkpoint's end stay in the file until the next checkpoint.
+  void truncate(std::uint64_t size);
+  /// The file as it is now becomes the checkpoint; the journal is emptied.
+  void checkpoint();
+
+  /// "<file>.journal".
+  static std::string getJournalName(const std::string& fileName);
+  /// Restores the file to its checkpoint from a journal left behind, then removes the journal;
+  /// nothing when there is none. Call it holding the file's lock, before anything reads it.
+  static void rollBack(const std::string& fileName);
+  /// Removes the journal of a file closed cleanly, or one a new file of that name must not meet.
+  static void removeJournal(const std::string& fileName);
+
+  /// Test hook: the process kills itself (SIGKILL) right before its countth write from now
+  /// (a journal or file write, a truncation, an emptying of the journal); 0 never does.
+  static void killBeforeWrite(std::uint64_t count);
+  /// Writes counted since the last killBeforeWrite.
+  static std::uint64_t getWriteCount();
+
+private:
+  /// Saves the old bytes of the range's parts that lie below the checkpoint's end and are not
+  /// saved yet.
+  void save(std::uint64_t offset, std::uint64_t size);
+  void appendToJournal(const std::vector<unsigned char>& bytes);
+  /// Zeroes the bytes a waiting cut left between the end and the offset.
+  void clearUpTo(std::uint64_t offset);
+
+  std::string fileName_;
+  int handle_ = -1;
+  int journal_ = -1;
+  /// Bytes in the journal; 0 until the first change after a checkpoint writes its header.
+  std::uint64_t journalSize_ = 0;
+  std::uint64_t end_ = 0;
+  std::uint64_t checkpointEnd_ = 0;
+  /// Ranges [first, second) saved since the checkpoint, disjoint, by start.
+  std::map<std::uint64_t, std::uint64_t> saved_;
+  /// Read-only opening over a journal left behind: the old bytes to read instead of the file's.
+  std::map<std::uint64_t, std::vector<unsigned char>> oldBytes_;
+};
+
+}  // namespace tavri::ms::storage::hdf5

@@ -1,0 +1,31 @@
+#pragma once
+
+// Folder-private: the HDF5 file driver of project files. Include it only in this folder's .cpp
+// files (it brings HDF5's C interface along).
+
+#include <hdf5.h>
+
+#include <string>
+#include <vector>
+
+namespace tavri::ms::storage::hdf5 {
+
+/// The HDF5 virtual file driver every HDF5File opens its file with: HDF5's plain POSIX
+/// access (pread/pwrite, an flock lock, the sec2 driver's behaviour) over a JournaledFile, so a
+/// process killed at any point, inside a flush too, leaves a file that rolls back to its last
+/// checkpoint.
+class JournalingFileDriver {
+public:
+  /// Sets the driver on the file access properties; registers it with HDF5 when needed (again
+  /// after the library was closed).
+  static herr_t use(hid_t fileAccess);
+  /// Makes the open file's present state its checkpoint; call it right after HDF5 flushed it.
+  /// False (with an HDF5 error pushed) when the file was not opened with this driver or the
+  /// journal cannot be emptied.
+  static bool checkpoint(hid_t file);
+  /// Flushes every file open with this driver and makes that its checkpoint; answers the names
+  /// of those flushed whole. For the crash hook, before it closes the library.
+  static std::vector<std::string> checkpointOpenFiles();
+};
+
+}  // namespace tavri::ms::storage::hdf5

@@ -1,0 +1,165 @@
+#include <signal.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tavri/ms/storage/hdf5/FileLockedException.h"
+#include "tavri/ms/storage/hdf5/HDF5File.h"
+#include "tavri/ms/storage/hdf5/JournaledFile.h"
+#include "tests/support/TempDir.h"
+#include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
+
+namespace tavri::ms::storage::hdf5 {
+namespace {
+
+std::string hdf5FileJournalBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Hdf5Path hdf5FileJournalGroup(int i) { return Hdf5Path("/g" + std::to_string(i)); }
+
+// Groups with a tag and a small dataset each, named by number: the same work writes the same
+// bytes in the same number of writes every time.
+void hdf5FileJournalAdd(HDF5File& file, int from, int to) {
+  for (int i = from; i < to; ++i) {
+    file.createGroup(hdf5FileJournalGroup(i));
+    file.setTag(hdf5FileJournalGroup(i), "name", "group " + std::to_string(i));
+    file.writeVector(hdf5FileJournalGroup(i).append("values"), std::vector<double>(10, i));
+  }
+}
+
+// Changes what the last flush wrote, so the next flush rewrites metadata in place.
+void hdf5FileJournalChange(HDF5File& file) {
+  for (int i = 0; i < 25; ++i) file.setTag(hdf5FileJournalGroup(i), "name", "changed");
+  file.remove(hdf5FileJournalGroup(3));
+  hdf5FileJournalAdd(file, 50, 75);
+}
+
+// Names of the root's members and the tag of the first group, as a reader of the file sees them.
+std::string hdf5FileJournalState(const HDF5File& file) {
+  return std::to_string(file.getChildGroups(Hdf5Path()).size()) + " groups, g0 " +
+         file.getTag(hdf5FileJournalGroup(0), "name");
+}
+
+class HDF5FileJournal : public testing::Test {
+protected:
+  std::string path(const std::string& name = "p.tvl") const { return dir_.file(name); }
+  std::string journal() const { return path() + ".journal"; }
+
+  /// Adds 25 groups to the 25 the file has, flushes (the checkpoint; a copy of it goes to
+  /// "checkpoint.tvl"), changes it again and flushes with the kill hook set to the write.
+  /// Answers the number of writes of the second flush.
+  std::uint64_t flushTwice(HDF5File& file, std::uint64_t killBeforeWrite) const {
+    hdf5FileJournalAdd(file, 25, 50);
+    file.flushAndCollect();
+    std::filesystem::copy_file(file.getFileName(), path("checkpoint.tvl"),
+                               std::filesystem::copy_options::overwrite_existing);
+    hdf5FileJournalChange(file);
+    JournaledFile::killBeforeWrite(killBeforeWrite);
+    file.flushAndCollect();
+    return JournaledFile::getWriteCount();
+  }
+
+  void SetUp() override {
+    HDF5File file(path(), true);
+    hdf5FileJournalAdd(file, 0, 25);
+  }
+
+  test::TempDir dir_;
+};
+
+// Where in the second flush the kill comes, as a share of that flush's writes (its last write
+// empties the journal); above 1, after the flush.
+class HDF5FileKilledInAFlush : public HDF5FileJournal, public testing::WithParamInterface<double> {};
+
+TEST_P(HDF5FileKilledInAFlush, GoesBackToExactlyTheFlushBefore) {
+  // The number of writes of that flush, counted on a copy.
+  std::filesystem::copy_file(path(), path("count.tvl"));
+  const std::string counted = test::answerOfChildProcess([&] {
+    HDF5File file(path("count.tvl"), false);
+    return std::to_string(flushTwice(file, 0));
+  });
+  const std::uint64_t writes = std::stoull(counted);
+  ASSERT_GT(writes, 10u) << "a flush of that much writes in many places";
+  const auto killAt = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(GetParam() * static_cast<double>(writes)));
+
+  std::unique_ptr<HDF5File> file;  // still open when the child is killed
+  ASSERT_EQ(test::runAndKill([&] {
+              file = std::make_unique<HDF5File>(path(), false);
+              flushTwice(*file, killAt);
+            }),
+            128 + SIGKILL);
+  const bool inside = killAt <= writes;
+  ASSERT_TRUE(std::filesystem::exists(journal())) << "emptied by the flush when it ended";
+
+  if (inside) {
+    // Rolled back on a copy of the pair, it is the checkpoint byte for byte.
+    std::filesystem::copy_file(path(), path("rolled.tvl"));
+    std::filesystem::copy_file(journal(), path("rolled.tvl.journal"));
+    JournaledFile::rollBack(path("rolled.tvl"));
+    EXPECT_EQ(hdf5FileJournalBytes(path("rolled.tvl")), hdf5FileJournalBytes(path("checkpoint.tvl")))
+        << "killed before write " << killAt << " of " << writes;
+  }
+  EXPECT_EQ(test::answerOfChildProcess([&] { return hdf5FileJournalState(HDF5File(path(), false)); }),
+            inside ? "50 groups, g0 group 0" : "74 groups, g0 changed");
+  EXPECT_FALSE(std::filesystem::exists(journal())) << "the opening rolled it back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, HDF5FileKilledInAFlush, testing::Values(0.0, 0.1, 0.5, 0.9, 1.0, 2.0));
+
+TEST_F(HDF5FileJournal, ACleanCloseLeavesNoJournal) {
+  {
+    HDF5File file(path(), false);
+    hdf5FileJournalChange(file);
+    file.flushAndCollect();
+    file.setTag(hdf5FileJournalGroup(0), "name", "after the flush");
+    EXPECT_TRUE(std::filesystem::exists(journal())) << "open for writing, the file has changes to undo";
+  }
+  EXPECT_FALSE(std::filesystem::exists(journal()));
+  EXPECT_EQ(hdf5FileJournalState(HDF5File(path(), false)), "49 groups, g0 after the flush");
+  EXPECT_FALSE(std::filesystem::exists(journal()));
+}
+
+// Nobody but the holder of the file's lock touches its journal: an opening refused by the lock
+// leaves the writer's journal, and the writer's work, as they were.
+TEST_F(HDF5FileJournal, TheFilesLockCoversItsJournal) {
+  HDF5File file(path(), false);
+  file.flushAndCollect();
+  hdf5FileJournalChange(file);
+  const std::string left = hdf5FileJournalBytes(journal());
+  ASSERT_GT(left.size(), 20u);
+  EXPECT_EQ(test::errorInChildProcess([&] { HDF5File(path(), false); }), "File is locked: " + path());
+  EXPECT_EQ(hdf5FileJournalBytes(journal()), left);
+  file.flushAndCollect();
+  EXPECT_EQ(hdf5FileJournalState(file), "49 groups, g0 changed");
+}
+
+TEST_F(HDF5FileJournal, ANewFileNeverMeetsTheJournalOfAnEarlierOne) {
+  // A journal left by a writer killed in a flush, of a file that was deleted afterwards.
+  ASSERT_EQ(test::runAndKill([&] {
+              HDF5File file(path(), false);
+              hdf5FileJournalChange(file);
+              JournaledFile::killBeforeWrite(5);
+              file.flushAndCollect();
+            }),
+            128 + SIGKILL);
+  ASSERT_TRUE(std::filesystem::exists(journal()));
+  std::filesystem::remove(path());
+  {
+    HDF5File file(path(), true);
+    hdf5FileJournalAdd(file, 0, 2);
+  }
+  EXPECT_FALSE(std::filesystem::exists(journal()));
+  EXPECT_EQ(hdf5FileJournalState(HDF5File(path(), false)), "2 groups, g0 group 0");
+}
+
+}  // namespace
+}  // namespace tavri::ms::storage::hdf5
