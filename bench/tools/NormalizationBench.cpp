@@ -15,14 +15,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "bench/ResidentMemory.h"
 #include "bench/storage/ProjectBuildBench.h"
 #include "tavri/Callback.h"
 #include "tavri/NoCallback.h"
@@ -108,9 +107,7 @@ void NormalizationTool(benchmark::State& state) {
   state.counters["factors_s"] = seconds["1 Normalizing"] / runs;
   state.counters["mean_spectra_s"] = seconds["1 Calculating mean spectrum for Regions"] / runs;
   state.counters["block_spots"] = static_cast<double>(block);
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["peak_rss_MB"] = tavri::bench::peakResidentMB();
 }
 BENCHMARK(NormalizationTool)
     ->ArgNames({"compressed", "reference"})

@@ -3,7 +3,10 @@
 #include <utility>
 
 #include "tavri/Callback.h"
+#include "tavri/NoCallback.h"
+#include "tavri/ms/AbstractRegion.h"
 #include "tavri/ms/IStorage.h"
+#include "tavri/ms/MeanSpectrum.h"
 #include "tavri/ms/StorageObject.h"
 
 namespace tavri::ms::tools {
@@ -26,6 +29,17 @@ bool ITool::finishRun(IStorage& storage, Callback& callback) {
   storage.flush();
   callback.finished();
   return true;
+}
+
+std::shared_ptr<MeanSpectrum> ITool::getOrCalculateMeanSpectrum(const AbstractRegion& region,
+                                                                const std::shared_ptr<Normalization>& normalization,
+                                                                Callback& callback) {
+  if (auto meanSpectrum = region.getMeanSpectrum(normalization)) return meanSpectrum;
+  NoCallback quiet;
+  region.calculateMeanSpectrum(quiet);
+  auto meanSpectrum = region.getMeanSpectrum(normalization);
+  if (!meanSpectrum) callback.error("Mean spectrum for region " + region.getName().toString() + " cannot be calculated");
+  return meanSpectrum;
 }
 
 }  // namespace tavri::ms::tools

@@ -11,7 +11,10 @@ class Callback;
 }  // namespace tavri
 
 namespace tavri::ms {
+class AbstractRegion;
 class IStorage;
+class MeanSpectrum;
+class Normalization;
 class StorageObject;
 }  // namespace tavri::ms
 
@@ -45,6 +48,12 @@ protected:
   void addCreatedObject(const std::shared_ptr<StorageObject>& object);
   /// The end of a successful run: flushes the project, reports finished, answers true.
   static bool finishRun(IStorage& storage, Callback& callback);
+  /// The region's stored mean spectrum for the normalization, computed (without reports) and
+  /// stored first when missing. When there is still none, reports "Mean spectrum for region "
+  /// + name + " cannot be calculated" and gives an empty pointer.
+  static std::shared_ptr<MeanSpectrum> getOrCalculateMeanSpectrum(const AbstractRegion& region,
+                                                                  const std::shared_ptr<Normalization>& normalization,
+                                                                  Callback& callback);
 
   std::string name_;
   MetaInformation metaInformation_;

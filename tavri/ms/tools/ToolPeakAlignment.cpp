@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "tavri/Callback.h"
-#include "tavri/NoCallback.h"
 #include "tavri/ms/AbstractRegion.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MeanSpectrum.h"
@@ -44,16 +43,8 @@ MzRange::Range ToolPeakAlignment::findPeakPositions(const std::shared_ptr<Spectr
                                                     const std::shared_ptr<AbstractRegion>& region,
                                                     const MzRange::Range& intervals, std::int32_t peakMode,
                                                     std::int32_t spectrumMode, Callback& callback) {
-  auto meanSpectrum = region->getMeanSpectrum(normalization);
-  if (!meanSpectrum) {
-    NoCallback meanCallback;
-    region->calculateMeanSpectrum(meanCallback);
-    meanSpectrum = region->getMeanSpectrum(normalization);
-    if (!meanSpectrum) {
-      callback.error("Mean spectrum for region " + region->getName().toString() + " cannot be calculated");
-      return {};
-    }
-  }
+  const auto meanSpectrum = getOrCalculateMeanSpectrum(*region, normalization, callback);
+  if (!meanSpectrum) return {};
   const std::vector<double> b = spectrumMode != 0 ? meanSpectrum->getSkyline() : meanSpectrum->getIntensities();
   std::vector<double> p;
   spectraGroup->getGlobalMassAxis()->getPositions(p);

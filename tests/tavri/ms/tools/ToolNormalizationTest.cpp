@@ -19,6 +19,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
+#include "tests/tavri/ms/tools/ToolTestSupport.h"
 
 namespace tavri::ms::tools {
 namespace {
@@ -253,10 +254,7 @@ TEST_F(ToolNormalizationTest, CancelledWhileTheReferenceIsComputedStoresNothing)
 }
 
 TEST_F(ToolNormalizationTest, AReferenceThatStaysMissingIsAnError) {
-  // Every mean spectrum vanishes as soon as it is stored.
-  storage_->objectAdded.connect([this](const std::string& id, const std::string& type) {
-    if (type == "MeanSpectrum") storage_->removeObject(*storage_->getObject(id));
-  });
+  test::dropMeanSpectraWhenStored(*storage_);
   ToolNormalization tool(storage_, kAllMethods, storage_->getSpectraGroups(), "");
   RecordingCallback callback;
   EXPECT_FALSE(tool.run(callback));

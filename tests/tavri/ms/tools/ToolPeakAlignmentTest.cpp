@@ -16,6 +16,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
+#include "tests/tavri/ms/tools/ToolTestSupport.h"
 
 namespace tavri::ms::tools {
 namespace {
@@ -124,9 +125,7 @@ TEST_F(ToolPeakAlignmentTest, NothingFoundIsAnErrorAndStoresNothing) {
 }
 
 TEST_F(ToolPeakAlignmentTest, AMeanSpectrumThatCannotBeHadIsReportedFirst) {
-  storage_->objectAdded.connect([this](const std::string& id, const std::string& type) {
-    if (type == "MeanSpectrum") storage_->removeObject(*storage_->getObject(id));
-  });
+  test::dropMeanSpectraWhenStored(*storage_);
   auto aligned = tool({{102, 102}}, 0);
   RecordingCallback callback;
   EXPECT_FALSE(aligned.run(callback));
