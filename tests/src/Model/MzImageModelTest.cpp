@@ -98,6 +98,17 @@ TEST_F(MzImageModelTest, NoSampleInAnyIntervalLeavesNoData) {
   EXPECT_EQ(intensities.count(), 1);
 }
 
+TEST_F(MzImageModelTest, GroupClearedWhileLoadingLeavesTheImageEmpty) {
+  MzImageModel& image = open({100, 101}, {{1, 5}, {2, 6}});
+  // Runs in the events the progress dialog processes around the load, as a storage refresh would.
+  QMetaObject::invokeMethod(
+      &model_, [this] { model_.getSpectraGroupModel().setSpectraGroup(nullptr); }, Qt::QueuedConnection);
+  image.setMzRange({Interval(100, 101)});
+  EXPECT_TRUE(model_.getSpectraGroupModel().isNull());
+  EXPECT_TRUE(image.getIntensities().empty());
+  EXPECT_FALSE(image.hasData());
+}
+
 TEST_F(MzImageModelTest, SameRangeAgainAndClearOfAnEmptyImageEmitNothing) {
   MzImageModel& image = open({100, 101}, {{1, 5}});
   image.setMzRange({Interval(100, 101)});
