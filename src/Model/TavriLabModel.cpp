@@ -155,8 +155,30 @@ void TavriLabModel::applyIntervalChange(IntervalChange change, bool widthChanged
     ProgressReportDialog dialog;
     dialog.show();
     dialog.getCallback().status(0, 0, tr("Creating m/z images, please wait...").toStdString());
-    // The m/z images are recomputed here once their models exist.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    auto& images = spectraGroupModel_.getMzImageModels();
+    images.beginBulkChange();
+    const std::size_t count = images.size();
+    // Stops at the list's current end: a refresh during the events may have shortened it.
+    for (std::size_t i = 0; i < count && i < images.size(); ++i) {
+      MzImageModel* image = images.at(static_cast<int>(i));
+      switch (change) {
+        case IntervalChange::MODE:
+          image->reloadData();
+          break;
+        case IntervalChange::WIDTH:
+          image->updateMzRange();
+          break;
+        case IntervalChange::BOTH: {
+          const MzImageModel::Range range = image->getMzRange();
+          image->clear();
+          image->setMzRange(range);
+          break;
+        }
+      }
+      dialog.getCallback().progress(100.0 / static_cast<double>(count) * static_cast<double>(i));
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    images.endBulkChange();
     dialog.getCallback().finished();
     writeIntervalSettings();
   }
@@ -255,6 +277,7 @@ void TavriLabModel::notifyStorageUpdated(std::string, std::string) {
     throw;
   }
   update();
+  spectraGroupModel_.update();
 }
 
 void TavriLabModel::onStorageObjectAdded(std::string id, std::string type) {
@@ -313,6 +336,7 @@ void TavriLabModel::onStorageGlobalChange() {
 void TavriLabModel::clear() {
   tavriLabModelLog.info() << "Clear";
   setActiveSpot(tavri::ms::NO_SPOT);
+  spectraGroupModel_.clear();
   initialRegistration_.reset();
   registration_.reset();
   setStorage(nullptr);

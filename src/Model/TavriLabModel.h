@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "src/Model/ModelsBase.h"
+#include "src/Model/SpectraGroupModel.h"
 #include "src/Model/StorageObserver.h"
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/Quantity.h"
@@ -68,6 +69,9 @@ public:
   const std::shared_ptr<tavri::ms::Registration>& getRegistration() const { return registration_; }
   void updateRegistrations();
 
+  SpectraGroupModel& getSpectraGroupModel() { return spectraGroupModel_; }
+  const SpectraGroupModel& getSpectraGroupModel() const { return spectraGroupModel_; }
+
   ViewAttributeSync& getViewAttributeSync() const { return *viewAttributeSync_; }
 
 public Q_SLOTS:
@@ -126,5 +130,7 @@ private:
   int plotterLineWidth_ = 0;
   int plotterFontSize_ = 10;
   bool bookmarkRestoreCancelled_ = false;
+  // After the interval settings and quantiles: its first m/z image reads them while it is made.
+  SpectraGroupModel spectraGroupModel_{"SpectraGroup", this, nullptr};
   std::unique_ptr<ViewAttributeSync> viewAttributeSync_;
 };

@@ -1,0 +1,343 @@
+#include "src/Model/MzImageModel.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include "ProgressReporting/ProgressReportDialog.h"
+#include "src/Model/SpectraGroupModel.h"
+#include "src/Model/TavriLabModel.h"
+#include "src/notificationmanager/NotificationManager.h"
+#include "tavri/Callback.h"
+#include "tavri/ms/IntensityBlock.h"
+#include "tavri/ms/MetaInformation.h"
+#include "tavri/ms/MzIntervals.h"
+#include "tavri/ms/SamplePositions.h"
+#include "tavri/ms/SpectraGroup.h"
+#include "tavri/utils/Logger.h"
+
+
+namespace {
+
+const tavri::utils::Logger mzImageModelLog("MzImageModel");
+
+QString mzImageModelIntervalText(const MzImageModel::Interval& interval) {
+  return "[" + QString::number(interval.lower(), 'g', 20) + "," + QString::number(interval.upper(), 'g', 20) + "]";
+}
+
+// "[lower,upper]" as written by the save; nothing for any other text or reversed bounds.
+std::optional<MzImageModel::Interval> mzImageModelParseInterval(const QString& text) {
+  if (text.size() < 2) return std::nullopt;
+  const QStringList bounds = text.mid(1, text.size() - 2).split(',');
+  if (bounds.size() != 2) return std::nullopt;
+  bool lowerOk = false;
+  bool upperOk = false;
+  const double lower = bounds[0].toDouble(&lowerOk);
+  const double upper = bounds[1].toDouble(&upperOk);
+  if (!lowerOk || !upperOk || !(lower <= upper)) return std::nullopt;
+  return MzImageModel::Interval(lower, upper);
+}
+
+// Bins read at once: about 2^28 values per block, between 16 and 128 bins, a multiple of 16.
+std::uint64_t mzImageModelBlockSize(std::uint64_t spots) {
+  std::uint64_t size = spots == 0 ? 128 : (std::uint64_t{1} << 28) / spots;
+  size = std::min<std::uint64_t>(size, 128);
+  size -= size % 16;
+  return std::max<std::uint64_t>(size, 16);
+}
+
+}  // namespace
+
+struct MzImageModel::LoadInput {
+  std::shared_ptr<tavri::ms::SpectraGroup> spectraGroup;
+  Range mzRange;
+  std::size_t spotCount = 0;
+  std::vector<float> factors;
+  tavri::ms::pipeline::IntervalProcessingMode mode = tavri::ms::pipeline::IntervalProcessingMode::MAXIMUM;
+  // Written by the task, taken over by the GUI thread once it returned.
+  std::vector<double> rawIntensities;
+  boost::numeric::ublas::vector<double> intensities;
+};
+
+MzImageModel::MzImageModel(const std::string& name, TavriLabModel* model, QObject* parent)
+    : ModelsBase(name, model, parent), ColormapAndTransparencyModel(model) {
+  qRegisterMetaType<MzImageModel::Interval>("MzImageModel::Interval");
+  qRegisterMetaType<MzImageModel::Range>("MzImageModel::Range");
+  qRegisterMetaType<boost::numeric::ublas::vector<double>>("boost::numeric::ublas::vector<double>");
+  if (model) {
+    std::tie(lowQuantile_, highQuantile_) = model->getQuantiles();
+    connect(&model->getSpectraGroupModel(), &SpectraGroupModel::spectraGroupChanged, this,
+            &MzImageModel::reloadData);
+  }
+}
+
+MzImageModel::~MzImageModel() = default;
+
+void MzImageModel::setMzRange(const Range& range) {
+  Range normalized = range;
+  if (getModel()) tavri::ms::normalizeIntervals(normalized, getModel()->getIntervalWidth(), true);
+  if (tavri::ms::intervalsEqual(normalized, mzRange_)) return;
+  mzRange_ = normalized;
+  mzImageModelLog.info() << "emit mzRangeChanged";
+  Q_EMIT mzRangeChanged(mzRange_);
+  mzImageModelLog.info() << "done emit mzRangeChanged";
+  reloadData();
+}
+
+void MzImageModel::updateMzRange() { setMzRange(mzRange_); }
+
+void MzImageModel::clear() {
+  mzImageModelLog.info() << "Clear";
+  setMzRange(Range());
+  mzImageModelLog.info() << "Done Clear";
+}
+
+void MzImageModel::setIntensityInterval(const Interval& interval) {
+  const bool same =
+      interval.lower() == intensityInterval_.lower() && interval.upper() == intensityInterval_.upper();
+  if (!same) {
+    intensityInterval_ = interval;
+    mzImageModelLog.info() << "emit intensityIntervalChanged";
+    Q_EMIT intensityIntervalChanged(interval);
+    mzImageModelLog.info() << "done emit intensityIntervalChanged";
+  }
+  setIntensityScaleInterval(interval);
+  setIntensityCropInterval(interval);
+}
+
+void MzImageModel::setIntensityCropInterval(const Interval& interval) {
+  if (interval.lower() == intensityCropInterval_.lower() && interval.upper() == intensityCropInterval_.upper()) {
+    return;
+  }
+  intensityCropInterval_ = interval;
+  Q_EMIT intensityCropIntervalChanged(interval);
+}
+
+void MzImageModel::setIntensityScaleInterval(const Interval& interval) {
+  if (interval.lower() == intensityScaleInterval_.lower() && interval.upper() == intensityScaleInterval_.upper()) {
+    return;
+  }
+  intensityScaleInterval_ = interval;
+  Q_EMIT intensityScaleIntervalChanged(interval);
+}
+
+void MzImageModel::resetIntensityScaleInterval(bool useQuantiles) {
+  if (!hasData()) return;
+  if (useQuantiles) {
+    setIntensityScaleInterval(
+        quantileInterval(std::vector<double>(intensities_.begin(), intensities_.end()), lowQuantile_, highQuantile_));
+  } else {
+    setIntensityScaleInterval(intensityInterval_);
+  }
+}
+
+void MzImageModel::setQuantiles(double low, double high) {
+  lowQuantile_ = low;
+  highQuantile_ = high;
+}
+
+bool MzImageModel::hasData() const {
+  return loadState_ == 1 && !intensities_.empty() &&
+         std::any_of(intensities_.begin(), intensities_.end(), [](double v) { return v != 0; });
+}
+
+MzImageModel::Interval MzImageModel::quantileInterval(std::vector<double> values, double low, double high) {
+  const auto quantile = [&values](double fraction) {
+    const double position = std::ceil(static_cast<double>(values.size()) * fraction - 1);
+    std::size_t index = position < 0 ? 0 : static_cast<std::size_t>(position);
+    index = std::min(index, values.size() - 1);
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(index), values.end());
+    return values[index];
+  };
+  if (values.empty()) return Interval(0, 0);
+  const double lower = quantile(low);
+  const double upper = quantile(high);
+  return Interval(lower, upper);
+}
+
+void MzImageModel::emitIntensities() {
+  mzImageModelLog.info() << "emit instensitiesChanged";
+  Q_EMIT instensitiesChanged(intensities_);
+  mzImageModelLog.info() << "done emit instensitiesChanged";
+}
+
+namespace {
+
+// [minimum, maximum] of the values that are numbers; nothing when there is none.
+std::optional<MzImageModel::Interval> mzImageModelDataRange(const boost::numeric::ublas::vector<double>& values) {
+  bool any = false;
+  double lower = 0;
+  double upper = 0;
+  for (const double v : values) {
+    if (std::isnan(v)) continue;
+    lower = any ? std::min(lower, v) : v;
+    upper = any ? std::max(upper, v) : v;
+    any = true;
+  }
+  if (!any) return std::nullopt;
+  return MzImageModel::Interval(lower, upper);
+}
+
+}  // namespace
+
+void MzImageModel::updateNormalization() {
+  if (!getModel()) return;
+  const std::vector<float>& factors = getModel()->getSpectraGroupModel().getNormalizationFactors();
+  if (rawIntensities_.empty() || rawIntensities_.size() != factors.size()) return;
+  intensities_.resize(rawIntensities_.size());
+  for (std::size_t i = 0; i < rawIntensities_.size(); ++i) {
+    intensities_[i] = static_cast<double>(static_cast<float>(rawIntensities_[i]) / factors[i]);
+  }
+  if (auto range = mzImageModelDataRange(intensities_)) setIntensityInterval(*range);
+  emitIntensities();
+}
+
+void MzImageModel::reloadData() {
+  mzImageModelLog.info() << "Reloading Data";
+  rawIntensities_.clear();
+  intensities_.resize(0);
+  loadState_ = 0;
+  const std::uint64_t generation = ++reloadGeneration_;
+  const SpectraGroupModel* groupModel = getModel() ? &getModel()->getSpectraGroupModel() : nullptr;
+  if (groupModel && groupModel->getSpectraGroup() && !mzRange_.empty() &&
+      !groupModel->getNormalizationFactors().empty()) {
+    LoadInput input;
+    input.spectraGroup = groupModel->getSpectraGroup();
+    input.mzRange = mzRange_;
+    input.spotCount = groupModel->getSpotList().size();
+    input.factors = groupModel->getNormalizationFactors();
+    input.mode = getModel()->getIntervalProcessingMode();
+    {
+      ProgressReportDialog dialog;
+      QtCallback& callback = dialog.getCallback();
+      dialog.run([this, &input, &callback] { loadIntensities(input, callback); }, 500);
+    }
+    // A reload started meanwhile (a storage refresh during the dialog) has already put its own result.
+    if (generation != reloadGeneration_) return;
+    loadState_ = 1;
+    rawIntensities_ = std::move(input.rawIntensities);
+    intensities_ = std::move(input.intensities);
+    if (auto range = mzImageModelDataRange(intensities_)) setIntensityInterval(*range);
+  }
+  emitIntensities();
+  mzImageModelLog.info() << "Done reloading Data";
+}
+
+void MzImageModel::loadIntensities(LoadInput& input, tavri::Callback& callback) {
+  callback.status(0, 0, QCoreApplication::translate("MzImageModel", "Loading m/z image...").toStdString());
+  std::vector<double> massAxis;
+  input.spectraGroup->getGlobalMassAxis()->getPositions(massAxis);
+  const std::vector<std::uint64_t> indices = tavri::ms::findMassIndicesInIntervals(massAxis, input.mzRange);
+  const std::vector<tavri::ms::MassIndexRange> ranges =
+      tavri::ms::findNonEmptyMassIndexRanges(massAxis, input.mzRange);
+  if (ranges.size() < input.mzRange.size()) {
+    // Notification widgets live on the GUI thread.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+          NotificationManager::instance().postWarning(
+              QCoreApplication::translate("MzImageModel", "At least one selected interval has no data"), 5);
+        },
+        Qt::QueuedConnection);
+  }
+  std::vector<double>& raw = input.rawIntensities;
+  raw.assign(input.spotCount, 0.0);
+  if (indices.empty()) {
+    callback.finished();
+    return;
+  }
+  const bool mean = input.mode == tavri::ms::pipeline::IntervalProcessingMode::MEAN;
+  const std::uint64_t blockSize = mzImageModelBlockSize(input.spotCount);
+  using Clock = std::chrono::steady_clock;
+  auto timer = Clock::now();
+  std::uint64_t rowsCounted = 0;
+  tavri::ms::RowMajorIntensityBlock block;
+  for (const auto& [first, last] : ranges) {
+    if (callback.isCancelled()) return;
+    for (std::uint64_t start = first; start <= last; start += blockSize) {
+      const std::uint64_t end = std::min(last, start + blockSize - 1);
+      input.spectraGroup->getIntensities(block, start, end, 0, tavri::ms::SpectraGroup::kToEnd);
+      const std::size_t spots = std::min<std::size_t>(block.size2(), raw.size());
+      for (std::size_t row = 0; row < block.size1(); ++row) {
+        if (callback.isCancelled()) return;
+        for (std::size_t spot = 0; spot < spots; ++spot) {
+          const double value = block(row, spot);
+          raw[spot] = mean ? raw[spot] + value : std::max(raw[spot], value);
+        }
+        ++rowsCounted;
+      }
+      if (Clock::now() - timer > std::chrono::milliseconds(500)) {
+        if (callback.progress(static_cast<double>(rowsCounted) * 100.0 / static_cast<double>(indices.size()))) {
+          return;
+        }
+        timer = Clock::now();
+      }
+    }
+  }
+  if (mean) {
+    for (double& value : raw) value /= static_cast<double>(indices.size());
+  }
+  // Factors for another spot count divide nothing: the image stays empty.
+  if (input.factors.size() == raw.size()) {
+    input.intensities.resize(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      input.intensities[i] = static_cast<double>(static_cast<float>(raw[i]) / input.factors[i]);
+    }
+  }
+  callback.finished();
+}
+
+void MzImageModel::saveState(tavri::ms::MetaInformation& state) {
+  mzImageModelLog.info() << "Saving State";
+  state.enterGroup(getName());
+  ColormapAndTransparencyModel::saveState(state);
+  state.setValue("IntensityInterval", mzImageModelIntervalText(intensityInterval_).toStdString());
+  state.setValue("IntensityCropInterval", mzImageModelIntervalText(intensityCropInterval_).toStdString());
+  state.setValue("IntensityScaleInterval", mzImageModelIntervalText(intensityScaleInterval_).toStdString());
+  if (!mzRange_.empty()) {
+    QStringList parts;
+    for (const Interval& interval : mzRange_) parts << mzImageModelIntervalText(interval);
+    state.setValue("MzRange", parts.join(';').toStdString());
+  }
+  state.leaveGroup();
+  mzImageModelLog.info() << "Done saving State";
+}
+
+void MzImageModel::restoreState(tavri::ms::MetaInformation& state) {
+  mzImageModelLog.info() << "Restoring State";
+  state.enterGroup(getName());
+  mzRange_.clear();
+  const QString rangeText = QString::fromStdString(state.getValue("MzRange"));
+  if (!rangeText.isEmpty()) {
+    for (const QString& part : rangeText.split(';')) {
+      if (auto interval = mzImageModelParseInterval(part)) {
+        mzRange_.push_back(*interval);
+      } else {
+        mzImageModelLog.warning() << "Skipping the m/z interval \"" << part.toStdString() << "\" of the bookmark";
+      }
+    }
+  }
+  reloadData();
+  Q_EMIT mzRangeChanged(mzRange_);
+  ColormapAndTransparencyModel::restoreState(state);
+  const auto restoreInterval = [&state](const char* key, auto setter) {
+    const std::string text = state.getValue(key);
+    if (auto interval = mzImageModelParseInterval(QString::fromStdString(text))) {
+      setter(*interval);
+    } else if (!text.empty()) {
+      mzImageModelLog.warning() << "Skipping the " << key << " \"" << text << "\" of the bookmark";
+    }
+  };
+  restoreInterval("IntensityInterval", [this](const Interval& i) { setIntensityInterval(i); });
+  restoreInterval("IntensityCropInterval", [this](const Interval& i) { setIntensityCropInterval(i); });
+  restoreInterval("IntensityScaleInterval", [this](const Interval& i) { setIntensityScaleInterval(i); });
+  state.leaveGroup();
+  mzImageModelLog.info() << "Done restoring State";
+}

@@ -1,0 +1,210 @@
+#include "src/Model/MzImageModel.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "src/Model/SpectraGroupModel.h"
+#include "src/Model/TavriLabModel.h"
+#include "src/notificationmanager/NotificationManager.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/MetaInformation.h"
+#include "tavri/ms/MzIntervals.h"
+#include "tavri/ms/ObjectName.h"
+#include "tavri/ms/SpectraGroup.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+#include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
+
+
+namespace {
+
+using Interval = MzImageModel::Interval;
+using Range = MzImageModel::Range;
+using Mode = tavri::ms::pipeline::IntervalProcessingMode;
+
+std::pair<double, double> mzImageTestBounds(const Interval& interval) { return {interval.lower(), interval.upper()}; }
+
+std::vector<double> mzImageTestValues(const MzImageModel& image) {
+  return std::vector<double>(image.getIntensities().begin(), image.getIntensities().end());
+}
+
+class MzImageModelTest : public testing::Test {
+protected:
+  // Opens a project and shows its spectra group; returns the current (first) image.
+  MzImageModel& open(const std::vector<double>& massAxis, const std::vector<std::vector<float>>& spectra) {
+    model_.setStorage(tavri::test::buildProject(folder_.file("p.tvl"), massAxis, spectra));
+    model_.getSpectraGroupModel().setSpectraGroup(model_.getStorage()->getSpectraGroups());
+    return *model_.getSpectraGroupModel().getMzImageModels().at(0);
+  }
+
+  tavri::test::TempDir folder_;
+  TavriLabModel model_{"Model", nullptr};
+};
+
+TEST_F(MzImageModelTest, MeanIsTakenOverAllBinsOfAllIntervals) {
+  MzImageModel& image = open({100, 101, 102, 103, 104}, {{1, 2, 3, 7, 10}, {4, 4, 4, 9, -4}});
+  model_.setIntervalProcessingMode(Mode::MEAN);
+  image.setMzRange({Interval(100, 102), Interval(104, 104)});
+  EXPECT_THAT(mzImageTestValues(image), testing::ElementsAre(4.0, 2.0));
+
+  model_.setIntervalProcessingMode(Mode::MAXIMUM);
+  EXPECT_THAT(mzImageTestValues(image), testing::ElementsAre(10.0, 4.0));
+  EXPECT_EQ(mzImageTestBounds(image.getIntensityInterval()), mzImageTestBounds(Interval(4, 10)));
+  EXPECT_EQ(mzImageTestBounds(image.getIntensityScaleInterval()), mzImageTestBounds(Interval(4, 10)));
+  EXPECT_EQ(mzImageTestBounds(image.getIntensityCropInterval()), mzImageTestBounds(Interval(4, 10)));
+}
+
+TEST_F(MzImageModelTest, MaximumOfNegativeValuesIsZero) {
+  MzImageModel& image = open({100, 101}, {{-1, -2}, {-3, -4}});
+  image.setMzRange({Interval(99, 102)});
+  EXPECT_THAT(mzImageTestValues(image), testing::ElementsAre(0.0, 0.0));
+  EXPECT_FALSE(image.hasData());
+}
+
+TEST_F(MzImageModelTest, EveryBinOfAWideIntervalCountsOnceAcrossBlocks) {
+  std::vector<double> axis(200);
+  std::iota(axis.begin(), axis.end(), 1000.0);
+  std::vector<float> spectrum(200);
+  std::iota(spectrum.begin(), spectrum.end(), 0.0F);
+  MzImageModel& image = open(axis, {spectrum});
+  model_.setIntervalProcessingMode(Mode::MEAN);
+  image.setMzRange({Interval(1000, 1199)});
+  EXPECT_THAT(mzImageTestValues(image), testing::ElementsAre(99.5));
+  model_.setIntervalProcessingMode(Mode::MAXIMUM);
+  EXPECT_THAT(mzImageTestValues(image), testing::ElementsAre(199.0));
+}
+
+TEST_F(MzImageModelTest, IntervalOffTheAxisWarnsAndTheOthersLoad) {
+  MzImageModel& image = open({100, 101}, {{1, 5}, {2, 6}});
+  tavri::test::LogCapture log;
+  image.setMzRange({Interval(101, 101), Interval(500, 501)});
+  QCoreApplication::processEvents();
+  EXPECT_THAT(mzImageTestValues(image), testing::ElementsAre(5.0, 6.0));
+  EXPECT_THAT(log.messages("NotificationManager"),
+              testing::Contains("At least one selected interval has no data"));
+}
+
+TEST_F(MzImageModelTest, NoSampleInAnyIntervalLeavesNoData) {
+  MzImageModel& image = open({100, 101}, {{1, 5}});
+  model_.setIntervalWidth(tavri::ms::Quantity(0.01, tavri::ms::QuantityUnit::DALTON));
+  QSignalSpy intensities(&image, &MzImageModel::instensitiesChanged);
+  image.setMzRange({Interval(100.3, 100.6)});
+  EXPECT_TRUE(image.getIntensities().empty());
+  EXPECT_FALSE(image.hasData());
+  EXPECT_EQ(intensities.count(), 1);
+}
+
+TEST_F(MzImageModelTest, GroupClearedWhileLoadingLeavesTheImageEmpty) {
+  MzImageModel& image = open({100, 101}, {{1, 5}, {2, 6}});
+  // Runs in the events the progress dialog processes around the load, as a storage refresh would.
+  QMetaObject::invokeMethod(
+      &model_, [this] { model_.getSpectraGroupModel().setSpectraGroup(nullptr); }, Qt::QueuedConnection);
+  image.setMzRange({Interval(100, 101)});
+  EXPECT_TRUE(model_.getSpectraGroupModel().isNull());
+  EXPECT_TRUE(image.getIntensities().empty());
+  EXPECT_FALSE(image.hasData());
+}
+
+TEST_F(MzImageModelTest, SameRangeAgainAndClearOfAnEmptyImageEmitNothing) {
+  MzImageModel& image = open({100, 101}, {{1, 5}});
+  image.setMzRange({Interval(100, 101)});
+  QSignalSpy range(&image, &MzImageModel::mzRangeChanged);
+  QSignalSpy intensities(&image, &MzImageModel::instensitiesChanged);
+  image.setMzRange({Interval(100, 101)});
+  EXPECT_EQ(range.count(), 0);
+  EXPECT_EQ(intensities.count(), 0);
+  image.clear();
+  EXPECT_EQ(range.count(), 1);
+  EXPECT_TRUE(image.getIntensities().empty());
+  image.clear();
+  EXPECT_EQ(range.count(), 1);
+}
+
+TEST_F(MzImageModelTest, HotSpotRemovalUsesTheQuantiles) {
+  std::vector<std::vector<float>> spectra;
+  for (int k = 1; k <= 100; ++k) spectra.push_back({static_cast<float>(k)});
+  MzImageModel& image = open({500}, spectra);
+  image.resetIntensityScaleInterval(true);
+  EXPECT_EQ(mzImageTestBounds(image.getIntensityScaleInterval()), mzImageTestBounds(Interval(0, 255)));  // no data yet
+
+  image.setMzRange({Interval(499, 501)});
+  image.resetIntensityScaleInterval(true);
+  EXPECT_EQ(mzImageTestBounds(image.getIntensityScaleInterval()), mzImageTestBounds(Interval(5, 95)));
+  image.resetIntensityScaleInterval(false);
+  EXPECT_EQ(mzImageTestBounds(image.getIntensityScaleInterval()), mzImageTestBounds(Interval(1, 100)));
+  EXPECT_EQ(mzImageTestBounds(MzImageModel::quantileInterval({3, 1, 2}, 0, 1)), mzImageTestBounds(Interval(1, 3)));
+}
+
+TEST_F(MzImageModelTest, EqualCropIntervalEmitsNothing) {
+  MzImageModel image("i", &model_);
+  QSignalSpy crop(&image, &MzImageModel::intensityCropIntervalChanged);
+  image.setIntensityCropInterval(Interval(0, 255));
+  EXPECT_EQ(crop.count(), 0);
+  image.setIntensityCropInterval(Interval(0, 254));
+  EXPECT_EQ(crop.count(), 1);
+}
+
+TEST_F(MzImageModelTest, BookmarkRoundTripAppliesTheStoredCropAndScaleLast) {
+  MzImageModel& image = open({800.5, 800.75, 801, 1000, 1000.25}, {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}});
+  model_.setIntervalWidth(tavri::ms::Quantity(0.01, tavri::ms::QuantityUnit::DALTON));
+  image.setMzRange({Interval(800.5, 801), Interval(1000, 1000.25)});
+  image.setIntensityScaleInterval(Interval(6, 7.5));
+  image.setIntensityCropInterval(Interval(5.5, 9));
+  tavri::ms::MetaInformation state;
+  image.saveState(state);
+  const std::string prefix = image.getName() + "/";
+  EXPECT_EQ(state.getValue(prefix + "MzRange"), "[800.5,801];[1000,1000.25]");
+  EXPECT_EQ(state.getValue(prefix + "IntensityInterval"), "[5,10]");
+  EXPECT_EQ(state.getValue(prefix + "IntensityScaleInterval"), "[6,7.5]");
+
+  MzImageModel restored(image.getName(), &model_);
+  restored.restoreState(state);
+  EXPECT_TRUE(tavri::ms::intervalsEqual(restored.getMzRange(), Range{Interval(800.5, 801), Interval(1000, 1000.25)}));
+  EXPECT_THAT(mzImageTestValues(restored), testing::ElementsAre(5.0, 10.0));
+  EXPECT_EQ(mzImageTestBounds(restored.getIntensityInterval()), mzImageTestBounds(Interval(5, 10)));
+  EXPECT_EQ(mzImageTestBounds(restored.getIntensityScaleInterval()), mzImageTestBounds(Interval(6, 7.5)));
+  EXPECT_EQ(mzImageTestBounds(restored.getIntensityCropInterval()), mzImageTestBounds(Interval(5.5, 9)));
+}
+
+TEST_F(MzImageModelTest, UnreadableBookmarkIntervalsAreSkippedWithAWarning) {
+  MzImageModel image("i", &model_);
+  tavri::ms::MetaInformation state;
+  state.setValue("i/MzRange", "[801,800.5];[1000,1000.25];[abc];[5,x]");
+  state.setValue("i/IntensityCropInterval", "[9,1]");
+  state.setValue("i/IntensityScaleInterval", "[2,3]");
+  tavri::test::LogCapture log;
+  image.restoreState(state);
+  EXPECT_TRUE(tavri::ms::intervalsEqual(image.getMzRange(), Range{Interval(1000, 1000.25)}));
+  EXPECT_EQ(mzImageTestBounds(image.getIntensityCropInterval()), mzImageTestBounds(Interval(0, 255)));
+  EXPECT_EQ(mzImageTestBounds(image.getIntensityScaleInterval()), mzImageTestBounds(Interval(2, 3)));
+  EXPECT_THAT(log.lines(), testing::Contains("[MzImageModel] [warning]: Skipping the m/z interval \"[801,800.5]\" "
+                                             "of the bookmark"));
+  EXPECT_THAT(log.lines(), testing::Contains("[MzImageModel] [warning]: Skipping the IntensityCropInterval "
+                                             "\"[9,1]\" of the bookmark"));
+}
+
+TEST_F(MzImageModelTest, NormalisationDividesWithoutReloading) {
+  MzImageModel& image = open({100}, {{4}, {9}});
+  image.setMzRange({Interval(99, 101)});
+  auto normalization = model_.getStorage()->addNormalization(tavri::ms::ObjectName("TIC"), {2, 3}, 1);
+  QSignalSpy intensities(&image, &MzImageModel::instensitiesChanged);
+  model_.getSpectraGroupModel().setNormalization(normalization);
+  EXPECT_EQ(intensities.count(), 1);
+  EXPECT_THAT(mzImageTestValues(image), testing::ElementsAre(2.0, 3.0));
+  EXPECT_EQ(mzImageTestBounds(image.getIntensityInterval()), mzImageTestBounds(Interval(2, 3)));
+}
+
+TEST_F(MzImageModelTest, IntervalWidthChangeRenormalisesEveryImage) {
+  MzImageModel& image = open({100, 101, 102}, {{1, 5, 9}});
+  image.setMzRange({Interval(101, 101)});
+  EXPECT_THAT(mzImageTestValues(image), testing::ElementsAre(5.0));
+  model_.setIntervalWidth(tavri::ms::Quantity(3, tavri::ms::QuantityUnit::DALTON));
+  EXPECT_TRUE(tavri::ms::intervalsEqual(image.getMzRange(), Range{Interval(99.5, 102.5)}));
+  EXPECT_THAT(mzImageTestValues(image), testing::ElementsAre(9.0));
+}
+
+}  // namespace
