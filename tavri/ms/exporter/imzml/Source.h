@@ -13,9 +13,6 @@ namespace tavri::ms::exporter::imzml {
 /// settings written into the document.
 class Source {
 public:
-  Source() = default;
-  Source(const Source&) = delete;
-  Source& operator=(const Source&) = delete;
   virtual ~Source() = default;
 
   virtual std::uint64_t getSpectrumCount() const = 0;
@@ -36,6 +33,12 @@ public:
   virtual const std::vector<double>& getPixelSize() const = 0;
   /// Offset of the image in micrometres (x, y).
   virtual const math::HomogeneousPoint& getPositionOffset() const = 0;
+
+protected:
+  // Copies only through the concrete class: no slicing through the interface.
+  Source() = default;
+  Source(const Source&) = default;
+  Source& operator=(const Source&) = default;
 };
 
 }  // namespace tavri::ms::exporter::imzml
