@@ -26,8 +26,8 @@ using testing::StrEq;
 const MzRange::Range kCompleteSpectra{{std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max()}};
 
 // Axis 100, 101, ..., 105; spot k holds (k + 1) × (1, 2, 3, 4, 5, 6), spot 3 is all zero.
-test::ExportProject storageSourceProject() {
-  test::ExportProject project;
+tavri::test::ExportProject storageSourceProject() {
+  tavri::test::ExportProject project;
   project.massAxis = {100, 101, 102, 103, 104, 105};
   for (int k = 0; k < 4; ++k) {
     std::vector<float> spectrum;
@@ -37,12 +37,12 @@ test::ExportProject storageSourceProject() {
     project.spectra.push_back(spectrum);
   }
   project.width = 2;
-  project.pixelToWorld = test::exportPixelToWorld();
+  project.pixelToWorld = tavri::test::exportPixelToWorld();
   return project;
 }
 
 TEST(StorageSource, CompleteSpectraServeTheWholeAxisInContinuousMode) {
-  test::TempDir dir;
+  tavri::test::TempDir dir;
   const auto storage = storageSourceProject().build(dir.file("p.h5"));
   StorageSource source(storage, {2, 0}, kCompleteSpectra, nullptr);
 
@@ -61,7 +61,7 @@ TEST(StorageSource, CompleteSpectraServeTheWholeAxisInContinuousMode) {
 }
 
 TEST(StorageSource, NormalisesByTheFactorOfTheProjectSpotIndex) {
-  test::TempDir dir;
+  tavri::test::TempDir dir;
   const auto storage = storageSourceProject().build(dir.file("p.h5"));
   const auto normalization = storage->addNormalization(ObjectName("TIC"), {1, 2, 3, 4}, 1.0);
   StorageSource source(storage, {2}, kCompleteSpectra, normalization);
@@ -82,7 +82,7 @@ struct IntervalCase {
 class StorageSourceIntervals : public testing::TestWithParam<IntervalCase> {};
 
 TEST_P(StorageSourceIntervals, GatherTheAxisValuesInIntervalOrder) {
-  test::TempDir dir;
+  tavri::test::TempDir dir;
   const auto storage = storageSourceProject().build(dir.file("p.h5"));
   StorageSource source(storage, {0}, GetParam().intervals, nullptr);
   const ExportSpectrum spectrum = source.getSpectrum(0);
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StorageSource, CentroidIntervalsGiveOnePointPerIntervalInProcessedMode) {
-  test::TempDir dir;
+  tavri::test::TempDir dir;
   const auto storage = storageSourceProject().build(dir.file("p.h5"));
   StorageSource source(storage, {1, 3}, {{100, 101}, {101.2, 101.8}, {102, 105}, {90, 95}}, nullptr);
   source.setCentroidIntervals(true);
@@ -125,7 +125,7 @@ TEST(StorageSource, CentroidIntervalsGiveOnePointPerIntervalInProcessedMode) {
 }
 
 TEST(StorageSource, PeakSpectraAreNotReducedButReportCentroid) {
-  test::TempDir dir;
+  tavri::test::TempDir dir;
   auto project = storageSourceProject();
   project.attributes = {{"SpectraType", "Peaks"}};
   const auto storage = project.build(dir.file("p.h5"));
@@ -137,7 +137,7 @@ TEST(StorageSource, PeakSpectraAreNotReducedButReportCentroid) {
 }
 
 TEST(StorageSource, SquareAxisDropsZerosAndReportsFtIcrProcessed) {
-  test::TempDir dir;
+  tavri::test::TempDir dir;
   auto project = storageSourceProject();
   project.attributes = {{"AxisType", "Square"}};
   project.spectra[0] = {0, 5, 0, 0, 7, 0};
@@ -153,8 +153,8 @@ TEST(StorageSource, SquareAxisDropsZerosAndReportsFtIcrProcessed) {
 }
 
 TEST(StorageSource, PixelsCountFromTheSmallestXAndTheLargestY) {
-  test::TempDir dir;
-  test::ExportProject project = storageSourceProject();
+  tavri::test::TempDir dir;
+  tavri::test::ExportProject project = storageSourceProject();
   project.spectra.resize(6, std::vector<float>(6, 1.0F));
   project.width = 3;  // pixels (0..2, 0..1)
   const auto storage = project.build(dir.file("p.h5"));
@@ -178,7 +178,7 @@ TEST(StorageSource, PixelsCountFromTheSmallestXAndTheLargestY) {
 }
 
 TEST(StorageSource, TheLastNonInitialRegistrationPlacesTheSpots) {
-  test::TempDir dir;
+  tavri::test::TempDir dir;
   const auto storage = storageSourceProject().build(dir.file("p.h5"));
   TransformMatrix shift;
   shift(0, 3) = 1000;
@@ -196,7 +196,7 @@ struct PolarityCase {
 class StorageSourcePolarity : public testing::TestWithParam<PolarityCase> {};
 
 TEST_P(StorageSourcePolarity, ComesFromTheGlobalAttribute) {
-  test::TempDir dir;
+  tavri::test::TempDir dir;
   auto project = storageSourceProject();
   project.attributes = {{"Polarity", GetParam().text}};
   EXPECT_EQ(StorageSource(project.build(dir.file("p.h5")), {0}, kCompleteSpectra, nullptr).getPolarity(),
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Export, StorageSourcePolarity,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StorageSource, RefusesAnEmptyRegionAndAMissingProject) {
-  test::TempDir dir;
+  tavri::test::TempDir dir;
   const auto storage = storageSourceProject().build(dir.file("p.h5"));
   EXPECT_THAT([&] { StorageSource(storage, {}, kCompleteSpectra, nullptr); },
               testing::ThrowsMessage<TavriException>(StrEq("Cannot export an empty region.")));
@@ -220,7 +220,7 @@ TEST(StorageSource, RefusesAnEmptyRegionAndAMissingProject) {
 }
 
 TEST(StorageSource, RefusesAProjectWithoutRegistration) {
-  test::TempDir dir;
+  tavri::test::TempDir dir;
   const auto storage = storageSourceProject().build(dir.file("p.h5"));
   storage->removeObject(*storage->getRegistration());
   ASSERT_TRUE(storage->getRegistrations().empty());
