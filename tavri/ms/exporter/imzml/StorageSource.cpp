@@ -1,6 +1,7 @@
 #include "tavri/ms/exporter/imzml/StorageSource.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "tavri/TavriException.h"
 #include "tavri/ms/IStorage.h"
@@ -28,6 +29,13 @@ std::shared_ptr<Registration> storageSourceChooseRegistration(IStorage& storage)
     }
   }
   return chosen;
+}
+
+// The writers truncate positions: the rounding error of an inverted transform would turn a
+// whole 6 into 5.999999 and put two rows on one. Values that close to a whole number are it.
+double storageSourceSnapped(double value) {
+  const double whole = std::round(value);
+  return std::abs(value - whole) < 1e-6 ? whole : value;
 }
 
 }  // namespace
@@ -75,8 +83,8 @@ StorageSource::StorageSource(const std::shared_ptr<IStorage>& storage, const std
     worldPositions_.push_back(world);
   }
   for (auto& pixel : pixelPositions_) {
-    pixel(0) -= smallestX - 1;
-    pixel(1) -= smallestY - 1;
+    pixel(0) = storageSourceSnapped(pixel(0) - (smallestX - 1));
+    pixel(1) = storageSourceSnapped(pixel(1) - (smallestY - 1));
   }
   pixelSize_ = storage_->getRegistration()->getSpotSize(spots_.front());
 

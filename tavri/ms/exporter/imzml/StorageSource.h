@@ -23,7 +23,8 @@ namespace tavri::ms::exporter::imzml {
 ///
 /// Pixel positions: the world coordinates of the chosen registration go through the inverse of
 /// the pixel-to-world transform of the first spot's raster; the smallest x becomes column 1 and
-/// the largest y row 1.
+/// the largest y row 1. Positions within 1e-6 of a whole number are taken as that number, so
+/// that the rounding of the inverse never costs the truncating writers a row or column.
 class StorageSource : public Source {
 public:
   /// Refuses an empty spot list and a project without a registration (TavriException) before

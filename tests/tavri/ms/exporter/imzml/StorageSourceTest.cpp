@@ -177,6 +177,28 @@ TEST(StorageSource, PixelsCountFromTheSmallestXAndTheLargestY) {
   EXPECT_EQ(source.getPositionOffset()(1), 0);
 }
 
+TEST(StorageSource, PixelsOfAnInexactTransformAreWholeNumbers) {
+  tavri::test::TempDir dir;
+  tavri::test::ExportProject project = storageSourceProject();
+  project.spectra.resize(30, std::vector<float>(6, 1.0F));
+  project.width = 5;  // pixels (0..4, 0..5)
+  // 0.1, 0.7 and 0.3 have no exact binary form: the inverse brings rounding errors.
+  project.pixelToWorld = TransformMatrix();
+  project.pixelToWorld(0, 0) = 0.1;
+  project.pixelToWorld(1, 1) = 0.7;
+  project.pixelToWorld(0, 3) = 0.3;
+  project.pixelToWorld(1, 3) = -0.3;
+  const auto storage = project.build(dir.file("p.h5"));
+  std::vector<std::uint64_t> spots;
+  for (std::uint64_t k = 0; k < 30; ++k) spots.push_back(k);
+  StorageSource source(storage, spots, kCompleteSpectra, nullptr);
+  for (std::uint64_t k = 0; k < 30; ++k) {
+    const ExportSpectrum spectrum = source.getSpectrum(k);
+    EXPECT_EQ(spectrum.pixelPosition(0), static_cast<double>(k % 5 + 1)) << k;
+    EXPECT_EQ(spectrum.pixelPosition(1), static_cast<double>(6 - k / 5)) << k;
+  }
+}
+
 TEST(StorageSource, TheLastNonInitialRegistrationPlacesTheSpots) {
   tavri::test::TempDir dir;
   const auto storage = storageSourceProject().build(dir.file("p.h5"));
