@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <locale>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -12,6 +13,24 @@ inline std::string exportFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+/// While it lives, the process's C++ locale writes "," as the decimal point and groups thousands
+/// with ".", as a German user's would.
+class CommaDecimalLocale {
+public:
+  CommaDecimalLocale() : previous_(std::locale::global(std::locale(std::locale::classic(), new Punctuation))) {}
+  ~CommaDecimalLocale() { std::locale::global(previous_); }
+  CommaDecimalLocale(const CommaDecimalLocale&) = delete;
+  CommaDecimalLocale& operator=(const CommaDecimalLocale&) = delete;
+
+private:
+  struct Punctuation : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  std::locale previous_;
+};
 
 /// Takes the first `capacity` bytes, then fails every write, like a full disk.
 class FullDiskBuffer : public std::streambuf {

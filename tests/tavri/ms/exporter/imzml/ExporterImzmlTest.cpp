@@ -96,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Export, ExporterImzmlNames,
 
 TEST(ExporterImzml, CompleteSpectraReadBackNormalisedAndPlaced) {
   tavri::test::TempDir dir;
+  const test::CommaDecimalLocale german;
   const auto storage = exporterProject().build(dir.file("p.h5"));
   const auto normalization = storage->addNormalization(ObjectName("TIC"), {1, 2, 4, 8}, 1.0);
   ExportCallback callback;
@@ -213,6 +214,7 @@ struct ExporterSpaceProject {
 
 TEST(ExporterImzml, TheSpaceNeededCountsIdentifierMzAndIntensities) {
   ExporterSpaceProject project;
+  const test::CommaDecimalLocale german;
   tavri::test::LogCapture log;
   ExportCallback callback;
   // (16 + 12 × 200 × 1,000) × 1.1 = 2,640,017.6: equal free space is not enough.
