@@ -16,6 +16,16 @@ inline double residentMB() {
   return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1048576.0;
 }
 
+/// The process's resident memory less its file-backed pages (a mapped input file the kernel may
+/// drop at any time), in MB.
+inline double residentAnonymousMB() {
+  long pages = 0;
+  long resident = 0;
+  long fileBacked = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident >> fileBacked;
+  return static_cast<double>(resident - fileBacked) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
 /// The process's peak resident memory (VmHWM) in MB: since the start, or since the last
 /// resetPeakResident.
 inline double peakResidentMB() {

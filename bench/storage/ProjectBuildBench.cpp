@@ -1,8 +1,8 @@
 // Building a project spectrum by spectrum, the way an import does, and reading it back.
-// Targets: building reaches a third of the speed of writing the same bytes raw (dd), since the
-// spectra are written twice, without memory growing with the number of spectra beyond the
-// builder's buffers; an ion image of 10^5 spots reads in under 20 ms and
-// one spectrum in under 2 ms.
+// Targets: building is no slower than h5py writing the same layout (reference/project_build.py)
+// and reaches a third of the speed of writing the same bytes raw (dd), since the spectra are
+// written twice, without memory growing with the number of spectra beyond the builder's
+// buffers; an ion image of 10^5 spots reads in under 20 ms and one spectrum in under 2 ms.
 //
 // The full size (10^5 spectra × 10^4 bins, 4 GB of floats per copy) needs about 20 GB of disk
 // and several minutes; the default is smaller. Choose the size with the environment variables
@@ -27,6 +27,7 @@
 
 #include "bench/BenchEnvironment.h"
 #include "bench/ResidentMemory.h"
+#include "bench/storage/ProjectBuildBench.h"
 #include "bench/storage/ProjectBuildSpectra.h"
 #include "tavri/NoCallback.h"
 #include "tavri/ms/IStorage.h"
@@ -100,8 +101,8 @@ void ProjectBuild(benchmark::State& state) {
   const double bytes = static_cast<double>(kProjectBuildSpectra * kProjectBuildBins * sizeof(float));
   state.counters["spectra_per_s"] =
       benchmark::Counter(static_cast<double>(kProjectBuildSpectra), benchmark::Counter::kIsIterationInvariantRate);
-  // One copy of the floats per second; the builder writes them twice (and once more, compressed,
-  // into its temporary files).
+  // One copy of the floats per second; the builder writes them twice (compressed, once more into
+  // its temporary files).
   state.counters["MB_per_s"] = benchmark::Counter(bytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["file_MB"] =
       static_cast<double>(std::filesystem::file_size(projectBuildResults()[compressed]->file)) / 1e6;
@@ -171,3 +172,13 @@ void ProjectReadAllSpectra(benchmark::State& state) {
 BENCHMARK(ProjectReadAllSpectra)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
+
+namespace tavri::bench {
+
+std::uint64_t projectBuildSpectraCount() { return kProjectBuildSpectra; }
+
+std::shared_ptr<ms::SpectraGroup> openBuiltProject(benchmark::State& state, std::shared_ptr<ms::IStorage>& storage) {
+  return projectBuildOpened(state, storage);
+}
+
+}  // namespace tavri::bench

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "tavri/NoCallback.h"
-#include "tavri/ms/importer/Source.h"
 
 namespace tavri::ms::importer {
 
@@ -29,34 +28,6 @@ MassAxesSummary scanMassAxes(AbstractMassAxesIterator& axes, Callback& callback)
 MassAxesSummary scanMassAxes(AbstractMassAxesIterator& axes) {
   NoCallback callback;
   return scanMassAxes(axes, callback);
-}
-
-bool hasIdenticalMassAxes(const std::vector<const Source*>& sources) {
-  std::vector<double> reference;
-  for (const auto* source : sources) {
-    if (!source->hasCommonMassAxis()) {
-      return false;
-    }
-    auto axis = findFirstNonEmptySpectrum(*source).mzValues;
-    if (reference.empty()) {
-      reference = std::move(axis);
-      continue;
-    }
-    // Exact equality on purpose: only the very same values may skip rebinning; NaN never matches.
-    if (axis.size() != reference.size() || !std::equal(axis.begin(), axis.end(), reference.begin())) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool hasSameMassAxisType(const std::vector<const Source*>& sources) {
-  if (sources.empty()) {
-    return true;
-  }
-  const auto type = sources.front()->getMassAxisDefinition().type;
-  return std::all_of(sources.begin(), sources.end(),
-                     [type](const Source* source) { return source->getMassAxisDefinition().type == type; });
 }
 
 }  // namespace tavri::ms::importer

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
 
 #include "tavri/platform/DiskSpace.h"
 #include "tavri/platform/DriveKind.h"
@@ -106,6 +109,41 @@ TEST(SystemMemory, ReportsPlausibleFigures) {
   EXPECT_GT(getTotalPhysicalMemory(), 0u);
   EXPECT_LE(getAvailablePhysicalMemory(), getTotalPhysicalMemory());
   EXPECT_GT(getWorkingSetSize(), 0u);
+}
+
+// The mapping of [begin, end) in /proc/self/smaps with its flags: "start-end flags".
+std::string systemMemoryMappingFlags(std::uintptr_t begin, std::uintptr_t end) {
+  std::ifstream maps("/proc/self/smaps");
+  std::string line;
+  bool inside = false;
+  while (std::getline(maps, line)) {
+    std::uintptr_t start = 0;
+    std::uintptr_t stop = 0;
+    char dash = 0;
+    std::istringstream head(line);
+    if (head >> std::hex >> start >> dash >> stop && dash == '-' && line.find(' ') != std::string::npos) {
+      inside = start < end && begin < stop;
+      if (inside && (start > begin || stop < end)) return "split at " + line.substr(0, line.find(' '));
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      return line.find(" hg") != std::string::npos ? "huge pages" : "no huge pages";
+    }
+  }
+  return "not mapped";
+}
+
+TEST(SystemMemory, AsksForHugePagesOnlyForTheWholeOnesInside) {
+  constexpr std::uintptr_t kHuge = 2 * 1024 * 1024;
+  void* const mapping = ::mmap(nullptr, 8 * kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapping, MAP_FAILED);
+  const auto base = (reinterpret_cast<std::uintptr_t>(mapping) + kHuge - 1) & ~(kHuge - 1);
+  // From just after one huge page boundary to just before the fourth: only [2, 3) is whole.
+  preferHugePages(reinterpret_cast<void*>(base + kHuge + 100), 2 * kHuge);
+  EXPECT_EQ(systemMemoryMappingFlags(base + 2 * kHuge, base + 3 * kHuge), "huge pages");
+  EXPECT_EQ(systemMemoryMappingFlags(base + kHuge, base + 2 * kHuge), "no huge pages");
+  EXPECT_EQ(systemMemoryMappingFlags(base + 3 * kHuge, base + 4 * kHuge), "no huge pages");
+  preferHugePages(reinterpret_cast<void*>(base + 5 * kHuge + 1), kHuge);  // no whole page: nothing
+  EXPECT_EQ(systemMemoryMappingFlags(base + 5 * kHuge, base + 6 * kHuge), "no huge pages");
+  ::munmap(mapping, 8 * kHuge);
 }
 
 TEST(ProgramPath, IsThisTestExecutable) {

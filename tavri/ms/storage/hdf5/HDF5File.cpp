@@ -160,15 +160,20 @@ void HDF5File::Impl::createNew(hid_t access) {
     if (error == EEXIST) return openExisting(access);  // someone else made it meanwhile
     throw Hdf5Exception("HDF5File : Cannot create file " + fileName + ": " + std::generic_category().message(error));
   }
-  ::close(handle);
   createdHere = true;
   try {
     takeLock(O_RDWR);
   } catch (...) {
+    ::close(handle);
     abandon();
     throw;
   }
   file = Hdf5Handle(H5Fcreate(fileName.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access), H5Fclose);
+  // HDF5 opened the empty file with O_TRUNC, which makes ext4 write back every page of it at
+  // the next close of the file (its guard for files truncated and rewritten). Closing our own
+  // handle now spends that guard while nothing is written yet; closing the project later does
+  // not stall on seconds of writeback.
+  ::close(handle);
   if (!file.valid() || H5Fflush(file.get(), H5F_SCOPE_GLOBAL) < 0) {
     const Hdf5ErrorRecord error = readHdf5ErrorStack();
     abandon();
@@ -253,10 +258,13 @@ HDF5File::HDF5File(const std::string& fileName, bool create) : impl_(std::make_u
   impl_->fileName = fileName;
   Impl::usePluginFolderOnce();
 
+  // No data sieve: it would read and rewrite 64 KiB around every row piece of a block written
+  // into a contiguous dataset, such as a group of columns of the uncompressed ion images.
   const Hdf5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
   if (!access.valid() || H5Pset_libver_bounds(access.get(), H5F_LIBVER_LATEST, H5F_LIBVER_LATEST) < 0 ||
       H5Pset_meta_block_size(access.get(), 0x10000) < 0 ||
-      H5Pset_cache(access.get(), 0, 1000003, 64 * 1024 * 1024, 0.0) < 0) {
+      H5Pset_cache(access.get(), 0, 1000003, 64 * 1024 * 1024, 0.0) < 0 ||
+      H5Pset_sieve_buf_size(access.get(), 0) < 0) {
     throwHdf5Failure("HDF5File : Cannot set the access properties of " + fileName);
   }
 

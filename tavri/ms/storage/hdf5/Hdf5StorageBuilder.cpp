@@ -27,6 +27,7 @@
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/ms/storage/hdf5/Hdf5Names.h"
 #include "tavri/ms/storage/hdf5/SchemaVersion.h"
+#include "tavri/platform/SystemMemory.h"
 #include "tavri/platform/WholeFileLock.h"
 #include "tavri/utils/Logger.h"
 #include "tavri/utils/TimeStamp.h"
@@ -40,6 +41,39 @@ constexpr std::uint64_t kBuilderImageBlockBins = 12800;
 constexpr std::uint64_t kBuilderChunkRows = 16;
 constexpr std::uint64_t kBuilderImageBlockChunk = 128;
 constexpr char kBuilderTemporaryDataSet[] = "tmp";
+/// The buffer of ion-image columns an uncompressed build collects before writing them.
+constexpr std::uint64_t kBuilderImageGroupBytes = 64 * 1024 * 1024;
+
+// Spectra per ion-image group: as many blocks as the buffer holds, at least one, no more than
+// the spectra announced need.
+std::uint64_t builderImageGroupSpectra(std::uint64_t bins, std::uint64_t spectraCount) {
+  const std::uint64_t fits = kBuilderImageGroupBytes / (bins * sizeof(float)) / kBuilderBlockSpectra;
+  const std::uint64_t needed = (spectraCount + kBuilderBlockSpectra - 1) / kBuilderBlockSpectra;
+  return std::max<std::uint64_t>(1, std::min(fits, needed)) * kBuilderBlockSpectra;
+}
+
+// The builder sweeps its buffers for every block: huge pages spare it most page faults and TLB
+// misses, in the transposition and in the kernel's copies out of them.
+void builderResize(HDF5File::FloatMatrix& matrix, std::uint64_t rows, std::uint64_t columns) {
+  matrix.resize(rows, columns, false);
+  if (rows * columns > 0) platform::preferHugePages(&matrix.data()[0], rows * columns * sizeof(float));
+}
+
+// Copies bins [firstBin, endBin) of the first count spectra (rows of block) into the columns
+// from firstColumn on of images, whose row r holds bin firstBin + r.
+void builderTranspose(const HDF5File::FloatMatrix& block, std::uint64_t count, std::uint64_t firstBin,
+                      std::uint64_t endBin, HDF5File::FloatMatrix& images, std::uint64_t firstColumn) {
+  constexpr std::uint64_t tile = 32;
+  for (std::uint64_t b0 = firstBin; b0 < endBin; b0 += tile) {
+    for (std::uint64_t s0 = 0; s0 < count; s0 += tile) {
+      for (std::uint64_t s = s0; s < std::min(s0 + tile, count); ++s) {
+        for (std::uint64_t b = b0; b < std::min(b0 + tile, endBin); ++b) {
+          images(b - firstBin, firstColumn + s) = block(s, b);
+        }
+      }
+    }
+  }
+}
 
 utils::Logger& builderLogger() {
   static utils::Logger logger("Hdf5StorageBuilder");
@@ -129,7 +163,7 @@ void Hdf5StorageBuilder::writeSkeleton(std::uint64_t spectraCount) {
   file.setTag(massAxis, kName, kSamplePositions);
   file.writeVector(massAxis.append(kSamplePositions), massAxis_, HDF5File::FloatStorage::Float);
 
-  spectraBlock_.resize(kBuilderBlockSpectra, binCount_, false);
+  builderResize(spectraBlock_, kBuilderBlockSpectra, binCount_);
 
   const Hdf5Path group = root.append(kSpectraGroups).append(kInitialMeasurement);
   file.createGroup(group);
@@ -157,7 +191,13 @@ void Hdf5StorageBuilder::writeSkeleton(std::uint64_t spectraCount) {
   if (error) {
     throw Hdf5Exception("Cannot create the folder " + temporaryDirectory_ + ": " + error.message());
   }
-  const std::uint64_t blockFiles = (binCount_ + kBuilderImageBlockBins - 1) / kBuilderImageBlockBins;
+  // Uncompressed, "images" is one contiguous row per bin: groups of columns go straight there.
+  // A compressed chunk holds 16 bins of every spectrum and waits for the last one.
+  if (!compressed_) {
+    builderResize(imageGroup_, binCount_, builderImageGroupSpectra(binCount_, spectraCount));
+  }
+  const std::uint64_t blockFiles =
+      compressed_ ? (binCount_ + kBuilderImageBlockBins - 1) / kBuilderImageBlockBins : 0;
   for (std::uint64_t i = 0; i < blockFiles; ++i) {
     const std::string name = (std::filesystem::path(temporaryDirectory_) / (std::to_string(i) + ".tmp")).string();
     // A file left by an earlier run would be opened, not replaced.
@@ -252,22 +292,19 @@ std::uint64_t Hdf5StorageBuilder::addSpectrum(std::uint64_t raster, std::uint64_
 
 void Hdf5StorageBuilder::writeBlock() {
   // The ion images of the block: each image block file takes its bins, transposed.
-  constexpr std::uint64_t tile = 32;
   for (std::size_t i = 0; i < imageBlockFiles_.size(); ++i) {
     const std::uint64_t first = kBuilderImageBlockBins * i;
     const std::uint64_t end = std::min(first + kBuilderImageBlockBins, binCount_);
     HDF5File::FloatMatrix& images = transposedBlock_;
-    if (images.size1() != end - first || images.size2() != blockCount_) images.resize(end - first, blockCount_, false);
-    for (std::uint64_t b0 = first; b0 < end; b0 += tile) {
-      for (std::uint64_t s0 = 0; s0 < blockCount_; s0 += tile) {
-        for (std::uint64_t s = s0; s < std::min(s0 + tile, blockCount_); ++s) {
-          for (std::uint64_t b = b0; b < std::min(b0 + tile, end); ++b) {
-            images(b - first, s) = spectraBlock_(s, b);
-          }
-        }
-      }
-    }
+    if (images.size1() != end - first || images.size2() != blockCount_) builderResize(images, end - first, blockCount_);
+    builderTranspose(spectraBlock_, blockCount_, first, end, images, 0);
     imageBlockFiles_[i]->writeBlock(imageBlockDataSets_[i], images, 0, writtenCount_);
+  }
+  if (!compressed_) {
+    if (imageGroupCount_ == 0) imageGroupFirst_ = writtenCount_;
+    builderTranspose(spectraBlock_, blockCount_, 0, binCount_, imageGroup_, imageGroupCount_);
+    imageGroupCount_ += blockCount_;
+    if (imageGroupCount_ == imageGroup_.size2()) writeImageGroup();
   }
   if (blockCount_ == spectraBlock_.size1()) {
     file_->writeBlock(spectraDataset_, spectraBlock_, writtenCount_, 0);
@@ -278,6 +315,27 @@ void Hdf5StorageBuilder::writeBlock() {
   }
   writtenCount_ += blockCount_;
   blockCount_ = 0;
+}
+
+void Hdf5StorageBuilder::writeImageGroup() {
+  const std::uint64_t count = imageGroupCount_;
+  const std::uint64_t firstColumn = imageGroupFirst_;
+  if (count == imageGroup_.size2()) {
+    file_->writeBlock(imagesDataset_, imageGroup_, 0, firstColumn);
+  } else if (count > 0) {
+    // The last, partial group: its columns a few rows at a time, without a second buffer.
+    constexpr std::uint64_t rowsAtOnce = 256;
+    HDF5File::FloatMatrix part;
+    for (std::uint64_t first = 0; first < binCount_; first += rowsAtOnce) {
+      const std::uint64_t rows = std::min(rowsAtOnce, binCount_ - first);
+      part.resize(rows, count, false);
+      for (std::uint64_t r = 0; r < rows; ++r) {
+        std::copy(&imageGroup_(first + r, 0), &imageGroup_(first + r, 0) + count, &part(r, 0));
+      }
+      file_->writeBlock(imagesDataset_, part, first, firstColumn);
+    }
+  }
+  imageGroupCount_ = 0;
 }
 
 std::shared_ptr<IStorage> Hdf5StorageBuilder::build(Callback& callback) {
@@ -319,6 +377,11 @@ std::shared_ptr<IStorage> Hdf5StorageBuilder::build(Callback& callback) {
 }
 
 void Hdf5StorageBuilder::moveImages(Callback& callback, bool& cancelled) {
+  if (!compressed_) {
+    writeImageGroup();
+    cancelled = callback.progress(100.0);
+    return;
+  }
   const std::size_t fileCount = imageBlockFiles_.size();
   std::uint64_t row = 0;
   for (std::size_t i = 0; i < fileCount; ++i) {

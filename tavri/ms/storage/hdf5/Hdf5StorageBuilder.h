@@ -16,9 +16,11 @@ class HDF5Storage;
 
 /// Writes a new schema-32 project file during an import. The constructor lays down the whole
 /// skeleton; spectra are buffered 128 at a time, mapped onto the project's mass axis and
-/// freed of their baseline when asked to, and stored twice: spot by spot in "spectra" and,
-/// through one temporary file per 12,800 bins, bin by bin in "images". build writes the
-/// spot data, rasters and registration and opens the project.
+/// freed of their baseline when asked to, and stored twice: spot by spot in "spectra" and bin
+/// by bin in "images". Uncompressed, the ion images of up to 64 MiB of spectra are collected
+/// and written straight into "images"; compressed, they pass through one temporary file per
+/// 12,800 bins, since a chunk of "images" needs every spectrum. build writes the spot data,
+/// rasters and registration and opens the project.
 ///
 /// The temporary files live in the folder named like the project file with ".tmp"; the
 /// destructor removes it. The project file itself stays: deleting a half-built project is the
@@ -41,8 +43,8 @@ public:
   /// spectra than announced; TavriException once build was called.
   std::uint64_t addSpectrum(std::uint64_t raster, std::uint64_t x, std::uint64_t y, const std::vector<double>& mz,
                             const std::vector<float>& intensities) override;
-  /// Reports "Initializing images" and, after each temporary file moved into "images", its
-  /// progress, where it may be cancelled (an empty pointer; nothing of the spots is written
+  /// Reports "Initializing images" and, after each temporary file moved into "images" (once
+  /// uncompressed, after the last ion images), its progress, where it may be cancelled (an empty pointer; nothing of the spots is written
   /// then). TavriException "Cannot generate storage for empty spots" without spectra. A
   /// second call returns the same storage and writes nothing; after a cancelled or failed
   /// build it throws TavriException: only destruction is left.
@@ -62,6 +64,8 @@ private:
 
   void writeSkeleton(std::uint64_t spectraCount);
   void writeBlock();
+  /// Writes the collected columns of an uncompressed build into "images".
+  void writeImageGroup();
   void moveImages(Callback& callback, bool& cancelled);
   void writeSpots();
 
@@ -74,6 +78,11 @@ private:
   HDF5File::FloatMatrix spectraBlock_;
   /// The ion images of one image block file's bins, reused from block to block.
   HDF5File::FloatMatrix transposedBlock_;
+  /// Uncompressed: all bins of the spectra from imageGroupFirst_ on, one row per bin; its
+  /// first imageGroupCount_ columns are filled.
+  HDF5File::FloatMatrix imageGroup_;
+  std::uint64_t imageGroupFirst_ = 0;
+  std::uint64_t imageGroupCount_ = 0;
   std::uint64_t blockCount_ = 0;
   std::uint64_t writtenCount_ = 0;
   bool temporaryDirectoryCreated_ = false;

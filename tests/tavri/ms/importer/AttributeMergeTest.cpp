@@ -119,8 +119,8 @@ TEST(AttributeMerge, NullSetIsRefused) {
 
 class StorageAttributesProject : public testing::Test {
 protected:
-  test::TempDir dir_;
-  std::shared_ptr<IStorage> storage_ = test::buildProject(dir_.file("p.tvl"), {100, 200}, {{1, 2}, {3, 4}});
+  tavri::test::TempDir dir_;
+  std::shared_ptr<IStorage> storage_ = tavri::test::buildProject(dir_.file("p.tvl"), {100, 200}, {{1, 2}, {3, 4}});
 };
 
 TEST_F(StorageAttributesProject, ReadsNameTypeColourAndEveryFlagBit) {

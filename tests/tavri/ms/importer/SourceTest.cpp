@@ -7,58 +7,15 @@
 #include "tavri/TavriException.h"
 #include "tavri/ms/importer/MassAxesIterator.h"
 #include "tavri/ms/importer/Source.h"
+#include "tavri/ms/importer/Importer.h"
 #include "tavri/ms/importer/scanMassAxes.h"
+#include "tests/tavri/ms/importer/MemorySource.h"
 #include "tests/tavri/ms/importer/RecordingCallback.h"
 
 namespace tavri::ms::importer {
 namespace {
 
-// A source over spectra held in memory; counts the reads so tests can see what was touched.
-class MemorySource : public Source {
-public:
-  explicit MemorySource(std::map<SpotId, ImportedSpectrum> spectra, bool common = true)
-      : Source("memory"), spectra_(std::move(spectra)), common_(common) {}
-
-  const std::vector<std::shared_ptr<Region>>& getRegions() const override { return regions_; }
-  std::vector<std::shared_ptr<Region>>& getRegions() override { return regions_; }
-  const std::vector<SourceOpticalImage>& getOpticalImages() const override { return images_; }
-  std::vector<SourceOpticalImage>& getOpticalImages() override { return images_; }
-  void addOpticalImage(const SourceOpticalImage& image) override { images_.push_back(image); }
-  std::uint64_t getNumberOfSpectra() const override { return spectra_.size(); }
-  ImportedSpectrum getSpectrum(SpotId spot) const override {
-    ++spectrumReads;
-    return spectra_.at(spot);
-  }
-  SourceMassAxis getSpectrumMassRange(std::uint64_t index) const override {
-    ++rangeReads;
-    const auto& mz = std::next(spectra_.begin(), static_cast<std::ptrdiff_t>(index))->second.mzValues;
-    return {mz.front(), mz.back(), mz.size()};
-  }
-  bool hasCommonMassAxis() const override { return common_; }
-  TransformMatrix getRasterTransform(RasterId) const override { return {}; }
-  std::pair<std::uint64_t, std::uint64_t> getRasterStep(RasterId) const override { return {1, 1}; }
-  std::string getFileName() const override { return "memory"; }
-  void accept(SourceVisitor&) const override {}
-
-  /// One region holding every spectrum.
-  MemorySource& withRegionOfAll() {
-    auto region = std::make_shared<Region>("all", PolygonSet(), std::vector<std::shared_ptr<Region>>{});
-    std::set<SpotId> spots;
-    for (const auto& entry : spectra_) spots.insert(entry.first);
-    region->setSpots(spots);
-    regions_.push_back(region);
-    return *this;
-  }
-
-  mutable int spectrumReads = 0;
-  mutable int rangeReads = 0;
-
-private:
-  std::map<SpotId, ImportedSpectrum> spectra_;
-  bool common_;
-  std::vector<std::shared_ptr<Region>> regions_;
-  std::vector<SourceOpticalImage> images_;
-};
+using test::MemorySource;
 
 ImportedSpectrum spectrumOf(std::vector<double> mz, std::vector<float> intensities) {
   return {std::move(mz), std::move(intensities), "Spectrum", 0, 1, 1};
@@ -190,33 +147,41 @@ TEST(MassAxesIterator, CancelEndsAfterTheAxisBeingProcessed) {
   EXPECT_EQ(summary.highestMz, 160);
 }
 
-TEST(MassAxes, IdenticalAxesAcrossSources) {
-  MemorySource empty({{0, spectrumOf({100, 200}, {})}});
-  MemorySource first({{0, spectrumOf({100, 200, 300}, {1, 1, 1})}});
-  MemorySource same({{4, spectrumOf({100, 200, 300}, {5, 5, 5})}});
-  MemorySource lastDiffers({{0, spectrumOf({100, 200, 300.5}, {1, 1, 1})}});
-  MemorySource shorter({{0, spectrumOf({100, 200}, {1, 1})}});
-  MemorySource withNan({{0, spectrumOf({100, 200, std::numeric_limits<double>::quiet_NaN()}, {1, 1, 1})}});
-  MemorySource perSpectrum({{0, spectrumOf({100, 200, 300}, {1, 1, 1})}}, false);
-  for (auto* source : {&empty, &first, &same, &lastDiffers, &shorter, &withNan, &perSpectrum}) source->withRegionOfAll();
+// An Importer holding sources of these spectra, each with one region of all its spots.
+Importer importerOf(const std::vector<std::map<SpotId, ImportedSpectrum>>& sources, bool common = true) {
+  Importer importer;
+  for (const auto& spectra : sources) {
+    auto source = std::make_unique<MemorySource>(spectra, common);
+    source->withRegionOfAll();
+    importer.addSource(std::move(source));
+  }
+  return importer;
+}
 
-  EXPECT_TRUE(hasIdenticalMassAxes({}));
-  EXPECT_TRUE(hasIdenticalMassAxes({&empty, &first, &same}));
-  EXPECT_FALSE(hasIdenticalMassAxes({&first, &lastDiffers}));
-  EXPECT_FALSE(hasIdenticalMassAxes({&first, &shorter}));
-  EXPECT_FALSE(hasIdenticalMassAxes({&withNan, &withNan}));
-  EXPECT_FALSE(hasIdenticalMassAxes({&perSpectrum}));
+TEST(MassAxes, IdenticalAxesAcrossSources) {
+  const std::map<SpotId, ImportedSpectrum> empty{{0, spectrumOf({100, 200}, {})}};
+  const std::map<SpotId, ImportedSpectrum> first{{0, spectrumOf({100, 200, 300}, {1, 1, 1})}};
+  const std::map<SpotId, ImportedSpectrum> same{{4, spectrumOf({100, 200, 300}, {5, 5, 5})}};
+  const std::map<SpotId, ImportedSpectrum> lastDiffers{{0, spectrumOf({100, 200, 300.5}, {1, 1, 1})}};
+  const std::map<SpotId, ImportedSpectrum> shorter{{0, spectrumOf({100, 200}, {1, 1})}};
+  const std::map<SpotId, ImportedSpectrum> withNan{
+      {0, spectrumOf({100, 200, std::numeric_limits<double>::quiet_NaN()}, {1, 1, 1})}};
+
+  EXPECT_TRUE(importerOf({}).hasIdenticalMassAxes());
+  EXPECT_TRUE(importerOf({empty, first, same}).hasIdenticalMassAxes());
+  EXPECT_FALSE(importerOf({first, lastDiffers}).hasIdenticalMassAxes());
+  EXPECT_FALSE(importerOf({first, shorter}).hasIdenticalMassAxes());
+  EXPECT_FALSE(importerOf({withNan, withNan}).hasIdenticalMassAxes());
+  EXPECT_FALSE(importerOf({first}, false).hasIdenticalMassAxes());
 }
 
 TEST(MassAxes, SameTypeAcrossSources) {
   // 100, 200, 300 is CONSTANT; 1/(m/z) equally spaced (1/100, 1/150, 1/300: steps 1/300) is SQUARE.
-  MemorySource constant({{0, spectrumOf({100, 200, 300}, {1, 1, 1})}});
-  MemorySource square({{0, spectrumOf({100, 150, 300}, {1, 1, 1})}});
-  constant.withRegionOfAll();
-  square.withRegionOfAll();
-  EXPECT_TRUE(hasSameMassAxisType({}));
-  EXPECT_TRUE(hasSameMassAxisType({&constant, &constant}));
-  EXPECT_FALSE(hasSameMassAxisType({&constant, &square}));
+  const std::map<SpotId, ImportedSpectrum> constant{{0, spectrumOf({100, 200, 300}, {1, 1, 1})}};
+  const std::map<SpotId, ImportedSpectrum> square{{0, spectrumOf({100, 150, 300}, {1, 1, 1})}};
+  EXPECT_TRUE(importerOf({}).hasSameMassAxisType());
+  EXPECT_TRUE(importerOf({constant, constant}).hasSameMassAxisType());
+  EXPECT_FALSE(importerOf({constant, square}).hasSameMassAxisType());
 }
 
 }  // namespace

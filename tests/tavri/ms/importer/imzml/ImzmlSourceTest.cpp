@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "tavri/utils/HsvColor.h"
 #include "tavri/utils/Md5.h"
 #include "tests/support/TempDir.h"
+#include "tests/tavri/ms/importer/DecodedPng.h"
 #include "tests/tavri/ms/importer/RecordingCallback.h"
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
 
@@ -59,22 +59,6 @@ std::string imzmlSourceFailure(ImzMlFixture& fixture) {
     return e.what();
   }
   return "";
-}
-
-struct ImzmlSourcePicture {
-  unsigned width = 0;
-  unsigned height = 0;
-  std::vector<unsigned char> rgb;
-};
-
-ImzmlSourcePicture decodeImzmlSourcePng(const std::vector<char>& bytes) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  EXPECT_NE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()), 0);
-  image.format = PNG_FORMAT_RGB;
-  ImzmlSourcePicture picture{image.width, image.height, std::vector<unsigned char>(PNG_IMAGE_SIZE(image))};
-  EXPECT_NE(png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr), 0);
-  return picture;
 }
 
 std::string imzmlSourceExample(const std::string& name) { return std::string(TAVRI_TEST_DATA_DIR) + "/imzml/" + name; }
@@ -146,7 +130,7 @@ TEST(ImzmlSource, FixtureA) {
   EXPECT_EQ(overview.name, "A");
   EXPECT_EQ(overview.imageType, ".png");
   EXPECT_EQ(overview.transform(0, 3), 0.0);  // the smallest position is 1
-  const auto picture = decodeImzmlSourcePng(overview.imageData);
+  const auto picture = test::decodePng(overview.imageData);
   EXPECT_EQ(picture.width, 3u);
   EXPECT_EQ(picture.height, 2u);
   // TIC 4 + 3k scaled by 255 / 19: spot 0 → 53, spot 5 (the largest) → 255, white
@@ -227,7 +211,7 @@ TEST_P(ImzmlSourceExample, SpectraAreTheArraysAtTheirDeclaredOffsets) {
     EXPECT_EQ(spectrum.mzValues, std::vector<double>(mz.begin(), mz.end()));
   }
   ASSERT_EQ(source.getOpticalImages().size(), 1u);
-  const auto picture = decodeImzmlSourcePng(source.getOpticalImages().front().imageData);
+  const auto picture = test::decodePng(source.getOpticalImages().front().imageData);
   EXPECT_EQ(picture.width, 3u);
   EXPECT_EQ(picture.height, 3u);
 }

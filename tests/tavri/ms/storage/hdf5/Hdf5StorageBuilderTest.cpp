@@ -98,6 +98,56 @@ TEST(Hdf5StorageBuilder, WritesBothCopiesOfThreeHundredSpectraCompressed) {
   EXPECT_THAT(dump, testing::HasSubstr("FILTER_ID 32004"));
 }
 
+// The spectra that arrived, in both copies: equal, transposed, and holding 1000 k + b.
+const char* const kBuilderArrivedProbe =
+    "f = h5py.File(sys.argv[1], 'r')\n"
+    "g = f['SpectraGroups/InitialMeasurement']\n"
+    "n = int(f.attrs['nSpots'][0])\n"
+    "a, b = g['spectra'][:n], g['images'][:, :n]\n"
+    "expected = 1000 * numpy.arange(n, dtype='f4')[:, None] + numpy.arange(a.shape[1], dtype='f4')[None, :]\n"
+    "print(n, numpy.array_equal(a, b.T), numpy.array_equal(a, expected), g['images'].chunks)\n";
+
+struct BuilderShapeCase {
+  const char* name;
+  bool compressed;
+  std::uint64_t announced;
+  std::uint64_t added;
+  std::string probe;
+};
+
+void PrintTo(const BuilderShapeCase& c, std::ostream* out) { *out << c.name; }
+
+class Hdf5StorageBuilderShapes : public testing::TestWithParam<BuilderShapeCase> {};
+
+// 50,001 bins: uncompressed, the builder's buffer holds the ion images of 256 spectra, so
+// "images" is written in groups of 256 columns and a last, narrower one, which goes out in
+// pieces of rows (50,001 is no multiple of them). Compressed: four temporary files, the last of
+// 11,601 bins, and a last chunk row of one bin.
+TEST_P(Hdf5StorageBuilderShapes, ReadsBackWhatWasWritten) {
+  const auto& c = GetParam();
+  test::TempDir dir;
+  const std::string file = dir.file("p.tvl");
+  const std::uint64_t bins = 50001;
+  {
+    Hdf5StorageBuilder builder(file, builderAxis(100, bins), c.announced, "Spectra", c.compressed);
+    builder.addRaster(TransformMatrix(), {50, 50});
+    for (std::uint64_t k = 0; k < c.added; ++k) builder.addSpectrum(0, k % 20, k / 20, {}, builderSpectrum(k, bins));
+    RecordingCallback callback;
+    const auto storage = builder.build(callback);
+    ASSERT_NE(storage, nullptr);
+    EXPECT_EQ(storage->getSpectraGroups()->getImage(bins - 1).at(c.added - 1),
+              static_cast<float>(1000 * (c.added - 1) + bins - 1));
+  }
+  EXPECT_EQ(test::runH5py(dir.path().string(), kBuilderArrivedProbe, file), c.probe);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hdf5StorageBuilder, Hdf5StorageBuilderShapes,
+    testing::Values(BuilderShapeCase{"uncompressedWholeAndPartialGroups", false, 300, 300, "300 True True None\n"},
+                    BuilderShapeCase{"uncompressedWholeGroupsOnlyOfFewer", false, 300, 256, "256 True True None\n"},
+                    BuilderShapeCase{"compressedPartialChunkRows", true, 300, 300, "300 True True (16, 300)\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Every group and dataset with its type, shape, chunks, values and tags (one-element string
 // attributes); dates as <date>.
 const char* const kBuilderLayoutProbe =

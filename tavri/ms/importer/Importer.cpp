@@ -1,0 +1,416 @@
+#include "tavri/ms/importer/Importer.h"
+
+#include <algorithm>
+#include <ctime>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "tavri/Assert.h"
+#include "tavri/ForwardCallback.h"
+#include "tavri/NoCallback.h"
+#include "tavri/ms/AttributeRegion.h"
+#include "tavri/ms/AttributeRegionPredefined.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/Normalization.h"
+#include "tavri/ms/ObjectName.h"
+#include "tavri/ms/OpticalImage.h"
+#include "tavri/ms/Region.h"
+#include "tavri/ms/RegionGeometry.h"
+#include "tavri/ms/SamplePositions.h"
+#include "tavri/ms/SpectraGroup.h"
+#include "tavri/ms/ThresholdMzRange.h"
+#include "tavri/ms/importer/AddAttributeOfRegion.h"
+#include "tavri/ms/importer/AddMetaInformationStep.h"
+#include "tavri/ms/importer/AttributeRegionsByName.h"
+#include "tavri/ms/importer/NonConflictingAttributes.h"
+#include "tavri/ms/importer/PostProcessStepList.h"
+#include "tavri/ms/importer/renderTotalIonCountImage.h"
+#include "tavri/ms/io/AttributeRegionImporter.h"
+#include "tavri/ms/pipeline/Histograms.h"
+#include "tavri/ms/pipeline/connectPorts.h"
+#include "tavri/ms/pipeline/setInputValue.h"
+#include "tavri/ms/tools/ToolNormalization.h"
+#include "tavri/utils/HsvColor.h"
+
+namespace tavri::ms::importer {
+
+namespace {
+
+constexpr int kImporterSteps = 4;
+
+std::string importerNow() { return std::to_string(static_cast<long long>(std::time(nullptr))); }
+
+// The source regions' children as the region geometry takes them.
+PolygonSet importerUniteChildren(const ms::Region& region) { return unitePolygonsOfRegions(region.getChildren()); }
+
+}  // namespace
+
+Importer::Importer() = default;
+Importer::~Importer() = default;
+Importer::Importer(Importer&&) noexcept = default;
+Importer& Importer::operator=(Importer&&) noexcept = default;
+
+SourceId Importer::addSource(std::unique_ptr<Source> source) {
+  TAVRI_ASSERT_NOT_NULL(source);
+  sources_.push_back(std::move(source));
+  return sources_.back().get();
+}
+
+void Importer::removeSource(SourceId id) { takeSource(id); }
+
+std::unique_ptr<Source> Importer::takeSource(SourceId id) {
+  sourceTransforms_.erase(id);
+  const auto found = std::find_if(sources_.begin(), sources_.end(),
+                                  [id](const std::unique_ptr<Source>& source) { return source.get() == id; });
+  if (found == sources_.end()) return {};
+  auto source = std::move(*found);
+  sources_.erase(found);
+  return source;
+}
+
+void Importer::clearSources() {
+  sources_.clear();
+  sourceTransforms_.clear();
+}
+
+std::set<SourceId> Importer::getSources() const {
+  std::set<SourceId> ids;
+  for (const auto& source : sources_) ids.insert(source.get());
+  return ids;
+}
+
+Source& Importer::getSource(SourceId id) const {
+  // A handle is the source itself; the look-up only turns a stale or empty one into an error.
+  const auto found = std::find_if(sources_.begin(), sources_.end(),
+                                  [id](const std::unique_ptr<Source>& source) { return source.get() == id; });
+  if (id == nullptr || found == sources_.end()) {
+    throw std::runtime_error("Unable to find source with id = " +
+                             std::to_string(reinterpret_cast<std::uintptr_t>(id)) + ".");
+  }
+  return **found;
+}
+
+std::set<SpotId> Importer::getSourceSpots(SourceId id) const { return collectAllSpots(getSource(id)); }
+
+std::vector<std::shared_ptr<Attributes>> Importer::getSourceAttributes() const {
+  std::vector<std::shared_ptr<Attributes>> attributes;
+  attributes.reserve(sources_.size());
+  for (const auto& source : sources_) attributes.push_back(source->getAttributes());
+  return attributes;
+}
+
+const TransformMatrix& Importer::getSourceTransform(SourceId id) const {
+  const auto found = sourceTransforms_.find(id);
+  return found == sourceTransforms_.end() ? defaultTransform_ : found->second;
+}
+
+void Importer::setSourceTransform(SourceId id, const TransformMatrix& transform) { sourceTransforms_[id] = transform; }
+
+bool Importer::hasIdenticalMassAxes() const {
+  std::vector<double> reference;
+  for (const auto& source : sources_) {
+    if (!source->hasCommonMassAxis()) return false;
+    auto axis = findFirstNonEmptySpectrum(*source).mzValues;
+    if (reference.empty()) {
+      reference = std::move(axis);
+      continue;
+    }
+    // Exact equality on purpose: only the very same values may skip rebinning; NaN never matches.
+    if (axis.size() != reference.size() || !std::equal(axis.begin(), axis.end(), reference.begin())) return false;
+  }
+  return true;
+}
+
+bool Importer::hasSameMassAxisType() const {
+  if (sources_.empty()) return true;
+  const auto type = sources_.front()->getMassAxisDefinition().type;
+  return std::all_of(sources_.begin(), sources_.end(), [type](const std::unique_ptr<Source>& source) {
+    return source->getMassAxisDefinition().type == type;
+  });
+}
+
+std::shared_ptr<IStorage> Importer::run(std::unique_ptr<Builder>& builder, Callback& callback) {
+  try {
+    auto storage = runImport(builder, callback);
+    builder.reset();
+    return storage;
+  } catch (...) {
+    builder.reset();
+    throw;
+  }
+}
+
+std::shared_ptr<IStorage> Importer::runImport(std::unique_ptr<Builder>& builder, Callback& callback) {
+  TAVRI_ASSERT_NOT_NULL(builder);
+  callback.status(0, kImporterSteps, "Validating import project");
+  // The run reads the first source's spectra type and would build a project of nothing.
+  if (sources_.empty()) {
+    callback.error("The import has no sources.");
+    return {};
+  }
+  MetaInformation importRecord;
+  importRecord.enterGroup("Import");
+  importRecord.setValue("Start time", importerNow());
+
+  std::uint64_t totalSpots = 0;
+  for (const auto& source : sources_) {
+    source->prepare();
+    totalSpots += getSourceSpots(source.get()).size();
+  }
+  if (builder->getRebinning() == nullptr && !hasIdenticalMassAxes()) {
+    callback.error("Datasets with non uniform mass axis can not be imported without rebinning.");
+    return {};
+  }
+  const int spectraType = sources_.front()->getSpectraType();
+  if (std::any_of(sources_.begin(), sources_.end(), [spectraType](const std::unique_ptr<Source>& source) {
+        return source->getSpectraType() != spectraType;
+      })) {
+    callback.error("Incompatible spectra types detected: Line spectra can not be mixed with peak lists.");
+    return {};
+  }
+
+  callback.status(0, kImporterSteps, "Importing spectra");
+  std::vector<std::string> spotNames;
+  spotNames.reserve(totalSpots);
+  std::map<SourceId, SpotMap> spotMaps;
+  if (!importSpectra(*builder, callback, totalSpots, spotMaps, spotNames)) return {};
+
+  ForwardCallback forward(callback, kImporterSteps, 1);
+  const auto storage = builder->build(forward);
+  if (forward.hasError() || callback.isCancelled() || !storage) return {};
+  builder.reset();
+
+  for (const auto& entry : defaultMetaInformation_.getValues()) storage->setDefaultMetaValue(entry.first, entry.second);
+  const auto region = storage->getRootRegion();
+  TAVRI_ASSERT_NOT_NULL(storage);
+  TAVRI_ASSERT_NOT_NULL(region);
+  region->setMetaInformation(defaultMetaInformation_);
+  region->setMetaValue("Color", "#ff0000");
+  PredefinedAttributeRegions(storage).addPredefinedValues(region, PredefinedAttribute::DATE);
+
+  const NonConflictingAttributes attributes(getSourceAttributes());
+  io::AttributeRegionImporter(storage, attributes.getAttributes()).importAttributes();
+  AttributeRegionsByName attributesByName;
+  for (const auto& attribute : storage->getAttributeRegions()) {
+    attributesByName.emplace(attribute->getName().toString(), attribute);
+  }
+  utils::HsvColor color{342.0, 1.0, 1.0};
+  PostProcessStepList steps;
+  steps.add(std::make_unique<AddMetaInformationStep>());
+  steps.add(std::make_unique<AddAttributeOfRegion>(attributesByName));
+
+  callback.status(2, kImporterSteps, "Creating regions");
+  std::vector<std::shared_ptr<ThresholdMzRange>> peakLists;
+  NoCallback quiet;
+  for (const auto& source : sources_) {
+    const SourceId id = source.get();
+    const auto& spotMap = spotMaps[id];
+    const auto indices = getStoredIndices(id, spotMap);
+    const auto sourceRegion = region->createSubRegion(source->getName(), SpotList(indices));
+    sourceRegion->setColor(utils::nextHexColor(color));
+    sourceRegion->setMetaInformation(source->getMetaInformation());
+    for (const auto& child : source->getRegions()) {
+      createRegion(child, sourceRegion, spotMap, callback, getSourceTransform(id), steps);
+    }
+    sourceRegion->setPolygons(importerUniteChildren(*sourceRegion));
+    sourceRegion->calculateMeanSpectrum(quiet);
+    if (source->getSpectraType() == 0) {
+      pipeline::Histograms histograms;
+      pipeline::setInputValue(SpotList(indices), histograms.spotListInput_);
+      pipeline::setInputValue(source->getName() + ": Imported Peaks", histograms.saveNameInput_);
+      pipeline::setInputValue(storage->getSpectraGroups(), histograms.spectraGroupInput_);
+      pipeline::InputPort<std::shared_ptr<ThresholdMzRange>> peaks;
+      pipeline::connectPorts(histograms.rangeOutput_, peaks);
+      histograms.run(quiet);
+      if (peaks.get() != nullptr) peakLists.push_back(*peaks.get());
+    }
+  }
+  region->setPolygons(importerUniteChildren(*region));
+
+  if (peakLists.size() > 1) {
+    std::vector<double> sums;
+    for (const auto& peaks : peakLists) {
+      const auto values = peaks->getValues();
+      sums.resize(std::max(sums.size(), values.size()), 0.0);
+      std::transform(values.begin(), values.end(), sums.begin(), sums.begin(), std::plus<double>());
+    }
+    const auto massAxis = storage->getSpectraGroups()->getGlobalMassAxis();
+    const auto combined =
+        storage->addThresholdMzRange(*massAxis, sums, ObjectName(region->getName().toString() + ": Imported Peaks"),
+                                     std::max(static_cast<double>(totalSpots) * 0.01, 1.0));
+    combined->setMetaValue("DataDescription", "Count");
+    combined->setThresholdMode(1);
+  }
+
+  callback.status(2, kImporterSteps, "Calculating mean spectra");
+  NoCallback rootMean;
+  region->calculateMeanSpectrum(rootMean);
+  if (rootMean.hasError() || callback.isCancelled()) return {};
+
+  if (normalizations_ != 0) {
+    callback.status(2, kImporterSteps, "Calculating normalizations");
+    forward.setStepOffset(3);
+    tools::ToolNormalization normalization(storage, normalizations_, storage->getSpectraGroups(), "");
+    normalization.run(forward);
+    if (forward.hasError() || callback.isCancelled()) return {};
+  }
+
+  callback.status(3, kImporterSteps, "Adding optical images");
+  bool hasOverview = false;
+  if (!overviewImage_.imageData.empty()) {
+    const auto stored = storage->addOpticalImage(ObjectName("Overview Image"),
+                                                 {overviewImage_.imageData, overviewImage_.imageType}, TransformMatrix(),
+                                                 overviewImage_.world2Px, region->getSpots().toVector());
+    stored->setMetaValue("Overview Image", "true");
+    hasOverview = true;
+  }
+  for (const auto& source : sources_) {
+    const SourceId id = source.get();
+    const auto& spotMap = spotMaps[id];
+    const auto ticNormalization = storage->findNormalization(ObjectName("Total Ion Count"));
+    if (source->getOpticalImages().empty() && ticNormalization) {
+      addTotalIonCountImage(*source, *ticNormalization, *storage, spotMap);
+    }
+    const auto indices = getStoredIndices(id, spotMap);
+    const auto toSource = invertTransform(getSourceTransform(id));
+    for (const auto& image : source->getOpticalImages()) {
+      auto world2Px = multiplyTransforms(image.world2Px, toSource);
+      // Stored pixel positions count from 1.
+      world2Px(0, 3) -= 1.0;
+      world2Px(1, 3) -= 1.0;
+      const auto stored = storage->addOpticalImage(ObjectName(image.getStem()), {image.imageData, image.imageType},
+                                                   TransformMatrix(), world2Px, indices);
+      if (!hasOverview) {
+        stored->setMetaValue("Overview Image", "true");
+        hasOverview = true;
+      }
+    }
+  }
+
+  callback.status(4, kImporterSteps, "Adding global meta information");
+  storage->setGlobalMetaInformation(globalMetaInformation_);
+  std::string joinedNames;
+  for (const auto& name : spotNames) joinedNames += name + ",";
+  MetaInformation spotInformation;
+  spotInformation.setValue("Spot Names", joinedNames);
+  spotInformation.enterGroup("Dornet importer");
+  spotInformation.setValue("SpotNames", joinedNames);
+  spotInformation.leaveGroup();
+  spotInformation.setValue("SpectraType", spectraType == 1 ? "LineSpectrum" : "Peaks");
+  storage->setGlobalMetaInformation(spotInformation);
+
+  callback.status(4, kImporterSteps, "Adding Custom Sources Data");
+  for (const auto& source : sources_) source->addCustomData(*storage, spotMaps[source.get()]);
+
+  importRecord.setValue("End time", importerNow());
+  importRecord.leaveGroup();
+  storage->setGlobalMetaInformation(importRecord);
+  callback.finished();
+  return storage;
+}
+
+bool Importer::importSpectra(Builder& builder, Callback& callback, std::uint64_t totalSpots,
+                             std::map<SourceId, SpotMap>& spotMaps, std::vector<std::string>& spotNames) {
+  std::uint64_t counter = 0;
+  for (const auto& source : sources_) {
+    const SourceId id = source.get();
+    callback.status(0, kImporterSteps, "Importing spectra of " + source->getName());
+    auto& spotMap = spotMaps[id];
+    std::map<RasterId, std::uint64_t> rasters;
+    for (const SpotId spot : getSourceSpots(id)) {
+      const auto spectrum = source->getSpectrum(spot);
+      if (spectrum.intensities.empty()) {
+        callback.warning("Skipping empty spectrum " + std::to_string(spot) + " of source " + source->getName());
+        continue;
+      }
+      auto raster = rasters.find(spectrum.rasterId);
+      if (raster == rasters.end()) {
+        const auto step = source->getRasterStep(spectrum.rasterId);
+        const auto rasterTransform = source->getRasterTransform(spectrum.rasterId);
+        const auto& sourceTransform = sourceTransforms_.emplace(id, TransformMatrix()).first->second;
+        raster = rasters.emplace(spectrum.rasterId,
+                                 builder.addRaster(multiplyTransforms(sourceTransform, rasterTransform), step))
+                     .first;
+      }
+      try {
+        spotMap[spot] = builder.addSpectrum(raster->second, spectrum.x, spectrum.y, spectrum.mzValues,
+                                            spectrum.intensities);
+      } catch (const std::invalid_argument& refused) {
+        // A source trusted on one sample spectrum may still hold one of another length.
+        callback.error("Spectrum " + std::to_string(spot) + " of source " + source->getName() +
+                       " cannot be imported: " + refused.what());
+        return false;
+      }
+      spotNames.push_back(spectrum.spotName);
+      ++counter;
+      if (counter % 50 == 0) callback.progress(100.0 / static_cast<double>(totalSpots) * static_cast<double>(counter));
+      if (callback.isCancelled()) return false;
+    }
+  }
+  return true;
+}
+
+void Importer::createRegion(const std::shared_ptr<Region>& region, const std::shared_ptr<ms::Region>& parent,
+                            const SpotMap& spotMap, Callback& callback, const TransformMatrix& transform,
+                            const PostProcessStepList& steps) const {
+  if (region->getIgnore() != 0) {
+    for (const auto& child : region->getChildren()) createRegion(child, parent, spotMap, callback, transform, steps);
+    return;
+  }
+  std::vector<std::uint64_t> indices;
+  for (const SpotId spot : region->getSpots()) {
+    const auto found = spotMap.find(spot);
+    if (found != spotMap.end()) indices.push_back(found->second);
+  }
+  if (indices.empty()) {
+    callback.warning("Region \"" + parent->getName().toString() + "/" + region->getName() +
+                     "\" is empty and will not be imported.");
+    return;
+  }
+  callback.status(2, kImporterSteps, "Creating Region '" + region->getName() + "'");
+  auto polygons = region->getPolygons();
+  polygons.transformed(transform);
+  const auto created = parent->createSubRegionWithPolygons(region->getName(), SpotList(indices), polygons);
+  for (const auto& child : region->getChildren()) createRegion(child, created, spotMap, callback, transform, steps);
+  steps.applyAll(region, created);
+  ForwardCallback meanSpectrum(callback, kImporterSteps, 2);
+  created->calculateMeanSpectrum(meanSpectrum);
+}
+
+void Importer::addTotalIonCountImage(Source& source, const Normalization& normalization, IStorage& storage,
+                                     const SpotMap& spotMap) const {
+  const auto record = renderTotalIonCountImage(storage.getRegistration(), normalization.getValues(), spotMap);
+  const auto rasterTransform = source.getRasterTransform(0);
+  const auto toGrid = invertTransform(rasterTransform);
+  double smallestX = std::numeric_limits<double>::max();
+  double smallestY = std::numeric_limits<double>::max();
+  for (const auto& region : source.getRegions()) {
+    for (const auto& polygon : region->getPolygons().getPolygons()) {
+      for (const auto& point : polygon) {
+        const auto grid = multiplyTransform(toGrid, math::homogeneousPoint(point.x, point.y, 0.0));
+        smallestX = std::min(smallestX, grid[0]);
+        smallestY = std::min(smallestY, grid[1]);
+      }
+    }
+  }
+  auto transform = rasterTransform;
+  // Without any outline point the raster's own placement is the best there is.
+  if (smallestX != std::numeric_limits<double>::max()) {
+    transform(0, 3) = (smallestX - 0.5) * rasterTransform(0, 0);
+    transform(1, 3) = (smallestY - 0.5) * rasterTransform(1, 1);
+  }
+  source.addOpticalImage(SourceOpticalImage(source.getName(), transform, record));
+}
+
+std::vector<std::uint64_t> Importer::getStoredIndices(SourceId id, const SpotMap& spotMap) const {
+  std::vector<std::uint64_t> indices;
+  for (const SpotId spot : getSourceSpots(id)) {
+    const auto found = spotMap.find(spot);
+    if (found != spotMap.end()) indices.push_back(found->second);
+  }
+  return indices;
+}
+
+}  // namespace tavri::ms::importer
