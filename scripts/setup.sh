@@ -18,6 +18,9 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3-h5py python3-numpy python3-scipy
   pngcheck python3-pil
+  # the imzML export is checked by xmllint against the mzML schema of openms-common and by its
+  # term names against the vocabularies of python3-pymzml and openms-common
+  libxml2-utils openms-common python3-pymzml
 )
 
 missing=()
