@@ -13,7 +13,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -27,6 +26,8 @@
 #include <vector>
 
 #include "bench/BenchEnvironment.h"
+#include "bench/ResidentMemory.h"
+#include "bench/storage/ProjectBuildSpectra.h"
 #include "tavri/NoCallback.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/SpectraGroup.h"
@@ -43,64 +44,6 @@ using tavri::ms::storage::hdf5::Hdf5StorageBuilder;
 
 const std::uint64_t kProjectBuildSpectra = tavri::bench::benchSize("TAVRI_BENCH_BUILD_SPECTRA", 20000);
 const std::uint64_t kProjectBuildBins = tavri::bench::benchSize("TAVRI_BENCH_BUILD_BINS", 10000);
-
-double projectBuildResidentMB() {
-  long pages = 0;
-  long resident = 0;
-  std::ifstream("/proc/self/statm") >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1048576.0;
-}
-
-double projectBuildPeakResidentMB() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-// Profile spectra: a falling baseline with noise and 40 Gaussian peaks whose heights vary from
-// spot to spot, made from a few templates so that generating them costs little.
-class ProjectBuildSpectra {
-public:
-  explicit ProjectBuildSpectra(std::uint64_t bins) : templates_(4, std::vector<float>(bins)), noise_(2 * bins) {
-    std::uint32_t state = 2017;
-    const auto next = [&state] {
-      state ^= state << 13;
-      state ^= state >> 17;
-      state ^= state << 5;
-      return static_cast<float>(state % 10000) / 10000.0F;
-    };
-    for (std::size_t t = 0; t < templates_.size(); ++t) {
-      for (std::uint64_t b = 0; b < bins; ++b) {
-        templates_[t][b] = 50.0F * std::exp(-static_cast<float>(b) / static_cast<float>(bins));
-      }
-      for (int peak = 0; peak < 40; ++peak) {
-        const double centre = next() * static_cast<double>(bins);
-        const double height = 20.0 + 500.0 * next();
-        for (int d = -12; d <= 12; ++d) {
-          const auto b = static_cast<std::int64_t>(centre) + d;
-          if (b >= 0 && b < static_cast<std::int64_t>(bins)) {
-            templates_[t][static_cast<std::size_t>(b)] += static_cast<float>(height * std::exp(-0.5 * d * d / 9.0));
-          }
-        }
-      }
-    }
-    for (float& n : noise_) n = 5.0F * next();
-  }
-
-  void fill(std::uint64_t spot, std::vector<float>& spectrum) const {
-    const std::vector<float>& base = templates_[spot % templates_.size()];
-    const float scale = 0.5F + static_cast<float>(spot % 97) / 97.0F;
-    // The noise is twice as long as a spectrum: any shift below one spectrum length fits.
-    const float* noise = noise_.data() + (spot * 7919) % spectrum.size();
-    for (std::size_t b = 0; b < spectrum.size(); ++b) {
-      spectrum[b] = scale * base[b] + noise[b];
-    }
-  }
-
-private:
-  std::vector<std::vector<float>> templates_;
-  std::vector<float> noise_;
-};
 
 // The projects built by the build benchmark, kept for the read benchmarks.
 struct ProjectBuildResult {
@@ -128,7 +71,7 @@ std::unique_ptr<ProjectBuildResult> projectBuildFolder() {
 
 void ProjectBuild(benchmark::State& state) {
   const bool compressed = state.range(0) != 0;
-  const ProjectBuildSpectra spectra(kProjectBuildBins);
+  const tavri::bench::ProjectBuildSpectra spectra(kProjectBuildBins);
   std::vector<double> axis(kProjectBuildBins);
   for (std::uint64_t b = 0; b < kProjectBuildBins; ++b) axis[b] = 500.0 + 0.25 * static_cast<double>(b);
   std::vector<float> spectrum(kProjectBuildBins);
@@ -143,11 +86,11 @@ void ProjectBuild(benchmark::State& state) {
       // chunk caches have filled: compare the second half of the spectra with the first.
       double half = 0.0;
       for (std::uint64_t k = 0; k < kProjectBuildSpectra; ++k) {
-        if (k == kProjectBuildSpectra / 2) half = projectBuildResidentMB();
+        if (k == kProjectBuildSpectra / 2) half = tavri::bench::residentMB();
         spectra.fill(k, spectrum);
         builder.addSpectrum(0, k % 1000, k / 1000, {}, spectrum);
       }
-      secondHalfGrowthMB = projectBuildResidentMB() - half;
+      secondHalfGrowthMB = tavri::bench::residentMB() - half;
       tavri::NoCallback callback;
       auto storage = builder.build(callback);
       benchmark::DoNotOptimize(storage.get());
@@ -163,7 +106,7 @@ void ProjectBuild(benchmark::State& state) {
   state.counters["file_MB"] =
       static_cast<double>(std::filesystem::file_size(projectBuildResults()[compressed]->file)) / 1e6;
   state.counters["rss_growth_2nd_half_MB"] = secondHalfGrowthMB;
-  state.counters["peak_rss_MB"] = projectBuildPeakResidentMB();
+  state.counters["peak_rss_MB"] = tavri::bench::peakResidentMB();
   state.SetLabel(std::to_string(kProjectBuildSpectra) + " x " + std::to_string(kProjectBuildBins));
 }
 BENCHMARK(ProjectBuild)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

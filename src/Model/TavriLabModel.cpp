@@ -1,7 +1,320 @@
 #include "src/Model/TavriLabModel.h"
 
-TavriLabModel::TavriLabModel(const std::string& name, QObject* parent) : QObject(parent) {
+#include <QCoreApplication>
+#include <QMetaType>
+
+#include <locale>
+#include <sstream>
+
+#include "ProgressReporting/ProgressReportDialog.h"
+#include "Storage/Attributes/ViewAttributeSync.h"
+#include "src/Model/BookmarkValue.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/MetaInformation.h"
+#include "tavri/ms/ObjectName.h"
+#include "tavri/ms/Registration.h"
+#include "tavri/ms/StorageObject.h"
+#include "tavri/ms/storage/hdf5/Hdf5Exception.h"
+#include "tavri/utils/Logger.h"
+
+
+namespace {
+
+const tavri::utils::Logger tavriLabModelLog("TavriLabModel");
+
+// Reads a whole number from a stored text; false when it is none.
+template <typename T>
+bool tavriLabModelRead(const std::string& text, T& value) {
+  std::istringstream stream(text);
+  stream.imbue(std::locale::classic());
+  T read{};
+  stream >> read;
+  if (stream.fail() || !stream.eof()) return false;
+  value = read;
+  return true;
+}
+
+}  // namespace
+
+TavriLabModel::TavriLabModel(const std::string& name, QObject* parent)
+    : ModelsBase(name, this, parent), viewAttributeSync_(std::make_unique<ViewAttributeSync>()) {
   setObjectName(QString::fromStdString(name));
+  // Changes made on the task worker reach the GUI thread as queued calls carrying the texts.
+  qRegisterMetaType<std::string>("std::string");
+  connect(&observer_, &StorageObserver::objectAdded, this, &TavriLabModel::onStorageObjectAdded);
+  connect(&observer_, &StorageObserver::objectRemoved, this, &TavriLabModel::onStorageObjectRemoved);
+  connect(&observer_, &StorageObserver::objectChanged, this, &TavriLabModel::onStorageObjectChanged);
+  connect(&observer_, &StorageObserver::objectLinked, this, &TavriLabModel::onStorageObjectLinked);
+  connect(&observer_, &StorageObserver::objectUnlinked, this, &TavriLabModel::onStorageObjectUnlinked);
+  connect(&observer_, &StorageObserver::globalChange, this, &TavriLabModel::onStorageGlobalChange);
 }
 
 TavriLabModel::~TavriLabModel() = default;
+
+void TavriLabModel::saveState(tavri::ms::MetaInformation&) {}
+
+void TavriLabModel::restoreState(tavri::ms::MetaInformation&) { bookmarkRestoreCancelled_ = false; }
+
+bool TavriLabModel::update() { return true; }
+
+void TavriLabModel::setStorage(const std::shared_ptr<tavri::ms::IStorage>& storage) {
+  if (storage == storage_) return;
+  if (storage_) viewAttributeSync_->saveVisualOrder();
+  storage_ = storage;
+  viewAttributeSync_->clear();
+  // A previous project kept alive elsewhere (a task's copy) must not feed this model.
+  observer_.stopObserving();
+  if (storage_) {
+    observer_.observe(*storage_);
+    readIntervalSettings();
+  }
+  updateRegistrations();
+  tavriLabModelLog.info() << "emit storageChanged";
+  Q_EMIT storageChanged(storage_.get());
+  tavriLabModelLog.info() << "done emit storageChanged";
+  if (storage_) viewAttributeSync_->setStorage(storage_);
+}
+
+void TavriLabModel::setActiveSpot(tavri::ms::Spot spot) {
+  if (spot == activeSpot_) return;
+  activeSpot_ = spot;
+  tavriLabModelLog.info() << "emit activeSpotChanged( " << spot << " )";
+  Q_EMIT activeSpotChanged(spot);
+  tavriLabModelLog.info() << "done emit activeSpotChanged";
+}
+
+void TavriLabModel::setSelectedRange(const tavri::ms::MzRange::Range& range) {
+  const bool equal = range.size() == selectedRange_.size() &&
+                     std::equal(range.begin(), range.end(), selectedRange_.begin(), [](const auto& a, const auto& b) {
+                       return a.lower() == b.lower() && a.upper() == b.upper();
+                     });
+  if (equal) return;
+  selectedRange_ = range;
+  Q_EMIT selectedRangeChanged(range);
+}
+
+void TavriLabModel::setDisplayPrecision(int precision) {
+  if (precision == displayPrecision_) return;
+  displayPrecision_ = precision;
+  tavriLabModelLog.info() << "emit displayPrecisionChanged( " << precision << " )";
+  Q_EMIT displayPrecisionChanged(precision);
+  tavriLabModelLog.info() << "done emit displayPrecisionChanged";
+}
+
+void TavriLabModel::setInterpolation(bool interpolation) {
+  if (interpolation == interpolation_) return;
+  interpolation_ = interpolation;
+  tavriLabModelLog.info() << "emit interpolationChanged( " << interpolation << " )";
+  Q_EMIT interpolationChanged(interpolation);
+  tavriLabModelLog.info() << "done emit interpolationChanged";
+}
+
+void TavriLabModel::setQuantiles(double low, double high) {
+  if (low == lowQuantile_ && high == highQuantile_) return;
+  lowQuantile_ = low;
+  highQuantile_ = high;
+  tavriLabModelLog.info() << "emit quantilesChanged( " << low << ", " << high << " )";
+  Q_EMIT quantilesChanged(low, high);
+  tavriLabModelLog.info() << "done emit quantilesChanged";
+}
+
+void TavriLabModel::setPlotterLineWidth(int width) {
+  plotterLineWidth_ = width;
+  Q_EMIT plotterLineWidthChanged(width);
+}
+
+void TavriLabModel::setPlotterFontSize(int size) {
+  plotterFontSize_ = size;
+  Q_EMIT plotterFontSizeChanged(size);
+}
+
+void TavriLabModel::setIntervalWidth(const tavri::ms::Quantity& width) {
+  if (width == intervalWidth_) return;
+  intervalWidth_ = width;
+  applyIntervalChange(IntervalChange::WIDTH, true, false);
+}
+
+void TavriLabModel::setIntervalProcessingMode(tavri::ms::pipeline::IntervalProcessingMode mode) {
+  if (mode == intervalProcessingMode_) return;
+  intervalProcessingMode_ = mode;
+  applyIntervalChange(IntervalChange::MODE, false, true);
+}
+
+void TavriLabModel::setIntervalWidthAndProcessingMode(const tavri::ms::Quantity& width,
+                                                      tavri::ms::pipeline::IntervalProcessingMode mode) {
+  const bool widthChanged = !(width == intervalWidth_);
+  const bool modeChanged = mode != intervalProcessingMode_;
+  if (!widthChanged && !modeChanged) return;
+  intervalWidth_ = width;
+  intervalProcessingMode_ = mode;
+  applyIntervalChange(IntervalChange::BOTH, widthChanged, modeChanged);
+}
+
+void TavriLabModel::applyIntervalChange(IntervalChange change, bool widthChanged, bool modeChanged) {
+  {
+    ProgressReportDialog dialog;
+    dialog.show();
+    dialog.getCallback().status(0, 0, tr("Creating m/z images, please wait...").toStdString());
+    // The m/z images are recomputed here once their models exist.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    dialog.getCallback().finished();
+    writeIntervalSettings();
+  }
+  if (change != IntervalChange::MODE && widthChanged) {
+    tavriLabModelLog.info() << "emit intervalWidthChanged( " << intervalWidth_.getValue() << " )";
+    Q_EMIT intervalWidthChanged(intervalWidth_);
+    tavriLabModelLog.info() << "done emit intervalWidthChanged";
+  }
+  if (change != IntervalChange::WIDTH && modeChanged) {
+    tavriLabModelLog.info() << "emit intervalProcessingModeChanged( "
+                            << static_cast<int>(intervalProcessingMode_) << " )";
+    Q_EMIT intervalProcessingModeChanged(intervalProcessingMode_);
+    tavriLabModelLog.info() << "done emit intervalProcessingModeChanged";
+  }
+}
+
+// A project without the settings, or with texts that are no numbers, keeps the model's values
+// for the missing ones.
+void TavriLabModel::readIntervalSettings() {
+  tavri::ms::MetaInformation global = storage_->getGlobalMetaInformation();
+  global.setPath("");
+  double width = intervalWidth_.getValue();
+  int unit = static_cast<int>(intervalWidth_.getUnit());
+  int mode = static_cast<int>(intervalProcessingMode_);
+  tavriLabModelRead(global.getValue("IntervalWidth"), width);
+  if (tavriLabModelRead(global.getValue("IntervalWidthMode"), unit) && (unit < 0 || unit > 3)) {
+    unit = static_cast<int>(intervalWidth_.getUnit());
+  }
+  if (tavriLabModelRead(global.getValue("IntervalProcessingMode"), mode) && mode != 0 && mode != 1) {
+    mode = static_cast<int>(intervalProcessingMode_);
+  }
+  setIntervalWidthAndProcessingMode(tavri::ms::Quantity(width, static_cast<tavri::ms::QuantityUnit>(unit)),
+                                    static_cast<tavri::ms::pipeline::IntervalProcessingMode>(mode));
+}
+
+void TavriLabModel::writeIntervalSettings() {
+  if (!storage_) return;
+  tavri::ms::MetaInformation global = storage_->getGlobalMetaInformation();
+  global.setPath("");
+  double width = 0;
+  int unit = -1;
+  int mode = -1;
+  const bool same = tavriLabModelRead(global.getValue("IntervalWidth"), width) &&
+                    width == intervalWidth_.getValue() &&
+                    tavriLabModelRead(global.getValue("IntervalWidthMode"), unit) &&
+                    unit == static_cast<int>(intervalWidth_.getUnit()) &&
+                    tavriLabModelRead(global.getValue("IntervalProcessingMode"), mode) &&
+                    mode == static_cast<int>(intervalProcessingMode_);
+  if (same) return;
+  tavri::ms::MetaInformation settings;
+  settings.setValue("IntervalWidth", toBookmarkText(intervalWidth_.getValue()));
+  settings.setValue("IntervalWidthMode", std::to_string(static_cast<int>(intervalWidth_.getUnit())));
+  settings.setValue("IntervalProcessingMode", std::to_string(static_cast<int>(intervalProcessingMode_)));
+  storage_->setGlobalMetaInformation(settings);
+}
+
+void TavriLabModel::updateRegistrations() {
+  tavriLabModelLog.info() << "Updating registrations";
+  initialRegistration_.reset();
+  registration_.reset();
+  if (!storage_) return;
+  const auto registrations = storage_->getRegistrations();
+  for (const auto& registration : registrations) {
+    if (registration->getMetaValue("Initial") == "true") {
+      initialRegistration_ = registration;
+    } else {
+      registration_ = registration;
+    }
+  }
+  if (registrations.size() == 1) registration_.reset();
+  tavriLabModelLog.info() << "emit registrationsChanged";
+  Q_EMIT registrationsChanged(registration_);
+  tavriLabModelLog.info() << "done emit registrationsChanged";
+}
+
+// " (name)" of a stored object; nothing for an id the project no longer knows.
+std::string TavriLabModel::describeObject(const std::string& id) const {
+  if (!storage_) return std::string();
+  try {
+    const auto object = storage_->getObject(id);
+    if (!object || !object->exists() || object->isRemoved()) return std::string();
+    return " (" + object->getName().toString() + ")";
+  } catch (const std::exception&) {
+    return std::string();
+  }
+}
+
+void TavriLabModel::notifyStorageUpdated(std::string, std::string) {
+  tavriLabModelLog.info() << "Updating to storage updated";
+  if (!storage_) return;
+  try {
+    storage_->flush();
+  } catch (const tavri::ms::storage::hdf5::Hdf5Exception& e) {
+    tavriLabModelLog.error() << "H5::Exception occurred: " << e.what();
+    storage_.reset();
+    throw;
+  }
+  update();
+}
+
+void TavriLabModel::onStorageObjectAdded(std::string id, std::string type) {
+  tavriLabModelLog.info() << "emit storageUpdated object: " << id << describeObject(id) << " type: " << type
+                          << " action: ADDED";
+  Q_EMIT storageUpdated(id, type, ADDED);
+  tavriLabModelLog.info() << "done emit storageUpdated";
+}
+
+void TavriLabModel::onStorageObjectRemoved(std::string id, std::string type) {
+  tavriLabModelLog.info() << "emit storageUpdated object: " << id << " type: " << type << " action: REMOVED";
+  notifyStorageUpdated(id, type);
+  Q_EMIT storageUpdated(id, type, REMOVED);
+  tavriLabModelLog.info() << "done emit storageUpdated";
+}
+
+void TavriLabModel::onStorageObjectChanged(std::string id, std::string type) {
+  notifyStorageUpdated(id, type);
+  tavriLabModelLog.info() << "emit storageUpdated object: " << id << describeObject(id) << " type: " << type
+                          << " action: CHANGED";
+  Q_EMIT storageUpdated(id, type, CHANGED);
+  tavriLabModelLog.info() << "done emit storageUpdated";
+}
+
+void TavriLabModel::emitStorageLinked(const std::string& id, const std::string& type, const std::string& parentId,
+                                      const std::string& parentType, StorageLinkType linkType) {
+  notifyStorageUpdated(id, type);
+  tavriLabModelLog.info() << "emit storageUpdated object: " << id << describeObject(id) << " type: " << type
+                          << " parentId: " << parentId << describeObject(parentId) << " parentType: " << parentType
+                          << (linkType == LINKED ? " action: LINKED" : " action: UNLINKED");
+  Q_EMIT storageLinked(id, type, parentId, parentType, linkType);
+  tavriLabModelLog.info() << "done emit storageUpdated";
+}
+
+void TavriLabModel::onStorageObjectLinked(std::string id, std::string type, std::string parentId,
+                                          std::string parentType) {
+  emitStorageLinked(id, type, parentId, parentType, LINKED);
+}
+
+void TavriLabModel::onStorageObjectUnlinked(std::string id, std::string type, std::string parentId,
+                                            std::string parentType) {
+  emitStorageLinked(id, type, parentId, parentType, UNLINKED);
+}
+
+void TavriLabModel::onStorageGlobalChange() {
+  ProgressReportDialog dialog;
+  dialog.show();
+  dialog.getCallback().status(0, 0, tr("Loading...").toStdString());
+  notifyStorageUpdated("", "");
+  tavriLabModelLog.info() << "emit storageUpdated GLOBAL";
+  Q_EMIT storageUpdated("", "", GLOBAL);
+  tavriLabModelLog.info() << "done emit storageUpdated";
+  dialog.getCallback().finished();
+}
+
+void TavriLabModel::clear() {
+  tavriLabModelLog.info() << "Clear";
+  setActiveSpot(tavri::ms::NO_SPOT);
+  initialRegistration_.reset();
+  registration_.reset();
+  setStorage(nullptr);
+  tavriLabModelLog.info() << "Done clear";
+}

@@ -1,14 +1,130 @@
 #pragma once
 
-#include <QObject>
-
+#include <memory>
 #include <string>
+#include <utility>
 
-/// The GUI's central model: mirrors the open project for every view and panel.
-class TavriLabModel : public QObject {
+#include "src/Model/ModelsBase.h"
+#include "src/Model/StorageObserver.h"
+#include "tavri/ms/MzRange.h"
+#include "tavri/ms/Quantity.h"
+#include "tavri/ms/Spot.h"
+#include "tavri/ms/pipeline/IntervalProcessingMode.h"
+
+namespace tavri::ms {
+class IStorage;
+class Registration;
+class Bookmark;
+}  // namespace tavri::ms
+
+class ViewAttributeSync;
+
+/// The GUI's central model: the open project, the active spot, the selected m/z range, the
+/// registrations and the project-wide display and processing settings. It turns every change
+/// of the project into refreshes of the models concerned.
+class TavriLabModel : public ModelsBase {
   Q_OBJECT
 
 public:
+  enum StorageUpdateType { ADDED = 0, REMOVED = 1, CHANGED = 2, GLOBAL = 3 };
+  enum StorageLinkType { LINKED = 0, UNLINKED = 1 };
+
   TavriLabModel(const std::string& name, QObject* parent);
   ~TavriLabModel() override;
+
+  void saveState(tavri::ms::MetaInformation& state) override;
+  void restoreState(tavri::ms::MetaInformation& state) override;
+
+  const std::shared_ptr<tavri::ms::IStorage>& getStorage() const { return storage_; }
+  /// Opens (or with null closes) the project the GUI shows.
+  void setStorage(const std::shared_ptr<tavri::ms::IStorage>& storage);
+
+  tavri::ms::Spot getActiveSpot() const { return activeSpot_; }
+  void setActiveSpot(tavri::ms::Spot spot);
+  const tavri::ms::MzRange::Range& getSelectedRange() const { return selectedRange_; }
+  void setSelectedRange(const tavri::ms::MzRange::Range& range);
+  int getDisplayPrecision() const { return displayPrecision_; }
+  void setDisplayPrecision(int precision);
+  bool getInterpolation() const { return interpolation_; }
+  void setInterpolation(bool interpolation);
+  std::pair<double, double> getQuantiles() const { return {lowQuantile_, highQuantile_}; }
+  void setQuantiles(double low, double high);
+  int getPlotterLineWidth() const { return plotterLineWidth_; }
+  void setPlotterLineWidth(int width);
+  int getPlotterFontSize() const { return plotterFontSize_; }
+  void setPlotterFontSize(int size);
+
+  const tavri::ms::Quantity& getIntervalWidth() const { return intervalWidth_; }
+  tavri::ms::pipeline::IntervalProcessingMode getIntervalProcessingMode() const { return intervalProcessingMode_; }
+  /// Each interval setter recomputes every m/z image behind a progress dialog and writes the
+  /// settings into the project.
+  void setIntervalWidth(const tavri::ms::Quantity& width);
+  void setIntervalProcessingMode(tavri::ms::pipeline::IntervalProcessingMode mode);
+  void setIntervalWidthAndProcessingMode(const tavri::ms::Quantity& width,
+                                         tavri::ms::pipeline::IntervalProcessingMode mode);
+
+  const std::shared_ptr<tavri::ms::Registration>& getInitialRegistration() const { return initialRegistration_; }
+  /// The last registration other than the initial one; null when the project has only that.
+  const std::shared_ptr<tavri::ms::Registration>& getRegistration() const { return registration_; }
+  void updateRegistrations();
+
+  ViewAttributeSync& getViewAttributeSync() const { return *viewAttributeSync_; }
+
+public Q_SLOTS:
+  void clear() override;
+  bool update() override;
+  void onStorageObjectAdded(std::string id, std::string type);
+  void onStorageObjectRemoved(std::string id, std::string type);
+  void onStorageObjectChanged(std::string id, std::string type);
+  void onStorageObjectLinked(std::string id, std::string type, std::string parentId, std::string parentType);
+  void onStorageObjectUnlinked(std::string id, std::string type, std::string parentId, std::string parentType);
+  void onStorageGlobalChange();
+  /// Flushes the project and refreshes the models that can show the changed kind of object.
+  void notifyStorageUpdated(std::string id, std::string type);
+
+Q_SIGNALS:
+  void activeSpotChanged(tavri::ms::Spot spot);
+  void selectedRangeChanged(tavri::ms::MzRange::Range range);
+  void storageChanged(const tavri::ms::IStorage* storage);
+  void intervalWidthChanged(tavri::ms::Quantity width);
+  void intervalProcessingModeChanged(tavri::ms::pipeline::IntervalProcessingMode mode);
+  void registrationsChanged(std::shared_ptr<tavri::ms::Registration> reg);
+  void displayPrecisionChanged(int p);
+  void interpolationChanged(bool interpolation);
+  void quantilesChanged(double low, double high);
+  void storageUpdated(std::string id, std::string type, TavriLabModel::StorageUpdateType updateType);
+  void storageLinked(std::string id, std::string type, std::string parentId, std::string parentType,
+                     TavriLabModel::StorageLinkType linkType);
+  void bookmarkCreated(std::shared_ptr<tavri::ms::Bookmark> bookmark);
+  void beginBookmarkRestore();
+  void bookmarkRestored(std::shared_ptr<tavri::ms::Bookmark> bookmark);
+  void plotterLineWidthChanged(int width);
+  void plotterFontSizeChanged(int size);
+
+private:
+  enum class IntervalChange { WIDTH, MODE, BOTH };
+  void applyIntervalChange(IntervalChange change, bool widthChanged, bool modeChanged);
+  void readIntervalSettings();
+  std::string describeObject(const std::string& id) const;
+  void emitStorageLinked(const std::string& id, const std::string& type, const std::string& parentId,
+                         const std::string& parentType, StorageLinkType linkType);
+  void writeIntervalSettings();
+
+  std::shared_ptr<tavri::ms::IStorage> storage_;
+  StorageObserver observer_;
+  tavri::ms::Spot activeSpot_ = tavri::ms::NO_SPOT;
+  tavri::ms::MzRange::Range selectedRange_;
+  std::shared_ptr<tavri::ms::Registration> initialRegistration_;
+  std::shared_ptr<tavri::ms::Registration> registration_;
+  int displayPrecision_ = 3;
+  bool interpolation_ = false;
+  tavri::ms::Quantity intervalWidth_{0.125, tavri::ms::QuantityUnit::PERCENT};
+  tavri::ms::pipeline::IntervalProcessingMode intervalProcessingMode_ =
+      tavri::ms::pipeline::IntervalProcessingMode::MAXIMUM;
+  double lowQuantile_ = 0.05;
+  double highQuantile_ = 0.95;
+  int plotterLineWidth_ = 0;
+  int plotterFontSize_ = 10;
+  bool bookmarkRestoreCancelled_ = false;
+  std::unique_ptr<ViewAttributeSync> viewAttributeSync_;
 };

@@ -5,6 +5,7 @@
 #include <boost/log/sources/record_ostream.hpp>
 #include <boost/log/sources/severity_channel_logger.hpp>
 #include <locale>
+#include <sstream>
 
 namespace tavri::utils {
 
@@ -13,14 +14,38 @@ struct Logger::Impl {
   explicit Impl(const std::string& channel) : logger(boost::log::keywords::channel = channel) {}
 };
 
-Logger::Line::Line(const Logger& logger, LogSeverity severity) : logger_(logger), severity_(severity) {
-  // Numbers in log lines do not follow the user's locale.
-  text_.imbue(std::locale::classic());
+// The record is opened first, so that the filter decides before anything is formatted.
+struct Logger::Line::Record {
+  boost::log::record record;
+  std::ostringstream text;
+};
+
+void Logger::Line::RecordDeleter::operator()(Record* record) const { delete record; }
+
+Logger::Line::Line(const Logger& logger, LogSeverity severity) : logger_(logger) {
+  try {
+    auto record = logger.impl_->logger.open_record(boost::log::keywords::severity = severity);
+    if (!record) return;
+    record_.reset(new Record{std::move(record), {}});
+    // Numbers in log lines do not follow the user's locale.
+    record_->text.imbue(std::locale::classic());
+  } catch (...) {
+    // A failing log core must never end an operation.
+    record_.reset();
+  }
 }
 
+Logger::Line::Line(Line&& other) noexcept : logger_(other.logger_), record_(std::move(other.record_)) {}
+
+std::ostream& Logger::Line::stream() { return record_->text; }
+
 Logger::Line::~Line() {
+  if (!record_) return;
   try {
-    logger_.write(severity_, text_.str());
+    boost::log::record_ostream stream(record_->record);
+    stream << record_->text.str();
+    stream.flush();
+    logger_.impl_->logger.push_record(std::move(record_->record));
   } catch (...) {
     // A failing log sink must never end an operation.
   }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <memory>
-#include <sstream>
+#include <ostream>
 #include <string>
 
 namespace tavri::utils {
@@ -13,22 +13,29 @@ enum class LogSeverity { trace = 0, debug = 1, info = 2, warning = 3, error = 4,
 /// library stays behind this class so that headers do not pull it in.
 class Logger {
 public:
-  /// One log statement; the line is written when the statement ends.
+  /// One log statement; the line is written when the statement ends. A statement whose
+  /// severity the log filters out formats nothing.
   class Line {
   public:
     Line(const Logger& logger, LogSeverity severity);
-    Line(Line&&) = default;
+    Line(Line&&) noexcept;
     ~Line();
     template <typename T>
     Line& operator<<(const T& value) {
-      text_ << value;
+      if (record_) stream() << value;
       return *this;
     }
+    /// Whether the log takes this statement.
+    bool isEnabled() const { return record_ != nullptr; }
 
   private:
+    struct Record;
+    struct RecordDeleter {
+      void operator()(Record* record) const;
+    };
+    std::ostream& stream();
     const Logger& logger_;
-    LogSeverity severity_;
-    std::ostringstream text_;
+    std::unique_ptr<Record, RecordDeleter> record_;
   };
 
   explicit Logger(const std::string& channel);

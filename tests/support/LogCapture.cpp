@@ -35,11 +35,24 @@ struct LogCapture::Impl {
   boost::shared_ptr<CollectingBackend> backend = boost::make_shared<CollectingBackend>();
   boost::shared_ptr<boost::log::sinks::synchronous_sink<CollectingBackend>> sink =
       boost::make_shared<boost::log::sinks::synchronous_sink<CollectingBackend>>(backend);
+  bool filtered = false;
 };
 
 LogCapture::LogCapture() : impl_(std::make_unique<Impl>()) { boost::log::core::get()->add_sink(impl_->sink); }
 
-LogCapture::~LogCapture() { boost::log::core::get()->remove_sink(impl_->sink); }
+LogCapture::LogCapture(utils::LogSeverity minimum) : LogCapture() {
+  boost::log::core::get()->set_filter(
+      [minimum](const boost::log::attribute_value_set& values) {
+        auto severity = boost::log::extract<utils::LogSeverity>("Severity", values);
+        return !severity || *severity >= minimum;
+      });
+  impl_->filtered = true;
+}
+
+LogCapture::~LogCapture() {
+  if (impl_->filtered) boost::log::core::get()->reset_filter();
+  boost::log::core::get()->remove_sink(impl_->sink);
+}
 
 std::vector<std::string> LogCapture::lines() const {
   std::lock_guard<std::mutex> lock(impl_->backend->mutex);

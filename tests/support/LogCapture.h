@@ -4,12 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "tavri/utils/Logger.h"
+
 namespace tavri::test {
 
 /// Collects every log line written while it exists, as "[<channel>] [<severity>]: <message>".
 class LogCapture {
 public:
   LogCapture();
+  /// Also lets the log core drop every record below `minimum` while it exists, as the
+  /// program's log does.
+  explicit LogCapture(utils::LogSeverity minimum);
   ~LogCapture();
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;

@@ -1,24 +1,29 @@
 #pragma once
 
+#include <boost/signals2/signal.hpp>  // for the relay to forwarded inputs
+
 #include <memory>
 #include <utility>
 
 #include "tavri/ms/pipeline/AbstractInputPort.h"
+#include "tavri/ms/pipeline/OutputPort.h"
 
 namespace tavri::ms::pipeline {
 
-template <typename T>
-class OutputPort;
-
-/// Receives values of one type from the output connected to it; every receiver of a push
-/// shares the one object pushed.
+/// Receives values of one type from the output connected to it and relays each one to the
+/// inputs forwarded from it; every receiver of a push shares the one object pushed.
 template <typename T>
 class InputPort : public AbstractInputPort {
 public:
-  /// Keeps the value, replacing the one held (an empty pointer too).
-  void receive(std::shared_ptr<T> value) { value_ = std::move(value); }
+  /// Keeps the value, replacing the one held (an empty pointer too), then relays it.
+  void receive(std::shared_ptr<T> value) {
+    value_ = std::move(value);
+    relay_(value_);
+  }
   /// The value held, or null.
   T* get() const { return value_.get(); }
+  /// Pushes the held pointer, unchanged and not copied (empty when the port is), to the output.
+  void forwardTo(OutputPort<T>& output) const { output.push(value_); }
 
   bool hasValue() const override { return static_cast<bool>(value_); }
   bool isConnected() const override { return connected_; }
@@ -27,7 +32,10 @@ public:
 private:
   template <typename U>
   friend void connectPorts(OutputPort<U>& output, InputPort<U>& input);
+  template <typename U>
+  friend void connectPorts(InputPort<U>& source, InputPort<U>& target);
 
+  boost::signals2::signal<void(std::shared_ptr<T>)> relay_;
   std::shared_ptr<T> value_;
   bool connected_ = false;
 };

@@ -3,6 +3,8 @@
 #include <boost/signals2/signal.hpp>  // for the connections to inputs
 
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 #include "tavri/ms/pipeline/AbstractOutputPort.h"
 
@@ -21,11 +23,11 @@ public:
     signal_(value);
     closed_ = true;
   }
-  /// Pushes a shared copy of the value. Throws the text "Port is already closed" (a plain
-  /// character string) once the port has pushed: an item publishes each result once.
+  /// Pushes a shared copy of the value. Throws std::logic_error "Port is already closed" once
+  /// the port has pushed: an item publishes each result once.
   void push(const T& value) {
     if (isClosed()) {
-      throw "Port is already closed";
+      throw std::logic_error("Port is already closed");
     }
     push(std::make_shared<T>(value));
   }
@@ -35,9 +37,14 @@ public:
 private:
   template <typename U>
   friend void connectPorts(OutputPort<U>& output, InputPort<U>& input);
+  template <typename U>
+  friend void connectPorts(OutputPort<U>& inner, OutputPort<U>& outer);
 
   boost::signals2::signal<void(std::shared_ptr<T>)> signal_;
   bool closed_ = false;
+  // Forwardings from inner outputs into this one end with this port, so an inner item that
+  // outlives it never emits into a destroyed port.
+  std::vector<boost::signals2::scoped_connection> forwardings_;
 };
 
 }  // namespace tavri::ms::pipeline

@@ -13,7 +13,7 @@ void PipelineItem::registerInput(AbstractInputPort& port, int mandatory, const s
 
 void PipelineItem::addPrerequisite(PipelineItem& item) { prerequisites_.push_back(&item); }
 
-bool PipelineItem::canExecute(Callback& callback) {
+bool PipelineItem::canExecute(Callback& callback) const {
   for (const auto& [port, entry] : inputs_) {
     if (entry.first == 1 && !port->hasValue()) {
       const std::string name = entry.second.empty() ? boost::core::demangle(typeid(*port).name()) : entry.second;

@@ -34,7 +34,7 @@ public:
   /// False, with the error "Mandatory port "<name>" is empty" for the first empty mandatory
   /// input (unnamed ports by their type), when an input is missing; false without a report
   /// while a prerequisite has not run; otherwise isExecutable.
-  bool canExecute(Callback& callback);
+  bool canExecute(Callback& callback) const;
   /// When the item can execute: executes it, empties its registered inputs and marks it run.
   /// Exceptions of execute pass through; the inputs then stay and the item counts as not run.
   void run(Callback& callback);

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <boost/bind/bind.hpp>  // for the tracked slot
+#include <boost/bind/bind.hpp>  // for the tracked slots
 
+#include <memory>
 #include <stdexcept>
 
 #include "tavri/ms/pipeline/InputPort.h"
@@ -24,6 +25,28 @@ void connectPorts(OutputPort<T>& output, InputPort<T>& input) {
   // A slot bound with boost::bind to a trackable input is dropped when the input goes.
   output.signal_.connect(boost::bind(&InputPort<T>::receive, &input, boost::placeholders::_1));
   input.connected_ = true;
+}
+
+/// Forwards an input to another one, as a composite hands its own input on to an inner item:
+/// every value the source receives reaches the target too, for as long as the target lives.
+/// The target stays unconnected, so it can take further forwardings (the last value wins); a
+/// target connected to an output is refused with std::invalid_argument "connectPorts tried to
+/// connect already connected port". A source may be forwarded to any number of targets.
+template <typename T>
+void connectPorts(InputPort<T>& source, InputPort<T>& target) {
+  if (target.isConnected()) {
+    throw std::invalid_argument("connectPorts tried to connect already connected port");
+  }
+  source.relay_.connect(boost::bind(&InputPort<T>::receive, &target, boost::placeholders::_1));
+}
+
+/// Publishes an inner output through an outer one, as a composite publishes an inner item's
+/// result: what the inner port pushes, the outer one sends on. The outer port stays open and
+/// can still be connected to inputs.
+template <typename T>
+void connectPorts(OutputPort<T>& inner, OutputPort<T>& outer) {
+  outer.forwardings_.emplace_back(
+      inner.signal_.connect([&outer](const std::shared_ptr<T>& value) { outer.signal_(value); }));
 }
 
 }  // namespace tavri::ms::pipeline

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <locale>
+#include <ostream>
 
 #include "tests/support/LogCapture.h"
 
@@ -30,6 +31,31 @@ TEST(Logger, NumbersIgnoreTheGlobalLocale) {
   logger.info() << 1.5;
   std::locale::global(previous);
   EXPECT_THAT(capture.messages("Locale"), testing::ElementsAre("1.5"));
+}
+
+// Counts how often a log statement formats it.
+struct LoggerFormatCount {
+  int* count;
+};
+std::ostream& operator<<(std::ostream& out, const LoggerFormatCount& value) {
+  ++*value.count;
+  return out << "counted";
+}
+
+TEST(Logger, FilteredStatementsFormatNothing) {
+  test::LogCapture capture(LogSeverity::info);
+  Logger logger("Filter");
+  int count = 0;
+  const bool debugEnabled = logger.debug().isEnabled();
+  logger.debug() << LoggerFormatCount{&count};
+  logger.trace() << LoggerFormatCount{&count};
+  const int belowInfo = count;
+  logger.info() << LoggerFormatCount{&count};
+  logger.warning() << LoggerFormatCount{&count};
+  EXPECT_FALSE(debugEnabled);
+  EXPECT_EQ(belowInfo, 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_THAT(capture.messages("Filter"), testing::ElementsAre("counted", "counted"));
 }
 
 TEST(Logger, SeverityNames) {

@@ -16,16 +16,6 @@ namespace {
 using testing::StrEq;
 using testing::ThrowsMessage;
 
-// The text a copying push throws, which is a bare character string.
-std::string portsThrownText(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const char* text) {
-    return text;
-  }
-  return "no exception";
-}
-
 TEST(Ports, OneOutputSharesOneObjectWithEveryInput) {
   OutputPort<std::string> output;
   InputPort<std::string> a, b, c;
@@ -46,7 +36,8 @@ TEST(Ports, ClosedOutputsRefuseCopiesAndConnections) {
   OutputPort<double> output;
   output.push(1.0);  // without connections it only closes
   EXPECT_TRUE(output.isClosed());
-  EXPECT_EQ(portsThrownText([&] { output.push(2.0); }), "Port is already closed");
+  // A standard exception, so the handlers around a worker thread's run catch it.
+  EXPECT_THAT([&] { output.push(2.0); }, ThrowsMessage<std::logic_error>(StrEq("Port is already closed")));
   InputPort<double> input;
   EXPECT_THAT([&] { connectPorts(output, input); },
               ThrowsMessage<std::invalid_argument>(StrEq("connectPorts tried to connect closed OutputPort")));
@@ -90,6 +81,91 @@ TEST(Ports, AnInputThatIsGoneReceivesNothing) {
   }
   output.push(7);
   EXPECT_EQ(*kept.get(), 7);
+}
+
+TEST(Ports, AForwardedInputHandsEveryValueOnAtOnce) {
+  InputPort<std::string> outer;
+  InputPort<std::string> first, second, chained;
+  connectPorts(outer, first);
+  connectPorts(outer, second);
+  connectPorts(second, chained);
+  setInputValue(std::string("spectra"), outer);
+  ASSERT_TRUE(first.hasValue());
+  EXPECT_EQ(*first.get(), "spectra");
+  EXPECT_EQ(first.get(), outer.get()) << "forwarding copies nothing";
+  EXPECT_EQ(second.get(), outer.get());
+  EXPECT_EQ(chained.get(), outer.get()) << "forwardings chain";
+  EXPECT_FALSE(first.isConnected()) << "forwarding leaves the target unconnected";
+}
+
+TEST(Ports, AForwardedTargetTakesMoreForwardingsAndKeepsTheLastValue) {
+  InputPort<double> one, two, target;
+  connectPorts(one, target);
+  connectPorts(two, target);
+  setInputValue(1.0, one);
+  EXPECT_EQ(*target.get(), 1.0);
+  setInputValue(2.0, two);
+  EXPECT_EQ(*target.get(), 2.0);
+  EXPECT_FALSE(target.isConnected());
+
+  // A target connected to an output refuses a forwarding, and nothing is wired.
+  InputPort<double> source, fed;
+  setInputValue(5.0, fed);
+  EXPECT_THAT([&] { connectPorts(source, fed); },
+              ThrowsMessage<std::invalid_argument>(StrEq("connectPorts tried to connect already connected port")));
+  setInputValue(6.0, source);
+  EXPECT_EQ(*fed.get(), 5.0);
+}
+
+TEST(Ports, AForwardedTargetThatIsGoneReceivesNothing) {
+  InputPort<double> source, kept;
+  connectPorts(source, kept);
+  {
+    InputPort<double> gone;
+    connectPorts(source, gone);
+  }
+  setInputValue(3.0, source);
+  EXPECT_EQ(*kept.get(), 3.0);
+}
+
+TEST(Ports, AnInputForwardsItsValueToAnOutputUnchanged) {
+  InputPort<double> input, receiver;
+  OutputPort<double> output;
+  connectPorts(output, receiver);
+  setInputValue(4.0, input);
+  input.forwardTo(output);
+  EXPECT_EQ(receiver.get(), input.get()) << "the object itself, not a copy";
+  EXPECT_TRUE(output.isClosed());
+
+  InputPort<double> empty, emptyReceiver;
+  OutputPort<double> emptyOutput;
+  connectPorts(emptyOutput, emptyReceiver);
+  empty.forwardTo(emptyOutput);
+  EXPECT_TRUE(emptyOutput.isClosed()) << "an empty input still pushes: an empty pointer";
+  EXPECT_FALSE(emptyReceiver.hasValue());
+}
+
+TEST(Ports, AnOuterOutputSendsOnWhatTheInnerOnePushesAndStaysOpen) {
+  OutputPort<double> inner, outer;
+  InputPort<double> early, late;
+  connectPorts(outer, early);
+  connectPorts(inner, outer);
+  inner.push(8.0);
+  ASSERT_TRUE(early.hasValue());
+  EXPECT_EQ(*early.get(), 8.0);
+  EXPECT_FALSE(outer.isClosed()) << "forwarding does not close the outer port";
+  connectPorts(outer, late);
+  inner.push(std::make_shared<double>(9.0));
+  EXPECT_EQ(*late.get(), 9.0);
+
+  // An outer port that is gone no longer hears the inner one.
+  OutputPort<double> survivor;
+  {
+    OutputPort<double> gone;
+    connectPorts(survivor, gone);
+  }
+  survivor.push(1.0);
+  EXPECT_TRUE(survivor.isClosed());
 }
 
 }  // namespace

@@ -1,0 +1,258 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/Normalization.h"
+#include "tavri/ms/ObjectName.h"
+#include "tavri/ms/Registration.h"
+#include "tavri/ms/SpectraGroup.h"
+#include "tavri/ms/tools/SpotBlock.h"
+#include "tavri/ms/tools/loadSpotGraph.h"
+#include "tests/support/TempDir.h"
+#include "tests/tavri/ms/tools/ToolsTestProject.h"
+
+namespace tavri::ms::tools {
+namespace {
+
+using pipeline::IntervalProcessingMode;
+using pipeline::SmoothingStrength;
+using test::StepRecordingCallback;
+using Interval = MzRange::Interval;
+
+struct SpotBlockCase {
+  const char* name;
+  std::vector<std::uint64_t> spots;
+  std::vector<SpotBlock> expected;
+};
+
+class SpotBlocks : public testing::TestWithParam<SpotBlockCase> {};
+
+TEST_P(SpotBlocks, FollowRunsOfConsecutiveSpotsAndListPositionsOfSixteen) {
+  EXPECT_EQ(findSpotBlocks(SpotList(GetParam().spots), 16), GetParam().expected);
+}
+
+std::vector<std::uint64_t> spotRange(std::uint64_t first, std::uint64_t count) {
+  std::vector<std::uint64_t> out;
+  for (std::uint64_t k = 0; k < count; ++k) out.push_back(first + k);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, SpotBlocks,
+    testing::Values(SpotBlockCase{"gap", {3, 4, 5, 9}, {{0, 3, 3}, {3, 9, 1}}},
+                    // Spots 10 .. 29 sit at positions 0 .. 19: the run is cut before position 16.
+                    SpotBlockCase{"crossesPositionSixteen", spotRange(10, 20), {{0, 10, 16}, {16, 26, 4}}},
+                    // A gap moves the cut: positions 1 .. 15 are spots 20 .. 34, position 16 is 35.
+                    SpotBlockCase{"cutByPositionNotSpot", [] {
+                                    auto spots = spotRange(20, 17);
+                                    spots.insert(spots.begin(), 0);
+                                    return spots;
+                                  }(),
+                                  {{0, 0, 1}, {1, 20, 15}, {16, 35, 2}}},
+                    SpotBlockCase{"empty", {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Spectra over m/z 100 .. 104 on a raster three spots wide; spot 1 holds (2, -5, 3) in its first bins.
+const std::vector<std::vector<float>> kLoaderSpectra{
+    {1, 2, 3, 4, 5}, {2, -5, 3, 0, 8}, {0, 10, 20, 30, 40}, {4, 4, 4, 4, 4}, {9, 8, 7, 6, 5}, {1, 1, 1, 1, 100}};
+
+class LoadSpotGraph : public testing::Test {
+protected:
+  std::shared_ptr<IStorage> build(test::GridProject project) {
+    storage_ = project.build(dir_.file("load.tvl"));
+    group_ = storage_->getSpectraGroups();
+    return storage_;
+  }
+  std::shared_ptr<IStorage> buildDefault() {
+    test::GridProject project;
+    project.axis = {100, 101, 102, 103, 104};
+    project.spectra = kLoaderSpectra;
+    project.width = 3;
+    return build(project);
+  }
+
+  math::filtering::SpotGraph load(const SpotList& spots, const MzRange::Range& intervals, IntervalProcessingMode mode,
+                                  SmoothingStrength strength, StepRecordingCallback& callback,
+                                  std::shared_ptr<Normalization> normalization = nullptr) {
+    return loadSpotGraph(group_, normalization, spots, intervals, mode, strength, callback);
+  }
+
+  ::tavri::test::TempDir dir_;
+  std::shared_ptr<IStorage> storage_;
+  std::shared_ptr<SpectraGroup> group_;
+};
+
+TEST_F(LoadSpotGraph, ReducesNormalisesAndPlacesEverySpotWithoutSmoothing) {
+  buildDefault();
+  // Spot 1's factor is 2, every other 1.
+  const auto normalization = storage_->addNormalization(ObjectName("Halves"), {1, 2, 1, 1, 1, 1}, 1.0);
+  // Bins 0 .. 2, a gap between 103 and 104, bin 4.
+  const MzRange::Range intervals{Interval(100, 102), Interval(103.2, 103.8), Interval(104, 104)};
+  StepRecordingCallback callback;
+  const auto maximum = load({1, 4}, intervals, IntervalProcessingMode::MAXIMUM, SmoothingStrength::NONE, callback,
+                            normalization);
+  EXPECT_EQ(callback.statuses_, (std::vector<std::string>{"0/8 Collecting information", "1/8 Loading spectra"}));
+  EXPECT_EQ(callback.finished_, 1);
+  EXPECT_TRUE(callback.errors_.empty());
+  ASSERT_EQ(maximum.values.size(), 2U);
+  // Spot 1: -5 of (2, -5, 3), halved; the gap gives 0; 8 halved. Spot 4: 9, 0, 5.
+  EXPECT_THAT(maximum.values[0], testing::ElementsAre(-2.5, 0.0, 4.0));
+  EXPECT_THAT(maximum.values[1], testing::ElementsAre(9.0, 0.0, 5.0));
+  EXPECT_EQ(maximum.positions[1], (std::array<double, 3>{50, 50, 0}));
+  ASSERT_EQ(maximum.neighbours.size(), 2U);
+  EXPECT_TRUE(maximum.neighbours[0].empty() && maximum.neighbours[1].empty());
+
+  StepRecordingCallback meanCallback;
+  const auto mean = load({1}, intervals, IntervalProcessingMode::MEAN, SmoothingStrength::NONE, meanCallback,
+                         normalization);
+  EXPECT_THAT(mean.values[0], testing::ElementsAre(0.0, 0.0, 4.0));
+}
+
+struct LoaderErrorCase {
+  const char* name;
+  MzRange::Range intervals;
+  const char* error;
+};
+
+class LoadSpotGraphErrors : public LoadSpotGraph, public testing::WithParamInterface<LoaderErrorCase> {};
+
+TEST_P(LoadSpotGraphErrors, ReportTheErrorAndLeaveEmptyEntries) {
+  buildDefault();
+  StepRecordingCallback callback;
+  const auto graph = load({0, 1, 2}, GetParam().intervals, IntervalProcessingMode::MEAN, SmoothingStrength::STRONG,
+                          callback);
+  EXPECT_EQ(callback.errors_, std::vector<std::string>{GetParam().error});
+  EXPECT_EQ(callback.finished_, 0);
+  ASSERT_EQ(graph.values.size(), 3U);
+  for (const auto& values : graph.values) EXPECT_EQ(values.size(), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, LoadSpotGraphErrors,
+    testing::Values(LoaderErrorCase{"noIntervals", {}, "Empty MzRange"},
+                    LoaderErrorCase{"allOutside", {Interval(10, 20), Interval(200, 300)}, "Empty MzRange"},
+                    LoaderErrorCase{"oneOutside", {Interval(100, 101), Interval(200, 300)},
+                                    "No data for some of the intervals"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoadSpotGraph, ProjectWithoutRegistrationGivesAnErrorAndAnEmptyGraph) {
+  buildDefault();
+  storage_->removeObject(*storage_->getRegistration());
+  ASSERT_EQ(storage_->getRegistration(), nullptr);
+  StepRecordingCallback callback;
+  const auto graph = load({0, 1}, {Interval(100, 101)}, IntervalProcessingMode::MEAN, SmoothingStrength::NONE, callback);
+  EXPECT_EQ(callback.errors_, std::vector<std::string>{"The project has no registration"});
+  EXPECT_TRUE(graph.values.empty());
+  EXPECT_TRUE(graph.positions.empty());
+  EXPECT_TRUE(graph.neighbours.empty());
+}
+
+TEST_F(LoadSpotGraph, EmptySpotListGivesAnEmptyGraphWhateverTheStrength) {
+  buildDefault();
+  StepRecordingCallback callback;
+  const auto graph = load({}, {Interval(100, 101)}, IntervalProcessingMode::MEAN, SmoothingStrength::STRONG, callback);
+  EXPECT_TRUE(graph.values.empty());
+  EXPECT_EQ(callback.finished_, 1);
+  EXPECT_TRUE(callback.errors_.empty());
+}
+
+TEST_F(LoadSpotGraph, StopsWhenProgressAsksToWithoutFinishing) {
+  buildDefault();
+  StepRecordingCallback callback([](int query) { return query == 0; });
+  const auto graph = load({0, 1, 2, 3}, {Interval(100, 101)}, IntervalProcessingMode::MEAN, SmoothingStrength::NONE,
+                          callback);
+  EXPECT_EQ(callback.progressReports_, 1);
+  EXPECT_EQ(callback.finished_, 0);
+  EXPECT_EQ(graph.values[0].size(), 1U);
+  EXPECT_EQ(graph.values[1].size(), 0U);
+}
+
+// A 7 × 7 raster whose intensities grow along x; spot 24 is the centre.
+test::GridProject loaderRaster() {
+  test::GridProject project;
+  project.axis = {100, 101};
+  project.width = 7;
+  for (std::uint64_t k = 0; k < 49; ++k) {
+    project.spectra.push_back({static_cast<float>(k % 7 * 10), static_cast<float>(k % 5)});
+  }
+  return project;
+}
+
+SpotList allSpots(std::uint64_t count) {
+  std::vector<std::uint64_t> spots;
+  for (std::uint64_t k = 0; k < count; ++k) spots.push_back(k);
+  return SpotList(spots);
+}
+
+TEST_F(LoadSpotGraph, WeakAndMediumSmoothingAreTheSameAndReportAllSteps) {
+  build(loaderRaster());
+  const MzRange::Range intervals{Interval(100, 100), Interval(101, 101)};
+  StepRecordingCallback weakCallback;
+  const auto weak = load(allSpots(49), intervals, IntervalProcessingMode::MAXIMUM, SmoothingStrength::WEAK, weakCallback);
+  StepRecordingCallback mediumCallback;
+  const auto medium =
+      load(allSpots(49), intervals, IntervalProcessingMode::MAXIMUM, SmoothingStrength::MEDIUM, mediumCallback);
+  for (std::size_t i = 0; i < 49; ++i) {
+    EXPECT_TRUE(std::equal(weak.values[i].begin(), weak.values[i].end(), medium.values[i].begin())) << i;
+  }
+  EXPECT_EQ(weakCallback.statuses_.back(), "8/8 De-Normalizing intensities");
+  EXPECT_EQ(weakCallback.statuses_.size(), 11U);  // steps 0 .. 8 and the two neighbour searches
+  EXPECT_EQ(weakCallback.finished_, 1);
+  // Smoothing changed the second channel, which jumps from 4 to 0 every five spots.
+  bool changed = false;
+  for (std::size_t i = 0; i < 49; ++i) changed = changed || weak.values[i](1) != static_cast<double>(i % 5);
+  EXPECT_TRUE(changed);
+}
+
+TEST_F(LoadSpotGraph, OneSpotAtAnotherDepthSwitchesToThreeDimensionalNeighbourhoods) {
+  const MzRange::Range intervals{Interval(100, 101)};
+  build(loaderRaster());
+  StepRecordingCallback flatCallback;
+  const auto flat = load(allSpots(49), intervals, IntervalProcessingMode::MEAN, SmoothingStrength::STRONG, flatCallback);
+  EXPECT_EQ(flat.neighbours[24].size(), 4U);
+
+  auto raised = loaderRaster();
+  raised.raised = {0};
+  storage_.reset();
+  build(raised);
+  ASSERT_EQ(storage_->getRegistration()->getCoordinate(0)(2), 10.0);
+  StepRecordingCallback callback;
+  const auto deep = load(allSpots(49), intervals, IntervalProcessingMode::MEAN, SmoothingStrength::STRONG, callback);
+  EXPECT_EQ(deep.neighbours[24].size(), 6U);
+}
+
+TEST_F(LoadSpotGraph, EqualValuesAndSpotsWithoutNeighboursStayFinite) {
+  // Every spectrum alike: the values come back as read.
+  test::GridProject equal;
+  equal.axis = {100, 101};
+  equal.width = 4;
+  equal.spectra.assign(16, {3, 3});
+  build(equal);
+  StepRecordingCallback callback;
+  const auto graph = load(allSpots(16), {Interval(100, 101)}, IntervalProcessingMode::MAXIMUM,
+                          SmoothingStrength::VERY_STRONG, callback);
+  for (const auto& values : graph.values) EXPECT_THAT(values, testing::ElementsAre(3.0));
+  EXPECT_EQ(callback.finished_, 1);
+
+  // Spot size 0: no neighbours within the radius, nothing to smooth with.
+  auto lonely = loaderRaster();
+  lonely.spotSize = 0;
+  storage_.reset();
+  build(lonely);
+  StepRecordingCallback lonelyCallback;
+  const auto alone = load(allSpots(49), {Interval(100, 100)}, IntervalProcessingMode::MAXIMUM,
+                          SmoothingStrength::STRONG, lonelyCallback);
+  for (std::size_t i = 0; i < 49; ++i) {
+    EXPECT_TRUE(alone.neighbours[i].empty());
+    EXPECT_NEAR(alone.values[i](0), static_cast<double>(i % 7 * 10), 1e-9);
+  }
+  EXPECT_EQ(lonelyCallback.finished_, 1);
+}
+
+}  // namespace
+}  // namespace tavri::ms::tools
