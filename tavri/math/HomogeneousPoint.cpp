@@ -1,5 +1,7 @@
 #include "tavri/math/HomogeneousPoint.h"
 
+#include <boost/numeric/ublas/vector.hpp>
+
 namespace tavri::math {
 
 HomogeneousPoint homogeneousPoint(double x, double y, double z) {

@@ -1,5 +1,7 @@
 #include "tavri/ms/BinarySvmModel.h"
 
+#include <boost/numeric/ublas/matrix.hpp>
+
 #include "tavri/ms/IStorage.h"
 
 namespace tavri::ms {

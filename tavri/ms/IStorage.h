@@ -16,13 +16,15 @@
 #include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/ObjectName.h"
-#include "tavri/ms/PolygonSet.h"
-#include "tavri/ms/RegistrationSection.h"
 #include "tavri/ms/SpotList.h"
 #include "tavri/ms/StorageMatrix.h"
-#include "tavri/ms/TransformMatrix.h"
 
 namespace tavri::ms {
+
+// Named only: a caller that uses one of these includes its header.
+class PolygonSet;
+struct RegistrationSection;
+class TransformMatrix;
 
 class AbstractRegion;
 class AttributeRegion;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <boost/numeric/ublas/matrix.hpp>  // for the block types
+#include <boost/numeric/ublas/fwd.hpp>  // names the blocks; their users include <boost/numeric/ublas/matrix.hpp>
 
 namespace tavri::ms {
 

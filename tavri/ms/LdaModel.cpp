@@ -1,5 +1,7 @@
 #include "tavri/ms/LdaModel.h"
 
+#include <boost/numeric/ublas/matrix.hpp>
+
 #include "tavri/ms/ComponentAnalysis.h"
 #include "tavri/ms/IStorage.h"
 

@@ -1,5 +1,7 @@
 #include "tavri/ms/SpectraGroup.h"
 
+#include <boost/numeric/ublas/matrix.hpp>
+
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/SamplePositions.h"
 

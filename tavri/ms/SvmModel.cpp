@@ -1,5 +1,7 @@
 #include "tavri/ms/SvmModel.h"
 
+#include <boost/numeric/ublas/matrix.hpp>
+
 #include "tavri/ms/BinarySvmModel.h"
 #include "tavri/ms/IStorage.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <boost/numeric/ublas/matrix.hpp>  // for the raster index member
+
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -7,6 +7,7 @@
 #include "tavri/InvalidParameterException.h"
 #include "tavri/TavriException.h"
 #include "tavri/ms/Registration.h"
+#include "tavri/ms/RegistrationSection.h"
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
 #include "tavri/ms/storage/hdf5/Hdf5Names.h"
 

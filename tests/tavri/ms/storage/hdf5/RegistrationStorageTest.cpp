@@ -3,6 +3,7 @@
 
 #include "tavri/InvalidParameterException.h"
 #include "tavri/ms/Registration.h"
+#include "tavri/ms/RegistrationSection.h"
 #include "tests/tavri/ms/storage/hdf5/StoredResultsFixture.h"
 
 namespace tavri::ms::storage::hdf5 {
