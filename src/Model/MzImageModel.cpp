@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <boost/numeric/ublas/matrix.hpp>  // the blocks read from the project
 #include <chrono>
 #include <cmath>
 #include <cstdint>

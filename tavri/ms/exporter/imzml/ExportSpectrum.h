@@ -1,5 +1,6 @@
 #pragma once
 
+#include <boost/numeric/ublas/vector.hpp>  // the points are members
 #include <string>
 #include <vector>
 
