@@ -163,11 +163,15 @@ void HDF5File::Impl::openExisting(hid_t access) {
   // Our lock comes first: HDF5 touches no file that another of our programs holds, and a
   // journal is rolled back only when no one writes the file.
   takeLock(O_RDWR);
-  try {
-    JournaledFile::rollBack(fileName);
-  } catch (const std::runtime_error& error) {
-    releaseLock();
-    throw Hdf5Exception("HDF5File : Cannot restore file " + fileName + " to its last saved state: " + error.what());
+  // Opened for reading, the file and its journal stay as they are; writing starts from the
+  // last saved state.
+  if (!readOnly) {
+    try {
+      JournaledFile::rollBack(fileName);
+    } catch (const std::runtime_error& error) {
+      releaseLock();
+      throw Hdf5Exception("HDF5File : Cannot restore file " + fileName + " to its last saved state: " + error.what());
+    }
   }
   const htri_t isHdf5 = H5Fis_hdf5(fileName.c_str());
   if (isHdf5 <= 0) {
@@ -554,6 +558,7 @@ void HDF5File::reopenForWriting() {
   const auto dataSets = impl_->closeDataSets();
   if (impl_->file.close() < 0) throwHdf5Failure("HDF5File::reopenForWriting : Cannot close " + impl_->fileName);
   try {
+    JournaledFile::rollBack(impl_->fileName);
     impl_->file = impl_->openFile(impl_->accessList.get(), H5F_ACC_RDWR);
   } catch (...) {
     impl_->file = impl_->openFile(impl_->accessList.get(), H5F_ACC_RDONLY);

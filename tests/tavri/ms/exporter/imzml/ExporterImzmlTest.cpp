@@ -52,9 +52,11 @@ tavri::test::ExportProject exporterProject() {
   return project;
 }
 
+// The files of a folder, without the open project's journal.
 std::vector<std::string> exporterFilesIn(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".journal") continue;
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
