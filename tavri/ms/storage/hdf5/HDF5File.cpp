@@ -558,7 +558,12 @@ void HDF5File::reopenForWriting() {
   const auto dataSets = impl_->closeDataSets();
   if (impl_->file.close() < 0) throwHdf5Failure("HDF5File::reopenForWriting : Cannot close " + impl_->fileName);
   try {
-    JournaledFile::rollBack(impl_->fileName);
+    try {
+      JournaledFile::rollBack(impl_->fileName);
+    } catch (const std::runtime_error& error) {
+      throw Hdf5Exception("HDF5File : Cannot restore file " + impl_->fileName +
+                          " to its last saved state: " + error.what());
+    }
     impl_->file = impl_->openFile(impl_->accessList.get(), H5F_ACC_RDWR);
   } catch (...) {
     impl_->file = impl_->openFile(impl_->accessList.get(), H5F_ACC_RDONLY);
