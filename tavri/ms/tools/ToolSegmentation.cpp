@@ -7,7 +7,6 @@
 
 #include "tavri/Callback.h"
 #include "tavri/ForwardCallback.h"
-#include "tavri/NoCallback.h"
 #include "tavri/math/clustering/GenericClusterableAdapter.h"
 #include "tavri/math/clustering/IHierarchicalClustering.h"
 #include "tavri/math/clustering/IPartitionalClustering.h"
@@ -124,15 +123,8 @@ bool ToolSegmentation::run(Callback& callback) {
     // Intervals outside the mass axis only shorten the observations here.
     const auto ranges = pipeline::findIntervalRanges(*spectraGroup_, intervals_);
     for (const auto& region : regions_) {
-      auto meanSpectrum = region->getMeanSpectrum(normalization_);
-      if (!meanSpectrum) {
-        NoCallback quiet;
-        region->calculateMeanSpectrum(quiet);
-        meanSpectrum = region->getMeanSpectrum(normalization_);
-      }
-      if (!meanSpectrum) {
-        return fail(callback, "Mean spectrum for region " + region->getName().toString() + " cannot be calculated");
-      }
+      const auto meanSpectrum = getOrCalculateMeanSpectrum(*region, normalization_, callback);
+      if (!meanSpectrum) return false;
       const std::vector<double> intensities =
           dataSource_ == kMeanSpectra ? meanSpectrum->getIntensities() : meanSpectrum->getSkyline();
       boost::numeric::ublas::vector<double> spectrum(intensities.size());
