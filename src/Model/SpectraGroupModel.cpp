@@ -1,11 +1,11 @@
 #include "src/Model/SpectraGroupModel.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 
 #include <algorithm>
 
 #include "ProgressReporting/ProgressReportDialog.h"
+#include "src/Model/BookmarkValue.h"
 #include "src/Model/TavriLabModel.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
@@ -183,14 +183,8 @@ void SpectraGroupModel::saveState(tavri::ms::MetaInformation& state) {
 void SpectraGroupModel::restoreState(tavri::ms::MetaInformation& state) {
   state.enterGroup(ModelsBase::getName());
   const std::shared_ptr<tavri::ms::IStorage> storage = getModel() ? getModel()->getStorage() : nullptr;
-  const std::string id = state.getValue("ID");
-  std::shared_ptr<tavri::ms::SpectraGroup> spectraGroup;
-  if (!id.empty() && storage) spectraGroup = std::dynamic_pointer_cast<tavri::ms::SpectraGroup>(storage->getObject(id));
-  if (!spectraGroup && !id.empty()) {
-    QMessageBox::warning(nullptr, tr("Error"),
-                         tr("Failed to load SpectraGroup %0").replace("%0", QString::fromStdString(id)));
-  }
-  setSpectraGroup(spectraGroup);
+  setSpectraGroup(std::dynamic_pointer_cast<tavri::ms::SpectraGroup>(
+      findBookmarkedObject(getModel(), state.getValue("ID"), tr("Error"), tr("Failed to load SpectraGroup %0"))));
   const std::string normalizationId = state.getValue("NormalizationID");
   if (!normalizationId.empty() && storage) {
     // An id the project no longer knows keeps the normalisation the project marks active.

@@ -4,6 +4,8 @@
 
 #include <boost/signals2/connection.hpp>
 #include <boost/signals2/trackable.hpp>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,8 +13,9 @@ namespace tavri::ms {
 class IStorage;
 }
 
-/// Re-emits the open project's change signals as Qt signals, so that a change made on a worker
-/// thread reaches GUI receivers on the GUI thread. Subscriptions end with the observer.
+/// Re-emits the open project's change signals as Qt signals on the observer's thread: a change
+/// made there arrives during the storage call, one made on a worker thread afterwards, queued.
+/// Subscriptions end with the observer.
 class StorageObserver : public QObject, public boost::signals2::trackable {
   Q_OBJECT
 
@@ -23,7 +26,7 @@ public:
   /// Subscribes to the storage's seven signals; earlier subscriptions stay.
   void observe(tavri::ms::IStorage& storage);
   /// Ends every subscription made so far, so that a storage kept alive elsewhere no longer
-  /// reaches the receivers.
+  /// reaches the receivers, not even with changes already queued.
   void stopObserving();
 
 Q_SIGNALS:
@@ -36,7 +39,19 @@ Q_SIGNALS:
   void aboutToClose(tavri::ms::IStorage& storage);
 
 private:
+  void forwardAdded(std::uint64_t generation, const std::string& id, const std::string& type);
+  void forwardRemoved(std::uint64_t generation, const std::string& id, const std::string& type);
+  void forwardChanged(std::uint64_t generation, const std::string& id, const std::string& type);
+  void forwardLinked(std::uint64_t generation, const std::string& id, const std::string& type,
+                     const std::string& parentId, const std::string& parentType);
+  void forwardUnlinked(std::uint64_t generation, const std::string& id, const std::string& type,
+                       const std::string& parentId, const std::string& parentType);
+  void forwardGlobalChange(std::uint64_t generation);
+  void deliver(std::uint64_t generation, std::function<void()> emitSignal);
+
   std::vector<boost::signals2::connection> connections_;
+  // Subscriptions carry the generation they were made in; stopObserving starts a new one.
+  std::uint64_t generation_ = 0;
 };
 
 // Queued deliveries carry the texts; registered under the name "std::string" at run time.

@@ -266,7 +266,7 @@ std::string TavriLabModel::describeObject(const std::string& id) const {
   }
 }
 
-void TavriLabModel::notifyStorageUpdated(std::string, std::string) {
+void TavriLabModel::notifyStorageUpdated(std::string, std::string type) {
   tavriLabModelLog.info() << "Updating to storage updated";
   if (!storage_) return;
   try {
@@ -278,6 +278,7 @@ void TavriLabModel::notifyStorageUpdated(std::string, std::string) {
   }
   update();
   spectraGroupModel_.update();
+  if (type.empty() || type == "OpticalImage") opticalImageModel_.update();
 }
 
 void TavriLabModel::onStorageObjectAdded(std::string id, std::string type) {
@@ -337,6 +338,7 @@ void TavriLabModel::clear() {
   tavriLabModelLog.info() << "Clear";
   setActiveSpot(tavri::ms::NO_SPOT);
   spectraGroupModel_.clear();
+  opticalImageModel_.clear();
   initialRegistration_.reset();
   registration_.reset();
   setStorage(nullptr);

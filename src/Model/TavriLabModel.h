@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "src/Model/ModelsBase.h"
+#include "src/Model/OpticalImageModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/StorageObserver.h"
 #include "tavri/ms/MzRange.h"
@@ -69,6 +70,7 @@ public:
   const std::shared_ptr<tavri::ms::Registration>& getRegistration() const { return registration_; }
   void updateRegistrations();
 
+  OpticalImageModel& getOpticalImageModel() { return opticalImageModel_; }
   SpectraGroupModel& getSpectraGroupModel() { return spectraGroupModel_; }
   const SpectraGroupModel& getSpectraGroupModel() const { return spectraGroupModel_; }
 
@@ -130,6 +132,7 @@ private:
   int plotterLineWidth_ = 0;
   int plotterFontSize_ = 10;
   bool bookmarkRestoreCancelled_ = false;
+  OpticalImageModel opticalImageModel_{"OpticalImage", this, nullptr};
   // After the interval settings and quantiles: its first m/z image reads them while it is made.
   SpectraGroupModel spectraGroupModel_{"SpectraGroup", this, nullptr};
   std::unique_ptr<ViewAttributeSync> viewAttributeSync_;

@@ -66,8 +66,13 @@ TEST_F(StorageObserverTest, NothingArrivesAfterTheObserverOrItsSubscriptionsEnd)
   auto observer = std::make_unique<StorageObserver>();
   observer->observe(*storage_);
   listen(*observer);
+  // Still queued for the GUI thread when the subscriptions end.
+  std::thread worker([&] { storage_->objectAdded("0", "Region"); });
+  worker.join();
   observer->stopObserving();
   storage_->objectAdded("1", "Region");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(added_.empty());
   observer.reset();
   for (auto* signal : {&storage_->objectAdded, &storage_->objectRemoved, &storage_->objectChanged}) {
     (*signal)("1", "Region");

@@ -151,6 +151,27 @@ TEST_F(TavriLabModelTest, APreviousProjectNoLongerFeedsTheModel) {
   EXPECT_EQ(updated.count(), 0);
 }
 
+// A change of the previous project made on a worker is still on its way to the GUI thread when
+// the model switches; it must not reach the model after the switch.
+TEST_F(TavriLabModelTest, AChangeOfThePreviousProjectStillQueuedIsDropped) {
+  qRegisterMetaType<TavriLabModel::StorageUpdateType>("TavriLabModel::StorageUpdateType");
+  auto first = project("first.tvl");
+  model_.setStorage(first);
+  std::thread worker([&] { first->objectChanged("old-id", "Region"); });
+  worker.join();
+  model_.setStorage(project("second.tvl"));
+  QSignalSpy updated(&model_, &TavriLabModel::storageUpdated);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(updated.count(), 0);
+
+  // Changes of the open project still arrive.
+  std::thread current([&] { model_.getStorage()->objectChanged("new-id", "Region"); });
+  current.join();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(updated.count(), 1);
+  EXPECT_EQ(updated.at(0).at(0).value<std::string>(), "new-id");
+}
+
 TEST_F(TavriLabModelTest, ClearClosesTheProject) {
   model_.setStorage(project());
   model_.setActiveSpot(2);

@@ -1,0 +1,195 @@
+#include "src/Model/MzImageGenerator.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QListView>
+#include <QSpacerItem>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+#include "Common/WindowFlags.h"
+#include "ProgressReporting/ProgressReportDialog.h"
+#include "src/Model/ColorMapModel.h"
+#include "src/Model/MzImageModel.h"
+#include "src/Model/NamedColorMaps.h"
+#include "src/Model/SpectraGroupModel.h"
+#include "src/Model/StorageObjectBasicInformation.h"
+#include "src/Model/TavriLabModel.h"
+#include "tavri/ms/MzIntervals.h"
+#include "tavri/utils/Logger.h"
+
+
+namespace {
+
+const tavri::utils::Logger mzImageGeneratorLog("MzImageGenerator");
+
+// Item data of the order choices.
+enum MzImageGeneratorOrder { MZ_DESCENDING = 0, MZ_ASCENDING = 1, VALUE_ASCENDING = 2, VALUE_DESCENDING = 3 };
+
+double mzImageGeneratorCentre(const tavri::ms::MzRange::Interval& interval) {
+  return (interval.lower() + interval.upper()) / 2;
+}
+
+// The largest value among the points inside the interval; an interval without a point ranks
+// below every value.
+double mzImageGeneratorValue(const tavri::ms::MzRange::Interval& interval, const std::vector<double>& mzs,
+                             const std::vector<double>& values) {
+  double largest = -std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < mzs.size() && i < values.size(); ++i) {
+    if (interval.lower() <= mzs[i] && mzs[i] <= interval.upper()) largest = std::max(largest, values[i]);
+  }
+  return largest;
+}
+
+QHBoxLayout* mzImageGeneratorRow(QVBoxLayout* parent, const char* name, QLabel* label, QWidget* field) {
+  auto* row = new QHBoxLayout();
+  row->setObjectName(name);
+  row->addWidget(label);
+  row->addWidget(field);
+  parent->addLayout(row);
+  return row;
+}
+
+}  // namespace
+
+MzImageGenerator::MzImageGenerator(QWidget* parent) : QDialog(parent) {
+  setWindowFlags(withoutContextHelpButton(windowFlags()));
+  buildForm();
+  for (const QString& name : getColorMapNames()) {
+    if (name == "Gradient Custom") continue;
+    ColorMapModel preview("ColorMap", nullptr, nullptr);
+    preview.setColorMap(name, 0, 0);
+    colorMapBox_->addItem(QIcon(preview.createPixmap(32, 16)), name);
+  }
+}
+
+MzImageGenerator::~MzImageGenerator() = default;
+
+void MzImageGenerator::buildForm() {
+  setObjectName("MzImageGenerator");
+  resize(400, 163);
+  setWindowTitle(tr("m/z Image Generator"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setObjectName("verticalLayout");
+  layout->setSpacing(6);
+  layout->setContentsMargins(6, 6, 6, 6);
+
+  auto* label = new QLabel(tr("Auto generate m/z images from:"), this);
+  label->setObjectName("label");
+  layout->addWidget(label);
+  nameLabel_ = new QLabel(tr("Name"), this);
+  nameLabel_->setObjectName("nameLabel");
+  layout->addWidget(nameLabel_);
+
+  auto* generateLabel = new QLabel(tr("Generate"), this);
+  generateLabel->setObjectName("label_2");
+  generateLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+  amountSpinBox_ = new QSpinBox(this);
+  amountSpinBox_->setObjectName("amountSpinBox");
+  amountSpinBox_->setRange(1, 200);
+  amountSpinBox_->setSingleStep(10);
+  amountSpinBox_->setSuffix(tr(" Images"));
+  mzImageGeneratorRow(layout, "horizontalLayout", generateLabel, amountSpinBox_)->setContentsMargins(0, 0, 0, 0);
+
+  auto* colorMapLabel = new QLabel(tr("Colormap"), this);
+  colorMapLabel->setObjectName("label_3");
+  colorMapBox_ = new QComboBox(this);
+  colorMapBox_->setObjectName("colorMapBox");
+  colorMapBox_->setIconSize(QSize(32, 16));
+  if (auto* list = qobject_cast<QListView*>(colorMapBox_->view())) list->setSpacing(1);
+  mzImageGeneratorRow(layout, "horizontalLayout_2", colorMapLabel, colorMapBox_)->setContentsMargins(0, 0, 0, 0);
+
+  auto* sortLabel = new QLabel(tr("Sort by"), this);
+  sortLabel->setObjectName("label_4");
+  sortByBox_ = new QComboBox(this);
+  sortByBox_->setObjectName("sortByBox");
+  mzImageGeneratorRow(layout, "horizontalLayout_3", sortLabel, sortByBox_)->setContentsMargins(0, 0, 0, 0);
+
+  layout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+  buttonBox_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttonBox_->setObjectName("buttonBox");
+  layout->addWidget(buttonBox_);
+  connect(buttonBox_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(buttonBox_, &QDialogButtonBox::accepted, this, &MzImageGenerator::on_buttonBox_accepted);
+}
+
+void MzImageGenerator::setIntervals(ModelsBase* model, const Range& intervals) {
+  const auto* information = dynamic_cast<const StorageObjectBasicInformation*>(model);
+  if (!information || information->isNull()) return;
+  hasValueSource_ = false;
+  valueMzs_.clear();
+  values_.clear();
+  setSource(model->getModel(), information->getFullName().isEmpty() ? information->getName()
+                                                                    : information->getFullName(),
+            intervals);
+}
+
+void MzImageGenerator::setSource(TavriLabModel* model, const QString& name, const Range& intervals) {
+  model_ = model;
+  nameLabel_->setText(name);
+  sortByBox_->clear();
+  sortByBox_->addItem(tr("m/z value ascending"), MZ_ASCENDING);
+  sortByBox_->addItem(tr("m/z value descending"), MZ_DESCENDING);
+  intervals_ = intervals;
+  amountSpinBox_->setMaximum(static_cast<int>(intervals_.size()));
+  amountSpinBox_->setValue(static_cast<int>(intervals_.size()));
+}
+
+void MzImageGenerator::sortIntervals(int order) {
+  using Interval = tavri::ms::MzRange::Interval;
+  std::function<double(const Interval&)> key = mzImageGeneratorCentre;
+  if (order == VALUE_ASCENDING || order == VALUE_DESCENDING) {
+    key = [this](const Interval& interval) { return mzImageGeneratorValue(interval, valueMzs_, values_); };
+  }
+  std::vector<std::pair<double, Interval>> keyed;
+  keyed.reserve(intervals_.size());
+  for (const Interval& interval : intervals_) keyed.emplace_back(key(interval), interval);
+  const bool ascending = order == MZ_ASCENDING || order == VALUE_ASCENDING;
+  std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+    return ascending ? a.first < b.first : b.first < a.first;
+  });
+  for (std::size_t i = 0; i < keyed.size(); ++i) intervals_[i] = keyed[i].second;
+}
+
+void MzImageGenerator::on_buttonBox_accepted() {
+  const int order = sortByBox_->currentData().toInt();
+  if (!model_ || ((order == VALUE_ASCENDING || order == VALUE_DESCENDING) && !hasValueSource_)) return;
+  // Overlapping intervals are split, so that no image covers another's bins.
+  tavri::ms::normalizeIntervals(intervals_, model_->getIntervalWidth(), true);
+  sortIntervals(order);
+
+  hide();
+  ProgressReportDialog progress(this);
+  progress.show();
+  progress.getCallback().status(0, 0, tr("Creating m/z images, please wait...").toStdString());
+  const int count = amountSpinBox_->value();
+  mzImageGeneratorLog.info() << "Creating " << count << " m/z images";
+  ModelList<MzImageModel>& images = model_->getSpectraGroupModel().getMzImageModels();
+  images.beginBulkChange();
+  int made = 0;
+  for (const auto& interval : intervals_) {
+    MzImageModel* image = images.add();
+    image->setMzRange({interval});
+    image->getColorMapModel()->setColorMap(colorMapBox_->currentText(), 0, 0);
+    ++made;
+    if (made == count) break;
+    if (progress.getCallback().isCancelled()) {
+      mzImageGeneratorLog.info() << "cancelled image generation after " << made << " images";
+      break;
+    }
+    progress.getCallback().progress(100.0 / count * made);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  images.endBulkChange();
+  progress.getCallback().finished();
+  mzImageGeneratorLog.info() << "finished";
+  accept();
+}

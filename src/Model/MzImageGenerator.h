@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+
+#include <vector>
+
+#include "tavri/ms/MzRange.h"
+
+class QComboBox;
+class QDialogButtonBox;
+class QLabel;
+class QSpinBox;
+class ModelsBase;
+class TavriLabModel;
+
+/// Makes one m/z image per interval of a list in one go: the user chooses how many, their
+/// colour map and the order; the images are appended to the spectra group's image list.
+class MzImageGenerator : public QDialog {
+  Q_OBJECT
+
+public:
+  using Range = tavri::ms::MzRange::Range;
+
+  explicit MzImageGenerator(QWidget* parent = nullptr);
+  ~MzImageGenerator() override;
+
+  /// Takes the intervals picked from a model that shows a stored object (a component analysis);
+  /// nothing when the model shows none. Only the two m/z orders are offered.
+  void setIntervals(ModelsBase* model, const Range& intervals);
+
+public Q_SLOTS:
+  void on_buttonBox_accepted();
+
+private:
+  void buildForm();
+  void setSource(TavriLabModel* model, const QString& name, const Range& intervals);
+  void sortIntervals(int order);
+
+  QLabel* nameLabel_ = nullptr;
+  QSpinBox* amountSpinBox_ = nullptr;
+  QComboBox* colorMapBox_ = nullptr;
+  QComboBox* sortByBox_ = nullptr;
+  QDialogButtonBox* buttonBox_ = nullptr;
+  Range intervals_;
+  TavriLabModel* model_ = nullptr;
+  // The per-bin values that the value orders rank the intervals by.
+  std::vector<double> valueMzs_;
+  std::vector<double> values_;
+  bool hasValueSource_ = false;
+};
