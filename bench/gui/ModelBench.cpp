@@ -1,0 +1,214 @@
+// The GUI models on large projects. Targets: reloading an ion image of one interval of 3 bins
+// on a compressed project of 100,000 spots × 10,000 bins takes below 10 ms when the project
+// holds its bin-major copy ("images"), and an image keeps two doubles per spot; a global
+// change of a project of 10,000 objects, with 50 ion images shown, refreshes the models.
+// The big project is built once into /tmp/tavri-gui-model-bench and reused by later runs.
+// Reference: bench/reference/model_reload.py reads the same bins of the same file with h5py.
+//
+//   build/bench/tavri_gui_model_bench --benchmark_filter=MzImageReload
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <malloc.h>
+#include <vector>
+
+#include "bench/gui/GuiBenchEnvironment.h"
+#include "src/Model/SpectraGroupModel.h"
+#include "src/Model/TavriLabModel.h"
+#include "tavri/NoCallback.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/IntensityBlock.h"
+#include "tavri/ms/SpectraGroup.h"
+#include "tavri/ms/storage/hdf5/HDF5Storage.h"
+#include "tavri/ms/storage/hdf5/Hdf5StorageBuilder.h"
+#include "tests/tavri/ms/storage/hdf5/TestProject.h"
+
+namespace {
+
+constexpr std::uint64_t kModelBenchSpots = 100000;
+constexpr std::uint64_t kModelBenchBins = 10000;
+const std::filesystem::path kModelBenchFolder = "/tmp/tavri-gui-model-bench";
+
+// Bin b at m/z 100 + 0.1 b.
+double modelBenchMz(std::uint64_t bin) { return 100.0 + 0.1 * static_cast<double>(bin); }
+
+// One bin in 16 of each spectrum holds a value, the rest is 0: about what a processed
+// measurement compresses to.
+std::vector<float> modelBenchSpectrum(std::uint64_t spot) {
+  std::vector<float> intensities(kModelBenchBins, 0.0f);
+  for (std::uint64_t bin = spot % 16; bin < kModelBenchBins; bin += 16) {
+    intensities[bin] = static_cast<float>(1 + spot % 97 + bin % 13);
+  }
+  return intensities;
+}
+
+// Built once: the file is complete when its marker exists.
+std::string modelBenchBigProject() {
+  const std::filesystem::path file = kModelBenchFolder / "big.tvl";
+  const std::filesystem::path marker = kModelBenchFolder / "big.done";
+  if (std::filesystem::exists(marker)) return file.string();
+  std::filesystem::create_directories(kModelBenchFolder);
+  std::fprintf(stderr, "Building %s once (100,000 spots x 10,000 bins, compressed)...\n", file.c_str());
+  std::vector<double> massAxis(kModelBenchBins);
+  for (std::uint64_t bin = 0; bin < kModelBenchBins; ++bin) massAxis[bin] = modelBenchMz(bin);
+  {
+    tavri::ms::storage::hdf5::Hdf5StorageBuilder builder(file.string(), massAxis, kModelBenchSpots, "Spectra", true);
+    builder.addRaster(tavri::ms::TransformMatrix(), {50, 50});
+    for (std::uint64_t spot = 0; spot < kModelBenchSpots; ++spot) {
+      builder.addSpectrum(0, spot % 400, spot / 400, {}, modelBenchSpectrum(spot));
+    }
+    tavri::NoCallback callback;
+    builder.build(callback);
+  }
+  std::ofstream(marker.string()) << "done\n";
+  return file.string();
+}
+
+// 100 regions with 99 sub-regions each: 10,000 objects besides those every project has.
+std::string modelBenchObjectsProject() {
+  const std::filesystem::path file = kModelBenchFolder / "objects.tvl";
+  const std::filesystem::path marker = kModelBenchFolder / "objects.done";
+  if (std::filesystem::exists(marker)) return file.string();
+  std::filesystem::create_directories(kModelBenchFolder);
+  tavri::test::TestProject project(file.string());
+  project.spots(100, 100).bins(64);
+  for (int parent = 0; parent < 100; ++parent) {
+    const std::string parentId = "p" + std::to_string(parent);
+    project.region("/Regions", parentId, "Parent " + std::to_string(parent), {0, 1, 2});
+    for (int child = 0; child < 99; ++child) {
+      project.region("/Regions/" + parentId, parentId + "c" + std::to_string(child), "Child", {1});
+    }
+  }
+  project.write();
+  std::ofstream(marker.string()) << "done\n";
+  return file.string();
+}
+
+// The application model on a project with its spectra group shown.
+std::unique_ptr<TavriLabModel> modelBenchOpen(const std::string& fileName) {
+  auto model = std::make_unique<TavriLabModel>("Model", nullptr);
+  model->setStorage(tavri::ms::storage::hdf5::HDF5Storage::open(fileName));
+  model->getSpectraGroupModel().setSpectraGroup(model->getStorage()->getSpectraGroups());
+  return model;
+}
+
+// `count` intervals of 3 bins each (bins first - 1 .. first + 1), spread over the axis.
+MzImageModel::Range modelBenchIntervals(int count, std::uint64_t bins) {
+  MzImageModel::Range range;
+  for (int i = 0; i < count; ++i) {
+    const std::uint64_t centre = 1 + (bins - 2) * static_cast<std::uint64_t>(i) / static_cast<std::uint64_t>(count);
+    range.emplace_back(modelBenchMz(centre) - 0.11, modelBenchMz(centre) + 0.11);
+  }
+  return range;
+}
+
+// One model on the big project for every benchmark: a project opens once per process.
+TavriLabModel& modelBenchBigModel() {
+  static const std::unique_ptr<TavriLabModel> model = modelBenchOpen(modelBenchBigProject());
+  return *model;
+}
+
+// Heap bytes in use (small blocks and mapped large ones): what the program holds, not what the
+// allocator keeps for later.
+std::int64_t modelBenchHeapBytes() {
+  const struct mallinfo2 info = ::mallinfo2();
+  return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
+}
+
+// Argument: the number of intervals of 3 bins in the image. One interval moves between the ten
+// places of the ten-interval image from run to run, so that no run finds its bins in a cache.
+void MzImageReload(benchmark::State& state) {
+  TavriLabModel* model = &modelBenchBigModel();
+  // Narrower than the intervals: they stay as they are.
+  model->setIntervalWidth(tavri::ms::Quantity(0.01, tavri::ms::QuantityUnit::DALTON));
+  MzImageModel& image = *model->getSpectraGroupModel().getMzImageModels().at(0);
+  const MzImageModel::Range places = modelBenchIntervals(10, kModelBenchBins);
+  std::vector<MzImageModel::Range> ranges;
+  if (state.range(0) == 1) {
+    for (const auto& interval : places) ranges.push_back({interval});
+  } else {
+    ranges.push_back(modelBenchIntervals(static_cast<int>(state.range(0)), kModelBenchBins));
+  }
+  image.setMzRange(ranges.back());
+  std::size_t run = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    image.clear();
+    state.ResumeTiming();
+    image.setMzRange(ranges[run++ % ranges.size()]);
+  }
+  state.counters["spots"] = static_cast<double>(image.getIntensities().size());
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kModelBenchSpots));
+}
+BENCHMARK(MzImageReload)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The project read alone: the 3 bins of one interval, at each of the ten places in turn.
+void MzImageReadBins(benchmark::State& state) {
+  const auto spectraGroup = modelBenchBigModel().getSpectraGroupModel().getSpectraGroup();
+  tavri::ms::RowMajorIntensityBlock block;
+  std::uint64_t run = 0;
+  for (auto _ : state) {
+    const std::uint64_t centre = 1 + (kModelBenchBins - 2) * (run++ % 10) / 10;
+    spectraGroup->getIntensities(block, centre - 1, centre + 1, 0, tavri::ms::SpectraGroup::kToEnd);
+    benchmark::DoNotOptimize(block.data().begin());
+  }
+}
+BENCHMARK(MzImageReadBins)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Memory an image keeps: the heap growth over 20 new images of one interval each, per spot
+// and image, in doubles (the target is 2), once the project's chunk cache is full.
+void MzImageMemory(benchmark::State& state) {
+  TavriLabModel* model = &modelBenchBigModel();
+  model->setIntervalWidth(tavri::ms::Quantity(0.01, tavri::ms::QuantityUnit::DALTON));
+  auto& images = model->getSpectraGroupModel().getMzImageModels();
+  const MzImageModel::Range intervals = modelBenchIntervals(20, kModelBenchBins);
+  // Fills HDF5's chunk cache (64 MiB, more than 20 chunks of 16 ion images hold), so that its
+  // growth does not count as the images'.
+  for (const auto& interval : intervals) images.add()->setMzRange({interval});
+  double doublesPerSpot = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    while (images.size() > 1) images.removeAt(static_cast<int>(images.size()) - 1);
+    const std::int64_t before = modelBenchHeapBytes();
+    state.ResumeTiming();
+    for (const auto& interval : intervals) images.add()->setMzRange({interval});
+    state.PauseTiming();
+    doublesPerSpot = static_cast<double>(modelBenchHeapBytes() - before) / sizeof(double) /
+                     static_cast<double>(kModelBenchSpots) / static_cast<double>(intervals.size());
+    state.ResumeTiming();
+  }
+  state.counters["doubles_per_spot_image"] = doublesPerSpot;
+}
+BENCHMARK(MzImageMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// A global change (what a bulk change ends with) on a project of 10,000 objects with 50 images.
+void GlobalChangeWith50Images(benchmark::State& state) {
+  static const std::unique_ptr<TavriLabModel> model = modelBenchOpen(modelBenchObjectsProject());
+  auto& images = model->getSpectraGroupModel().getMzImageModels();
+  const MzImageModel::Range intervals = modelBenchIntervals(50, 64);
+  while (images.size() < 50) images.add()->setMzRange({intervals[images.size()]});
+  for (auto _ : state) {
+    model->getStorage()->globalChange();
+  }
+  state.counters["images"] = static_cast<double>(images.size());
+}
+BENCHMARK(GlobalChangeWith50Images)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QTemporaryDir home;
+  setUpGuiBenchEnvironment(home);
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
