@@ -126,6 +126,7 @@ void LabelsModel::setLabels(const std::shared_ptr<tavri::ms::Labels>& labels) {
   labels_ = labels;
   spots_ = tavri::ms::SpotList();
   classes_.clear();
+  labelVector_.clear();
   const QString nameBefore = StorageObjectBasicInformation::getName();
   StorageObjectBasicInformation::update(labels_);
   const bool nameChanged = nameBefore != StorageObjectBasicInformation::getName();
@@ -149,6 +150,7 @@ void LabelsModel::setLabels(const std::shared_ptr<tavri::ms::Labels>& labels) {
       labels_.reset();
       spots_ = tavri::ms::SpotList();
       classes_.clear();
+      labelVector_.clear();
       StorageObjectBasicInformation::update(nullptr);
     }
   } else {
@@ -172,18 +174,31 @@ void LabelsModel::setLabels(const std::shared_ptr<tavri::ms::Labels>& labels) {
 // value among them) would size per-class tables beyond any count of classes.
 void LabelsModel::takeClasses() {
   classes_.clear();
+  labelVector_.clear();
   if (!labels_) return;
-  std::size_t unlabelled = 0;
-  for (const std::size_t value : labels_->getLabelSet()) {
-    if (value < spots_.size()) {
-      classes_.insert(value);
-    } else if (value != tavri::ms::Labels::kNoLabel) {
-      ++unlabelled;
+  const std::size_t count = spots_.size();
+  labelVector_.reserve(count);
+  std::set<std::size_t> stray;
+  for (const std::uint64_t spot : spots_) {
+    const std::size_t value = labels_->getLabel(spot);
+    if (value < count) {
+      labelVector_.push_back(value);
+    } else {
+      if (value != tavri::ms::Labels::kNoLabel) stray.insert(value);
+      labelVector_.push_back(NO_CLASS);
     }
   }
-  if (unlabelled > 0) {
-    labelsModelLog.warning() << "Labels " << labels_->getName().toString() << ": " << unlabelled
-                             << " class values at or above the number of spots (" << spots_.size()
+  // Every class lies below the spot count: marks in a table of that size find them in one pass.
+  std::vector<bool> present(count, false);
+  for (const std::size_t value : labelVector_) {
+    if (value != NO_CLASS) present[value] = true;
+  }
+  for (std::size_t value = 0; value < count; ++value) {
+    if (present[value]) classes_.insert(classes_.end(), value);
+  }
+  if (!stray.empty()) {
+    labelsModelLog.warning() << "Labels " << labels_->getName().toString() << ": " << stray.size()
+                             << " class values at or above the number of spots (" << count
                              << ") are taken as unlabelled";
   }
 }
@@ -211,19 +226,10 @@ std::size_t LabelsModel::getClassOfSpot(std::uint64_t spot) const {
 std::vector<std::size_t> LabelsModel::getClassSizes() const {
   if (classes_.empty()) return {};
   std::vector<std::size_t> sizes(*classes_.rbegin() + 1, 0);
-  for (const std::uint64_t spot : spots_) {
-    const std::size_t value = getClassOfSpot(spot);
+  for (const std::size_t value : labelVector_) {
     if (value < sizes.size()) ++sizes[value];
   }
   return sizes;
-}
-
-std::vector<std::size_t> LabelsModel::getLabelVector() const {
-  std::vector<std::size_t> values;
-  if (!labels_) return values;
-  values.reserve(spots_.size());
-  for (const std::uint64_t spot : spots_) values.push_back(getClassOfSpot(spot));
-  return values;
 }
 
 tavri::math::clustering::MergeList LabelsModel::getMergeList() const {

@@ -58,8 +58,8 @@ public:
   std::size_t getClassOfSpot(std::uint64_t spot) const;
   /// Entry c counts the spots of class c, up to the largest class; empty without classes.
   std::vector<std::size_t> getClassSizes() const;
-  /// The class of every spot in the labels' spot order; empty without labels.
-  std::vector<std::size_t> getLabelVector() const;
+  /// The class of every spot in the labels' spot order (NO_CLASS for none); empty without labels.
+  const std::vector<std::size_t>& getLabelVector() const { return labelVector_; }
   /// Empty without labels.
   tavri::math::clustering::MergeList getMergeList() const;
   /// None unless interactive labels are shown.
@@ -138,4 +138,7 @@ private:
   ClassSet hidden_;
   ClassSet highlighted_;
   ClassSet classes_;
+  // The class of every spot, taken with the classes: views and counts read it often, and each
+  // look-up in the labels searches their spot index.
+  std::vector<std::size_t> labelVector_;
 };
