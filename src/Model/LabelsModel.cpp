@@ -442,7 +442,13 @@ void LabelsModel::mergeClasses(ClassSet classes) {
 void LabelsModel::reset(std::size_t node) {
   auto* labels = interactive();
   if (!labels) return;
-  labels->reset(node);
+  try {
+    labels->reset(node);
+  } catch (...) {
+    // The tree may stop part-way (more classes than spots); the classes follow it, the error goes on.
+    takeClasses();
+    throw;
+  }
   finishTreeOperation();
   labelsModelLog.info() << "emit resetted( " << node << " )";
   Q_EMIT resetted(static_cast<int>(node));

@@ -100,7 +100,8 @@ public:
   /// Merges every chosen class into the smallest, the others in descending order. All the
   /// classes at once are refused in a message box.
   void mergeClasses(ClassSet classes);
-  /// Back to the tree of the merge list cut into that many classes.
+  /// Back to the tree of the merge list cut into that many classes. A refusal of the tree
+  /// passes on, with the classes taken from where the tree stopped.
   void reset(std::size_t node);
   /// Drops the last operation.
   void undo();

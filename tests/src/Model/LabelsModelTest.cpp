@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "src/Model/TavriLabModel.h"
+#include "tavri/ms/ClusteringTreeException.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/InteractiveLabels.h"
 #include "tavri/ms/Labels.h"
@@ -323,6 +324,16 @@ TEST_F(LabelsModelTest, RefusalsOfTheTreeAreShownAndChangeNothing) {
   EXPECT_THAT(order_, testing::ElementsAre("merged 0,1"));
   EXPECT_THAT(labels().getHiddenClasses(), testing::ElementsAre(0u));
   EXPECT_THAT(labels().getLabelVector(), testing::ElementsAre(0u, 0u, 0u, 0u, 1u, 1u, 1u, 1u));
+}
+
+// Eight spots cannot make nine classes: the tree stops at eight and says why.
+TEST_F(LabelsModelTest, ResetBeyondTheSpotsPassesTheRefusalOnWithTheClassesReached) {
+  labels().setLabels(addTree());
+  EXPECT_THAT([this] { labels().reset(9); },
+              testing::ThrowsMessage<tavri::ms::ClusteringTreeException>(
+                  testing::StrEq("Classes with one element can not be split")));
+  EXPECT_EQ(labels().getClasses().size(), 8u);
+  EXPECT_THAT(labels().getLabelVector(), testing::ElementsAre(0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u));
 }
 
 TEST_F(LabelsModelTest, ExpandCollapseAndUndoTakeTheClassesAgain) {
