@@ -2,14 +2,14 @@
 // on a compressed project of 100,000 spots × 10,000 bins takes below 10 ms when the project
 // holds its bin-major copy ("images"), and an image keeps two doubles per spot; a global
 // change of a project of 10,000 objects, with 50 ion images shown, refreshes the models.
-// The big project is built once into /tmp/tavri-gui-model-bench and reused by later runs.
+// The big project is built once into tavri-gui-model-bench in the bench folder (TAVRI_BENCH_FOLDER,
+// else the system's temporary folder) and reused by later runs.
 // Reference: bench/reference/model_reload.py reads the same bins of the same file with h5py.
 //
-//   build/bench/tavri_gui_model_bench --benchmark_filter=MzImageReload
+//   build/bench/tavri_gui_bench --benchmark_filter='MzImage|GlobalChange'
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +19,7 @@
 #include <malloc.h>
 #include <vector>
 
-#include "bench/gui/GuiBenchEnvironment.h"
+#include "bench/BenchEnvironment.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "tavri/NoCallback.h"
@@ -34,7 +34,7 @@ namespace {
 
 constexpr std::uint64_t kModelBenchSpots = 100000;
 constexpr std::uint64_t kModelBenchBins = 10000;
-const std::filesystem::path kModelBenchFolder = "/tmp/tavri-gui-model-bench";
+std::filesystem::path modelBenchFolder() { return tavri::bench::benchFolder() / "tavri-gui-model-bench"; }
 
 // Bin b at m/z 100 + 0.1 b.
 double modelBenchMz(std::uint64_t bin) { return 100.0 + 0.1 * static_cast<double>(bin); }
@@ -51,10 +51,10 @@ std::vector<float> modelBenchSpectrum(std::uint64_t spot) {
 
 // Built once: the file is complete when its marker exists.
 std::string modelBenchBigProject() {
-  const std::filesystem::path file = kModelBenchFolder / "big.tvl";
-  const std::filesystem::path marker = kModelBenchFolder / "big.done";
+  const std::filesystem::path file = modelBenchFolder() / "big.tvl";
+  const std::filesystem::path marker = modelBenchFolder() / "big.done";
   if (std::filesystem::exists(marker)) return file.string();
-  std::filesystem::create_directories(kModelBenchFolder);
+  std::filesystem::create_directories(modelBenchFolder());
   std::fprintf(stderr, "Building %s once (100,000 spots x 10,000 bins, compressed)...\n", file.c_str());
   std::vector<double> massAxis(kModelBenchBins);
   for (std::uint64_t bin = 0; bin < kModelBenchBins; ++bin) massAxis[bin] = modelBenchMz(bin);
@@ -73,10 +73,10 @@ std::string modelBenchBigProject() {
 
 // 100 regions with 99 sub-regions each: 10,000 objects besides those every project has.
 std::string modelBenchObjectsProject() {
-  const std::filesystem::path file = kModelBenchFolder / "objects.tvl";
-  const std::filesystem::path marker = kModelBenchFolder / "objects.done";
+  const std::filesystem::path file = modelBenchFolder() / "objects.tvl";
+  const std::filesystem::path marker = modelBenchFolder() / "objects.done";
   if (std::filesystem::exists(marker)) return file.string();
-  std::filesystem::create_directories(kModelBenchFolder);
+  std::filesystem::create_directories(modelBenchFolder());
   tavri::test::TestProject project(file.string());
   project.spots(100, 100).bins(64);
   for (int parent = 0; parent < 100; ++parent) {
@@ -109,11 +109,20 @@ MzImageModel::Range modelBenchIntervals(int count, std::uint64_t bins) {
   return range;
 }
 
-// One model on the big project for every benchmark: a project opens once per process.
-TavriLabModel& modelBenchBigModel() {
-  static const std::unique_ptr<TavriLabModel> model = modelBenchOpen(modelBenchBigProject());
-  return *model;
-}
+// The models show progress dialogs: an application object for the benchmark's time, unless
+// one exists. The program's start-up benchmark makes its own afterwards.
+class ModelBenchApplication {
+public:
+  ModelBenchApplication() {
+    if (QCoreApplication::instance() == nullptr) application_ = std::make_unique<QApplication>(argc_, argv_);
+  }
+
+private:
+  int argc_ = 1;
+  char name_[16] = "tavri_gui_bench";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> application_;
+};
 
 // Heap bytes in use (small blocks and mapped large ones): what the program holds, not what the
 // allocator keeps for later.
@@ -125,7 +134,8 @@ std::int64_t modelBenchHeapBytes() {
 // Argument: the number of intervals of 3 bins in the image. One interval moves between the ten
 // places of the ten-interval image from run to run, so that no run finds its bins in a cache.
 void MzImageReload(benchmark::State& state) {
-  TavriLabModel* model = &modelBenchBigModel();
+  ModelBenchApplication application;
+  const std::unique_ptr<TavriLabModel> model = modelBenchOpen(modelBenchBigProject());
   // Narrower than the intervals: they stay as they are.
   model->setIntervalWidth(tavri::ms::Quantity(0.01, tavri::ms::QuantityUnit::DALTON));
   MzImageModel& image = *model->getSpectraGroupModel().getMzImageModels().at(0);
@@ -151,7 +161,9 @@ BENCHMARK(MzImageReload)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRea
 
 // The project read alone: the 3 bins of one interval, at each of the ten places in turn.
 void MzImageReadBins(benchmark::State& state) {
-  const auto spectraGroup = modelBenchBigModel().getSpectraGroupModel().getSpectraGroup();
+  ModelBenchApplication application;
+  const std::unique_ptr<TavriLabModel> model = modelBenchOpen(modelBenchBigProject());
+  const auto spectraGroup = model->getSpectraGroupModel().getSpectraGroup();
   tavri::ms::RowMajorIntensityBlock block;
   std::uint64_t run = 0;
   for (auto _ : state) {
@@ -165,7 +177,8 @@ BENCHMARK(MzImageReadBins)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Memory an image keeps: the heap growth over 20 new images of one interval each, per spot
 // and image, in doubles (the target is 2), once the project's chunk cache is full.
 void MzImageMemory(benchmark::State& state) {
-  TavriLabModel* model = &modelBenchBigModel();
+  ModelBenchApplication application;
+  const std::unique_ptr<TavriLabModel> model = modelBenchOpen(modelBenchBigProject());
   model->setIntervalWidth(tavri::ms::Quantity(0.01, tavri::ms::QuantityUnit::DALTON));
   auto& images = model->getSpectraGroupModel().getMzImageModels();
   const MzImageModel::Range intervals = modelBenchIntervals(20, kModelBenchBins);
@@ -190,7 +203,8 @@ BENCHMARK(MzImageMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealT
 
 // A global change (what a bulk change ends with) on a project of 10,000 objects with 50 images.
 void GlobalChangeWith50Images(benchmark::State& state) {
-  static const std::unique_ptr<TavriLabModel> model = modelBenchOpen(modelBenchObjectsProject());
+  ModelBenchApplication application;
+  const std::unique_ptr<TavriLabModel> model = modelBenchOpen(modelBenchObjectsProject());
   auto& images = model->getSpectraGroupModel().getMzImageModels();
   const MzImageModel::Range intervals = modelBenchIntervals(50, 64);
   while (images.size() < 50) images.add()->setMzRange({intervals[images.size()]});
@@ -202,13 +216,3 @@ void GlobalChangeWith50Images(benchmark::State& state) {
 BENCHMARK(GlobalChangeWith50Images)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QTemporaryDir home;
-  setUpGuiBenchEnvironment(home);
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -11,7 +11,6 @@
 #include <memory>
 #include <mutex>
 
-#include "bench/gui/GuiBenchEnvironment.h"
 #include "src/StartupOptions.h"
 #include "src/TaskProcessor.h"
 #include "src/setupLogging.h"
@@ -99,7 +98,11 @@ BENCHMARK(StartToEventLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QTemporaryDir home;
-  setUpGuiBenchEnvironment(home);
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+    qputenv(name, (home.path() + "/" + name).toUtf8());
+  }
   // The log benchmarks write through the program's own sink and filter.
   setupLogging((home.path() + "/TAVRI_Lab_bench").toStdString(), home.path().toStdString());
   benchmark::Initialize(&argc, argv);

@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Reference for MzImageReload (bench/gui/ModelBench.cpp): h5py reading the ion images of the
 same bins from the same project, the one the benchmark builds once into
-/tmp/tavri-gui-model-bench/big.tvl (100,000 spots x 10,000 bins, LZ4), and reducing them to one
+tavri-gui-model-bench/big.tvl of the bench folder (TAVRI_BENCH_FOLDER, else the temporary
+folder; 100,000 spots x 10,000 bins, LZ4), and reducing them to one
 value per spot (the maximum over the bins of all intervals), as the m/z image model does.
 
-    build/bench/tavri_gui_model_bench --benchmark_filter=MzImageReload   # builds the project
+    build/bench/tavri_gui_bench --benchmark_filter=MzImageReload   # builds the project
     /usr/bin/python3 bench/reference/model_reload.py [--file F] [--repeat R]
 
 The intervals are those of the benchmark: ten intervals of 3 bins, centred on bins
@@ -13,7 +14,9 @@ ion images), one read per interval. Prints name,n,d,threads,seconds with the med
 """
 
 import argparse
+import os
 import statistics
+import tempfile
 import time
 
 import h5py
@@ -45,7 +48,8 @@ def reload(images, centres):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--file", default="/tmp/tavri-gui-model-bench/big.tvl")
+    folder = os.environ.get("TAVRI_BENCH_FOLDER", tempfile.gettempdir())
+    parser.add_argument("--file", default=os.path.join(folder, "tavri-gui-model-bench", "big.tvl"))
     parser.add_argument("--repeat", type=int, default=20)
     args = parser.parse_args()
     print("name,n,d,threads,seconds")

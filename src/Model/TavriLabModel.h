@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "src/Model/LabelsModel.h"
 #include "src/Model/ModelsBase.h"
 #include "src/Model/OpticalImageModel.h"
 #include "src/Model/SpectraGroupModel.h"
@@ -71,6 +72,11 @@ public:
   void updateRegistrations();
 
   OpticalImageModel& getOpticalImageModel() { return opticalImageModel_; }
+
+  /// The project's "Labels" and "InteractiveLabels" changes refresh it through its update().
+  LabelsModel& getLabelsModel() { return labelsModel_; }
+  const LabelsModel& getLabelsModel() const { return labelsModel_; }
+
   SpectraGroupModel& getSpectraGroupModel() { return spectraGroupModel_; }
   const SpectraGroupModel& getSpectraGroupModel() const { return spectraGroupModel_; }
 
@@ -133,6 +139,7 @@ private:
   int plotterFontSize_ = 10;
   bool bookmarkRestoreCancelled_ = false;
   OpticalImageModel opticalImageModel_{"OpticalImage", this, nullptr};
+  LabelsModel labelsModel_{"Labels", this, nullptr};
   // After the interval settings and quantiles: its first m/z image reads them while it is made.
   SpectraGroupModel spectraGroupModel_{"SpectraGroup", this, nullptr};
   std::unique_ptr<ViewAttributeSync> viewAttributeSync_;
