@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ProgressReporting/ProgressReportDialog.h"
 #include "src/Model/ColorMapModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
@@ -175,6 +176,21 @@ TEST_F(MzImageGeneratorTest, OverlappingIntervalsAreSplitBeforeTheImagesAreMade)
               testing::ElementsAre(7, 70));
   EXPECT_THAT(std::vector<double>(made[1]->getIntensities().begin(), made[1]->getIntensities().end()),
               testing::ElementsAre(9, 90));
+}
+
+// The user cancels the progress dialog while the first image is made: it stays, no more follow,
+// and the generator closes as accepted.
+TEST_F(MzImageGeneratorTest, CancellingKeepsTheImagesMadeSoFar) {
+  open({100, 200, 300, 400, 500}, {{1, 2, 3, 4, 5}});
+  MzImageGenerator dialog;
+  dialog.setIntervals(&model_.getSpectraGroupModel(), mzImageGeneratorTestRange({300, 100, 500, 200, 400}));
+  fillIn(dialog, 3, "Jet", "m/z value ascending");
+  QObject::connect(&model_.getSpectraGroupModel().getMzImageModels(), &ModelListBase::added, &dialog, [&dialog] {
+    for (auto* progress : dialog.findChildren<ProgressReportDialog*>()) progress->getCallback().setCancelled();
+  });
+  pressOk(dialog);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_THAT(madeCentres(), testing::Pointwise(testing::DoubleNear(1e-9), std::vector<double>{100}));
 }
 
 TEST_F(MzImageGeneratorTest, WithoutASourceOkDoesNothing) {
