@@ -3,9 +3,11 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "src/Model/ModelsBase.h"
 #include "src/Model/SpectraGroupModel.h"
+#include "src/Model/SpectrumModel.h"
 #include "src/Model/StorageObserver.h"
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/Quantity.h"
@@ -74,6 +76,11 @@ public:
 
   ViewAttributeSync& getViewAttributeSync() const { return *viewAttributeSync_; }
 
+  /// The picked spectra; one, empty and current, when nothing was picked.
+  ModelList<SpectrumModel>& getSpectra() { return spectra_; }
+  /// The spot of every picked spectrum, in list order.
+  std::vector<tavri::ms::Spot> getSpectrumSpots() const;
+
 public Q_SLOTS:
   void clear() override;
   bool update() override;
@@ -106,6 +113,7 @@ Q_SIGNALS:
   void plotterFontSizeChanged(int size);
 
 private:
+  void addCurrentSpectrum();
   enum class IntervalChange { WIDTH, MODE, BOTH };
   void applyIntervalChange(IntervalChange change, bool widthChanged, bool modeChanged);
   void readIntervalSettings();
@@ -132,5 +140,7 @@ private:
   bool bookmarkRestoreCancelled_ = false;
   // After the interval settings and quantiles: its first m/z image reads them while it is made.
   SpectraGroupModel spectraGroupModel_{"SpectraGroup", this, nullptr};
+  // After the spectra group model: spectrum models follow its signals.
+  ModelList<SpectrumModel> spectra_{"Spectra", this, nullptr};
   std::unique_ptr<ViewAttributeSync> viewAttributeSync_;
 };
