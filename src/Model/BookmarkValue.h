@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <locale>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace tavri::ms {
@@ -19,3 +21,16 @@ double bookmarkTextToDouble(const std::string& text);
 /// the text, %0 replaced by the id.
 std::shared_ptr<tavri::ms::StorageObject> findBookmarkedObject(const TavriLabModel* model, const std::string& id,
                                                                const QString& title, const QString& failureText);
+
+/// Reads a number that is the whole text, independent of the user's locale; false (and the
+/// value untouched) when the text is empty or something else.
+template <typename T>
+bool readBookmarkNumber(const std::string& text, T& value) {
+  std::istringstream stream(text);
+  stream.imbue(std::locale::classic());
+  T read{};
+  stream >> read;
+  if (stream.fail() || !stream.eof()) return false;
+  value = read;
+  return true;
+}
