@@ -21,6 +21,7 @@
 #include "src/Model/MzImageModel.h"
 #include "src/Model/NamedColorMaps.h"
 #include "src/Model/SpectraGroupModel.h"
+#include "src/Model/SpectrumModel.h"
 #include "src/Model/StorageObjectBasicInformation.h"
 #include "src/Model/TavriLabModel.h"
 #include "tavri/ms/MzIntervals.h"
@@ -40,11 +41,12 @@ double mzImageGeneratorCentre(const tavri::ms::MzRange::Interval& interval) {
 
 // The largest value among the points inside the interval; an interval without a point ranks
 // below every value.
-double mzImageGeneratorValue(const tavri::ms::MzRange::Interval& interval, const std::vector<double>& mzs,
-                             const std::vector<double>& values) {
+double mzImageGeneratorValue(const tavri::ms::MzRange::Interval& interval, const SpectrumModel& values) {
+  const auto& mzs = values.getMzValues();
+  const auto& intensities = values.getIntensities();
   double largest = -std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i < mzs.size() && i < values.size(); ++i) {
-    if (interval.lower() <= mzs[i] && mzs[i] <= interval.upper()) largest = std::max(largest, values[i]);
+  for (std::size_t i = 0; i < mzs.size() && i < intensities.size(); ++i) {
+    if (interval.lower() <= mzs[i] && mzs[i] <= interval.upper()) largest = std::max(largest, intensities[i]);
   }
   return largest;
 }
@@ -124,9 +126,7 @@ void MzImageGenerator::buildForm() {
 void MzImageGenerator::setIntervals(ModelsBase* model, const Range& intervals) {
   const auto* information = dynamic_cast<const StorageObjectBasicInformation*>(model);
   if (!information || information->isNull()) return;
-  hasValueSource_ = false;
-  valueMzs_.clear();
-  values_.clear();
+  values_ = nullptr;
   setSource(model->getModel(), information->getFullName().isEmpty() ? information->getName()
                                                                     : information->getFullName(),
             intervals);
@@ -147,7 +147,7 @@ void MzImageGenerator::sortIntervals(int order) {
   using Interval = tavri::ms::MzRange::Interval;
   std::function<double(const Interval&)> key = mzImageGeneratorCentre;
   if (order == VALUE_ASCENDING || order == VALUE_DESCENDING) {
-    key = [this](const Interval& interval) { return mzImageGeneratorValue(interval, valueMzs_, values_); };
+    key = [this](const Interval& interval) { return mzImageGeneratorValue(interval, *values_); };
   }
   std::vector<std::pair<double, Interval>> keyed;
   keyed.reserve(intervals_.size());
@@ -161,7 +161,7 @@ void MzImageGenerator::sortIntervals(int order) {
 
 void MzImageGenerator::on_buttonBox_accepted() {
   const int order = sortByBox_->currentData().toInt();
-  if (!model_ || ((order == VALUE_ASCENDING || order == VALUE_DESCENDING) && !hasValueSource_)) return;
+  if (!model_ || ((order == VALUE_ASCENDING || order == VALUE_DESCENDING) && !values_)) return;
   // Overlapping intervals are split, so that no image covers another's bins.
   tavri::ms::normalizeIntervals(intervals_, model_->getIntervalWidth(), true);
   sortIntervals(order);

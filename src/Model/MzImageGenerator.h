@@ -2,14 +2,13 @@
 
 #include <QDialog>
 
-#include <vector>
-
 #include "tavri/ms/MzRange.h"
 
 class QComboBox;
 class QDialogButtonBox;
 class QLabel;
 class QSpinBox;
+class SpectrumModel;
 class ModelsBase;
 class TavriLabModel;
 
@@ -43,8 +42,6 @@ private:
   QDialogButtonBox* buttonBox_ = nullptr;
   Range intervals_;
   TavriLabModel* model_ = nullptr;
-  // The per-bin values that the value orders rank the intervals by.
-  std::vector<double> valueMzs_;
-  std::vector<double> values_;
-  bool hasValueSource_ = false;
+  // The per-bin values that the value orders rank the intervals by (those of an m/z range).
+  const SpectrumModel* values_ = nullptr;
 };
