@@ -1,9 +1,9 @@
 #include "tavri/ms/pipeline/findpeaks/MeanSpectraReader.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "tavri/Assert.h"
+#include "tavri/ms/pipeline/pushClone.h"
 
 namespace tavri::ms::pipeline::findpeaks {
 
@@ -34,12 +34,7 @@ void MeanSpectraReader::execute(Callback& callback) {
   massAxis->getPositions(positions);
   boost::numeric::ublas::vector<double> massValues(positions.size());
   std::copy(positions.begin(), positions.end(), massValues.begin());
-  // The iterator travels as the one object pushed, which the closed-port check of the
-  // copying push does not cover.
-  if (spectraOutput_.isClosed()) {
-    throw std::logic_error("Port is already closed");
-  }
-  spectraOutput_.push(std::make_shared<std::unique_ptr<AbstractSpectraIterator>>(iterator.clone()));
+  pushClone(spectraOutput_, iterator);
   massValuesOutput_.push(massValues);
   massAxisOutput_.push(massAxis);
   callback.finished();
