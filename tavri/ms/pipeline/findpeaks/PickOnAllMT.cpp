@@ -29,6 +29,45 @@ void pickOnAllMTIdle(unsigned& rounds) {
   }
 }
 
+// One thread's way to the item's callback: its reports reach that callback one at a time, so
+// callbacks that keep state between calls (the pipeline's step callback, recording ones)
+// serve several threads. Each thread has its own, so that their error flags are not shared.
+class PickOnAllMTCallback : public Callback {
+public:
+  PickOnAllMTCallback(Callback& parent, std::mutex& mutex) : parent_(parent), mutex_(mutex) {}
+
+  bool progress(double percent) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return parent_.progress(percent);
+  }
+  void status(std::uint64_t step, std::uint64_t lastStepIndex, const std::string& text) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    parent_.status(step, lastStepIndex, text);
+  }
+  void warning(const std::string& text) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    parent_.warning(text);
+  }
+  void finished() override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    parent_.finished();
+  }
+  bool isCancelled() override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return parent_.isCancelled();
+  }
+
+protected:
+  void onError(const std::string& text) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    parent_.error(text);
+  }
+
+private:
+  Callback& parent_;
+  std::mutex& mutex_;
+};
+
 }  // namespace
 
 // What the producer, the reporter and the workers of a run share. The entries are made once,
@@ -58,11 +97,11 @@ struct PickOnAllMT::Shared {
   }
 
   // True once the run is to end: cancelled, asked to stop through progress, or failed.
-  bool shouldStop() {
+  bool shouldStop(Callback& threadCallback) {
     if (stop.load()) {
       return true;
     }
-    if (callback->isCancelled()) {
+    if (threadCallback.isCancelled()) {
       stop = true;
       return true;
     }
@@ -87,6 +126,7 @@ struct PickOnAllMT::Shared {
   std::atomic<std::uint64_t> processed{0};
   std::atomic<bool> stop{false};
   Callback* callback = nullptr;
+  std::mutex callbackMutex;
   // The reporter waits on it between its reports, so that it ends as soon as it is told.
   std::mutex reporterMutex;
   std::condition_variable reporterWake;
@@ -132,14 +172,18 @@ void PickOnAllMT::execute(Callback& callback) {
   const auto spectraToPick = static_cast<double>(count / stride + (count % stride == 0 ? 0 : 1));
 
   shared_->start(callback);
+  std::vector<std::unique_ptr<PickOnAllMTCallback>> workerCallbacks;
   std::thread producer;
   std::thread reporter;
   try {
     producer = std::thread([this, &spectra, stride] { produce(*spectra, stride); });
     reporter = std::thread([this, spectraToPick] { report(spectraToPick); });
     for (unsigned i = 0; i < numberOfWorker; ++i) {
-      workers_.push_back(std::make_shared<PickOnAllMTWorker>(selection, bins, callback));
-      threads_.emplace_back([this, worker = workers_.back()] { work(*worker); });
+      workerCallbacks.push_back(std::make_unique<PickOnAllMTCallback>(callback, shared_->callbackMutex));
+      workers_.push_back(std::make_shared<PickOnAllMTWorker>(selection, bins, *workerCallbacks.back()));
+      threads_.emplace_back([this, worker = workers_.back(), workerCallback = workerCallbacks.back().get()] {
+        work(*worker, *workerCallback);
+      });
     }
   } catch (...) {
     shared_->stop = true;
@@ -162,6 +206,7 @@ void PickOnAllMT::execute(Callback& callback) {
 
 void PickOnAllMT::produce(AbstractSpectraIterator& spectra, std::uint64_t stride) {
   Shared& shared = *shared_;
+  PickOnAllMTCallback callback(*shared.callback, shared.callbackMutex);
   try {
     std::uint64_t skip = 0;
     do {
@@ -175,7 +220,7 @@ void PickOnAllMT::produce(AbstractSpectraIterator& spectra, std::uint64_t stride
       PickOnAllMTSpectrum* entry = nullptr;
       unsigned rounds = 0;
       while (!shared.free.pop(entry)) {
-        if (shared.shouldStop()) {
+        if (shared.shouldStop(callback)) {
           return;
         }
         pickOnAllMTIdle(rounds);
@@ -187,7 +232,7 @@ void PickOnAllMT::produce(AbstractSpectraIterator& spectra, std::uint64_t stride
         throw;
       }
       shared.queued.bounded_push(entry);
-    } while (spectra.next() && !shared.shouldStop());
+    } while (spectra.next() && !shared.shouldStop(callback));
   } catch (const std::exception& e) {
     shared.fail(e.what());
   } catch (...) {
@@ -195,11 +240,11 @@ void PickOnAllMT::produce(AbstractSpectraIterator& spectra, std::uint64_t stride
   }
 }
 
-void PickOnAllMT::work(PickOnAllMTWorker& worker) {
+void PickOnAllMT::work(PickOnAllMTWorker& worker, Callback& callback) {
   Shared& shared = *shared_;
   try {
     unsigned rounds = 0;
-    while (!shared.shouldStop()) {
+    while (!shared.shouldStop(callback)) {
       // Read before the pop: once the producer has ended, an empty stack stays empty.
       const bool producerEnded = shared.producerRunning.load() == 0;
       PickOnAllMTSpectrum* entry = nullptr;
@@ -228,16 +273,17 @@ void PickOnAllMT::work(PickOnAllMTWorker& worker) {
 
 void PickOnAllMT::report(double spectraToPick) {
   Shared& shared = *shared_;
+  PickOnAllMTCallback callback(*shared.callback, shared.callbackMutex);
   try {
     std::unique_lock<std::mutex> lock(shared.reporterMutex);
     while (shared.reporterRunning) {
       lock.unlock();
       const double percent = 100.0 * static_cast<double>(shared.processed.load()) / spectraToPick;
-      if (shared.callback->progress(percent)) {
+      if (callback.progress(percent)) {
         shared.stop = true;
         return;
       }
-      if (shared.shouldStop()) {
+      if (shared.shouldStop(callback)) {
         return;
       }
       lock.lock();

@@ -39,7 +39,8 @@ public:
   /// picking; the histogram of the spectra picked so far is still pushed. An exception of the
   /// selection or of the reading (also a peak outside the spectrum) is reported through
   /// Callback::error after every thread has ended; nothing is pushed then and finished is not
-  /// reported. "Port is already closed" on a second run.
+  /// reported. The threads' reports and cancellation queries reach the callback one at a
+  /// time, so it needs no lock of its own. "Port is already closed" on a second run.
   void execute(Callback& callback) override;
 
   /// Where the number of hardware threads h comes from (std::thread::hardware_concurrency by
@@ -57,7 +58,7 @@ private:
   struct Shared;
 
   void produce(AbstractSpectraIterator& spectra, std::uint64_t stride);
-  void work(PickOnAllMTWorker& worker);
+  void work(PickOnAllMTWorker& worker, Callback& callback);
   void report(double spectraToPick);
   void joinThreads(std::thread& producer, std::thread& reporter);
 

@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tavri/ms/SpectraGroup.h"
@@ -203,6 +204,51 @@ TEST(PickOnAllMT, ACancelledRunPushesThePartialHistogram) {
   EXPECT_LE(total, 7.0);
   EXPECT_EQ(log.finished_, 1);
   EXPECT_TRUE(log.errors_.empty());
+}
+
+// Notes whether two calls were ever inside it at once; each call gives way to the other threads
+// while inside, so that calls that are not kept apart meet.
+class OverlapLog : public Callback {
+public:
+  bool progress(double) override { return enter(); }
+  void status(std::uint64_t, std::uint64_t, const std::string&) override { enter(); }
+  void warning(const std::string&) override { enter(); }
+  void finished() override { enter(); }
+  bool isCancelled() override { return enter(); }
+
+  std::atomic<bool> overlapped_{false};
+
+protected:
+  void onError(const std::string&) override { enter(); }
+
+private:
+  bool enter() {
+    if (++inside_ > 1) overlapped_ = true;
+    for (int i = 0; i < 20; ++i) std::this_thread::yield();
+    --inside_;
+    return false;
+  }
+
+  std::atomic<int> inside_{0};
+};
+
+TEST(PickOnAllMT, TheCallbackIsCalledByOneThreadAtATime) {
+  OverlapLog log;
+  // The selection reports through the callback it is handed, from every worker.
+  class ReportingSelection : public algorithms::IPeakSelection {
+  public:
+    std::set<std::uint64_t> selectPeaks(const Spectrum&, Callback& callback) override {
+      callback.status(0, 0, "Selecting");
+      callback.warning("Few peaks");
+      callback.progress(50.0);
+      return {0};
+    }
+  };
+  PickingRun run(std::make_unique<VectorSpectraIterator>(unitSpectra(400, 4)), 1,
+                 std::make_shared<ReportingSelection>(), 8);
+  run.item.run(log);
+  EXPECT_EQ(run.counts(), (std::vector<double>{400, 0, 0, 0}));
+  EXPECT_FALSE(log.overlapped_);
 }
 
 // More spectra than the stack holds, and the only worker held up in its first spectrum until
