@@ -331,6 +331,7 @@ void TavriLabModel::clear() {
   tavriLabModelLog.info() << "Clear";
   spectra_.clear();
   addCurrentSpectrum();
+  mzRangeModel_.clear();
   setActiveSpot(tavri::ms::NO_SPOT);
   spectraGroupModel_.clear();
   initialRegistration_.reset();

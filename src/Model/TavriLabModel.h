@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/Model/ModelsBase.h"
+#include "src/Model/MzRangeModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/SpectrumModel.h"
 #include "src/Model/StorageObserver.h"
@@ -76,6 +77,7 @@ public:
 
   ViewAttributeSync& getViewAttributeSync() const { return *viewAttributeSync_; }
 
+  MzRangeModel& getMzRangeModel() { return mzRangeModel_; }
   /// The picked spectra; one, empty and current, when nothing was picked.
   ModelList<SpectrumModel>& getSpectra() { return spectra_; }
   /// The spot of every picked spectrum, in list order.
@@ -141,6 +143,7 @@ private:
   // After the interval settings and quantiles: its first m/z image reads them while it is made.
   SpectraGroupModel spectraGroupModel_{"SpectraGroup", this, nullptr};
   // After the spectra group model: spectrum models follow its signals.
+  MzRangeModel mzRangeModel_{"MzRange", this, QColor(Qt::red), nullptr};
   ModelList<SpectrumModel> spectra_{"Spectra", this, nullptr};
   std::unique_ptr<ViewAttributeSync> viewAttributeSync_;
 };
