@@ -333,6 +333,7 @@ void TavriLabModel::clear() {
   addCurrentSpectrum();
   mzRangeModel_.clear();
   setActiveSpot(tavri::ms::NO_SPOT);
+  componentAnalysisModel_.clear();
   spectraGroupModel_.clear();
   initialRegistration_.reset();
   registration_.reset();

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/Model/ComponentAnalysisModel.h"
 #include "src/Model/ModelsBase.h"
 #include "src/Model/MzRangeModel.h"
 #include "src/Model/SpectraGroupModel.h"
@@ -78,6 +79,7 @@ public:
   ViewAttributeSync& getViewAttributeSync() const { return *viewAttributeSync_; }
 
   MzRangeModel& getMzRangeModel() { return mzRangeModel_; }
+  ComponentAnalysisModel& getComponentAnalysisModel() { return componentAnalysisModel_; }
   /// The picked spectra; one, empty and current, when nothing was picked.
   ModelList<SpectrumModel>& getSpectra() { return spectra_; }
   /// The spot of every picked spectrum, in list order.
@@ -144,6 +146,7 @@ private:
   SpectraGroupModel spectraGroupModel_{"SpectraGroup", this, nullptr};
   // After the spectra group model: spectrum models follow its signals.
   MzRangeModel mzRangeModel_{"MzRange", this, QColor(Qt::red), nullptr};
+  ComponentAnalysisModel componentAnalysisModel_{"ComponentAnalysis", this, nullptr};
   ModelList<SpectrumModel> spectra_{"Spectra", this, nullptr};
   std::unique_ptr<ViewAttributeSync> viewAttributeSync_;
 };
