@@ -43,7 +43,9 @@ std::vector<tavri::ms::Spot> TavriLabModel::getSpectrumSpots() const {
   return spots;
 }
 
-TavriLabModel::~TavriLabModel() = default;
+// The members' destructors still write into the project (the labels' "State"): this model,
+// half destroyed, must not hear of it.
+TavriLabModel::~TavriLabModel() { observer_.stopObserving(); }
 
 void TavriLabModel::saveState(tavri::ms::MetaInformation&) {}
 
@@ -335,6 +337,7 @@ void TavriLabModel::clear() {
   setActiveSpot(tavri::ms::NO_SPOT);
   componentAnalysisModel_.clear();
   spectraGroupModel_.clear();
+  labelsModel_.clear();
   initialRegistration_.reset();
   registration_.reset();
   setStorage(nullptr);
