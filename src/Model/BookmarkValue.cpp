@@ -1,13 +1,7 @@
 #include "src/Model/BookmarkValue.h"
 
-#include <QMessageBox>
-
 #include <locale>
 #include <sstream>
-
-#include "src/Model/TavriLabModel.h"
-#include "tavri/ms/IStorage.h"
-#include "tavri/ms/StorageObject.h"
 
 std::string toBookmarkText(double value) {
   std::ostringstream text;
@@ -22,13 +16,4 @@ double bookmarkTextToDouble(const std::string& text) {
   double value = 0;
   stream >> value;
   return stream.fail() ? 0.0 : value;
-}
-
-std::shared_ptr<tavri::ms::StorageObject> findBookmarkedObject(const TavriLabModel* model, const std::string& id,
-                                                               const QString& title, const QString& failureText) {
-  if (id.empty()) return nullptr;
-  std::shared_ptr<tavri::ms::StorageObject> object;
-  if (model && model->getStorage()) object = model->getStorage()->getObject(id);
-  if (!object) QMessageBox::warning(nullptr, title, QString(failureText).replace("%0", QString::fromStdString(id)));
-  return object;
 }

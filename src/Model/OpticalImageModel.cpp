@@ -1,9 +1,7 @@
 #include "src/Model/OpticalImageModel.h"
 
-#include <utility>
-
 #include "Common/ImageLoader.h"
-#include "src/Model/BookmarkValue.h"
+#include "src/Model/BookmarkObject.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/notificationmanager/NotificationManager.h"
 #include "tavri/TavriException.h"
@@ -18,11 +16,6 @@ namespace {
 
 const tavri::utils::Logger opticalImageModelLog("OpticalImageModel");
 
-// The id and name as shown, to tell whether a change of image changed them.
-std::pair<std::string, QString> opticalImageModelShown(const StorageObjectBasicInformation& information) {
-  return {information.getId(), information.getName()};
-}
-
 }  // namespace
 
 OpticalImageModel::OpticalImageModel(const std::string& name, TavriLabModel* model, QObject* parent)
@@ -32,14 +25,12 @@ OpticalImageModel::~OpticalImageModel() = default;
 
 void OpticalImageModel::setOpticalImage(const std::shared_ptr<tavri::ms::OpticalImage>& opticalImage) {
   if (opticalImage && opticalImage_ && opticalImage->getId() == opticalImage_->getId()) return;
-  const auto shownBefore = opticalImageModelShown(*this);
   opticalImage_ = opticalImage;
   image_ = QImage();
   worldToPixel_ = tavri::ms::TransformMatrix();
   pixelToWorld_ = tavri::ms::TransformMatrix();
   if (opticalImage_ && !placeImage()) opticalImage_.reset();
-  StorageObjectBasicInformation::update(opticalImage_);
-  const bool nameChangedNow = shownBefore != opticalImageModelShown(*this);
+  const bool nameChangedNow = updateShown(opticalImage_);
   opticalImageModelLog.info() << "emit opticalImageChanged";
   Q_EMIT opticalImageChanged();
   opticalImageModelLog.info() << "done emit opticalImageChanged";
@@ -70,13 +61,11 @@ bool OpticalImageModel::placeImage() {
 void OpticalImageModel::clear() { setOpticalImage(nullptr); }
 
 bool OpticalImageModel::update() {
-  if (opticalImage_ && (!opticalImage_->getStorage() || !opticalImage_->exists() || opticalImage_->isRemoved())) {
+  if (opticalImage_ && !isPresent(*opticalImage_)) {
     clear();
     return false;
   }
-  const auto shownBefore = opticalImageModelShown(*this);
-  StorageObjectBasicInformation::update(opticalImage_);
-  if (shownBefore != opticalImageModelShown(*this)) Q_EMIT nameChanged();
+  if (updateShown(opticalImage_)) Q_EMIT nameChanged();
   return true;
 }
 
@@ -89,8 +78,8 @@ void OpticalImageModel::saveState(tavri::ms::MetaInformation& state) {
 
 void OpticalImageModel::restoreState(tavri::ms::MetaInformation& state) {
   state.enterGroup(ModelsBase::getName());
-  setOpticalImage(std::dynamic_pointer_cast<tavri::ms::OpticalImage>(
-      findBookmarkedObject(getModel(), state.getValue("ID"), tr("Error"), tr("Failed to load RegisteredImage %0"))));
+  setOpticalImage(restoreBookmarkObject<tavri::ms::OpticalImage>(getModel(), state, tr("Error"),
+                                                                  tr("Failed to load RegisteredImage %0")));
   transparency_.restoreState(state);
   state.leaveGroup();
 }
