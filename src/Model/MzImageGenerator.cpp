@@ -19,9 +19,9 @@
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "src/Model/ColorMapModel.h"
 #include "src/Model/MzImageModel.h"
+#include "src/Model/MzRangeModel.h"
 #include "src/Model/NamedColorMaps.h"
 #include "src/Model/SpectraGroupModel.h"
-#include "src/Model/SpectrumModel.h"
 #include "src/Model/StorageObjectBasicInformation.h"
 #include "src/Model/TavriLabModel.h"
 #include "tavri/ms/MzIntervals.h"
@@ -49,6 +49,10 @@ double mzImageGeneratorValue(const tavri::ms::MzRange::Interval& interval, const
     if (interval.lower() <= mzs[i] && mzs[i] <= interval.upper()) largest = std::max(largest, intensities[i]);
   }
   return largest;
+}
+
+QString mzImageGeneratorSourceName(const StorageObjectBasicInformation& source) {
+  return source.getFullName().isEmpty() ? source.getName() : source.getFullName();
 }
 
 QHBoxLayout* mzImageGeneratorRow(QVBoxLayout* parent, const char* name, QLabel* label, QWidget* field) {
@@ -123,13 +127,21 @@ void MzImageGenerator::buildForm() {
   connect(buttonBox_, &QDialogButtonBox::accepted, this, &MzImageGenerator::on_buttonBox_accepted);
 }
 
+void MzImageGenerator::setMzRangeModel(MzRangeModel* model) {
+  if (!model || !model->getMzRange()) return;
+  setSource(model->getModel(), mzImageGeneratorSourceName(*model), model->getRanges());
+  mzRangeModel_ = model;
+  if (model->getSpectrumModel().isNull()) return;
+  const QString description = model->getDataDescription();
+  sortByBox_->addItem(description + tr(" ascending"), VALUE_ASCENDING);
+  sortByBox_->addItem(description + tr(" descending"), VALUE_DESCENDING);
+}
+
 void MzImageGenerator::setIntervals(ModelsBase* model, const Range& intervals) {
   const auto* information = dynamic_cast<const StorageObjectBasicInformation*>(model);
   if (!information || information->isNull()) return;
-  values_ = nullptr;
-  setSource(model->getModel(), information->getFullName().isEmpty() ? information->getName()
-                                                                    : information->getFullName(),
-            intervals);
+  setSource(model->getModel(), mzImageGeneratorSourceName(*information), intervals);
+  mzRangeModel_ = nullptr;
 }
 
 void MzImageGenerator::setSource(TavriLabModel* model, const QString& name, const Range& intervals) {
@@ -147,7 +159,9 @@ void MzImageGenerator::sortIntervals(int order) {
   using Interval = tavri::ms::MzRange::Interval;
   std::function<double(const Interval&)> key = mzImageGeneratorCentre;
   if (order == VALUE_ASCENDING || order == VALUE_DESCENDING) {
-    key = [this](const Interval& interval) { return mzImageGeneratorValue(interval, *values_); };
+    key = [this](const Interval& interval) {
+      return mzImageGeneratorValue(interval, mzRangeModel_->getSpectrumModel());
+    };
   }
   std::vector<std::pair<double, Interval>> keyed;
   keyed.reserve(intervals_.size());
@@ -161,7 +175,7 @@ void MzImageGenerator::sortIntervals(int order) {
 
 void MzImageGenerator::on_buttonBox_accepted() {
   const int order = sortByBox_->currentData().toInt();
-  if (!model_ || ((order == VALUE_ASCENDING || order == VALUE_DESCENDING) && !values_)) return;
+  if (!model_ || ((order == VALUE_ASCENDING || order == VALUE_DESCENDING) && !mzRangeModel_)) return;
   // Overlapping intervals are split, so that no image covers another's bins.
   tavri::ms::normalizeIntervals(intervals_, model_->getIntervalWidth(), true);
   sortIntervals(order);

@@ -8,7 +8,7 @@ class QComboBox;
 class QDialogButtonBox;
 class QLabel;
 class QSpinBox;
-class SpectrumModel;
+class MzRangeModel;
 class ModelsBase;
 class TavriLabModel;
 
@@ -23,6 +23,9 @@ public:
   explicit MzImageGenerator(QWidget* parent = nullptr);
   ~MzImageGenerator() override;
 
+  /// Takes the intervals of the shown m/z range; nothing when the model shows none. A range with
+  /// per-bin values (a threshold range) also offers the orders by those values.
+  void setMzRangeModel(MzRangeModel* model);
   /// Takes the intervals picked from a model that shows a stored object (a component analysis);
   /// nothing when the model shows none. Only the two m/z orders are offered.
   void setIntervals(ModelsBase* model, const Range& intervals);
@@ -42,6 +45,6 @@ private:
   QDialogButtonBox* buttonBox_ = nullptr;
   Range intervals_;
   TavriLabModel* model_ = nullptr;
-  // The per-bin values that the value orders rank the intervals by (those of an m/z range).
-  const SpectrumModel* values_ = nullptr;
+  // Set only by setMzRangeModel: its per-bin values rank the intervals for the value orders.
+  MzRangeModel* mzRangeModel_ = nullptr;
 };

@@ -12,9 +12,13 @@
 
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "src/Model/ColorMapModel.h"
+#include "src/Model/MzRangeModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "tavri/ms/IStorage.h"
+#include "tavri/ms/ObjectName.h"
+#include "tavri/ms/SamplePositions.h"
+#include "tavri/ms/ThresholdMzRange.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
@@ -160,6 +164,45 @@ TEST_F(MzImageGeneratorTest, TheFormShowsTheChosenMapsPreview) {
   }
 }
 
+struct ValueOrderCase {
+  const char* name;
+  const char* order;
+  std::vector<double> expected;
+};
+
+class MzImageGeneratorValueOrder : public MzImageGeneratorTest, public testing::WithParamInterface<ValueOrderCase> {};
+
+// A peak list whose values above 0.4 peak at 0.9 (m/z 100), 0.6 (102) and 0.75 (104): three
+// intervals, ranked by the largest value inside each.
+TEST_P(MzImageGeneratorValueOrder, RanksTheIntervalsOfAPeakListByItsValues) {
+  const std::vector<double> axis{100, 101, 102, 103, 104, 105, 106};
+  open(axis, {{1, 2, 3, 4, 5, 6, 7}});
+  model_.setIntervalWidth(tavri::ms::Quantity(0.5, tavri::ms::QuantityUnit::DALTON));
+  auto& storage = *model_.getStorage();
+  const auto positions = storage.addSamplePositions(tavri::ms::ObjectName("Axis"), axis);
+  const auto peaks =
+      storage.addThresholdMzRange(*positions, {0.9, 0.1, 0.6, 0.1, 0.75, 0.1, 0}, tavri::ms::ObjectName("Peaks"), 0.4);
+  peaks->setMetaValue("DataDescription", "AUC");
+  model_.getMzRangeModel().setMzRange(peaks);
+
+  MzImageGenerator dialog;
+  dialog.setMzRangeModel(&model_.getMzRangeModel());
+  auto* orders = dialog.findChild<QComboBox*>("sortByBox");
+  ASSERT_EQ(orders->count(), 4);
+  EXPECT_EQ(orders->itemText(2), "AUC ascending");
+  EXPECT_EQ(orders->itemText(3), "AUC descending");
+  fillIn(dialog, 3, "Heat", GetParam().order);
+  pressOk(dialog);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_THAT(madeCentres(), testing::Pointwise(testing::DoubleNear(1e-9), GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(MzImageGenerator, MzImageGeneratorValueOrder,
+                         testing::Values(ValueOrderCase{"ascending", "AUC ascending", {102, 104, 100}},
+                                         ValueOrderCase{"descending", "AUC descending", {100, 104, 102}},
+                                         ValueOrderCase{"byMz", "m/z value descending", {104, 102, 100}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Without the split the two images would share the bins 101 and 102.
 TEST_F(MzImageGeneratorTest, OverlappingIntervalsAreSplitBeforeTheImagesAreMade) {
   open({100, 101, 102, 103}, {{1, 7, 9, 2}, {3, 70, 90, 4}});
@@ -196,6 +239,9 @@ TEST_F(MzImageGeneratorTest, CancellingKeepsTheImagesMadeSoFar) {
 TEST_F(MzImageGeneratorTest, WithoutASourceOkDoesNothing) {
   MzImageGenerator dialog;
   dialog.setIntervals(&model_.getSpectraGroupModel(), mzImageGeneratorTestRange({100}));
+  dialog.setMzRangeModel(&model_.getMzRangeModel());
+  dialog.setMzRangeModel(nullptr);
+  EXPECT_EQ(dialog.findChild<QComboBox*>("sortByBox")->count(), 0);
   dialog.show();
   pressOk(dialog);
   EXPECT_TRUE(dialog.isVisible());
