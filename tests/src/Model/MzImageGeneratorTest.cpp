@@ -89,6 +89,7 @@ protected:
   TavriLabModel model_{"Model", nullptr};
 };
 
+// The order chosen in "sortByBox" and the centres of the images made, in list order.
 struct MzOrderCase {
   const char* name;
   const char* order;
@@ -164,13 +165,7 @@ TEST_F(MzImageGeneratorTest, TheFormShowsTheChosenMapsPreview) {
   }
 }
 
-struct ValueOrderCase {
-  const char* name;
-  const char* order;
-  std::vector<double> expected;
-};
-
-class MzImageGeneratorValueOrder : public MzImageGeneratorTest, public testing::WithParamInterface<ValueOrderCase> {};
+class MzImageGeneratorValueOrder : public MzImageGeneratorTest, public testing::WithParamInterface<MzOrderCase> {};
 
 // A peak list whose values above 0.4 peak at 0.9 (m/z 100), 0.6 (102) and 0.75 (104): three
 // intervals, ranked by the largest value inside each.
@@ -198,9 +193,9 @@ TEST_P(MzImageGeneratorValueOrder, RanksTheIntervalsOfAPeakListByItsValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MzImageGenerator, MzImageGeneratorValueOrder,
-                         testing::Values(ValueOrderCase{"ascending", "AUC ascending", {102, 104, 100}},
-                                         ValueOrderCase{"descending", "AUC descending", {100, 104, 102}},
-                                         ValueOrderCase{"byMz", "m/z value descending", {104, 102, 100}}),
+                         testing::Values(MzOrderCase{"ascending", "AUC ascending", {102, 104, 100}},
+                                         MzOrderCase{"descending", "AUC descending", {100, 104, 102}},
+                                         MzOrderCase{"byMz", "m/z value descending", {104, 102, 100}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Without the split the two images would share the bins 101 and 102.
