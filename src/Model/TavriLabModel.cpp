@@ -333,8 +333,13 @@ void TavriLabModel::onStorageGlobalChange() {
   dialog.getCallback().finished();
 }
 
+void TavriLabModel::updateRegionModels() {
+  selectedRegions_.updateAll();
+}
+
 void TavriLabModel::clear() {
   tavriLabModelLog.info() << "Clear";
+  selectedRegions_.clear();
   setActiveSpot(tavri::ms::NO_SPOT);
   spectraGroupModel_.clear();
   initialRegistration_.reset();

@@ -7,6 +7,7 @@
 #include "src/Model/ModelsBase.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/StorageObserver.h"
+#include "src/Model/TemporaryRegionModel.h"
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/Quantity.h"
 #include "tavri/ms/Spot.h"
@@ -74,6 +75,11 @@ public:
 
   ViewAttributeSync& getViewAttributeSync() const { return *viewAttributeSync_; }
 
+  /// The regions the GUI shows without their spectra (the selection).
+  ModelList<TemporaryRegionModel>& getSelectedRegions() { return selectedRegions_; }
+  /// Re-reads both region lists from the project: what a change of a region kind refreshes.
+  void updateRegionModels();
+
 public Q_SLOTS:
   void clear() override;
   bool update() override;
@@ -132,5 +138,6 @@ private:
   bool bookmarkRestoreCancelled_ = false;
   // After the interval settings and quantiles: its first m/z image reads them while it is made.
   SpectraGroupModel spectraGroupModel_{"SpectraGroup", this, nullptr};
+  ModelList<TemporaryRegionModel> selectedRegions_{"SelectedRegions", this, nullptr};
   std::unique_ptr<ViewAttributeSync> viewAttributeSync_;
 };
