@@ -330,6 +330,7 @@ void TavriLabModel::onStorageGlobalChange() {
 }
 
 void TavriLabModel::updateRegionModels() {
+  regions_.updateAll();
   selectedRegions_.updateAll();
 }
 
@@ -337,6 +338,7 @@ void TavriLabModel::clear() {
   tavriLabModelLog.info() << "Clear";
   spectra_.clear();
   addCurrentSpectrum();
+  regions_.clear();
   selectedRegions_.clear();
   setActiveSpot(tavri::ms::NO_SPOT);
   spectraGroupModel_.clear();

@@ -7,6 +7,7 @@
 
 #include "src/Model/LabelsModel.h"
 #include "src/Model/ModelsBase.h"
+#include "src/Model/RegionModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/SpectrumModel.h"
 #include "src/Model/StorageObserver.h"
@@ -87,6 +88,8 @@ public:
   /// The spot of every picked spectrum, in list order.
   std::vector<tavri::ms::Spot> getSpectrumSpots() const;
 
+  /// The regions the GUI shows with their mean spectra.
+  ModelList<RegionModel>& getRegions() { return regions_; }
   /// The regions the GUI shows without their spectra (the selection).
   ModelList<TemporaryRegionModel>& getSelectedRegions() { return selectedRegions_; }
   /// Re-reads both region lists from the project: what a change of a region kind refreshes.
@@ -152,6 +155,8 @@ private:
   LabelsModel labelsModel_{"Labels", this, nullptr};
   // After the interval settings and quantiles: its first m/z image reads them while it is made.
   SpectraGroupModel spectraGroupModel_{"SpectraGroup", this, nullptr};
+  // After the spectra group model: region models follow its signals.
+  ModelList<RegionModel> regions_{"Regions", this, nullptr};
   ModelList<TemporaryRegionModel> selectedRegions_{"SelectedRegions", this, nullptr};
   // After the spectra group model: spectrum models follow its signals.
   ModelList<SpectrumModel> spectra_{"Spectra", this, nullptr};
