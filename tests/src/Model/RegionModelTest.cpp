@@ -140,6 +140,25 @@ TEST_F(RegionModelTest, SwitchingNormalisationsWhileTheTaskWaitsSchedulesNoSecon
   EXPECT_EQ(queuedTasksFor(region->getId()), 0);
 }
 
+TEST_F(RegionModelTest, UpdateRecalculatesAMeanSpectrumRemovedFromTheProject) {
+  showSpectraGroup();
+  const auto region = addRegion("Tumour", {0, 1});
+  const auto stored = storage_->addMeanSpectrum(*region, nullptr, {9, 9}, {0, 0}, {9, 9},
+                                                tavri::ms::ObjectName("MeanSpectrum"), region->getSpots());
+  RegionModel* shown = addModel();
+  shown->setRegion(region);
+  EXPECT_THAT(regionModelTestValues(shown->getMeanSpectrumModel().getIntensities()), ElementsAre(9, 9));
+  {
+    tavri::test::WorkerGate gate;
+    storage_->removeObject(*stored);
+    EXPECT_TRUE(shown->update());
+    EXPECT_TRUE(shown->getMeanSpectrumModel().isNull());
+    EXPECT_EQ(queuedTasksFor(region->getId()), 1);
+  }
+  tavri::test::runEventsUntil([&] { return showsSpectra(shown); });
+  EXPECT_THAT(regionModelTestValues(shown->getMeanSpectrumModel().getIntensities()), ElementsAre(4, 6));
+}
+
 TEST_F(RegionModelTest, ACancelledTaskLeavesTheSpectraEmpty) {
   showSpectraGroup();
   const auto region = addRegion("Tumour", {0, 1});
