@@ -340,7 +340,9 @@ void TavriLabModel::clear() {
   addCurrentSpectrum();
   regions_.clear();
   selectedRegions_.clear();
+  mzRangeModel_.clear();
   setActiveSpot(tavri::ms::NO_SPOT);
+  componentAnalysisModel_.clear();
   spectraGroupModel_.clear();
   labelsModel_.clear();
   initialRegistration_.reset();

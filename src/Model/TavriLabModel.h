@@ -5,8 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "src/Model/ComponentAnalysisModel.h"
 #include "src/Model/LabelsModel.h"
 #include "src/Model/ModelsBase.h"
+#include "src/Model/MzRangeModel.h"
 #include "src/Model/RegionModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/SpectrumModel.h"
@@ -83,6 +85,8 @@ public:
 
   ViewAttributeSync& getViewAttributeSync() const { return *viewAttributeSync_; }
 
+  MzRangeModel& getMzRangeModel() { return mzRangeModel_; }
+  ComponentAnalysisModel& getComponentAnalysisModel() { return componentAnalysisModel_; }
   /// The picked spectra; one, empty and current, when nothing was picked.
   ModelList<SpectrumModel>& getSpectra() { return spectra_; }
   /// The spot of every picked spectrum, in list order.
@@ -159,6 +163,8 @@ private:
   ModelList<RegionModel> regions_{"Regions", this, nullptr};
   ModelList<TemporaryRegionModel> selectedRegions_{"SelectedRegions", this, nullptr};
   // After the spectra group model: spectrum models follow its signals.
+  MzRangeModel mzRangeModel_{"MzRange", this, QColor(Qt::red), nullptr};
+  ComponentAnalysisModel componentAnalysisModel_{"ComponentAnalysis", this, nullptr};
   ModelList<SpectrumModel> spectra_{"Spectra", this, nullptr};
   std::unique_ptr<ViewAttributeSync> viewAttributeSync_;
 };
