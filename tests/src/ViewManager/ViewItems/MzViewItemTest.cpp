@@ -9,6 +9,8 @@
 #include <vtkPNGWriter.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
+#include <vtkTextActor3D.h>
+#include <vtkTextProperty.h>
 #include <vtkUnsignedCharArray.h>
 #include <vtkWindowToImageFilter.h>
 
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/MzIntervalDisplay.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
@@ -28,6 +31,7 @@
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/RegistrationSection.h"
 #include "tavri/ms/SpectraGroup.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
@@ -128,6 +132,25 @@ TEST_F(MzViewItemTest, TableSpansTheScaleWithATransparentEntryBelowIt) {
   EXPECT_TRUE(item_->isVisible());
   EXPECT_EQ(item_->getProps(AbstractViewItem::STACK).props.size(), 1U);
   EXPECT_EQ(item_->getProps(AbstractViewItem::TILE).props.size(), 2U);  // the image and its label
+}
+
+TEST_F(MzViewItemTest, TileLabelNamesTheIntervalsAtNineTenthsOfTheImageWidth) {
+  MzImageModel& image = open({1, 2, 3, 4, 5, 6}, 3);
+  tavri::test::LogCapture log;
+  load(image);
+  EXPECT_THAT(log.messages("MzViewImage"), testing::Contains("Image Intensity Range: [1, 6] -  width: 5"));
+  auto& tile = item_->getProps(AbstractViewItem::TILE);
+  ASSERT_EQ(tile.props.size(), 2U);
+  auto* label = vtkTextActor3D::SafeDownCast(tile.props[1]);
+  ASSERT_NE(label, nullptr);
+  const MzIntervalDisplay display(image.getMzRange(), model_.getIntervalWidth().getUnit(), model_.getDisplayPrecision());
+  EXPECT_EQ(std::string(label->GetInput()), display.toString().toStdString());
+  EXPECT_NEAR(label->GetTextProperty()->GetColor()[0], 36.0 / 255, 1e-12);
+  EXPECT_NEAR(label->GetTextProperty()->GetColor()[2], 198.0 / 255, 1e-12);
+  EXPECT_EQ(label->GetTextProperty()->GetFontSize(), 64);
+  const double* imageBounds = tile.props[0]->GetBounds();
+  const double* labelBounds = label->GetBounds();
+  EXPECT_NEAR(labelBounds[1] - labelBounds[0], 0.9 * (imageBounds[1] - imageBounds[0]), 1e-6);
 }
 
 TEST_F(MzViewItemTest, FlatImageGetsThreeEntries) {
