@@ -136,7 +136,9 @@ void MzViewItem::rebuild() {
     intensityRange_ = image_->getIntensityInterval();
     mzViewItemLog.info() << "Image Intensity Range: [" << intensityRange_.lower() << ", " << intensityRange_.upper()
                          << "] -  width: " << boost::numeric::width(intensityRange_);
-    // An item made for an image that is already loaded has not seen its intervals yet.
+    // An item made for an image that is already loaded has not seen its intervals yet; the
+    // old mappers go first so that the new table refreshes none of them.
+    clearProps();
     colorFunction_ = image_->getColorMapModel()->getColorTransferFunction(image_->getIntensityScaleInterval());
     updateOpacityFunctions();
     updateLookupTable();
