@@ -109,6 +109,7 @@ void ViewDataCacheMemory(benchmark::State& state) {
     ::malloc_trim(0);
     const double before = tavri::bench::residentAnonymousMB();
     buildSpotImages(project.values(), project.spots(), registration, -1);
+    ::malloc_trim(0);  // the building's temporaries are gone; what stays is the cache's
     added = tavri::bench::residentAnonymousMB() - before;
   }
   state.counters["MB_per_list"] = added;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <boost/container/flat_map.hpp>  // for pixelSpots
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -27,6 +27,7 @@ struct SpotRasterLayout {
   tavri::ms::TransformMatrix pixelToWorld;
   /// (x, y) of every spot in the order the spots were added.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> pixels;
-  /// Index into pixels → index into the spot list.
-  std::map<std::size_t, std::size_t> pixelSpots;
+  /// Index into pixels → index into the spot list. Flat: the keys arrive in order, and the
+  /// cache copies the map on every read and holds one per raster of every spot list drawn.
+  boost::container::flat_map<std::size_t, std::size_t> pixelSpots;
 };

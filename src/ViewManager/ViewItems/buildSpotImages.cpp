@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <unordered_map>
 
 #include "src/ViewManager/ViewItems/SpotRasterLayout.h"
@@ -34,7 +33,7 @@ std::vector<SpotRasterLayout> buildSpotImagesLayouts(const std::vector<tavri::ms
   if (cache.contains(key)) return cache.get(key);
 
   std::vector<tavri::ms::SpotRasterMapper> mappers;
-  std::vector<std::map<std::size_t, std::size_t>> pixelSpots;
+  std::vector<boost::container::flat_map<std::size_t, std::size_t>> pixelSpots;
   mappers.reserve(buildSpotImagesReservedRasters);
   pixelSpots.reserve(buildSpotImagesReservedRasters);
   std::unordered_map<std::int32_t, std::size_t> rasterIndex;
@@ -47,7 +46,13 @@ std::vector<SpotRasterLayout> buildSpotImagesLayouts(const std::vector<tavri::ms
       found = rasterIndex.emplace(raster, mappers.size() - 1).first;
     }
     const auto entry = mappers[found->second].addSpot(spots[i], static_cast<double>(i));
-    pixelSpots[found->second].emplace(entry, i);  // a refused spot's 0 keeps the first spot
+    auto& spotsOfPixels = pixelSpots[found->second];
+    // Pixel indexes grow by one per spot taken; a refused spot's 0 keeps the first spot.
+    if (spotsOfPixels.empty() || spotsOfPixels.rbegin()->first < entry) {
+      spotsOfPixels.emplace_hint(spotsOfPixels.end(), entry, i);
+    } else {
+      spotsOfPixels.emplace(entry, i);
+    }
   }
   std::vector<SpotRasterLayout> layouts;
   layouts.reserve(mappers.size());
