@@ -7,6 +7,7 @@
 #include <vtkImageData.h>
 #include <vtkLookupTable.h>
 #include <vtkPNGWriter.h>
+#include <vtkPlane.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 #include <vtkTextActor3D.h>
@@ -78,7 +79,8 @@ protected:
     if (threeD) {
       std::vector<std::uint64_t> spots(values.size());
       for (std::uint64_t k = 0; k < spots.size(); ++k) spots[k] = k;
-      model_.getStorage()->addRegistration({{spots, raster}}, tavri::ms::ObjectName("3D"));
+      // A 3-D registration that keeps every spot where it is.
+      model_.getStorage()->addRegistration({{spots, tavri::ms::TransformMatrix()}}, tavri::ms::ObjectName("3D"));
       model_.updateRegistrations();
     }
     model_.getSpectraGroupModel().setSpectraGroup(model_.getStorage()->getSpectraGroups());
@@ -248,6 +250,23 @@ TEST_F(MzViewItemTest, CropOutsideEveryValueEmptiesTheVoxels) {
   EXPECT_EQ(changed.count(), 1);
   image.setIntensityCropInterval(Interval(2, 3));
   EXPECT_EQ(item_->getProps(AbstractViewItem::THREE_D).props.size(), 1U);
+}
+
+TEST_F(MzViewItemTest, ClipModesKeepTheVoxelsBeyondThePlaneOrTheLayerItCuts) {
+  // Voxels of 10 µm centred on x = 0 and x = 10; the plane stands at x = 4.9, facing +x.
+  MzImageModel& image = open({1, 2, 3, 4}, 2, true);
+  load(image);
+  item_->getClippingPlane()->SetOrigin(4.9, 0, 0);
+  item_->getClippingPlane()->SetNormal(1, 0, 0);
+  const auto xBounds = [this] {
+    const auto bounds = item_->getBounds(AbstractViewItem::THREE_D);
+    return std::pair{bounds[0], bounds[1]};
+  };
+  EXPECT_EQ(xBounds(), std::pair(-5.0, 15.0));
+  item_->setClipMode(1);
+  EXPECT_EQ(xBounds(), std::pair(5.0, 15.0));
+  item_->setClipMode(2);
+  EXPECT_EQ(xBounds(), std::pair(-5.0, 5.0));
 }
 
 TEST_F(MzViewItemTest, VolumesMakeTheItemTranslucent) {
