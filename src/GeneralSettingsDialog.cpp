@@ -44,13 +44,25 @@ QFrame* generalSettingsDialogLine(const char* name, QWidget* parent) {
   return line;
 }
 
-// A labelled box in a row of its own.
+// A labelled field in a row of its own.
 void generalSettingsDialogRow(QVBoxLayout* layout, QLabel* label, QWidget* field) {
   auto* row = new QHBoxLayout;
   row->addWidget(label);
   row->addWidget(field);
   row->addStretch();
   layout->addLayout(row);
+}
+
+// A spin box with its label in a row of its own.
+template <typename Box>
+Box* generalSettingsDialogBox(QVBoxLayout* layout, const char* labelName, const QString& label, const char* name,
+                              double minimum, double maximum, const QString& suffix, QWidget* parent) {
+  auto* box = new Box(parent);
+  box->setObjectName(name);
+  box->setRange(minimum, maximum);
+  box->setSuffix(suffix);
+  generalSettingsDialogRow(layout, generalSettingsDialogLabel(labelName, label, false, parent), box);
+  return box;
 }
 
 }  // namespace
@@ -92,22 +104,14 @@ void GeneralSettingsDialog::buildForm() {
       tr("The automatic hotspot removal function uses quantiles for calculating the values. Here you can adjust "
          "the quantiles to suit your needs. These quantiles are also used in the the intensity boxplot view."),
       true, this));
-  lowQuantileDoubleSpinBox_ = new QDoubleSpinBox(this);
-  lowQuantileDoubleSpinBox_->setObjectName("lowQuantileDoubleSpinBox");
-  lowQuantileDoubleSpinBox_->setRange(0, 99.9);
+  lowQuantileDoubleSpinBox_ = generalSettingsDialogBox<QDoubleSpinBox>(
+      layout, "label_7", tr("Low Quantile"), "lowQuantileDoubleSpinBox", 0, 99.9, "%", this);
   lowQuantileDoubleSpinBox_->setSingleStep(0.5);
   lowQuantileDoubleSpinBox_->setDecimals(2);
-  lowQuantileDoubleSpinBox_->setSuffix("%");
-  generalSettingsDialogRow(layout, generalSettingsDialogLabel("label_7", tr("Low Quantile"), false, this),
-                           lowQuantileDoubleSpinBox_);
-  topQuantileDoubleSpinBox_ = new QDoubleSpinBox(this);
-  topQuantileDoubleSpinBox_->setObjectName("topQuantileDoubleSpinBox");
-  topQuantileDoubleSpinBox_->setRange(0.1, 100);
+  topQuantileDoubleSpinBox_ = generalSettingsDialogBox<QDoubleSpinBox>(
+      layout, "label_8", tr("High Quantile"), "topQuantileDoubleSpinBox", 0.1, 100, "%", this);
   topQuantileDoubleSpinBox_->setSingleStep(0.5);
   topQuantileDoubleSpinBox_->setDecimals(2);
-  topQuantileDoubleSpinBox_->setSuffix("%");
-  generalSettingsDialogRow(layout, generalSettingsDialogLabel("label_8", tr("High Quantile"), false, this),
-                           topQuantileDoubleSpinBox_);
   layout->addWidget(generalSettingsDialogLine("line_2", this));
 
   layout->addWidget(generalSettingsDialogLabel(
@@ -115,41 +119,26 @@ void GeneralSettingsDialog::buildForm() {
       tr("In many views you can rotate the data by pressing CTRL + Arrow Keys. Here you can adjust the rotation "
          "angle for each keypress."),
       true, this));
-  turnRateSpinBox_ = new QSpinBox(this);
-  turnRateSpinBox_->setObjectName("turnRateSpinBox");
-  turnRateSpinBox_->setRange(1, 90);
+  turnRateSpinBox_ = generalSettingsDialogBox<QSpinBox>(layout, "label_19", tr("Rotation Angle"), "turnRateSpinBox",
+                                                       1, 90, QString::fromUtf8("°"), this);
   turnRateSpinBox_->setValue(15);
-  turnRateSpinBox_->setSuffix(QString::fromUtf8("°"));
-  generalSettingsDialogRow(layout, generalSettingsDialogLabel("label_19", tr("Rotation Angle"), false, this),
-                           turnRateSpinBox_);
   layout->addWidget(generalSettingsDialogLine("line_3", this));
 
   layout->addWidget(generalSettingsDialogLabel(
       "label_2", tr("Change the region line width for larger or smaller regions in the views"), false, this));
-  regionLineWidthSpinBox_ = new QDoubleSpinBox(this);
-  regionLineWidthSpinBox_->setObjectName("regionLineWidthSpinBox");
-  regionLineWidthSpinBox_->setRange(1, 5);
+  regionLineWidthSpinBox_ = generalSettingsDialogBox<QDoubleSpinBox>(
+      layout, "label_3", tr("Region Line Width"), "regionLineWidthSpinBox", 1, 5, QString(), this);
   regionLineWidthSpinBox_->setSingleStep(0.1);
   regionLineWidthSpinBox_->setValue(2);
-  generalSettingsDialogRow(layout, generalSettingsDialogLabel("label_3", tr("Region Line Width"), false, this),
-                           regionLineWidthSpinBox_);
   layout->addWidget(generalSettingsDialogLine("line_4", this));
 
   layout->addWidget(
       generalSettingsDialogLabel("label", tr("Change the width of lines and the font size in the plots"), false, this));
-  plotterLineWidthBox_ = new QSpinBox(this);
-  plotterLineWidthBox_->setObjectName("plotterLineWidthBox");
-  plotterLineWidthBox_->setRange(1, 10);
-  plotterLineWidthBox_->setSuffix("px");
-  generalSettingsDialogRow(layout, generalSettingsDialogLabel("label_4", tr("Line Width"), false, this),
-                           plotterLineWidthBox_);
-  plotterFontSizeBox_ = new QSpinBox(this);
-  plotterFontSizeBox_->setObjectName("plotterFontSizeBox");
-  plotterFontSizeBox_->setRange(6, 30);
+  plotterLineWidthBox_ = generalSettingsDialogBox<QSpinBox>(layout, "label_4", tr("Line Width"), "plotterLineWidthBox",
+                                                           1, 10, "px", this);
+  plotterFontSizeBox_ = generalSettingsDialogBox<QSpinBox>(layout, "label_6", tr("Font Size"), "plotterFontSizeBox", 6,
+                                                          30, "pt", this);
   plotterFontSizeBox_->setValue(10);
-  plotterFontSizeBox_->setSuffix("pt");
-  generalSettingsDialogRow(layout, generalSettingsDialogLabel("label_6", tr("Font Size"), false, this),
-                           plotterFontSizeBox_);
   layout->addWidget(generalSettingsDialogLine("line_5", this));
 
   layout->addWidget(generalSettingsDialogLabel(

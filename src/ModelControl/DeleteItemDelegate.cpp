@@ -15,6 +15,8 @@ QWidget* DeleteItemDelegate::createEditor(QWidget* parent, const QStyleOptionVie
   return button;
 }
 
+void DeleteItemDelegate::setEditorData(QWidget*, const QModelIndex&) const {}
+
 void DeleteItemDelegate::onDeleteTriggered(bool) {
   if (auto* button = qobject_cast<QWidget*>(sender())) Q_EMIT commitData(button);
 }
