@@ -5,6 +5,7 @@
 #include <QMetaType>
 
 #include "Storage/Attributes/GlobalAttribute.h"
+#include "src/Model/LabelsModel.h"
 #include "src/Model/MzImageModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
@@ -66,6 +67,8 @@ void GeneralSettings::resetToDefaults() {
 
 void GeneralSettings::applyToModel(TavriLabModel& model) const {
   model.setInterpolation(getValue(LinearInterpolation).toBool());
+  // A value that is no colour gives the invalid colour.
+  model.getLabelsModel().setHighlightColor(getValue(HighlightColor).value<QColor>());
   const double low = getValue(LowQuantile).toDouble() / 100.0;
   const double top = getValue(TopQuantile).toDouble() / 100.0;
   model.setQuantiles(low, top);

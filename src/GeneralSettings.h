@@ -45,7 +45,7 @@ public:
   /// Writes every default, so the store then holds all eleven keys.
   void resetToDefaults();
 
-  /// Interpolation, highlight colour, quantiles (stored in percent, the models take fractions)
+  /// Interpolation, the labels' highlight colour, quantiles (stored in percent, the models take fractions)
   /// and the plotter's font size and line width.
   void applyToModel(TavriLabModel& model) const;
 

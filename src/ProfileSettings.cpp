@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "src/Model/ColorMapModel.h"
+#include "src/Model/LabelsModel.h"
 #include "src/Model/MzImageModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
@@ -87,6 +88,9 @@ void ProfileSettings::loadProfile(TavriLabModel& model) {
     }
   }
   settings_.endArray();
+  if (settings_.contains("LabelsColorMap")) {
+    model.getLabelsModel().getColorMapModel()->setColorMap(settings_.value("LabelsColorMap").toString(), 0, 0);
+  }
   settings_.endGroup();
   settings_.endGroup();
 }
@@ -115,6 +119,9 @@ void ProfileSettings::saveProfile(TavriLabModel& model, QFlags<ProfileContent> c
     }
   }
   settings_.endArray();
+  if (content & ProfileContent::ColorMaps) {
+    settings_.setValue("LabelsColorMap", model.getLabelsModel().getColorMapModel()->getColorMapName());
+  }
   settings_.endGroup();
   settings_.endGroup();
   settings_.sync();

@@ -8,6 +8,7 @@
 
 #include "Storage/Attributes/GlobalAttribute.h"
 #include "Storage/Attributes/GlobalAttributeSettings.h"
+#include "src/Model/LabelsModel.h"
 #include "src/Model/MzImageModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
@@ -82,6 +83,7 @@ TEST_F(GeneralSettingsTest, AppliesPercentQuantilesAsFractionsToTheModelAndEvery
   settings_.setValue(GeneralSettings::LinearInterpolation, true);
   settings_.setValue(GeneralSettings::PlotterFontSize, 14);
   settings_.setValue(GeneralSettings::PlotterLineWidth, 3);
+  settings_.setValue(GeneralSettings::HighlightColor, QColor(0, 255, 0));
   // The model starts at 0.05 and 0.95: equal quantiles are no change.
   model.setQuantiles(0.1, 0.9);
   QSignalSpy quantiles(&model, &TavriLabModel::quantilesChanged);
@@ -103,12 +105,18 @@ TEST_F(GeneralSettingsTest, AppliesPercentQuantilesAsFractionsToTheModelAndEvery
   EXPECT_TRUE(model.getInterpolation());
   EXPECT_EQ(fontSize.takeFirst().at(0).toInt(), 14);
   EXPECT_EQ(lineWidth.takeFirst().at(0).toInt(), 3);
+  EXPECT_EQ(model.getLabelsModel().getHighlightColor(), QColor(0, 255, 0));
 
   // Applied again: the model signals only what signals every time.
   settings_.applyToModel(model);
   EXPECT_EQ(quantiles.count(), 1);
   EXPECT_EQ(interpolation.count(), 1);
   EXPECT_EQ(fontSize.count(), 1);
+
+  // A stored highlight colour that is no colour reaches the labels as the invalid colour.
+  settings_.setValue(GeneralSettings::HighlightColor, QString("no colour"));
+  settings_.applyToModel(model);
+  EXPECT_FALSE(model.getLabelsModel().getHighlightColor().isValid());
 }
 
 TEST_F(GeneralSettingsTest, GlobalAttributeDefinitionsRoundTripThroughTheStore) {

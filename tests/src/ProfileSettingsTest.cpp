@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/Model/ColorMapModel.h"
+#include "src/Model/LabelsModel.h"
 #include "src/Model/MzImageModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
@@ -74,6 +75,7 @@ TEST_F(ProfileSettingsTest, ASaveReplacesEveryEntryOfTheEarlierOne) {
   images().at(0)->getColorMapModel()->setColorMap("Heat", 0, 0);
   images().at(1)->setMzRange({Interval(500, 501)});
   images().at(1)->getTransparencyModel()->setTransparency(40);
+  model_.getLabelsModel().getColorMapModel()->setColorMap("Rainbow", 0, 0);
   profiles_.saveProfile(model_, ProfileContent::MzImageCount | ProfileContent::MzRanges |
                                     ProfileContent::MzTransparency | ProfileContent::ColorMaps);
   QSettings store;
@@ -83,13 +85,15 @@ TEST_F(ProfileSettingsTest, ASaveReplacesEveryEntryOfTheEarlierOne) {
                                             "MzImageModels/1/Range", "MzImageModels/1/Transparency",
                                             "MzImageModels/1/IsLinearTransparent", "MzImageModels/2/ColorMap",
                                             "MzImageModels/2/Range", "MzImageModels/2/Transparency",
-                                            "MzImageModels/2/IsLinearTransparent"));
+                                            "MzImageModels/2/IsLinearTransparent", "LabelsColorMap"));
   EXPECT_EQ(store.value("MzImageModels/2/Transparency").toFloat(), 40.0f);
 
   // "Save As Default Profile": the count and the colour maps only.
   profiles_.saveProfile(model_, ProfileContent::MzImageCount | ProfileContent::ColorMaps);
-  EXPECT_THAT(store.allKeys(), testing::UnorderedElementsAre("NumberOfMzImageModels", "MzImageModels/size",
-                                                             "MzImageModels/1/ColorMap", "MzImageModels/2/ColorMap"));
+  EXPECT_THAT(store.allKeys(),
+              testing::UnorderedElementsAre("NumberOfMzImageModels", "MzImageModels/size", "MzImageModels/1/ColorMap",
+                                            "MzImageModels/2/ColorMap", "LabelsColorMap"));
+  EXPECT_EQ(store.value("LabelsColorMap").toString(), "Rainbow");
   EXPECT_EQ(store.value("MzImageModels/1/ColorMap").toString(), "Heat");
   EXPECT_EQ(store.value("MzImageModels/2/ColorMap").toString(), "Jet");
 }
@@ -107,12 +111,14 @@ TEST_F(ProfileSettingsTest, SlotsAreAppendedOrRemovedToTheStoredCount) {
                {{{"ColorMap", "Heat"}},
                 {{"ColorMap", "Viridis"}, {"Range", "300,301"}},
                 {{"ColorMap", "Cube"}, {"Transparency", 25.0f}, {"IsLinearTransparent", true}}});
+  QSettings().setValue("Profiles/Three/LabelsColorMap", "Cool");
   profiles_.setProfileName("Three");
   setSlots(5);
   MzImageModel* first = images().at(0);
   profiles_.loadProfile(model_);
   ASSERT_EQ(images().size(), 3u);
   EXPECT_EQ(images().at(0), first);
+  EXPECT_EQ(model_.getLabelsModel().getColorMapModel()->getColorMapName(), "Cool");
 
   setSlots(1);
   profiles_.loadProfile(model_);
