@@ -65,6 +65,12 @@ void GeneralSettings::resetToDefaults() {
   for (int key = 0; key < KeyCount; ++key) setValue(key, getDefaultValue(key));
 }
 
+std::pair<QColor, QColor> GeneralSettings::getBackgroundColors(const QString& background) {
+  if (background == tr("Black")) return {QColor(0, 0, 0), QColor(0, 0, 0)};
+  if (background == tr("White")) return {QColor(255, 255, 255), QColor(255, 255, 255)};
+  return {QColor(32, 32, 32), QColor(228, 228, 228)};
+}
+
 void GeneralSettings::applyToModel(TavriLabModel& model) const {
   model.setInterpolation(getValue(LinearInterpolation).toBool());
   // A value that is no colour gives the invalid colour.

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
+
+#include <utility>
 
 class TavriLabModel;
 
@@ -44,6 +47,10 @@ public:
   static QString getKeyName(int key);
   /// Writes every default, so the store then holds all eleven keys.
   void resetToDefaults();
+
+  /// The views' background as (upper, lower) colour for a "SpatialView:Background" text:
+  /// "Black" and "White" (as translated) both ways, any other text the dark-to-light gradient.
+  static std::pair<QColor, QColor> getBackgroundColors(const QString& background);
 
   /// Interpolation, the labels' highlight colour, quantiles (stored in percent, the models take fractions)
   /// and the plotter's font size and line width.

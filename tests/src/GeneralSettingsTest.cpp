@@ -119,6 +119,15 @@ TEST_F(GeneralSettingsTest, AppliesPercentQuantilesAsFractionsToTheModelAndEvery
   EXPECT_FALSE(model.getLabelsModel().getHighlightColor().isValid());
 }
 
+TEST_F(GeneralSettingsTest, BlackAndWhiteBackgroundsAreFlatAndAnyOtherTextIsTheGradient) {
+  using Colors = std::pair<QColor, QColor>;
+  EXPECT_EQ(GeneralSettings::getBackgroundColors("Black"), Colors(QColor(0, 0, 0), QColor(0, 0, 0)));
+  EXPECT_EQ(GeneralSettings::getBackgroundColors("White"), Colors(QColor(255, 255, 255), QColor(255, 255, 255)));
+  for (const char* other : {"Gradient", "", "black"}) {
+    EXPECT_EQ(GeneralSettings::getBackgroundColors(other), Colors(QColor(32, 32, 32), QColor(228, 228, 228))) << other;
+  }
+}
+
 TEST_F(GeneralSettingsTest, GlobalAttributeDefinitionsRoundTripThroughTheStore) {
   GlobalAttributeSettings attributes;
   EXPECT_TRUE(attributes.read().isEmpty());
