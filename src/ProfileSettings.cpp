@@ -1,12 +1,13 @@
 #include "src/ProfileSettings.h"
 
-#include <QVector>
+#include <QColor>
 
 #include <exception>
 
 #include "src/Model/ColorMapModel.h"
 #include "src/Model/LabelsModel.h"
 #include "src/Model/MzImageModel.h"
+#include "src/Model/MzRangeModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/Model/TransparencyModel.h"
@@ -58,6 +59,10 @@ QStringList ProfileSettings::getProfileNames() {
 void ProfileSettings::loadProfile(TavriLabModel& model) {
   settings_.beginGroup(ProfileSettingsGroup);
   settings_.beginGroup(profileName_);
+  if (settings_.contains("PeakListColor")) {
+    // A value that is no colour gives the invalid colour.
+    model.getMzRangeModel().setColor(settings_.value("PeakListColor").value<QColor>());
+  }
   auto& images = model.getSpectraGroupModel().getMzImageModels();
   if (settings_.contains("NumberOfMzImageModels")) {
     profileSettingsResize(images, settings_.value("NumberOfMzImageModels").toInt());

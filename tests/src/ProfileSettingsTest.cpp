@@ -1,5 +1,6 @@
 #include "src/ProfileSettings.h"
 
+#include <QColor>
 #include <QLocale>
 #include <QSettings>
 #include <gmock/gmock.h>
@@ -11,6 +12,7 @@
 #include "src/Model/ColorMapModel.h"
 #include "src/Model/LabelsModel.h"
 #include "src/Model/MzImageModel.h"
+#include "src/Model/MzRangeModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/Model/TransparencyModel.h"
@@ -112,6 +114,8 @@ TEST_F(ProfileSettingsTest, SlotsAreAppendedOrRemovedToTheStoredCount) {
                 {{"ColorMap", "Viridis"}, {"Range", "300,301"}},
                 {{"ColorMap", "Cube"}, {"Transparency", 25.0f}, {"IsLinearTransparent", true}}});
   QSettings().setValue("Profiles/Three/LabelsColorMap", "Cool");
+  // Read, though this version never writes it.
+  QSettings().setValue("Profiles/Three/PeakListColor", QColor(12, 34, 56));
   profiles_.setProfileName("Three");
   setSlots(5);
   MzImageModel* first = images().at(0);
@@ -119,6 +123,7 @@ TEST_F(ProfileSettingsTest, SlotsAreAppendedOrRemovedToTheStoredCount) {
   ASSERT_EQ(images().size(), 3u);
   EXPECT_EQ(images().at(0), first);
   EXPECT_EQ(model_.getLabelsModel().getColorMapModel()->getColorMapName(), "Cool");
+  EXPECT_EQ(model_.getMzRangeModel().getColor(), QColor(12, 34, 56));
 
   setSlots(1);
   profiles_.loadProfile(model_);
