@@ -74,6 +74,12 @@ public:
 
   ViewAttributeSync& getViewAttributeSync() const { return *viewAttributeSync_; }
 
+  /// A new bookmark of the project holding the model's state, to which the views and plots add
+  /// theirs (`bookmarkCreated`); null without an open project.
+  std::shared_ptr<tavri::ms::Bookmark> createBookmark(const QString& name);
+  /// Restores the state the bookmark holds; `bookmarkRestored` unless the user cancelled.
+  void restoreBookmark(const std::shared_ptr<tavri::ms::Bookmark>& bookmark);
+
 public Q_SLOTS:
   void clear() override;
   bool update() override;
