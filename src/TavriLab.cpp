@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -13,7 +15,15 @@
 
 #include <stdexcept>
 
+#include "Importer/ImportVrlFileDialog.h"
+#include "Importer/ImporterWizard.h"
+#include "Importer/RegionImport/RegionImportWizard.h"
+#include "Importer/SpreadsheetImporterDialog.h"
+#include "Importer/StorageImportWizard.h"
 #include "ProgressReporting/ProgressReportDialog.h"
+#include "Registration/CoRegistrationWizard.h"
+#include "Registration/RegistrationWizard.h"
+#include "Tagging/DictionaryEditor.h"
 #include "Storage/StorageOpenAndMigrationAssistant.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/ModelControl/ModelControl.h"
@@ -39,10 +49,13 @@
 #include "src/ViewManager/ViewManager.h"
 #include "src/notificationcenter/NotificationCenter.h"
 #include "src/notificationmanager/NotificationManager.h"
+#include "src/platform/ExternalProgram.h"
 #include "tavri/ms/Bookmark.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/OpticalImage.h"
+#include "tavri/ms/SamplePositions.h"
+#include "tavri/ms/SpectraGroup.h"
 #include "tavri/utils/Logger.h"
 #include "tavri/utils/tagging/StorageDictionary.h"
 
@@ -123,6 +136,7 @@ TavriLab::TavriLab(TavriLabModel* model, bool disableVtk, QWidget* parent)
 
   create3DObjectAction_ = new QAction(tr("Create 3D Object"), this);
   create3DObjectAction_->setEnabled(false);
+  connect(create3DObjectAction_, &QAction::triggered, this, &TavriLab::onActionRegisterImagesTriggered);
   // In front of the separator that follows the Import submenu.
   ui_->menuFile->insertAction(ui_->menuFile->actions().at(5), create3DObjectAction_);
 
@@ -407,4 +421,112 @@ void TavriLab::forceCloseApplication() {
 
 void TavriLab::closeApplicationFromStartDialog() {
   QTimer::singleShot(0, this, &TavriLab::forceCloseApplication);
+}
+
+void TavriLab::on_actionOpen_triggered() {
+  if (tavriLabTasksPending()) {
+    NotificationManager::instance().postWarning(tr("You can not open a new file while tasks are running"),
+                                                TavriLabTaskWarningSeconds);
+    return;
+  }
+  QSettings settings;
+  // While the start dialog runs the window is hidden: no parent then.
+  const QString file = QFileDialog::getOpenFileName(
+      isVisible() ? this : nullptr, tr("Open File"), settings.value(QStringLiteral("LastLoadDir")).toString(),
+      tr("All supported Formats (*.tvl *.h5 *.qsx);;Tavri Lab File (*.tvl);;Tavri Lab 2014 File(*.h5);;"
+         "Rastovue Sequence File (*.qsx);;Any File (*.*)"));
+  if (file.isEmpty()) return;
+  const QFileInfo info(file);
+  if (info.suffix().compare(QLatin1String("qsx"), Qt::CaseInsensitive) == 0) {
+    const auto answer = QMessageBox::information(
+        this, tr("Information"),
+        tr("Tavri Lab can not open Rastovue Sequences (*.qsx) files directly. The data needs to be imported first. "
+           "Do you want to open the importer?"),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes) return;
+    runImporterWizard(file);
+  } else {
+    openFile(file);
+  }
+  settings.setValue(QStringLiteral("LastLoadDir"), info.absolutePath());
+}
+
+void TavriLab::runImporterWizard(const QString& file) {
+  tavriLabLog.info() << "Executing Importer";
+  const QStringList files = file.isEmpty() ? QStringList() : QStringList{file};
+  ImporterWizard wizard(files, isVisible() ? this : nullptr);
+  connect(&wizard, &ImporterWizard::openImportedDatasetButtonClicked, this, &TavriLab::openFile);
+  wizard.exec();
+}
+
+void TavriLab::on_actionTofProject_triggered() {
+  runImporterWizard(QString());
+}
+
+void TavriLab::on_actionBatch_triggered() {
+  checkUpdateOnShow_ = false;
+  ExternalProgram::start(QStringLiteral("Lotfeeder.exe"), {});
+}
+
+std::vector<double> TavriLab::getMassAxisPositions() const {
+  std::vector<double> positions;
+  if (const auto group = model_->getSpectraGroupModel().getSpectraGroup()) {
+    group->getGlobalMassAxis()->getPositions(positions);
+  }
+  return positions;
+}
+
+template <typename Dialog>
+void TavriLab::runStorageDialog(const char* entry) {
+  if (!hasProject(entry)) return;
+  Dialog dialog(model_->getStorage(), this);
+  dialog.exec();
+}
+
+void TavriLab::on_actionRastovue_result_list_triggered() {
+  if (!hasProject("actionRastovue_result_list")) return;
+  tavriLabLog.info() << "Executing vrl-file Importer";
+  ImportVrlFileDialog dialog(model_->getStorage(), getMassAxisPositions(), model_->getIntervalWidth(), this);
+  dialog.exec();
+}
+
+void TavriLab::on_actionMzRange_from_CSV_triggered() {
+  if (!hasProject("actionMzRange_from_CSV")) return;
+  tavriLabLog.info() << "Executing Spreadsheet Importer";
+  SpreadsheetImporterDialog dialog(model_->getStorage(), getMassAxisPositions(), this);
+  dialog.exec();
+}
+
+void TavriLab::on_actionOther_h5_File_triggered() {
+  runStorageDialog<StorageImportWizard>("actionOther_h5_File");
+}
+
+void TavriLab::on_actionCo_Register_New_Image_triggered() {
+  if (!hasProject("actionCo_Register_New_Image")) return;
+  if (model_->getStorage()->getOpticalImages().empty()) {
+    QMessageBox::critical(this, tr("Error"), tr("No image to co-register in the data set"));
+    return;
+  }
+  runStorageDialog<CoRegistrationWizard>("actionCo_Register_New_Image");
+}
+
+void TavriLab::on_actionRegionImport_triggered() {
+  runStorageDialog<RegionImportWizard>("actionRegionImport");
+}
+
+void TavriLab::onActionRegisterImagesTriggered() {
+  if (!hasProject("Create 3D Object")) return;
+  runStorageDialog<RegistrationWizard>("Create 3D Object");
+  // The views learn about new registrations.
+  model_->updateRegistrations();
+}
+
+void TavriLab::on_actionManage_Tags_and_Filters_triggered() {
+  if (!hasProject("actionManage_Tags_and_Filters")) return;
+  auto dictionary = std::make_shared<StorageDictionary>(model_->getStorage());
+  DictionaryEditor editor(this);
+  editor.setDictionary(dictionary);
+  editor.exec();
+  // Also after Cancel: the editor changes the dictionary in place; unchanged text is not written.
+  dictionary->save();
 }

@@ -60,7 +60,10 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private Q_SLOTS:
+  void on_actionOpen_triggered();
   void on_actionExit_triggered();
+  void on_actionRegionImport_triggered();
+  void onActionRegisterImagesTriggered();
   void onActionUncaughtException();
   /// Closes the open project; the window then shows no project.
   void onActionModelReset();
@@ -68,9 +71,24 @@ private Q_SLOTS:
   void forceCloseApplication();
   /// `forceCloseApplication` once the start dialog's own event handling has returned.
   void closeApplicationFromStartDialog();
+  void on_actionOther_h5_File_triggered();
+  void on_actionCo_Register_New_Image_triggered();
+  void on_actionRastovue_result_list_triggered();
+  void on_actionMzRange_from_CSV_triggered();
+  void on_actionManage_Tags_and_Filters_triggered();
+  void on_actionTofProject_triggered();
+  void on_actionBatch_triggered();
 
 private:
   QString baseTitle() const;
+  /// The data-set import wizard, with the file to import first (may be empty); its final
+  /// button opens the written project.
+  void runImporterWizard(const QString& file);
+  /// The m/z values of the open project's mass axis.
+  std::vector<double> getMassAxisPositions() const;
+  /// Runs a dialog over the open project's storage; nothing without a project.
+  template <typename Dialog>
+  void runStorageDialog(const char* entry);
   /// Runs the analysis dialog of an entry; nothing without a project.
   template <typename Module>
   void connectModule(QAction* action);
@@ -96,5 +114,6 @@ private:
   bool closing_ = false;
   bool autoConvertFileVersion_ = false;
   bool suppressNetworkWarning_ = false;
+  bool checkUpdateOnShow_ = true;
   std::mutex openMutex_;
 };

@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,11 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
 
+#include "ProgressReporting/ProgressReportDialog.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/ModelControl/NotificationWidget.h"
 #include "src/Modules/ModuleBase.h"
@@ -78,19 +83,25 @@ void tavriLabTestWaitUntil(const std::function<bool()>& reached) {
   }
 }
 
-// Closes every analysis dialog that runs and keeps its title.
+// Closes every dialog of another part of the program that the window runs (not message
+// boxes, progress or file dialogs) and keeps its title and class.
 class TavriLabTestDialogCloser : public QObject {
 public:
   TavriLabTestDialogCloser() {
     connect(&timer_, &QTimer::timeout, this, [this] {
-      auto* dialog = qobject_cast<ModuleBase*>(QApplication::activeModalWidget());
-      if (!dialog || !dialog->isVisible()) return;
-      titles.push_back(dialog->windowTitle().toStdString());
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible() || qobject_cast<QMessageBox*>(dialog) ||
+          qobject_cast<QFileDialog*>(dialog) || qobject_cast<ProgressReportDialog*>(dialog)) {
+        return;
+      }
+      if (qobject_cast<ModuleBase*>(dialog)) titles.push_back(dialog->windowTitle().toStdString());
+      classes.push_back(dialog->metaObject()->className());
       dialog->reject();
     });
     timer_.start(0);
   }
   std::vector<std::string> titles;
+  std::vector<std::string> classes;
 
 private:
   QTimer timer_;
@@ -569,6 +580,141 @@ TEST_F(TavriLabTest, ForcedCloseEndsTheLoopWithThreeAndWritesNoBookmark) {
   EXPECT_EQ(QApplication::exec(), 3);
   window_.reset();
   EXPECT_TRUE(autosaveIds(*reopen(path)).empty());
+}
+
+struct TavriLabFileEntry {
+  const char* entry;  // object name, or the text of an entry without one
+  const char* dialog;
+  const char* logged;
+};
+
+TEST_F(TavriLabTest, FileEntriesRunTheirDialogsOverTheOpenProject) {
+  const TavriLabFileEntry entries[] = {
+      {"actionRastovue_result_list", "ImportVrlFileDialog", "Executing vrl-file Importer"},
+      {"actionMzRange_from_CSV", "SpreadsheetImporterDialog", "Executing Spreadsheet Importer"},
+      {"actionOther_h5_File", "StorageImportWizard", ""},
+      {"actionCo_Register_New_Image", "CoRegistrationWizard", ""},
+      {"actionRegionImport", "RegionImportWizard", ""},
+      {"Create 3D Object", "RegistrationWizard", ""},
+      {"actionManage_Tags_and_Filters", "DictionaryEditor", ""},
+      {"actionTofProject", "ImporterWizard", "Executing Importer"},
+  };
+  window_->openFile(project("p.tvl", {"", "", true}));
+  QSignalSpy registrations(&model_, &TavriLabModel::registrationsChanged);
+  for (const auto& entry : entries) {
+    SCOPED_TRACE(entry.entry);
+    TavriLabTestDialogCloser closer;
+    tavri::test::LogCapture log;
+    QAction* found = action(entry.entry) ? action(entry.entry) : actionWithText(entry.entry);
+    ASSERT_NE(found, nullptr);
+    found->trigger();
+    EXPECT_THAT(closer.classes, ElementsAre(entry.dialog));
+    if (*entry.logged) EXPECT_THAT(log.messages("TavriLab"), ElementsAre(entry.logged));
+  }
+  // After the 3-D registration the views learn about new registrations.
+  EXPECT_EQ(registrations.count(), 1);
+}
+
+TEST_F(TavriLabTest, CoRegistrationWithoutAnOpticalImageIsRefused) {
+  window_->openFile(project("p.tvl"));
+  TavriLabTestDialogCloser closer;
+  tavri::test::ModalBoxAnswerer answerer;
+  // The entry is off for such a project; the slot is reached directly.
+  QMetaObject::invokeMethod(window_.get(), "on_actionCo_Register_New_Image_triggered");
+  ASSERT_EQ(answerer.boxes().size(), 1u);
+  EXPECT_EQ(answerer.boxes()[0].title, "Error");
+  EXPECT_EQ(answerer.boxes()[0].text, "No image to co-register in the data set");
+  EXPECT_THAT(closer.classes, IsEmpty());
+}
+
+// Chooses a file in the next open-file dialog, or cancels it with an empty name.
+class TavriLabTestFileChooser : public QObject {
+public:
+  explicit TavriLabTestFileChooser(QString file) : file_(std::move(file)) {
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      title = dialog->windowTitle();
+      folder = dialog->directory().absolutePath();
+      hadParent = dialog->parentWidget() != nullptr;
+      if (file_.isEmpty()) {
+        dialog->reject();
+      } else {
+        dialog->selectFile(file_);
+        static_cast<QDialog*>(dialog)->accept();
+      }
+    });
+    timer_.start(0);
+  }
+  QString title;
+  QString folder;
+  bool hadParent = true;
+
+private:
+  QString file_;
+  QTimer timer_;
+};
+
+struct TavriLabOpenDialogCase {
+  const char* name;
+  const char* file;  // empty: the dialog is cancelled
+  QMessageBox::StandardButton importAnswer;
+  bool folderStored;
+  bool imported;
+  bool opened;
+};
+
+class TavriLabOpenDialog : public TavriLabTest, public testing::WithParamInterface<TavriLabOpenDialogCase> {};
+
+TEST_P(TavriLabOpenDialog, OpensProjectsOffersTheImporterForSequencesAndKeepsTheFolder) {
+  const auto& c = GetParam();
+  project("p.tvl");
+  std::ofstream(folder_.file("scan.QSX")) << "x";
+  const QString previous = QString::fromStdString(folder_.file("previous"));
+  QDir().mkpath(previous);
+  QSettings().setValue("LastLoadDir", previous);
+
+  TavriLabTestFileChooser chooser(*c.file ? QString::fromStdString(folder_.file(c.file)) : QString());
+  TavriLabTestDialogCloser closer;
+  tavri::test::ModalBoxAnswerer answerer;
+  answerer.answerWith("Information", c.importAnswer);
+  action("actionOpen")->trigger();
+
+  EXPECT_EQ(chooser.title, "Open File");
+  EXPECT_EQ(chooser.folder, previous);
+  EXPECT_FALSE(chooser.hadParent);  // the window is still hidden
+  EXPECT_EQ(QSettings().value("LastLoadDir").toString(),
+            c.folderStored ? QString::fromStdString(folder_.path().string()) : previous);
+  EXPECT_EQ(closer.classes, c.imported ? std::vector<std::string>{"ImporterWizard"} : std::vector<std::string>{});
+  EXPECT_EQ(model_.getStorage() != nullptr, c.opened);
+  if (std::string(c.file) == "scan.QSX") {
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].text,
+              "Tavri Lab can not open Rastovue Sequences (*.qsx) files directly. The data needs to be imported "
+              "first. Do you want to open the importer?");
+  } else {
+    EXPECT_TRUE(answerer.boxes().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TavriLabOpenDialog,
+    testing::Values(TavriLabOpenDialogCase{"Cancelled", "", QMessageBox::No, false, false, false},
+                    TavriLabOpenDialogCase{"Project", "p.tvl", QMessageBox::No, true, false, true},
+                    TavriLabOpenDialogCase{"SequenceImported", "scan.QSX", QMessageBox::Yes, true, true, false},
+                    TavriLabOpenDialogCase{"SequenceNotImported", "scan.QSX", QMessageBox::No, false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TavriLabTest, TheOpenEntryIsRefusedWhileTasksAreQueued) {
+  auto& processor = TaskProcessor::instance();
+  processor.stopThread();
+  auto task = std::make_shared<TavriLabTestGateTask>();
+  processor.schedule(task);
+  TavriLabTestFileChooser chooser(QString::fromStdString(project("p.tvl").toStdString()));
+  action("actionOpen")->trigger();
+  processor.remove(task);
+  EXPECT_TRUE(chooser.title.isEmpty());
+  EXPECT_THAT(notifications(), ElementsAre("You can not open a new file while tasks are running"));
 }
 
 }  // namespace
