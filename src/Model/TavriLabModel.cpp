@@ -51,7 +51,9 @@ TavriLabModel::TavriLabModel(const std::string& name, QObject* parent)
   connect(&observer_, &StorageObserver::globalChange, this, &TavriLabModel::onStorageGlobalChange);
 }
 
-TavriLabModel::~TavriLabModel() = default;
+// The members' destructors still write into the project (the labels' "State"): this model,
+// half destroyed, must not hear of it.
+TavriLabModel::~TavriLabModel() { observer_.stopObserving(); }
 
 void TavriLabModel::saveState(tavri::ms::MetaInformation&) {}
 
@@ -373,6 +375,7 @@ void TavriLabModel::clear() {
   tavriLabModelLog.info() << "Clear";
   setActiveSpot(tavri::ms::NO_SPOT);
   spectraGroupModel_.clear();
+  labelsModel_.clear();
   initialRegistration_.reset();
   registration_.reset();
   setStorage(nullptr);

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "src/Model/LabelsModel.h"
 #include "src/Model/ModelsBase.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/StorageObserver.h"
@@ -68,6 +69,10 @@ public:
   /// The last registration other than the initial one; null when the project has only that.
   const std::shared_ptr<tavri::ms::Registration>& getRegistration() const { return registration_; }
   void updateRegistrations();
+
+  /// The project's "Labels" and "InteractiveLabels" changes refresh it through its update().
+  LabelsModel& getLabelsModel() { return labelsModel_; }
+  const LabelsModel& getLabelsModel() const { return labelsModel_; }
 
   SpectraGroupModel& getSpectraGroupModel() { return spectraGroupModel_; }
   const SpectraGroupModel& getSpectraGroupModel() const { return spectraGroupModel_; }
@@ -136,6 +141,7 @@ private:
   int plotterLineWidth_ = 0;
   int plotterFontSize_ = 10;
   bool bookmarkRestoreCancelled_ = false;
+  LabelsModel labelsModel_{"Labels", this, nullptr};
   // After the interval settings and quantiles: its first m/z image reads them while it is made.
   SpectraGroupModel spectraGroupModel_{"SpectraGroup", this, nullptr};
   std::unique_ptr<ViewAttributeSync> viewAttributeSync_;
