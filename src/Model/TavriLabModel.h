@@ -3,10 +3,12 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "src/Model/LabelsModel.h"
 #include "src/Model/ModelsBase.h"
 #include "src/Model/SpectraGroupModel.h"
+#include "src/Model/SpectrumModel.h"
 #include "src/Model/StorageObserver.h"
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/Quantity.h"
@@ -85,6 +87,11 @@ public:
   /// Restores the state the bookmark holds; `bookmarkRestored` unless the user cancelled.
   void restoreBookmark(const std::shared_ptr<tavri::ms::Bookmark>& bookmark);
 
+  /// The picked spectra; one, empty and current, when nothing was picked.
+  ModelList<SpectrumModel>& getSpectra() { return spectra_; }
+  /// The spot of every picked spectrum, in list order.
+  std::vector<tavri::ms::Spot> getSpectrumSpots() const;
+
 public Q_SLOTS:
   void clear() override;
   bool update() override;
@@ -117,6 +124,7 @@ Q_SIGNALS:
   void plotterFontSizeChanged(int size);
 
 private:
+  void addCurrentSpectrum();
   enum class IntervalChange { WIDTH, MODE, BOTH };
   void applyIntervalChange(IntervalChange change, bool widthChanged, bool modeChanged);
   void readIntervalSettings();
@@ -144,5 +152,7 @@ private:
   LabelsModel labelsModel_{"Labels", this, nullptr};
   // After the interval settings and quantiles: its first m/z image reads them while it is made.
   SpectraGroupModel spectraGroupModel_{"SpectraGroup", this, nullptr};
+  // After the spectra group model: spectrum models follow its signals.
+  ModelList<SpectrumModel> spectra_{"Spectra", this, nullptr};
   std::unique_ptr<ViewAttributeSync> viewAttributeSync_;
 };
