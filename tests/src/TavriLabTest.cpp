@@ -477,8 +477,35 @@ TEST_F(TavriLabTest, UnloadingTheFileLeavesNoProjectNamedAndItsEntriesGuarded) {
   TavriLabTestDialogCloser closer;
   tavri::test::LogCapture log;
   action("actionToolPeakPicking")->trigger();
-  EXPECT_THAT(closer.titles, IsEmpty());
-  EXPECT_THAT(log.messages("TavriLab"), ElementsAre("actionToolPeakPicking needs an open project"));
+  for (const char* slot : {"on_actionRastovue_result_list_triggered", "on_actionMzRange_from_CSV_triggered",
+                           "on_actionOther_h5_File_triggered", "on_actionCo_Register_New_Image_triggered",
+                           "on_actionRegionImport_triggered", "onActionRegisterImagesTriggered",
+                           "on_actionManage_Tags_and_Filters_triggered"}) {
+    QMetaObject::invokeMethod(window_.get(), slot);
+  }
+  EXPECT_THAT(closer.classes, IsEmpty());
+  EXPECT_THAT(log.messages("TavriLab"),
+              ElementsAre("actionToolPeakPicking needs an open project", "actionRastovue_result_list needs an open project",
+                          "actionMzRange_from_CSV needs an open project", "actionOther_h5_File needs an open project",
+                          "actionCo_Register_New_Image needs an open project",
+                          "actionRegionImport needs an open project", "Create 3D Object needs an open project",
+                          "actionManage_Tags_and_Filters needs an open project"));
+}
+
+TEST_F(TavriLabTest, TheSessionOfferForABookmarkRemovedSinceRestoresNothing) {
+  const QString path = project("p.tvl");
+  {
+    auto storage = reopen(path);
+    storage->addBookmark(tavri::ms::ObjectName("Autosave"), {}, {})->setMetaValue("Autosave", "true");
+  }
+  window_->openFile(path);
+  const auto bookmark = model_.getStorage()->getBookmarks().at(0);
+  model_.getStorage()->removeObject(*bookmark);
+  QSignalSpy restored(&model_, &TavriLabModel::bookmarkRestored);
+  tavri::test::LogCapture log;
+  actionWithText("Restore previous session")->trigger();
+  EXPECT_EQ(restored.count(), 0);
+  EXPECT_THAT(log.messages("TavriLab"), ElementsAre("The autosave bookmark " + bookmark->getId() + " is gone"));
 }
 
 TEST_F(TavriLabTest, WhileAnOpenRunsAnotherOpenAndACloseAreRefused) {
