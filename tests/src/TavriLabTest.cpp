@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTimer>
 
 #include <gmock/gmock.h>
@@ -607,6 +608,35 @@ TEST_F(TavriLabTest, ForcedCloseEndsTheLoopWithThreeAndWritesNoBookmark) {
   EXPECT_EQ(QApplication::exec(), 3);
   window_.reset();
   EXPECT_TRUE(autosaveIds(*reopen(path)).empty());
+}
+
+TEST_F(TavriLabTest, TheCentralAreaHoldsTheViewsThePlotAndTheSidePanel) {
+  auto* views = window_->findChild<QWidget*>("viewManager");
+  auto* plot = window_->findChild<QWidget*>("plotter");
+  auto* panel = window_->findChild<QWidget*>("legend");
+  ASSERT_TRUE(views && plot && panel);
+  EXPECT_STREQ(views->metaObject()->className(), "ViewManager");
+  EXPECT_STREQ(plot->metaObject()->className(), "ModelConnectedPlotter");
+  EXPECT_STREQ(panel->metaObject()->className(), "ModelControl");
+  auto* splitter = window_->findChild<QSplitter*>("splitter");
+  auto* outer = window_->findChild<QSplitter*>("splitter_2");
+  ASSERT_TRUE(splitter && outer);
+  EXPECT_EQ(splitter->orientation(), Qt::Vertical);
+  EXPECT_EQ(outer->orientation(), Qt::Horizontal);
+  EXPECT_EQ(splitter->widget(0), views);
+  EXPECT_EQ(splitter->widget(1), plot);
+  EXPECT_EQ(outer->widget(0), splitter);
+  EXPECT_EQ(outer->widget(1), panel);
+  EXPECT_EQ(plot->minimumSize(), QSize(660, 200));
+  EXPECT_EQ(panel->minimumSize(), QSize(360, 0));
+  EXPECT_EQ(window_->minimumSize(), QSize(1024, 700));
+  EXPECT_EQ(window_->size(), QSize(1025, 700));
+  EXPECT_THAT(window_->menuBar()->styleSheet().toStdString(), testing::StartsWith("QMenuBar{\nbackground-color: #F0F0F0;\n}"));
+}
+
+TEST_F(TavriLabTest, AnHdf5ExceptionSignalEndsTheEventLoop) {
+  QTimer::singleShot(0, window_.get(), [&] { Q_EMIT window_->H5ExceptionOccurred(); });
+  EXPECT_EQ(QApplication::exec(), 0);
 }
 
 struct TavriLabFileEntry {
