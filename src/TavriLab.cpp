@@ -22,6 +22,8 @@
 #include "Importer/StorageImportWizard.h"
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "Registration/CoRegistrationWizard.h"
+#include "ReportTable/ReportTableContext.h"
+#include "ReportTable/TableDialog.h"
 #include "Registration/RegistrationWizard.h"
 #include "Tagging/DictionaryEditor.h"
 #include "Storage/StorageOpenAndMigrationAssistant.h"
@@ -50,6 +52,7 @@
 #include "src/notificationcenter/NotificationCenter.h"
 #include "src/notificationmanager/NotificationManager.h"
 #include "src/platform/ExternalProgram.h"
+#include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/Bookmark.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
@@ -529,4 +532,30 @@ void TavriLab::on_actionManage_Tags_and_Filters_triggered() {
   editor.exec();
   // Also after Cancel: the editor changes the dictionary in place; unchanged text is not written.
   dictionary->save();
+}
+
+void TavriLab::on_actionReport_table_triggered() {
+  if (!hasProject("actionReport_table")) return;
+  TableDialog dialog(this);
+  auto& spectraGroupModel = model_->getSpectraGroupModel();
+  std::vector<tavri::ms::MzRange::Range> ranges;
+  auto& images = spectraGroupModel.getMzImageModels();
+  for (std::size_t k = 0; k < images.size(); ++k) {
+    // An image without data has nothing to report.
+    const auto* image = images.at(static_cast<int>(k));
+    if (image->hasData()) ranges.push_back(image->getMzRange());
+  }
+  const auto group = spectraGroupModel.getSpectraGroup();
+  auto context = std::make_shared<ReportTableContext>(model_->getStorage(), model_->getIntervalWidth(),
+                                                      group ? group->getGlobalMassAxis() : nullptr,
+                                                      model_->getViewAttributeSync());
+  // The shown regions and m/z range join once the central model keeps them.
+  context->setNormalization(spectraGroupModel.getNormalization());
+  context->setSpectraGroup(group);
+  context->setSpectrumSpots(model_->getSpectrumSpots());
+  context->setMzImageRanges(std::move(ranges));
+  context->setDisplayPrecision(model_->getDisplayPrecision());
+  context->setAttributeRegions(model_->getStorage()->getAttributeRegions());
+  dialog.setContext(context);
+  dialog.exec();
 }

@@ -61,6 +61,7 @@ protected:
 
 private Q_SLOTS:
   void on_actionOpen_triggered();
+  void on_actionReport_table_triggered();
   void on_actionExit_triggered();
   void on_actionRegionImport_triggered();
   void onActionRegisterImagesTriggered();

@@ -481,7 +481,7 @@ TEST_F(TavriLabTest, UnloadingTheFileLeavesNoProjectNamedAndItsEntriesGuarded) {
   for (const char* slot : {"on_actionRastovue_result_list_triggered", "on_actionMzRange_from_CSV_triggered",
                            "on_actionOther_h5_File_triggered", "on_actionCo_Register_New_Image_triggered",
                            "on_actionRegionImport_triggered", "onActionRegisterImagesTriggered",
-                           "on_actionManage_Tags_and_Filters_triggered"}) {
+                           "on_actionManage_Tags_and_Filters_triggered", "on_actionReport_table_triggered"}) {
     QMetaObject::invokeMethod(window_.get(), slot);
   }
   EXPECT_THAT(closer.classes, IsEmpty());
@@ -490,7 +490,8 @@ TEST_F(TavriLabTest, UnloadingTheFileLeavesNoProjectNamedAndItsEntriesGuarded) {
                           "actionMzRange_from_CSV needs an open project", "actionOther_h5_File needs an open project",
                           "actionCo_Register_New_Image needs an open project",
                           "actionRegionImport needs an open project", "Create 3D Object needs an open project",
-                          "actionManage_Tags_and_Filters needs an open project"));
+                          "actionManage_Tags_and_Filters needs an open project",
+                          "actionReport_table needs an open project"));
 }
 
 TEST_F(TavriLabTest, TheSessionOfferForABookmarkRemovedSinceRestoresNothing) {
@@ -655,6 +656,7 @@ TEST_F(TavriLabTest, FileEntriesRunTheirDialogsOverTheOpenProject) {
       {"Create 3D Object", "RegistrationWizard", ""},
       {"actionManage_Tags_and_Filters", "DictionaryEditor", ""},
       {"actionTofProject", "ImporterWizard", "Executing Importer"},
+      {"actionReport_table", "TableDialog", ""},
   };
   window_->openFile(project("p.tvl", {"", "", true}));
   QSignalSpy registrations(&model_, &TavriLabModel::registrationsChanged);
