@@ -27,6 +27,7 @@
 #include "Registration/RegistrationWizard.h"
 #include "Tagging/DictionaryEditor.h"
 #include "Storage/StorageOpenAndMigrationAssistant.h"
+#include "src/Model/MzRangeModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/ModelControl/ModelControl.h"
 #include "src/Modules/ModuleClassificationPipeline.h"
@@ -549,12 +550,13 @@ void TavriLab::on_actionReport_table_triggered() {
   auto context = std::make_shared<ReportTableContext>(model_->getStorage(), model_->getIntervalWidth(),
                                                       group ? group->getGlobalMassAxis() : nullptr,
                                                       model_->getViewAttributeSync());
-  // The shown regions and m/z range join once the central model keeps them.
+  // The shown regions join once the central model keeps their list.
   context->setNormalization(spectraGroupModel.getNormalization());
   context->setSpectraGroup(group);
   context->setSpectrumSpots(model_->getSpectrumSpots());
   context->setMzImageRanges(std::move(ranges));
   context->setDisplayPrecision(model_->getDisplayPrecision());
+  context->setMzRange(model_->getMzRangeModel().getMzRange());
   context->setAttributeRegions(model_->getStorage()->getAttributeRegions());
   dialog.setContext(context);
   dialog.exec();

@@ -369,7 +369,9 @@ void TavriLabModel::clear() {
   tavriLabModelLog.info() << "Clear";
   spectra_.clear();
   addCurrentSpectrum();
+  mzRangeModel_.clear();
   setActiveSpot(tavri::ms::NO_SPOT);
+  componentAnalysisModel_.clear();
   spectraGroupModel_.clear();
   labelsModel_.clear();
   initialRegistration_.reset();

@@ -5,8 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "src/Model/ComponentAnalysisModel.h"
 #include "src/Model/LabelsModel.h"
 #include "src/Model/ModelsBase.h"
+#include "src/Model/MzRangeModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/SpectrumModel.h"
 #include "src/Model/StorageObserver.h"
@@ -87,6 +89,8 @@ public:
   /// Restores the state the bookmark holds; `bookmarkRestored` unless the user cancelled.
   void restoreBookmark(const std::shared_ptr<tavri::ms::Bookmark>& bookmark);
 
+  MzRangeModel& getMzRangeModel() { return mzRangeModel_; }
+  ComponentAnalysisModel& getComponentAnalysisModel() { return componentAnalysisModel_; }
   /// The picked spectra; one, empty and current, when nothing was picked.
   ModelList<SpectrumModel>& getSpectra() { return spectra_; }
   /// The spot of every picked spectrum, in list order.
@@ -153,6 +157,8 @@ private:
   // After the interval settings and quantiles: its first m/z image reads them while it is made.
   SpectraGroupModel spectraGroupModel_{"SpectraGroup", this, nullptr};
   // After the spectra group model: spectrum models follow its signals.
+  MzRangeModel mzRangeModel_{"MzRange", this, QColor(Qt::red), nullptr};
+  ComponentAnalysisModel componentAnalysisModel_{"ComponentAnalysis", this, nullptr};
   ModelList<SpectrumModel> spectra_{"Spectra", this, nullptr};
   std::unique_ptr<ViewAttributeSync> viewAttributeSync_;
 };
