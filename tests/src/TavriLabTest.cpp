@@ -674,6 +674,16 @@ TEST_F(TavriLabTest, FileEntriesRunTheirDialogsOverTheOpenProject) {
   EXPECT_EQ(registrations.count(), 1);
 }
 
+TEST_F(TavriLabTest, AMissingBatchImporterIsNotReported) {
+  tavri::test::ModalBoxAnswerer answerer;
+  TavriLabTestDialogCloser closer;
+  action("actionBatch")->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(answerer.boxes().empty());
+  EXPECT_THAT(closer.classes, IsEmpty());
+  EXPECT_THAT(notifications(), IsEmpty());
+}
+
 TEST_F(TavriLabTest, CoRegistrationWithoutAnOpticalImageIsRefused) {
   window_->openFile(project("p.tvl"));
   TavriLabTestDialogCloser closer;
