@@ -9,10 +9,10 @@
 #include "tavri/ms/Quantity.h"  // a member by value
 
 namespace tavri::ms {
+class AbstractRegion;
 class AttributeRegion;
 class IStorage;
 class Normalization;
-class Region;
 class SamplePositions;
 class SpectraGroup;
 }  // namespace tavri::ms
@@ -26,7 +26,7 @@ public:
   ReportTableContext(std::shared_ptr<tavri::ms::IStorage> storage, const tavri::ms::Quantity& intervalWidth,
                      std::shared_ptr<tavri::ms::SamplePositions> samplePositions, ViewAttributeSync& viewAttributeSync);
 
-  void setRegions(std::vector<std::shared_ptr<tavri::ms::Region>> regions) { regions_ = std::move(regions); }
+  void setRegions(std::vector<std::shared_ptr<tavri::ms::AbstractRegion>> regions) { regions_ = std::move(regions); }
   void setNormalization(std::shared_ptr<tavri::ms::Normalization> normalization) {
     normalization_ = std::move(normalization);
   }
@@ -46,7 +46,7 @@ private:
   tavri::ms::Quantity intervalWidth_;
   std::shared_ptr<tavri::ms::SamplePositions> samplePositions_;
   ViewAttributeSync* viewAttributeSync_;
-  std::vector<std::shared_ptr<tavri::ms::Region>> regions_;
+  std::vector<std::shared_ptr<tavri::ms::AbstractRegion>> regions_;
   std::shared_ptr<tavri::ms::Normalization> normalization_;
   std::shared_ptr<tavri::ms::SpectraGroup> spectraGroup_;
   std::vector<std::uint64_t> spectrumSpots_;

@@ -54,6 +54,7 @@
 #include "src/notificationmanager/NotificationManager.h"
 #include "src/platform/ExternalProgram.h"
 #include "tavri/ms/AttributeRegion.h"
+#include "tavri/ms/Region.h"
 #include "tavri/ms/Bookmark.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
@@ -550,7 +551,12 @@ void TavriLab::on_actionReport_table_triggered() {
   auto context = std::make_shared<ReportTableContext>(model_->getStorage(), model_->getIntervalWidth(),
                                                       group ? group->getGlobalMassAxis() : nullptr,
                                                       model_->getViewAttributeSync());
-  // The shown regions join once the central model keeps their list.
+  std::vector<std::shared_ptr<tavri::ms::AbstractRegion>> regions;
+  auto& regionModels = model_->getRegions();
+  for (std::size_t k = 0; k < regionModels.size(); ++k) {
+    regions.push_back(regionModels.at(static_cast<int>(k))->getRegion());
+  }
+  context->setRegions(std::move(regions));
   context->setNormalization(spectraGroupModel.getNormalization());
   context->setSpectraGroup(group);
   context->setSpectrumSpots(model_->getSpectrumSpots());

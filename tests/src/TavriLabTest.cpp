@@ -38,6 +38,7 @@
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/OpticalImage.h"
+#include "tavri/ms/Region.h"
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
 #include "tavri/utils/tagging/StorageDictionary.h"
 #include "tests/support/LogCapture.h"
@@ -121,12 +122,29 @@ protected:
     QCoreApplication::setApplicationName("Tavri Lab 2017r");
     QCoreApplication::setApplicationVersion("5.00.9510");
     QSettings().clear();
+    qRegisterMetaType<std::shared_ptr<tavri::ms::Bookmark>>("std::shared_ptr<tavri::ms::Bookmark>");
     // An earlier window stopped the process's worker.
     TaskProcessor::instance().startThread();
     window_ = std::make_unique<TavriLab>(&model_, true);
   }
 
   void TearDown() override { window_.reset(); }
+
+  // Opens the project and waits until the tasks the open started (the root region's mean
+  // spectrum) have finished, as a user would before opening the next one.
+  void open(const QString& path) {
+    window_->openFile(path);
+    settle();
+  }
+
+  static void settle() {
+    const auto& processor = TaskProcessor::instance();
+    tavriLabTestWaitUntil([&] {
+      QCoreApplication::processEvents();
+      return processor.getQueuedTaskCount() == 0 && !processor.hasCurrentTask();
+    });
+    QCoreApplication::processEvents();
+  }
 
   QString project(const std::string& name, const TavriLabTestProject& options = {}) {
     const std::string file = folder_.file(name);
@@ -263,7 +281,7 @@ TEST_F(TavriLabTest, MenuEntriesHaveTheirTextsShortcutsAndStatesBeforeAndAfterAn
     }
   };
   check(false);
-  window_->openFile(project("p.tvl"));
+  open(project("p.tvl"));
   ASSERT_NE(model_.getStorage(), nullptr);
   check(true);
 }
@@ -311,7 +329,7 @@ TEST_F(TavriLabTest, EveryAnalysisEntryRunsItsDialogOnlyWithAProject) {
   EXPECT_THAT(closer.titles, IsEmpty());
   EXPECT_THAT(log.messages("TavriLab"), ElementsAre("actionToolROC needs an open project"));
 
-  window_->openFile(project("p.tvl"));
+  open(project("p.tvl"));
   std::vector<std::string> expected;
   for (const auto& [name, title] : entries) {
     action(name)->trigger();
@@ -325,7 +343,7 @@ TEST_F(TavriLabTest, TitleNamesTheOpenProjectAndNewObjectsAreProducedByThisVersi
   EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle);
   const QString path = project("p.tvl");
   QSignalSpy opened(window_.get(), &TavriLab::fileOpenedSuccessfully);
-  window_->openFile(path);
+  open(path);
   EXPECT_EQ(opened.count(), 1);
   EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle + " - " + path);
   const auto range = model_.getStorage()->addMzRange({{100, 101}}, tavri::ms::ObjectName("Range"));
@@ -334,13 +352,13 @@ TEST_F(TavriLabTest, TitleNamesTheOpenProjectAndNewObjectsAreProducedByThisVersi
 
 TEST_F(TavriLabTest, OpeningTheOpenFileAgainOnlyLogs) {
   const QString path = project("p.tvl");
-  window_->openFile(path);
+  open(path);
   const auto storage = model_.getStorage();
   const auto title = window_->windowTitle();
   QSignalSpy opened(window_.get(), &TavriLab::fileOpenedSuccessfully);
   QSignalSpy changed(&model_, &TavriLabModel::storageChanged);
   tavri::test::LogCapture log;
-  window_->openFile(path);
+  open(path);
   EXPECT_THAT(log.messages("TavriLab"), ElementsAre("Opening file " + path.toStdString(), "File is already opened"));
   EXPECT_EQ(model_.getStorage(), storage);
   EXPECT_EQ(window_->windowTitle(), title);
@@ -367,16 +385,16 @@ TEST_F(TavriLabTest, AQueuedTaskRefusesTheOpenWithAWarning) {
 TEST_F(TavriLabTest, OpeningAnotherProjectReplacesTheAutosaveBookmarkOfTheFirst) {
   const QString first = project("first.tvl");
   const QString second = project("second.tvl");
-  window_->openFile(first);
+  open(first);
   EXPECT_THAT(notifications(), IsEmpty());
-  window_->openFile(second);
-  window_->openFile(first);
+  open(second);
+  open(first);
   // The first project's own autosave bookmark is offered.
   EXPECT_THAT(notifications(), ElementsAre("You can continue your work where you stopped last time."));
   QSignalSpy restored(&model_, &TavriLabModel::bookmarkRestored);
   actionWithText("Restore previous session")->trigger();
   EXPECT_EQ(restored.count(), 1);
-  window_->openFile(second);
+  open(second);
   window_.reset();
   model_.clear();
 
@@ -398,8 +416,8 @@ TEST_F(TavriLabTest, WithSaveBookmarkOffTheBookmarksOfTheProjectLeftAreNotTouche
     bookmark->setMetaValue("Autosave", "true");
     kept = bookmark->getId();
   }
-  window_->openFile(first);
-  window_->openFile(project("second.tvl"));
+  open(first);
+  open(project("second.tvl"));
   model_.clear();
   EXPECT_THAT(autosaveIds(*reopen(first)), ElementsAre(kept));
 }
@@ -417,8 +435,8 @@ class TavriLabOpen : public TavriLabTest, public testing::WithParamInterface<Tav
 TEST_P(TavriLabOpen, TheProjectSetsItsEntriesAndPrecision) {
   const auto& c = GetParam();
   // A peak-list project first: its disabled entries must come back.
-  window_->openFile(project("peaks.tvl", {"Peaks", "", false}));
-  window_->openFile(project("p.tvl", c.project));
+  open(project("peaks.tvl", {"Peaks", "", false}));
+  open(project("p.tvl", c.project));
   EXPECT_EQ(action("actionToolPeakPicking")->isEnabled(), c.peakEntries);
   EXPECT_EQ(action("actionSegmentation")->isEnabled(), c.peakEntries);
   EXPECT_EQ(model_.getDisplayPrecision(), c.precision);
@@ -439,8 +457,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TavriLabTest, AnEmptyTagDictionaryGetsTwoProjectTagsThatAreKept) {
   const QString path = project("p.tvl");
-  window_->openFile(path);
-  window_->openFile(project("other.tvl"));
+  open(path);
+  open(project("other.tvl"));
   model_.clear();
   auto storage = reopen(path);
   std::vector<std::string> tags;
@@ -450,11 +468,11 @@ TEST_F(TavriLabTest, AnEmptyTagDictionaryGetsTwoProjectTagsThatAreKept) {
 }
 
 TEST_F(TavriLabTest, AFailedOpenLeavesNoProjectNamedAndItsEntriesOff) {
-  window_->openFile(project("p.tvl"));
+  open(project("p.tvl"));
   tavri::test::ModalBoxAnswerer answerer;
   tavri::test::LogCapture log;
   const QString missing = QString::fromStdString(folder_.file("missing.tvl"));
-  window_->openFile(missing);
+  open(missing);
   ASSERT_EQ(answerer.boxes().size(), 1u);
   EXPECT_EQ(answerer.boxes()[0].title, "Error");
   EXPECT_EQ(model_.getStorage(), nullptr);
@@ -468,7 +486,7 @@ TEST_F(TavriLabTest, AFailedOpenLeavesNoProjectNamedAndItsEntriesOff) {
 }
 
 TEST_F(TavriLabTest, UnloadingTheFileLeavesNoProjectNamedAndItsEntriesGuarded) {
-  window_->openFile(project("p.tvl"));
+  open(project("p.tvl"));
   actionWithText("Unload Current File")->trigger();
   EXPECT_EQ(model_.getStorage(), nullptr);
   EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle);
@@ -500,7 +518,7 @@ TEST_F(TavriLabTest, TheSessionOfferForABookmarkRemovedSinceRestoresNothing) {
     auto storage = reopen(path);
     storage->addBookmark(tavri::ms::ObjectName("Autosave"), {}, {})->setMetaValue("Autosave", "true");
   }
-  window_->openFile(path);
+  open(path);
   const auto bookmark = model_.getStorage()->getBookmarks().at(0);
   model_.getStorage()->removeObject(*bookmark);
   QSignalSpy restored(&model_, &TavriLabModel::bookmarkRestored);
@@ -543,7 +561,7 @@ class TavriLabClose : public TavriLabTest, public testing::WithParamInterface<Ta
 TEST_P(TavriLabClose, IsRefusedWhileATaskRunsThenWritesTheAutosaveBookmark) {
   const QString path = project("p.tvl");
   window_->show();
-  window_->openFile(path);
+  open(path);
   auto task = std::make_shared<TavriLabTestGateTask>();
   auto& processor = TaskProcessor::instance();
   processor.schedule(task);
@@ -558,7 +576,7 @@ TEST_P(TavriLabClose, IsRefusedWhileATaskRunsThenWritesTheAutosaveBookmark) {
   EXPECT_TRUE(window_->isVisible());
   EXPECT_NE(model_.getStorage(), nullptr);
   task->open();
-  tavriLabTestWaitUntil([&] { return !processor.hasCurrentTask(); });
+  settle();
 
   GetParam().close(*window_);
   EXPECT_FALSE(window_->isVisible());
@@ -579,12 +597,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TavriLabTest, MzImagesWithIntervalsAreOfferedInTheNextProject) {
-  window_->openFile(project("first.tvl"));
+  open(project("first.tvl"));
   auto& images = model_.getSpectraGroupModel().getMzImageModels();
   images.at(0)->setMzRange({{100, 100.5}});
   images.add();  // empty: not offered
   images.add()->setMzRange({{200, 200.5}});
-  window_->openFile(project("second.tvl"));
+  open(project("second.tvl"));
   EXPECT_THAT(notifications(), ElementsAre("Restore previous  m/z images"));
   const auto before = images.size();
   actionWithText("Restore previous  m/z images")->trigger();
@@ -594,15 +612,15 @@ TEST_F(TavriLabTest, MzImagesWithIntervalsAreOfferedInTheNextProject) {
 }
 
 TEST_F(TavriLabTest, OnlyAnEmptyMzImageOffersNothing) {
-  window_->openFile(project("first.tvl"));
-  window_->openFile(project("second.tvl"));
+  open(project("first.tvl"));
+  open(project("second.tvl"));
   EXPECT_THAT(notifications(), IsEmpty());
 }
 
 TEST_F(TavriLabTest, ForcedCloseEndsTheLoopWithThreeAndWritesNoBookmark) {
   const QString path = project("p.tvl");
   window_->show();
-  window_->openFile(path);
+  open(path);
   QTimer::singleShot(0, window_.get(), [&] {
     QMetaObject::invokeMethod(window_.get(), "closeApplicationFromStartDialog");
   });
@@ -658,7 +676,7 @@ TEST_F(TavriLabTest, FileEntriesRunTheirDialogsOverTheOpenProject) {
       {"actionTofProject", "ImporterWizard", "Executing Importer"},
       {"actionReport_table", "TableDialog", ""},
   };
-  window_->openFile(project("p.tvl", {"", "", true}));
+  open(project("p.tvl", {"", "", true}));
   QSignalSpy registrations(&model_, &TavriLabModel::registrationsChanged);
   for (const auto& entry : entries) {
     SCOPED_TRACE(entry.entry);
@@ -685,7 +703,7 @@ TEST_F(TavriLabTest, AMissingBatchImporterIsNotReported) {
 }
 
 TEST_F(TavriLabTest, CoRegistrationWithoutAnOpticalImageIsRefused) {
-  window_->openFile(project("p.tvl"));
+  open(project("p.tvl"));
   TavriLabTestDialogCloser closer;
   tavri::test::ModalBoxAnswerer answerer;
   // The entry is off for such a project; the slot is reached directly.
