@@ -48,7 +48,7 @@
 #include "src/Plotter/ModelConnectedPlotter.h"
 #include "src/TaskProcessor.h"
 #include "src/Ui/TavriLab.h"
-#include "src/ViewManager/ViewDataCache.h"
+#include "src/ViewManager/ViewItems/ViewDataCache.h"
 #include "src/ViewManager/ViewManager.h"
 #include "src/notificationcenter/NotificationCenter.h"
 #include "src/notificationmanager/NotificationManager.h"

@@ -128,7 +128,11 @@ protected:
     window_ = std::make_unique<TavriLab>(&model_, true);
   }
 
-  void TearDown() override { window_.reset(); }
+  void TearDown() override {
+    window_.reset();
+    // The window stops the process's worker; other tests of this program expect it running.
+    TaskProcessor::instance().startThread();
+  }
 
   // Opens the project and waits until the tasks the open started (the root region's mean
   // spectrum) have finished, as a user would before opening the next one.
