@@ -1,21 +1,197 @@
 #include "src/TavriLab.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTimer>
 
+#include <stdexcept>
+
+#include "Importer/ImportVrlFileDialog.h"
+#include "Importer/ImporterWizard.h"
+#include "Importer/RegionImport/RegionImportWizard.h"
+#include "Importer/SpreadsheetImporterDialog.h"
+#include "Importer/StorageImportWizard.h"
+#include "ProgressReporting/ProgressReportDialog.h"
+#include "Registration/CoRegistrationWizard.h"
+#include "ReportTable/ReportTableContext.h"
+#include "ReportTable/TableDialog.h"
+#include "Registration/RegistrationWizard.h"
+#include "Tagging/DictionaryEditor.h"
+#include "Storage/StorageOpenAndMigrationAssistant.h"
+#include "src/Model/MzRangeModel.h"
 #include "src/Model/TavriLabModel.h"
+#include "src/ModelControl/ModelControl.h"
+#include "src/Modules/ModuleClassificationPipeline.h"
+#include "src/Modules/ModuleClassificationTraining.h"
+#include "src/Modules/ModuleClassificationValidation.h"
+#include "src/Modules/ModuleClassify.h"
+#include "src/Modules/ModuleComponentAnalysis.h"
+#include "src/Modules/ModuleCorrelation.h"
+#include "src/Modules/ModuleFindPeaks.h"
+#include "src/Modules/ModuleHypothesisTests.h"
+#include "src/Modules/ModuleNormalization.h"
+#include "src/Modules/ModulePeakAlignment.h"
+#include "src/Modules/ModuleProjection.h"
+#include "src/Modules/ModuleROC.h"
+#include "src/Modules/ModuleSegmentation.h"
+#include "src/Modules/ModuleStructureSelection.h"
+#include "src/Modules/ModuleWfbPipeline.h"
+#include "src/Plotter/ModelConnectedPlotter.h"
+#include "src/TaskProcessor.h"
+#include "src/Ui/TavriLab.h"
+#include "src/ViewManager/ViewItems/ViewDataCache.h"
+#include "src/ViewManager/ViewManager.h"
+#include "src/notificationcenter/NotificationCenter.h"
+#include "src/notificationmanager/NotificationManager.h"
+#include "src/platform/ExternalProgram.h"
+#include "tavri/ms/AttributeRegion.h"
+#include "tavri/ms/Region.h"
+#include "tavri/ms/Bookmark.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/MetaInformation.h"
+#include "tavri/ms/OpticalImage.h"
+#include "tavri/ms/SamplePositions.h"
+#include "tavri/ms/SpectraGroup.h"
+#include "tavri/utils/Logger.h"
+#include "tavri/utils/tagging/StorageDictionary.h"
+
+namespace {
+
+const tavri::utils::Logger tavriLabLog("TavriLab");
+
+const QString TavriLabOfferColor = QStringLiteral("#ecf9fc");
+constexpr int TavriLabOfferSeconds = 10;
+constexpr int TavriLabTaskWarningSeconds = 6;
+
+bool tavriLabTasksPending() {
+  const auto& processor = TaskProcessor::instance();
+  return processor.getQueuedTaskCount() > 0 || processor.hasCurrentTask();
+}
+
+// The general setting "SaveBookmark" (on unless switched off), read where the general
+// settings keep it.
+bool tavriLabSaveBookmark() {
+  return QSettings().value(QStringLiteral("Settings/SaveBookmark"), true).toBool();
+}
+
+bool tavriLabIsAutosave(const tavri::ms::StorageObject& object) {
+  return object.getMetaValue("Autosave") == "true";
+}
+
+}  // namespace
 
 const QString TavriLab::ResearchUseDisclaimer =
     QStringLiteral("for research use only - not for use in diagnostic procedures");
 
-TavriLab::TavriLab(TavriLabModel* model, bool disableVtk) : model_(model), disableVtk_(disableVtk) {
-  setWindowTitle(QCoreApplication::applicationName() + " - " + ResearchUseDisclaimer);
-  resize(1200, 800);
+TavriLab::TavriLab(TavriLabModel* model, bool disableVtk, QWidget* parent)
+    : QMainWindow(parent),
+      ui_(std::make_unique<Ui::TavriLab>()),
+      notificationCenter_(new NotificationCenter(this)),
+      model_(model) {
+  ui_->setupUi(this);
+  setWindowTitle(baseTitle());
+
+  ui_->actionToolNormalization->setText(ModuleNormalization::Name);
+  ui_->actionStructure_Detection->setText(ModuleStructureSelection::Name);
+  ui_->actionToolPeakPicking->setText(ModuleFindPeaks::Name);
+  ui_->actionToolPeakRefinement->setText(ModulePeakAlignment::Name);
+  ui_->actionToolPearssonCorrelation->setText(ModuleCorrelation::Name);
+  ui_->actionToolROC->setText(ModuleROC::Name);
+  ui_->actionToolHypothesisTests->setText(ModuleHypothesisTests::Name);
+  ui_->actionToolClustering->setText(ModuleSegmentation::Name);
+  ui_->actionToolMatrixFactorization->setText(ModuleComponentAnalysis::Name);
+  ui_->actionToolProjection->setText(ModuleProjection::Name);
+  ui_->actionToolClassificationTrain->setText(ModuleClassificationTraining::Name);
+  ui_->actionToolClassificationValidate->setText(ModuleClassificationValidation::Name);
+  ui_->actionToolClassificationClassify->setText(ModuleClassify::Name);
+  connectModule<ModuleNormalization>(ui_->actionToolNormalization);
+  connectModule<ModuleStructureSelection>(ui_->actionStructure_Detection);
+  connectModule<ModuleFindPeaks>(ui_->actionToolPeakPicking);
+  connectModule<ModulePeakAlignment>(ui_->actionToolPeakRefinement);
+  connectModule<ModuleCorrelation>(ui_->actionToolPearssonCorrelation);
+  connectModule<ModuleROC>(ui_->actionToolROC);
+  connectModule<ModuleHypothesisTests>(ui_->actionToolHypothesisTests);
+  connectModule<ModuleSegmentation>(ui_->actionToolClustering);
+  connectModule<ModuleComponentAnalysis>(ui_->actionToolMatrixFactorization);
+  connectModule<ModuleProjection>(ui_->actionToolProjection);
+  connectModule<ModuleClassificationTraining>(ui_->actionToolClassificationTrain);
+  connectModule<ModuleClassificationValidation>(ui_->actionToolClassificationValidate);
+  connectModule<ModuleClassify>(ui_->actionToolClassificationClassify);
+  connectModule<ModuleWfbPipeline>(ui_->actionSegmentation);
+  connectModule<ModuleClassificationPipeline>(ui_->actionPipelineClassification);
+
+  NotificationManager::instance().registerCenter(notificationCenter_);
+  QCoreApplication::instance()->installNativeEventFilter(&shutdownFilter_);
+  shutdownFilter_.setActive(true);
+  connect(this, &TavriLab::H5ExceptionOccurred, QCoreApplication::instance(), &QCoreApplication::quit);
+
+  ui_->plotter->setModel(model_);
+  ui_->viewManager->setup(model_, disableVtk);
+  ui_->legend->setModel(model_);
+  connect(this, &TavriLab::fileOpenedSuccessfully, ui_->viewManager, &ViewManager::onFileOpened);
+
+  create3DObjectAction_ = new QAction(tr("Create 3D Object"), this);
+  create3DObjectAction_->setEnabled(false);
+  connect(create3DObjectAction_, &QAction::triggered, this, &TavriLab::onActionRegisterImagesTriggered);
+  // In front of the separator that follows the Import submenu.
+  ui_->menuFile->insertAction(ui_->menuFile->actions().at(5), create3DObjectAction_);
+
+  auto* developer = new QMenu(tr("Developer"), ui_->menubar);
+  ui_->menubar->addMenu(developer);
+  auto addDeveloperAction = [&](const QString& text) {
+    auto* action = new QAction(text, this);
+    developer->addAction(action);
+    return action;
+  };
+  segmentationFaultAction_ = addDeveloperAction(tr("Segmentation Fault"));
+  uncaughtExceptionAction_ = addDeveloperAction(tr("Uncaught Exception"));
+  connect(uncaughtExceptionAction_, &QAction::triggered, this, &TavriLab::onActionUncaughtException);
+  addDeveloperAction(tr("Show Test Dialog"));
+  connect(addDeveloperAction(tr("Unload Current File")), &QAction::triggered, this, &TavriLab::onActionModelReset);
+  addDeveloperAction(tr("Dump registry"));
+  addDeveloperAction(tr("Restore registry"));
+  addDeveloperAction(tr("Open Log Console"));
+
+  restoreWindowState();
 }
 
-TavriLab::~TavriLab() = default;
+TavriLab::~TavriLab() {
+  model_->clear();
+  TaskProcessor::instance().stopThread();
+  shutdownFilter_.setActive(false);
+  QCoreApplication::instance()->removeNativeEventFilter(&shutdownFilter_);
+}
+
+QString TavriLab::baseTitle() const {
+  return QCoreApplication::applicationName() + " - " + ResearchUseDisclaimer;
+}
+
+template <typename Module>
+void TavriLab::connectModule(QAction* action) {
+  connect(action, &QAction::triggered, this, [this, action] {
+    if (!hasProject(action->objectName().toUtf8().constData())) return;
+    Module dialog(model_, this);
+    dialog.exec();
+  });
+}
+
+bool TavriLab::hasProject(const char* entry) const {
+  if (model_->getStorage()) return true;
+  tavriLabLog.warning() << entry << " needs an open project";
+  return false;
+}
 
 void TavriLab::setNotificationsDisabled(bool disabled) {
-  notificationsDisabled_ = disabled;
+  NotificationManager::instance().setDisabled(disabled);
 }
 
 void TavriLab::setSuppressNetworkWarning(bool suppress) {
@@ -32,6 +208,362 @@ int TavriLab::showStartDialog() {
 
 void TavriLab::restoreWindowState() {}
 
-void TavriLab::restoreRegistry(const QString& file) {}
+void TavriLab::restoreRegistry(const QString&) {}
 
-void TavriLab::openFile(const QString& file) {}
+void TavriLab::openFile(QString filename) {
+  // A lock held by this very thread fails to be taken as well (POSIX try-lock).
+  std::unique_lock<std::mutex> lock(openMutex_, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    // Only a nested event loop of a running open can get here.
+    tavriLabLog.warning() << "Another file is being opened, not opening " << filename.toStdString();
+    return;
+  }
+  if (tavriLabTasksPending()) {
+    NotificationManager::instance().postWarning(tr("You can not open a new file while tasks are running"),
+                                                TavriLabTaskWarningSeconds);
+    return;
+  }
+  const QString path = QDir::toNativeSeparators(filename);
+  tavriLabLog.info() << "Opening file " << path.toStdString();
+  if (model_->getStorage() && model_->getStorage()->getFileName() == path.toStdString()) {
+    tavriLabLog.info() << "File is already opened";
+    return;
+  }
+
+  createAutosaveBookmark();
+  std::vector<tavri::ms::MzRange::Range> previousRanges;
+  auto& images = model_->getSpectraGroupModel().getMzImageModels();
+  for (std::size_t k = 0; k < images.size(); ++k) {
+    const auto& range = images.at(static_cast<int>(k))->getMzRange();
+    if (!range.empty()) previousRanges.push_back(range);
+  }
+  resetModel();
+  ViewDataCache::instance().clear();
+
+  auto storage = StorageOpenAndMigrationAssistant::open(path, autoConvertFileVersion_, suppressNetworkWarning_);
+  if (!storage) {
+    tavriLabLog.info() << "Open File Failed";
+    // The previous project is closed by now: the window must not name it or offer its entries.
+    showNoProject();
+    return;
+  }
+  setWindowTitle(baseTitle() + " - " + path);
+  NotificationManager::instance().clearAll();
+  storage->setDefaultMetaValue(
+      "Produced by",
+      (QCoreApplication::applicationName() + " Version " + QCoreApplication::applicationVersion()).toStdString());
+  loadTagDictionary(storage);
+
+  auto global = storage->getGlobalMetaInformation();
+  const bool peaks = global.hasValue("SpectraType") && global.getValue("SpectraType") == "Peaks";
+  ui_->actionToolPeakPicking->setEnabled(!peaks);
+  ui_->actionSegmentation->setEnabled(!peaks);
+
+  // Binding the storage also reads its interval width and processing mode.
+  tavriLabLog.info() << "Initializing model...";
+  model_->setStorage(storage);
+  const bool squareAxis = global.hasValue("AxisType") && global.getValue("AxisType") == "Square";
+  model_->setDisplayPrecision(peaks || squareAxis ? 5 : 3);
+
+  const auto opticalImages = storage->getOpticalImages();
+  for (const auto& image : opticalImages) {
+    if (image->getMetaValue("Overview Image") == "true") tavriLabLog.info() << "Loading overview image...";
+  }
+  ui_->actionCo_Register_New_Image->setEnabled(!opticalImages.empty());
+  ui_->actionRegionImport->setEnabled(!opticalImages.empty());
+
+  tavriLabLog.info() << "Loading default SpectraGroup...";
+  model_->getSpectraGroupModel().setSpectraGroup(storage->getSpectraGroups());
+  enableProjectActions();
+  tavriLabLog.info() << "Sucessfully opened File: " << path.toStdString();
+  offerAutosaveRestore();
+  if (!previousRanges.empty()) offerMzImageRestore(previousRanges);
+  Q_EMIT fileOpenedSuccessfully();
+}
+
+void TavriLab::createAutosaveBookmark() {
+  const auto storage = model_->getStorage();
+  if (!storage || !tavriLabSaveBookmark()) return;
+  for (const auto& bookmark : storage->getBookmarks()) {
+    if (!tavriLabIsAutosave(*bookmark)) continue;
+    tavriLabLog.info() << "Removing old autosave Bookmark";
+    storage->removeObject(*bookmark);
+  }
+  tavriLabLog.info() << "Trying to create autosave Bookmark";
+  ProgressReportDialog dialog(this);
+  dialog.disableCancel();
+  dialog.show();
+  dialog.getCallback().status(0, 0, tr("Creating autosave bookmark").toStdString());
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 30);
+  const auto bookmark = model_->createBookmark(QStringLiteral("Autosave"));
+  if (bookmark) {
+    bookmark->setMetaValue("Autosave", "true");
+    storage->flush();
+    tavriLabLog.info() << "Created autosave Bookmark";
+  } else {
+    tavriLabLog.error() << "Failed to create autosave Bookmark";
+  }
+  dialog.getCallback().finished();
+  dialog.close();
+}
+
+void TavriLab::resetModel() {
+  NotificationManager::instance().clearAll();
+  // The old project closes only once the model has let go of everything in it.
+  const auto storage = model_->getStorage();
+  model_->clear();
+}
+
+void TavriLab::loadTagDictionary(const std::shared_ptr<tavri::ms::IStorage>& storage) {
+  tavriLabLog.info() << "Loading dictionary";
+  StorageDictionary dictionary(storage);
+  if (dictionary.getTags().empty()) {
+    tavriLabLog.info() << "Dictionary is empty, initializing";
+    dictionary.addTag(tr("Project 1").toStdString());
+    dictionary.addTag(tr("Project 2").toStdString());
+    dictionary.save();
+  }
+  tavriLabLog.info() << "Successfully loaded dictionary";
+}
+
+void TavriLab::offerAutosaveRestore() {
+  tavriLabLog.info() << "Checking for autosave Bookmark";
+  std::shared_ptr<tavri::ms::Bookmark> autosave;
+  for (const auto& bookmark : model_->getStorage()->getBookmarks()) {
+    if (tavriLabIsAutosave(*bookmark)) {
+      autosave = bookmark;
+      break;
+    }
+  }
+  if (!autosave) {
+    tavriLabLog.info() << "No autosave Bookmark available";
+    return;
+  }
+  auto* action = new QAction(tr("Restore previous session"), this);
+  const std::string id = autosave->getId();
+  connect(action, &QAction::triggered, this, [this, id] {
+    const auto storage = model_->getStorage();
+    // The bookmark may be gone by now, or another project open.
+    const auto bookmark = storage ? std::dynamic_pointer_cast<tavri::ms::Bookmark>(storage->getObject(id)) : nullptr;
+    if (!bookmark) {
+      tavriLabLog.warning() << "The autosave bookmark " << id << " is gone";
+      return;
+    }
+    model_->restoreBookmark(bookmark);
+  });
+  NotificationManager::instance().postMessage(tr("You can continue your work where you stopped last time."), action,
+                                              TavriLabOfferSeconds, TavriLabOfferColor);
+}
+
+void TavriLab::offerMzImageRestore(const std::vector<tavri::ms::MzRange::Range>& ranges) {
+  const QString text = tr("Restore previous  m/z images");
+  auto* action = new QAction(text, this);
+  connect(action, &QAction::triggered, this, [this, ranges] {
+    if (!hasProject("Restore previous  m/z images")) return;
+    auto& images = model_->getSpectraGroupModel().getMzImageModels();
+    for (const auto& range : ranges) images.add()->setMzRange(range);
+  });
+  NotificationManager::instance().postMessage(text, action, TavriLabOfferSeconds, TavriLabOfferColor);
+}
+
+void TavriLab::enableProjectActions() {
+  setProjectActionsEnabled(true);
+}
+
+void TavriLab::showNoProject() {
+  setWindowTitle(baseTitle());
+  setProjectActionsEnabled(false);
+}
+
+void TavriLab::setProjectActionsEnabled(bool enabled) {
+  ui_->menuImport->setEnabled(enabled);
+  ui_->menuTools->setEnabled(enabled);
+  ui_->menuPipelines->setEnabled(enabled);
+  ui_->actionFile_Properties->setEnabled(enabled);
+  ui_->actionManage_Tags_and_Filters->setEnabled(enabled);
+  create3DObjectAction_->setEnabled(enabled);
+  ui_->actionReport_table->setEnabled(enabled);
+}
+
+void TavriLab::closeEvent(QCloseEvent* event) {
+  std::unique_lock<std::mutex> lock(openMutex_, std::try_to_lock);
+  if (!lock.owns_lock() || closing_) {
+    event->ignore();
+    return;
+  }
+  closing_ = true;
+  if (tavriLabTasksPending()) {
+    QMessageBox::information(this, tr("Cannot Close Tavri Lab"), tr("Cancel all scheduled or working tasks before exit"),
+                             QMessageBox::Ok);
+    event->ignore();
+    closing_ = false;
+    return;
+  }
+  TaskProcessor::instance().stopThread();
+  createAutosaveBookmark();
+  model_->clear();
+  QMainWindow::closeEvent(event);
+}
+
+void TavriLab::on_actionExit_triggered() {
+  close();
+}
+
+void TavriLab::onActionUncaughtException() {
+  throw std::runtime_error("test");
+}
+
+void TavriLab::onActionModelReset() {
+  resetModel();
+  showNoProject();
+}
+
+void TavriLab::forceCloseApplication() {
+  for (auto* dialog : findChildren<QDialog*>()) dialog->close();
+  QCoreApplication::processEvents();
+  QCoreApplication::exit(3);
+}
+
+void TavriLab::closeApplicationFromStartDialog() {
+  QTimer::singleShot(0, this, &TavriLab::forceCloseApplication);
+}
+
+void TavriLab::on_actionOpen_triggered() {
+  if (tavriLabTasksPending()) {
+    NotificationManager::instance().postWarning(tr("You can not open a new file while tasks are running"),
+                                                TavriLabTaskWarningSeconds);
+    return;
+  }
+  QSettings settings;
+  // While the start dialog runs the window is hidden: no parent then.
+  const QString file = QFileDialog::getOpenFileName(
+      isVisible() ? this : nullptr, tr("Open File"), settings.value(QStringLiteral("LastLoadDir")).toString(),
+      tr("All supported Formats (*.tvl *.h5 *.qsx);;Tavri Lab File (*.tvl);;Tavri Lab 2014 File(*.h5);;"
+         "Rastovue Sequence File (*.qsx);;Any File (*.*)"));
+  if (file.isEmpty()) return;
+  const QFileInfo info(file);
+  if (info.suffix().compare(QLatin1String("qsx"), Qt::CaseInsensitive) == 0) {
+    const auto answer = QMessageBox::information(
+        this, tr("Information"),
+        tr("Tavri Lab can not open Rastovue Sequences (*.qsx) files directly. The data needs to be imported first. "
+           "Do you want to open the importer?"),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes) return;
+    runImporterWizard(file);
+  } else {
+    openFile(file);
+  }
+  settings.setValue(QStringLiteral("LastLoadDir"), info.absolutePath());
+}
+
+void TavriLab::runImporterWizard(const QString& file) {
+  tavriLabLog.info() << "Executing Importer";
+  const QStringList files = file.isEmpty() ? QStringList() : QStringList{file};
+  ImporterWizard wizard(files, isVisible() ? this : nullptr);
+  connect(&wizard, &ImporterWizard::openImportedDatasetButtonClicked, this, &TavriLab::openFile);
+  wizard.exec();
+}
+
+void TavriLab::on_actionTofProject_triggered() {
+  runImporterWizard(QString());
+}
+
+void TavriLab::on_actionBatch_triggered() {
+  checkUpdateOnShow_ = false;
+  ExternalProgram::start(QStringLiteral("Lotfeeder.exe"), {});
+}
+
+std::vector<double> TavriLab::getMassAxisPositions() const {
+  std::vector<double> positions;
+  if (const auto group = model_->getSpectraGroupModel().getSpectraGroup()) {
+    group->getGlobalMassAxis()->getPositions(positions);
+  }
+  return positions;
+}
+
+template <typename Dialog>
+void TavriLab::runStorageDialog(const char* entry) {
+  if (!hasProject(entry)) return;
+  Dialog dialog(model_->getStorage(), this);
+  dialog.exec();
+}
+
+void TavriLab::on_actionRastovue_result_list_triggered() {
+  if (!hasProject("actionRastovue_result_list")) return;
+  tavriLabLog.info() << "Executing vrl-file Importer";
+  ImportVrlFileDialog dialog(model_->getStorage(), getMassAxisPositions(), model_->getIntervalWidth(), this);
+  dialog.exec();
+}
+
+void TavriLab::on_actionMzRange_from_CSV_triggered() {
+  if (!hasProject("actionMzRange_from_CSV")) return;
+  tavriLabLog.info() << "Executing Spreadsheet Importer";
+  SpreadsheetImporterDialog dialog(model_->getStorage(), getMassAxisPositions(), this);
+  dialog.exec();
+}
+
+void TavriLab::on_actionOther_h5_File_triggered() {
+  runStorageDialog<StorageImportWizard>("actionOther_h5_File");
+}
+
+void TavriLab::on_actionCo_Register_New_Image_triggered() {
+  if (!hasProject("actionCo_Register_New_Image")) return;
+  if (model_->getStorage()->getOpticalImages().empty()) {
+    QMessageBox::critical(this, tr("Error"), tr("No image to co-register in the data set"));
+    return;
+  }
+  runStorageDialog<CoRegistrationWizard>("actionCo_Register_New_Image");
+}
+
+void TavriLab::on_actionRegionImport_triggered() {
+  runStorageDialog<RegionImportWizard>("actionRegionImport");
+}
+
+void TavriLab::onActionRegisterImagesTriggered() {
+  if (!hasProject("Create 3D Object")) return;
+  runStorageDialog<RegistrationWizard>("Create 3D Object");
+  // The views learn about new registrations.
+  model_->updateRegistrations();
+}
+
+void TavriLab::on_actionManage_Tags_and_Filters_triggered() {
+  if (!hasProject("actionManage_Tags_and_Filters")) return;
+  auto dictionary = std::make_shared<StorageDictionary>(model_->getStorage());
+  DictionaryEditor editor(this);
+  editor.setDictionary(dictionary);
+  editor.exec();
+  // Also after Cancel: the editor changes the dictionary in place; unchanged text is not written.
+  dictionary->save();
+}
+
+void TavriLab::on_actionReport_table_triggered() {
+  if (!hasProject("actionReport_table")) return;
+  TableDialog dialog(this);
+  auto& spectraGroupModel = model_->getSpectraGroupModel();
+  std::vector<tavri::ms::MzRange::Range> ranges;
+  auto& images = spectraGroupModel.getMzImageModels();
+  for (std::size_t k = 0; k < images.size(); ++k) {
+    // An image without data has nothing to report.
+    const auto* image = images.at(static_cast<int>(k));
+    if (image->hasData()) ranges.push_back(image->getMzRange());
+  }
+  const auto group = spectraGroupModel.getSpectraGroup();
+  auto context = std::make_shared<ReportTableContext>(model_->getStorage(), model_->getIntervalWidth(),
+                                                      group ? group->getGlobalMassAxis() : nullptr,
+                                                      model_->getViewAttributeSync());
+  std::vector<std::shared_ptr<tavri::ms::AbstractRegion>> regions;
+  auto& regionModels = model_->getRegions();
+  for (std::size_t k = 0; k < regionModels.size(); ++k) {
+    regions.push_back(regionModels.at(static_cast<int>(k))->getRegion());
+  }
+  context->setRegions(std::move(regions));
+  context->setNormalization(spectraGroupModel.getNormalization());
+  context->setSpectraGroup(group);
+  context->setSpectrumSpots(model_->getSpectrumSpots());
+  context->setMzImageRanges(std::move(ranges));
+  context->setDisplayPrecision(model_->getDisplayPrecision());
+  context->setMzRange(model_->getMzRangeModel().getMzRange());
+  context->setAttributeRegions(model_->getStorage()->getAttributeRegions());
+  dialog.setContext(context);
+  dialog.exec();
+}

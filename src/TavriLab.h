@@ -3,9 +3,28 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "src/PreventShutdownEventFilter.h"  // a member by value
+#include "tavri/ms/MzRange.h"                // the m/z images offered again after an open
+
+class QAction;
+class QCloseEvent;
+class NotificationCenter;
 class TavriLabModel;
 
-/// The program's main window over the central model.
+namespace Ui {
+class TavriLab;
+}
+
+namespace tavri::ms {
+class IStorage;
+}
+
+/// The program's main window over the central model: the views, the spectrum plot and the
+/// side panel, and a menu bar with every command. Projects are opened only through `openFile`.
 class TavriLab : public QMainWindow {
   Q_OBJECT
 
@@ -13,7 +32,8 @@ public:
   /// Shown after the application name in the window title.
   static const QString ResearchUseDisclaimer;
 
-  TavriLab(TavriLabModel* model, bool disableVtk);
+  /// The model must outlive the window; `disableVtk` switches the VTK views off.
+  TavriLab(TavriLabModel* model, bool disableVtk, QWidget* parent = nullptr);
   ~TavriLab() override;
 
   void setNotificationsDisabled(bool disabled);
@@ -25,12 +45,76 @@ public:
   void restoreRegistry(const QString& file);
 
 public Q_SLOTS:
-  void openFile(const QString& file);
+  /// Opens the project file in place of the open one; `fileOpenedSuccessfully` tells success.
+  /// Refused while tasks are queued or running and while another open runs.
+  void openFile(QString filename);
+
+Q_SIGNALS:
+  /// Ends the event loop.
+  void H5ExceptionOccurred();
+  void fileOpenedSuccessfully();
+
+protected:
+  /// Refused while an open runs or tasks are queued or running; otherwise stops the task
+  /// worker, writes the autosave bookmark and clears the model.
+  void closeEvent(QCloseEvent* event) override;
+
+private Q_SLOTS:
+  void on_actionOpen_triggered();
+  void on_actionReport_table_triggered();
+  void on_actionExit_triggered();
+  void on_actionRegionImport_triggered();
+  void onActionRegisterImagesTriggered();
+  void onActionUncaughtException();
+  /// Closes the open project; the window then shows no project.
+  void onActionModelReset();
+  /// Ends the program at once with exit code 3: no autosave bookmark, no close guard.
+  void forceCloseApplication();
+  /// `forceCloseApplication` once the start dialog's own event handling has returned.
+  void closeApplicationFromStartDialog();
+  void on_actionOther_h5_File_triggered();
+  void on_actionCo_Register_New_Image_triggered();
+  void on_actionRastovue_result_list_triggered();
+  void on_actionMzRange_from_CSV_triggered();
+  void on_actionManage_Tags_and_Filters_triggered();
+  void on_actionTofProject_triggered();
+  void on_actionBatch_triggered();
 
 private:
+  QString baseTitle() const;
+  /// The data-set import wizard, with the file to import first (may be empty); its final
+  /// button opens the written project.
+  void runImporterWizard(const QString& file);
+  /// The m/z values of the open project's mass axis.
+  std::vector<double> getMassAxisPositions() const;
+  /// Runs a dialog over the open project's storage; nothing without a project.
+  template <typename Dialog>
+  void runStorageDialog(const char* entry);
+  /// Runs the analysis dialog of an entry; nothing without a project.
+  template <typename Module>
+  void connectModule(QAction* action);
+  /// False, with a log line, when no project is open: the project entries then do nothing.
+  bool hasProject(const char* entry) const;
+  void createAutosaveBookmark();
+  void resetModel();
+  void loadTagDictionary(const std::shared_ptr<tavri::ms::IStorage>& storage);
+  void offerAutosaveRestore();
+  void offerMzImageRestore(const std::vector<tavri::ms::MzRange::Range>& ranges);
+  void enableProjectActions();
+  /// Back to the state of no open project: the title without a path, the project entries off.
+  void showNoProject();
+  void setProjectActionsEnabled(bool enabled);
+
+  std::unique_ptr<Ui::TavriLab> ui_;
+  NotificationCenter* notificationCenter_;
+  QAction* create3DObjectAction_ = nullptr;
+  QAction* segmentationFaultAction_ = nullptr;
+  QAction* uncaughtExceptionAction_ = nullptr;
   TavriLabModel* model_;
-  bool disableVtk_;
-  bool notificationsDisabled_ = false;
-  bool suppressNetworkWarning_ = false;
+  PreventShutdownEventFilter shutdownFilter_;
+  bool closing_ = false;
   bool autoConvertFileVersion_ = false;
+  bool suppressNetworkWarning_ = false;
+  bool checkUpdateOnShow_ = true;
+  std::mutex openMutex_;
 };

@@ -6,7 +6,9 @@
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "Storage/Attributes/ViewAttributeSync.h"
 #include "src/Model/BookmarkValue.h"
+#include "tavri/ms/Bookmark.h"
 #include "tavri/ms/IStorage.h"
+#include "tavri/ms/ImageRecord.h"
 #include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/Registration.h"
@@ -52,6 +54,40 @@ void TavriLabModel::saveState(tavri::ms::MetaInformation&) {}
 void TavriLabModel::restoreState(tavri::ms::MetaInformation&) { bookmarkRestoreCancelled_ = false; }
 
 bool TavriLabModel::update() { return true; }
+
+std::shared_ptr<tavri::ms::Bookmark> TavriLabModel::createBookmark(const QString& name) {
+  tavriLabModelLog.info() << "Creating Bookmark";
+  if (!storage_) {
+    tavriLabModelLog.info() << "No Storage available";
+    return nullptr;
+  }
+  tavriLabModelLog.info() << "Saving Bookmark: " << name.toStdString();
+  const auto storage = storage_;
+  storage->setBulkChange(true);
+  // Closed on every way out: closing announces the whole change once.
+  const std::unique_ptr<tavri::ms::IStorage, void (*)(tavri::ms::IStorage*)> bulk(
+      storage.get(), [](tavri::ms::IStorage* open) { open->setBulkChange(false); });
+  auto bookmark = storage->addBookmark(tavri::ms::ObjectName(name.toStdString()), tavri::ms::MetaInformation(),
+                                       tavri::ms::ImageRecord());
+  tavri::ms::MetaInformation state;
+  saveState(state);
+  bookmark->setInfo(state);
+  tavriLabModelLog.info() << "emit bookmarkCreated";
+  Q_EMIT bookmarkCreated(bookmark);
+  tavriLabModelLog.info() << "done emit bookmarkCreated";
+  return bookmark;
+}
+
+void TavriLabModel::restoreBookmark(const std::shared_ptr<tavri::ms::Bookmark>& bookmark) {
+  tavriLabModelLog.info() << "Restoring Bookmark";
+  bookmarkRestoreCancelled_ = false;
+  auto state = bookmark->getInfo();
+  restoreState(state);
+  if (bookmarkRestoreCancelled_) return;
+  tavriLabModelLog.info() << "emit bookmarkRestored";
+  Q_EMIT bookmarkRestored(bookmark);
+  tavriLabModelLog.info() << "done emit bookmarkRestored";
+}
 
 void TavriLabModel::setStorage(const std::shared_ptr<tavri::ms::IStorage>& storage) {
   if (storage == storage_) return;

@@ -88,6 +88,12 @@ public:
 
   ViewAttributeSync& getViewAttributeSync() const { return *viewAttributeSync_; }
 
+  /// A new bookmark of the project holding the model's state, to which the views and plots add
+  /// theirs (`bookmarkCreated`); null without an open project.
+  std::shared_ptr<tavri::ms::Bookmark> createBookmark(const QString& name);
+  /// Restores the state the bookmark holds; `bookmarkRestored` unless the user cancelled.
+  void restoreBookmark(const std::shared_ptr<tavri::ms::Bookmark>& bookmark);
+
   MzRangeModel& getMzRangeModel() { return mzRangeModel_; }
   ComponentAnalysisModel& getComponentAnalysisModel() { return componentAnalysisModel_; }
   /// The picked spectra; one, empty and current, when nothing was picked.

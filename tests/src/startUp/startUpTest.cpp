@@ -17,6 +17,7 @@
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
 
@@ -108,14 +109,20 @@ TEST(startUp, ShowsTheMainWindowRunsTheLoopAndLogsEachStep) {
   EXPECT_LT(startUpTestIndex(lines, "Showing start dialog"), startUpTestIndex(lines, "Start dialog finished"));
   EXPECT_LT(startUpTestIndex(lines, "Start dialog finished"), startUpTestIndex(lines, "Showing main window"));
   EXPECT_LT(startUpTestIndex(lines, "Showing main window"), startUpTestIndex(lines, "Starting main event loop"));
-  EXPECT_EQ(lines.back(), "Attempting to close Tavri Lab - No more Logs entries after this!");
+  EXPECT_LT(startUpTestIndex(lines, "Main event loop stopped"),
+            startUpTestIndex(lines, "Attempting to close Tavri Lab - No more Logs entries after this!"));
+  // Only the main window's end comes later: the task worker stops last.
+  EXPECT_EQ(lines.back(), "Stopped");
   // -m: no memory test at all.
   for (const auto& line : lines) EXPECT_THAT(line, testing::Not(HasSubstr("Physical Memory")));
   EXPECT_TRUE(fs::is_directory(startUpTestLogFolder() / "minidump"));
 }
 
 TEST(startUp, AProjectFileErrorAfterTheCommandLineOpenEndsWithOne) {
-  StartUpTestArguments arguments({"tavrilab", "-m", "project.tvl"});
+  tavri::test::TempDir folder;
+  const std::string path = folder.file("project.tvl");
+  tavri::test::buildProject(path, {100, 200}, {{1, 2}});
+  StartUpTestArguments arguments({"tavrilab", "-m", path});
   StartupOptions options;
   std::unique_ptr<tavri::test::ModalBoxAnswerer> answerer;
   options.runEventLoop = [&]() -> int {
@@ -130,10 +137,47 @@ TEST(startUp, AProjectFileErrorAfterTheCommandLineOpenEndsWithOne) {
   EXPECT_EQ(answerer->boxes()[0].text, "File is corrupted.");
   const auto lines = startUpTestLogMessages();
   EXPECT_EQ(startUpTestIndex(lines, "Showing start dialog"), static_cast<std::ptrdiff_t>(lines.size()));
-  EXPECT_LT(startUpTestIndex(lines, "Opening file project.tvl provided on command line"),
+  EXPECT_LT(startUpTestIndex(lines, "Opening file " + path + " provided on command line"),
             startUpTestIndex(lines, "Starting main event loop"));
-  EXPECT_EQ(lines.back(), "HDF5 Exception occured: Unable to open dataset /SpectraGroups");
+  EXPECT_LT(startUpTestIndex(lines, "Starting main event loop"),
+            startUpTestIndex(lines, "HDF5 Exception occured: Unable to open dataset /SpectraGroups"));
+  EXPECT_EQ(startUpTestIndex(lines, "Main event loop stopped"), static_cast<std::ptrdiff_t>(lines.size()));
   answerer.reset();
+}
+
+TEST(startUp, AProjectOnTheCommandLineOpensInTheShownWindow) {
+  tavri::test::TempDir folder;
+  const std::string path = folder.file("project.tvl");
+  tavri::test::buildProject(path, {100, 200, 300}, {{1, 2, 3}, {4, 5, 6}});
+  StartUpTestArguments arguments({"tavrilab", "-m", "--disable-vtk", path});
+  StartupOptions options;
+  QString title;
+  options.runEventLoop = [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (!qobject_cast<TavriLab*>(widget) || !widget->isVisible()) continue;
+      title = widget->windowTitle();
+      widget->grab().save(QStringLiteral(TAVRI_SCREENSHOT_DIR "/TavriLabOpened.png"));
+    }
+    return 0;
+  };
+  EXPECT_EQ(parseOptions(options, arguments.argc(), arguments.argv()), 0);
+  EXPECT_EQ(title, QString::fromStdString(
+                       "Tavri Lab 2017r - for research use only - not for use in diagnostic procedures - " + path));
+  const auto lines = startUpTestLogMessages();
+  EXPECT_LT(startUpTestIndex(lines, "Sucessfully opened File: " + path),
+            startUpTestIndex(lines, "Starting main event loop"));
+}
+
+TEST(startUp, TheStartDialogsCloseRequestEndsWithThree) {
+  StartUpTestArguments arguments({"tavrilab", "-m"});
+  StartupOptions options;
+  options.runEventLoop = [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (qobject_cast<TavriLab*>(widget)) QMetaObject::invokeMethod(widget, "closeApplicationFromStartDialog");
+    }
+    return QApplication::exec();
+  };
+  EXPECT_EQ(parseOptions(options, arguments.argc(), arguments.argv()), 3);
 }
 
 TEST(removeLogFilesOfProcess, TakesOnlyTheFilesOfThatExactProcessId) {

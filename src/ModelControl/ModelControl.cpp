@@ -1,0 +1,7 @@
+#include "src/ModelControl/ModelControl.h"
+
+ModelControl::ModelControl(QWidget* parent) : QWidget(parent) {}
+
+ModelControl::~ModelControl() = default;
+
+void ModelControl::setModel(TavriLabModel*) {}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include "src/Modules/ModuleBase.h"
+
+/// The dialog of the co-localisation search.
+class ModuleCorrelation : public ModuleBase {
+public:
+  /// The analysis's name: its Tools entry and its dialog title.
+  inline static const QString Name = QStringLiteral("Find Co-Localized m/z Values");
+
+  ModuleCorrelation(TavriLabModel* model, QWidget* parent) : ModuleBase(Name, model, parent) {}
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include "src/Modules/ModuleBase.h"
+
+/// The dialog that moves peaks to their local maxima.
+class ModulePeakAlignment : public ModuleBase {
+public:
+  /// The analysis's name: its Tools entry and its dialog title.
+  inline static const QString Name = QStringLiteral("Move Peaks to Local Max");
+
+  ModulePeakAlignment(TavriLabModel* model, QWidget* parent) : ModuleBase(Name, model, parent) {}
+};

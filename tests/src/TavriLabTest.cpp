@@ -1,0 +1,811 @@
+#include "src/TavriLab.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "ProgressReporting/ProgressReportDialog.h"
+#include "src/Model/TavriLabModel.h"
+#include "src/ModelControl/NotificationWidget.h"
+#include "src/Modules/ModuleBase.h"
+#include "src/Modules/ModuleSegmentation.h"
+#include "src/Task.h"
+#include "src/TaskProcessor.h"
+#include "src/notificationcenter/NotificationCenter.h"
+#include "tavri/ms/Bookmark.h"
+#include "tavri/ms/ImageRecord.h"
+#include "tavri/ms/MetaInformation.h"
+#include "tavri/ms/MzRange.h"
+#include "tavri/ms/ObjectName.h"
+#include "tavri/ms/OpticalImage.h"
+#include "tavri/ms/Region.h"
+#include "tavri/ms/storage/hdf5/HDF5Storage.h"
+#include "tavri/utils/tagging/StorageDictionary.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+const QString TavriLabTestTitle =
+    "Tavri Lab 2017r - for research use only - not for use in diagnostic procedures";
+
+// A task that runs until the test opens its gate.
+class TavriLabTestGateTask : public Task {
+public:
+  TavriLabTestGateTask() { setName("Gate"); }
+  void run() override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    opened_.wait(lock, [this] { return open_; });
+  }
+  void open() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
+// Waits for a state the task worker reaches by itself; the bound only turns a hang into a failure.
+void tavriLabTestWaitUntil(const std::function<bool()>& reached) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!reached()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "state not reached";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// Closes every dialog of another part of the program that the window runs (not message
+// boxes, progress or file dialogs) and keeps its title and class.
+class TavriLabTestDialogCloser : public QObject {
+public:
+  TavriLabTestDialogCloser() {
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible() || qobject_cast<QMessageBox*>(dialog) ||
+          qobject_cast<QFileDialog*>(dialog) || qobject_cast<ProgressReportDialog*>(dialog)) {
+        return;
+      }
+      if (qobject_cast<ModuleBase*>(dialog)) titles.push_back(dialog->windowTitle().toStdString());
+      classes.push_back(dialog->metaObject()->className());
+      dialog->reject();
+    });
+    timer_.start(0);
+  }
+  std::vector<std::string> titles;
+  std::vector<std::string> classes;
+
+private:
+  QTimer timer_;
+};
+
+struct TavriLabTestProject {
+  std::string spectraType;
+  std::string axisType;
+  bool opticalImage = false;
+};
+
+class TavriLabTest : public testing::Test {
+protected:
+  void SetUp() override {
+    QCoreApplication::setOrganizationName("Tavri");
+    QCoreApplication::setApplicationName("Tavri Lab 2017r");
+    QCoreApplication::setApplicationVersion("5.00.9510");
+    QSettings().clear();
+    qRegisterMetaType<std::shared_ptr<tavri::ms::Bookmark>>("std::shared_ptr<tavri::ms::Bookmark>");
+    // An earlier window stopped the process's worker.
+    TaskProcessor::instance().startThread();
+    window_ = std::make_unique<TavriLab>(&model_, true);
+  }
+
+  void TearDown() override {
+    window_.reset();
+    // The window stops the process's worker; other tests of this program expect it running.
+    TaskProcessor::instance().startThread();
+  }
+
+  // Opens the project and waits until the tasks the open started (the root region's mean
+  // spectrum) have finished, as a user would before opening the next one.
+  void open(const QString& path) {
+    window_->openFile(path);
+    settle();
+  }
+
+  static void settle() {
+    const auto& processor = TaskProcessor::instance();
+    tavriLabTestWaitUntil([&] {
+      QCoreApplication::processEvents();
+      return processor.getQueuedTaskCount() == 0 && !processor.hasCurrentTask();
+    });
+    QCoreApplication::processEvents();
+  }
+
+  QString project(const std::string& name, const TavriLabTestProject& options = {}) {
+    const std::string file = folder_.file(name);
+    auto storage = tavri::test::buildProject(file, {100, 200}, {{1, 2}, {3, 4}, {5, 6}});
+    tavri::ms::MetaInformation global;
+    if (!options.spectraType.empty()) global.setValue("SpectraType", options.spectraType);
+    if (!options.axisType.empty()) global.setValue("AxisType", options.axisType);
+    if (!global.getValues().empty()) storage->setGlobalMetaInformation(global);
+    if (options.opticalImage) {
+      storage->addOpticalImage(tavri::ms::ObjectName("Slide"), tavri::ms::ImageRecord{{'x'}, ".png"},
+                               tavri::ms::TransformMatrix(), tavri::ms::TransformMatrix(), {0, 1, 2});
+    }
+    storage->flush();
+    return QString::fromStdString(file);
+  }
+
+  // The project file as it is on disk once the window has let go of it.
+  static std::shared_ptr<tavri::ms::IStorage> reopen(const QString& path) {
+    return tavri::ms::storage::hdf5::HDF5Storage::open(path.toStdString());
+  }
+
+  static std::vector<std::string> autosaveIds(tavri::ms::IStorage& storage) {
+    std::vector<std::string> ids;
+    for (const auto& bookmark : storage.getBookmarks()) {
+      if (bookmark->getMetaValue("Autosave") == "true") ids.push_back(bookmark->getId());
+    }
+    return ids;
+  }
+
+  QAction* action(const QString& objectName) const {
+    auto* found = window_->findChild<QAction*>(objectName);
+    if (!found) {
+      if (auto* menu = window_->findChild<QMenu*>(objectName)) found = menu->menuAction();
+    }
+    return found;
+  }
+
+  QAction* actionWithText(const QString& text) const {
+    for (auto* candidate : window_->findChildren<QAction*>()) {
+      if (candidate->text() == text) return candidate;
+    }
+    return nullptr;
+  }
+
+  std::vector<QString> notifications() const {
+    std::vector<QString> texts;
+    for (auto* widget : window_->findChild<NotificationCenter*>()->getNotifications()) {
+      texts.push_back(widget->findChild<QLabel*>()->text());
+    }
+    return texts;
+  }
+
+  static std::vector<QString> texts(const QMenu* menu) {
+    std::vector<QString> result;
+    for (const auto* entry : menu->actions()) result.push_back(entry->text());
+    return result;
+  }
+
+  tavri::test::TempDir folder_;
+  TavriLabModel model_{"Model", nullptr};
+  std::unique_ptr<TavriLab> window_;
+};
+
+struct TavriLabMenuEntry {
+  const char* objectName;  // empty: found by its text
+  const char* text;
+  const char* shortcut;
+  bool enabledBefore;
+  bool enabledAfter;
+};
+
+// Opened project without optical image: its two Import entries go off.
+const TavriLabMenuEntry TavriLabMenuEntries[] = {
+    {"menuNew", "New", "", true, true},
+    {"actionTofProject", "Data set", "", true, true},
+    {"actionBatch", "Batch Importer", "", true, true},
+    {"actionOpen", "Open", "Ctrl+O", true, true},
+    {"menuImport", "Import", "", false, true},
+    {"actionRastovue_result_list", "Rastovue result list", "", true, true},
+    {"actionMzRange_from_CSV", "m/z intervals from CSV or clipboard", "", true, true},
+    {"actionOther_h5_File", "Objects From Another Tavri Lab File", "", true, true},
+    {"actionCo_Register_New_Image", "Optical Image (Co-Register new image)", "", true, false},
+    {"actionRegionImport", "Region (Tavri Exchange Format)", "", true, false},
+    {"", "Create 3D Object", "", false, true},
+    {"actionReport_table", "Tavri Report Table", "", false, true},
+    {"actionSettings", "Tavri Lab Settings", "", true, true},
+    {"actionFile_Properties", "File Properties", "", false, true},
+    {"actionManage_Tags_and_Filters", "Manage Tags and Filters", "", false, true},
+    {"actionExit", "Exit", "Ctrl+Q", true, true},
+    {"actionSave_As_Default_Profile", "Save As Default Profile", "", true, true},
+    {"actionSave_Profile", "Save Profile", "", true, true},
+    {"actionDelete_Current_Profile", "Delete Current Profile", "", true, true},
+    {"menuPipelines", "Pipelines", "", false, true},
+    {"actionSegmentation", "Segmentation", "", true, true},
+    {"actionPipelineClassification", "Classification", "", true, true},
+    {"menuTools", "Tools", "", false, true},
+    {"actionToolNormalization", "Normalization to Peak", "", true, true},
+    {"actionStructure_Detection", "Find Structured m/z values (DEV)", "", true, true},
+    {"actionToolPeakPicking", "Find Peaks", "", true, true},
+    {"actionToolPeakRefinement", "Move Peaks to Local Max", "", true, true},
+    {"actionToolPearssonCorrelation", "Find Co-Localized m/z Values", "", true, true},
+    {"actionToolROC", "Find Discriminative m/z Values (ROC)", "", true, true},
+    {"actionToolHypothesisTests", "Hypothesis Tests", "", true, true},
+    {"actionToolClustering", "Segmentation", "", true, true},
+    {"actionToolMatrixFactorization", "Component Analysis", "", true, true},
+    {"actionToolProjection", "PCA Projection (DEV)", "", true, true},
+    {"menuToolClassification", "Classification", "", true, true},
+    {"actionToolClassificationTrain", "Training", "", true, true},
+    {"actionToolClassificationValidate", "Validation", "", true, true},
+    {"actionToolClassificationClassify", "Classification", "", true, true},
+    {"actionAbout", "About", "", true, true},
+    {"actionHelp", "Help", "F1", true, true},
+    {"actionTavri_Resource_Center", "Tavri Resource Center", "", true, true},
+    {"actionCheck_for_Updates", "Check for Updates", "", true, true},
+    {"actionShow_Log", "Show Log", "F5", true, true},
+    {"", "Segmentation Fault", "", true, true},
+    {"", "Uncaught Exception", "", true, true},
+    {"", "Show Test Dialog", "", true, true},
+    {"", "Unload Current File", "", true, true},
+    {"", "Dump registry", "", true, true},
+    {"", "Restore registry", "", true, true},
+    {"", "Open Log Console", "", true, true},
+};
+
+TEST_F(TavriLabTest, MenuEntriesHaveTheirTextsShortcutsAndStatesBeforeAndAfterAnOpen) {
+  auto check = [&](bool opened) {
+    for (const auto& entry : TavriLabMenuEntries) {
+      SCOPED_TRACE(std::string(entry.objectName) + " " + entry.text + (opened ? " after" : " before"));
+      QAction* found = *entry.objectName ? action(entry.objectName) : actionWithText(entry.text);
+      ASSERT_NE(found, nullptr);
+      EXPECT_EQ(found->text(), entry.text);
+      EXPECT_EQ(found->shortcut().toString(), entry.shortcut);
+      EXPECT_EQ(found->isEnabled(), opened ? entry.enabledAfter : entry.enabledBefore);
+    }
+  };
+  check(false);
+  open(project("p.tvl"));
+  ASSERT_NE(model_.getStorage(), nullptr);
+  check(true);
+}
+
+TEST_F(TavriLabTest, MenusStandInOrderWithCreate3DObjectBeforeTheSeparatorAfterImport) {
+  std::vector<QString> bar;
+  for (const auto* entry : window_->menuBar()->actions()) bar.push_back(entry->text());
+  EXPECT_THAT(bar, ElementsAre("File", "Profiles", "Pipelines", "Tools", "Help", "Developer"));
+  EXPECT_THAT(texts(window_->findChild<QMenu*>("menuFile")),
+              ElementsAre("New", "Open", "Open Recent", "", "Import", "Create 3D Object", "", "Tavri Report Table", "",
+                          "Tavri Lab Settings", "File Properties", "Manage Tags and Filters", "", "Exit"));
+  // No saved profiles: the menu ends with its separator.
+  EXPECT_THAT(texts(window_->findChild<QMenu*>("menuProfiles")),
+              ElementsAre("Save As Default Profile", "Save Profile", "Delete Current Profile", ""));
+  EXPECT_THAT(texts(window_->findChild<QMenu*>("menuTools")),
+              ElementsAre("Normalization to Peak", "",
+                          "Find Structured m/z values (DEV)", "Find Peaks", "Move Peaks to Local Max", "",
+                          "Find Co-Localized m/z Values", "Find Discriminative m/z Values (ROC)", "Hypothesis Tests",
+                          "", ModuleSegmentation::Name, "Component Analysis", "PCA Projection (DEV)",
+                          "Classification"));
+  EXPECT_EQ(window_->findChild<QAction*>("actionExit")->menuRole(), QAction::QuitRole);
+  EXPECT_EQ(window_->findChild<QAction*>("actionAbout")->menuRole(), QAction::AboutRole);
+}
+
+TEST_F(TavriLabTest, EveryAnalysisEntryRunsItsDialogOnlyWithAProject) {
+  const std::vector<std::pair<const char*, const char*>> entries = {
+      {"actionToolNormalization", "Normalization to Peak"},
+      {"actionStructure_Detection", "Find Structured m/z values (DEV)"},
+      {"actionToolPeakPicking", "Find Peaks"},
+      {"actionToolPeakRefinement", "Move Peaks to Local Max"},
+      {"actionToolPearssonCorrelation", "Find Co-Localized m/z Values"},
+      {"actionToolROC", "Find Discriminative m/z Values (ROC)"},
+      {"actionToolHypothesisTests", "Hypothesis Tests"},
+      {"actionToolClustering", "Segmentation"},
+      {"actionToolMatrixFactorization", "Component Analysis"},
+      {"actionToolProjection", "PCA Projection (DEV)"},
+      {"actionToolClassificationTrain", "Training"},
+      {"actionToolClassificationValidate", "Validation"},
+      {"actionToolClassificationClassify", "Classification"},
+      {"actionSegmentation", "Segmentation Pipeline"},
+      {"actionPipelineClassification", "Classification Pipeline"}};
+  TavriLabTestDialogCloser closer;
+  tavri::test::LogCapture log;
+  action("actionToolROC")->trigger();
+  EXPECT_THAT(closer.titles, IsEmpty());
+  EXPECT_THAT(log.messages("TavriLab"), ElementsAre("actionToolROC needs an open project"));
+
+  open(project("p.tvl"));
+  std::vector<std::string> expected;
+  for (const auto& [name, title] : entries) {
+    action(name)->trigger();
+    expected.push_back(title);
+  }
+  EXPECT_EQ(closer.titles, expected);
+  EXPECT_EQ(window_->findChildren<QDialog*>().size(), 1u);  // only the notification area is left
+}
+
+TEST_F(TavriLabTest, TitleNamesTheOpenProjectAndNewObjectsAreProducedByThisVersion) {
+  EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle);
+  const QString path = project("p.tvl");
+  QSignalSpy opened(window_.get(), &TavriLab::fileOpenedSuccessfully);
+  open(path);
+  EXPECT_EQ(opened.count(), 1);
+  EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle + " - " + path);
+  const auto range = model_.getStorage()->addMzRange({{100, 101}}, tavri::ms::ObjectName("Range"));
+  EXPECT_EQ(range->getMetaValue("Produced by"), "Tavri Lab 2017r Version 5.00.9510");
+}
+
+TEST_F(TavriLabTest, OpeningTheOpenFileAgainOnlyLogs) {
+  const QString path = project("p.tvl");
+  open(path);
+  const auto storage = model_.getStorage();
+  const auto title = window_->windowTitle();
+  QSignalSpy opened(window_.get(), &TavriLab::fileOpenedSuccessfully);
+  QSignalSpy changed(&model_, &TavriLabModel::storageChanged);
+  tavri::test::LogCapture log;
+  open(path);
+  EXPECT_THAT(log.messages("TavriLab"), ElementsAre("Opening file " + path.toStdString(), "File is already opened"));
+  EXPECT_EQ(model_.getStorage(), storage);
+  EXPECT_EQ(window_->windowTitle(), title);
+  EXPECT_EQ(opened.count(), 0);
+  EXPECT_EQ(changed.count(), 0);
+  EXPECT_TRUE(autosaveIds(*storage).empty());
+}
+
+TEST_F(TavriLabTest, AQueuedTaskRefusesTheOpenWithAWarning) {
+  auto& processor = TaskProcessor::instance();
+  processor.stopThread();
+  auto task = std::make_shared<TavriLabTestGateTask>();
+  processor.schedule(task);
+  tavri::test::LogCapture log;
+  window_->openFile(project("p.tvl"));
+  processor.remove(task);
+  EXPECT_THAT(log.messages("NotificationManager"),
+              ElementsAre("You can not open a new file while tasks are running"));
+  EXPECT_THAT(notifications(), ElementsAre("You can not open a new file while tasks are running"));
+  EXPECT_EQ(model_.getStorage(), nullptr);
+  EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle);
+}
+
+TEST_F(TavriLabTest, OpeningAnotherProjectReplacesTheAutosaveBookmarkOfTheFirst) {
+  const QString first = project("first.tvl");
+  const QString second = project("second.tvl");
+  open(first);
+  EXPECT_THAT(notifications(), IsEmpty());
+  open(second);
+  open(first);
+  // The first project's own autosave bookmark is offered.
+  EXPECT_THAT(notifications(), ElementsAre("You can continue your work where you stopped last time."));
+  QSignalSpy restored(&model_, &TavriLabModel::bookmarkRestored);
+  actionWithText("Restore previous session")->trigger();
+  EXPECT_EQ(restored.count(), 1);
+  open(second);
+  window_.reset();
+  model_.clear();
+
+  const auto storage = reopen(first);
+  const auto ids = autosaveIds(*storage);
+  ASSERT_EQ(ids.size(), 1u);
+  const auto bookmark = storage->getObject(ids[0]);
+  EXPECT_EQ(storage->getName(*bookmark).toString(), "Autosave");
+  EXPECT_EQ(bookmark->getMetaValue("Produced by"), "Tavri Lab 2017r Version 5.00.9510");
+}
+
+TEST_F(TavriLabTest, WithSaveBookmarkOffTheBookmarksOfTheProjectLeftAreNotTouched) {
+  QSettings().setValue("Settings/SaveBookmark", false);
+  const QString first = project("first.tvl");
+  std::string kept;
+  {
+    auto storage = reopen(first);
+    auto bookmark = storage->addBookmark(tavri::ms::ObjectName("Autosave"), {}, {});
+    bookmark->setMetaValue("Autosave", "true");
+    kept = bookmark->getId();
+  }
+  open(first);
+  open(project("second.tvl"));
+  model_.clear();
+  EXPECT_THAT(autosaveIds(*reopen(first)), ElementsAre(kept));
+}
+
+struct TavriLabOpenCase {
+  const char* name;
+  TavriLabTestProject project;
+  bool peakEntries;
+  int precision;
+  bool opticalImageEntries;
+};
+
+class TavriLabOpen : public TavriLabTest, public testing::WithParamInterface<TavriLabOpenCase> {};
+
+TEST_P(TavriLabOpen, TheProjectSetsItsEntriesAndPrecision) {
+  const auto& c = GetParam();
+  // A peak-list project first: its disabled entries must come back.
+  open(project("peaks.tvl", {"Peaks", "", false}));
+  open(project("p.tvl", c.project));
+  EXPECT_EQ(action("actionToolPeakPicking")->isEnabled(), c.peakEntries);
+  EXPECT_EQ(action("actionSegmentation")->isEnabled(), c.peakEntries);
+  EXPECT_EQ(model_.getDisplayPrecision(), c.precision);
+  EXPECT_EQ(action("actionCo_Register_New_Image")->isEnabled(), c.opticalImageEntries);
+  EXPECT_EQ(action("actionRegionImport")->isEnabled(), c.opticalImageEntries);
+  EXPECT_TRUE(action("actionToolPeakRefinement")->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Projects, TavriLabOpen,
+    testing::Values(TavriLabOpenCase{"Spectra", {"", "", false}, true, 3, false},
+                    TavriLabOpenCase{"Peaks", {"Peaks", "", false}, false, 5, false},
+                    TavriLabOpenCase{"PeaksInOtherCase", {"peaks", "", false}, true, 3, false},
+                    TavriLabOpenCase{"SquareAxis", {"", "Square", false}, true, 5, false},
+                    TavriLabOpenCase{"OtherAxis", {"", "Linear", false}, true, 3, false},
+                    TavriLabOpenCase{"OpticalImage", {"", "", true}, true, 3, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TavriLabTest, AnEmptyTagDictionaryGetsTwoProjectTagsThatAreKept) {
+  const QString path = project("p.tvl");
+  open(path);
+  open(project("other.tvl"));
+  model_.clear();
+  auto storage = reopen(path);
+  std::vector<std::string> tags;
+  const StorageDictionary dictionary(storage);
+  for (const auto& tag : dictionary.getTags()) tags.push_back(tag.getName());
+  EXPECT_THAT(tags, ElementsAre("Project 1", "Project 2"));
+}
+
+TEST_F(TavriLabTest, AFailedOpenLeavesNoProjectNamedAndItsEntriesOff) {
+  open(project("p.tvl"));
+  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::LogCapture log;
+  const QString missing = QString::fromStdString(folder_.file("missing.tvl"));
+  open(missing);
+  ASSERT_EQ(answerer.boxes().size(), 1u);
+  EXPECT_EQ(answerer.boxes()[0].title, "Error");
+  EXPECT_EQ(model_.getStorage(), nullptr);
+  EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle);
+  for (const char* name : {"menuImport", "menuTools", "menuPipelines", "actionReport_table", "actionFile_Properties",
+                           "actionManage_Tags_and_Filters"}) {
+    EXPECT_FALSE(action(name)->isEnabled()) << name;
+  }
+  EXPECT_FALSE(actionWithText("Create 3D Object")->isEnabled());
+  EXPECT_EQ(log.messages("TavriLab").back(), "Open File Failed");
+}
+
+TEST_F(TavriLabTest, UnloadingTheFileLeavesNoProjectNamedAndItsEntriesGuarded) {
+  open(project("p.tvl"));
+  actionWithText("Unload Current File")->trigger();
+  EXPECT_EQ(model_.getStorage(), nullptr);
+  EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle);
+  EXPECT_FALSE(action("menuTools")->isEnabled());
+  EXPECT_FALSE(action("menuImport")->isEnabled());
+  // Even when reached another way, an entry does nothing without a project.
+  TavriLabTestDialogCloser closer;
+  tavri::test::LogCapture log;
+  action("actionToolPeakPicking")->trigger();
+  for (const char* slot : {"on_actionRastovue_result_list_triggered", "on_actionMzRange_from_CSV_triggered",
+                           "on_actionOther_h5_File_triggered", "on_actionCo_Register_New_Image_triggered",
+                           "on_actionRegionImport_triggered", "onActionRegisterImagesTriggered",
+                           "on_actionManage_Tags_and_Filters_triggered", "on_actionReport_table_triggered"}) {
+    QMetaObject::invokeMethod(window_.get(), slot);
+  }
+  EXPECT_THAT(closer.classes, IsEmpty());
+  EXPECT_THAT(log.messages("TavriLab"),
+              ElementsAre("actionToolPeakPicking needs an open project", "actionRastovue_result_list needs an open project",
+                          "actionMzRange_from_CSV needs an open project", "actionOther_h5_File needs an open project",
+                          "actionCo_Register_New_Image needs an open project",
+                          "actionRegionImport needs an open project", "Create 3D Object needs an open project",
+                          "actionManage_Tags_and_Filters needs an open project",
+                          "actionReport_table needs an open project"));
+}
+
+TEST_F(TavriLabTest, TheSessionOfferForABookmarkRemovedSinceRestoresNothing) {
+  const QString path = project("p.tvl");
+  {
+    auto storage = reopen(path);
+    storage->addBookmark(tavri::ms::ObjectName("Autosave"), {}, {})->setMetaValue("Autosave", "true");
+  }
+  open(path);
+  const auto bookmark = model_.getStorage()->getBookmarks().at(0);
+  model_.getStorage()->removeObject(*bookmark);
+  QSignalSpy restored(&model_, &TavriLabModel::bookmarkRestored);
+  tavri::test::LogCapture log;
+  actionWithText("Restore previous session")->trigger();
+  EXPECT_EQ(restored.count(), 0);
+  EXPECT_THAT(log.messages("TavriLab"), ElementsAre("The autosave bookmark " + bookmark->getId() + " is gone"));
+}
+
+TEST_F(TavriLabTest, WhileAnOpenRunsAnotherOpenAndACloseAreRefused) {
+  window_->show();
+  const QString other = project("other.tvl");
+  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::LogCapture log;
+  bool closed = true;
+  // The open assistant's error box runs an event loop inside the open.
+  answerer.whileOpen([&](const tavri::test::ModalBoxAnswerer::Box&) {
+    window_->openFile(other);
+    closed = window_->close();
+  });
+  window_->openFile(QString::fromStdString(folder_.file("missing.tvl")));
+  ASSERT_EQ(answerer.boxes().size(), 1u);
+  EXPECT_FALSE(closed);
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_EQ(model_.getStorage(), nullptr);
+  const auto messages = log.messages("TavriLab");
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), "Another file is being opened, not opening " + other.toStdString()), 1);
+  // Afterwards both work.
+  window_->openFile(other);
+  EXPECT_NE(model_.getStorage(), nullptr);
+}
+
+struct TavriLabCloseCase {
+  const char* name;
+  std::function<bool(TavriLab&)> close;
+};
+
+class TavriLabClose : public TavriLabTest, public testing::WithParamInterface<TavriLabCloseCase> {};
+
+TEST_P(TavriLabClose, IsRefusedWhileATaskRunsThenWritesTheAutosaveBookmark) {
+  const QString path = project("p.tvl");
+  window_->show();
+  open(path);
+  auto task = std::make_shared<TavriLabTestGateTask>();
+  auto& processor = TaskProcessor::instance();
+  processor.schedule(task);
+  tavriLabTestWaitUntil([&] { return processor.hasCurrentTask(); });
+  {
+    tavri::test::ModalBoxAnswerer answerer;
+    GetParam().close(*window_);
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].title, "Cannot Close Tavri Lab");
+    EXPECT_EQ(answerer.boxes()[0].text, "Cancel all scheduled or working tasks before exit");
+  }
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_NE(model_.getStorage(), nullptr);
+  task->open();
+  settle();
+
+  GetParam().close(*window_);
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_EQ(model_.getStorage(), nullptr);
+  EXPECT_FALSE(processor.isRunning());
+  EXPECT_EQ(autosaveIds(*reopen(path)).size(), 1u);
+}
+
+// "Exit" (Ctrl+Q) and the title bar's close button end in the same close event.
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TavriLabClose,
+    testing::Values(TavriLabCloseCase{"TitleBar", [](TavriLab& window) { return window.close(); }},
+                    TavriLabCloseCase{"Exit",
+                                      [](TavriLab& window) {
+                                        window.findChild<QAction*>("actionExit")->trigger();
+                                        return true;
+                                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TavriLabTest, MzImagesWithIntervalsAreOfferedInTheNextProject) {
+  open(project("first.tvl"));
+  auto& images = model_.getSpectraGroupModel().getMzImageModels();
+  images.at(0)->setMzRange({{100, 100.5}});
+  images.add();  // empty: not offered
+  images.add()->setMzRange({{200, 200.5}});
+  open(project("second.tvl"));
+  EXPECT_THAT(notifications(), ElementsAre("Restore previous  m/z images"));
+  const auto before = images.size();
+  actionWithText("Restore previous  m/z images")->trigger();
+  ASSERT_EQ(images.size(), before + 2);
+  EXPECT_EQ(images.at(static_cast<int>(before))->getMzRange().size(), 1u);
+  EXPECT_EQ(images.at(static_cast<int>(before) + 1)->getMzRange().size(), 1u);
+}
+
+TEST_F(TavriLabTest, OnlyAnEmptyMzImageOffersNothing) {
+  open(project("first.tvl"));
+  open(project("second.tvl"));
+  EXPECT_THAT(notifications(), IsEmpty());
+}
+
+TEST_F(TavriLabTest, ForcedCloseEndsTheLoopWithThreeAndWritesNoBookmark) {
+  const QString path = project("p.tvl");
+  window_->show();
+  open(path);
+  QTimer::singleShot(0, window_.get(), [&] {
+    QMetaObject::invokeMethod(window_.get(), "closeApplicationFromStartDialog");
+  });
+  EXPECT_EQ(QApplication::exec(), 3);
+  window_.reset();
+  EXPECT_TRUE(autosaveIds(*reopen(path)).empty());
+}
+
+TEST_F(TavriLabTest, TheCentralAreaHoldsTheViewsThePlotAndTheSidePanel) {
+  auto* views = window_->findChild<QWidget*>("viewManager");
+  auto* plot = window_->findChild<QWidget*>("plotter");
+  auto* panel = window_->findChild<QWidget*>("legend");
+  ASSERT_TRUE(views && plot && panel);
+  EXPECT_STREQ(views->metaObject()->className(), "ViewManager");
+  EXPECT_STREQ(plot->metaObject()->className(), "ModelConnectedPlotter");
+  EXPECT_STREQ(panel->metaObject()->className(), "ModelControl");
+  auto* splitter = window_->findChild<QSplitter*>("splitter");
+  auto* outer = window_->findChild<QSplitter*>("splitter_2");
+  ASSERT_TRUE(splitter && outer);
+  EXPECT_EQ(splitter->orientation(), Qt::Vertical);
+  EXPECT_EQ(outer->orientation(), Qt::Horizontal);
+  EXPECT_EQ(splitter->widget(0), views);
+  EXPECT_EQ(splitter->widget(1), plot);
+  EXPECT_EQ(outer->widget(0), splitter);
+  EXPECT_EQ(outer->widget(1), panel);
+  EXPECT_EQ(plot->minimumSize(), QSize(660, 200));
+  EXPECT_EQ(panel->minimumSize(), QSize(360, 0));
+  EXPECT_EQ(window_->minimumSize(), QSize(1024, 700));
+  EXPECT_EQ(window_->size(), QSize(1025, 700));
+  EXPECT_THAT(window_->menuBar()->styleSheet().toStdString(), testing::StartsWith("QMenuBar{\nbackground-color: #F0F0F0;\n}"));
+}
+
+TEST_F(TavriLabTest, AnHdf5ExceptionSignalEndsTheEventLoop) {
+  QTimer::singleShot(0, window_.get(), [&] { Q_EMIT window_->H5ExceptionOccurred(); });
+  EXPECT_EQ(QApplication::exec(), 0);
+}
+
+struct TavriLabFileEntry {
+  const char* entry;  // object name, or the text of an entry without one
+  const char* dialog;
+  const char* logged;
+};
+
+TEST_F(TavriLabTest, FileEntriesRunTheirDialogsOverTheOpenProject) {
+  const TavriLabFileEntry entries[] = {
+      {"actionRastovue_result_list", "ImportVrlFileDialog", "Executing vrl-file Importer"},
+      {"actionMzRange_from_CSV", "SpreadsheetImporterDialog", "Executing Spreadsheet Importer"},
+      {"actionOther_h5_File", "StorageImportWizard", ""},
+      {"actionCo_Register_New_Image", "CoRegistrationWizard", ""},
+      {"actionRegionImport", "RegionImportWizard", ""},
+      {"Create 3D Object", "RegistrationWizard", ""},
+      {"actionManage_Tags_and_Filters", "DictionaryEditor", ""},
+      {"actionTofProject", "ImporterWizard", "Executing Importer"},
+      {"actionReport_table", "TableDialog", ""},
+  };
+  open(project("p.tvl", {"", "", true}));
+  QSignalSpy registrations(&model_, &TavriLabModel::registrationsChanged);
+  for (const auto& entry : entries) {
+    SCOPED_TRACE(entry.entry);
+    TavriLabTestDialogCloser closer;
+    tavri::test::LogCapture log;
+    QAction* found = action(entry.entry) ? action(entry.entry) : actionWithText(entry.entry);
+    ASSERT_NE(found, nullptr);
+    found->trigger();
+    EXPECT_THAT(closer.classes, ElementsAre(entry.dialog));
+    if (*entry.logged) EXPECT_THAT(log.messages("TavriLab"), ElementsAre(entry.logged));
+  }
+  // After the 3-D registration the views learn about new registrations.
+  EXPECT_EQ(registrations.count(), 1);
+}
+
+TEST_F(TavriLabTest, AMissingBatchImporterIsNotReported) {
+  tavri::test::ModalBoxAnswerer answerer;
+  TavriLabTestDialogCloser closer;
+  action("actionBatch")->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(answerer.boxes().empty());
+  EXPECT_THAT(closer.classes, IsEmpty());
+  EXPECT_THAT(notifications(), IsEmpty());
+}
+
+TEST_F(TavriLabTest, CoRegistrationWithoutAnOpticalImageIsRefused) {
+  open(project("p.tvl"));
+  TavriLabTestDialogCloser closer;
+  tavri::test::ModalBoxAnswerer answerer;
+  // The entry is off for such a project; the slot is reached directly.
+  QMetaObject::invokeMethod(window_.get(), "on_actionCo_Register_New_Image_triggered");
+  ASSERT_EQ(answerer.boxes().size(), 1u);
+  EXPECT_EQ(answerer.boxes()[0].title, "Error");
+  EXPECT_EQ(answerer.boxes()[0].text, "No image to co-register in the data set");
+  EXPECT_THAT(closer.classes, IsEmpty());
+}
+
+// Chooses a file in the next open-file dialog, or cancels it with an empty name.
+class TavriLabTestFileChooser : public QObject {
+public:
+  explicit TavriLabTestFileChooser(QString file) : file_(std::move(file)) {
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      title = dialog->windowTitle();
+      folder = dialog->directory().absolutePath();
+      hadParent = dialog->parentWidget() != nullptr;
+      if (file_.isEmpty()) {
+        dialog->reject();
+      } else {
+        dialog->selectFile(file_);
+        static_cast<QDialog*>(dialog)->accept();
+      }
+    });
+    timer_.start(0);
+  }
+  QString title;
+  QString folder;
+  bool hadParent = true;
+
+private:
+  QString file_;
+  QTimer timer_;
+};
+
+struct TavriLabOpenDialogCase {
+  const char* name;
+  const char* file;  // empty: the dialog is cancelled
+  QMessageBox::StandardButton importAnswer;
+  bool folderStored;
+  bool imported;
+  bool opened;
+};
+
+class TavriLabOpenDialog : public TavriLabTest, public testing::WithParamInterface<TavriLabOpenDialogCase> {};
+
+TEST_P(TavriLabOpenDialog, OpensProjectsOffersTheImporterForSequencesAndKeepsTheFolder) {
+  const auto& c = GetParam();
+  project("p.tvl");
+  std::ofstream(folder_.file("scan.QSX")) << "x";
+  const QString previous = QString::fromStdString(folder_.file("previous"));
+  QDir().mkpath(previous);
+  QSettings().setValue("LastLoadDir", previous);
+
+  TavriLabTestFileChooser chooser(*c.file ? QString::fromStdString(folder_.file(c.file)) : QString());
+  TavriLabTestDialogCloser closer;
+  tavri::test::ModalBoxAnswerer answerer;
+  answerer.answerWith("Information", c.importAnswer);
+  action("actionOpen")->trigger();
+
+  EXPECT_EQ(chooser.title, "Open File");
+  EXPECT_EQ(chooser.folder, previous);
+  EXPECT_FALSE(chooser.hadParent);  // the window is still hidden
+  EXPECT_EQ(QSettings().value("LastLoadDir").toString(),
+            c.folderStored ? QString::fromStdString(folder_.path().string()) : previous);
+  EXPECT_EQ(closer.classes, c.imported ? std::vector<std::string>{"ImporterWizard"} : std::vector<std::string>{});
+  EXPECT_EQ(model_.getStorage() != nullptr, c.opened);
+  if (std::string(c.file) == "scan.QSX") {
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].text,
+              "Tavri Lab can not open Rastovue Sequences (*.qsx) files directly. The data needs to be imported "
+              "first. Do you want to open the importer?");
+  } else {
+    EXPECT_TRUE(answerer.boxes().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TavriLabOpenDialog,
+    testing::Values(TavriLabOpenDialogCase{"Cancelled", "", QMessageBox::No, false, false, false},
+                    TavriLabOpenDialogCase{"Project", "p.tvl", QMessageBox::No, true, false, true},
+                    TavriLabOpenDialogCase{"SequenceImported", "scan.QSX", QMessageBox::Yes, true, true, false},
+                    TavriLabOpenDialogCase{"SequenceNotImported", "scan.QSX", QMessageBox::No, false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TavriLabTest, TheOpenEntryIsRefusedWhileTasksAreQueued) {
+  auto& processor = TaskProcessor::instance();
+  processor.stopThread();
+  auto task = std::make_shared<TavriLabTestGateTask>();
+  processor.schedule(task);
+  TavriLabTestFileChooser chooser(QString::fromStdString(project("p.tvl").toStdString()));
+  action("actionOpen")->trigger();
+  processor.remove(task);
+  EXPECT_TRUE(chooser.title.isEmpty());
+  EXPECT_THAT(notifications(), ElementsAre("You can not open a new file while tasks are running"));
+}
+
+}  // namespace
