@@ -3,9 +3,6 @@
 #include <QCoreApplication>
 #include <QMetaType>
 
-#include <locale>
-#include <sstream>
-
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "Storage/Attributes/ViewAttributeSync.h"
 #include "src/Model/BookmarkValue.h"
@@ -22,18 +19,6 @@ namespace {
 
 const tavri::utils::Logger tavriLabModelLog("TavriLabModel");
 
-// Reads a whole number from a stored text; false when it is none.
-template <typename T>
-bool tavriLabModelRead(const std::string& text, T& value) {
-  std::istringstream stream(text);
-  stream.imbue(std::locale::classic());
-  T read{};
-  stream >> read;
-  if (stream.fail() || !stream.eof()) return false;
-  value = read;
-  return true;
-}
-
 }  // namespace
 
 TavriLabModel::TavriLabModel(const std::string& name, QObject* parent)
@@ -47,9 +32,20 @@ TavriLabModel::TavriLabModel(const std::string& name, QObject* parent)
   connect(&observer_, &StorageObserver::objectLinked, this, &TavriLabModel::onStorageObjectLinked);
   connect(&observer_, &StorageObserver::objectUnlinked, this, &TavriLabModel::onStorageObjectUnlinked);
   connect(&observer_, &StorageObserver::globalChange, this, &TavriLabModel::onStorageGlobalChange);
+  addCurrentSpectrum();
 }
 
-TavriLabModel::~TavriLabModel() = default;
+void TavriLabModel::addCurrentSpectrum() { spectra_.setCurrent(spectra_.add()); }
+
+std::vector<tavri::ms::Spot> TavriLabModel::getSpectrumSpots() const {
+  std::vector<tavri::ms::Spot> spots;
+  for (std::size_t i = 0; i < spectra_.size(); ++i) spots.push_back(spectra_.at(static_cast<int>(i))->getSpot());
+  return spots;
+}
+
+// The members' destructors still write into the project (the labels' "State"): this model,
+// half destroyed, must not hear of it.
+TavriLabModel::~TavriLabModel() { observer_.stopObserving(); }
 
 void TavriLabModel::saveState(tavri::ms::MetaInformation&) {}
 
@@ -203,11 +199,11 @@ void TavriLabModel::readIntervalSettings() {
   double width = intervalWidth_.getValue();
   int unit = static_cast<int>(intervalWidth_.getUnit());
   int mode = static_cast<int>(intervalProcessingMode_);
-  tavriLabModelRead(global.getValue("IntervalWidth"), width);
-  if (tavriLabModelRead(global.getValue("IntervalWidthMode"), unit) && (unit < 0 || unit > 3)) {
+  readBookmarkNumber(global.getValue("IntervalWidth"), width);
+  if (readBookmarkNumber(global.getValue("IntervalWidthMode"), unit) && (unit < 0 || unit > 3)) {
     unit = static_cast<int>(intervalWidth_.getUnit());
   }
-  if (tavriLabModelRead(global.getValue("IntervalProcessingMode"), mode) && mode != 0 && mode != 1) {
+  if (readBookmarkNumber(global.getValue("IntervalProcessingMode"), mode) && mode != 0 && mode != 1) {
     mode = static_cast<int>(intervalProcessingMode_);
   }
   setIntervalWidthAndProcessingMode(tavri::ms::Quantity(width, static_cast<tavri::ms::QuantityUnit>(unit)),
@@ -221,11 +217,11 @@ void TavriLabModel::writeIntervalSettings() {
   double width = 0;
   int unit = -1;
   int mode = -1;
-  const bool same = tavriLabModelRead(global.getValue("IntervalWidth"), width) &&
+  const bool same = readBookmarkNumber(global.getValue("IntervalWidth"), width) &&
                     width == intervalWidth_.getValue() &&
-                    tavriLabModelRead(global.getValue("IntervalWidthMode"), unit) &&
+                    readBookmarkNumber(global.getValue("IntervalWidthMode"), unit) &&
                     unit == static_cast<int>(intervalWidth_.getUnit()) &&
-                    tavriLabModelRead(global.getValue("IntervalProcessingMode"), mode) &&
+                    readBookmarkNumber(global.getValue("IntervalProcessingMode"), mode) &&
                     mode == static_cast<int>(intervalProcessingMode_);
   if (same) return;
   tavri::ms::MetaInformation settings;
@@ -335,8 +331,13 @@ void TavriLabModel::onStorageGlobalChange() {
 
 void TavriLabModel::clear() {
   tavriLabModelLog.info() << "Clear";
+  spectra_.clear();
+  addCurrentSpectrum();
+  mzRangeModel_.clear();
   setActiveSpot(tavri::ms::NO_SPOT);
+  componentAnalysisModel_.clear();
   spectraGroupModel_.clear();
+  labelsModel_.clear();
   initialRegistration_.reset();
   registration_.reset();
   setStorage(nullptr);

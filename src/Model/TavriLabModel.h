@@ -3,9 +3,14 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "src/Model/ComponentAnalysisModel.h"
+#include "src/Model/LabelsModel.h"
 #include "src/Model/ModelsBase.h"
+#include "src/Model/MzRangeModel.h"
 #include "src/Model/SpectraGroupModel.h"
+#include "src/Model/SpectrumModel.h"
 #include "src/Model/StorageObserver.h"
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/Quantity.h"
@@ -69,10 +74,21 @@ public:
   const std::shared_ptr<tavri::ms::Registration>& getRegistration() const { return registration_; }
   void updateRegistrations();
 
+  /// The project's "Labels" and "InteractiveLabels" changes refresh it through its update().
+  LabelsModel& getLabelsModel() { return labelsModel_; }
+  const LabelsModel& getLabelsModel() const { return labelsModel_; }
+
   SpectraGroupModel& getSpectraGroupModel() { return spectraGroupModel_; }
   const SpectraGroupModel& getSpectraGroupModel() const { return spectraGroupModel_; }
 
   ViewAttributeSync& getViewAttributeSync() const { return *viewAttributeSync_; }
+
+  MzRangeModel& getMzRangeModel() { return mzRangeModel_; }
+  ComponentAnalysisModel& getComponentAnalysisModel() { return componentAnalysisModel_; }
+  /// The picked spectra; one, empty and current, when nothing was picked.
+  ModelList<SpectrumModel>& getSpectra() { return spectra_; }
+  /// The spot of every picked spectrum, in list order.
+  std::vector<tavri::ms::Spot> getSpectrumSpots() const;
 
 public Q_SLOTS:
   void clear() override;
@@ -106,6 +122,7 @@ Q_SIGNALS:
   void plotterFontSizeChanged(int size);
 
 private:
+  void addCurrentSpectrum();
   enum class IntervalChange { WIDTH, MODE, BOTH };
   void applyIntervalChange(IntervalChange change, bool widthChanged, bool modeChanged);
   void readIntervalSettings();
@@ -130,7 +147,12 @@ private:
   int plotterLineWidth_ = 0;
   int plotterFontSize_ = 10;
   bool bookmarkRestoreCancelled_ = false;
+  LabelsModel labelsModel_{"Labels", this, nullptr};
   // After the interval settings and quantiles: its first m/z image reads them while it is made.
   SpectraGroupModel spectraGroupModel_{"SpectraGroup", this, nullptr};
+  // After the spectra group model: spectrum models follow its signals.
+  MzRangeModel mzRangeModel_{"MzRange", this, QColor(Qt::red), nullptr};
+  ComponentAnalysisModel componentAnalysisModel_{"ComponentAnalysis", this, nullptr};
+  ModelList<SpectrumModel> spectra_{"Spectra", this, nullptr};
   std::unique_ptr<ViewAttributeSync> viewAttributeSync_;
 };
