@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/math/clustering/GenericClusterableAdapter.h"
 #include "tavri/math/clustering/HierarchicalClustering.h"

@@ -1,6 +1,8 @@
 # Convention checks, run by ctest (each beside a case on a bad fixture that shows it fires):
 #  - every public header compiles on its own: one generated translation unit per header, built
-#    with the owning target's settings (part of the test build, so ccache and Ninja keep it cheap);
+#    with the owning target's settings (part of the test build, so ccache and Ninja keep it cheap),
+#    except the headers the library build already compiles first in a translation unit (see
+#    tavri_headers_proven_by_build);
 #  - every #include "tavri/..." follows a link its target declares;
 #  - no conditional compilation outside tavri/platform;
 #  - no core target links Qt or VTK.
@@ -135,6 +137,50 @@ function(tavri_add_header_check name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS})
 endfunction()
 
+# tavri_headers_proven_by_build(<out> <target>): headers of the target that its own build already
+# compiles alone: the header is the first #include of a .cpp that opens a translation unit (the
+# first file of a unity batch, or any file compiled outside one). Each result is
+# "<header>\t<source>\t<unity file, or nothing when the source is compiled alone>";
+# conventions.py proven checks every claim against the sources and the generated unity files.
+function(tavri_headers_proven_by_build out target)
+  get_target_property(unity ${target} UNITY_BUILD)
+  get_target_property(batch ${target} UNITY_BUILD_BATCH_SIZE)
+  get_target_property(mode ${target} UNITY_BUILD_MODE)
+  get_target_property(sourceDir ${target} SOURCE_DIR)
+  get_target_property(binaryDir ${target} BINARY_DIR)
+  get_target_property(sources ${target} SOURCES)
+  set(result)
+  set(index 0)
+  set(unityIndex 0)
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${sourceDir} NORMALIZE)
+    get_source_file_property(skip ${source} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    set(unityFile)
+    if(unity AND NOT skip)
+      if(mode STREQUAL "GROUP" OR NOT batch)
+        # Groups and unbounded batches are not predicted: their headers keep their own units.
+        set(result)
+        break()
+      endif()
+      math(EXPR position "${index} % ${batch}")
+      math(EXPR index "${index} + 1")
+      if(NOT position EQUAL 0)
+        continue()
+      endif()
+      set(unityFile ${binaryDir}/CMakeFiles/${target}.dir/Unity/unity_${unityIndex}_cxx.cxx)
+      math(EXPR unityIndex "${unityIndex} + 1")
+    endif()
+    file(STRINGS ${source} first LIMIT_COUNT 1 REGEX "^[ \t]*[^ \t/]")
+    if(first MATCHES "^#include \"([^\"]+)\"$")
+      list(APPEND result "${CMAKE_MATCH_1}\t${source}\t${unityFile}")
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 function(tavri_add_convention_checks)
   set(manifest ${CMAKE_BINARY_DIR}/conventions/targets.txt)
   tavri_write_target_manifest(${manifest})
@@ -144,6 +190,8 @@ function(tavri_add_convention_checks)
   # Every header of a library, compiled with what the library itself is compiled with.
   tavri_project_targets(targets ${PROJECT_SOURCE_DIR})
   set(checks)
+  set(libraries)
+  set(proven)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     get_target_property(dirs ${target} TAVRI_DIRS)
@@ -160,6 +208,16 @@ function(tavri_add_convention_checks)
       file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${dir}/*.h)
       list(APPEND headers ${found})
     endforeach()
+    # A header the library's build compiles first in a translation unit needs no unit of its own.
+    tavri_headers_proven_by_build(proofs ${target})
+    foreach(proof IN LISTS proofs)
+      string(REGEX MATCH "^[^\t]+" header "${proof}")
+      if(header IN_LIST headers)
+        list(REMOVE_ITEM headers ${header})
+        string(APPEND proven "${target}\t${proof}\n")
+      endif()
+    endforeach()
+    list(APPEND libraries ${target})
     if(headers)
       get_target_property(links ${target} LINK_LIBRARIES)
       tavri_add_header_check(${target}_headers ROOT ${PROJECT_SOURCE_DIR} HEADERS ${headers}
@@ -167,10 +225,24 @@ function(tavri_add_convention_checks)
       list(APPEND checks ${target}_headers)
     endif()
   endforeach()
-  add_custom_target(tavri_header_checks DEPENDS ${checks})
+  set(provenManifest ${CMAKE_BINARY_DIR}/conventions/proven.txt)
+  file(CONFIGURE OUTPUT ${provenManifest} CONTENT "${proven}" @ONLY)
+  add_custom_target(tavri_header_checks DEPENDS ${checks} ${libraries})
   # The build folder's Ninja runs one at a time: the two tests that build share a lock.
   add_test(NAME conventions.HeadersCompileAlone
     COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target tavri_header_checks)
+  # The headers left out above: the claim that the library build compiles each one first.
+  add_test(NAME conventions.HeadersProvenByBuild
+    COMMAND ${run} proven --root ${PROJECT_SOURCE_DIR} --proven ${provenManifest})
+  set(fixture ${TAVRI_CHECK_FIXTURES}/header_proof)
+  add_test(NAME conventions.HeadersProvenByBuildFires
+    COMMAND ${expectFailure}
+      --message [[tavri/fix/Late.h: not compiled alone: tavri/fix/Late.cpp does not start with #include "tavri/fix/Late.h"]]
+      --message [[tavri/fix/Moved.h: not compiled alone: Unity/unity_1_cxx.cxx does not start with tavri/fix/Moved.cpp]]
+      --message [[tavri/fix/Unguarded.h: does not start with #pragma once]]
+      --message "proven: 3 finding(s)"
+      --absent "Good.h"
+      -- ${run} proven --root ${fixture} --proven ${fixture}/proven.txt)
   tavri_add_header_check(tavri_header_check_fixture EXCLUDE_FROM_ALL
     ROOT ${TAVRI_CHECK_FIXTURES}/header_alone HEADERS tavri/fixture/UsesString.h)
   add_test(NAME conventions.HeadersCompileAloneFires

@@ -4,10 +4,13 @@
   conventions.py includes    --root SRC --targets MANIFEST
   conventions.py core-links  --targets MANIFEST
   conventions.py conditionals --root SRC
+  conventions.py proven      --root SRC --proven MANIFEST
 
 The manifest is written by CMake (cmake/TavriConventions.cmake): one tab-separated fact a line,
   target <name> <type>        dir|rdir <name> <folder>        source|exclude <name> <file>
   link <name> public|private|interface <item>
+The proven manifest lists the headers the header check leaves to the library build,
+  <target> <header> <source> <unity file, empty when the source is compiled alone>
 Each finding is printed as one "error:" line; the exit code is 1 when there is any.
 """
 import argparse
@@ -179,16 +182,60 @@ def check_conditionals(root, skip):
     return errors
 
 
+def first_code_line(path):
+    """The first line that is neither blank nor a comment."""
+    in_comment = False
+    with open(path, encoding='utf-8', errors='replace') as f:
+        for line in f:
+            text = line.strip()
+            if in_comment:
+                in_comment = '*/' not in text
+                continue
+            if not text or text.startswith('//'):
+                continue
+            if text.startswith('/*'):
+                in_comment = '*/' not in text
+                continue
+            return text
+    return ''
+
+
+def check_proven(root, manifest):
+    """Headers left out of the header check because the library build compiles each one first
+    in a translation unit: the header guards itself (#pragma once, the second inclusion the
+    header check would make), its source starts with it, and the source opens its unity batch."""
+    errors = []
+    with open(manifest, encoding='utf-8') as f:
+        entries = [line.rstrip('\n').split('\t') for line in f if line.strip()]
+    for _, header, source, unity in entries:
+        if first_code_line(os.path.join(root, header)) != '#pragma once':
+            errors.append('%s: does not start with #pragma once' % header)
+        source_path = os.path.normpath(os.path.join(root, source))
+        if first_code_line(source_path) != '#include "%s"' % header:
+            errors.append('%s: not compiled alone: %s does not start with #include "%s"'
+                          % (header, source, header))
+        elif unity:
+            unity_path = os.path.join(root, unity)
+            first = first_code_line(unity_path) if os.path.exists(unity_path) else ''
+            m = re.match(r'#include "([^"]+)"$', first)
+            if not m or os.path.normpath(os.path.join(root, m.group(1))) != source_path:
+                errors.append('%s: not compiled alone: %s does not start with %s' % (header, unity, source))
+    return errors
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument('check', choices=['includes', 'core-links', 'conditionals'])
+    parser.add_argument('check', choices=['includes', 'core-links', 'conditionals', 'proven'])
     parser.add_argument('--root', default='.')
     parser.add_argument('--targets')
+    parser.add_argument('--proven')
     parser.add_argument('--skip', action='append', default=[],
                         help='folder (relative to the root) the conditionals check leaves out')
     args = parser.parse_args()
     if args.check == 'conditionals':
         errors = check_conditionals(args.root, ['tavri/platform'] + args.skip)
+    elif args.check == 'proven':
+        errors = check_proven(args.root, args.proven)
     elif args.check == 'includes':
         errors = check_includes(args.root, read_manifest(args.targets))
     else:

@@ -8,6 +8,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/Assert.h"
 #include "tavri/InvalidParameterException.h"

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <boost/numeric/ublas/matrix.hpp>  // for the matrix layouts
-#include <boost/numeric/ublas/vector.hpp>  // for the singular values
+#include <boost/numeric/ublas/fwd.hpp>  // names the vector and the matrix; its users include <boost/numeric/ublas/vector.hpp> and <boost/numeric/ublas/matrix.hpp>
 #include <cstddef>
 
 #include "tavri/math/SampleMatrix.h"

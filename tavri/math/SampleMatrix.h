@@ -1,6 +1,6 @@
 #pragma once
 
-#include <boost/numeric/ublas/matrix.hpp>  // for the matrix type
+#include <boost/numeric/ublas/fwd.hpp>  // names the matrix; its users include <boost/numeric/ublas/matrix.hpp>
 
 namespace tavri::math {
 

@@ -5,6 +5,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include "tavri/ms/IStorage.h"
+#include "tavri/ms/PolygonSet.h"
 #include "tavri/ms/RegionRasterSummary.h"
 #include "tavri/ms/Registration.h"
 #include "tavri/utils/Base64.h"

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "tavri/ms/PolygonSet.h"
 #include "tavri/ms/SpatialStorageObject.h"
 
 namespace tavri {
@@ -17,6 +16,7 @@ namespace tavri::ms {
 
 class MeanSpectrum;
 class Normalization;
+class PolygonSet;
 class Registration;
 
 /// Base of regions, attribute regions and attribute value regions: what a region answers from

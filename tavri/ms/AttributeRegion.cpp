@@ -10,6 +10,7 @@
 #include "tavri/ms/AttributeValueRegion.h"
 #include "tavri/ms/AttributeValueString.h"
 #include "tavri/ms/IStorage.h"
+#include "tavri/ms/PolygonSet.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/RegionGeometry.h"
 #include "tavri/ms/regiongraph/RegionGraphQuery.h"

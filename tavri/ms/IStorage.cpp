@@ -6,6 +6,7 @@
 #include "tavri/DuplicatedAttributeException.h"
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/AttributeValueRegion.h"
+#include "tavri/ms/PolygonSet.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/Registration.h"
 #include "tavri/ms/SamplePositions.h"

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/InvalidParameterException.h"
+#include "tavri/ms/TransformMatrix.h"
 
 namespace tavri::ms {
 

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "tavri/ms/TransformMatrix.h"
-
 namespace tavri::ms {
+
+class TransformMatrix;
 
 /// A region outline: closed polygons in world coordinates, kept as doubles for drawing and
 /// storage and as integer paths (coordinates × 1000, truncated toward zero) for exact clipping.

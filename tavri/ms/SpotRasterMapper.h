@@ -1,6 +1,6 @@
 #pragma once
 
-#include <boost/numeric/ublas/matrix.hpp>  // for the image
+#include <boost/numeric/ublas/fwd.hpp>  // names the matrix; its users include <boost/numeric/ublas/matrix.hpp>
 
 #include <cstddef>
 #include <cstdint>

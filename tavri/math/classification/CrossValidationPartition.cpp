@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include <boost/numeric/ublas/matrix_proxy.hpp>
+#include <boost/numeric/ublas/matrix.hpp>
 
 #include "tavri/math/classification/drawIndex.h"
 

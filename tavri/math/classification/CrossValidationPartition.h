@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <boost/numeric/ublas/vector.hpp>  // for the priors
+#include <boost/numeric/ublas/matrix.hpp>
 
 #include "tavri/math/SampleMatrix.h"
 

@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <stdexcept>
+#include <boost/numeric/ublas/matrix.hpp>
 
 #include "tavri/math/classification/RandomSeed.h"
 #include "tavri/math/classification/drawIndex.h"

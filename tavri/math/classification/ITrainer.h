@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include <boost/numeric/ublas/vector.hpp>  // for the priors
+#include <boost/numeric/ublas/fwd.hpp>  // names the vector; its users include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/math/SampleMatrix.h"
 #include "tavri/math/classification/AbstractClassificationModel.h"

@@ -2,6 +2,7 @@
 
 #include <numeric>
 #include <stdexcept>
+#include <boost/numeric/ublas/matrix.hpp>
 
 #include "tavri/math/classification/RandomSeed.h"
 

@@ -5,6 +5,8 @@
 // The solver's headers are expensive: this is the only file that includes them.
 #include <dlib/optimization/optimization_oca.h>
 #include <dlib/svm/structural_svm_problem.h>
+#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/Assert.h"
 #include "tavri/math/classification/StructuralSvmClassifier.h"

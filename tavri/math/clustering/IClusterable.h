@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include <boost/numeric/ublas/vector.hpp>  // for the item type
+#include <boost/numeric/ublas/fwd.hpp>  // names the vector; its users include <boost/numeric/ublas/vector.hpp>
 
 namespace tavri::math::clustering {
 

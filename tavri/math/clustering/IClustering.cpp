@@ -1,6 +1,7 @@
 #include "tavri/math/clustering/IClustering.h"
 
 #include <string>
+#include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/InvalidParameterException.h"
 #include "tavri/NoCallback.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <typeinfo>
+#include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/Assert.h"
 #include "tavri/InvalidParameterException.h"

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <new>
 #include <string>
+#include <boost/numeric/ublas/matrix.hpp>
 
 #include "tavri/InvalidParameterException.h"
 #include "tavri/TavriException.h"

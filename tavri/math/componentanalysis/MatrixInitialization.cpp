@@ -6,6 +6,7 @@
 
 #include <boost/numeric/ublas/matrix_proxy.hpp>
 #include <boost/numeric/ublas/vector.hpp>
+#include <boost/numeric/ublas/matrix.hpp>
 
 #include "tavri/math/DenseMatrix.h"
 #include "tavri/math/componentanalysis/FactorizationSteps.h"

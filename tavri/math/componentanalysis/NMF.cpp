@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <boost/numeric/ublas/matrix.hpp>
 
 #include "tavri/math/DenseMatrix.h"
 #include "tavri/math/componentanalysis/FactorizationSteps.h"

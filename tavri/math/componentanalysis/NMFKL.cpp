@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <boost/numeric/ublas/matrix.hpp>
 
 #include "tavri/math/DenseMatrix.h"
 #include "tavri/math/componentanalysis/FactorizationSteps.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <boost/numeric/ublas/matrix.hpp>
 
 #include "tavri/math/componentanalysis/IMatrixFactorization.h"
 #include "tavri/math/componentanalysis/InitializationMode.h"

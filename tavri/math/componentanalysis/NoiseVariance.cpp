@@ -3,6 +3,8 @@
 #include <string>
 
 #include <boost/numeric/ublas/matrix_proxy.hpp>
+#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/InvalidParameterException.h"
 #include "tavri/NoCallback.h"

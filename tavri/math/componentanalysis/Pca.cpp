@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <vector>
+#include <boost/numeric/ublas/matrix.hpp>
 
 #include "tavri/TavriException.h"
 #include "tavri/math/BlasIndex.h"

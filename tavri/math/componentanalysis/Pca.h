@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <boost/numeric/ublas/vector.hpp>  // for the latent values and means
+#include <boost/numeric/ublas/matrix.hpp>
 
 #include "tavri/math/componentanalysis/IMatrixFactorization.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <vector>
+#include <boost/numeric/ublas/matrix.hpp>
 
 #include "tavri/InvalidParameterException.h"
 #include "tavri/math/filtering/BorderMode.h"

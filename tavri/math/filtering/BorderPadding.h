@@ -3,8 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include <boost/numeric/ublas/matrix.hpp>
-#include <boost/numeric/ublas/vector.hpp>
+#include <boost/numeric/ublas/fwd.hpp>  // names the vector and the matrix; its users include <boost/numeric/ublas/vector.hpp> and <boost/numeric/ublas/matrix.hpp>
 
 namespace tavri::math::filtering {
 

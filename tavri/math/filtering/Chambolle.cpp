@@ -5,6 +5,7 @@
 #include <locale>
 #include <sstream>
 #include <string>
+#include <boost/numeric/ublas/matrix.hpp>
 
 #include "tavri/InvalidParameterException.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/fwd.hpp>  // names the matrix; its users include <boost/numeric/ublas/matrix.hpp>
 
 namespace tavri::math::filtering {
 

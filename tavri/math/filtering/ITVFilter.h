@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include <boost/numeric/ublas/vector.hpp>
+#include <boost/numeric/ublas/fwd.hpp>  // names the vector; its users include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/math/filtering/IColorFilter.h"
 

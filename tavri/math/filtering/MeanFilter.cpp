@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <vector>
+#include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/InvalidParameterException.h"
 #include "tavri/math/filtering/ScratchBuffer.h"

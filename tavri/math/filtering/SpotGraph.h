@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include <boost/numeric/ublas/vector.hpp>
+#include <boost/numeric/ublas/fwd.hpp>  // names the vector; its users include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/math/filtering/Neighbour.h"
 

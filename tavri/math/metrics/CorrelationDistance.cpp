@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <boost/numeric/ublas/vector.hpp>
 
 namespace tavri::math::metrics {
 

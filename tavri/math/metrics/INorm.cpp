@@ -1,4 +1,6 @@
 #include "tavri/math/metrics/INorm.h"
+#include <boost/numeric/ublas/vector.hpp>
+
 
 namespace tavri::math::metrics {
 

@@ -1,6 +1,7 @@
 #include "tavri/math/metrics/l2Norm.h"
 
 #include <cmath>
+#include <boost/numeric/ublas/vector.hpp>
 
 namespace tavri::math::metrics {
 

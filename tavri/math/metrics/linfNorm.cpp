@@ -1,6 +1,7 @@
 #include "tavri/math/metrics/linfNorm.h"
 
 #include <cmath>
+#include <boost/numeric/ublas/vector.hpp>
 
 namespace tavri::math::metrics {
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 #include <vector>
+#include <boost/numeric/ublas/matrix.hpp>
 
 namespace tavri::math::morphology {
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/fwd.hpp>  // names the matrix; its users include <boost/numeric/ublas/matrix.hpp>
 
 namespace tavri::math::morphology {
 

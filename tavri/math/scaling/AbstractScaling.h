@@ -1,4 +1,6 @@
 #pragma once
+#include <boost/numeric/ublas/vector.hpp>
+
 
 #include "tavri/math/scaling/IScaling.h"
 

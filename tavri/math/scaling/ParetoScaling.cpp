@@ -1,4 +1,7 @@
 #include "tavri/math/scaling/ParetoScaling.h"
+#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/vector.hpp>
+
 
 namespace tavri::math::scaling {
 

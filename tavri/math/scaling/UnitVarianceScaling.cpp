@@ -1,6 +1,8 @@
 #include "tavri/math/scaling/UnitVarianceScaling.h"
 
 #include <cmath>
+#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/vector.hpp>
 
 namespace tavri::math::scaling {
 

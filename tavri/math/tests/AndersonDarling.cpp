@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include <boost/math/distributions/normal.hpp>
+#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/math/tests/SampleStatistics.h"
 

@@ -1,6 +1,7 @@
 #include "tavri/math/tests/BinCount.h"
 
 #include <stdexcept>
+#include <boost/numeric/ublas/matrix.hpp>
 
 namespace tavri::math::tests {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include <boost/numeric/ublas/matrix.hpp>  // for the group matrices
+#include <boost/numeric/ublas/fwd.hpp>  // names the matrix; its users include <boost/numeric/ublas/matrix.hpp>
 
 namespace tavri::math::tests {
 

@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include <boost/numeric/ublas/matrix.hpp>  // for the group matrices
-#include <boost/numeric/ublas/vector.hpp>  // for the p-values
+#include <boost/numeric/ublas/fwd.hpp>  // names the vector and the matrix; its users include <boost/numeric/ublas/vector.hpp> and <boost/numeric/ublas/matrix.hpp>
 
 namespace tavri::math::tests {
 

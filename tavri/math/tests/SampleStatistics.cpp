@@ -1,6 +1,7 @@
 #include "tavri/math/tests/SampleStatistics.h"
 
 #include <limits>
+#include <boost/numeric/ublas/matrix.hpp>
 
 namespace tavri::math::tests {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/ms/algorithms/IPeakSelection.h"
 

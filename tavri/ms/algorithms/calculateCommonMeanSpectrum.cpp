@@ -1,6 +1,7 @@
 #include "tavri/ms/algorithms/calculateCommonMeanSpectrum.h"
 
 #include <string>
+#include <boost/numeric/ublas/matrix.hpp>
 
 #include "tavri/Assert.h"
 #include "tavri/ForwardCallback.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <boost/numeric/ublas/vector.hpp>  // for the spectra
+#include <boost/numeric/ublas/fwd.hpp>  // names the vector; its users include <boost/numeric/ublas/vector.hpp>
 
 #include <cstdint>
 #include <utility>

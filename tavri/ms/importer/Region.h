@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "tavri/ms/PolygonSet.h"
-#include "tavri/ms/TransformMatrix.h"
 #include "tavri/ms/importer/SpotId.h"
+
+namespace tavri::ms {
+class TransformMatrix;
+}
 
 namespace tavri::ms::io {
 class AttributeRegionValueImport;

@@ -8,6 +8,7 @@
 #include "tavri/ms/AttributeNameTables.h"
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/AttributeValueRegion.h"
+#include "tavri/ms/PolygonSet.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/io/JsonMembers.h"
 #include "tavri/utils/Base64.h"

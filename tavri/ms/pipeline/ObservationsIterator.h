@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <boost/numeric/ublas/matrix.hpp>
 
 #include "tavri/math/SampleMatrix.h"
 #include "tavri/ms/pipeline/AbstractSpectraIterator.h"

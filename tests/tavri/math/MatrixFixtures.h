@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/math/SampleMatrix.h"
 

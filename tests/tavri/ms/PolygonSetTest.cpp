@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include "tavri/ms/TransformMatrix.h"
 
 #include "tavri/InvalidParameterException.h"
 #include "tavri/ms/PolygonSet.h"

@@ -28,6 +28,7 @@
 #include "tavri/ms/PCA.h"
 #include "tavri/ms/PLSA.h"
 #include "tavri/ms/PeakList.h"
+#include "tavri/ms/PolygonSet.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/RegionRasterSummary.h"
 #include "tavri/ms/Registration.h"

@@ -3,6 +3,7 @@
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/AttributeValueRegion.h"
 #include "tavri/ms/IStorage.h"
+#include "tavri/ms/PolygonSet.h"
 
 namespace tavri::ms::storage::migration {
 

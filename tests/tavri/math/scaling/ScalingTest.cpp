@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <boost/numeric/ublas/matrix.hpp>
 
 #include "tavri/math/scaling/AbstractScaling.h"
 #include "tavri/math/scaling/LevelScaling.h"

@@ -10,6 +10,7 @@
 #include <boost/math/distributions/fisher_f.hpp>
 #include <boost/math/distributions/normal.hpp>
 #include <boost/math/distributions/students_t.hpp>
+#include <boost/numeric/ublas/matrix.hpp>
 
 #include "tavri/math/tests/AndersonDarling.h"
 #include "tavri/math/tests/Anova.h"

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/InvalidParameterException.h"
 #include "tavri/ms/algorithms/selectWeightedPeaks.h"

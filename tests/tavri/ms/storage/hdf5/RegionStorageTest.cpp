@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tavri/InvalidParameterException.h"
+#include "tavri/ms/PolygonSet.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/regiongraph/RegionGraph.h"
