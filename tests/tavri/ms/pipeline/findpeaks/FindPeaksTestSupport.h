@@ -153,11 +153,12 @@ inline std::shared_ptr<ms::IStorage> twoPeakProject(const std::string& fileName,
   return builder.build(callback);
 }
 
-/// The regions "Left" and "Right" of the two-peak project: its halves, in this order.
-inline std::vector<std::shared_ptr<ms::AbstractRegion>> twoPeakHalves(ms::IStorage& storage) {
+/// The regions "Left" and "Right" of the two-peak project: the halves of its first spots (all
+/// 400: of the raster), in this order.
+inline std::vector<std::shared_ptr<ms::AbstractRegion>> twoPeakHalves(ms::IStorage& storage, std::uint64_t spots = 400) {
   std::vector<std::uint64_t> left;
   std::vector<std::uint64_t> right;
-  for (std::uint64_t spot = 0; spot < 400; ++spot) (spot % 20 < 10 ? left : right).push_back(spot);
+  for (std::uint64_t spot = 0; spot < spots; ++spot) (spot % 20 < 10 ? left : right).push_back(spot);
   const auto root = storage.getRootRegion();
   return {storage.addRegion(*root, ms::ObjectName("Left"), left, ms::PolygonSet()),
           storage.addRegion(*root, ms::ObjectName("Right"), right, ms::PolygonSet())};
