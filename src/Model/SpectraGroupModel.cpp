@@ -1,11 +1,11 @@
 #include "src/Model/SpectraGroupModel.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 
 #include <algorithm>
 
 #include "ProgressReporting/ProgressReportDialog.h"
+#include "src/Model/BookmarkObject.h"
 #include "src/Model/TavriLabModel.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
@@ -20,15 +20,6 @@
 namespace {
 
 const tavri::utils::Logger spectraGroupModelLog("SpectraGroupModel");
-
-// The object's id and name as shown, to tell whether a refresh changed them.
-std::pair<std::string, QString> spectraGroupModelShown(const StorageObjectBasicInformation& information) {
-  return {information.getId(), information.getName()};
-}
-
-bool spectraGroupModelExists(const tavri::ms::StorageObject& object) {
-  return object.getStorage() && object.exists() && !object.isRemoved();
-}
 
 }  // namespace
 
@@ -47,9 +38,7 @@ void SpectraGroupModel::addCurrentImage() {
 void SpectraGroupModel::setSpectraGroup(const std::shared_ptr<tavri::ms::SpectraGroup>& spectraGroup) {
   if (spectraGroup && spectraGroup_ && *spectraGroup == *spectraGroup_) return;
   spectraGroup_ = spectraGroup;
-  const auto shownBefore = spectraGroupModelShown(*this);
-  StorageObjectBasicInformation::update(spectraGroup_);
-  const bool nameChangedNow = shownBefore != spectraGroupModelShown(*this);
+  const bool nameChangedNow = updateShown(spectraGroup_);
   massAxis_.clear();
   spotList_.clear();
   if (spectraGroup_) {
@@ -162,13 +151,11 @@ void SpectraGroupModel::clear() {
 }
 
 bool SpectraGroupModel::update() {
-  if (!isNull() && (!spectraGroup_ || !spectraGroupModelExists(*spectraGroup_))) {
+  if (!isNull() && (!spectraGroup_ || !isPresent(*spectraGroup_))) {
     clear();
     return false;
   }
-  const auto shownBefore = spectraGroupModelShown(*this);
-  StorageObjectBasicInformation::update(spectraGroup_);
-  if (shownBefore != spectraGroupModelShown(*this)) Q_EMIT nameChanged();
+  if (updateShown(spectraGroup_)) Q_EMIT nameChanged();
   return true;
 }
 
@@ -183,14 +170,8 @@ void SpectraGroupModel::saveState(tavri::ms::MetaInformation& state) {
 void SpectraGroupModel::restoreState(tavri::ms::MetaInformation& state) {
   state.enterGroup(ModelsBase::getName());
   const std::shared_ptr<tavri::ms::IStorage> storage = getModel() ? getModel()->getStorage() : nullptr;
-  const std::string id = state.getValue("ID");
-  std::shared_ptr<tavri::ms::SpectraGroup> spectraGroup;
-  if (!id.empty() && storage) spectraGroup = std::dynamic_pointer_cast<tavri::ms::SpectraGroup>(storage->getObject(id));
-  if (!spectraGroup && !id.empty()) {
-    QMessageBox::warning(nullptr, tr("Error"),
-                         tr("Failed to load SpectraGroup %0").replace("%0", QString::fromStdString(id)));
-  }
-  setSpectraGroup(spectraGroup);
+  setSpectraGroup(restoreBookmarkObject<tavri::ms::SpectraGroup>(getModel(), state, tr("Error"),
+                                                                tr("Failed to load SpectraGroup %0")));
   const std::string normalizationId = state.getValue("NormalizationID");
   if (!normalizationId.empty() && storage) {
     // An id the project no longer knows keeps the normalisation the project marks active.

@@ -39,3 +39,14 @@ bool StorageObjectBasicInformation::update(const std::shared_ptr<tavri::ms::Stor
   }
   return changed;
 }
+
+bool StorageObjectBasicInformation::updateShown(const std::shared_ptr<tavri::ms::StorageObject>& object) {
+  const std::string id = id_;
+  const QString name = name_;
+  update(object);
+  return id != id_ || name != name_;
+}
+
+bool StorageObjectBasicInformation::isPresent(const tavri::ms::StorageObject& object) {
+  return object.getStorage() && object.exists() && !object.isRemoved();
+}

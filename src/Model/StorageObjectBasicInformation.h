@@ -25,6 +25,11 @@ public:
   /// Mirrors the object; true when a shown text changed. A missing, vanished or removed object
   /// empties everything and counts as a change.
   bool update(const std::shared_ptr<tavri::ms::StorageObject>& object);
+  /// Mirrors the object like `update`; true only when the shown id or name changed, so that
+  /// showing nothing again is no change.
+  bool updateShown(const std::shared_ptr<tavri::ms::StorageObject>& object);
+  /// The object's project is still open and holds it.
+  static bool isPresent(const tavri::ms::StorageObject& object);
 
 private:
   std::string id_;

@@ -329,11 +329,20 @@ void TavriLabModel::onStorageGlobalChange() {
   dialog.getCallback().finished();
 }
 
+void TavriLabModel::updateRegionModels() {
+  regions_.updateAll();
+  selectedRegions_.updateAll();
+}
+
 void TavriLabModel::clear() {
   tavriLabModelLog.info() << "Clear";
   spectra_.clear();
   addCurrentSpectrum();
+  regions_.clear();
+  selectedRegions_.clear();
+  mzRangeModel_.clear();
   setActiveSpot(tavri::ms::NO_SPOT);
+  componentAnalysisModel_.clear();
   spectraGroupModel_.clear();
   labelsModel_.clear();
   initialRegistration_.reset();

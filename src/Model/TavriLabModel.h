@@ -5,11 +5,15 @@
 #include <utility>
 #include <vector>
 
+#include "src/Model/ComponentAnalysisModel.h"
 #include "src/Model/LabelsModel.h"
 #include "src/Model/ModelsBase.h"
+#include "src/Model/MzRangeModel.h"
+#include "src/Model/RegionModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/SpectrumModel.h"
 #include "src/Model/StorageObserver.h"
+#include "src/Model/TemporaryRegionModel.h"
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/Quantity.h"
 #include "tavri/ms/Spot.h"
@@ -81,10 +85,19 @@ public:
 
   ViewAttributeSync& getViewAttributeSync() const { return *viewAttributeSync_; }
 
+  MzRangeModel& getMzRangeModel() { return mzRangeModel_; }
+  ComponentAnalysisModel& getComponentAnalysisModel() { return componentAnalysisModel_; }
   /// The picked spectra; one, empty and current, when nothing was picked.
   ModelList<SpectrumModel>& getSpectra() { return spectra_; }
   /// The spot of every picked spectrum, in list order.
   std::vector<tavri::ms::Spot> getSpectrumSpots() const;
+
+  /// The regions the GUI shows with their mean spectra.
+  ModelList<RegionModel>& getRegions() { return regions_; }
+  /// The regions the GUI shows without their spectra (the selection).
+  ModelList<TemporaryRegionModel>& getSelectedRegions() { return selectedRegions_; }
+  /// Re-reads both region lists from the project: what a change of a region kind refreshes.
+  void updateRegionModels();
 
 public Q_SLOTS:
   void clear() override;
@@ -146,7 +159,12 @@ private:
   LabelsModel labelsModel_{"Labels", this, nullptr};
   // After the interval settings and quantiles: its first m/z image reads them while it is made.
   SpectraGroupModel spectraGroupModel_{"SpectraGroup", this, nullptr};
+  // After the spectra group model: region models follow its signals.
+  ModelList<RegionModel> regions_{"Regions", this, nullptr};
+  ModelList<TemporaryRegionModel> selectedRegions_{"SelectedRegions", this, nullptr};
   // After the spectra group model: spectrum models follow its signals.
+  MzRangeModel mzRangeModel_{"MzRange", this, QColor(Qt::red), nullptr};
+  ComponentAnalysisModel componentAnalysisModel_{"ComponentAnalysis", this, nullptr};
   ModelList<SpectrumModel> spectra_{"Spectra", this, nullptr};
   std::unique_ptr<ViewAttributeSync> viewAttributeSync_;
 };
