@@ -32,4 +32,11 @@ SpotList SpotList::without(const SpotList& other) const {
   return result;
 }
 
+SpotList SpotList::intersection(const SpotList& other) const {
+  SpotList result;
+  std::set_intersection(spots_.begin(), spots_.end(), other.spots_.begin(), other.spots_.end(),
+                        std::back_inserter(result.spots_));
+  return result;
+}
+
 }  // namespace tavri::ms

@@ -32,6 +32,8 @@ public:
   bool includesAll(const SpotList& other) const;
   /// This list without the spots of the other.
   SpotList without(const SpotList& other) const;
+  /// The spots in both lists.
+  SpotList intersection(const SpotList& other) const;
 
   friend bool operator==(const SpotList& a, const SpotList& b) { return a.spots_ == b.spots_; }
   friend bool operator!=(const SpotList& a, const SpotList& b) { return a.spots_ != b.spots_; }

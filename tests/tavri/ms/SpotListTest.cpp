@@ -18,6 +18,9 @@ TEST(SpotList, KeepsSpotsSortedAndDistinct) {
   EXPECT_TRUE(grown.includesAll(SpotList({2, 7})));
   EXPECT_FALSE(grown.includesAll(spots));
   EXPECT_EQ(grown.without(spots), SpotList({2, 4, 7}));
+  EXPECT_EQ(grown.intersection(SpotList({0, 2, 5, 7, 9})), SpotList({2, 7}));
+  EXPECT_TRUE(grown.intersection(SpotList({3, 5})).empty());
+  EXPECT_TRUE(grown.intersection(SpotList()).empty());
 }
 
 TEST(RegionRasterSummary, CollectsDistinctSizesAndTheArea) {

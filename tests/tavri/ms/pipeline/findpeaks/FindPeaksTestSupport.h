@@ -17,6 +17,9 @@
 #include "tavri/Callback.h"
 #include "tavri/NoCallback.h"
 #include "tavri/ms/IStorage.h"
+#include "tavri/ms/ObjectName.h"
+#include "tavri/ms/PolygonSet.h"
+#include "tavri/ms/Region.h"
 #include "tavri/ms/TransformMatrix.h"
 #include "tavri/ms/algorithms/IPeakSelection.h"
 #include "tavri/ms/pipeline/AbstractSpectraIterator.h"
@@ -126,8 +129,9 @@ private:
 
 /// The peak-finding project: 20 × 20 spots (spot k at pixel (k % 20, k / 20)) over 2000 bins
 /// (m/z 1000 + bin / 10); every spectrum is a Gaussian peak of height 100 and sigma 3 bins at
-/// bin 500 in the left half (x < 10) and at bin 1500 in the right half, over noise below 0.5.
-inline std::shared_ptr<ms::IStorage> twoPeakProject(const std::string& fileName) {
+/// bin 500 in the left half (x < 10) and at bin 1500 in the right half, over noise below
+/// `noise` (none for 0).
+inline std::shared_ptr<ms::IStorage> twoPeakProject(const std::string& fileName, float noise = 0.5F) {
   constexpr std::uint64_t kSide = 20;
   constexpr std::size_t kBins = 2000;
   std::vector<double> axis;
@@ -135,18 +139,29 @@ inline std::shared_ptr<ms::IStorage> twoPeakProject(const std::string& fileName)
   ms::storage::hdf5::Hdf5StorageBuilder builder(fileName, axis, kSide * kSide, "Spectra", false);
   builder.addRaster(ms::TransformMatrix(), {50, 50});
   std::mt19937 engine(36);
-  std::uniform_real_distribution<float> noise(0.0F, 0.5F);
+  std::uniform_real_distribution<float> noiseOf(0.0F, 1.0F);
   for (std::uint64_t k = 0; k < kSide * kSide; ++k) {
     const double centre = k % kSide < kSide / 2 ? 500.0 : 1500.0;
     std::vector<float> spectrum(kBins);
     for (std::size_t bin = 0; bin < kBins; ++bin) {
       const double offset = static_cast<double>(bin) - centre;
-      spectrum[bin] = static_cast<float>(100.0 * std::exp(-offset * offset / (2.0 * 3.0 * 3.0))) + noise(engine);
+      spectrum[bin] = static_cast<float>(100.0 * std::exp(-offset * offset / (2.0 * 3.0 * 3.0))) + noise * noiseOf(engine);
     }
     builder.addSpectrum(0, k % kSide, k / kSide, {}, spectrum);
   }
   NoCallback callback;
   return builder.build(callback);
+}
+
+/// The regions "Left" and "Right" of the two-peak project: the halves of its first spots (all
+/// 400: of the raster), in this order.
+inline std::vector<std::shared_ptr<ms::AbstractRegion>> twoPeakHalves(ms::IStorage& storage, std::uint64_t spots = 400) {
+  std::vector<std::uint64_t> left;
+  std::vector<std::uint64_t> right;
+  for (std::uint64_t spot = 0; spot < spots; ++spot) (spot % 20 < 10 ? left : right).push_back(spot);
+  const auto root = storage.getRootRegion();
+  return {storage.addRegion(*root, ms::ObjectName("Left"), left, ms::PolygonSet()),
+          storage.addRegion(*root, ms::ObjectName("Right"), right, ms::PolygonSet())};
 }
 
 }  // namespace tavri::test

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+#include "tavri/Callback.h"
+#include "tavri/math/SampleMatrix.h"
+#include "tavri/ms/pipeline/AbstractSpectraIterator.h"
+#include "tavri/ms/pipeline/InputPort.h"
+#include "tavri/ms/pipeline/OutputPort.h"
+#include "tavri/ms/pipeline/PipelineItem.h"
+
+namespace tavri::ms::pipeline {
+
+/// An observation matrix as a sequence of spectra, one per column.
+class Observations2Iterator : public PipelineItem {
+public:
+  /// Registers the observations, mandatory, unnamed.
+  Observations2Iterator();
+
+  /// Reports "Collecting observations"; pushes an iterator over a copy of the matrix and
+  /// reports finished.
+  void execute(Callback& callback) override;
+
+  InputPort<math::SampleMatrix> observationsInput_;
+  OutputPort<std::unique_ptr<AbstractSpectraIterator>> spectraOutput_;
+};
+
+}  // namespace tavri::ms::pipeline
