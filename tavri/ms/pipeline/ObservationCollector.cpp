@@ -1,5 +1,6 @@
 #include "tavri/ms/pipeline/ObservationCollector.h"
 
+#include <boost/numeric/ublas/matrix.hpp>
 #include <boost/numeric/ublas/matrix_proxy.hpp>
 
 #include "tavri/Assert.h"
