@@ -468,10 +468,17 @@ void TavriLabModel::onStorageGlobalChange() {
   dialog.getCallback().finished();
 }
 
+void TavriLabModel::updateRegionModels() {
+  regions_.updateAll();
+  selectedRegions_.updateAll();
+}
+
 void TavriLabModel::clear() {
   tavriLabModelLog.info() << "Clear";
   spectra_.clear();
   addCurrentSpectrum();
+  regions_.clear();
+  selectedRegions_.clear();
   mzRangeModel_.clear();
   setActiveSpot(tavri::ms::NO_SPOT);
   componentAnalysisModel_.clear();

@@ -10,9 +10,11 @@
 #include "src/Model/LabelsModel.h"
 #include "src/Model/ModelsBase.h"
 #include "src/Model/MzRangeModel.h"
+#include "src/Model/RegionModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/SpectrumModel.h"
 #include "src/Model/StorageObserver.h"
+#include "src/Model/TemporaryRegionModel.h"
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/Quantity.h"
 #include "tavri/ms/Spot.h"
@@ -101,6 +103,13 @@ public:
   /// The spot of every picked spectrum, in list order.
   std::vector<tavri::ms::Spot> getSpectrumSpots() const;
 
+  /// The regions the GUI shows with their mean spectra.
+  ModelList<RegionModel>& getRegions() { return regions_; }
+  /// The regions the GUI shows without their spectra (the selection).
+  ModelList<TemporaryRegionModel>& getSelectedRegions() { return selectedRegions_; }
+  /// Re-reads both region lists from the project: what a change of a region kind refreshes.
+  void updateRegionModels();
+
 public Q_SLOTS:
   void clear() override;
   bool update() override;
@@ -170,6 +179,9 @@ private:
   LabelsModel labelsModel_{"Labels", this, nullptr};
   // After the interval settings and quantiles: its first m/z image reads them while it is made.
   SpectraGroupModel spectraGroupModel_{"SpectraGroup", this, nullptr};
+  // After the spectra group model: region models follow its signals.
+  ModelList<RegionModel> regions_{"Regions", this, nullptr};
+  ModelList<TemporaryRegionModel> selectedRegions_{"SelectedRegions", this, nullptr};
   // After the spectra group model: spectrum models follow its signals.
   MzRangeModel mzRangeModel_{"MzRange", this, QColor(Qt::red), nullptr};
   ComponentAnalysisModel componentAnalysisModel_{"ComponentAnalysis", this, nullptr};

@@ -12,17 +12,34 @@
 
 namespace tavri::test {
 
-/// A project written by the project builder, uncompressed: one raster of 50 × 50 spots,
-/// spectrum k at pixel (k, 0), the spectra on the mass axis as given.
-inline std::shared_ptr<ms::IStorage> buildProject(const std::string& fileName, const std::vector<double>& massAxis,
-                                                  const std::vector<std::vector<float>>& spectra) {
+/// Where the project builder puts one spectrum: its raster and pixel.
+struct SpotPlace {
+  std::uint64_t raster;
+  std::uint64_t x;
+  std::uint64_t y;
+};
+
+/// A project written by the project builder, uncompressed: spectrum k at places[k], raster r
+/// with the pixel-to-world transform rasters[r] and spots of 50 × 50.
+inline std::shared_ptr<ms::IStorage> buildProjectAt(const std::string& fileName, const std::vector<double>& massAxis,
+                                                    const std::vector<std::vector<float>>& spectra,
+                                                    const std::vector<SpotPlace>& places,
+                                                    const std::vector<ms::TransformMatrix>& rasters) {
   ms::storage::hdf5::Hdf5StorageBuilder builder(fileName, massAxis, spectra.size(), "Spectra", false);
-  builder.addRaster(ms::TransformMatrix(), {50, 50});
+  for (const auto& pixelToWorld : rasters) builder.addRaster(pixelToWorld, {50, 50});
   for (std::uint64_t k = 0; k < spectra.size(); ++k) {
-    builder.addSpectrum(0, k, 0, {}, spectra[k]);
+    builder.addSpectrum(places.at(k).raster, places.at(k).x, places.at(k).y, {}, spectra[k]);
   }
   NoCallback callback;
   return builder.build(callback);
+}
+
+/// As buildProjectAt with one raster of identity transform and spectrum k at pixel (k, 0).
+inline std::shared_ptr<ms::IStorage> buildProject(const std::string& fileName, const std::vector<double>& massAxis,
+                                                  const std::vector<std::vector<float>>& spectra) {
+  std::vector<SpotPlace> places;
+  for (std::uint64_t k = 0; k < spectra.size(); ++k) places.push_back({0, k, 0});
+  return buildProjectAt(fileName, massAxis, spectra, places, {ms::TransformMatrix()});
 }
 
 }  // namespace tavri::test

@@ -1,0 +1,61 @@
+#include "src/Model/MeanSpectrumTask.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "src/findInStorage.h"
+#include "tavri/ForwardCallback.h"
+#include "tavri/ms/AbstractRegion.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/MeanSpectrum.h"
+#include "tavri/ms/Normalization.h"
+#include "tavri/ms/ObjectName.h"
+
+MeanSpectrumTask::MeanSpectrumTask(const std::shared_ptr<tavri::ms::AbstractRegion>& region) {
+  if (!region) throw std::invalid_argument("A mean spectrum task needs a region");
+  storage_ = region->getStorage();
+  if (!storage_) throw std::invalid_argument("The project of region " + region->getId() + " is closed");
+  snapshot_ = storage_->createSnapshot();
+  region_ = findInStorage(snapshot_, region);
+  if (!region_) throw std::invalid_argument("Region " + region->getId() + " is not in the project's snapshot");
+  setName(QString::fromStdString("Mean spectrum for " + region->getName().toString()));
+}
+
+// Region and snapshot go before the project they were taken from.
+MeanSpectrumTask::~MeanSpectrumTask() {
+  region_.reset();
+  snapshot_.reset();
+  storage_.reset();
+}
+
+std::string MeanSpectrumTask::getRegionId() const {
+  return region_->getId();
+}
+
+void MeanSpectrumTask::run() {
+  tavri::ForwardCallback forward(callback, 1, 0);
+  region_->calculateMeanSpectrum(forward);
+  if (forward.hasError() || callback.hasError() || forward.isCancelled()) return;
+  copyMeanSpectra(region_);
+  callback.finished();
+}
+
+// Depth first: the calculation also stored the mean spectra of sub-regions it read.
+void MeanSpectrumTask::copyMeanSpectra(const std::shared_ptr<tavri::ms::AbstractRegion>& region) {
+  auto normalizations = snapshot_->getNormalizations();
+  normalizations.push_back(nullptr);
+  for (const auto& normalization : normalizations) {
+    const auto meanSpectrum = region->getMeanSpectrum(normalization);
+    if (!meanSpectrum) continue;
+    const auto target = findInStorage(storage_, region);
+    if (!target || !target->exists() || target->isRemoved()) continue;
+    // A normalisation deleted from the project meanwhile has no place for its spectrum there.
+    const auto targetNormalization = findInStorage(storage_, normalization);
+    if (normalization && !targetNormalization) continue;
+    if (target->getMeanSpectrum(targetNormalization)) continue;
+    storage_->addMeanSpectrum(*target, targetNormalization, meanSpectrum->getIntensities(),
+                              meanSpectrum->getVariances(), meanSpectrum->getSkyline(), meanSpectrum->getName(),
+                              region->getSpots());
+  }
+  for (const auto& child : region->getChildren()) copyMeanSpectra(child);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+
+#include <map>
+#include <vector>
+
+#include <vtkSmartPointer.h>
+
+#include "src/Model/MzImageModel.h"
+#include "src/ViewManager/ViewItems/AbstractViewItem.h"
+#include "src/ViewManager/ViewItems/DenoiseableViewItem.h"
+#include "src/ViewManager/ViewItems/InterpolateableViewItem.h"
+
+class vtkActor;
+class vtkColorTransferFunction;
+class vtkImageMapToColors;
+class vtkLookupTable;
+class vtkPiecewiseFunction;
+class vtkPolyDataMapper;
+class vtkTextActor3D;
+class vtkThreshold;
+class vtkVolumeProperty;
+
+/// One ion image in the spatial views: a colour-mapped image per raster in the stack and tile
+/// views with the m/z interval as tile label, and voxels ("Slices") or a smooth volume
+/// ("Volumes") in the 3-D view. New intensities rebuild it; colour map, interval and
+/// transparency changes only refresh the lookup table, whose entry 0 (the pixels without a
+/// spot) stays transparent.
+class MzViewItem : public AbstractViewItem, public DenoiseableViewItem, public InterpolateableViewItem {
+  Q_OBJECT
+
+public:
+  using Interval = MzImageModel::Interval;
+
+  MzViewItem(MzImageModel* image, TavriLabModel* model, bool threeDEnabled, QObject* parent = nullptr);
+  ~MzViewItem() override;
+
+  int itemType() const override { return MZ_IMAGE; }
+  void rebuild3D() override;
+  void update() override;
+
+  MzImageModel* getMzImageModel() const { return image_; }
+  vtkLookupTable* getLookupTable() const;
+
+public Q_SLOTS:
+  void rebuild();
+  void onColormapChanged(QString cm);
+  void onTransparencyChanged();
+  void onVisibilityChanged(bool b);
+  void onIntensityScaleIntervalChanged(MzImageModel::Interval interval);
+  void onIntensityCropIntervalChanged(MzImageModel::Interval interval);
+
+protected:
+  void onDenoisingChanged() override;
+  void onInterpolationChanged(bool interpolate) override;
+
+private:
+  void build2D();
+  void buildTileLabel();
+  PropGroup buildVoxels();
+  PropGroup buildVolume();
+  void updateLookupTable();
+  void updateOpacityFunctions();
+  void clearProps();
+
+  MzImageModel* image_;
+  vtkSmartPointer<vtkLookupTable> lookupTable_;
+  vtkSmartPointer<vtkColorTransferFunction> colorFunction_;
+  vtkSmartPointer<vtkPiecewiseFunction> opacityFunction_;
+  vtkSmartPointer<vtkPiecewiseFunction> volumeOpacityFunction_;
+  std::vector<vtkSmartPointer<vtkImageMapToColors>> colorMappers_;
+  std::vector<vtkSmartPointer<vtkPolyDataMapper>> threeDMappers_;
+  std::vector<vtkSmartPointer<vtkThreshold>> thresholds_;
+  std::vector<vtkSmartPointer<vtkVolumeProperty>> volumeProperties_;
+  std::map<vtkThreshold*, vtkSmartPointer<vtkActor>> sliceActors_;
+  vtkSmartPointer<vtkTextActor3D> tileLabel_;
+  Interval intensityRange_{0, 0};
+};

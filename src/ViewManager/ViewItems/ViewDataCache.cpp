@@ -1,0 +1,56 @@
+#include "src/ViewManager/ViewItems/ViewDataCache.h"
+
+#include <stdexcept>
+
+#include "tavri/ms/Registration.h"
+
+namespace {
+
+// Boost's hash_combine for 64-bit values (MurmurHash2's mixing step), written out so that the
+// keys do not change with the Boost version.
+std::uint64_t viewDataCacheCombine(std::uint64_t seed, std::uint64_t value) {
+  constexpr std::uint64_t m = 0xc6a4a7935bd1e995ULL;
+  constexpr int r = 47;
+  std::uint64_t k = value * m;
+  k ^= k >> r;
+  k *= m;
+  seed ^= k;
+  seed *= m;
+  return seed + 0xe6546b64ULL;
+}
+
+}  // namespace
+
+ViewDataCache& ViewDataCache::instance() {
+  static ViewDataCache cache;
+  return cache;
+}
+
+std::uint64_t ViewDataCache::computeKey(const std::vector<tavri::ms::Spot>& spots,
+                                        const std::shared_ptr<tavri::ms::Registration>& registration) {
+  std::uint64_t seed = 0;
+  for (const auto spot : spots) seed = viewDataCacheCombine(seed, spot);
+  return viewDataCacheCombine(seed, registration->getIndex());
+}
+
+bool ViewDataCache::contains(std::uint64_t key) const {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  return entries_.count(key) != 0;
+}
+
+std::vector<SpotRasterLayout> ViewDataCache::get(std::uint64_t key) const {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const auto found = entries_.find(key);
+  if (found == entries_.end()) throw std::out_of_range("invalid unordered_map<K, T> key");
+  return found->second;
+}
+
+void ViewDataCache::insert(std::uint64_t key, const std::vector<SpotRasterLayout>& layouts) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  entries_[key] = layouts;
+}
+
+void ViewDataCache::clear() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  entries_.clear();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "src/ViewManager/ViewItems/SpotRasterLayout.h"
+#include "tavri/ms/Spot.h"
+
+namespace tavri::ms {
+class Registration;
+}
+
+/// The raster layouts of every (spot list, registration) pair drawn since the last project was
+/// opened, shared by the GUI thread and the tasks that build images. One per process.
+class ViewDataCache {
+public:
+  static ViewDataCache& instance();
+
+  /// Boost's 64-bit hash_combine over the spots in order, then the registration's number;
+  /// the order of the spots matters. Pairs are told apart by this key alone.
+  static std::uint64_t computeKey(const std::vector<tavri::ms::Spot>& spots,
+                                  const std::shared_ptr<tavri::ms::Registration>& registration);
+
+  bool contains(std::uint64_t key) const;
+  /// A copy of the entry; std::out_of_range "invalid unordered_map<K, T> key" when it is not held.
+  std::vector<SpotRasterLayout> get(std::uint64_t key) const;
+  /// Replaces an entry held under the key.
+  void insert(std::uint64_t key, const std::vector<SpotRasterLayout>& layouts);
+  void clear();
+
+private:
+  ViewDataCache() = default;
+
+  mutable std::recursive_mutex lock_;
+  std::unordered_map<std::uint64_t, std::vector<SpotRasterLayout>> entries_;
+};

@@ -1,0 +1,104 @@
+#include "src/ViewManager/ViewItems/buildSpotImages.h"
+
+#include <vtkType.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
+
+#include "src/ViewManager/ViewItems/SpotRasterLayout.h"
+#include "src/ViewManager/ViewItems/ViewDataCache.h"
+#include "src/VtkExtensions/vtkExtendedImageData.h"
+#include "tavri/ms/Registration.h"
+#include "tavri/ms/SpotRasterMapper.h"
+
+namespace {
+
+constexpr std::size_t buildSpotImagesReservedRasters = 1000;
+
+double buildSpotImagesFillValue(const std::vector<double>& values, double fillValue) {
+  if (fillValue != std::numeric_limits<double>::lowest() || values.empty()) return fillValue;
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  double step = (*high - *low) / 255.0;
+  if (step < 1e-8) step = 0.1;
+  return *low - step;
+}
+
+std::vector<SpotRasterLayout> buildSpotImagesLayouts(const std::vector<tavri::ms::Spot>& spots,
+                                                     const std::shared_ptr<tavri::ms::Registration>& registration) {
+  auto& cache = ViewDataCache::instance();
+  const auto key = ViewDataCache::computeKey(spots, registration);
+  if (cache.contains(key)) return cache.get(key);
+
+  std::vector<tavri::ms::SpotRasterMapper> mappers;
+  std::vector<boost::container::flat_map<std::size_t, std::size_t>> pixelSpots;
+  mappers.reserve(buildSpotImagesReservedRasters);
+  pixelSpots.reserve(buildSpotImagesReservedRasters);
+  std::unordered_map<std::int32_t, std::size_t> rasterIndex;
+  for (std::size_t i = 0; i < spots.size(); ++i) {
+    const auto raster = registration->getMeasurementRasterIndex(spots[i]);
+    auto found = rasterIndex.find(raster);
+    if (found == rasterIndex.end()) {
+      mappers.emplace_back(registration);
+      pixelSpots.emplace_back();
+      found = rasterIndex.emplace(raster, mappers.size() - 1).first;
+    }
+    const auto entry = mappers[found->second].addSpot(spots[i], static_cast<double>(i));
+    auto& spotsOfPixels = pixelSpots[found->second];
+    // Pixel indexes grow by one per spot taken; a refused spot's 0 keeps the first spot.
+    if (spotsOfPixels.empty() || spotsOfPixels.rbegin()->first < entry) {
+      spotsOfPixels.emplace_hint(spotsOfPixels.end(), entry, i);
+    } else {
+      spotsOfPixels.emplace(entry, i);
+    }
+  }
+  std::vector<SpotRasterLayout> layouts;
+  layouts.reserve(mappers.size());
+  for (std::size_t r = 0; r < mappers.size(); ++r) {
+    layouts.emplace_back(mappers[r]);
+    layouts.back().pixelSpots = std::move(pixelSpots[r]);
+  }
+  cache.insert(key, layouts);
+  return layouts;
+}
+
+}  // namespace
+
+std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(
+    const std::vector<double>& values, const std::vector<tavri::ms::Spot>& spots,
+    const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue) {
+  fillValue = buildSpotImagesFillValue(values, fillValue);
+  const auto fill = static_cast<float>(fillValue);
+  std::vector<vtkSmartPointer<vtkExtendedImageData>> images;
+  for (const auto& layout : buildSpotImagesLayouts(spots, registration)) {
+    if (layout.pixels.empty() || layout.pixels.size() != layout.pixelSpots.size()) continue;
+    const auto width = static_cast<int>(layout.width + 4);
+    auto image = createFilledImage(width, static_cast<int>(layout.height + 4), 1, fill);
+    auto* voxels = static_cast<float*>(image->GetScalarPointer());
+    for (const auto& [pixel, spot] : layout.pixelSpots) {
+      const auto [x, y] = layout.pixels[pixel];
+      const auto column = static_cast<std::size_t>(x - layout.xOrigin + 2);
+      const auto row = static_cast<std::size_t>(y - layout.yOrigin + 2);
+      // A value list shorter than the spot list leaves the spots without a value at the fill.
+      voxels[row * static_cast<std::size_t>(width) + column] =
+          spot < values.size() ? static_cast<float>(values[spot]) : fill;
+    }
+    tavri::ms::TransformMatrix offset;
+    offset(0, 3) = static_cast<double>(layout.xOrigin) - 2.0;
+    offset(1, 3) = static_cast<double>(layout.yOrigin) - 2.0;
+    image->SetMatrix(tavri::ms::multiplyTransforms(layout.pixelToWorld, offset));
+    images.push_back(image);
+  }
+  return images;
+}
+
+vtkSmartPointer<vtkExtendedImageData> createFilledImage(int width, int height, int depth, float fillValue) {
+  auto image = vtkSmartPointer<vtkExtendedImageData>::New();
+  image->SetExtent(0, width - 1, 0, height - 1, 0, depth - 1);
+  image->AllocateScalars(VTK_FLOAT, 1);
+  auto* voxels = static_cast<float*>(image->GetScalarPointer());
+  std::fill(voxels, voxels + static_cast<std::size_t>(width) * height * depth, fillValue);
+  return image;
+}

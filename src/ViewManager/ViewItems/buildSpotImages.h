@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <vtkSmartPointer.h>
+
+#include "tavri/ms/Spot.h"
+
+class vtkExtendedImageData;
+
+namespace tavri::ms {
+class Registration;
+}
+
+/// One image per measurement raster of the spots, in the order the rasters first occur in the
+/// spot list: two pixels of fill value around the spots, each spot's value (values[i] for
+/// spots[i]) at its pixel, the later spot where two share a pixel, and the matrix from the
+/// image's pixels to the world. A fill value of the lowest double becomes one colour step
+/// (a 255th of the value range, 0.1 for a flat one) below the smallest value. Spots beyond the
+/// end of the values take the fill value. The raster geometry comes from the view-data cache.
+std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(
+    const std::vector<double>& values, const std::vector<tavri::ms::Spot>& spots,
+    const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue);
+
+/// width × height × depth single-precision voxels at the fill value, identity matrix.
+vtkSmartPointer<vtkExtendedImageData> createFilledImage(int width, int height, int depth, float fillValue);

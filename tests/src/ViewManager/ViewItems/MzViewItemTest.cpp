@@ -1,0 +1,334 @@
+#include "src/ViewManager/ViewItems/MzViewItem.h"
+
+#include <QSignalSpy>
+#include <vtkCamera.h>
+#include <vtkColorTransferFunction.h>
+#include <vtkImageActor.h>
+#include <vtkImageData.h>
+#include <vtkLookupTable.h>
+#include <vtkPNGWriter.h>
+#include <vtkPlane.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <vtkTextActor3D.h>
+#include <vtkTextProperty.h>
+#include <vtkUnsignedCharArray.h>
+#include <vtkWindowToImageFilter.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Common/MzIntervalDisplay.h"
+#include "src/Model/SpectraGroupModel.h"
+#include "src/Model/TavriLabModel.h"
+#include "src/ViewManager/ViewItems/ViewDataCache.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/ObjectName.h"
+#include "tavri/ms/RegistrationSection.h"
+#include "tavri/ms/SpectraGroup.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+#include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
+
+namespace {
+
+using Interval = MzImageModel::Interval;
+
+std::array<double, 4> mzItemEntry(vtkLookupTable* table, vtkIdType index) {
+  std::array<double, 4> rgba{};
+  table->GetTableValue(index, rgba.data());
+  return rgba;
+}
+
+// The table keeps 8 bits per channel.
+testing::Matcher<std::array<double, 4>> mzItemNear(const std::array<double, 4>& expected) {
+  return testing::ElementsAre(testing::DoubleNear(expected[0], 0.5 / 255), testing::DoubleNear(expected[1], 0.5 / 255),
+                              testing::DoubleNear(expected[2], 0.5 / 255), testing::DoubleNear(expected[3], 0.5 / 255));
+}
+
+std::array<double, 4> mzItemColour(vtkColorTransferFunction* function, double x, double alpha) {
+  std::array<double, 4> rgba{};
+  function->GetColor(x, rgba.data());
+  rgba[3] = alpha;
+  return rgba;
+}
+
+class MzViewItemTest : public testing::Test {
+protected:
+  void SetUp() override { ViewDataCache::instance().clear(); }
+
+  // One spectrum of one m/z per value, spot k at pixel (k % columns, k / columns) of a raster
+  // with 10 µm pixels; the item is made before the image loads, as the item manager makes it.
+  MzImageModel& open(const std::vector<float>& values, std::uint64_t columns, bool threeD = false) {
+    std::vector<tavri::test::SpotPlace> places;
+    std::vector<std::vector<float>> spectra;
+    for (std::uint64_t k = 0; k < values.size(); ++k) {
+      places.push_back({0, k % columns, k / columns});
+      spectra.push_back({values[k]});
+    }
+    tavri::ms::TransformMatrix raster;
+    raster(0, 0) = 10;
+    raster(1, 1) = 10;
+    model_.setStorage(tavri::test::buildProjectAt(folder_.file("p.tvl"), {100}, spectra, places, {raster}));
+    if (threeD) {
+      std::vector<std::uint64_t> spots(values.size());
+      for (std::uint64_t k = 0; k < spots.size(); ++k) spots[k] = k;
+      // A 3-D registration that keeps every spot where it is.
+      model_.getStorage()->addRegistration({{spots, tavri::ms::TransformMatrix()}}, tavri::ms::ObjectName("3D"));
+      model_.updateRegistrations();
+    }
+    model_.getSpectraGroupModel().setSpectraGroup(model_.getStorage()->getSpectraGroups());
+    MzImageModel& image = *model_.getSpectraGroupModel().getMzImageModels().at(0);
+    item_ = std::make_unique<MzViewItem>(&image, &model_, threeD);
+    return image;
+  }
+
+  void load(MzImageModel& image) { image.setMzRange({Interval(99, 101)}); }
+
+  vtkImageActor* stackActor(std::size_t i = 0) {
+    return vtkImageActor::SafeDownCast(item_->getProps(AbstractViewItem::STACK).props.at(i));
+  }
+
+  // The colour the stack image shows at a voxel of its (bordered) image.
+  std::array<int, 4> shownColour(int x, int y) {
+    auto* image = stackActor()->GetInput();
+    const auto* rgba = static_cast<unsigned char*>(image->GetScalarPointer(x, y, 0));
+    return {rgba[0], rgba[1], rgba[2], rgba[3]};
+  }
+
+  tavri::test::TempDir folder_;
+  TavriLabModel model_{"Model", nullptr};
+  std::unique_ptr<MzViewItem> item_;
+};
+
+std::vector<float> mzItemRamp(int count, float step) {
+  std::vector<float> values(count);
+  for (int k = 0; k < count; ++k) values[k] = static_cast<float>(k) * step;
+  return values;
+}
+
+TEST_F(MzViewItemTest, TableSpansTheScaleWithATransparentEntryBelowIt) {
+  MzImageModel& image = open(mzItemRamp(256, 1), 16);
+  load(image);
+  auto* table = item_->getLookupTable();
+  ASSERT_EQ(table->GetNumberOfTableValues(), 258);
+  EXPECT_EQ(table->GetTableRange()[0], -1.0);
+  EXPECT_EQ(table->GetTableRange()[1], 256.0);
+  EXPECT_EQ(mzItemEntry(table, 0)[3], 0.0);
+  const auto colours = image.getColorMapModel()->getColorTransferFunction(Interval(0, 255));
+  EXPECT_THAT(mzItemEntry(table, 1), mzItemNear(mzItemColour(colours, 0, 1)));
+  EXPECT_THAT(mzItemEntry(table, 2), mzItemNear(mzItemColour(colours, 1, 1)));
+  EXPECT_THAT(mzItemEntry(table, 256), mzItemNear(mzItemColour(colours, 255, 1)));
+  EXPECT_THAT(mzItemEntry(table, 257), mzItemNear(mzItemColour(colours, 255, 1)));
+  // The images' fill (one step below 0) and the data take their entries.
+  EXPECT_EQ(table->GetIndex(-1), 0);
+  EXPECT_EQ(table->GetIndex(0), 1);
+  EXPECT_EQ(shownColour(0, 0)[3], 0);
+  EXPECT_EQ(shownColour(2, 2)[3], 255);
+  EXPECT_TRUE(item_->isVisible());
+  EXPECT_EQ(item_->getProps(AbstractViewItem::STACK).props.size(), 1U);
+  EXPECT_EQ(item_->getProps(AbstractViewItem::TILE).props.size(), 2U);  // the image and its label
+}
+
+TEST_F(MzViewItemTest, TileLabelNamesTheIntervalsAtNineTenthsOfTheImageWidth) {
+  MzImageModel& image = open({1, 2, 3, 4, 5, 6}, 3);
+  tavri::test::LogCapture log;
+  load(image);
+  EXPECT_THAT(log.messages("MzViewImage"), testing::Contains("Image Intensity Range: [1, 6] -  width: 5"));
+  auto& tile = item_->getProps(AbstractViewItem::TILE);
+  ASSERT_EQ(tile.props.size(), 2U);
+  auto* label = vtkTextActor3D::SafeDownCast(tile.props[1]);
+  ASSERT_NE(label, nullptr);
+  const MzIntervalDisplay display(image.getMzRange(), model_.getIntervalWidth().getUnit(), model_.getDisplayPrecision());
+  EXPECT_EQ(std::string(label->GetInput()), display.toString().toStdString());
+  EXPECT_NEAR(label->GetTextProperty()->GetColor()[0], 36.0 / 255, 1e-12);
+  EXPECT_NEAR(label->GetTextProperty()->GetColor()[2], 198.0 / 255, 1e-12);
+  EXPECT_EQ(label->GetTextProperty()->GetFontSize(), 64);
+  const double* imageBounds = tile.props[0]->GetBounds();
+  const double* labelBounds = label->GetBounds();
+  EXPECT_NEAR(labelBounds[1] - labelBounds[0], 0.9 * (imageBounds[1] - imageBounds[0]), 1e-6);
+}
+
+TEST_F(MzViewItemTest, FlatImageGetsThreeEntries) {
+  MzImageModel& image = open({7, 7, 7, 7}, 2);
+  load(image);
+  auto* table = item_->getLookupTable();
+  ASSERT_EQ(table->GetNumberOfTableValues(), 3);
+  EXPECT_NEAR(table->GetTableRange()[0], 6.9, 1e-12);
+  EXPECT_NEAR(table->GetTableRange()[1], 7.1, 1e-12);
+  EXPECT_EQ(mzItemEntry(table, 0)[3], 0.0);
+  EXPECT_EQ(mzItemEntry(table, 1)[3], 1.0);
+  EXPECT_EQ(mzItemEntry(table, 2)[3], 0.0);
+}
+
+TEST_F(MzViewItemTest, ValuesAboveTheScaleTakeItsTopColour) {
+  MzImageModel& image = open(mzItemRamp(11, 100), 11);
+  load(image);
+  image.setIntensityScaleInterval(Interval(0, 100));
+  auto* table = item_->getLookupTable();
+  // The table runs from the data minimum to the scale's upper bound, one step beyond each.
+  EXPECT_NEAR(table->GetTableRange()[0], -100.0 / 255, 1e-12);
+  EXPECT_NEAR(table->GetTableRange()[1], 100 + 100.0 / 255, 1e-12);
+  EXPECT_EQ(table->GetIndex(100.5), 257);
+  EXPECT_EQ(table->GetIndex(1000), 257);
+  EXPECT_THAT(mzItemEntry(table, 257),
+              mzItemNear(mzItemColour(image.getColorMapModel()->getColorTransferFunction(Interval(0, 100)), 100, 1)));
+  EXPECT_EQ(shownColour(2 + 10, 2), shownColour(2 + 1, 2));  // 1000 looks like 100
+  EXPECT_NE(shownColour(2 + 1, 2), shownColour(2 + 0, 2));
+}
+
+TEST_F(MzViewItemTest, ScaleBelowTheDataMinimumDrawsTheFlatTable) {
+  MzImageModel& image = open({10, 15, 20}, 3);
+  load(image);
+  QSignalSpy properties(item_.get(), &AbstractViewItem::imagePropertiesChanged);
+  // A bookmark's scale applied after a reload that raised the data.
+  EXPECT_NO_THROW(image.setIntensityScaleInterval(Interval(0, 5)));
+  auto* table = item_->getLookupTable();
+  ASSERT_EQ(table->GetNumberOfTableValues(), 3);
+  EXPECT_NEAR(table->GetTableRange()[0], 9.9, 1e-12);
+  EXPECT_NEAR(table->GetTableRange()[1], 10.1, 1e-12);
+  EXPECT_EQ(properties.count(), 1);
+}
+
+TEST_F(MzViewItemTest, LoadedImageOfZerosHasNoPropsAndIsHidden) {
+  MzImageModel& image = open({0, 0, 0}, 3);
+  QSignalSpy changed(item_.get(), &AbstractViewItem::imageChanged);
+  load(image);
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_FALSE(item_->isVisible());
+  for (const int view : {0, 1, 2}) EXPECT_TRUE(item_->getProps(view).props.empty()) << "view " << view;
+}
+
+TEST_F(MzViewItemTest, DenoisingLevelsRebuildWithTheirKernel) {
+  // A 3 × 3 block of 200 amid 10s on a 9 × 9 raster: a 7 × 7 median removes it, a 3 × 3 one not.
+  std::vector<float> values(81, 10);
+  for (int y = 3; y < 6; ++y) {
+    for (int x = 3; x < 6; ++x) values[y * 9 + x] = 200;
+  }
+  MzImageModel& image = open(values, 9);
+  load(image);
+  const auto hot = shownColour(2 + 4, 2 + 4);
+  const auto cold = shownColour(2 + 0, 2 + 0);
+  ASSERT_NE(hot, cold);
+  QSignalSpy changed(item_.get(), &AbstractViewItem::imageChanged);
+  item_->setDenoising("Weak Denoising");
+  EXPECT_EQ(shownColour(2 + 4, 2 + 4), hot);
+  item_->setDenoising("Strong Denoising");
+  EXPECT_EQ(item_->getKernelSize(), 7);
+  EXPECT_EQ(shownColour(2 + 4, 2 + 4), cold);
+  EXPECT_EQ(shownColour(0, 0)[3], 0);  // no spot stays transparent
+  item_->setDenoising("No Denoising");
+  EXPECT_EQ(shownColour(2 + 4, 2 + 4), hot);
+  EXPECT_EQ(changed.count(), 3);
+}
+
+TEST_F(MzViewItemTest, InterpolationChangesTheImageActorsWithoutARebuild) {
+  MzImageModel& image = open({1, 2, 3}, 3);
+  load(image);
+  auto* actor = stackActor();
+  QSignalSpy changed(item_.get(), &AbstractViewItem::imageChanged);
+  item_->setInterpolation(true);
+  EXPECT_EQ(changed.count(), 0);
+  EXPECT_EQ(stackActor(), actor);
+  EXPECT_TRUE(actor->GetInterpolate());
+  EXPECT_TRUE(vtkImageActor::SafeDownCast(item_->getProps(AbstractViewItem::TILE).props.at(0))->GetInterpolate());
+}
+
+TEST_F(MzViewItemTest, CropOutsideEveryValueEmptiesTheVoxels) {
+  MzImageModel& image = open({1, 2, 3, 4}, 2, true);
+  load(image);
+  ASSERT_EQ(item_->getProps(AbstractViewItem::THREE_D).props.size(), 1U);
+  QSignalSpy changed(item_.get(), &AbstractViewItem::imageChanged);
+  image.setIntensityCropInterval(Interval(10, 20));
+  EXPECT_TRUE(item_->getProps(AbstractViewItem::THREE_D).props.empty());
+  EXPECT_EQ(changed.count(), 1);
+  image.setIntensityCropInterval(Interval(2, 3));
+  EXPECT_EQ(item_->getProps(AbstractViewItem::THREE_D).props.size(), 1U);
+}
+
+TEST_F(MzViewItemTest, ClipModesKeepTheVoxelsBeyondThePlaneOrTheLayerItCuts) {
+  // Voxels of 10 µm centred on x = 0 and x = 10; the plane stands at x = 4.9, facing +x.
+  MzImageModel& image = open({1, 2, 3, 4}, 2, true);
+  load(image);
+  item_->getClippingPlane()->SetOrigin(4.9, 0, 0);
+  item_->getClippingPlane()->SetNormal(1, 0, 0);
+  const auto xBounds = [this] {
+    const auto bounds = item_->getBounds(AbstractViewItem::THREE_D);
+    return std::pair{bounds[0], bounds[1]};
+  };
+  EXPECT_EQ(xBounds(), std::pair(-5.0, 15.0));
+  item_->setClipMode(1);
+  EXPECT_EQ(xBounds(), std::pair(5.0, 15.0));
+  item_->setClipMode(2);
+  EXPECT_EQ(xBounds(), std::pair(-5.0, 5.0));
+}
+
+TEST_F(MzViewItemTest, VolumesMakeTheItemTranslucent) {
+  MzImageModel& image = open({1, 2, 3, 4}, 2, true);
+  load(image);
+  EXPECT_FALSE(item_->isTranslucent());
+  item_->setDisplayMode(QString("Volumes"));
+  EXPECT_TRUE(item_->isTranslucent());
+  ASSERT_EQ(item_->getProps(AbstractViewItem::THREE_D).props.size(), 1U);
+  EXPECT_STREQ(item_->getProps(AbstractViewItem::THREE_D).props[0]->GetClassName(), "vtkVolume");
+}
+
+TEST_F(MzViewItemTest, StackImageRendersItsSpotsInTheMapColoursOverTheBackground) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server (run under xvfb-run -a)";
+  MzImageModel& image = open(mzItemRamp(16, 17), 4);  // 0 … 255 on 4 × 4 spots of 10 µm
+  load(image);
+  vtkNew<vtkRenderer> renderer;
+  renderer->SetBackground(1, 1, 1);
+  item_->getProps(AbstractViewItem::STACK).addTo(renderer);
+  vtkNew<vtkRenderWindow> window;
+  window->SetOffScreenRendering(true);
+  window->AddRenderer(renderer);
+  window->SetSize(160, 160);
+  renderer->ResetCamera();
+  renderer->GetActiveCamera()->ParallelProjectionOn();
+  renderer->ResetCamera();
+  window->Render();
+
+  const auto colourAt = [&](double x, double y) {
+    renderer->SetWorldPoint(x, y, 0, 1);
+    renderer->WorldToDisplay();
+    const double* display = renderer->GetDisplayPoint();
+    const int px = static_cast<int>(display[0]);
+    const int py = static_cast<int>(display[1]);
+    vtkNew<vtkUnsignedCharArray> pixel;
+    window->GetPixelData(px, py, px, py, 0, pixel);
+    return std::array<int, 3>{pixel->GetValue(0), pixel->GetValue(1), pixel->GetValue(2)};
+  };
+  const auto expected = [&](double value) {
+    double rgb[3];
+    image.getColorMapModel()->getColorTransferFunction(Interval(0, 255))->GetColor(value, rgb);
+    return std::array<int, 3>{static_cast<int>(rgb[0] * 255), static_cast<int>(rgb[1] * 255),
+                              static_cast<int>(rgb[2] * 255)};
+  };
+  const auto near = [](const std::array<int, 3>& a, const std::array<int, 3>& b) {
+    for (int c = 0; c < 3; ++c) {
+      if (std::abs(a[c] - b[c]) > 8) return false;
+    }
+    return true;
+  };
+  // Spot k sits at world (10 · (k % 4), 10 · (k / 4)); the border without spots is background.
+  EXPECT_TRUE(near(colourAt(0, 0), expected(0)));
+  EXPECT_TRUE(near(colourAt(30, 30), expected(255)));
+  EXPECT_TRUE(near(colourAt(10, 20), expected(9 * 17)));
+  EXPECT_TRUE(near(colourAt(-19, -19), {255, 255, 255}));
+
+  vtkNew<vtkWindowToImageFilter> capture;
+  capture->SetInput(window);
+  vtkNew<vtkPNGWriter> writer;
+  writer->SetInputConnection(capture->GetOutputPort());
+  writer->SetFileName(TAVRI_VIEW_TEST_OUTPUT "/MzViewItemStack.png");
+  writer->Write();
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include "src/ViewManager/ViewItems/buildSpotImages.h"
+
+#include <vtkMatrix4x4.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/ViewManager/ViewItems/ViewDataCache.h"
+#include "src/VtkExtensions/vtkExtendedImageData.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/Registration.h"
+#include "tests/support/TempDir.h"
+#include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
+
+namespace {
+
+constexpr double noFill = std::numeric_limits<double>::lowest();
+
+float spotImageVoxel(vtkExtendedImageData* image, int x, int y) {
+  return *static_cast<float*>(image->GetScalarPointer(x, y, 0));
+}
+
+class BuildSpotImagesTest : public testing::Test {
+protected:
+  void SetUp() override { ViewDataCache::instance().clear(); }
+
+  // One spectrum per place; the values drawn are the caller's, not the spectra's.
+  std::shared_ptr<tavri::ms::Registration> project(const std::vector<tavri::test::SpotPlace>& places,
+                                                   const std::vector<tavri::ms::TransformMatrix>& rasters) {
+    storage_ = tavri::test::buildProjectAt(folder_.file("p.tvl"), {100},
+                                           std::vector<std::vector<float>>(places.size(), {1}), places, rasters);
+    return storage_->getRegistrations().at(0);
+  }
+
+  tavri::test::TempDir folder_;
+  std::shared_ptr<tavri::ms::IStorage> storage_;
+};
+
+// 20 µm pixels, raster origin at (100, 300) µm.
+tavri::ms::TransformMatrix spotImagesRaster(double scale, double x, double y) {
+  tavri::ms::TransformMatrix matrix;
+  matrix(0, 0) = scale;
+  matrix(1, 1) = scale;
+  matrix(0, 3) = x;
+  matrix(1, 3) = y;
+  return matrix;
+}
+
+TEST_F(BuildSpotImagesTest, ThreeSpotsFillOneImageWithABorderOfTwoPixels) {
+  const auto registration = project({{0, 10, 5}, {0, 11, 5}, {0, 10, 6}}, {spotImagesRaster(20, 100, 300)});
+  const auto images = buildSpotImages({10, 20, 265}, {0, 1, 2}, registration, noFill);
+  ASSERT_EQ(images.size(), 1U);
+  int dimensions[3];
+  images[0]->GetDimensions(dimensions);
+  EXPECT_THAT(dimensions, testing::ElementsAre(6, 6, 1));
+  EXPECT_EQ(images[0]->GetScalarType(), VTK_FLOAT);
+  EXPECT_EQ(spotImageVoxel(images[0], 2, 2), 10.0F);
+  EXPECT_EQ(spotImageVoxel(images[0], 3, 2), 20.0F);
+  EXPECT_EQ(spotImageVoxel(images[0], 2, 3), 265.0F);
+  // (265 - 10) / 255 = 1 below the smallest value.
+  EXPECT_EQ(spotImageVoxel(images[0], 3, 3), 9.0F);
+  EXPECT_EQ(spotImageVoxel(images[0], 0, 0), 9.0F);
+  EXPECT_EQ(spotImageVoxel(images[0], 5, 5), 9.0F);
+  // The raster's matrix times a translation by (10 - 2, 5 - 2): voxel (0, 0) is raster pixel (8, 3).
+  const auto matrix = images[0]->GetMatrix();
+  EXPECT_DOUBLE_EQ(matrix->GetElement(0, 0), 20.0);
+  EXPECT_DOUBLE_EQ(matrix->GetElement(1, 1), 20.0);
+  EXPECT_DOUBLE_EQ(matrix->GetElement(0, 3), 100.0 + 20.0 * 8);
+  EXPECT_DOUBLE_EQ(matrix->GetElement(1, 3), 300.0 + 20.0 * 3);
+  EXPECT_DOUBLE_EQ(matrix->GetElement(2, 3), 0.0);
+}
+
+struct SpotImagesFillCase {
+  const char* name;
+  std::vector<double> values;
+  double fill;
+  float expected;
+};
+
+class SpotImagesFill : public BuildSpotImagesTest, public testing::WithParamInterface<SpotImagesFillCase> {};
+
+TEST_P(SpotImagesFill, SitsOneColourStepBelowTheValuesUnlessGiven) {
+  const auto registration = project({{0, 0, 0}, {0, 1, 0}, {0, 2, 0}}, {tavri::ms::TransformMatrix()});
+  const auto images = buildSpotImages(GetParam().values, {0, 1, 2}, registration, GetParam().fill);
+  ASSERT_EQ(images.size(), 1U);
+  EXPECT_FLOAT_EQ(spotImageVoxel(images[0], 0, 0), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BuildSpotImages, SpotImagesFill,
+    testing::Values(SpotImagesFillCase{"spread", {10, 20, 265}, noFill, 9.0F},
+                    SpotImagesFillCase{"flatTakesATenth", {5, 5, 5}, noFill, 4.9F},
+                    SpotImagesFillCase{"givenIsKept", {5, 5, 5}, -1.0, -1.0F},
+                    // Without values every spot takes the fill, which stays the lowest double.
+                    SpotImagesFillCase{"noValues", {}, noFill, -std::numeric_limits<float>::infinity()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BuildSpotImagesTest, SpotsWithoutAValueTakeTheFill) {
+  const auto registration = project({{0, 0, 0}, {0, 1, 0}, {0, 2, 0}}, {tavri::ms::TransformMatrix()});
+  const auto images = buildSpotImages({1, 256}, {0, 1, 2}, registration, noFill);
+  ASSERT_EQ(images.size(), 1U);
+  EXPECT_EQ(spotImageVoxel(images[0], 2, 2), 1.0F);
+  EXPECT_EQ(spotImageVoxel(images[0], 3, 2), 256.0F);
+  EXPECT_EQ(spotImageVoxel(images[0], 4, 2), 0.0F);  // 1 - 255 / 255
+}
+
+TEST_F(BuildSpotImagesTest, RastersGiveImagesInTheOrderOfTheirFirstSpot) {
+  const auto registration =
+      project({{0, 0, 0}, {0, 1, 0}, {1, 4, 4}}, {tavri::ms::TransformMatrix(), spotImagesRaster(10, 1000, 0)});
+  const auto images = buildSpotImages({1, 2, 3}, {2, 0, 1}, registration, 0);
+  ASSERT_EQ(images.size(), 2U);
+  EXPECT_DOUBLE_EQ(images[0]->GetMatrix()->GetElement(0, 3), 1000.0 + 10.0 * 2);
+  EXPECT_EQ(spotImageVoxel(images[0], 2, 2), 1.0F);
+  EXPECT_DOUBLE_EQ(images[1]->GetMatrix()->GetElement(0, 3), -2.0);
+  EXPECT_EQ(spotImageVoxel(images[1], 2, 2), 2.0F);
+  EXPECT_EQ(spotImageVoxel(images[1], 3, 2), 3.0F);
+}
+
+TEST_F(BuildSpotImagesTest, TwoSpotsOnOnePixelShowTheLater) {
+  const auto registration = project({{0, 3, 3}, {0, 3, 3}}, {tavri::ms::TransformMatrix()});
+  EXPECT_EQ(spotImageVoxel(buildSpotImages({7, 8}, {0, 1}, registration, 0)[0], 2, 2), 8.0F);
+  EXPECT_EQ(spotImageVoxel(buildSpotImages({8, 7}, {1, 0}, registration, 0)[0], 2, 2), 7.0F);
+}
+
+TEST_F(BuildSpotImagesTest, NewValuesReuseTheCachedLayout) {
+  const auto registration = project({{0, 10, 5}, {0, 11, 5}}, {tavri::ms::TransformMatrix()});
+  const auto first = buildSpotImages({1, 2}, {0, 1}, registration, 0);
+  auto& cache = ViewDataCache::instance();
+  const auto key = ViewDataCache::computeKey({0, 1}, registration);
+  ASSERT_TRUE(cache.contains(key));
+  // A layout the registration would never give shows that the second call reads the cache.
+  auto layouts = cache.get(key);
+  layouts[0].pixelToWorld(0, 3) += 1000;
+  cache.insert(key, layouts);
+  const auto second = buildSpotImages({5, 6}, {0, 1}, registration, 0);
+  ASSERT_EQ(second.size(), 1U);
+  EXPECT_EQ(second[0]->GetDimensions()[0], first[0]->GetDimensions()[0]);
+  EXPECT_DOUBLE_EQ(first[0]->GetMatrix()->GetElement(0, 3), 8.0);
+  EXPECT_DOUBLE_EQ(second[0]->GetMatrix()->GetElement(0, 3), 1008.0);
+  EXPECT_EQ(spotImageVoxel(second[0], 2, 2), 5.0F);
+  EXPECT_EQ(spotImageVoxel(second[0], 3, 2), 6.0F);
+}
+
+TEST(CreateFilledImage, HasTheSizeAndEveryVoxelAtTheFill) {
+  const auto image = createFilledImage(3, 2, 4, 1.5F);
+  int extent[6];
+  image->GetExtent(extent);
+  EXPECT_THAT(extent, testing::ElementsAre(0, 2, 0, 1, 0, 3));
+  const auto* voxels = static_cast<float*>(image->GetScalarPointer());
+  EXPECT_THAT(std::vector<float>(voxels, voxels + 24), testing::Each(1.5F));
+  EXPECT_TRUE(image->GetMatrix()->IsIdentity());
+}
+
+}  // namespace
