@@ -69,6 +69,7 @@ TavriLabModel::TavriLabModel(const std::string& name, QObject* parent)
       {{"PCA", "PLSA", "NMF", "LDA", "SVM"}, [this] { componentAnalysisModel_.update(); }},
       {{}, [this] { spectraGroupModel_.update(); }},
       {{}, [this] { spectra_.updateAll(); }},
+      {{"Region", "AttributeRegion", "AttributeValueRegion"}, [this] { updateRegionModels(); }},
       {{"Labels", "InteractiveLabels"}, [this] { labelsModel_.update(); }},
   };
   addCurrentSpectrum();
@@ -126,6 +127,7 @@ void TavriLabModel::saveState(tavri::ms::MetaInformation& state) {
   spectraGroupModel_.saveState(state);
   mzRangeModel_.saveState(state);
   componentAnalysisModel_.saveState(state);
+  regions_.saveState(state);
   spectra_.saveState(state);
   // Also spot 0 and no spot: a missing value would read as no spot.
   state.setValue("ActiveSpot", std::to_string(activeSpot_));
@@ -182,6 +184,11 @@ void TavriLabModel::restoreState(tavri::ms::MetaInformation& state) {
   spectraGroupModel_.restoreState(state);
   mzRangeModel_.restoreState(state);
   componentAnalysisModel_.restoreState(state);
+  regions_.restoreState(state, true);
+  // Regions deleted from the project since the bookmark was made have no model.
+  for (int i = static_cast<int>(regions_.size()) - 1; i >= 0; --i) {
+    if (!regions_.at(i)->getRegion()) regions_.removeAt(i);
+  }
   spectra_.restoreState(state, true);
   state.leaveGroup();
   tavriLabModelLog.info() << "Done restoring state";

@@ -7,6 +7,7 @@
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
 #include "tests/support/LogCapture.h"
+#include "tests/src/Model/RegionTestProject.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -156,6 +157,28 @@ TEST_F(TavriLabModelBookmarkTest, AReversedOrMalformedIntervalIsSkippedAndTheRes
   EXPECT_EQ(model_.getActiveSpot(), 2u);
   EXPECT_THAT(log.lines(), testing::Contains(testing::HasSubstr("Skipping the m/z interval \"[101.5,100.5]\"")));
   EXPECT_THAT(log.lines(), testing::Contains(testing::HasSubstr("Skipping the IntensityCropInterval \"[9,1]\"")));
+}
+
+class TavriLabModelRegionBookmarkTest : public tavri::test::RegionTestProject {};
+
+TEST_F(TavriLabModelRegionBookmarkTest, ARegionDeletedSinceRestoresWithoutItsModel) {
+  const auto kept = addRegion("Kept", {0});
+  const auto gone = addRegion("Gone", {1});
+  model_.getRegions().add()->setRegion(gone);
+  model_.getRegions().add()->setRegion(kept);
+  model_.getSelectedRegions().add()->setRegion(kept);
+  auto bookmark = model_.createBookmark("Regions");
+  EXPECT_TRUE(bookmark->getInfo().hasGroup("Model"));
+  EXPECT_FALSE(bookmark->getInfo().getValue("Model/Regions/00001/ID").empty());
+  storage_->removeObject(*gone);
+  tavri::test::ModalBoxAnswerer answerer;
+  model_.restoreBookmark(bookmark);
+  ASSERT_EQ(model_.getRegions().size(), 1u);
+  ASSERT_TRUE(model_.getRegions().at(0)->getRegion());
+  EXPECT_EQ(model_.getRegions().at(0)->getRegion()->getId(), kept->getId());
+  // The selection is no part of a bookmark.
+  ASSERT_EQ(model_.getSelectedRegions().size(), 1u);
+  EXPECT_EQ(model_.getSelectedRegions().at(0)->getRegion()->getId(), kept->getId());
 }
 
 }  // namespace

@@ -55,6 +55,10 @@ protected:
                                         0));
     model_.getComponentAnalysisModel().setComponentAnalysis(
         std::static_pointer_cast<tavri::ms::ComponentAnalysis>(objects_.back()));
+    objects_.push_back(storage_->getRootRegion()->createSubRegion("Cortex", tavri::ms::SpotList({2, 3})));
+    auto* selected = model_.getSelectedRegions().add();
+    selected->setRegion(std::static_pointer_cast<tavri::ms::AbstractRegion>(objects_.back()));
+    record(*selected, &TemporaryRegionModel::nameChanged, "SelectedRegions");
     record(model_.getMzRangeModel(), &MzRangeModel::nameChanged, "MzRange");
     record(model_.getSpectraGroupModel(), &SpectraGroupModel::nameChanged, "SpectraGroup");
     record(model_.getLabelsModel(), &LabelsModel::nameChanged, "Labels");
@@ -101,9 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DispatchCase{"InteractiveLabels", {"MzRange", "SpectraGroup", "Labels"}},
                     DispatchCase{"PCA", {"MzRange", "SpectraGroup", "ComponentAnalysis"}},
                     DispatchCase{"SVM", {"MzRange", "SpectraGroup", "ComponentAnalysis"}},
-                    DispatchCase{"AttributeValueRegion", {"MzRange", "SpectraGroup"}},
-                    DispatchCase{"Region", {"MzRange", "SpectraGroup"}},
-                    DispatchCase{"", {"MzRange", "SpectraGroup", "Labels", "ComponentAnalysis"}}));
+                    DispatchCase{"AttributeValueRegion", {"MzRange", "SpectraGroup", "SelectedRegions"}},
+                    DispatchCase{"Region", {"MzRange", "SpectraGroup", "SelectedRegions"}},
+                    DispatchCase{"", {"MzRange", "SpectraGroup", "Labels", "ComponentAnalysis", "SelectedRegions"}}));
 
 TEST_F(TavriLabModelDispatchTest, AnAddedObjectRefreshesNothing) {
   renameShownObjectsOnAWorker();
@@ -149,7 +153,8 @@ TEST_F(TavriLabModelDispatchTest, AGlobalChangeShowsLoadingAndRefreshesEveryMode
   model_.onStorageGlobalChange();
   EXPECT_THAT(globals, testing::ElementsAre(std::make_pair(std::string(), std::string())));
   EXPECT_TRUE(shownTexts.contains("Loading...")) << shownTexts.join("|").toStdString();
-  EXPECT_EQ(refreshed_, (std::set<std::string>{"MzRange", "SpectraGroup", "Labels", "ComponentAnalysis"}));
+  EXPECT_EQ(refreshed_,
+            (std::set<std::string>{"MzRange", "SpectraGroup", "Labels", "ComponentAnalysis", "SelectedRegions"}));
 }
 
 TEST_F(TavriLabModelDispatchTest, ALinkOnAWorkerArrivesAsStorageLinkedAfterTheCall) {
