@@ -1,7 +1,11 @@
 #include "src/Model/TavriLabModel.h"
 
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QMetaType>
+
+#include <algorithm>
+#include <cstdint>
 
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "Storage/Attributes/ViewAttributeSync.h"
@@ -21,6 +25,32 @@ namespace {
 
 const tavri::utils::Logger tavriLabModelLog("TavriLabModel");
 
+// A bulk change of the project that is closed again also when an exception leaves. Closing
+// reports the global change, whose refresh may throw: the ordinary way out closes explicitly.
+class TavriLabModelBulkChange {
+public:
+  explicit TavriLabModelBulkChange(tavri::ms::IStorage& storage) : storage_(storage) { storage_.setBulkChange(true); }
+  ~TavriLabModelBulkChange() {
+    if (open_) {
+      try {
+        storage_.setBulkChange(false);
+      } catch (const std::exception& e) {
+        tavriLabModelLog.error() << "Closing the bulk change failed: " << e.what();
+      }
+    }
+  }
+  void close() {
+    open_ = false;
+    storage_.setBulkChange(false);
+  }
+  TavriLabModelBulkChange(const TavriLabModelBulkChange&) = delete;
+  TavriLabModelBulkChange& operator=(const TavriLabModelBulkChange&) = delete;
+
+private:
+  tavri::ms::IStorage& storage_;
+  bool open_ = true;
+};
+
 }  // namespace
 
 TavriLabModel::TavriLabModel(const std::string& name, QObject* parent)
@@ -34,6 +64,16 @@ TavriLabModel::TavriLabModel(const std::string& name, QObject* parent)
   connect(&observer_, &StorageObserver::objectLinked, this, &TavriLabModel::onStorageObjectLinked);
   connect(&observer_, &StorageObserver::objectUnlinked, this, &TavriLabModel::onStorageObjectUnlinked);
   connect(&observer_, &StorageObserver::globalChange, this, &TavriLabModel::onStorageGlobalChange);
+  storageRefreshes_ = {
+      {{}, [this] { update(); }},
+      {{}, [this] { mzRangeModel_.update(); }},
+      {{"PCA", "PLSA", "NMF", "LDA", "SVM"}, [this] { componentAnalysisModel_.update(); }},
+      {{}, [this] { spectraGroupModel_.update(); }},
+      {{}, [this] { spectra_.updateAll(); }},
+      {{"Region", "AttributeRegion", "AttributeValueRegion"}, [this] { updateRegionModels(); }},
+      {{"Labels", "InteractiveLabels"}, [this] { labelsModel_.update(); }},
+      {{"OpticalImage"}, [this] { opticalImageModel_.update(); }},
+  };
   addCurrentSpectrum();
 }
 
@@ -49,12 +89,6 @@ std::vector<tavri::ms::Spot> TavriLabModel::getSpectrumSpots() const {
 // half destroyed, must not hear of it.
 TavriLabModel::~TavriLabModel() { observer_.stopObserving(); }
 
-void TavriLabModel::saveState(tavri::ms::MetaInformation&) {}
-
-void TavriLabModel::restoreState(tavri::ms::MetaInformation&) { bookmarkRestoreCancelled_ = false; }
-
-bool TavriLabModel::update() { return true; }
-
 std::shared_ptr<tavri::ms::Bookmark> TavriLabModel::createBookmark(const QString& name) {
   tavriLabModelLog.info() << "Creating Bookmark";
   if (!storage_) {
@@ -62,11 +96,9 @@ std::shared_ptr<tavri::ms::Bookmark> TavriLabModel::createBookmark(const QString
     return nullptr;
   }
   tavriLabModelLog.info() << "Saving Bookmark: " << name.toStdString();
-  const auto storage = storage_;
-  storage->setBulkChange(true);
-  // Closed on every way out: closing announces the whole change once.
-  const std::unique_ptr<tavri::ms::IStorage, void (*)(tavri::ms::IStorage*)> bulk(
-      storage.get(), [](tavri::ms::IStorage* open) { open->setBulkChange(false); });
+  // The listeners of bookmarkCreated add their groups inside the same bulk change.
+  std::shared_ptr<tavri::ms::IStorage> storage = storage_;
+  TavriLabModelBulkChange bulkChange(*storage);
   auto bookmark = storage->addBookmark(tavri::ms::ObjectName(name.toStdString()), tavri::ms::MetaInformation(),
                                        tavri::ms::ImageRecord());
   tavri::ms::MetaInformation state;
@@ -75,19 +107,98 @@ std::shared_ptr<tavri::ms::Bookmark> TavriLabModel::createBookmark(const QString
   tavriLabModelLog.info() << "emit bookmarkCreated";
   Q_EMIT bookmarkCreated(bookmark);
   tavriLabModelLog.info() << "done emit bookmarkCreated";
+  bulkChange.close();
   return bookmark;
 }
 
 void TavriLabModel::restoreBookmark(const std::shared_ptr<tavri::ms::Bookmark>& bookmark) {
   tavriLabModelLog.info() << "Restoring Bookmark";
   bookmarkRestoreCancelled_ = false;
-  auto state = bookmark->getInfo();
+  tavri::ms::MetaInformation state = bookmark->getInfo();
   restoreState(state);
   if (bookmarkRestoreCancelled_) return;
   tavriLabModelLog.info() << "emit bookmarkRestored";
   Q_EMIT bookmarkRestored(bookmark);
   tavriLabModelLog.info() << "done emit bookmarkRestored";
 }
+
+void TavriLabModel::saveState(tavri::ms::MetaInformation& state) {
+  tavriLabModelLog.info() << "Saving state";
+  state.enterGroup(getName());
+  labelsModel_.saveState(state);
+  opticalImageModel_.saveState(state);
+  spectraGroupModel_.saveState(state);
+  mzRangeModel_.saveState(state);
+  componentAnalysisModel_.saveState(state);
+  regions_.saveState(state);
+  spectra_.saveState(state);
+  // Also spot 0 and no spot: a missing value would read as no spot.
+  state.setValue("ActiveSpot", std::to_string(activeSpot_));
+  state.setValue("IntervalWidth", toBookmarkText(intervalWidth_.getValue()));
+  state.setValue("IntervalWidthMode", std::to_string(static_cast<int>(intervalWidth_.getUnit())));
+  state.setValue("IntervalProcessingMode", std::to_string(static_cast<int>(intervalProcessingMode_)));
+  state.leaveGroup();
+  tavriLabModelLog.info() << "Done saving state";
+}
+
+// The models' states were made with the interval settings of the bookmark: without them the
+// restore is refused. False when the user declines.
+bool TavriLabModel::acceptBookmarkIntervalSettings(const tavri::ms::MetaInformation& state) {
+  if (!state.hasValue("IntervalWidth")) return true;
+  double width = 0;
+  int unit = -1;
+  int mode = -1;
+  if (!readBookmarkNumber(state.getValue("IntervalWidth"), width) ||
+      !readBookmarkNumber(state.getValue("IntervalWidthMode"), unit) || unit < 0 || unit > 3 ||
+      !readBookmarkNumber(state.getValue("IntervalProcessingMode"), mode) || (mode != 0 && mode != 1)) {
+    tavriLabModelLog.warning() << "Skipping the unreadable file properties of the bookmark";
+    return true;
+  }
+  const tavri::ms::Quantity storedWidth(width, static_cast<tavri::ms::QuantityUnit>(unit));
+  const auto storedMode = static_cast<tavri::ms::pipeline::IntervalProcessingMode>(mode);
+  if (storedWidth == intervalWidth_ && storedMode == intervalProcessingMode_) return true;
+  const auto answer = QMessageBox::question(
+      nullptr, tr("Question"),
+      tr("The bookmark was created with different file properties. It can be loaded only if also the file "
+         "properties are restored. Do you want to restore the file properties?"),
+      QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+  if (answer != QMessageBox::Yes) {
+    tavriLabModelLog.info() << "NOT Restoring file properties: cancel bookmark loading";
+    return false;
+  }
+  tavriLabModelLog.info() << "Restoring file properties";
+  setIntervalWidthAndProcessingMode(storedWidth, storedMode);
+  return true;
+}
+
+void TavriLabModel::restoreState(tavri::ms::MetaInformation& state) {
+  tavriLabModelLog.info() << "Restoring state";
+  state.enterGroup(getName());
+  if (!acceptBookmarkIntervalSettings(state)) {
+    bookmarkRestoreCancelled_ = true;
+    state.leaveGroup();
+    return;
+  }
+  Q_EMIT beginBookmarkRestore();
+  tavri::ms::Spot spot = tavri::ms::NO_SPOT;
+  readBookmarkNumber<std::uint64_t>(state.getValue("ActiveSpot"), spot);
+  setActiveSpot(spot);
+  labelsModel_.restoreState(state);
+  opticalImageModel_.restoreState(state);
+  spectraGroupModel_.restoreState(state);
+  mzRangeModel_.restoreState(state);
+  componentAnalysisModel_.restoreState(state);
+  regions_.restoreState(state, true);
+  // Regions deleted from the project since the bookmark was made have no model.
+  for (int i = static_cast<int>(regions_.size()) - 1; i >= 0; --i) {
+    if (!regions_.at(i)->getRegion()) regions_.removeAt(i);
+  }
+  spectra_.restoreState(state, true);
+  state.leaveGroup();
+  tavriLabModelLog.info() << "Done restoring state";
+}
+
+bool TavriLabModel::update() { return true; }
 
 void TavriLabModel::setStorage(const std::shared_ptr<tavri::ms::IStorage>& storage) {
   if (storage == storage_) return;
@@ -308,9 +419,11 @@ void TavriLabModel::notifyStorageUpdated(std::string, std::string type) {
     storage_.reset();
     throw;
   }
-  update();
-  spectraGroupModel_.update();
-  if (type.empty() || type == "OpticalImage") opticalImageModel_.update();
+  for (const StorageRefresh& row : storageRefreshes_) {
+    if (type.empty() || row.types.empty() || std::find(row.types.begin(), row.types.end(), type) != row.types.end()) {
+      row.refresh();
+    }
+  }
 }
 
 void TavriLabModel::onStorageObjectAdded(std::string id, std::string type) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -41,8 +42,18 @@ public:
   TavriLabModel(const std::string& name, QObject* parent);
   ~TavriLabModel() override;
 
+  /// Writes the group "Model": the models' states, the active spot and the interval settings.
   void saveState(tavri::ms::MetaInformation& state) override;
+  /// Restores the group "Model". Interval settings other than the project's are applied only
+  /// when the user agrees; otherwise nothing is restored.
   void restoreState(tavri::ms::MetaInformation& state) override;
+
+  /// Stores the current state as a new bookmark of the open project; null without a project.
+  /// A blank name throws.
+  std::shared_ptr<tavri::ms::Bookmark> createBookmark(const QString& name);
+  void restoreBookmark(const std::shared_ptr<tavri::ms::Bookmark>& bookmark);
+  /// Whether the last restore was refused (different interval settings declined).
+  bool isBookmarkRestoreCancelled() const { return bookmarkRestoreCancelled_; }
 
   const std::shared_ptr<tavri::ms::IStorage>& getStorage() const { return storage_; }
   /// Opens (or with null closes) the project the GUI shows.
@@ -87,12 +98,6 @@ public:
   const SpectraGroupModel& getSpectraGroupModel() const { return spectraGroupModel_; }
 
   ViewAttributeSync& getViewAttributeSync() const { return *viewAttributeSync_; }
-
-  /// A new bookmark of the project holding the model's state, to which the views and plots add
-  /// theirs (`bookmarkCreated`); null without an open project.
-  std::shared_ptr<tavri::ms::Bookmark> createBookmark(const QString& name);
-  /// Restores the state the bookmark holds; `bookmarkRestored` unless the user cancelled.
-  void restoreBookmark(const std::shared_ptr<tavri::ms::Bookmark>& bookmark);
 
   MzRangeModel& getMzRangeModel() { return mzRangeModel_; }
   ComponentAnalysisModel& getComponentAnalysisModel() { return componentAnalysisModel_; }
@@ -148,6 +153,15 @@ private:
   void emitStorageLinked(const std::string& id, const std::string& type, const std::string& parentId,
                          const std::string& parentType, StorageLinkType linkType);
   void writeIntervalSettings();
+  bool acceptBookmarkIntervalSettings(const tavri::ms::MetaInformation& state);
+
+  // Which models a change of a kind of stored object refreshes, in refresh order; a row
+  // without kinds is refreshed on every change.
+  struct StorageRefresh {
+    std::vector<std::string> types;
+    std::function<void()> refresh;
+  };
+  std::vector<StorageRefresh> storageRefreshes_;
 
   std::shared_ptr<tavri::ms::IStorage> storage_;
   StorageObserver observer_;

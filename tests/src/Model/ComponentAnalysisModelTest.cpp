@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "src/Model/TavriLabModel.h"
@@ -153,7 +154,9 @@ TEST_F(ComponentAnalysisModelTest, AnalysisRemovedFromTheProjectClearsWithoutWri
   auto shown = pca();
   analysis().setComponentAnalysis(shown);
   EXPECT_TRUE(analysis().update());
-  storage_->removeObject(*shown);
+  // On a worker the removal waits in the queue: the central model's refresh has not run yet.
+  std::thread worker([&] { storage_->removeObject(*shown); });
+  worker.join();
   EXPECT_FALSE(analysis().update());
   EXPECT_FALSE(analysis().getComponentAnalysis());
   EXPECT_EQ(analysis().getImageModels().size(), 0u);

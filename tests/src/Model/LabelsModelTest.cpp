@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <thread>
 
 #include "src/Model/TavriLabModel.h"
 #include "tavri/ms/ClusteringTreeException.h"
@@ -261,7 +262,9 @@ TEST_F(LabelsModelTest, LabelsRemovedFromTheProjectClearTheModelOnUpdate) {
   auto shown = addLabels({0, 1, 2, 3, 1, 0, 2, 3});
   labels().setLabels(shown);
   EXPECT_TRUE(labels().update());
-  storage_->removeObject(*shown);
+  // On a worker the removal waits in the queue: the central model's refresh has not run yet.
+  std::thread worker([&] { storage_->removeObject(*shown); });
+  worker.join();
   EXPECT_FALSE(labels().update());
   EXPECT_FALSE(labels().getLabels());
   EXPECT_TRUE(labels().getClasses().empty());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -164,7 +165,9 @@ TEST_F(MzRangeModelTest, RangeRemovedFromTheProjectClearsTheModel) {
   auto range = thresholdRange();
   mzRange().setMzRange(range);
   EXPECT_TRUE(mzRange().update());
-  storage_->removeObject(*range);
+  // On a worker the removal waits in the queue: the central model's refresh has not run yet.
+  std::thread worker([&] { storage_->removeObject(*range); });
+  worker.join();
   QSignalSpy changed(&mzRange(), &MzRangeModel::mzRangeChanged);
   EXPECT_FALSE(mzRange().update());
   EXPECT_EQ(changed.count(), 1);
