@@ -1,6 +1,5 @@
 #include "src/Model/OpticalImageModel.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QSignalSpy>
 #include <boost/numeric/ublas/vector.hpp>
@@ -13,6 +12,7 @@
 #include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/OpticalImage.h"
+#include "tests/src/Model/PngImageRecord.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
@@ -22,16 +22,6 @@
 namespace {
 
 using tavri::ms::TransformMatrix;
-
-tavri::ms::ImageRecord opticalImageTestPng(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return {std::vector<char>(bytes.begin(), bytes.end()), ".png"};
-}
 
 // 2 pixels per micrometre, the world origin at pixel (10, 20).
 TransformMatrix opticalImageTestWorldToPixel() {
@@ -60,7 +50,7 @@ protected:
 
   std::shared_ptr<tavri::ms::OpticalImage> addImage(const std::string& name, int width, int height,
                                                     const TransformMatrix& worldToPixel) {
-    return model_.getStorage()->addOpticalImage(tavri::ms::ObjectName(name), opticalImageTestPng(width, height),
+    return model_.getStorage()->addOpticalImage(tavri::ms::ObjectName(name), tavri::test::pngImageRecord(width, height),
                                                 TransformMatrix(), worldToPixel, {});
   }
 

@@ -12,12 +12,14 @@
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/Labels.h"
+#include "tavri/ms/OpticalImage.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/PCA.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/SpotList.h"
+#include "tests/src/Model/PngImageRecord.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -55,6 +57,9 @@ protected:
                                         0));
     model_.getComponentAnalysisModel().setComponentAnalysis(
         std::static_pointer_cast<tavri::ms::ComponentAnalysis>(objects_.back()));
+    objects_.push_back(storage_->addOpticalImage(tavri::ms::ObjectName("Section"), tavri::test::pngImageRecord(8, 6),
+                                                 tavri::ms::TransformMatrix(), tavri::ms::TransformMatrix(), {}));
+    model_.getOpticalImageModel().setOpticalImage(std::static_pointer_cast<tavri::ms::OpticalImage>(objects_.back()));
     objects_.push_back(storage_->getRootRegion()->createSubRegion("Cortex", tavri::ms::SpotList({2, 3})));
     auto* selected = model_.getSelectedRegions().add();
     selected->setRegion(std::static_pointer_cast<tavri::ms::AbstractRegion>(objects_.back()));
@@ -63,6 +68,7 @@ protected:
     record(model_.getSpectraGroupModel(), &SpectraGroupModel::nameChanged, "SpectraGroup");
     record(model_.getLabelsModel(), &LabelsModel::nameChanged, "Labels");
     record(model_.getComponentAnalysisModel(), &ComponentAnalysisModel::nameChanged, "ComponentAnalysis");
+    record(model_.getOpticalImageModel(), &OpticalImageModel::nameChanged, "OpticalImage");
   }
 
   template <typename Model, typename Signal>
@@ -100,14 +106,15 @@ TEST_P(TavriLabModelDispatchTableTest, AChangeRefreshesTheModelsOfItsKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, TavriLabModelDispatchTableTest,
-    testing::Values(DispatchCase{"OpticalImage", {"MzRange", "SpectraGroup"}},
+    testing::Values(DispatchCase{"OpticalImage", {"MzRange", "SpectraGroup", "OpticalImage"}},
                     DispatchCase{"Labels", {"MzRange", "SpectraGroup", "Labels"}},
                     DispatchCase{"InteractiveLabels", {"MzRange", "SpectraGroup", "Labels"}},
                     DispatchCase{"PCA", {"MzRange", "SpectraGroup", "ComponentAnalysis"}},
                     DispatchCase{"SVM", {"MzRange", "SpectraGroup", "ComponentAnalysis"}},
                     DispatchCase{"AttributeValueRegion", {"MzRange", "SpectraGroup", "SelectedRegions"}},
                     DispatchCase{"Region", {"MzRange", "SpectraGroup", "SelectedRegions"}},
-                    DispatchCase{"", {"MzRange", "SpectraGroup", "Labels", "ComponentAnalysis", "SelectedRegions"}}));
+                    DispatchCase{"", {"MzRange", "SpectraGroup", "Labels", "ComponentAnalysis", "SelectedRegions",
+                                      "OpticalImage"}}));
 
 TEST_F(TavriLabModelDispatchTest, AnAddedObjectRefreshesNothing) {
   renameShownObjectsOnAWorker();
@@ -154,7 +161,8 @@ TEST_F(TavriLabModelDispatchTest, AGlobalChangeShowsLoadingAndRefreshesEveryMode
   EXPECT_THAT(globals, testing::ElementsAre(std::make_pair(std::string(), std::string())));
   EXPECT_TRUE(shownTexts.contains("Loading...")) << shownTexts.join("|").toStdString();
   EXPECT_EQ(refreshed_,
-            (std::set<std::string>{"MzRange", "SpectraGroup", "Labels", "ComponentAnalysis", "SelectedRegions"}));
+            (std::set<std::string>{"MzRange", "SpectraGroup", "Labels", "ComponentAnalysis", "SelectedRegions",
+                                   "OpticalImage"}));
 }
 
 TEST_F(TavriLabModelDispatchTest, ALinkOnAWorkerArrivesAsStorageLinkedAfterTheCall) {
