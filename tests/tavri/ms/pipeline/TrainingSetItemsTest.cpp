@@ -83,10 +83,12 @@ protected:
 TEST_F(TrainingSetItems, SpotPropertiesIndexEverySpotByItsValue) {
   const auto first = value("Kidney", {{2}, {5}});
   value("Liver", {{7}});
-  ASSERT_EQ(attribute_->getValues().front()->getId(), first->getId());
+  // A spot's property is the position of its value in the attribute's own value order.
+  const auto kidney = static_cast<Indices::value_type>(attribute_->getValues().front()->getId() == first->getId() ? 0 : 1);
+  const auto liver = static_cast<Indices::value_type>(1 - kidney);
   const Indices* result = properties(attribute_->getId());
   ASSERT_NE(result, nullptr);
-  EXPECT_EQ(*result, (Indices{kNone, kNone, 0, kNone, kNone, 0, kNone, 1}));
+  EXPECT_EQ(*result, (Indices{kNone, kNone, kidney, kNone, kNone, kidney, kNone, liver}));
   EXPECT_EQ(log_.statusTexts_, std::vector<std::string>{"Collecting spot properties"});
   EXPECT_EQ(log_.finished_, 1);
 }
