@@ -161,13 +161,15 @@ TEST_F(RegionViewItemTest, APreviewStaysShownOpaqueAndTwiceAsWide) {
 }
 
 TEST_F(RegionViewItemTest, TheDashMovesAtEveryTickFromTheFirstOn) {
-  show(true);
+  show(true, true);
   // The test gives the ticks itself.
   ASSERT_TRUE(item_->getDashTimer()->isActive());
   EXPECT_EQ(item_->getDashTimer()->interval(), 100);
   item_->getDashTimer()->stop();
   auto* stack = item_->getOutlineActor().Get();
   EXPECT_EQ(stack->GetProperty()->GetLineStipplePattern(), 0xFFFF);
+  const double ring = regionItemLineLength(item_->getThreeDOutlineActor());
+  ASSERT_GT(ring, 0);
   QSignalSpy properties(item_.get(), &AbstractViewItem::imagePropertiesChanged);
   for (const int pattern : {0x0FFF, 0xF0FF, 0xFF0F, 0xFFF0}) {
     item_->onTempTimerTimeout();
@@ -175,6 +177,8 @@ TEST_F(RegionViewItemTest, TheDashMovesAtEveryTickFromTheFirstOn) {
     // 12 of every 16 pattern bits are drawn: the 80 µm outline covers 10 patterns per side.
     EXPECT_NEAR(regionItemLineLength(stack), 60, 1e-9) << std::hex << pattern;
     EXPECT_NEAR(regionItemLineLength(item_->getTileOutlineActor()), 60, 1e-9);
+    // The ring in 3-D is dashed the same way, give or take the pattern cut at its end.
+    EXPECT_NEAR(regionItemLineLength(item_->getThreeDOutlineActor()) / ring, 0.75, 0.1);
   }
   EXPECT_EQ(properties.count(), 4);
   EXPECT_EQ(item_->getOutlineActor().Get(), stack);
