@@ -264,4 +264,23 @@ TEST_F(RegionViewItemTest, ARedRegionIsOutlinedInRedAndFilledFaintly) {
   view.save("RegionViewItemStack.png");
 }
 
+TEST_F(RegionViewItemTest, APreviewOutlineRendersInDashes) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server (run under xvfb-run -a)";
+  show(true);
+  item_->getDashTimer()->stop();
+  item_->onTempTimerTimeout();
+  tavri::test::OffscreenView view;
+  view.render(item_->getProps(AbstractViewItem::STACK));
+  // Up the left side: red dashes with white gaps between them.
+  int red = 0;
+  int white = 0;
+  for (double y = -4; y <= 14; y += 0.25) {
+    red += view.showsNear(-5, y, {255, 0, 0}, 0, 16) ? 1 : 0;
+    white += view.showsNear(-5, y, {255, 255, 255}, 0, 16) ? 1 : 0;
+  }
+  EXPECT_GT(red, 2 * white);
+  EXPECT_GT(white, 0);
+  view.save("RegionViewItemPreview.png");
+}
+
 }  // namespace
