@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QWidget>
+
+#include "tavri/ms/MzRange.h"
+#include "tavri/ms/Quantity.h"
+
+class DoubleLineEdit;
+class QLabel;
+class QStackedWidget;
+
+/// The editor of one m/z interval as centroid and width with a unit (500.000 m/z ± 0.250 Da).
+/// It can show "None", "Multi" or "No Data" instead of a value, and in compact mode a read-only
+/// label that turns into the editors on a double click.
+class CentroidAndWidthWidget : public QWidget {
+  Q_OBJECT
+public:
+  explicit CentroidAndWidthWidget(QWidget* parent = nullptr);
+
+  /// [0, 0] without a value.
+  tavri::ms::MzRange::Interval getInterval() const;
+  /// The width box's value with the unit its suffix names.
+  tavri::ms::Quantity getWidthQuantity() const;
+  /// The centroid box does not show its special text.
+  bool hasValue() const;
+  bool hasEditorFocus() const;
+  QString getText() const;
+  void setCompactMode(bool compact);
+  void setWidthUnit(tavri::ms::Quantity width);
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+Q_SIGNALS:
+  /// The user finished editing a box whose value had changed.
+  void valueEdited();
+
+public Q_SLOTS:
+  void setCentroid(double c);
+  void setWidth(tavri::ms::Quantity w);
+  void setMinimalIntervalWidth(tavri::ms::Quantity w);
+  void setInterval(tavri::ms::MzRange::Interval interval);
+  void setMzPrecision(int precision);
+  void displayMultiSelection();
+  void displayNoData();
+  void on_centroidBox_editingFinished();
+  void on_centroidBox_valueChanged(double);
+  void on_widthBox_editingFinished();
+  void on_widthBox_valueChanged(double);
+  void onTimeout();
+
+protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+  void refreshLabel();
+  void displaySpecial(const QString& text);
+  void showEditors();
+  tavri::ms::QuantityUnit widthUnit() const;
+
+  QStackedWidget* stackedWidget_;
+  DoubleLineEdit* centroidBox_;
+  QLabel* pmLabel_;
+  DoubleLineEdit* widthBox_;
+  QLabel* label_;
+  bool centroidEdited_ = false;
+  bool widthEdited_ = false;
+  bool compactMode_ = false;
+};

@@ -1,0 +1,3 @@
+#include "Common/EventInjectableTreeView.h"
+
+EventInjectableTreeView::EventInjectableTreeView(QWidget* parent) : QTreeView(parent) {}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QSpinBox;
+
+/// "Select Image Resolution": the pixel size of a screenshot, optionally with its aspect
+/// ratio locked.
+class SaveImageDialog : public QDialog {
+  Q_OBJECT
+public:
+  explicit SaveImageDialog(QWidget* parent = nullptr);
+
+  /// Also the aspect ratio the lock keeps.
+  void setResolution(int width, int height);
+  void setMaximumResolution(int width, int height);
+  int getWidth() const;
+  int getHeight() const;
+
+public Q_SLOTS:
+  void on_checkBox_toggled(bool checked);
+  void on_widthBox_editingFinished();
+  void on_heightBox_editingFinished();
+
+private:
+  QSpinBox* widthBox_;
+  QSpinBox* heightBox_;
+  QCheckBox* checkBox_;
+  double aspectRatio_ = 1.0;
+  int maximumWidth_ = 10000;
+  int maximumHeight_ = 10000;
+};
