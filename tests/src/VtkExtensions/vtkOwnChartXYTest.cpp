@@ -312,6 +312,26 @@ TEST(VtkOwnChartXY, WheelOutsideTheAxisRangesDoesNothing) {
   EXPECT_EQ(view.range(vtkAxis::LEFT), y);
 }
 
+TEST(VtkOwnChartXY, PanningStopsAtTheLimits) {
+  OWN_CHART_NEEDS_DISPLAY();
+  OwnChartView view;
+  view.add(vtkChart::POINTS, {{0, 0}, {20, 2}});
+  view.render();
+  view.wheel(view.pixelOf(10, 1), true);
+  view.render();
+  // Drag the data far to the right with the pan button: the view may move left to x = −2 only.
+  const auto from = view.pixelOf(4, 1);
+  view.interactor()->SetEventInformation(from.first, from.second, 0, 0);
+  view.interactor()->InvokeEvent(vtkCommand::RightButtonPressEvent);
+  for (int step = 1; step <= 10; ++step) {
+    view.interactor()->SetEventInformation(from.first + 20 * step, from.second, 0, 0);
+    view.interactor()->InvokeEvent(vtkCommand::MouseMoveEvent);
+  }
+  view.interactor()->InvokeEvent(vtkCommand::RightButtonReleaseEvent);
+  EXPECT_DOUBLE_EQ(view.range(vtkAxis::BOTTOM).first, -2.0);
+  EXPECT_GT(view.range(vtkAxis::BOTTOM).second, -2.0);
+}
+
 TEST(VtkOwnChartXY, KeysDoNothing) {
   OWN_CHART_NEEDS_DISPLAY();
   OwnChartView view;
