@@ -109,11 +109,30 @@ void considerNearestCandidate(const Node& leaf, NearestPointSearch& search) {
   }
 }
 
-// Pixel x of the node's reach on both sides: (x - width, max) and (x + width, max).
+// Pixel box of a node: x from (x - width, max) to (x + width, max), y between the pixels of its
+// min and max. Every leaf below maps inside it when the mapping keeps x and y apart (as the
+// plot's affine maps do).
+struct NodePixelBox {
+  double left;
+  double right;
+  double top;
+  double bottom;
+};
+
 template <class Node>
-std::pair<double, double> nodePixelReach(const Node& node, const NearestPointSearch& search) {
-  return {search.dataToPixel({node.x - node.width, node.data.max}).x,
-          search.dataToPixel({node.x + node.width, node.data.max}).x};
+NodePixelBox nodePixelBox(const Node& node, const NearestPointSearch& search) {
+  const Point a = search.dataToPixel({node.x - node.width, node.data.max});
+  const Point b = search.dataToPixel({node.x + node.width, node.data.max});
+  const Point c = node.isLeaf() ? a : search.dataToPixel({node.x, node.data.min});
+  return {a.x, b.x, std::min(a.y, c.y), std::max(a.y, c.y)};
+}
+
+inline double gapTo(double v, double low, double high) { return v < low ? low - v : (v > high ? v - high : 0.0); }
+
+// No leaf of a node whose box lies farther than the best distance can win: skipping it keeps
+// the result and keeps the search near the query however dense the samples are.
+inline bool cannotBeat(const NodePixelBox& box, const NearestPointSearch& search) {
+  return gapTo(search.query.x, box.left, box.right) + gapTo(search.query.y, box.top, box.bottom) > search.bestDistance;
 }
 
 }  // namespace detail
@@ -121,8 +140,8 @@ std::pair<double, double> nodePixelReach(const Node& node, const NearestPointSea
 /// First pass of the nearest-point search: only the subtrees under the query's pixel column.
 template <class Node>
 void findNearestInColumn(const Node& node, NearestPointSearch& search) {
-  const auto [pL, pR] = detail::nodePixelReach(node, search);
-  if (search.query.x < pL || search.query.x > pR) return;
+  const detail::NodePixelBox box = detail::nodePixelBox(node, search);
+  if (search.query.x < box.left || search.query.x > box.right || detail::cannotBeat(box, search)) return;
   if (node.isLeaf()) {
     detail::considerNearestCandidate(node, search);
     return;
@@ -135,10 +154,10 @@ void findNearestInColumn(const Node& node, NearestPointSearch& search) {
 /// distance found so far.
 template <class Node>
 void findNearestPruned(const Node& node, NearestPointSearch& search) {
-  const auto [pL, pR] = detail::nodePixelReach(node, search);
-  const double qx = search.query.x;
-  const double gap = qx < pL ? pL - qx : (qx > pR ? qx - pR : 0.0);
-  if (gap > search.bestDistance) return;
+  const detail::NodePixelBox box = detail::nodePixelBox(node, search);
+  if (detail::gapTo(search.query.x, box.left, box.right) > search.bestDistance || detail::cannotBeat(box, search)) {
+    return;
+  }
   if (node.isLeaf()) {
     detail::considerNearestCandidate(node, search);
     return;

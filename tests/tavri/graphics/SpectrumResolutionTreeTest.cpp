@@ -219,6 +219,33 @@ TEST(NearestPointSearch, PrunedPassFindsACloserSampleBesideTheColumn) {
   EXPECT_EQ(search.bestPixel.x, 10);
 }
 
+TEST(NearestPointSearch, BothPassesFindTheTrueNearestSampleOfDenseData) {
+  // 400 oscillating samples, three to a pixel: the answer must equal a scan over all samples.
+  std::vector<double> mz;
+  std::vector<double> y;
+  for (int i = 0; i < 400; ++i) {
+    mz.push_back(i);
+    y.push_back(100 + 90 * std::sin(i * 1.7) + (i % 7));
+  }
+  const auto tree = buildSpectrumResolutionTree(toVector(mz), toVector(y));
+  const auto toPixel = [](const Point& p) { return Point{p.x / 3, 300 - p.y}; };
+  for (double qx = -5; qx < 140; qx += 7.3) {
+    for (double qy = 80; qy < 320; qy += 31) {
+      double best = NearestPointSearch::noDistance;
+      for (std::size_t i = 0; i < mz.size(); ++i) {
+        const Point p = toPixel({mz[i], static_cast<float>(y[i])});
+        best = std::min(best, std::abs(p.x - qx) + std::abs(p.y - qy));
+      }
+      NearestPointSearch search;
+      search.query = {qx, qy};
+      search.dataToPixel = toPixel;
+      findNearestInColumn(tree.root(), search);
+      findNearestPruned(tree.root(), search);
+      EXPECT_EQ(search.bestDistance, best) << "query " << qx << ", " << qy;
+    }
+  }
+}
+
 TEST(NearestPointSearch, FarQueryStillFindsTheClosestSample) {
   // Nothing under the query's column; the second pass walks towards it: 499 + 1 beats 500 + 1.
   const auto tree = buildSpectrumResolutionTree(toVector({0, 1}), toVector({1, 1}));
