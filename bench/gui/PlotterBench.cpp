@@ -33,7 +33,8 @@ public:
     for (int curve = 0; curve < 12; ++curve) {
       boost::numeric::ublas::vector<double> scaled = intensities * (1.0 + 0.1 * curve);
       curves.push_back(std::make_unique<Spectrum>(mz, scaled, nullptr));
-      curves.back()->pen = QPen(QColor::fromHsv(curve * 30, 255, 200));
+      // Width 0, the program's default plot line width.
+      curves.back()->pen = QPen(QColor::fromHsv(curve * 30, 255, 200), 0);
       plotter->addItem(curves.back().get());
     }
     plotter->fitToItems();

@@ -14,7 +14,10 @@ def signal(n):
     t = np.arange(n, dtype=np.float64)
     mz = 100.0 + t * (900.0 / n)
     i = np.arange(n, dtype=np.int64)
-    intensities = 1000.0 * np.abs(np.sin(t * 0.0137)) * (1.0 + 0.5 * np.sin(t * 0.000091)) + ((i * 7919) % 101)
+    k = i // 997
+    d = (i % 997).astype(np.float64) - 498.0
+    height = 200.0 + ((k * 389) % 800)
+    intensities = 20.0 + ((i * 7919) % 101) / 10.0 + height * np.exp(-d * d / 50.0)
     return mz, intensities
 
 

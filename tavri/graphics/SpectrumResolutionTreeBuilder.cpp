@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "tavri/Assert.h"
+#include "tavri/platform/SystemMemory.h"
 
 namespace tavri::graphics {
 namespace {
@@ -90,6 +90,8 @@ ResolutionTree<Node> treeBuilderBuild(const boost::numeric::ublas::vector<double
   TAVRI_ASSERT(n < (std::size_t(1) << 31), "Spectrum too long for a resolution tree.");
   std::vector<Node> nodes;
   nodes.reserve(n == 0 ? 1 : 2 * n - 1);
+  // Tens of megabytes filled once: huge pages spare most of the page faults.
+  tavri::platform::preferHugePages(nodes.data(), nodes.capacity() * sizeof(Node));
   const double* mz = n == 0 ? nullptr : &massAxis[0];
   treeBuilderBuildNode(nodes, mz, 0, n, n == 0 ? 0.0 : mz[0], n == 0 ? 0.0 : mz[n - 1], policy);
   return ResolutionTree<Node>(std::move(nodes));
