@@ -1,4 +1,5 @@
 #include <QSignalSpy>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
