@@ -1027,6 +1027,28 @@ TEST_F(TavriLabTest, TheResourceCenterOpensInTheBrowser) {
   EXPECT_TRUE(answerer.boxes().empty());
 }
 
+TEST_F(TavriLabTest, AResourceCenterTheDesktopCannotOpenNamesTheWebSite) {
+  // Nothing on this platform opens web addresses.
+  tavri::test::ModalBoxAnswerer answerer;
+  action("actionTavri_Resource_Center")->trigger();
+  ASSERT_EQ(answerer.boxes().size(), 1u);
+  EXPECT_EQ(answerer.boxes()[0].title, "Information");
+  EXPECT_EQ(answerer.boxes()[0].text, "Unable to open the Tavri Resource Center website. Please visit https://www.tavri.org");
+}
+
+TEST_F(TavriLabTest, TheModelBehavioursAreTheWindowsChildrenInTheirOrder) {
+  std::vector<std::string> behaviours;
+  for (const QObject* child : window_->children()) {
+    const std::string name = child->metaObject()->className();
+    if (name == "AutoTransparencyReset" || name == "ShiftSync" || name == "SpotColorInitialization" ||
+        name == "BookmarkRestoreProgress" || name == "RegionModelCleanup") {
+      behaviours.push_back(name);
+    }
+  }
+  EXPECT_THAT(behaviours, ElementsAre("AutoTransparencyReset", "ShiftSync", "SpotColorInitialization",
+                                      "BookmarkRestoreProgress", "RegionModelCleanup"));
+}
+
 TEST_F(TavriLabTest, HelpAndDeveloperEntriesRunTheirDialogs) {
   const std::vector<std::pair<const char*, const char*>> entries = {
       {"actionAbout", "AboutDialog"}, {"actionShow_Log", "ShowLogfileDialog"}, {"Show Test Dialog", "DeveloperDialog"}};
