@@ -1,0 +1,274 @@
+#include "src/ViewManager/Views/AbstractVtkView.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QIcon>
+#include <QStringList>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <QVTKInteractor.h>
+#include <QVTKOpenGLNativeWidget.h>
+#include <vtkCamera.h>
+#include <vtkEventQtSlotConnect.h>
+#include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkImageData.h>
+#include <vtkInteractorStyleTrackballCamera.h>
+#include <vtkNew.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <vtkTextActor.h>
+#include <vtkTextProperty.h>
+#include <vtkWindowToImageFilter.h>
+
+#include <charconv>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "Common/VtkImageFiles.h"
+#include "src/ViewManager/Views/VtkToBoostLog.h"
+#include "tavri/ms/MetaInformation.h"
+
+namespace {
+
+constexpr int abstractVtkViewCameraValueCount = 11;
+
+// 17 significant digits read back to the same double, whatever the process locale.
+std::string abstractVtkViewExactText(double value) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out << std::setprecision(17) << value;
+  return out.str();
+}
+
+double abstractVtkViewParseDouble(const std::string& text) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [last, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || last != end) throw std::invalid_argument("Not a number: \"" + text + "\"");
+  return value;
+}
+
+}  // namespace
+
+AbstractVtkView::AbstractVtkView(QWidget* parent) : QWidget(parent) {
+  if (objectName().isEmpty()) setObjectName(QStringLiteral("AbstractVtkView"));
+  resize(400, 300);
+  verticalLayout_ = new QVBoxLayout(this);
+  verticalLayout_->setObjectName(QStringLiteral("verticalLayout"));
+  verticalLayout_->setSpacing(0);
+  verticalLayout_->setContentsMargins(0, 0, 0, 0);
+  setWindowTitle(tr("Form"));
+
+  // Each view installs a fresh one; VTK releases the one before.
+  vtkNew<VtkToBoostLog> log;
+  vtkOutputWindow::SetInstance(log);
+
+  toolbar_ = new QToolBar(this);
+  toolbar_->setIconSize(QSize(24, 24));
+  verticalLayout_->addWidget(toolbar_);
+  renderWidget_ = new QVTKOpenGLNativeWidget(this);
+  vtkNew<vtkGenericOpenGLRenderWindow> window;
+  renderWidget_->setRenderWindow(window);
+  renderWidget_->installEventFilter(this);
+  verticalLayout_->addWidget(renderWidget_);
+
+  recordAction_ = new QAction(QIcon(QStringLiteral(":/SpatialView/Movie")), tr("Record an animation"), this);
+  connect(recordAction_, &QAction::triggered, this, &AbstractVtkView::onRecordAnimation);
+  autoRotateAction_ = new QAction(QIcon(QStringLiteral(":/SpatialView/AutoRotation")), tr("Toggle auto rotation"), this);
+  autoRotateAction_->setCheckable(true);
+  autoRotateAction_->setChecked(false);
+  connect(autoRotateAction_, &QAction::toggled, this, &AbstractVtkView::onAutoRotate);
+
+  vtkRenderWindow* renderWindow = renderWidget_->renderWindow();
+  interactor_ = renderWidget_->interactor();
+  interactor_->SetRenderWindow(renderWindow);
+  interactionStyle_ = vtkSmartPointer<vtkInteractorStyleTrackballCamera>::New();
+  interactor_->SetInteractorStyle(interactionStyle_);
+  // Only the renderer moves its lights with the camera.
+  interactor_->LightFollowCameraOff();
+  renderWindow->AlphaBitPlanesOn();
+  renderWindow->SetMultiSamples(0);
+
+  renderer_ = vtkSmartPointer<vtkRenderer>::New();
+  renderer_->TwoSidedLightingOn();
+  renderer_->LightFollowCameraOn();
+  renderer_->UseDepthPeelingOff();
+  renderer_->GradientBackgroundOn();
+  renderWindow->AddRenderer(renderer_);
+
+  frameRateText_ = vtkSmartPointer<vtkTextActor>::New();
+  frameRateText_->SetDisplayPosition(4, 4);
+  frameRateText_->GetTextProperty()->SetColor(1, 0, 0);
+  frameRateText_->SetInput("Init FPS");
+  frameRateText_->SetVisibility(false);
+  eventConnections_ = vtkSmartPointer<vtkEventQtSlotConnect>::New();
+  setBackgroundColorGradient(QColor(255, 255, 255), QColor(255, 255, 255));
+  renderer_->AddActor(frameRateText_);
+  animationTimer_.setInterval(40);
+  connect(&animationTimer_, &QTimer::timeout, this, &AbstractVtkView::onAnimationTimerTick);
+}
+
+AbstractVtkView::~AbstractVtkView() {
+  renderWidget_->removeEventFilter(this);
+}
+
+void AbstractVtkView::setTurnRate(int tr) {
+  turnRate_ = tr;
+}
+
+void AbstractVtkView::setBackgroundColorGradient(QColor upperColor, QColor lowerColor) {
+  renderer_->SetBackground(upperColor.red() / 255.0, upperColor.green() / 255.0, upperColor.blue() / 255.0);
+  renderer_->SetBackground2(lowerColor.red() / 255.0, lowerColor.green() / 255.0, lowerColor.blue() / 255.0);
+  renderer_->GradientBackgroundOn();
+  repaintRenderWidget();
+}
+
+void AbstractVtkView::setBackgroundColors(const QColor& upper, const QColor& lower) {
+  setBackgroundColorGradient(upper, lower);
+}
+
+void AbstractVtkView::repaintRenderWidget() {
+  renderWidget_->renderWindow()->Render();
+  renderWidget_->update();
+}
+
+void AbstractVtkView::onUpdateView() {
+  if (!bulkChange_) repaintRenderWidget();
+}
+
+void AbstractVtkView::onRenderBegin(vtkObject*) {
+  onRenderBeginImpl();
+}
+
+void AbstractVtkView::onRenderEnd(vtkObject*) {
+  onRenderEndImpl();
+  const double seconds = renderer_->GetLastRenderTimeInSeconds();
+  const QString text = QStringLiteral("FPS: ") + QString::number(1.0 / seconds, 'g', 6);
+  frameRateText_->SetInput(text.toUtf8().constData());
+  renderedOnce_ = true;
+  if (depthPeelingReset_) {
+    renderer_->UseDepthPeelingOff();
+    depthPeelingReset_ = false;
+  }
+}
+
+void AbstractVtkView::onAutoRotate(bool b) {
+  if (b)
+    animationTimer_.start();
+  else
+    animationTimer_.stop();
+}
+
+void AbstractVtkView::onAnimationTimerTick() {
+  const int* position = interactor_->GetEventPosition();
+  const int* size = renderWidget_->renderWindow()->GetSize();
+  const int width = size[0];
+  const int height = size[1];
+  if (width <= 0 || height <= 0) return;
+  // The farther the pointer from the centre, the faster the turn: 5 degrees at the edge.
+  const double a = double(width / 2 - position[0]) / width * 10;
+  const double b = double(height / 2 - position[1]) / height * 10;
+  vtkCamera* camera = renderer_->GetActiveCamera();
+  if (rotationEnabled_) {
+    camera->Azimuth(a);
+    camera->Elevation(b);
+  } else {
+    camera->Roll(a);
+  }
+  camera->OrthogonalizeViewUp();
+  renderer_->ResetCameraClippingRange();
+  repaintRenderWidget();
+}
+
+void AbstractVtkView::onRecordAnimation() {
+  const bool frameRateVisible = frameRateText_->GetVisibility();
+  frameRateText_->SetVisibility(false);
+  prepareCapture(true);
+  if (animationTimer_.isActive()) {
+    autoRotateAction_->setChecked(false);
+    animationTimer_.stop();
+  }
+  renderer_->UseDepthPeelingOn();
+  // The recording dialog runs here, on the interactor and the renderer, once it has landed.
+  depthPeelingReset_ = true;
+  prepareCapture(false);
+  frameRateText_->SetVisibility(frameRateVisible);
+  repaintRenderWidget();
+}
+
+vtkSmartPointer<vtkImageData> AbstractVtkView::renderToImage(int width, int height) {
+  vtkRenderWindow* screenWindow = renderWidget_->renderWindow();
+  screenWindow->RemoveRenderer(renderer_);
+  // A window of its own, so that the capture has the asked size and never shows on screen.
+  vtkNew<vtkRenderWindow> captureWindow;
+  captureWindow->SetMultiSamples(0);
+  captureWindow->SetOffScreenRendering(1);
+  captureWindow->AddRenderer(renderer_);
+  captureWindow->SetStereoTypeToAnaglyph();
+  captureWindow->SetStereoRender(screenWindow->GetStereoRender());
+  captureWindow->SetSize(width, height);
+  captureWindow->Render();
+  prepareCapture(true);
+
+  vtkNew<vtkWindowToImageFilter> capture;
+  capture->SetInput(captureWindow);
+  capture->Update();
+  auto image = vtkSmartPointer<vtkImageData>::New();
+  image->DeepCopy(capture->GetOutput());
+
+  captureWindow->RemoveRenderer(renderer_);
+  screenWindow->AddRenderer(renderer_);
+  prepareCapture(false);
+  repaintRenderWidget();
+  return image;
+}
+
+void AbstractVtkView::saveCamera(tavri::ms::MetaInformation& info) {
+  vtkCamera* camera = renderer_->GetActiveCamera();
+  double values[abstractVtkViewCameraValueCount];
+  camera->GetPosition(values);
+  camera->GetFocalPoint(values + 3);
+  camera->GetViewUp(values + 6);
+  camera->GetClippingRange(values + 9);
+  QStringList parts;
+  for (double value : values) parts << QString::number(value, 'g', 6);
+  info.setValue("CameraSettings", parts.join(';').toStdString());
+  if (camera->GetParallelProjection()) info.setValue("ParallelScaleValue", abstractVtkViewExactText(camera->GetParallelScale()));
+}
+
+void AbstractVtkView::saveViewState(tavri::ms::Bookmark& bookmark, tavri::ms::MetaInformation& info) {
+  saveCamera(info);
+  const auto image = renderToImage(renderWidget_->width(), renderWidget_->height());
+  saveVtkImageToObject(image, bookmark, QStringLiteral("png"));
+}
+
+void AbstractVtkView::restoreViewState(const tavri::ms::MetaInformation& info) {
+  vtkCamera* camera = renderer_->GetActiveCamera();
+  const QStringList parts = QString::fromStdString(info.getValue("CameraSettings")).split(';');
+  // A bookmark from a session without this view holds no camera for it.
+  if (parts.size() == abstractVtkViewCameraValueCount) {
+    double values[abstractVtkViewCameraValueCount];
+    for (int i = 0; i < abstractVtkViewCameraValueCount; ++i) values[i] = parts[i].toDouble();
+    camera->SetPosition(values);
+    camera->SetFocalPoint(values + 3);
+    camera->SetViewUp(values + 6);
+    camera->SetClippingRange(values + 9);
+  }
+  if (info.hasValue("ParallelScaleValue")) camera->SetParallelScale(abstractVtkViewParseDouble(info.getValue("ParallelScaleValue")));
+  repaintRenderWidget();
+}
+
+bool AbstractVtkView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == renderWidget_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    repaintRenderWidget();
+  return false;
+}
+
+void AbstractVtkView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  repaintRenderWidget();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QColor>
+#include <QTimer>
+#include <QWidget>
+
+#include <vtkSmartPointer.h>
+
+class QAction;
+class QToolBar;
+class QVBoxLayout;
+class QVTKOpenGLNativeWidget;
+class vtkEventQtSlotConnect;
+class vtkImageData;
+class vtkInteractorStyleTrackballCamera;
+class vtkObject;
+class vtkRenderWindowInteractor;
+class vtkRenderer;
+class vtkTextActor;
+namespace tavri::ms {
+class Bookmark;
+class MetaInformation;
+}  // namespace tavri::ms
+
+/// A widget holding one VTK renderer: camera state in bookmarks, renders into images of any
+/// size, auto-rotation and the frame-rate text. The concrete views fill the toolbar.
+class AbstractVtkView : public QWidget {
+  Q_OBJECT
+public:
+  explicit AbstractVtkView(QWidget* parent = nullptr);
+  ~AbstractVtkView() override;
+
+  /// Writes "CameraSettings" (and "ParallelScaleValue" under parallel projection) into the
+  /// record's current group.
+  virtual void saveCamera(tavri::ms::MetaInformation& info);
+  /// The camera, and a picture of the view at the widget's size as "png" in the bookmark.
+  virtual void saveViewState(tavri::ms::Bookmark& bookmark, tavri::ms::MetaInformation& info);
+  /// Sets the camera from the record's current group. A "CameraSettings" text that does not
+  /// hold eleven numbers leaves the camera's placement alone.
+  virtual void restoreViewState(const tavri::ms::MetaInformation& info);
+  virtual void resetCamera() = 0;
+  /// Hides (capturing) or shows again what must not appear in images.
+  virtual void prepareCapture(bool capturing) = 0;
+
+  /// The view rendered off screen at the given size: RGB, rows from bottom to top.
+  vtkSmartPointer<vtkImageData> renderToImage(int width, int height);
+
+  void setBackgroundColors(const QColor& upper, const QColor& lower);
+  void setRotationEnabled(bool enabled) { rotationEnabled_ = enabled; }
+  void setKeyboardNavigationEnabled(bool enabled) { keyboardNavigationEnabled_ = enabled; }
+  void beginBulkChange() { bulkChange_ = true; }
+  void requestDepthPeelingReset() { depthPeelingReset_ = true; }
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+public Q_SLOTS:
+  void setTurnRate(int tr);
+  void setBackgroundColorGradient(QColor upperColor, QColor lowerColor);
+  virtual void onUpdateView();
+  void onRenderBegin(vtkObject*);
+  void onRenderEnd(vtkObject*);
+  void onRecordAnimation();
+  void onAutoRotate(bool b);
+  void onAnimationTimerTick();
+
+protected:
+  virtual void onRenderBeginImpl() {}
+  virtual void onRenderEndImpl() {}
+  void resizeEvent(QResizeEvent* event) override;
+  /// Renders the on-screen window now.
+  void repaintRenderWidget();
+
+  QVBoxLayout* verticalLayout_ = nullptr;
+  QVTKOpenGLNativeWidget* renderWidget_ = nullptr;
+  QToolBar* toolbar_ = nullptr;
+  QAction* recordAction_ = nullptr;
+  QAction* autoRotateAction_ = nullptr;
+  vtkSmartPointer<vtkRenderWindowInteractor> interactor_;
+  vtkSmartPointer<vtkInteractorStyleTrackballCamera> interactionStyle_;
+  vtkSmartPointer<vtkRenderer> renderer_;
+  vtkSmartPointer<vtkEventQtSlotConnect> eventConnections_;
+  vtkSmartPointer<vtkTextActor> frameRateText_;
+  bool renderedOnce_ = false;
+  bool rotationEnabled_ = true;
+  bool keyboardNavigationEnabled_ = true;
+  bool bulkChange_ = false;
+  bool depthPeelingReset_ = false;
+  int turnRate_ = 15;
+  QTimer animationTimer_;
+};

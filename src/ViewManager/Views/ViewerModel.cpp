@@ -1,0 +1,3 @@
+#include "src/ViewManager/Views/ViewerModel.h"
+
+ViewerModel::ViewerModel(QObject* parent) : QObject(parent) {}
