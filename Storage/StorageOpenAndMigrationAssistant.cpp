@@ -1,28 +1,272 @@
 #include "Storage/StorageOpenAndMigrationAssistant.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
+#include <charconv>
 #include <exception>
+#include <string>
 
+#include "Common/Stylesheet.h"
+#include "ProgressReporting/ProgressReportDialog.h"
+#include "src/platform/DriveTypeProbe.h"
+#include "src/platform/WriteProtection.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/MetaInformation.h"
+#include "tavri/ms/storage/hdf5/FileLockedException.h"
+#include "tavri/ms/storage/hdf5/FileNotFoundException.h"
+#include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
+#include "tavri/ms/storage/hdf5/Hdf5Names.h"
+#include "tavri/ms/storage/hdf5/Hdf5Path.h"
+#include "tavri/ms/storage/hdf5/NotHdf5Exception.h"
+#include "tavri/ms/storage/hdf5/NotTavriFormatException.h"
+#include "tavri/ms/storage/hdf5/SchemaUpgrade.h"
+#include "tavri/ms/storage/hdf5/WrongSchemaVersionException.h"
+#include "tavri/ms/storage/migration/StorageMigration.h"
+#include "tavri/ms/storage/migration/migrateStorage.h"
+#include "tavri/utils/DiskSpace.h"
+#include "tavri/utils/DriveType.h"
 #include "tavri/utils/Logger.h"
 
 namespace {
 
+using tavri::ms::storage::hdf5::HDF5File;
+using tavri::ms::storage::hdf5::Hdf5Path;
+
 const tavri::utils::Logger storageOpenAndMigrationAssistantLog("StorageOpenAndMigrationAssistant");
+constexpr char kStorageOpenNetworkCount[] = "NetworkOpenedCount";
+
+std::string storageOpenUtf8(const QString& text) {
+  return text.toUtf8().toStdString();
+}
+
+void storageOpenWarning(QWidget* parent, const QString& text) {
+  QMessageBox::warning(parent, QObject::tr("Warning"), text, QMessageBox::Ok);
+}
+
+// A count that is no number counts as none, as a missing one does.
+int storageOpenReadCount(const tavri::ms::MetaInformation& global) {
+  if (!global.hasValue(kStorageOpenNetworkCount)) return 0;
+  const std::string text = global.getValue(kStorageOpenNetworkCount);
+  int count = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (error != std::errc() || end != text.data() + text.size() || count < 0) {
+    storageOpenAndMigrationAssistantLog.warning() << "Ignoring the unreadable " << kStorageOpenNetworkCount << " \""
+                                                  << text << "\"";
+    return 0;
+  }
+  return count;
+}
+
+// Read-only, so that asking leaves a refused file as it was.
+bool storageOpenHasBugTag(const QString& path) {
+  const HDF5File file(storageOpenUtf8(path), HDF5File::Access::ReadOnly);
+  return file.hasTag(Hdf5Path(), tavri::ms::storage::hdf5::kAffectedByBug);
+}
 
 }  // namespace
 
-std::shared_ptr<tavri::ms::IStorage> StorageOpenAndMigrationAssistant::open(const QString& path, bool,
-                                                                           bool) {
-  QWidget* parent = QApplication::activeWindow();
-  storageOpenAndMigrationAssistantLog.info() << "Opening File: " << path.toStdString();
-  try {
-    return tavri::ms::storage::hdf5::HDF5Storage::open(path.toUtf8().toStdString());
-  } catch (const std::exception& e) {
-    storageOpenAndMigrationAssistantLog.error() << e.what();
-    QMessageBox::critical(parent, QObject::tr("Error"), QString::fromUtf8(e.what()), QMessageBox::Ok);
+std::shared_ptr<tavri::ms::IStorage> StorageOpenAndMigrationAssistant::open(const QString& path, bool autoConvert,
+                                                                           bool suppressNetworkWarning) {
+  OpenResult result = tryOpen(path, autoConvert, suppressNetworkWarning, OpenState::FIRST_ATTEMPT);
+  while (result.state == OpenState::CONVERTED) {
+    result = tryOpen(path, autoConvert, suppressNetworkWarning, OpenState::CONVERTED);
   }
-  return nullptr;
+  return result.storage;
+}
+
+StorageOpenAndMigrationAssistant::OpenResult StorageOpenAndMigrationAssistant::tryOpen(QString path, bool autoConvert,
+                                                                                        bool suppressNetworkWarning,
+                                                                                        OpenState previousState) {
+  QWidget* parent = QApplication::activeWindow();
+  storageOpenAndMigrationAssistantLog.info() << "Opening File: " << storageOpenUtf8(path);
+
+  if (WriteProtection::isWriteProtected(path)) {
+    storageOpenAndMigrationAssistantLog.info() << "File is write-protected, cannot work with write-protected files";
+    storageOpenWarning(parent, QObject::tr("This file is write-protected, cannot work with write-protected files. "
+                                           "Please, unset read-only mode for the file or move move it to a "
+                                           "non-read-only media."));
+    return {};
+  }
+
+  const tavri::utils::DriveType drive = DriveTypeProbe::probe(path);
+  storageOpenAndMigrationAssistantLog.info() << "File is located on a " << drive << " drive";
+  const bool fromNetworkOrRemovable =
+      drive == tavri::utils::DriveType::Network || drive == tavri::utils::DriveType::Removable;
+  if (fromNetworkOrRemovable) {
+    if (previousState != OpenState::CONVERTED && !suppressNetworkWarning) {
+      QMessageBox box(QMessageBox::Warning, QObject::tr("Warning"),
+                      QObject::tr("Opening files from network or removable drives is not recommended and can cause "
+                                  "damage to the file."),
+                      QMessageBox::NoButton, parent);
+      // Neither button has the reject role: the box has no escape, only the two answers.
+      QPushButton* cancel = box.addButton(QObject::tr("Cancel"), QMessageBox::ActionRole);
+      QPushButton* openAnyway = box.addButton(QObject::tr("Open anyway"), QMessageBox::AcceptRole);
+      box.setDefaultButton(cancel);
+      box.exec();
+      if (box.clickedButton() != openAnyway) return {};
+    }
+    storageOpenAndMigrationAssistantLog.warning() << "Opening file from network or removable drive";
+  }
+
+  bool convertible = false;
+  try {
+    // Declared in here: a failure after the storage was made closes it again.
+    std::shared_ptr<tavri::ms::IStorage> storage = tavri::ms::storage::hdf5::HDF5Storage::open(storageOpenUtf8(path));
+    storageOpenAndMigrationAssistantLog.info()
+        << "Filesize: " << static_cast<double>(QFileInfo(path).size()) / 1024 / 1024 << " Megabytes";
+    storageOpenAndMigrationAssistantLog.info()
+        << "Available Diskspace: " << static_cast<double>(tavri::utils::getFreeDiskSpace(storageOpenUtf8(path))) / 1024 / 1024 / 1024
+        << " Gigabytes";
+
+    tavri::ms::MetaInformation global = storage->getGlobalMetaInformation();
+    int count = storageOpenReadCount(global);
+    if (fromNetworkOrRemovable) {
+      ++count;
+      global.setValue(kStorageOpenNetworkCount, std::to_string(count));
+      storage->setGlobalMetaInformation(global);
+    }
+    migrate(storage);
+    if (count > 0) {
+      storageOpenAndMigrationAssistantLog.info()
+          << "File was opened from network or removable drive " << count << " times";
+    }
+    return {storage, OpenState::OPENED};
+  } catch (const tavri::ms::storage::hdf5::WrongSchemaVersionException& e) {
+    storageOpenAndMigrationAssistantLog.info() << e.what();
+    convertible = true;
+  } catch (...) {
+    reportFailure(path, parent);
+    return {};
+  }
+  if (!convertible) return {};
+  try {
+    return {nullptr, convert(path, autoConvert, parent)};
+  } catch (...) {
+    reportFailure(path, parent);
+    return {};
+  }
+}
+
+StorageOpenAndMigrationAssistant::OpenState StorageOpenAndMigrationAssistant::convert(const QString& path,
+                                                                                      bool autoConvert,
+                                                                                      QWidget* parent) {
+  bool upgradable = false;
+  bool hadBugTag = false;
+  {
+    const HDF5File file(storageOpenUtf8(path), HDF5File::Access::ReadOnly);
+    upgradable = tavri::ms::storage::hdf5::needsSchemaUpgrade(file);
+    hadBugTag = file.hasTag(Hdf5Path(), tavri::ms::storage::hdf5::kAffectedByBug);
+  }
+  if (!upgradable) {
+    storageOpenWarning(parent, QObject::tr("This file has an unsupported format version and cannot be converted to a "
+                                           "suitable format."));
+    return OpenState::FAILED;
+  }
+  if (!autoConvert) {
+    const auto answer = QMessageBox::question(
+        parent, QObject::tr("Question"),
+        QObject::tr("This file was created with an older version of Tavri Lab and needs to be converted. Attention, "
+                    "if you convert the file, you will not be able to open it in older versions of Tavri Lab "
+                    "anymore. Convert to the new format?"),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes) return OpenState::FAILED;
+  }
+
+  tavri::ms::storage::hdf5::ChangeResult result;
+  result.success = false;  // stays so when the conversion throws (the dialog shows the error)
+  {
+    ProgressReportDialog dialog(parent);
+    dialog.disableCancel();
+    // On a copy that replaces the file only when every step succeeded: a failure leaves it as it was.
+    dialog.run([&] { result = tavri::ms::storage::hdf5::convertProjectFile(storageOpenUtf8(path), dialog.getCallback()); },
+               0);
+  }
+  if (!result.success) {
+    storageOpenAndMigrationAssistantLog.info() << "Conversion failed: " << result.message;
+    return OpenState::FAILED;
+  }
+  if (!hadBugTag && storageOpenHasBugTag(path)) showConversionNotice();
+  return OpenState::CONVERTED;
+}
+
+bool StorageOpenAndMigrationAssistant::migrate(const std::shared_ptr<tavri::ms::IStorage>& storage) {
+  // Most projects need nothing: no dialog for them.
+  if (!tavri::ms::storage::migration::StorageMigration(storage).isNeeded()) {
+    storageOpenAndMigrationAssistantLog.info() << "Storage does not require any migration.";
+    return true;
+  }
+  bool migrated = false;
+  ProgressReportDialog dialog(QApplication::activeWindow());
+  dialog.disableCancel();
+  dialog.run([&] { migrated = tavri::ms::storage::migration::migrateStorage(storage, dialog.getCallback()); }, 0);
+  return migrated;
+}
+
+void StorageOpenAndMigrationAssistant::showUnexpectedError() {
+  QMessageBox::critical(QApplication::activeWindow(), QObject::tr("Error"),
+                        QObject::tr("Unexpected error occurred while accessing the dataset. Please, contact Tavri "
+                                    "support to solve the problem."),
+                        QMessageBox::Ok);
+}
+
+void StorageOpenAndMigrationAssistant::showConversionNotice() {
+  QMessageBox notice(QMessageBox::Information, "Information",
+                     "<p>The file change just performed corrects a software bug of earlier releases of Tavri Lab "
+                     "(up to 2016r) which may have affected some of the analysis results in this file.</p>"
+                     "<p>Results which may potentially be affected are highlighted in the software.</p>",
+                     QMessageBox::NoButton);
+  notice.setTextFormat(Qt::RichText);
+  QPushButton* more = notice.addButton("Show more information", QMessageBox::RejectRole);
+  notice.addButton(QMessageBox::Ok);
+  notice.exec();
+  if (notice.clickedButton() != more) return;
+
+  QMessageBox details(QMessageBox::Information, "Information",
+                      "<p>Tavri Lab 2017r fixes a bug of the releases up to 2016r that affected the normalization "
+                      "options \"Root Mean Square\" and \"Median\".</p>"
+                      "<p>The options \"No Normalization\" and \"Total Ion Count\", all results of the tool "
+                      "\"Normalization to Peak\" and the release lines 2014 and 2015 are not affected. If you used "
+                      "only \"No Normalization\" or \"Total Ion Count\", nothing is to be done.</p>"
+                      "<p>Results created with the \"Root Mean Square\" or \"Median\" normalization may be affected. "
+                      "They are highlighted in the software with the words \"potentially invalid\" and should be "
+                      "re-created or verified.</p>"
+                      "<p>If you have questions, please contact the "
+                      "<a href=\"mailto:support@tavrilab.example?subject=Normalization%20bug%20fix\">Tavri Lab "
+                      "support</a>.</p>",
+                      QMessageBox::Ok);
+  details.setTextFormat(Qt::RichText);
+  details.setStyleSheet(tavrilab::Stylesheet().getStylesheet());
+  details.exec();
+}
+
+void StorageOpenAndMigrationAssistant::reportFailure(const QString& path, QWidget* parent) {
+  namespace hdf5 = tavri::ms::storage::hdf5;
+  try {
+    throw;
+  } catch (const hdf5::NotHdf5Exception& e) {
+    storageOpenAndMigrationAssistantLog.info() << e.what();
+    storageOpenWarning(parent, QObject::tr("This file is not HDF5 file."));
+  } catch (const hdf5::NotTavriFormatException& e) {
+    storageOpenAndMigrationAssistantLog.info() << e.what();
+    storageOpenWarning(parent, QObject::tr("This file is not a Tavri Lab file."));
+  } catch (const hdf5::FileNotFoundException& e) {
+    storageOpenAndMigrationAssistantLog.info() << e.what();
+    storageOpenWarning(parent, QObject::tr("File %1 not found.").arg(path));
+  } catch (const hdf5::FileLockedException& e) {
+    storageOpenAndMigrationAssistantLog.info() << e.what();
+    storageOpenWarning(parent, QObject::tr("The file is opened in another instance and cannot be opened twice."));
+  } catch (const hdf5::Hdf5Exception& e) {
+    storageOpenAndMigrationAssistantLog.info() << "Cannot open file, unexpected Hdf5Exception: " << e.what();
+    showUnexpectedError();
+  } catch (const std::exception& e) {
+    storageOpenAndMigrationAssistantLog.info() << "Cannot open file, unexpected std::exception: " << e.what();
+    showUnexpectedError();
+  } catch (...) {
+    storageOpenAndMigrationAssistantLog.info() << "Cannot open file, unexpected error of unknown type occurred.";
+    showUnexpectedError();
+  }
 }

@@ -4,16 +4,39 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace tavri::ms {
 class IStorage;
 }
 
-/// The one road from a file path to an open project in the GUI: opens the project file and
-/// tells the user what went wrong. Conversion of older files and the checks of the drive
-/// arrive with the stored-object browser.
+/// The one road from a file path to an open project in the GUI: refuses write-protected files,
+/// warns about network and removable drives, turns every failure of the storage layer into a
+/// message box, converts files of an older schema after asking, counts the openings from
+/// network or removable drives in the project and brings the opened project up to date.
 class StorageOpenAndMigrationAssistant {
 public:
+  enum class OpenState { OPENED = 0, FAILED = 1, CONVERTED = 2, FIRST_ATTEMPT = 3 };
+
+  /// One open attempt; the storage is set only with OPENED.
+  struct OpenResult {
+    std::shared_ptr<tavri::ms::IStorage> storage;
+    OpenState state = OpenState::FAILED;
+  };
+
   /// The open project; empty when it could not be opened (the user has been told why).
   static std::shared_ptr<tavri::ms::IStorage> open(const QString& path, bool autoConvert,
                                                    bool suppressNetworkWarning);
+  /// One attempt. After CONVERTED the file is closed and is to be opened anew; an attempt after
+  /// a conversion does not repeat the network warning.
+  static OpenResult tryOpen(QString path, bool autoConvert, bool suppressNetworkWarning, OpenState previousState);
+  /// Updates the opened project for the newest features under a progress dialog without Cancel.
+  /// False when the update failed (the dialog has told the user); the project stays usable.
+  static bool migrate(const std::shared_ptr<tavri::ms::IStorage>& storage);
+  static void showUnexpectedError();
+
+private:
+  static OpenState convert(const QString& path, bool autoConvert, QWidget* parent);
+  static void showConversionNotice();
+  static void reportFailure(const QString& path, QWidget* parent);
 };

@@ -497,7 +497,8 @@ TEST_F(TavriLabTest, AFailedOpenLeavesNoProjectNamedAndItsEntriesOff) {
   const QString missing = QString::fromStdString(folder_.file("missing.tvl"));
   open(missing);
   ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Error");
+  EXPECT_EQ(answerer.boxes()[0].title, "Warning");
+  EXPECT_EQ(answerer.boxes()[0].text, "File " + missing + " not found.");
   EXPECT_EQ(model_.getStorage(), nullptr);
   EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle);
   for (const char* name : {"menuImport", "menuTools", "menuPipelines", "actionReport_table", "actionFile_Properties",

@@ -17,6 +17,10 @@ void ModalBoxAnswerer::answerWith(const QString& title, QMessageBox::StandardBut
   choices_[title] = button;
 }
 
+void ModalBoxAnswerer::answerWith(const QString& title, const QString& buttonText) {
+  textChoices_[title] = buttonText;
+}
+
 void ModalBoxAnswerer::whileOpen(std::function<void(const Box&)> action) {
   whileOpen_ = std::move(action);
 }
@@ -30,6 +34,12 @@ void ModalBoxAnswerer::answer() {
   QAbstractButton* button = box->defaultButton();
   const auto choice = choices_.find(box->windowTitle());
   if (choice != choices_.end()) button = box->button(choice->second);
+  const auto textChoice = textChoices_.find(box->windowTitle());
+  if (textChoice != textChoices_.end()) {
+    for (QAbstractButton* candidate : box->buttons()) {
+      if (candidate->text() == textChoice->second) button = candidate;
+    }
+  }
   if (!button && !box->buttons().isEmpty()) button = box->buttons().first();
   if (button) button->click();
 }

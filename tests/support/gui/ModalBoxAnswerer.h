@@ -24,6 +24,8 @@ public:
   const std::vector<Box>& boxes() const { return boxes_; }
   /// Boxes with this title get this button instead of their default one.
   void answerWith(const QString& title, QMessageBox::StandardButton button);
+  /// Boxes with this title get their button with this text (for buttons of their own).
+  void answerWith(const QString& title, const QString& buttonText);
   /// Called with each box while it is still open, before it is answered.
   void whileOpen(std::function<void(const Box&)> action);
 
@@ -33,6 +35,7 @@ private:
   QTimer timer_;
   std::vector<Box> boxes_;
   std::map<QString, QMessageBox::StandardButton> choices_;
+  std::map<QString, QString> textChoices_;
   std::function<void(const Box&)> whileOpen_;
 };
 
