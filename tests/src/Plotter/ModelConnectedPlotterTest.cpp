@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "Plotter/Plotter.h"
 #include "Plotter/Spectrum.h"
 #include "ProgressReporting/ProgressReportDialog.h"
+#include "src/Model/ColorMapModel.h"
+#include "src/Model/MzImageModel.h"
 #include "src/Model/MzRangeModel.h"
 #include "src/Model/RegionModel.h"
 #include "src/Model/SpectraGroupModel.h"
@@ -350,6 +353,37 @@ TEST_F(ModelConnectedPlotterTest, RegionRemovedWhileTheBulkEndRunsIsSkipped) {
     EXPECT_NE(view_.getCurveItem(&regions[i]->getMeanSpectrumModel()), nullptr) << i;
     EXPECT_NE(view_.getCurveItem(&regions[i]->getSkylineModel()), nullptr) << i;
   }
+}
+
+TEST_F(ModelConnectedPlotterTest, MzImageBandShowsTheColourMapFromBottomToTop) {
+  open();
+  MzImageModel* image = model_.getSpectraGroupModel().getMzImageModels().getCurrentModel();
+  ASSERT_NE(image, nullptr);
+  addSpot({0, 0, 0, 0, 0, 0});
+  image->setMzRange({MzImageModel::Interval(101.4, 101.6)});
+  view_.getPlotter()->fitToItems();
+  const QImage picture = view_.getPlotter()->renderImage(640, 300);
+  savePicture(picture, "ModelConnectedPlotter_mzImage.png");
+
+  const QImage map = image->getColorMapModel()->createPixmap(2, 1).toImage();
+  const QColor low(map.pixel(0, 0));
+  const QColor high(map.pixel(1, 0));
+  const auto distance = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+  };
+  const QRect area = view_.getPlotter()->getPlotArea();
+  const DataRect visible = view_.getPlotter()->getVisualDataRect();
+  const int x = area.left() + static_cast<int>((101.5 - visible.left()) / visible.width() * area.width());
+  const QColor bottom(picture.pixel(x, area.bottom() - 2));
+  const QColor top(picture.pixel(x, area.top() + 2));
+  EXPECT_NE(bottom, QColor(Qt::white));
+  EXPECT_LT(distance(bottom, low), distance(bottom, high));
+  EXPECT_LT(distance(top, high), distance(top, low));
+  const int outside = area.left() + static_cast<int>((104.5 - visible.left()) / visible.width() * area.width());
+  EXPECT_EQ(picture.pixel(outside, area.top() + 2), QColor(Qt::white).rgb());
+
+  image->setMzRange({});
+  EXPECT_EQ(view_.getPlotter()->renderImage(640, 300).pixel(x, area.bottom() - 2), QColor(Qt::white).rgb());
 }
 
 TEST_F(ModelConnectedPlotterTest, SpotCurveIsDrawnWithTheModelsColour) {
