@@ -1,10 +1,29 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
-class TavriLabModel;
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
 
-/// The main spectrum plot. For now an empty pane: the plot arrives with the spectrum plotter.
+class DataRect;
+class QAction;
+class QToolBar;
+class ItemGroup;
+class PlotItem;
+class Plotter;
+class ScaledProxyItem;
+class SelectionItem;
+class Spectrum;
+class SpectrumModel;
+class TavriLabModel;
+class MzImageModel;
+
+/// The main window's spectrum view: spot, mean, skyline and loading spectra of the application
+/// model as curves or gel rows, with the current m/z range and m/z image intervals.
 class ModelConnectedPlotter : public QWidget {
   Q_OBJECT
 
@@ -12,6 +31,124 @@ public:
   explicit ModelConnectedPlotter(QWidget* parent = nullptr);
   ~ModelConnectedPlotter() override;
 
-  /// Follows the model's spectra, regions, m/z images and plot settings.
+  /// Follows the model's spectra, regions, m/z range, m/z images and plot settings.
   void setModel(TavriLabModel* model);
+
+  Plotter* getPlotter() const { return plotter_; }
+  /// The curve drawn for a spectrum model, or none.
+  PlotItem* getCurveItem(QObject* spectrumModel) const;
+  /// The gel band drawn for a spectrum model, or none.
+  PlotItem* getGelItem(QObject* spectrumModel) const;
+  /// The peak-list spectrum and the threshold and base lines of a threshold m/z range.
+  Spectrum* getThresholdSpectrumItem() const;
+  Spectrum* getThresholdLineItem() const;
+  Spectrum* getBaseLineItem() const;
+
+public Q_SLOTS:
+  void onStorageChanged();
+  void onSpectrumModelAdded(int idx);
+  void onSpectrumModelDataChanged();
+  void onSpectrumModelPropertyChanged();
+  void onModelDestroyed(QObject* sm);
+  void onBeginBulkOperation();
+  void onEndBulkOperation();
+  void onRegionModelAdded(int idx);
+  void onMeanSpectrumModelDataChanged();
+  void onMeanSpectrumModelPropertyChanged();
+  void onSkylineSpectrumModelDataChanged();
+  void onSkylineSpectrumModelPropertyChanged();
+  void onMzRangeModelDataChanged();
+  void onComponentAnalysisChanged();
+  void onMinimalIntervalWidthChanged();
+  void onDisplayPrecisionChanged(int precision);
+  void onModelCurrentMzImageChanged();
+  void onModelCurrentMzImageDataChanged();
+  void onModelPlotterLineWidthChanged(int width);
+  void onModelPlotterFontSizeChanged(int size);
+  void on_actionReset_Zoom_triggered();
+  void on_actionCompareSpectra_toggled(bool b);
+  void on_actionShowValueIndicator_toggled(bool b);
+  void on_actionShow_mean_spectra_toggled(bool b);
+  void on_actionShow_standard_deviation_toggled(bool b);
+  void on_actionShow_skyline_spectra_toggled(bool b);
+  void on_actionToggle_gel_view_toggled(bool b);
+  void on_actionAuto_zoom_y_axis_toggled(bool isEnabeld);
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  enum class Kind { Spot, Mean, Skyline, Loading };
+
+  void buildForm();
+  QAction* addAction(const char* objectName, const QString& text, const QString& icon, bool checkable);
+  void buildItems(SpectrumModel* model, Kind kind);
+  void bindSpectrumModel(SpectrumModel* model, Kind kind);
+  void updateProperties(QObject* model, bool setPrecision, ItemGroup* gelGroup);
+  int drawModeOf(Kind kind) const;
+  bool isPeaks() const;
+  void setCurveDrawModes(ItemGroup* group, int mode);
+  void setThresholdSpectrumDrawMode(int mode);
+  void deleteMzRangeItems();
+  void rebuildMeanSpectrum(SpectrumModel* model);
+  void rebuildSkylineSpectrum(SpectrumModel* model);
+  void centreOn(const DataRect& extent);
+  void warnIfNoRegionSpectra();
+  void updateYAxisTitle();
+  void layoutGelRows();
+  std::vector<ItemGroup*> allGroups() const;
+
+  QToolBar* toolBar_ = nullptr;
+  Plotter* plotter_ = nullptr;
+  QAction* actionReset_Zoom_ = nullptr;
+  QAction* actionZoom_to_selection_ = nullptr;
+  QAction* actionSave_Screenshot_ = nullptr;
+  QAction* actionCopy_screenshot_to_clipboard_ = nullptr;
+  QAction* actionLock_Axes_ = nullptr;
+  QAction* actionCompareSpectra_ = nullptr;
+  QAction* actionShowValueIndicator_ = nullptr;
+  QAction* actionShow_mean_spectra_ = nullptr;
+  QAction* actionShow_standard_deviation_ = nullptr;
+  QAction* actionShow_skyline_spectra_ = nullptr;
+  QAction* actionSave_selection_as_m_z_intervals_ = nullptr;
+  QAction* actionCreate_single_m_z_image_from_the_selection_ = nullptr;
+  QAction* actionAdd_m_z_intervals_to_selection_ = nullptr;
+  QAction* actionRemove_m_z_intervals_from_selection_ = nullptr;
+  QAction* actionReduce_selection_to_m_z_intervals_ = nullptr;
+  QAction* actionSelect_previous_m_z_interval_ = nullptr;
+  QAction* actionSelect_next_m_z_interval_ = nullptr;
+  QAction* actionToggle_gel_view_ = nullptr;
+  QAction* actionAuto_zoom_y_axis_ = nullptr;
+
+  TavriLabModel* model_ = nullptr;
+  QPointer<MzImageModel> currentMzImage_;
+
+  ItemGroup* spotSpectraCurves_;
+  ItemGroup* meanSpectraCurves_;
+  ItemGroup* skylineSpectraCurves_;
+  ItemGroup* loadingSpectraCurves_;
+  ItemGroup* spotSpectraGel_;
+  ItemGroup* meanSpectraGel_;
+  ItemGroup* skylineSpectraGel_;
+  ItemGroup* loadingSpectraGel_;
+  SelectionItem* mzRangeItem_;
+  ScaledProxyItem* mzRangeSpectrumProxy_;
+  ItemGroup* mzRangeSpectrumGroup_;
+  QPointer<Spectrum> thresholdSpectrumItem_;
+  QPointer<Spectrum> thresholdLineItem_;
+  QPointer<Spectrum> baseLineItem_;
+  bool thresholdSpectrumSticks_ = false;
+  SelectionItem* mzImageRangeItem_;
+
+  // Proxies are declared after the curves so that they go first and never see a dangling source.
+  std::map<QObject*, std::unique_ptr<PlotItem>> curveItems_;
+  std::map<QObject*, std::unique_ptr<PlotItem>> proxyItems_;
+  std::map<QObject*, std::unique_ptr<PlotItem>> gelItems_;
+  std::vector<QPointer<SpectrumModel>> pendingMeanModels_;
+  std::vector<QPointer<SpectrumModel>> pendingSkylineModels_;
+
+  bool sticksMode_ = false;
+  bool keyGuard_ = false;
+  std::optional<std::size_t> regionWarningId_;
 };
