@@ -1,8 +1,8 @@
 # Convention checks, run by ctest (each beside a case on a bad fixture that shows it fires):
 #  - every public header compiles on its own: one generated translation unit per header, built
 #    with the owning target's settings (part of the test build, so ccache and Ninja keep it cheap),
-#    except the headers the library build already compiles first in a translation unit (see
-#    tavri_headers_proven_by_build);
+#    except the headers another translation unit already compiles first (see
+#    tavri_headers_proven_by_build and tavri_headers_proven_by_headers);
 #  - every #include "tavri/..." follows a link its target declares;
 #  - no conditional compilation outside tavri/platform;
 #  - no core target links Qt or VTK.
@@ -115,6 +115,11 @@ function(tavri_write_target_manifest file)
   file(CONFIGURE OUTPUT ${file} CONTENT "${text}" @ONLY)
 endfunction()
 
+# The generated translation unit of a header in the header check <name>.
+function(tavri_header_unit out name header)
+  set(${out} ${CMAKE_BINARY_DIR}/header_checks/${name}/${header}.cpp PARENT_SCOPE)
+endfunction()
+
 # tavri_add_header_check(<name> ROOT <folder> HEADERS <header>... [LINKS <libs>...])
 # An object library with one translation unit per header that includes it twice (the second
 # inclusion checks that it guards itself). Headers are named relative to ROOT.
@@ -122,7 +127,7 @@ function(tavri_add_header_check name)
   cmake_parse_arguments(ARG "EXCLUDE_FROM_ALL" "ROOT" "HEADERS;LINKS" ${ARGN})
   set(units)
   foreach(header IN LISTS ARG_HEADERS)
-    set(unit ${CMAKE_BINARY_DIR}/header_checks/${name}/${header}.cpp)
+    tavri_header_unit(unit ${name} ${header})
     file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${header}\"\n#include \"${header}\"\n" @ONLY)
     list(APPEND units ${unit})
   endforeach()
@@ -181,6 +186,56 @@ function(tavri_headers_proven_by_build out target)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# tavri_headers_proven_by_headers(<units> <proofs> HEADERS <header>... COMPILED <header>...)
+# A header included right after the "#pragma once" of another header opens every translation
+# unit that header opens. Of a library's HEADERS, given those COMPILED first by its own build,
+# <units> gets the ones that still need a generated unit and <proofs> "<header>\t<the header
+# that starts with it>\t" for the others (checked by conventions.py proven).
+function(tavri_headers_proven_by_headers units proofs)
+  cmake_parse_arguments(ARG "" "" "HEADERS;COMPILED" ${ARGN})
+  set(firstIncluded)
+  foreach(header IN LISTS ARG_HEADERS)
+    file(STRINGS ${PROJECT_SOURCE_DIR}/${header} lines LIMIT_COUNT 2 REGEX "^[ \t]*[^ \t/]")
+    list(LENGTH lines count)
+    if(count EQUAL 2)
+      list(GET lines 0 pragma)
+      list(GET lines 1 first)
+      if(pragma STREQUAL "#pragma once" AND first MATCHES "^#include \"([^\"]+)\"[ \t]*(//.*)?$")
+        set(included ${CMAKE_MATCH_1})
+        if(included IN_LIST ARG_HEADERS)
+          set(first_${header} ${included})
+          list(APPEND firstIncluded ${included})
+        endif()
+      endif()
+    endif()
+  endforeach()
+  set(compiled ${ARG_COMPILED})
+  set(needUnit)
+  set(found)
+  # Roots first (a header no other one starts with), then one unit per cycle that is left.
+  foreach(pass IN ITEMS roots rest)
+    foreach(header IN LISTS ARG_HEADERS)
+      if(header IN_LIST compiled OR (pass STREQUAL "roots" AND header IN_LIST firstIncluded))
+        continue()
+      endif()
+      list(APPEND needUnit ${header})
+      list(APPEND compiled ${header})
+    endforeach()
+    set(todo ${compiled})
+    while(todo)
+      list(POP_FRONT todo opener)
+      set(next ${first_${opener}})
+      if(next AND NOT next IN_LIST compiled)
+        list(APPEND compiled ${next})
+        list(APPEND found "${next}\t${opener}\t")
+        list(APPEND todo ${next})
+      endif()
+    endwhile()
+  endforeach()
+  set(${units} ${needUnit} PARENT_SCOPE)
+  set(${proofs} ${found} PARENT_SCOPE)
+endfunction()
+
 function(tavri_add_convention_checks)
   set(manifest ${CMAKE_BINARY_DIR}/conventions/targets.txt)
   tavri_write_target_manifest(${manifest})
@@ -192,6 +247,7 @@ function(tavri_add_convention_checks)
   set(checks)
   set(libraries)
   set(proven)
+  set(unitList)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     get_target_property(dirs ${target} TAVRI_DIRS)
@@ -208,14 +264,20 @@ function(tavri_add_convention_checks)
       file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${dir}/*.h)
       list(APPEND headers ${found})
     endforeach()
-    # A header the library's build compiles first in a translation unit needs no unit of its own.
+    # A header the library's build compiles first in a translation unit needs no unit of its own,
+    # nor does a header that another header compiled first starts with.
     tavri_headers_proven_by_build(proofs ${target})
+    set(compiled)
     foreach(proof IN LISTS proofs)
       string(REGEX MATCH "^[^\t]+" header "${proof}")
-      if(header IN_LIST headers)
-        list(REMOVE_ITEM headers ${header})
+      if(header IN_LIST headers AND NOT header IN_LIST compiled)
+        list(APPEND compiled ${header})
         string(APPEND proven "${target}\t${proof}\n")
       endif()
+    endforeach()
+    tavri_headers_proven_by_headers(headers proofs HEADERS ${headers} COMPILED ${compiled})
+    foreach(proof IN LISTS proofs)
+      string(APPEND proven "${target}\t${proof}\n")
     endforeach()
     list(APPEND libraries ${target})
     if(headers)
@@ -223,26 +285,34 @@ function(tavri_add_convention_checks)
       tavri_add_header_check(${target}_headers ROOT ${PROJECT_SOURCE_DIR} HEADERS ${headers}
         LINKS ${target} ${links})
       list(APPEND checks ${target}_headers)
+      foreach(header IN LISTS headers)
+        tavri_header_unit(unit ${target}_headers ${header})
+        string(APPEND unitList "${target}\t${header}\t${unit}\n")
+      endforeach()
     endif()
   endforeach()
   set(provenManifest ${CMAKE_BINARY_DIR}/conventions/proven.txt)
   file(CONFIGURE OUTPUT ${provenManifest} CONTENT "${proven}" @ONLY)
+  set(unitManifest ${CMAKE_BINARY_DIR}/conventions/units.txt)
+  file(CONFIGURE OUTPUT ${unitManifest} CONTENT "${unitList}" @ONLY)
   add_custom_target(tavri_header_checks DEPENDS ${checks} ${libraries})
   # The build folder's Ninja runs one at a time: the two tests that build share a lock.
   add_test(NAME conventions.HeadersCompileAlone
     COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target tavri_header_checks)
-  # The headers left out above: the claim that the library build compiles each one first.
+  # The headers left out above: the claim that another translation unit compiles each one first.
   add_test(NAME conventions.HeadersProvenByBuild
-    COMMAND ${run} proven --root ${PROJECT_SOURCE_DIR} --proven ${provenManifest})
+    COMMAND ${run} proven --root ${PROJECT_SOURCE_DIR} --proven ${provenManifest} --units ${unitManifest})
   set(fixture ${TAVRI_CHECK_FIXTURES}/header_proof)
   add_test(NAME conventions.HeadersProvenByBuildFires
     COMMAND ${expectFailure}
       --message [[tavri/fix/Late.h: not compiled alone: tavri/fix/Late.cpp does not start with #include "tavri/fix/Late.h"]]
       --message [[tavri/fix/Moved.h: not compiled alone: Unity/unity_1_cxx.cxx does not start with tavri/fix/Moved.cpp]]
       --message [[tavri/fix/Unguarded.h: does not start with #pragma once]]
-      --message "proven: 3 finding(s)"
-      --absent "Good.h"
-      -- ${run} proven --root ${fixture} --proven ${fixture}/proven.txt)
+      --message [[tavri/fix/Second.h: not compiled alone: tavri/fix/Derived.h does not include it right after #pragma once]]
+      --message [[tavri/fix/Inner.h: not compiled alone: tavri/fix/Outer.h is not compiled first in a translation unit]]
+      --message "proven: 5 finding(s)"
+      --absent "Good.h" --absent "Member.h" --absent "Base.h"
+      -- ${run} proven --root ${fixture} --proven ${fixture}/proven.txt --units ${fixture}/units.txt)
   tavri_add_header_check(tavri_header_check_fixture EXCLUDE_FROM_ALL
     ROOT ${TAVRI_CHECK_FIXTURES}/header_alone HEADERS tavri/fixture/UsesString.h)
   add_test(NAME conventions.HeadersCompileAloneFires

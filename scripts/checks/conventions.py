@@ -4,13 +4,15 @@
   conventions.py includes    --root SRC --targets MANIFEST
   conventions.py core-links  --targets MANIFEST
   conventions.py conditionals --root SRC
-  conventions.py proven      --root SRC --proven MANIFEST
+  conventions.py proven      --root SRC --proven MANIFEST [--units UNITS]
 
 The manifest is written by CMake (cmake/TavriConventions.cmake): one tab-separated fact a line,
   target <name> <type>        dir|rdir <name> <folder>        source|exclude <name> <file>
   link <name> public|private|interface <item>
-The proven manifest lists the headers the header check leaves to the library build,
+The proven manifest lists the headers the header check leaves to other translation units,
   <target> <header> <source> <unity file, empty when the source is compiled alone>
+  <target> <header> <header that starts with it> <empty>
+and the units manifest the header check's own units, <target> <header> <unit file>.
 Each finding is printed as one "error:" line; the exit code is 1 when there is any.
 """
 import argparse
@@ -182,8 +184,9 @@ def check_conditionals(root, skip):
     return errors
 
 
-def first_code_line(path):
-    """The first line that is neither blank nor a comment."""
+def code_lines(path, count):
+    """The first `count` lines that are neither blank nor a comment, trailing comments removed."""
+    lines = []
     in_comment = False
     with open(path, encoding='utf-8', errors='replace') as f:
         for line in f:
@@ -196,20 +199,38 @@ def first_code_line(path):
             if text.startswith('/*'):
                 in_comment = '*/' not in text
                 continue
-            return text
-    return ''
+            lines.append(re.sub(r'\s*//.*$', '', text) if text.startswith('#include') else text)
+            if len(lines) == count:
+                break
+    return lines + [''] * (count - len(lines))
 
 
-def check_proven(root, manifest):
-    """Headers left out of the header check because the library build compiles each one first
-    in a translation unit: the header guards itself (#pragma once, the second inclusion the
-    header check would make), its source starts with it, and the source opens its unity batch."""
+def first_code_line(path):
+    """The first line that is neither blank nor a comment."""
+    return code_lines(path, 1)[0]
+
+
+def read_table(path):
+    with open(path, encoding='utf-8') as f:
+        return [line.rstrip('\n').split('\t') for line in f if line.strip()]
+
+
+def check_proven(root, manifest, units):
+    """Headers left out of the header check because a translation unit compiles each one first:
+    the header guards itself (#pragma once, the second inclusion the header check would make),
+    and either a library source starts with it and opens its unity batch, or another header
+    that is compiled first starts with it right after its #pragma once (that header has a
+    unit of the header check, or is itself such a header)."""
     errors = []
-    with open(manifest, encoding='utf-8') as f:
-        entries = [line.rstrip('\n').split('\t') for line in f if line.strip()]
-    for _, header, source, unity in entries:
+    entries = read_table(manifest)
+    unit_of = {(target, header): unit for target, header, unit in (read_table(units) if units else [])}
+    proven = {(target, header): source for target, header, source, _ in entries}
+    for target, header, source, unity in entries:
         if first_code_line(os.path.join(root, header)) != '#pragma once':
             errors.append('%s: does not start with #pragma once' % header)
+        if source.endswith('.h'):
+            errors += check_opened_by_header(root, target, header, source, proven, unit_of)
+            continue
         source_path = os.path.normpath(os.path.join(root, source))
         if first_code_line(source_path) != '#include "%s"' % header:
             errors.append('%s: not compiled alone: %s does not start with #include "%s"'
@@ -223,19 +244,40 @@ def check_proven(root, manifest):
     return errors
 
 
+def check_opened_by_header(root, target, header, opener, proven, unit_of):
+    """The claim that `opener`, compiled first in a translation unit, starts with `header`."""
+    if code_lines(os.path.join(root, opener), 2) != ['#pragma once', '#include "%s"' % header]:
+        return ['%s: not compiled alone: %s does not include it right after #pragma once'
+                % (header, opener)]
+    seen = {header}
+    while (target, opener) in proven and proven[(target, opener)].endswith('.h'):
+        if opener in seen:
+            return ['%s: not compiled alone: %s starts a cycle of headers' % (header, opener)]
+        seen.add(opener)
+        opener = proven[(target, opener)]
+    if (target, opener) in proven:
+        return []   # a library source opens it; that entry is checked on its own
+    unit = unit_of.get((target, opener))
+    unit = unit and os.path.join(root, unit)
+    if unit and os.path.exists(unit) and first_code_line(unit) == '#include "%s"' % opener:
+        return []
+    return ['%s: not compiled alone: %s is not compiled first in a translation unit' % (header, opener)]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('check', choices=['includes', 'core-links', 'conditionals', 'proven'])
     parser.add_argument('--root', default='.')
     parser.add_argument('--targets')
     parser.add_argument('--proven')
+    parser.add_argument('--units', help='the header check\'s units: <target> <header> <unit file>')
     parser.add_argument('--skip', action='append', default=[],
                         help='folder (relative to the root) the conditionals check leaves out')
     args = parser.parse_args()
     if args.check == 'conditionals':
         errors = check_conditionals(args.root, ['tavri/platform'] + args.skip)
     elif args.check == 'proven':
-        errors = check_proven(args.root, args.proven)
+        errors = check_proven(args.root, args.proven, args.units)
     elif args.check == 'includes':
         errors = check_includes(args.root, read_manifest(args.targets))
     else:

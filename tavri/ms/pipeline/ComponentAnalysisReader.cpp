@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "tavri/Assert.h"
+#include "tavri/ms/ComponentAnalysis.h"
+#include "tavri/ms/Normalization.h"
 
 namespace tavri::ms::pipeline {
 

@@ -3,13 +3,16 @@
 #include <memory>
 
 #include "tavri/Callback.h"
-#include "tavri/ms/ComponentAnalysis.h"
 #include "tavri/ms/MzRange.h"
-#include "tavri/ms/Normalization.h"
 #include "tavri/ms/pipeline/InputPort.h"
 #include "tavri/ms/pipeline/IntervalProcessingMode.h"
 #include "tavri/ms/pipeline/OutputPort.h"
 #include "tavri/ms/pipeline/PipelineItem.h"
+
+namespace tavri::ms {
+class ComponentAnalysis;
+class Normalization;
+}  // namespace tavri::ms
 
 namespace tavri::ms::pipeline {
 

@@ -4,6 +4,8 @@
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/SamplePositions.h"
+#include "tavri/ms/SpectraGroup.h"
+#include "tavri/ms/ThresholdMzRange.h"
 #include "tavri/ms/pipeline/countPeaksPerBin.h"
 
 namespace tavri::ms::pipeline {

@@ -4,13 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/SpotList.h"
 #include "tavri/ms/StorageObject.h"
-#include "tavri/ms/ThresholdMzRange.h"
 #include "tavri/ms/pipeline/InputPort.h"
 #include "tavri/ms/pipeline/OutputPort.h"
 #include "tavri/ms/pipeline/PipelineItem.h"
+
+namespace tavri::ms {
+class SpectraGroup;
+class ThresholdMzRange;
+}  // namespace tavri::ms
 
 namespace tavri::ms::pipeline {
 

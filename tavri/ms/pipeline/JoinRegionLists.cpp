@@ -1,5 +1,7 @@
 #include "tavri/ms/pipeline/JoinRegionLists.h"
 
+#include "tavri/ms/AbstractRegion.h"
+
 namespace tavri::ms::pipeline {
 
 JoinRegionLists::JoinRegionLists() { registerInput(groupsInput_, 1, ""); }

@@ -1,5 +1,7 @@
 #include "tavri/ms/pipeline/JoinStorageObjectLists.h"
 
+#include "tavri/ms/StorageObject.h"
+
 namespace tavri::ms::pipeline {
 
 JoinStorageObjectLists::JoinStorageObjectLists() {

@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "tavri/Callback.h"
-#include "tavri/ms/StorageObject.h"
 #include "tavri/ms/pipeline/InputPort.h"
 #include "tavri/ms/pipeline/OutputPort.h"
 #include "tavri/ms/pipeline/PipelineItem.h"
+
+namespace tavri::ms {
+class StorageObject;
+}  // namespace tavri::ms
 
 namespace tavri::ms::pipeline {
 

@@ -1,6 +1,7 @@
 #include "tavri/ms/pipeline/MetaInformationTagger.h"
 
 #include "tavri/Assert.h"
+#include "tavri/ms/StorageObject.h"
 
 namespace tavri::ms::pipeline {
 

@@ -5,9 +5,12 @@
 
 #include "tavri/Callback.h"
 #include "tavri/ms/MetaInformation.h"
-#include "tavri/ms/StorageObject.h"
 #include "tavri/ms/pipeline/InputPort.h"
 #include "tavri/ms/pipeline/PipelineItem.h"
+
+namespace tavri::ms {
+class StorageObject;
+}  // namespace tavri::ms
 
 namespace tavri::ms::pipeline {
 

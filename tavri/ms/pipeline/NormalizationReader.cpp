@@ -1,5 +1,7 @@
 #include "tavri/ms/pipeline/NormalizationReader.h"
 
+#include "tavri/ms/Normalization.h"
+
 namespace tavri::ms::pipeline {
 
 NormalizationReader::NormalizationReader() { registerInput(normalizationInput_, 1, ""); }

@@ -3,10 +3,13 @@
 #include <memory>
 
 #include "tavri/Callback.h"
-#include "tavri/ms/Normalization.h"
 #include "tavri/ms/pipeline/InputPort.h"
 #include "tavri/ms/pipeline/OutputPort.h"
 #include "tavri/ms/pipeline/PipelineItem.h"
+
+namespace tavri::ms {
+class Normalization;
+}  // namespace tavri::ms
 
 namespace tavri::ms::pipeline {
 

@@ -4,6 +4,7 @@
 #include <boost/numeric/ublas/matrix_proxy.hpp>
 
 #include "tavri/Assert.h"
+#include "tavri/ms/pipeline/AbstractSpectraIterator.h"
 
 namespace tavri::ms::pipeline {
 

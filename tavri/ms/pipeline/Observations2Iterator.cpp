@@ -1,5 +1,6 @@
 #include "tavri/ms/pipeline/Observations2Iterator.h"
 
+#include "tavri/ms/pipeline/AbstractSpectraIterator.h"
 #include "tavri/ms/pipeline/ObservationsIterator.h"
 #include "tavri/ms/pipeline/pushClone.h"
 

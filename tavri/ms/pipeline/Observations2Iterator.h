@@ -4,10 +4,13 @@
 
 #include "tavri/Callback.h"
 #include "tavri/math/SampleMatrix.h"
-#include "tavri/ms/pipeline/AbstractSpectraIterator.h"
 #include "tavri/ms/pipeline/InputPort.h"
 #include "tavri/ms/pipeline/OutputPort.h"
 #include "tavri/ms/pipeline/PipelineItem.h"
+
+namespace tavri::ms::pipeline {
+class AbstractSpectraIterator;
+}  // namespace tavri::ms::pipeline
 
 namespace tavri::ms::pipeline {
 

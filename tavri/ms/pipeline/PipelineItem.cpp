@@ -5,6 +5,9 @@
 
 #include <boost/core/demangle.hpp>
 
+#include "tavri/Callback.h"
+#include "tavri/ms/pipeline/AbstractInputPort.h"
+
 namespace tavri::ms::pipeline {
 
 void PipelineItem::registerInput(AbstractInputPort& port, int mandatory, const std::string& name) {

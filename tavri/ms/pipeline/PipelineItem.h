@@ -5,8 +5,13 @@
 #include <utility>
 #include <vector>
 
-#include "tavri/Callback.h"
-#include "tavri/ms/pipeline/AbstractInputPort.h"
+namespace tavri {
+class Callback;
+}  // namespace tavri
+
+namespace tavri::ms::pipeline {
+class AbstractInputPort;
+}  // namespace tavri::ms::pipeline
 
 namespace tavri::ms::pipeline {
 

@@ -1,6 +1,7 @@
 #include "tavri/ms/pipeline/Projection.h"
 
 #include "tavri/Assert.h"
+#include "tavri/ms/ComponentAnalysis.h"
 #include "tavri/ms/pipeline/pushClone.h"
 
 namespace tavri::ms::pipeline {

@@ -3,12 +3,15 @@
 #include <memory>
 
 #include "tavri/Callback.h"
-#include "tavri/ms/ComponentAnalysis.h"
 #include "tavri/ms/pipeline/AbstractSpectraIterator.h"
 #include "tavri/ms/pipeline/InputPort.h"
 #include "tavri/ms/pipeline/OutputPort.h"
 #include "tavri/ms/pipeline/PipelineItem.h"
 #include "tavri/ms/pipeline/ProjectionSpectraIteratorProxy.h"
+
+namespace tavri::ms {
+class ComponentAnalysis;
+}  // namespace tavri::ms
 
 namespace tavri::ms::pipeline {
 

@@ -1,6 +1,7 @@
 #include "tavri/ms/pipeline/RegionListToSpotList.h"
 
 #include "tavri/Assert.h"
+#include "tavri/ms/AbstractRegion.h"
 
 namespace tavri::ms::pipeline {
 

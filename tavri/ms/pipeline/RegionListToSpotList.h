@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "tavri/Callback.h"
-#include "tavri/ms/AbstractRegion.h"
 #include "tavri/ms/SpotList.h"
 #include "tavri/ms/pipeline/InputPort.h"
 #include "tavri/ms/pipeline/OutputPort.h"
 #include "tavri/ms/pipeline/PipelineItem.h"
+
+namespace tavri::ms {
+class AbstractRegion;
+}  // namespace tavri::ms
 
 namespace tavri::ms::pipeline {
 

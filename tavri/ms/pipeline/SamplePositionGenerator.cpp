@@ -1,5 +1,7 @@
 #include "tavri/ms/pipeline/SamplePositionGenerator.h"
 
+#include <boost/numeric/ublas/vector.hpp>
+
 namespace tavri::ms::pipeline {
 
 SamplePositionGenerator::SamplePositionGenerator() { registerInput(intervalsInput_, 1, ""); }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <boost/numeric/interval.hpp>      // for the intervals
-#include <boost/numeric/ublas/vector.hpp>  // for the positions
+#include <boost/numeric/ublas/fwd.hpp>  // names the vector; its users include <boost/numeric/ublas/vector.hpp>
 
 #include <vector>
 

@@ -1,10 +1,16 @@
 #include "tavri/ms/pipeline/SpectraGroupReader.h"
 
 #include <algorithm>
+#include <boost/numeric/ublas/vector.hpp>
 #include <vector>
 
 #include "tavri/Assert.h"
+#include "tavri/ms/IStorage.h"
 #include "tavri/ms/MzIntervals.h"
+#include "tavri/ms/Normalization.h"
+#include "tavri/ms/SamplePositions.h"
+#include "tavri/ms/SpectraGroup.h"
+#include "tavri/ms/pipeline/AbstractSpectraIterator.h"
 #include "tavri/ms/pipeline/SpectraIterator.h"
 #include "tavri/ms/pipeline/pushClone.h"
 

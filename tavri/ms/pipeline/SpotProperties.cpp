@@ -5,6 +5,7 @@
 #include "tavri/Assert.h"
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/AttributeValueRegion.h"
+#include "tavri/ms/IStorage.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/SpotList.h"
 

@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "tavri/Callback.h"
-#include "tavri/ms/IStorage.h"
 #include "tavri/ms/pipeline/InputPort.h"
 #include "tavri/ms/pipeline/OutputPort.h"
 #include "tavri/ms/pipeline/PipelineItem.h"
+
+namespace tavri::ms {
+class IStorage;
+}  // namespace tavri::ms
 
 namespace tavri::ms::pipeline {
 

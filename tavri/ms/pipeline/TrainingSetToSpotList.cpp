@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "tavri/Assert.h"
+#include "tavri/ms/AbstractRegion.h"
 
 namespace tavri::ms::pipeline {
 

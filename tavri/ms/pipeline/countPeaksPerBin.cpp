@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "tavri/Callback.h"
+#include "tavri/ms/SpectraGroup.h"
+
 namespace tavri::ms::pipeline {
 
 std::optional<std::vector<double>> countPeaksPerBin(const SpectraGroup& spectraGroup, const SpotList& spots,

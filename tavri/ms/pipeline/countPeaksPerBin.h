@@ -4,9 +4,15 @@
 #include <optional>
 #include <vector>
 
-#include "tavri/Callback.h"
-#include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/SpotList.h"
+
+namespace tavri {
+class Callback;
+}  // namespace tavri
+
+namespace tavri::ms {
+class SpectraGroup;
+}  // namespace tavri::ms
 
 namespace tavri::ms::pipeline {
 

@@ -1,7 +1,12 @@
 #include "tavri/ms/pipeline/findpeaks/CommonMeanSpectrum.h"
 
+#include <boost/numeric/ublas/vector.hpp>
+
 #include "tavri/Assert.h"
 #include "tavri/ForwardCallback.h"
+#include "tavri/ms/AbstractRegion.h"
+#include "tavri/ms/Normalization.h"
+#include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/algorithms/calculateCommonMeanSpectrum.h"
 
 namespace tavri::ms::pipeline::findpeaks {

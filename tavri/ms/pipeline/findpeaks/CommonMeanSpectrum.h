@@ -1,17 +1,20 @@
 #pragma once
 
-#include <boost/numeric/ublas/vector.hpp>  // for the spectra
+#include <boost/numeric/ublas/fwd.hpp>  // names the vector; its users include <boost/numeric/ublas/vector.hpp>
 
 #include <memory>
 #include <vector>
 
 #include "tavri/Callback.h"
-#include "tavri/ms/AbstractRegion.h"
-#include "tavri/ms/Normalization.h"
-#include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/pipeline/InputPort.h"
 #include "tavri/ms/pipeline/OutputPort.h"
 #include "tavri/ms/pipeline/PipelineItem.h"
+
+namespace tavri::ms {
+class AbstractRegion;
+class Normalization;
+class SpectraGroup;
+}  // namespace tavri::ms
 
 namespace tavri::ms::pipeline::findpeaks {
 

@@ -1,10 +1,12 @@
 #include "tavri/ms/pipeline/findpeaks/EstimateSigma.h"
 
+#include <boost/numeric/ublas/vector.hpp>
 #include <iomanip>
 #include <locale>
 #include <sstream>
 
 #include "tavri/Assert.h"
+#include "tavri/ms/algorithms/IPeakSelection.h"
 #include "tavri/ms/algorithms/PeakSelectionOMP.h"
 #include "tavri/ms/algorithms/estimateSigma.h"
 

@@ -1,15 +1,18 @@
 #pragma once
 
-#include <boost/numeric/ublas/vector.hpp>  // for the spectrum
+#include <boost/numeric/ublas/fwd.hpp>  // names the vector; its users include <boost/numeric/ublas/vector.hpp>
 
 #include <memory>
 
 #include "tavri/Callback.h"
 #include "tavri/ms/MetaInformation.h"
-#include "tavri/ms/algorithms/IPeakSelection.h"
 #include "tavri/ms/pipeline/InputPort.h"
 #include "tavri/ms/pipeline/OutputPort.h"
 #include "tavri/ms/pipeline/PipelineItem.h"
+
+namespace tavri::ms::algorithms {
+class IPeakSelection;
+}  // namespace tavri::ms::algorithms
 
 namespace tavri::ms::pipeline::findpeaks {
 

@@ -1,5 +1,14 @@
 #include "tavri/ms/pipeline/findpeaks/FindPeaksIndividual.h"
 
+#include <boost/numeric/ublas/vector.hpp>
+
+#include "tavri/ms/AbstractRegion.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/MzRange.h"
+#include "tavri/ms/Normalization.h"
+#include "tavri/ms/SpectraGroup.h"
+#include "tavri/ms/StorageObject.h"
+#include "tavri/ms/algorithms/IPeakSelection.h"
 #include "tavri/ms/pipeline/RegionListToSpotList.h"
 #include "tavri/ms/pipeline/SpectraGroupReader.h"
 #include "tavri/ms/pipeline/connectPorts.h"

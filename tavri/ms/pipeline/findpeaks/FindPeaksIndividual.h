@@ -1,23 +1,29 @@
 #pragma once
 
-#include <boost/numeric/ublas/vector.hpp>  // for the peak histogram
+#include <boost/numeric/ublas/fwd.hpp>  // names the vector; its users include <boost/numeric/ublas/vector.hpp>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "tavri/ms/AbstractRegion.h"
-#include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
-#include "tavri/ms/MzRange.h"
-#include "tavri/ms/Normalization.h"
-#include "tavri/ms/SpectraGroup.h"
-#include "tavri/ms/StorageObject.h"
-#include "tavri/ms/algorithms/IPeakSelection.h"
 #include "tavri/ms/pipeline/InputPort.h"
 #include "tavri/ms/pipeline/OutputPort.h"
 #include "tavri/ms/pipeline/Pipeline.h"
+
+namespace tavri::ms {
+class AbstractRegion;
+class IStorage;
+class MzRange;
+class Normalization;
+class SpectraGroup;
+class StorageObject;
+}  // namespace tavri::ms
+
+namespace tavri::ms::algorithms {
+class IPeakSelection;
+}  // namespace tavri::ms::algorithms
 
 namespace tavri::ms::pipeline::findpeaks {
 

@@ -2,6 +2,12 @@
 
 #include <boost/numeric/ublas/vector.hpp>
 
+#include "tavri/ms/AbstractRegion.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/Normalization.h"
+#include "tavri/ms/PeakList.h"
+#include "tavri/ms/SpectraGroup.h"
+#include "tavri/ms/algorithms/IPeakSelection.h"
 #include "tavri/ms/pipeline/If.h"
 #include "tavri/ms/pipeline/connectPorts.h"
 #include "tavri/ms/pipeline/findpeaks/CommonMeanSpectrum.h"

@@ -4,18 +4,24 @@
 #include <string>
 #include <vector>
 
-#include "tavri/ms/AbstractRegion.h"
-#include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
-#include "tavri/ms/Normalization.h"
-#include "tavri/ms/PeakList.h"
-#include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/StorageObject.h"
-#include "tavri/ms/algorithms/IPeakSelection.h"
 #include "tavri/ms/pipeline/InputPort.h"
 #include "tavri/ms/pipeline/MeanSpectraIterator.h"
 #include "tavri/ms/pipeline/OutputPort.h"
 #include "tavri/ms/pipeline/Pipeline.h"
+
+namespace tavri::ms {
+class AbstractRegion;
+class IStorage;
+class Normalization;
+class PeakList;
+class SpectraGroup;
+}  // namespace tavri::ms
+
+namespace tavri::ms::algorithms {
+class IPeakSelection;
+}  // namespace tavri::ms::algorithms
 
 namespace tavri::ms::pipeline::findpeaks {
 

@@ -1,8 +1,13 @@
 #include "tavri/ms/pipeline/findpeaks/MeanSpectraReader.h"
 
 #include <algorithm>
+#include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/Assert.h"
+#include "tavri/ms/AbstractRegion.h"
+#include "tavri/ms/Normalization.h"
+#include "tavri/ms/SamplePositions.h"
+#include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/pipeline/pushClone.h"
 
 namespace tavri::ms::pipeline::findpeaks {

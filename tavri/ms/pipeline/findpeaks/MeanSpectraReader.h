@@ -1,22 +1,25 @@
 #pragma once
 
-#include <boost/numeric/ublas/vector.hpp>  // for the m/z values
+#include <boost/numeric/ublas/fwd.hpp>  // names the vector; its users include <boost/numeric/ublas/vector.hpp>
 
 #include <memory>
 #include <vector>
 
 #include "tavri/Callback.h"
-#include "tavri/ms/AbstractRegion.h"
 #include "tavri/ms/MzRange.h"
-#include "tavri/ms/Normalization.h"
-#include "tavri/ms/SamplePositions.h"
-#include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/pipeline/AbstractSpectraIterator.h"
 #include "tavri/ms/pipeline/InputPort.h"
 #include "tavri/ms/pipeline/IntervalProcessingMode.h"
 #include "tavri/ms/pipeline/MeanSpectraIterator.h"
 #include "tavri/ms/pipeline/OutputPort.h"
 #include "tavri/ms/pipeline/PipelineItem.h"
+
+namespace tavri::ms {
+class AbstractRegion;
+class Normalization;
+class SamplePositions;
+class SpectraGroup;
+}  // namespace tavri::ms
 
 namespace tavri::ms::pipeline::findpeaks {
 

@@ -1,10 +1,16 @@
 #include "tavri/ms/pipeline/findpeaks/MzRangeWriter.h"
 
 #include <algorithm>
+#include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/Assert.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/MzRange.h"
 #include "tavri/ms/ObjectName.h"
+#include "tavri/ms/SamplePositions.h"
+#include "tavri/ms/StorageObject.h"
 #include "tavri/ms/ThresholdMzRange.h"
+#include "tavri/ms/algorithms/IPeakSelection.h"
 #include "tavri/ms/algorithms/PeakSelectionSNR.h"
 
 namespace tavri::ms::pipeline::findpeaks {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <boost/numeric/ublas/vector.hpp>  // for the histogram
+#include <boost/numeric/ublas/fwd.hpp>  // names the vector; its users include <boost/numeric/ublas/vector.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -8,16 +8,22 @@
 #include <vector>
 
 #include "tavri/Callback.h"
-#include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
-#include "tavri/ms/MzRange.h"
-#include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/SpotList.h"
-#include "tavri/ms/StorageObject.h"
-#include "tavri/ms/algorithms/IPeakSelection.h"
 #include "tavri/ms/pipeline/InputPort.h"
 #include "tavri/ms/pipeline/OutputPort.h"
 #include "tavri/ms/pipeline/PipelineItem.h"
+
+namespace tavri::ms {
+class IStorage;
+class MzRange;
+class SamplePositions;
+class StorageObject;
+}  // namespace tavri::ms
+
+namespace tavri::ms::algorithms {
+class IPeakSelection;
+}  // namespace tavri::ms::algorithms
 
 namespace tavri::ms::pipeline::findpeaks {
 

@@ -1,8 +1,12 @@
 #include "tavri/ms/pipeline/findpeaks/PeakListWriter.h"
 
 #include "tavri/Assert.h"
+#include "tavri/ms/IStorage.h"
 #include "tavri/ms/ObjectName.h"
+#include "tavri/ms/PeakList.h"
 #include "tavri/ms/SamplePositions.h"
+#include "tavri/ms/SpectraGroup.h"
+#include "tavri/ms/StorageObject.h"
 
 namespace tavri::ms::pipeline::findpeaks {
 

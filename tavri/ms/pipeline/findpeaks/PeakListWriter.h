@@ -7,14 +7,17 @@
 #include <vector>
 
 #include "tavri/Callback.h"
-#include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
-#include "tavri/ms/PeakList.h"
-#include "tavri/ms/SpectraGroup.h"
-#include "tavri/ms/StorageObject.h"
 #include "tavri/ms/pipeline/InputPort.h"
 #include "tavri/ms/pipeline/OutputPort.h"
 #include "tavri/ms/pipeline/PipelineItem.h"
+
+namespace tavri::ms {
+class IStorage;
+class PeakList;
+class SpectraGroup;
+class StorageObject;
+}  // namespace tavri::ms
 
 namespace tavri::ms::pipeline::findpeaks {
 

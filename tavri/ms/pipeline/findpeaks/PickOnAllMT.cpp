@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <boost/numeric/ublas/vector.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -12,6 +13,8 @@
 #include <utility>
 
 #include "tavri/Assert.h"
+#include "tavri/ms/pipeline/AbstractSpectraIterator.h"
+#include "tavri/ms/pipeline/findpeaks/PickOnAllMTWorker.h"
 
 namespace tavri::ms::pipeline::findpeaks {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <boost/numeric/ublas/vector.hpp>  // for the histogram
+#include <boost/numeric/ublas/fwd.hpp>  // names the vector; its users include <boost/numeric/ublas/vector.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,13 +11,17 @@
 
 #include "tavri/Callback.h"
 #include "tavri/ms/algorithms/IPeakSelection.h"
-#include "tavri/ms/pipeline/AbstractSpectraIterator.h"
 #include "tavri/ms/pipeline/InputPort.h"
 #include "tavri/ms/pipeline/OutputPort.h"
 #include "tavri/ms/pipeline/PipelineItem.h"
-#include "tavri/ms/pipeline/findpeaks/PickOnAllMTWorker.h"
+
+namespace tavri::ms::pipeline {
+class AbstractSpectraIterator;
+}  // namespace tavri::ms::pipeline
 
 namespace tavri::ms::pipeline::findpeaks {
+
+class PickOnAllMTWorker;
 
 /// Counts, for every bin, in how many of every Stride-th spectrum of an iterator the peak
 /// selection picked that bin: the peak histogram. One producer reads the spectra into a

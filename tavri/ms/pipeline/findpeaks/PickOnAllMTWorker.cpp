@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tavri/ForwardCallback.h"
+#include "tavri/ms/algorithms/IPeakSelection.h"
 
 namespace tavri::ms::pipeline::findpeaks {
 

@@ -6,7 +6,10 @@
 #include <memory>
 
 #include "tavri/Callback.h"
-#include "tavri/ms/algorithms/IPeakSelection.h"
+
+namespace tavri::ms::algorithms {
+class IPeakSelection;
+}  // namespace tavri::ms::algorithms
 
 namespace tavri::ms::pipeline::findpeaks {
 

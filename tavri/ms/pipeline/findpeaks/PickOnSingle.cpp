@@ -1,7 +1,10 @@
 #include "tavri/ms/pipeline/findpeaks/PickOnSingle.h"
 
+#include <boost/numeric/ublas/vector.hpp>
+
 #include "tavri/Assert.h"
 #include "tavri/ForwardCallback.h"
+#include "tavri/ms/algorithms/IPeakSelection.h"
 
 namespace tavri::ms::pipeline::findpeaks {
 
