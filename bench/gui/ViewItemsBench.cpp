@@ -4,6 +4,10 @@
 // 50 ms) and a colour-map change, which only refreshes its lookup table (aim: below 5 ms).
 // No reference: the aims are the program's own budget.
 //   build/bench/tavri_gui_bench --benchmark_filter='SpotImages|MzViewItem|ViewDataCache'
+// A segmentation of 20 classes over 10^5 spots on three registered sections: the labels view
+// item's rebuild, its 2-D images and its 3-D surfaces (one per class and section) built at
+// once, against the 2-D images alone, and a hidden class, which only refreshes the table.
+//   build/bench/tavri_gui_bench --benchmark_filter=LabelsViewItem
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -17,16 +21,21 @@
 
 #include "bench/BenchEnvironment.h"
 #include "bench/ResidentMemory.h"
+#include "src/Model/LabelsModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
+#include "src/ViewManager/ViewItems/LabelsViewItem.h"
 #include "src/ViewManager/ViewItems/MzViewItem.h"
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
 #include "src/ViewManager/ViewItems/buildSpotImages.h"
 #include "src/VtkExtensions/vtkExtendedImageData.h"
 #include "tavri/ms/IStorage.h"
+#include "tavri/ms/ObjectName.h"
 #include "tavri/ms/Region.h"
+#include "tavri/ms/RegistrationSection.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
+#include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 #include "tests/tavri/ms/storage/hdf5/TestProject.h"
 
 namespace {
@@ -35,17 +44,34 @@ constexpr std::uint64_t kViewBenchWidth = 400;
 constexpr std::uint64_t kViewBenchHeight = 250;
 constexpr std::uint64_t kViewBenchSpots = kViewBenchWidth * kViewBenchHeight;
 
-// A project of 10^5 spots on one raster, shown by the central model; the file goes with it.
+constexpr std::uint64_t kViewBenchSections = 3;
+constexpr std::uint64_t kViewBenchClasses = 20;
+
+// A project of 10^5 spots on one raster, or on three rasters (bands of rows) each a section of
+// a 3-D registration, shown by the central model; the file goes with it.
 class ViewBenchProject {
 public:
-  ViewBenchProject() {
+  explicit ViewBenchProject(bool sections = false) {
     if (QApplication::instance() == nullptr) application_ = std::make_unique<QApplication>(argc_, argv_);
     std::string pattern = (tavri::bench::benchFolder() / "tavri-view-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     folder_ = pattern;
-    const std::string file =
-        tavri::test::TestProject((folder_ / "view.tvl").string()).spots(kViewBenchWidth, kViewBenchHeight).bins(1).write();
-    model_.setStorage(tavri::ms::storage::hdf5::HDF5Storage::open(file));
+    const std::string file = (folder_ / "view.tvl").string();
+    if (sections) {
+      // Each band of rows its own raster, its first row at pixel row 0.
+      std::vector<tavri::test::SpotPlace> places(kViewBenchSpots);
+      for (std::uint64_t spot = 0; spot < kViewBenchSpots; ++spot) {
+        const std::uint64_t raster = section(spot);
+        const std::uint64_t firstRow = (raster * kViewBenchHeight + kViewBenchSections - 1) / kViewBenchSections;
+        places[spot] = {raster, spot % kViewBenchWidth, spot / kViewBenchWidth - firstRow};
+      }
+      model_.setStorage(tavri::test::buildProjectAt(file, {100}, std::vector<std::vector<float>>(kViewBenchSpots, {1}),
+                                                    places, std::vector<tavri::ms::TransformMatrix>(kViewBenchSections)));
+      addSections();
+    } else {
+      model_.setStorage(tavri::ms::storage::hdf5::HDF5Storage::open(
+          tavri::test::TestProject(file).spots(kViewBenchWidth, kViewBenchHeight).bins(1).write()));
+    }
     model_.getSpectraGroupModel().setSpectraGroup(model_.getStorage()->getSpectraGroups());
     spots_ = model_.getStorage()->getRootRegion()->getSpots().toVector();
     values_.resize(spots_.size());
@@ -56,6 +82,28 @@ public:
     model_.setStorage(nullptr);
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
+  }
+
+  static std::uint64_t section(std::uint64_t spot) {
+    return (spot / kViewBenchWidth) * kViewBenchSections / kViewBenchHeight;
+  }
+
+  // Sections 10 µm apart, and labels of 20 classes in bands of columns, so that every section
+  // holds every class.
+  void addSections() {
+    auto storage = model_.getStorage();
+    std::vector<tavri::ms::RegistrationSection> parts(kViewBenchSections);
+    std::vector<std::uint64_t> spots(kViewBenchSpots);
+    std::vector<std::uint64_t> classes(kViewBenchSpots);
+    for (std::uint64_t spot = 0; spot < kViewBenchSpots; ++spot) {
+      parts[section(spot)].spots.push_back(spot);
+      spots[spot] = spot;
+      classes[spot] = (spot % kViewBenchWidth) * kViewBenchClasses / kViewBenchWidth;
+    }
+    for (std::uint64_t s = 0; s < kViewBenchSections; ++s) parts[s].transform(2, 3) = 10.0 * static_cast<double>(s);
+    storage->addRegistration(parts, tavri::ms::ObjectName("3D"));
+    model_.updateRegistrations();
+    model_.getLabelsModel().setLabels(storage->addLabels(tavri::ms::ObjectName("Segmentation"), classes, spots));
   }
 
   TavriLabModel& model() { return model_; }
@@ -143,5 +191,37 @@ void MzViewItemColourMapChange(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kViewBenchSpots));
 }
 BENCHMARK(MzViewItemColourMapChange)->Unit(benchmark::kMillisecond);
+
+// A new segmentation with the raster geometry cached: the 2-D images and, on their own
+// thread at the same time, the 3-D surfaces of every class on every section (60 with 20
+// classes), or the 2-D images alone.
+void LabelsViewItemRebuild(benchmark::State& state) {
+  const bool threeD = state.range(0) != 0;
+  ViewBenchProject project(true);
+  LabelsViewItem item(&project.model().getLabelsModel(), threeD, &project.model());
+  const std::size_t surfaces = item.getProps(AbstractViewItem::THREE_D).props.size();
+  if (item.getProps(AbstractViewItem::STACK).props.size() != kViewBenchSections) {
+    state.SkipWithError("no image per section");
+  }
+  if (threeD && surfaces != kViewBenchSections * kViewBenchClasses) state.SkipWithError("a surface is missing");
+  for (auto _ : state) item.onLabelsChanged();
+  state.counters["surfaces"] = static_cast<double>(surfaces);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kViewBenchSpots));
+}
+BENCHMARK(LabelsViewItemRebuild)->ArgName("threeD")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Hiding a class and showing it again: the table, the colour mappers and the surfaces' mappers
+// are refreshed and the surfaces shown or hidden; no geometry is built.
+void LabelsViewItemHideClass(benchmark::State& state) {
+  ViewBenchProject project(true);
+  LabelsViewItem item(&project.model().getLabelsModel(), true, &project.model());
+  auto& labels = project.model().getLabelsModel();
+  for (auto _ : state) {
+    labels.hide(7);
+    labels.clearHidden();
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(LabelsViewItemHideClass)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,40 +1,22 @@
 #include "src/ViewManager/ViewItems/MzViewItem.h"
 
 #include <vtkActor.h>
-#include <vtkAlgorithmOutput.h>
 #include <vtkAppendPolyData.h>
-#include <vtkCellData.h>
-#include <vtkCleanPolyData.h>
-#include <vtkClipPolyData.h>
 #include <vtkColorTransferFunction.h>
-#include <vtkCutter.h>
 #include <vtkDataObject.h>
 #include <vtkDataSetAttributes.h>
-#include <vtkExtractGeometry.h>
-#include <vtkGaussianSplatter.h>
-#include <vtkGeometryFilter.h>
 #include <vtkImageActor.h>
 #include <vtkImageData.h>
 #include <vtkImageMapToColors.h>
-#include <vtkImageWrapPad.h>
 #include <vtkLookupTable.h>
-#include <vtkMatrix4x4.h>
 #include <vtkPiecewiseFunction.h>
 #include <vtkPlane.h>
-#include <vtkPointData.h>
-#include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
-#include <vtkProperty.h>
-#include <vtkSmartVolumeMapper.h>
 #include <vtkTextActor3D.h>
 #include <vtkTextProperty.h>
 #include <vtkThreshold.h>
-#include <vtkThresholdPoints.h>
-#include <vtkTransform.h>
 #include <vtkTransformFilter.h>
-#include <vtkTransformPolyDataFilter.h>
 #include <vtkUnstructuredGrid.h>
-#include <vtkVolume.h>
 #include <vtkVolumeProperty.h>
 
 #include <algorithm>
@@ -43,7 +25,7 @@
 
 #include "Common/MzIntervalDisplay.h"
 #include "src/Model/TavriLabModel.h"
-#include "src/ViewManager/ViewItems/DenoisingFilter.h"
+#include "src/ViewManager/ViewItems/ViewItemPipelines.h"
 #include "src/ViewManager/ViewItems/buildSpotImages.h"
 #include "src/VtkExtensions/vtkExtendedImageData.h"
 #include "tavri/ms/IStorage.h"
@@ -56,11 +38,6 @@ const tavri::utils::Logger mzViewItemLog("MzViewImage");
 
 constexpr double mzViewItemNoFill = std::numeric_limits<double>::lowest();
 
-// The pixels without a spot: grey, fully transparent.
-void mzViewItemTransparentEntry(vtkLookupTable* table, vtkIdType index) {
-  table->SetTableValue(index, 128.0 / 255.0, 128.0 / 255.0, 128.0 / 255.0, 0.0);
-}
-
 // The images of the root region's spots for the registration; none without a project, root
 // region or registration.
 std::vector<vtkSmartPointer<vtkExtendedImageData>> mzViewItemImages(
@@ -71,29 +48,6 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> mzViewItemImages(
   if (!root) return {};
   return buildSpotImages(std::vector<double>(intensities.begin(), intensities.end()), root->getSpots().toVector(),
                          registration, mzViewItemNoFill);
-}
-
-// The image itself, or its median-denoised copy when the kernel is larger than 1.
-vtkSmartPointer<vtkImageData> mzViewItemDenoised(vtkExtendedImageData* image, int kernel, double background) {
-  if (kernel == 1) return image;
-  DenoisingFilter filter(kernel, kernel, 1, background);
-  filter.fillHoles(image);
-  return filter.smooth();
-}
-
-// Colours the surface through the item's table over the table's own range.
-vtkSmartPointer<vtkPolyDataMapper> mzViewItemMapper(vtkAlgorithmOutput* input, vtkLookupTable* table, bool cellScalars) {
-  auto mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
-  mapper->SetInputConnection(input);
-  if (cellScalars) {
-    mapper->SetScalarModeToUseCellData();
-  } else {
-    mapper->SetScalarModeToUsePointData();
-  }
-  mapper->ScalarVisibilityOn();
-  mapper->SetLookupTable(table);
-  mapper->UseLookupTableScalarRangeOn();
-  return mapper;
 }
 
 }  // namespace
@@ -180,17 +134,11 @@ void MzViewItem::build2D() {
   if (images.empty()) mzViewItemLog.warning() << "No image to draw: the project has no spots on the initial registration";
   for (const auto& image : images) {
     auto mapper = vtkSmartPointer<vtkImageMapToColors>::New();
-    mapper->SetInputData(mzViewItemDenoised(image, kernelSize_, intensityRange_.lower()));
+    mapper->SetInputData(ViewItemPipelines::denoised(image, kernelSize_, intensityRange_.lower()));
     mapper->SetLookupTable(lookupTable_);
     mapper->Update();
     colorMappers_.push_back(mapper);
-    for (PropGroup* group : {&stackProps_, &tileProps_}) {
-      auto actor = vtkSmartPointer<vtkImageActor>::New();
-      actor->SetInputData(mapper->GetOutput());
-      actor->SetInterpolate(interpolate_);
-      actor->SetUserMatrix(image->GetMatrix());
-      group->add(actor);
-    }
+    for (PropGroup* group : {&stackProps_, &tileProps_}) group->add(ViewItemPipelines::imageActor(mapper, image, interpolate_));
   }
 }
 
@@ -223,22 +171,8 @@ PropGroup MzViewItem::buildVoxels() {
   const auto& intensities = image_->getIntensities();
   if (intensities.empty()) return result;
   for (const auto& image : mzViewItemImages(model_, intensities, model_->getRegistration())) {
-    const auto denoised = mzViewItemDenoised(image, kernelSize_, intensityRange_.lower());
-    int extent[6];
-    denoised->GetExtent(extent);
-    auto pad = vtkSmartPointer<vtkImageWrapPad>::New();
-    pad->SetInputData(denoised);
-    pad->SetOutputWholeExtent(extent[0], extent[1] + 1, extent[2], extent[3] + 1, extent[4], extent[5] + 1);
-    pad->Update();
-    // One cell per pixel, centred on it.
-    auto cells = vtkSmartPointer<vtkImageData>::New();
-    cells->ShallowCopy(pad->GetOutput());
-    cells->SetOrigin(-0.5, -0.5, -0.5);
-    cells->GetCellData()->SetScalars(denoised->GetPointData()->GetScalars());
-
-    auto transform = vtkSmartPointer<vtkTransformFilter>::New();
-    transform->SetInputData(cells);
-    transform->SetTransform(image->GetTransform());
+    const auto denoised = ViewItemPipelines::denoised(image, kernelSize_, intensityRange_.lower());
+    const auto transform = ViewItemPipelines::voxelCells(image, denoised);
 
     auto threshold = vtkSmartPointer<vtkThreshold>::New();
     threshold->SetInputConnection(transform->GetOutputPort());
@@ -249,31 +183,11 @@ PropGroup MzViewItem::buildVoxels() {
     threshold->SetThresholdFunction(vtkThreshold::THRESHOLD_BETWEEN);
     thresholds_.push_back(threshold);
 
-    auto geometry = vtkSmartPointer<vtkGeometryFilter>::New();
-    geometry->MergingOn();
-    if (clipMode_ == 1 || clipMode_ == 2) {
-      auto extract = vtkSmartPointer<vtkExtractGeometry>::New();
-      extract->SetInputConnection(threshold->GetOutputPort());
-      extract->SetImplicitFunction(clippingPlane_);
-      extract->SetExtractInside(clipMode_ == 2);
-      if (clipMode_ == 2) {
-        extract->ExtractBoundaryCellsOn();
-        extract->ExtractOnlyBoundaryCellsOn();
-      }
-      geometry->SetInputConnection(extract->GetOutputPort());
-    } else {
-      geometry->SetInputConnection(threshold->GetOutputPort());
-    }
-
-    auto mapper = mzViewItemMapper(geometry->GetOutputPort(), lookupTable_, true);
-    mapper->Update();
-    auto actor = vtkSmartPointer<vtkActor>::New();
-    actor->SetMapper(mapper);
-    actor->GetProperty()->BackfaceCullingOff();
-    actor->GetProperty()->FrontfaceCullingOff();
-    result.add(actor);
-    sliceActors_[threshold] = actor;
-    threeDMappers_.push_back(mapper);
+    const auto surface =
+        ViewItemPipelines::surface(threshold->GetOutputPort(), clipMode_, clippingPlane_, lookupTable_);
+    result.add(surface.actor);
+    sliceActors_[threshold] = surface.actor;
+    threeDMappers_.push_back(surface.mapper);
   }
   return result;
 }
@@ -284,83 +198,17 @@ PropGroup MzViewItem::buildVolume() {
   PropGroup result;
   const auto& intensities = image_->getIntensities();
   if (intensities.empty()) return result;
-  auto append = vtkSmartPointer<vtkAppendPolyData>::New();
   double unitDistance = 0;
-  for (const auto& image : mzViewItemImages(model_, intensities, model_->getRegistration())) {
-    auto geometry = vtkSmartPointer<vtkGeometryFilter>::New();
-    geometry->SetInputData(mzViewItemDenoised(image, kernelSize_, intensityRange_.lower()));
-    auto points = vtkSmartPointer<vtkThresholdPoints>::New();
-    points->SetInputConnection(geometry->GetOutputPort());
-    points->ThresholdBetween(intensityRange_.lower(), intensityRange_.upper());
-    auto transform = vtkSmartPointer<vtkTransformPolyDataFilter>::New();
-    transform->SetInputConnection(points->GetOutputPort());
-    transform->SetTransform(image->GetTransform());
-    transform->Update();
-    append->AddInputData(transform->GetOutput());
-    unitDistance = std::max(unitDistance, image->GetMatrix()->GetElement(0, 0));
-  }
-  if (append->GetNumberOfInputConnections(0) == 0) return result;
-
-  const double lo = intensityRange_.lower();
-  const double hi = intensityRange_.upper();
-  auto clean = vtkSmartPointer<vtkCleanPolyData>::New();
-  clean->SetInputConnection(append->GetOutputPort());
-  auto splatter = vtkSmartPointer<vtkGaussianSplatter>::New();
-  splatter->SetRadius(0.04);
-  splatter->SetScaleFactor(1);
-  splatter->SetExponentFactor(-10);
-  splatter->SetSampleDimensions(50, 50, 50);
-  splatter->SetAccumulationModeToMax();
-  splatter->ScalarWarpingOn();
-  splatter->CappingOn();
-  splatter->SetCapValue(lo - (hi - lo));
-  splatter->SetNullValue(lo - (hi - lo));
-  if (clipMode_ == 1) {
-    clean->Update();
-    double bounds[6];
-    clean->GetOutput()->GetBounds(bounds);
-    // The volume keeps its size when clipped.
-    for (int axis = 0; axis < 3; ++axis) {
-      const double margin = 0.05 * (bounds[2 * axis + 1] - bounds[2 * axis]);
-      bounds[2 * axis] -= margin;
-      bounds[2 * axis + 1] += margin;
-    }
-    auto clip = vtkSmartPointer<vtkClipPolyData>::New();
-    clip->SetInputConnection(clean->GetOutputPort());
-    clip->SetClipFunction(clippingPlane_);
-    splatter->SetInputConnection(clip->GetOutputPort());
-    splatter->SetModelBounds(bounds);
-  } else {
-    splatter->SetInputConnection(clean->GetOutputPort());
-  }
-
-  if (clipMode_ == 2) {
-    auto cutter = vtkSmartPointer<vtkCutter>::New();
-    cutter->SetInputConnection(splatter->GetOutputPort());
-    cutter->SetCutFunction(clippingPlane_);
-    auto mapper = mzViewItemMapper(cutter->GetOutputPort(), lookupTable_, false);
-    auto actor = vtkSmartPointer<vtkActor>::New();
-    actor->SetMapper(mapper);
-    actor->GetProperty()->ShadingOff();
-    result.add(actor);
-    threeDMappers_.push_back(mapper);
-    return result;
-  }
-  auto property = vtkSmartPointer<vtkVolumeProperty>::New();
-  property->SetColor(0, colorFunction_);
-  property->SetScalarOpacity(0, volumeOpacityFunction_);
-  property->ShadeOff();
-  property->SetInterpolationTypeToLinear();
-  property->SetScalarOpacityUnitDistance(0, unitDistance);
-  auto mapper = vtkSmartPointer<vtkSmartVolumeMapper>::New();
-  mapper->SetInputConnection(splatter->GetOutputPort());
-  mapper->SetBlendModeToComposite();
-  vtkObject::GlobalWarningDisplayOff();
-  auto volume = vtkSmartPointer<vtkVolume>::New();
-  volume->SetMapper(mapper);
-  volume->SetProperty(property);
-  result.add(volume);
-  volumeProperties_.push_back(property);
+  const auto append =
+      ViewItemPipelines::worldPoints(mzViewItemImages(model_, intensities, model_->getRegistration()), kernelSize_,
+                                     intensityRange_.lower(), intensityRange_.upper(), unitDistance);
+  if (!append) return result;
+  const auto volume = ViewItemPipelines::splatVolume(append->GetOutputPort(), intensityRange_.lower(),
+                                                     intensityRange_.upper(), clipMode_, clippingPlane_, colorFunction_,
+                                                     volumeOpacityFunction_, unitDistance, lookupTable_);
+  result.add(volume.prop);
+  if (volume.property) volumeProperties_.push_back(volume.property);
+  if (volume.cutMapper) threeDMappers_.push_back(volume.cutMapper);
   return result;
 }
 
@@ -382,21 +230,14 @@ void MzViewItem::updateLookupTable() {
   const float percent = transparency->getTransparency();
   translucent_ = displayMode_ == 1 || !(percent == 0) || transparency->isLinearTransparency();
   if (step != 0) {
-    lookupTable_->SetNumberOfTableValues(258);
-    mzViewItemTransparentEntry(lookupTable_, 0);
-    double rgb[3];
-    for (vtkIdType i = 1; i < 258; ++i) {
-      const double x = std::min(lo + static_cast<double>(i - 1) * step, hi);
-      colorFunction_->GetColor(x, rgb);
-      lookupTable_->SetTableValue(i, rgb[0], rgb[1], rgb[2], opacityFunction_->GetValue(x));
-    }
+    ViewItemPipelines::fillRamp(lookupTable_, colorFunction_, opacityFunction_, lo, hi, step);
   } else {
     lookupTable_->SetNumberOfTableValues(3);
-    mzViewItemTransparentEntry(lookupTable_, 0);
+    ViewItemPipelines::setTransparentEntry(lookupTable_, 0);
     double rgb[3];
     colorFunction_->GetColor(lo, rgb);
     lookupTable_->SetTableValue(1, rgb[0], rgb[1], rgb[2], opacityFunction_->GetValue(lo));
-    mzViewItemTransparentEntry(lookupTable_, 2);
+    ViewItemPipelines::setTransparentEntry(lookupTable_, 2);
     step = 0.1;
   }
   lookupTable_->SetTableRange(lo - step, hi + step);

@@ -1,19 +1,13 @@
 #include "src/ViewManager/ViewItems/MzViewItem.h"
 
 #include <QSignalSpy>
-#include <vtkCamera.h>
 #include <vtkColorTransferFunction.h>
 #include <vtkImageActor.h>
 #include <vtkImageData.h>
 #include <vtkLookupTable.h>
-#include <vtkPNGWriter.h>
 #include <vtkPlane.h>
-#include <vtkRenderWindow.h>
-#include <vtkRenderer.h>
 #include <vtkTextActor3D.h>
 #include <vtkTextProperty.h>
-#include <vtkUnsignedCharArray.h>
-#include <vtkWindowToImageFilter.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -32,6 +26,7 @@
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/RegistrationSection.h"
 #include "tavri/ms/SpectraGroup.h"
+#include "tests/src/ViewManager/ViewItems/ViewItemTesting.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -39,18 +34,8 @@
 namespace {
 
 using Interval = MzImageModel::Interval;
-
-std::array<double, 4> mzItemEntry(vtkLookupTable* table, vtkIdType index) {
-  std::array<double, 4> rgba{};
-  table->GetTableValue(index, rgba.data());
-  return rgba;
-}
-
-// The table keeps 8 bits per channel.
-testing::Matcher<std::array<double, 4>> mzItemNear(const std::array<double, 4>& expected) {
-  return testing::ElementsAre(testing::DoubleNear(expected[0], 0.5 / 255), testing::DoubleNear(expected[1], 0.5 / 255),
-                              testing::DoubleNear(expected[2], 0.5 / 255), testing::DoubleNear(expected[3], 0.5 / 255));
-}
+using tavri::test::entryNear;
+using tavri::test::tableEntry;
 
 std::array<double, 4> mzItemColour(vtkColorTransferFunction* function, double x, double alpha) {
   std::array<double, 4> rgba{};
@@ -120,12 +105,12 @@ TEST_F(MzViewItemTest, TableSpansTheScaleWithATransparentEntryBelowIt) {
   ASSERT_EQ(table->GetNumberOfTableValues(), 258);
   EXPECT_EQ(table->GetTableRange()[0], -1.0);
   EXPECT_EQ(table->GetTableRange()[1], 256.0);
-  EXPECT_EQ(mzItemEntry(table, 0)[3], 0.0);
+  EXPECT_EQ(tableEntry(table, 0)[3], 0.0);
   const auto colours = image.getColorMapModel()->getColorTransferFunction(Interval(0, 255));
-  EXPECT_THAT(mzItemEntry(table, 1), mzItemNear(mzItemColour(colours, 0, 1)));
-  EXPECT_THAT(mzItemEntry(table, 2), mzItemNear(mzItemColour(colours, 1, 1)));
-  EXPECT_THAT(mzItemEntry(table, 256), mzItemNear(mzItemColour(colours, 255, 1)));
-  EXPECT_THAT(mzItemEntry(table, 257), mzItemNear(mzItemColour(colours, 255, 1)));
+  EXPECT_THAT(tableEntry(table, 1), entryNear(mzItemColour(colours, 0, 1)));
+  EXPECT_THAT(tableEntry(table, 2), entryNear(mzItemColour(colours, 1, 1)));
+  EXPECT_THAT(tableEntry(table, 256), entryNear(mzItemColour(colours, 255, 1)));
+  EXPECT_THAT(tableEntry(table, 257), entryNear(mzItemColour(colours, 255, 1)));
   // The images' fill (one step below 0) and the data take their entries.
   EXPECT_EQ(table->GetIndex(-1), 0);
   EXPECT_EQ(table->GetIndex(0), 1);
@@ -162,9 +147,9 @@ TEST_F(MzViewItemTest, FlatImageGetsThreeEntries) {
   ASSERT_EQ(table->GetNumberOfTableValues(), 3);
   EXPECT_NEAR(table->GetTableRange()[0], 6.9, 1e-12);
   EXPECT_NEAR(table->GetTableRange()[1], 7.1, 1e-12);
-  EXPECT_EQ(mzItemEntry(table, 0)[3], 0.0);
-  EXPECT_EQ(mzItemEntry(table, 1)[3], 1.0);
-  EXPECT_EQ(mzItemEntry(table, 2)[3], 0.0);
+  EXPECT_EQ(tableEntry(table, 0)[3], 0.0);
+  EXPECT_EQ(tableEntry(table, 1)[3], 1.0);
+  EXPECT_EQ(tableEntry(table, 2)[3], 0.0);
 }
 
 TEST_F(MzViewItemTest, ValuesAboveTheScaleTakeItsTopColour) {
@@ -177,8 +162,8 @@ TEST_F(MzViewItemTest, ValuesAboveTheScaleTakeItsTopColour) {
   EXPECT_NEAR(table->GetTableRange()[1], 100 + 100.0 / 255, 1e-12);
   EXPECT_EQ(table->GetIndex(100.5), 257);
   EXPECT_EQ(table->GetIndex(1000), 257);
-  EXPECT_THAT(mzItemEntry(table, 257),
-              mzItemNear(mzItemColour(image.getColorMapModel()->getColorTransferFunction(Interval(0, 100)), 100, 1)));
+  EXPECT_THAT(tableEntry(table, 257),
+              entryNear(mzItemColour(image.getColorMapModel()->getColorTransferFunction(Interval(0, 100)), 100, 1)));
   EXPECT_EQ(shownColour(2 + 10, 2), shownColour(2 + 1, 2));  // 1000 looks like 100
   EXPECT_NE(shownColour(2 + 1, 2), shownColour(2 + 0, 2));
 }
@@ -283,52 +268,16 @@ TEST_F(MzViewItemTest, StackImageRendersItsSpotsInTheMapColoursOverTheBackground
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server (run under xvfb-run -a)";
   MzImageModel& image = open(mzItemRamp(16, 17), 4);  // 0 … 255 on 4 × 4 spots of 10 µm
   load(image);
-  vtkNew<vtkRenderer> renderer;
-  renderer->SetBackground(1, 1, 1);
-  item_->getProps(AbstractViewItem::STACK).addTo(renderer);
-  vtkNew<vtkRenderWindow> window;
-  window->SetOffScreenRendering(true);
-  window->AddRenderer(renderer);
-  window->SetSize(160, 160);
-  renderer->ResetCamera();
-  renderer->GetActiveCamera()->ParallelProjectionOn();
-  renderer->ResetCamera();
-  window->Render();
-
-  const auto colourAt = [&](double x, double y) {
-    renderer->SetWorldPoint(x, y, 0, 1);
-    renderer->WorldToDisplay();
-    const double* display = renderer->GetDisplayPoint();
-    const int px = static_cast<int>(display[0]);
-    const int py = static_cast<int>(display[1]);
-    vtkNew<vtkUnsignedCharArray> pixel;
-    window->GetPixelData(px, py, px, py, 0, pixel);
-    return std::array<int, 3>{pixel->GetValue(0), pixel->GetValue(1), pixel->GetValue(2)};
-  };
-  const auto expected = [&](double value) {
-    double rgb[3];
-    image.getColorMapModel()->getColorTransferFunction(Interval(0, 255))->GetColor(value, rgb);
-    return std::array<int, 3>{static_cast<int>(rgb[0] * 255), static_cast<int>(rgb[1] * 255),
-                              static_cast<int>(rgb[2] * 255)};
-  };
-  const auto near = [](const std::array<int, 3>& a, const std::array<int, 3>& b) {
-    for (int c = 0; c < 3; ++c) {
-      if (std::abs(a[c] - b[c]) > 8) return false;
-    }
-    return true;
-  };
+  tavri::test::OffscreenView view;
+  view.render(item_->getProps(AbstractViewItem::STACK));
+  const auto colours = image.getColorMapModel()->getColorTransferFunction(Interval(0, 255));
+  const auto expected = [&](double value) { return tavri::test::colourOf(colours, value); };
   // Spot k sits at world (10 · (k % 4), 10 · (k / 4)); the border without spots is background.
-  EXPECT_TRUE(near(colourAt(0, 0), expected(0)));
-  EXPECT_TRUE(near(colourAt(30, 30), expected(255)));
-  EXPECT_TRUE(near(colourAt(10, 20), expected(9 * 17)));
-  EXPECT_TRUE(near(colourAt(-19, -19), {255, 255, 255}));
-
-  vtkNew<vtkWindowToImageFilter> capture;
-  capture->SetInput(window);
-  vtkNew<vtkPNGWriter> writer;
-  writer->SetInputConnection(capture->GetOutputPort());
-  writer->SetFileName(TAVRI_VIEW_TEST_OUTPUT "/MzViewItemStack.png");
-  writer->Write();
+  EXPECT_TRUE(view.showsNear(0, 0, expected(0), 0));
+  EXPECT_TRUE(view.showsNear(30, 30, expected(255), 0));
+  EXPECT_TRUE(view.showsNear(10, 20, expected(9 * 17), 0));
+  EXPECT_TRUE(view.showsNear(-19, -19, {255, 255, 255}, 0));
+  view.save("MzViewItemStack.png");
 }
 
 }  // namespace
