@@ -8,9 +8,12 @@
 
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "src/Model/TavriLabModel.h"
+#include "src/ViewManager/ViewItems/ComponentAnalysisViewItem.h"
 #include "src/ViewManager/ViewItems/DenoiseableViewItem.h"
 #include "src/ViewManager/ViewItems/InterpolateableViewItem.h"
+#include "src/ViewManager/ViewItems/LabelsViewItem.h"
 #include "src/ViewManager/ViewItems/MzViewItem.h"
+#include "src/ViewManager/ViewItems/RegionViewItem.h"
 #include "src/ViewManager/ViewItems/RegisteredImageViewItem.h"
 #include "tavri/NoCallback.h"
 #include "tavri/utils/Logger.h"
@@ -37,6 +40,17 @@ void ItemManager::setModel(TavriLabModel* model) {
   connect(&mzImages, &ModelListBase::currentChanged, this, &ItemManager::onMzImageModelSelectionChanged);
   connect(&model_->getOpticalImageModel(), &OpticalImageModel::opticalImageChanged, this,
           &ItemManager::onOpticalImageChanged);
+  connect(&model_->getComponentAnalysisModel(), &ComponentAnalysisModel::componentAnalysisChanged, this,
+          &ItemManager::onComponentAnalysisChanged);
+  connect(&model_->getLabelsModel(), &LabelsModel::labelsChanged, this, &ItemManager::onLabelsChanged);
+  auto& regions = model_->getRegions();
+  connect(&regions, &ModelListBase::added, this, &ItemManager::onRegionModelAdded);
+  connect(&regions, &ModelListBase::beginBulkChangeSignal, this, &ItemManager::startBulkChange);
+  connect(&regions, &ModelListBase::endBulkChangeSignal, this, &ItemManager::stopBulkChange);
+  auto& previews = model_->getSelectedRegions();
+  connect(&previews, &ModelListBase::added, this, &ItemManager::onPreviewRegionModelAdded);
+  connect(&previews, &ModelListBase::beginBulkChangeSignal, this, &ItemManager::startBulkChange);
+  connect(&previews, &ModelListBase::endBulkChangeSignal, this, &ItemManager::stopBulkChange);
   connect(model_, &TavriLabModel::interpolationChanged, this, &ItemManager::onInterpolationChanged);
   for (std::size_t i = 0; i < mzImages.size(); ++i) onMzImageModelAdded(static_cast<int>(i));
 }
@@ -48,9 +62,12 @@ void ItemManager::addItem(std::unique_ptr<AbstractViewItem> item) {
   Q_EMIT itemAdded();
 }
 
-template <typename Predicate>
+template <typename Item, typename Predicate>
 bool ItemManager::removeFirst(Predicate predicate) {
-  const auto found = std::find_if(items_.begin(), items_.end(), [&](const auto& item) { return predicate(*item); });
+  const auto found = std::find_if(items_.begin(), items_.end(), [&](const auto& item) {
+    auto* typed = dynamic_cast<Item*>(item.get());
+    return typed != nullptr && predicate(*typed);
+  });
   if (found == items_.end()) return false;
   // Out of the list before it goes, so that nothing its destruction triggers finds it there.
   std::unique_ptr<AbstractViewItem> removed = std::move(*found);
@@ -70,9 +87,8 @@ int ItemManager::countDenoiseableItems() const {
 }
 
 bool ItemManager::hasRegisteredImageItem() const {
-  return std::any_of(items_.begin(), items_.end(), [](const auto& item) {
-    return dynamic_cast<RegisteredImageViewItem*>(item.get()) != nullptr;
-  });
+  return std::any_of(items_.begin(), items_.end(),
+                     [](const auto& item) { return dynamic_cast<RegisteredImageViewItem*>(item.get()) != nullptr; });
 }
 
 void ItemManager::setDenoising(const QString& name) {
@@ -113,10 +129,7 @@ void ItemManager::onMzImageModelAdded(int idx) {
 }
 
 void ItemManager::onMzImageModelDestroyed(QObject* model) {
-  removeFirst([model](AbstractViewItem& item) {
-    auto* mz = dynamic_cast<MzViewItem*>(&item);
-    return mz != nullptr && static_cast<QObject*>(mz->getMzImageModel()) == model;
-  });
+  removeFirst<MzViewItem>([model](MzViewItem& item) { return static_cast<QObject*>(item.getMzImageModel()) == model; });
   // During a bulk change the views collect everything at its end.
   if (!inBulkChange_) Q_EMIT itemRemoved();
 }
@@ -146,8 +159,75 @@ void ItemManager::onMzImageModelMoved(int from, int to) {
   Q_EMIT itemOrderChanged();
 }
 
+void ItemManager::setLineWidth(double width) {
+  lineWidth_ = width;
+  for (const auto& item : items_) {
+    if (auto* region = dynamic_cast<RegionViewItem*>(item.get())) region->setLineWidth(width);
+  }
+}
+
+void ItemManager::setShowRegionBorder(bool show) {
+  showRegionBorder_ = show;
+  for (const auto& item : items_) {
+    if (auto* region = dynamic_cast<RegionViewItem*>(item.get())) region->setBorderVisible(show);
+  }
+}
+
+void ItemManager::setShowRegionInner(bool show) {
+  showRegionInner_ = show;
+  for (const auto& item : items_) {
+    if (auto* region = dynamic_cast<RegionViewItem*>(item.get())) region->setInnerVisible(show);
+  }
+}
+
+void ItemManager::onRegionModelAdded(int idx) { addRegionItem(model_->getRegions().at(idx), false); }
+
+void ItemManager::onPreviewRegionModelAdded(int idx) { addRegionItem(model_->getSelectedRegions().at(idx), true); }
+
+void ItemManager::addRegionItem(TemporaryRegionModel* region, bool preview) {
+  connect(region, &QObject::destroyed, this, &ItemManager::onRegionModelDestroyed);
+  auto item = std::make_unique<RegionViewItem>(region, threeD_, preview, model_);
+  item->setBorderVisible(showRegionBorder_);
+  item->setInnerVisible(showRegionInner_);
+  item->setLineWidth(lineWidth_);
+  addItem(std::move(item));
+}
+
+void ItemManager::onRegionModelDestroyed(QObject* model) {
+  removeFirst<RegionViewItem>(
+      [model](RegionViewItem& item) { return static_cast<QObject*>(item.getRegionModel()) == model; });
+  Q_EMIT itemRemoved();
+}
+
+void ItemManager::onLabelsChanged() {
+  if (removeFirst<LabelsViewItem>([](LabelsViewItem&) { return true; })) {
+    Q_EMIT itemRemoved();
+  }
+  LabelsModel& labels = model_->getLabelsModel();
+  if (!labels.isNull()) addItem(std::make_unique<LabelsViewItem>(&labels, threeD_, model_));
+}
+
+void ItemManager::onComponentAnalysisChanged() {
+  // The previous analysis's items go with their image models.
+  ComponentAnalysisModel& analysis = model_->getComponentAnalysisModel();
+  for (std::size_t i = 0; i < analysis.getComponentCount(); ++i) {
+    ComponentAnalysisImageModel* image = analysis.getImageModels().at(static_cast<int>(i));
+    connect(image, &QObject::destroyed, this, &ItemManager::onComponentAnalysisImageDestroyed);
+    auto item = std::make_unique<ComponentAnalysisViewItem>(image, threeD_, model_);
+    item->setInterpolation(interpolation_);
+    item->setDenoising(denoising_);
+    addItem(std::move(item));
+  }
+}
+
+void ItemManager::onComponentAnalysisImageDestroyed(QObject* model) {
+  removeFirst<ComponentAnalysisViewItem>(
+      [model](ComponentAnalysisViewItem& item) { return static_cast<QObject*>(item.getImageModel()) == model; });
+  Q_EMIT itemRemoved();
+}
+
 void ItemManager::onOpticalImageChanged() {
-  if (removeFirst([](AbstractViewItem& item) { return dynamic_cast<RegisteredImageViewItem*>(&item) != nullptr; })) {
+  if (removeFirst<RegisteredImageViewItem>([](RegisteredImageViewItem&) { return true; })) {
     Q_EMIT itemRemoved();
   }
   OpticalImageModel& optical = model_->getOpticalImageModel();
@@ -157,7 +237,8 @@ void ItemManager::onOpticalImageChanged() {
 void ItemManager::onInterpolationChanged(bool b) {
   interpolation_ = b;
   for (const auto& item : items_) {
-    if (auto* interpolateable = dynamic_cast<InterpolateableViewItem*>(item.get())) interpolateable->setInterpolation(b);
+    if (auto* interpolateable = dynamic_cast<InterpolateableViewItem*>(item.get()))
+      interpolateable->setInterpolation(b);
   }
 }
 

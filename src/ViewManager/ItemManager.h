@@ -9,11 +9,12 @@
 #include "src/ViewManager/ViewItems/AbstractViewItem.h"
 
 class TavriLabModel;
+class TemporaryRegionModel;
 
 /// Keeps the view items of the spatial views in step with the GUI model: one item per shown
 /// object, made when its model appears and deleted when it goes, kept in the drawing order of
-/// the kinds (optical image, m/z images, component images, labels, regions), and given the
-/// view-wide display settings.
+/// the kinds (optical image, m/z images, component images, labels, regions and previews), and
+/// given the view-wide display settings.
 class ItemManager : public QObject {
   Q_OBJECT
 
@@ -31,6 +32,12 @@ public:
   /// progress dialog when there are more than four of them. The current name does nothing.
   void setDenoising(const QString& name);
   const QString& getDenoising() const { return denoising_; }
+  /// Stored for new region items and given to every region item.
+  void setLineWidth(double width);
+  void setShowRegionBorder(bool show);
+  void setShowRegionInner(bool show);
+  bool isShowRegionBorder() const { return showRegionBorder_; }
+  bool isShowRegionInner() const { return showRegionInner_; }
   int countDenoiseableItems() const;
   bool hasRegisteredImageItem() const;
   /// Appends the item and sorts the list stably by kind: the new item ends its kind.
@@ -50,14 +57,22 @@ public Q_SLOTS:
   void onMzImageModelChanged();
   void onMzImageModelSelectionChanged();
   void onMzImageModelMoved(int from, int to);
+  void onRegionModelAdded(int idx);
+  void onPreviewRegionModelAdded(int idx);
+  void onRegionModelDestroyed(QObject* model);
   void onOpticalImageChanged();
+  void onLabelsChanged();
+  void onComponentAnalysisChanged();
+  void onComponentAnalysisImageDestroyed(QObject* model);
   void onInterpolationChanged(bool b);
   void startBulkChange();
   void stopBulkChange();
 
 private:
-  /// Removes and deletes the first item for which the predicate holds; false when none did.
-  template <typename Predicate>
+  void addRegionItem(TemporaryRegionModel* region, bool preview);
+  /// Removes and deletes the first item of the class for which the predicate holds; false when
+  /// none did.
+  template <typename Item, typename Predicate>
   bool removeFirst(Predicate predicate);
 
   TavriLabModel* model_ = nullptr;

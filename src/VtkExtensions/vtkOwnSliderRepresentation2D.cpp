@@ -109,8 +109,8 @@ void vtkOwnSliderRepresentation2D::BuildRepresentation() {
   const double c = std::max({sw, tw, ecw});
   int titleSize[2];
   TitleMapper->GetSize(Renderer, titleSize);
-  Points->SetPoint(17, 0,
-                   -(std::cos(theta) * titleSize[1] / height + c / 2 + std::sin(theta) * titleSize[0] / width), 0);
+  Points->SetPoint(17, 0, -(std::cos(theta) * titleSize[1] / height + c / 2 + std::sin(theta) * titleSize[0] / width),
+                   0);
 
   XForm->Identity();
   XForm->Translate((p1x + p2x) / 2, (p1y + p2y) / 2, 0);

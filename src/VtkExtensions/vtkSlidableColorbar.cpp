@@ -132,7 +132,8 @@ void vtkSlidableColorbar::setRenderer(vtkRenderer* renderer) {
 void vtkSlidableColorbar::setInteractor(vtkRenderWindowInteractor* interactor) {
   setWidgetsEnabled(false);
   interactor_ = interactor;
-  for (Slider* slider : {&scaleLower_, &scaleUpper_, &cropLower_, &cropUpper_}) slider->widget->SetInteractor(interactor);
+  for (Slider* slider : {&scaleLower_, &scaleUpper_, &cropLower_, &cropUpper_})
+    slider->widget->SetInteractor(interactor);
   button_->SetInteractor(interactor);
   updateVisibility();
 }
@@ -202,7 +203,8 @@ void vtkSlidableColorbar::updateLayout() {
 }
 
 void vtkSlidableColorbar::updateVisibility() {
-  MzImageModel* current = spectraGroupModel_ == nullptr ? nullptr : spectraGroupModel_->getMzImageModels().getCurrentModel();
+  MzImageModel* current =
+      spectraGroupModel_ == nullptr ? nullptr : spectraGroupModel_->getMzImageModels().getCurrentModel();
   const bool show = spectraGroupModel_ != nullptr && !spectraGroupModel_->isNull() && current != nullptr && enabled_ &&
                     interactor_ != nullptr && current->hasData() && current->getTransparencyModel()->isVisible();
   if (show) setWidgetsEnabled(true);
@@ -223,7 +225,8 @@ void vtkSlidableColorbar::onCurrentMzImageModelChanged() {
     onColormapChanged();
     onMzRangeChanged();
     auto& connections = currentConnections_;
-    connections.push_back(connect(currentModel_, &QObject::destroyed, this, &vtkSlidableColorbar::onCurrentModelDestroyed));
+    connections.push_back(
+        connect(currentModel_, &QObject::destroyed, this, &vtkSlidableColorbar::onCurrentModelDestroyed));
     connections.push_back(connect(currentModel_, &MzImageModel::intensityCropIntervalChanged, this,
                                   &vtkSlidableColorbar::onIntensityCropIntervalChanged));
     connections.push_back(connect(currentModel_, &MzImageModel::intensityScaleIntervalChanged, this,
@@ -236,7 +239,8 @@ void vtkSlidableColorbar::onCurrentMzImageModelChanged() {
                                   &vtkSlidableColorbar::onColormapChanged));
     connections.push_back(connect(currentModel_->getTransparencyModel(), &TransparencyModel::visibleChanged, this,
                                   &vtkSlidableColorbar::onMzModelVisibilityChanged));
-    connections.push_back(connect(currentModel_, &QObject::destroyed, this, &vtkSlidableColorbar::onMzImageModelDestroyed));
+    connections.push_back(
+        connect(currentModel_, &QObject::destroyed, this, &vtkSlidableColorbar::onMzImageModelDestroyed));
   }
   updateVisibility();
 }
@@ -273,8 +277,8 @@ void vtkSlidableColorbar::onIntensityScaleIntervalChanged(MzImageModel::Interval
 
 void vtkSlidableColorbar::updateLookupTable() {
   if (currentModel_ == nullptr) return;
-  const auto colours = currentModel_->getColorMapModel()->getColorTransferFunction(
-      currentModel_->getIntensityScaleInterval());
+  const auto colours =
+      currentModel_->getColorMapModel()->getColorTransferFunction(currentModel_->getIntensityScaleInterval());
   const double lo = currentModel_->getIntensityInterval().lower();
   const double hi = currentModel_->getIntensityInterval().upper();
   const double step = (hi - lo) / 255.0;

@@ -16,12 +16,16 @@
 
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "src/Model/TavriLabModel.h"
+#include "src/ViewManager/ViewItems/ComponentAnalysisViewItem.h"
 #include "src/ViewManager/ViewItems/MzViewItem.h"
+#include "src/ViewManager/ViewItems/RegionViewItem.h"
 #include "src/ViewManager/ViewItems/RegisteredImageViewItem.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/ImageRecord.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/OpticalImage.h"
+#include "tavri/ms/PCA.h"
+#include "tavri/ms/SamplePositions.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
@@ -69,6 +73,26 @@ protected:
         tavri::ms::ObjectName(name), itemManagerPng(), tavri::ms::TransformMatrix(), tavri::ms::TransformMatrix(), {}));
   }
 
+  void showLabels() {
+    model_.getLabelsModel().setLabels(model_.getStorage()->addLabels(tavri::ms::ObjectName("Seg"), {0, 1}, {0, 1}));
+  }
+
+  // An analysis of two components over the two spots.
+  void showComponents() {
+    auto storage = model_.getStorage();
+    const auto axis = storage->addSamplePositions(tavri::ms::ObjectName("Axis"), {100});
+    tavri::ms::StorageMatrix base(1, 2);
+    base(0, 0) = 1;
+    base(0, 1) = 1;
+    tavri::ms::StorageMatrix coefficients(2, 2);
+    coefficients(0, 0) = 1;
+    coefficients(0, 1) = 2;
+    coefficients(1, 0) = 3;
+    coefficients(1, 1) = 4;
+    model_.getComponentAnalysisModel().setComponentAnalysis(storage->addPca(
+        *axis, tavri::ms::ObjectName("PCA"), base, coefficients, {}, {1, 1}, {}, {}, {}, {0, 1}, nullptr, 0, 0));
+  }
+
   MzImageModel* shownImage(std::size_t item) {
     auto* mz = dynamic_cast<MzViewItem*>(manager_.getItems().at(item).get());
     return mz == nullptr ? nullptr : mz->getMzImageModel();
@@ -104,6 +128,65 @@ TEST_F(ItemManagerTest, KeepsTheOpticalImageFirstAndMzImagesInTheirOrder) {
   model_.getOpticalImageModel().clear();
   EXPECT_FALSE(manager_.hasRegisteredImageItem());
   EXPECT_EQ(signals_, (std::vector<std::string>{"added", "added", "removed", "added", "removed"}));
+}
+
+TEST_F(ItemManagerTest, EveryKindTakesItsPlaceInTheDrawingOrder) {
+  model_.getRegions().add();
+  images().add();
+  showOpticalImage("Section");
+  EXPECT_EQ(kinds(), (std::vector<int>{AbstractViewItem::REGISTERED_IMAGE, AbstractViewItem::MZ_IMAGE,
+                                       AbstractViewItem::MZ_IMAGE, AbstractViewItem::REGION}));
+  model_.getSelectedRegions().add();
+  showLabels();
+  showComponents();
+  EXPECT_EQ(kinds(), (std::vector<int>{AbstractViewItem::REGISTERED_IMAGE, AbstractViewItem::MZ_IMAGE,
+                                       AbstractViewItem::MZ_IMAGE, AbstractViewItem::COMPONENT_ANALYSIS,
+                                       AbstractViewItem::COMPONENT_ANALYSIS, AbstractViewItem::LABELS,
+                                       AbstractViewItem::REGION, AbstractViewItem::REGION}));
+  // Regions and previews keep the order they came in.
+  EXPECT_FALSE(dynamic_cast<RegionViewItem&>(*manager_.getItems()[6]).isPreview());
+  EXPECT_TRUE(dynamic_cast<RegionViewItem&>(*manager_.getItems()[7]).isPreview());
+  EXPECT_EQ(manager_.countDenoiseableItems(), 4);
+}
+
+TEST_F(ItemManagerTest, LabelsAndComponentItemsGoWithTheirObjects) {
+  showLabels();
+  showComponents();
+  signals_.clear();
+  // Labels shown no more: the item goes and none comes.
+  model_.getLabelsModel().clear();
+  EXPECT_EQ(signals_, (std::vector<std::string>{"removed"}));
+  // A cleared analysis takes its image models and, with them, their items.
+  signals_.clear();
+  model_.getComponentAnalysisModel().clear();
+  EXPECT_EQ(signals_, (std::vector<std::string>{"removed", "removed"}));
+  EXPECT_EQ(kinds(), (std::vector<int>{AbstractViewItem::MZ_IMAGE}));
+}
+
+TEST_F(ItemManagerTest, RegionRemovalsInABulkChangeAreEachAnnounced) {
+  for (int i = 0; i < 3; ++i) model_.getRegions().add();
+  signals_.clear();
+  model_.getRegions().beginBulkChange();
+  for (int i = 0; i < 3; ++i) model_.getRegions().removeAt(0);
+  model_.getRegions().endBulkChange();
+  EXPECT_EQ(signals_, (std::vector<std::string>{"start", "removed", "removed", "removed", "end"}));
+  EXPECT_EQ(kinds(), (std::vector<int>{AbstractViewItem::MZ_IMAGE}));
+}
+
+TEST_F(ItemManagerTest, RegionItemsFollowTheRegionSettings) {
+  model_.getRegions().add();
+  manager_.setLineWidth(3);
+  manager_.setShowRegionBorder(false);
+  manager_.setShowRegionInner(true);
+  EXPECT_FALSE(manager_.isShowRegionBorder());
+  EXPECT_TRUE(manager_.isShowRegionInner());
+  model_.getSelectedRegions().add();
+  for (const std::size_t i : {1, 2}) {
+    const auto& region = dynamic_cast<RegionViewItem&>(*manager_.getItems().at(i));
+    EXPECT_EQ(region.getLineWidth(), 3.0) << "item " << i;
+    EXPECT_FALSE(region.isBorderVisible()) << "item " << i;
+    EXPECT_TRUE(region.isInnerVisible()) << "item " << i;
+  }
 }
 
 TEST_F(ItemManagerTest, ASwapOfImagesSwapsTheirItemsBehindTheOpticalImage) {
@@ -155,14 +238,16 @@ struct DenoisingDialogCase {
   bool dialog;
 };
 
-class ItemManagerDenoisingDialogTest : public ItemManagerTest, public testing::WithParamInterface<DenoisingDialogCase> {};
+class ItemManagerDenoisingDialogTest : public ItemManagerTest,
+                                       public testing::WithParamInterface<DenoisingDialogCase> {};
 
 TEST_P(ItemManagerDenoisingDialogTest, ShowsProgressOnlyForMoreThanFourItems) {
   while (static_cast<int>(images().size()) < GetParam().images) images().add();
   // Every item rebuilds while the dialog is up (or not).
   std::vector<bool> shown;
   for (const auto& item : manager_.getItems()) {
-    QObject::connect(item.get(), &AbstractViewItem::imageChanged, [&shown] { shown.push_back(itemManagerDialogShown()); });
+    QObject::connect(item.get(), &AbstractViewItem::imageChanged,
+                     [&shown] { shown.push_back(itemManagerDialogShown()); });
   }
   signals_.clear();
   manager_.setDenoising("Weak Denoising");

@@ -25,7 +25,7 @@
 #include "src/Model/TavriLabModel.h"
 #include "src/VtkExtensions/vtkOwnSliderRepresentation2D.h"
 #include "tavri/ms/IStorage.h"
-#include "tests/src/ViewManager/ViewItems/ViewTestWindow.h"
+#include "tests/src/ViewManager/ViewItems/ViewItemTesting.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
@@ -37,29 +37,33 @@ vtkOwnSliderRepresentation2D* colourbarRepresentation(vtkSliderWidget* slider) {
   return static_cast<vtkOwnSliderRepresentation2D*>(slider->GetRepresentation());
 }
 
+// A rendered channel (0 to 255) near the value: blending and rounding move it a little.
+testing::Matcher<int> colourbarNear(int value) {
+  return testing::AllOf(testing::Ge(value - 24), testing::Le(value + 24));
+}
+
 // One m/z image whose intensities run over [0, 1000], shown by a bar in an 800 × 600 view.
 class SlidableColorbarTest : public testing::Test {
 protected:
   void SetUp() override {
-    model_.setStorage(
-        tavri::test::buildProject(folder_.file("p.tvl"), {100}, {{0}, {250}, {500}, {750}, {1000}}));
+    model_.setStorage(tavri::test::buildProject(folder_.file("p.tvl"), {100}, {{0}, {250}, {500}, {750}, {1000}}));
     model_.getSpectraGroupModel().setSpectraGroup(model_.getStorage()->getSpectraGroups());
     bar_.setSpectraGroupModel(&model_.getSpectraGroupModel());
-    bar_.setRenderer(view_.renderer());
+    bar_.setRenderer(view_.getRenderer());
   }
 
   MzImageModel& image() { return *model_.getSpectraGroupModel().getMzImageModels().getCurrentModel(); }
   void load() { image().setMzRange({Interval(99, 101)}); }
   // The bar switched on in the view, as a view sets it up.
   void showInView() {
-    interactor_->SetRenderWindow(view_.window());
+    interactor_->SetRenderWindow(view_.getWindow());
     bar_.setInteractor(interactor_);
     bar_.enable();
   }
 
   tavri::test::TempDir folder_;
   TavriLabModel model_{"Model", nullptr};
-  tavri::test::ViewTestWindow view_{800, 600, {0, 0, 0}};
+  tavri::test::OffscreenView view_{800, 600, {0, 0, 0}};
   vtkNew<vtkRenderWindowInteractor> interactor_;
   vtkSlidableColorbar bar_;
 };
@@ -165,16 +169,16 @@ TEST_P(SlidableColorbarDragTest, WritesTheDraggedBoundAndMovesTheOtherBeyondIt) 
 INSTANTIATE_TEST_SUITE_P(
     Colourbar, SlidableColorbarDragTest,
     testing::Values(
-        ColourbarDrag{"ScaleLowerAboveUpper", &vtkSlidableColorbar::getScaleLowerSlider, 700, {0, 500},
-                      {700, 703.90625}, false},
-        ColourbarDrag{"ScaleLowerBelowUpper", &vtkSlidableColorbar::getScaleLowerSlider, 300, {0, 500}, {300, 500},
-                      false},
-        ColourbarDrag{"ScaleUpperBelowLower", &vtkSlidableColorbar::getScaleUpperSlider, 100, {400, 800},
-                      {96.09375, 100}, false},
-        ColourbarDrag{"CropLowerAboveUpper", &vtkSlidableColorbar::getCropLowerSlider, 900, {0, 500},
-                      {900, 903.90625}, true},
-        ColourbarDrag{"CropUpperBelowLower", &vtkSlidableColorbar::getCropUpperSlider, 200, {400, 1000},
-                      {196.09375, 200}, true}),
+        ColourbarDrag{
+            "ScaleLowerAboveUpper", &vtkSlidableColorbar::getScaleLowerSlider, 700, {0, 500}, {700, 703.90625}, false},
+        ColourbarDrag{
+            "ScaleLowerBelowUpper", &vtkSlidableColorbar::getScaleLowerSlider, 300, {0, 500}, {300, 500}, false},
+        ColourbarDrag{
+            "ScaleUpperBelowLower", &vtkSlidableColorbar::getScaleUpperSlider, 100, {400, 800}, {96.09375, 100}, false},
+        ColourbarDrag{
+            "CropLowerAboveUpper", &vtkSlidableColorbar::getCropLowerSlider, 900, {0, 500}, {900, 903.90625}, true},
+        ColourbarDrag{
+            "CropUpperBelowLower", &vtkSlidableColorbar::getCropUpperSlider, 200, {400, 1000}, {196.09375, 200}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SlidableColorbarTest, ZeroWidthIntervalsChangeNothing) {
@@ -197,8 +201,7 @@ TEST_F(SlidableColorbarTest, TitleNamesTheIntervals) {
   load();
   const MzIntervalDisplay display(image().getMzRange(), model_.getIntervalWidth().getUnit(),
                                   model_.getDisplayPrecision());
-  EXPECT_EQ(std::string(bar_.getScalarBar()->GetTitle()),
-            "Intensity [arb. unit] " + display.toString().toStdString());
+  EXPECT_EQ(std::string(bar_.getScalarBar()->GetTitle()), "Intensity [arb. unit] " + display.toString().toStdString());
 }
 
 TEST_F(SlidableColorbarTest, AutoButtonAppliesTheHotSpotRemoval) {
@@ -222,15 +225,16 @@ TEST_F(SlidableColorbarTest, RendersSlidersWithPercentLabelsAndTheButton) {
   EXPECT_EQ(colourbarRepresentation(bar_.getScaleLowerSlider())->GetLabelText(), "0%");
   // The button's blue square left of the bar (x 535 to 600, y 34 to 50; the square picture
   // keeps its aspect), the bar's map from blue at the left to red at the right.
-  EXPECT_TRUE(tavri::test::nearRgb(view_.pixel(537, 42), {0x20, 0x4a, 0x87}, 24));
-  EXPECT_TRUE(tavri::test::nearRgb(view_.pixel(531, 42), {0, 0, 0}));
+  EXPECT_THAT(view_.pixel(537, 42),
+              testing::ElementsAre(colourbarNear(0x20), colourbarNear(0x4a), colourbarNear(0x87)));
+  EXPECT_THAT(view_.pixel(531, 42), testing::ElementsAre(0, 0, 0));
   const auto left = view_.pixel(580, 43);
   const auto right = view_.pixel(772, 43);
   EXPECT_GT(left[2], 100);
   EXPECT_LT(left[0], 40);
   EXPECT_GT(right[0], 100);
   EXPECT_LT(right[2], 40);
-  view_.writePng("SlidableColorbar.png");
+  view_.save("SlidableColorbar.png");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "tavri/ms/ImageRecord.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/OpticalImage.h"
-#include "tests/src/ViewManager/ViewItems/ViewTestWindow.h"
+#include "tests/src/ViewManager/ViewItems/ViewItemTesting.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
@@ -56,13 +56,12 @@ TransformMatrix registeredItemScale(double pixelsPerMicrometre) {
 
 class RegisteredImageViewItemTest : public testing::Test {
 protected:
-  void SetUp() override {
-    model_.setStorage(tavri::test::buildProject(folder_.file("p.tvl"), {100}, {{1}}));
-  }
+  void SetUp() override { model_.setStorage(tavri::test::buildProject(folder_.file("p.tvl"), {100}, {{1}})); }
 
   void showImage(const TransformMatrix& worldToPixel) {
-    optical_.setOpticalImage(model_.getStorage()->addOpticalImage(
-        tavri::ms::ObjectName("Section"), registeredItemPng(registeredItemPicture()), TransformMatrix(), worldToPixel, {}));
+    optical_.setOpticalImage(model_.getStorage()->addOpticalImage(tavri::ms::ObjectName("Section"),
+                                                                  registeredItemPng(registeredItemPicture()),
+                                                                  TransformMatrix(), worldToPixel, {}));
     ASSERT_FALSE(optical_.isNull());
   }
 
@@ -84,17 +83,16 @@ TEST_F(RegisteredImageViewItemTest, DrawsThePictureUprightAtItsWorldPlace) {
   EXPECT_EQ(item_->getMatrix()->GetElement(0, 0), 10.0);
   EXPECT_TRUE(item_->getProps(AbstractViewItem::THREE_D).props.empty());
 
-  tavri::test::ViewTestWindow view(200, 100, {1, 1, 1});
-  item_->getProps(AbstractViewItem::STACK).addTo(view.renderer());
-  view.renderFitted();
+  tavri::test::OffscreenView view;
+  view.render(item_->getProps(AbstractViewItem::STACK));
   // Pixel (x, y) of the picture, y from its top row, is centred on world (10 x, 10 y); the
   // image is drawn between the centres of its edge pixels.
-  EXPECT_TRUE(tavri::test::nearRgb(view.colourAt(3, 2), {255, 0, 0}));
-  EXPECT_TRUE(tavri::test::nearRgb(view.colourAt(13, 2), {255, 0, 0}));
-  EXPECT_TRUE(tavri::test::nearRgb(view.colourAt(27, 2), {0, 255, 0}));
-  EXPECT_TRUE(tavri::test::nearRgb(view.colourAt(15, 8), {0, 0, 255}));
-  EXPECT_TRUE(tavri::test::nearRgb(view.colourAt(15, 14), {255, 255, 255}));
-  view.writePng("RegisteredImageViewItem.png");
+  EXPECT_TRUE(view.showsNear(3, 2, {255, 0, 0}, 0));
+  EXPECT_TRUE(view.showsNear(13, 2, {255, 0, 0}, 0));
+  EXPECT_TRUE(view.showsNear(27, 2, {0, 255, 0}, 0));
+  EXPECT_TRUE(view.showsNear(15, 8, {0, 0, 255}, 0));
+  EXPECT_TRUE(view.showsNear(15, 14, {255, 255, 255}, 0));
+  view.save("RegisteredImageViewItem.png");
 }
 
 TEST_F(RegisteredImageViewItemTest, OpacityIsTheTransparencyAtConstruction) {
