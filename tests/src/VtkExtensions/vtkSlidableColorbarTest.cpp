@@ -1,16 +1,22 @@
 #include "src/VtkExtensions/vtkSlidableColorbar.h"
 
 #include <QSignalSpy>
+#include <vtkActor2D.h>
 #include <vtkButtonWidget.h>
+#include <vtkCell.h>
 #include <vtkColorTransferFunction.h>
 #include <vtkCommand.h>
 #include <vtkCoordinate.h>
 #include <vtkLookupTable.h>
+#include <vtkMapper2D.h>
 #include <vtkNew.h>
+#include <vtkPolyData.h>
+#include <vtkPropCollection.h>
 #include <vtkProperty2D.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkScalarBarActor.h>
 #include <vtkSliderWidget.h>
+#include <vtkTextMapper.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -35,6 +41,22 @@ using Interval = MzImageModel::Interval;
 
 vtkOwnSliderRepresentation2D* colourbarRepresentation(vtkSliderWidget* slider) {
   return static_cast<vtkOwnSliderRepresentation2D*>(slider->GetRepresentation());
+}
+
+// The percentage label of a slider.
+vtkActor2D* colourbarLabel(vtkSliderWidget* slider) {
+  vtkNew<vtkPropCollection> props;
+  colourbarRepresentation(slider)->GetActors2D(props);
+  props->InitTraversal();
+  while (vtkProp* prop = props->GetNextProp()) {
+    auto* actor = vtkActor2D::SafeDownCast(prop);
+    auto* text = actor == nullptr ? nullptr : vtkTextMapper::SafeDownCast(actor->GetMapper());
+    if (text != nullptr && text->GetInput() != nullptr &&
+        std::string(text->GetInput()).find('%') != std::string::npos) {
+      return actor;
+    }
+  }
+  return nullptr;
 }
 
 // A rendered channel (0 to 255) near the value: blending and rounding move it a little.
@@ -234,7 +256,45 @@ TEST_F(SlidableColorbarTest, RendersSlidersWithPercentLabelsAndTheButton) {
   EXPECT_LT(left[0], 40);
   EXPECT_GT(right[0], 100);
   EXPECT_LT(right[2], 40);
+  // Crop markers hang from their line (y 68), scale markers stand below theirs (y 32); the
+  // 25 % marker is centred on x 626, the 0 % marker on x 576.
+  EXPECT_THAT(view_.pixel(626, 58), testing::ElementsAre(colourbarNear(191), colourbarNear(191), colourbarNear(191)));
+  double lowest[3];
+  bar_.getLookupTable()->GetColor(0, lowest);
+  EXPECT_THAT(view_.pixel(576, 22), testing::ElementsAre(colourbarNear(static_cast<int>(lowest[0] * 255)),
+                                                         colourbarNear(static_cast<int>(lowest[1] * 255)),
+                                                         colourbarNear(static_cast<int>(lowest[2] * 255))));
+  // Their labels: above the crop line, below the scale markers.
+  EXPECT_GT(colourbarLabel(bar_.getCropLowerSlider())->GetPosition()[1], 68);
+  EXPECT_LT(colourbarLabel(bar_.getScaleLowerSlider())->GetPosition()[1], 16);
   view_.save("SlidableColorbar.png");
+}
+
+TEST_F(SlidableColorbarTest, TheMarkerIsOneTriangle) {
+  vtkNew<vtkPropCollection> props;
+  colourbarRepresentation(bar_.getScaleLowerSlider())->GetActors2D(props);
+  props->InitTraversal();
+  auto* marker = vtkActor2D::SafeDownCast(props->GetNextProp());
+  ASSERT_NE(marker, nullptr);
+  marker->GetMapper()->Update();
+  auto* polys = vtkPolyData::SafeDownCast(marker->GetMapper()->GetInputDataObject(0, 0));
+  ASSERT_NE(polys, nullptr);
+  ASSERT_EQ(polys->GetNumberOfCells(), 1);
+  EXPECT_EQ(polys->GetCell(0)->GetNumberOfPoints(), 3);
+}
+
+TEST_F(SlidableColorbarTest, TheAutoButtonHidesForPictures) {
+  load();
+  showInView();
+  bar_.setAutoButtonVisible(false);
+  EXPECT_FALSE(bar_.getAutoButton()->GetEnabled());
+  bar_.setAutoButtonVisible(true);
+  EXPECT_TRUE(bar_.getAutoButton()->GetEnabled());
+  // A disabled bar keeps its button off.
+  bar_.setAutoButtonVisible(false);
+  bar_.disable();
+  bar_.setAutoButtonVisible(true);
+  EXPECT_FALSE(bar_.getAutoButton()->GetEnabled());
 }
 
 }  // namespace
