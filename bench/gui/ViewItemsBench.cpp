@@ -57,6 +57,8 @@ public:
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     folder_ = pattern;
     const std::string file = (folder_ / "view.tvl").string();
+    // As the program does before an open: the layouts of another project's spots are not these.
+    ViewDataCache::instance().clear();
     if (sections) {
       // Each band of rows its own raster, its first row at pixel row 0.
       std::vector<tavri::test::SpotPlace> places(kViewBenchSpots);

@@ -5,17 +5,22 @@
 #include <vtkAppendPolyData.h>
 #include <vtkCellArray.h>
 #include <vtkContourFilter.h>
+#include <vtkIdList.h>
 #include <vtkImageActor.h>
 #include <vtkImageData.h>
 #include <vtkImageDilateErode3D.h>
 #include <vtkImageMapToColors.h>
 #include <vtkImageMathematics.h>
 #include <vtkLookupTable.h>
+#include <vtkMath.h>
+#include <vtkNew.h>
+#include <vtkPointData.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkPolyDataNormals.h>
 #include <vtkProperty.h>
+#include <vtkStripper.h>
 #include <vtkTransform.h>
 #include <vtkTransformPolyDataFilter.h>
 
@@ -35,61 +40,61 @@ namespace {
 
 using RegionViewItemPolygon = tavri::ms::PolygonSet::Polygon;
 
-constexpr int regionViewItemSolid = 0xFFFF;
 // A four-pixel gap that moves by four pixels per tick; the pattern's bit 0 comes first.
 constexpr std::array<int, 4> regionViewItemDashes{0xFFF0, 0x0FFF, 0xF0FF, 0xFF0F};
 // The fill of the inner area, whatever the transparency.
 constexpr double regionViewItemFillOpacity = 0.2;
-// Dashes are drawn as line pieces: one pattern bit covers this share of the outline's larger
-// extent, so that the longer side shows ten patterns.
-constexpr double regionViewItemDashBits = 160;
 
-double regionViewItemDashUnit(const std::vector<RegionViewItemPolygon>& polygons) {
-  double minX = std::numeric_limits<double>::max();
-  double minY = minX;
-  double maxX = std::numeric_limits<double>::lowest();
-  double maxY = maxX;
-  for (const auto& polygon : polygons) {
-    for (const auto& point : polygon) {
-      minX = std::min(minX, point.x);
-      maxX = std::max(maxX, point.x);
-      minY = std::min(minY, point.y);
-      maxY = std::max(maxY, point.y);
-    }
-  }
-  const double extent = std::max(maxX - minX, maxY - minY);
-  return extent > 0 ? extent / regionViewItemDashBits : 1.0;
-}
-
-// Closed lines at z = 1 over the polygons of at least 3 points: one poly-line per polygon
-// when solid, otherwise the pieces where the pattern's bit is set along each polygon.
-void regionViewItemLines(const std::vector<RegionViewItemPolygon>& polygons, int pattern, vtkPolyData* data) {
+// Closed lines at z = 1 over the polygons of at least 3 points, one poly-line each.
+void regionViewItemOutline(const std::vector<RegionViewItemPolygon>& polygons, vtkPolyData* data) {
   auto points = vtkSmartPointer<vtkPoints>::New();
   auto lines = vtkSmartPointer<vtkCellArray>::New();
-  const double unit = regionViewItemDashUnit(polygons);
   for (const auto& polygon : polygons) {
-    const std::size_t n = polygon.size();
-    if (n < 3) continue;
-    if (pattern == regionViewItemSolid) {
-      lines->InsertNextCell(static_cast<vtkIdType>(n + 1));
-      const vtkIdType first = points->GetNumberOfPoints();
-      for (const auto& point : polygon) lines->InsertCellPoint(points->InsertNextPoint(point.x, point.y, 1));
-      lines->InsertCellPoint(first);
-      continue;
-    }
-    std::vector<vtkIdType> run;
-    const auto flush = [&] {
-      if (run.size() >= 2) lines->InsertNextCell(static_cast<vtkIdType>(run.size()), run.data());
-      run.clear();
-    };
+    if (polygon.size() < 3) continue;
+    lines->InsertNextCell(static_cast<vtkIdType>(polygon.size() + 1));
+    const vtkIdType first = points->GetNumberOfPoints();
+    for (const auto& point : polygon) lines->InsertCellPoint(points->InsertNextPoint(point.x, point.y, 1));
+    lines->InsertCellPoint(first);
+  }
+  data->SetPoints(points);
+  data->SetLines(lines);
+}
+
+// The pieces of the solid lines where the pattern's bit is set, the pattern running along each
+// line from its start, bit 0 first; point values are interpolated. One bit covers a 160th of
+// the lines' larger extent in x or y, so that the longer side shows ten patterns.
+void regionViewItemDash(vtkPolyData* solid, int pattern, vtkPolyData* dashed) {
+  auto points = vtkSmartPointer<vtkPoints>::New();
+  auto lines = vtkSmartPointer<vtkCellArray>::New();
+  auto values = vtkSmartPointer<vtkPointData>::New();
+  values->InterpolateAllocate(solid->GetPointData());
+  double bounds[6];
+  solid->GetBounds(bounds);
+  const double extent = std::max(bounds[1] - bounds[0], bounds[3] - bounds[2]);
+  const double unit = extent > 0 ? extent / 160.0 : 1.0;
+  std::vector<vtkIdType> run;
+  const auto flush = [&] {
+    if (run.size() >= 2) lines->InsertNextCell(static_cast<vtkIdType>(run.size()), run.data());
+    run.clear();
+  };
+  vtkNew<vtkIdList> ids;
+  auto* solidLines = solid->GetLines();
+  for (solidLines->InitTraversal(); solidLines->GetNextCell(ids) != 0;) {
     double travelled = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const auto& a = polygon[i];
-      const auto& b = polygon[(i + 1) % n];
-      const double length = std::hypot(b.x - a.x, b.y - a.y);
+    for (vtkIdType i = 0; i + 1 < ids->GetNumberOfIds(); ++i) {
+      const vtkIdType from = ids->GetId(i);
+      const vtkIdType to = ids->GetId(i + 1);
+      double a[3];
+      double b[3];
+      solid->GetPoint(from, a);
+      solid->GetPoint(to, b);
+      const double length = std::sqrt(vtkMath::Distance2BetweenPoints(a, b));
       const auto at = [&](double s) {
         const double f = length > 0 ? s / length : 0;
-        return points->InsertNextPoint(a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), 1);
+        const vtkIdType id =
+            points->InsertNextPoint(a[0] + f * (b[0] - a[0]), a[1] + f * (b[1] - a[1]), a[2] + f * (b[2] - a[2]));
+        values->InterpolateEdge(solid->GetPointData(), id, from, to, f);
+        return id;
       };
       double s = 0;
       while (s < length) {
@@ -107,8 +112,10 @@ void regionViewItemLines(const std::vector<RegionViewItemPolygon>& polygons, int
     }
     flush();
   }
-  data->SetPoints(points);
-  data->SetLines(lines);
+  dashed->Initialize();
+  dashed->SetPoints(points);
+  dashed->SetLines(lines);
+  dashed->GetPointData()->ShallowCopy(values);
 }
 
 }  // namespace
@@ -166,7 +173,7 @@ void RegionViewItem::onRegionChanged() {
 
 vtkSmartPointer<vtkActor> RegionViewItem::makeOutlineActor() const {
   auto data = vtkSmartPointer<vtkPolyData>::New();
-  regionViewItemLines(outline_, regionViewItemSolid, data);
+  regionViewItemOutline(outline_, data);
   auto mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
   mapper->SetInputData(data);
   auto actor = vtkSmartPointer<vtkActor>::New();
@@ -207,6 +214,7 @@ void RegionViewItem::build3D() {
   // Both display modes and all clip modes show the same outline.
   threeDProps_.props.clear();
   threeDMappers_.clear();
+  threeDSolid_ = nullptr;
   const auto spots = region_->getSpots().toVector();
   if (spots.empty() || model_ == nullptr || !model_->getRegistration()) return;
   // All values equal: the background becomes -0.1.
@@ -322,22 +330,36 @@ void RegionViewItem::onVisibilityChanged(bool b) {
   Q_EMIT imageChanged();
 }
 
-void RegionViewItem::dashOutline(vtkActor* actor) const {
-  auto* data = vtkPolyData::SafeDownCast(actor->GetMapper()->GetInput());
-  if (data == nullptr) return;
-  regionViewItemLines(outline_, actor->GetProperty()->GetLineStipplePattern(), data);
-  data->Modified();
+void RegionViewItem::dashOutlines(int pattern) {
+  // No stipple in OpenGL2: the dashes are line pieces of their own, cut from the solid lines.
+  for (vtkActor* actor : {stackOutline_.Get(), tileOutline_.Get()}) {
+    if (actor == nullptr) continue;
+    auto solid = vtkSmartPointer<vtkPolyData>::New();
+    regionViewItemOutline(outline_, solid);
+    auto* shown = vtkPolyData::SafeDownCast(actor->GetMapper()->GetInput());
+    regionViewItemDash(solid, pattern, shown);
+    shown->Modified();
+  }
+  if (threeDMappers_.empty()) return;
+  auto* mapper = threeDMappers_.front().Get();
+  if (!threeDSolid_) {
+    // The ring's contour comes as separate segments: joined, the pattern runs along the ring.
+    auto stripper = vtkSmartPointer<vtkStripper>::New();
+    stripper->SetInputData(mapper->GetInput());
+    stripper->Update();
+    threeDSolid_ = stripper->GetOutput();
+    mapper->SetInputData(vtkSmartPointer<vtkPolyData>::New());
+  }
+  regionViewItemDash(threeDSolid_, pattern, mapper->GetInput());
+  mapper->GetInput()->Modified();
 }
 
 void RegionViewItem::onTempTimerTimeout() {
   dashStep_ = (dashStep_ + 1) % 4;
   const int pattern = regionViewItemDashes[dashStep_];
-  for (vtkActor* actor : {stackOutline_.Get(), tileOutline_.Get()}) {
-    if (actor == nullptr) continue;
-    actor->GetProperty()->SetLineStipplePattern(pattern);
-    // No stipple in OpenGL2: the dashes are line pieces of their own.
-    dashOutline(actor);
+  for (vtkActor* actor : {stackOutline_.Get(), tileOutline_.Get(), threeDOutline_.Get()}) {
+    if (actor != nullptr) actor->GetProperty()->SetLineStipplePattern(pattern);
   }
-  threeDOutline_->GetProperty()->SetLineStipplePattern(pattern);
+  dashOutlines(pattern);
   Q_EMIT imagePropertiesChanged();
 }

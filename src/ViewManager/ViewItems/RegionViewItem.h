@@ -15,6 +15,7 @@ class TemporaryRegionModel;
 class vtkActor;
 class vtkImageMapToColors;
 class vtkLookupTable;
+class vtkPolyData;
 class vtkPolyDataMapper;
 
 /// One region in the spatial views: its outline as closed lines, its inner area as a faint fill
@@ -68,7 +69,7 @@ private:
   void updateColors();
   void updateOutlineProperties();
   void showByFlags();
-  void dashOutline(vtkActor* actor) const;
+  void dashOutlines(int pattern);
 
   std::unique_ptr<QTimer> dashTimer_;
   TemporaryRegionModel* region_;
@@ -79,6 +80,8 @@ private:
   vtkSmartPointer<vtkActor> threeDOutline_;
   std::vector<vtkSmartPointer<vtkImageMapToColors>> colorMappers_;
   std::vector<vtkSmartPointer<vtkPolyDataMapper>> threeDMappers_;
+  // The undashed 3-D outline, kept at the first dash of a build.
+  vtkSmartPointer<vtkPolyData> threeDSolid_;
   std::vector<tavri::ms::PolygonSet::Polygon> outline_;
   bool innerVisible_ = false;
   bool borderVisible_ = true;

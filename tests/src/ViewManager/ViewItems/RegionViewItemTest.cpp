@@ -161,13 +161,15 @@ TEST_F(RegionViewItemTest, APreviewStaysShownOpaqueAndTwiceAsWide) {
 }
 
 TEST_F(RegionViewItemTest, TheDashMovesAtEveryTickFromTheFirstOn) {
-  show(true);
+  show(true, true);
   // The test gives the ticks itself.
   ASSERT_TRUE(item_->getDashTimer()->isActive());
   EXPECT_EQ(item_->getDashTimer()->interval(), 100);
   item_->getDashTimer()->stop();
   auto* stack = item_->getOutlineActor().Get();
   EXPECT_EQ(stack->GetProperty()->GetLineStipplePattern(), 0xFFFF);
+  const double ring = regionItemLineLength(item_->getThreeDOutlineActor());
+  ASSERT_GT(ring, 0);
   QSignalSpy properties(item_.get(), &AbstractViewItem::imagePropertiesChanged);
   for (const int pattern : {0x0FFF, 0xF0FF, 0xFF0F, 0xFFF0}) {
     item_->onTempTimerTimeout();
@@ -175,6 +177,8 @@ TEST_F(RegionViewItemTest, TheDashMovesAtEveryTickFromTheFirstOn) {
     // 12 of every 16 pattern bits are drawn: the 80 µm outline covers 10 patterns per side.
     EXPECT_NEAR(regionItemLineLength(stack), 60, 1e-9) << std::hex << pattern;
     EXPECT_NEAR(regionItemLineLength(item_->getTileOutlineActor()), 60, 1e-9);
+    // The ring in 3-D is dashed the same way, give or take the pattern cut at its end.
+    EXPECT_NEAR(regionItemLineLength(item_->getThreeDOutlineActor()) / ring, 0.75, 0.1);
   }
   EXPECT_EQ(properties.count(), 4);
   EXPECT_EQ(item_->getOutlineActor().Get(), stack);
@@ -258,6 +262,25 @@ TEST_F(RegionViewItemTest, ARedRegionIsOutlinedInRedAndFilledFaintly) {
   EXPECT_TRUE(view.showsNear(5, 5, {255, 204, 204}, 0, 8));
   EXPECT_TRUE(view.showsNear(25, 25, {255, 255, 255}, 0, 0));
   view.save("RegionViewItemStack.png");
+}
+
+TEST_F(RegionViewItemTest, APreviewOutlineRendersInDashes) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server (run under xvfb-run -a)";
+  show(true);
+  item_->getDashTimer()->stop();
+  item_->onTempTimerTimeout();
+  tavri::test::OffscreenView view;
+  view.render(item_->getProps(AbstractViewItem::STACK));
+  // Up the left side: red dashes with white gaps between them.
+  int red = 0;
+  int white = 0;
+  for (double y = -4; y <= 14; y += 0.25) {
+    red += view.showsNear(-5, y, {255, 0, 0}, 0, 16) ? 1 : 0;
+    white += view.showsNear(-5, y, {255, 255, 255}, 0, 16) ? 1 : 0;
+  }
+  EXPECT_GT(red, 2 * white);
+  EXPECT_GT(white, 0);
+  view.save("RegionViewItemPreview.png");
 }
 
 }  // namespace
