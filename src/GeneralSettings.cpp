@@ -9,6 +9,7 @@
 #include "src/Model/MzImageModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
+#include "src/ViewManager/ViewManager.h"
 
 namespace {
 
@@ -82,4 +83,11 @@ void GeneralSettings::applyToModel(TavriLabModel& model) const {
   for (std::size_t i = 0; i < images.size(); ++i) images.at(static_cast<int>(i))->setQuantiles(low, top);
   model.setPlotterFontSize(getValue(PlotterFontSize).toInt());
   model.setPlotterLineWidth(getValue(PlotterLineWidth).toInt());
+}
+
+void GeneralSettings::applyToViews(ViewManager& views) const {
+  const auto [upper, lower] = getBackgroundColors(getValue(Background).toString());
+  views.setBackgroundColors(upper, lower);
+  views.setTurnRate(getValue(TurnRate).toInt());
+  views.setRegionLineWidth(getValue(RegionLineWidth).toDouble());
 }

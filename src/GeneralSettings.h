@@ -9,6 +9,7 @@
 #include <utility>
 
 class TavriLabModel;
+class ViewManager;
 
 /// The eleven application-wide settings of views, plots, the autosave bookmark and the
 /// recent-files list, in the group "Settings" of the settings store, each with a fixed
@@ -55,6 +56,8 @@ public:
   /// Interpolation, the labels' highlight colour, quantiles (stored in percent, the models take fractions)
   /// and the plotter's font size and line width.
   void applyToModel(TavriLabModel& model) const;
+  /// The background, the rotation step and the region line width.
+  void applyToViews(ViewManager& views) const;
 
 private:
   QSettings settings_;

@@ -189,8 +189,11 @@ void GeneralSettingsDialog::buildForm() {
 
   QMetaObject::connectSlotsByName(this);
   setWindowFlags(withoutContextHelpButton(windowFlags()));
-  // With larger fonts the wrapped texts need more than the initial height: never squeeze them.
-  resize(width(), std::max(height(), layout->totalHeightForWidth(width())));
+  // The texts that do not wrap need their whole width, which the fixed minimum does not know:
+  // never cut them off. With larger fonts the wrapped texts need more than the initial height.
+  setMinimumWidth(std::max(minimumWidth(), layout->minimumSize().width()));
+  const int wide = std::max(width(), minimumWidth());
+  resize(wide, std::max(height(), layout->totalHeightForWidth(wide)));
 }
 
 void GeneralSettingsDialog::loadValues() {

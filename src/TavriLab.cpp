@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -11,8 +12,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
+#include <QSplitter>
+#include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "Importer/ImportVrlFileDialog.h"
@@ -27,6 +31,9 @@
 #include "Registration/RegistrationWizard.h"
 #include "Tagging/DictionaryEditor.h"
 #include "Storage/StorageOpenAndMigrationAssistant.h"
+#include "src/FileSettingsDialog.h"
+#include "src/GeneralSettings.h"
+#include "src/GeneralSettingsDialog.h"
 #include "src/Model/MzRangeModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/ModelControl/ModelControl.h"
@@ -46,6 +53,7 @@
 #include "src/Modules/ModuleStructureSelection.h"
 #include "src/Modules/ModuleWfbPipeline.h"
 #include "src/Plotter/ModelConnectedPlotter.h"
+#include "src/SaveProfileDialog.h"
 #include "src/TaskProcessor.h"
 #include "src/Ui/TavriLab.h"
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
@@ -77,10 +85,21 @@ bool tavriLabTasksPending() {
   return processor.getQueuedTaskCount() > 0 || processor.hasCurrentTask();
 }
 
-// The general setting "SaveBookmark" (on unless switched off), read where the general
-// settings keep it.
-bool tavriLabSaveBookmark() {
-  return QSettings().value(QStringLiteral("Settings/SaveBookmark"), true).toBool();
+const QString TavriLabRecentFilesKey = QStringLiteral("recentFileList");
+const QString TavriLabDefaultProfile = QStringLiteral("Default Profile");
+
+// The window's geometry and state, then each splitter's geometry and sizes.
+const QString TavriLabGeometryKey = QStringLiteral("MainWindow/geometry");
+const QString TavriLabStateKey = QStringLiteral("MainWindow/windowState");
+const QString TavriLabSplitterGeometryKey = QStringLiteral("MainWindow/splittergeometry");
+const QString TavriLabSplitterStateKey = QStringLiteral("MainWindow/splitterstate");
+const QString TavriLabSplitter2GeometryKey = QStringLiteral("MainWindow/splitter2geometry");
+const QString TavriLabSplitter2StateKey = QStringLiteral("MainWindow/splitter2state");
+
+// The INI file the developer commands dump the settings store to and restore it from.
+QString tavriLabDumpFileName() {
+  return QStandardPaths::standardLocations(QStandardPaths::AppDataLocation).value(0) + "/" +
+         QCoreApplication::applicationName() + ".ini";
 }
 
 bool tavriLabIsAutosave(const tavri::ms::StorageObject& object) {
@@ -96,7 +115,9 @@ TavriLab::TavriLab(TavriLabModel* model, bool disableVtk, QWidget* parent)
     : QMainWindow(parent),
       ui_(std::make_unique<Ui::TavriLab>()),
       notificationCenter_(new NotificationCenter(this)),
-      model_(model) {
+      generalSettings_(new GeneralSettings(this)),
+      model_(model),
+      profileSettings_(TavriLabDefaultProfile) {
   ui_->setupUi(this);
   setWindowTitle(baseTitle());
 
@@ -134,9 +155,14 @@ TavriLab::TavriLab(TavriLabModel* model, bool disableVtk, QWidget* parent)
   shutdownFilter_.setActive(true);
   connect(this, &TavriLab::H5ExceptionOccurred, QCoreApplication::instance(), &QCoreApplication::quit);
 
+  // The default profile, then an entry per saved profile.
+  profileSettings_.loadProfile(*model_);
+  for (const auto& name : profileSettings_.getProfileNames()) addProfileAction(name);
+
   ui_->plotter->setModel(model_);
   ui_->viewManager->setup(model_, disableVtk);
   ui_->legend->setModel(model_);
+  applyGeneralSettings();
   connect(this, &TavriLab::fileOpenedSuccessfully, ui_->viewManager, &ViewManager::onFileOpened);
 
   create3DObjectAction_ = new QAction(tr("Create 3D Object"), this);
@@ -157,11 +183,12 @@ TavriLab::TavriLab(TavriLabModel* model, bool disableVtk, QWidget* parent)
   connect(uncaughtExceptionAction_, &QAction::triggered, this, &TavriLab::onActionUncaughtException);
   addDeveloperAction(tr("Show Test Dialog"));
   connect(addDeveloperAction(tr("Unload Current File")), &QAction::triggered, this, &TavriLab::onActionModelReset);
-  addDeveloperAction(tr("Dump registry"));
-  addDeveloperAction(tr("Restore registry"));
+  connect(addDeveloperAction(tr("Dump registry")), &QAction::triggered, this, &TavriLab::onDumpRegistry);
+  connect(addDeveloperAction(tr("Restore registry")), &QAction::triggered, this, &TavriLab::onRestoreRegistry);
   addDeveloperAction(tr("Open Log Console"));
 
   restoreWindowState();
+  updateRecentFileActions();
 }
 
 TavriLab::~TavriLab() {
@@ -169,6 +196,7 @@ TavriLab::~TavriLab() {
   TaskProcessor::instance().stopThread();
   shutdownFilter_.setActive(false);
   QCoreApplication::instance()->removeNativeEventFilter(&shutdownFilter_);
+  saveWindowState();
 }
 
 QString TavriLab::baseTitle() const {
@@ -205,10 +233,6 @@ void TavriLab::setAutoConvertFileVersion(bool autoConvert) {
 int TavriLab::showStartDialog() {
   return 0;
 }
-
-void TavriLab::restoreWindowState() {}
-
-void TavriLab::restoreRegistry(const QString&) {}
 
 void TavriLab::openFile(QString filename) {
   // A lock held by this very thread fails to be taken as well (POSIX try-lock).
@@ -275,6 +299,7 @@ void TavriLab::openFile(QString filename) {
   tavriLabLog.info() << "Loading default SpectraGroup...";
   model_->getSpectraGroupModel().setSpectraGroup(storage->getSpectraGroups());
   enableProjectActions();
+  addToRecentFiles(path);
   tavriLabLog.info() << "Sucessfully opened File: " << path.toStdString();
   offerAutosaveRestore();
   if (!previousRanges.empty()) offerMzImageRestore(previousRanges);
@@ -283,7 +308,7 @@ void TavriLab::openFile(QString filename) {
 
 void TavriLab::createAutosaveBookmark() {
   const auto storage = model_->getStorage();
-  if (!storage || !tavriLabSaveBookmark()) return;
+  if (!storage || !generalSettings_->getValue(GeneralSettings::SaveBookmark).toBool()) return;
   for (const auto& bookmark : storage->getBookmarks()) {
     if (!tavriLabIsAutosave(*bookmark)) continue;
     tavriLabLog.info() << "Removing old autosave Bookmark";
@@ -566,4 +591,185 @@ void TavriLab::on_actionReport_table_triggered() {
   context->setAttributeRegions(model_->getStorage()->getAttributeRegions());
   dialog.setContext(context);
   dialog.exec();
+}
+
+void TavriLab::on_actionSettings_triggered() {
+  GeneralSettingsDialog dialog(this);
+  dialog.exec();
+  // Also after Cancel: a confirmed reset has written the defaults already.
+  applyGeneralSettings();
+}
+
+void TavriLab::on_actionFile_Properties_triggered() {
+  if (!hasProject("actionFile_Properties")) return;
+  FileSettingsDialog dialog(*model_, this);
+  dialog.exec();
+}
+
+void TavriLab::applyGeneralSettings() {
+  generalSettings_->applyToModel(*model_);
+  generalSettings_->applyToViews(*ui_->viewManager);
+}
+
+void TavriLab::addToRecentFiles(const QString& path) {
+  const QString file = QDir::toNativeSeparators(path);
+  QSettings settings;
+  QStringList files = settings.value(TavriLabRecentFilesKey).toStringList();
+  files.removeAll(file);
+  files.prepend(file);
+  const int limit = std::max(0, generalSettings_->getValue(GeneralSettings::RecentFiles).toInt());
+  while (files.size() > limit) files.removeLast();
+  settings.setValue(TavriLabRecentFilesKey, files);
+  updateRecentFileActions();
+}
+
+void TavriLab::updateRecentFileActions() {
+  const QStringList files = QSettings().value(TavriLabRecentFilesKey).toStringList();
+  QMenu* menu = ui_->menuRecent_Files;
+  for (auto* entry : menu->actions()) entry->setVisible(false);
+  const int limit = std::max(0, generalSettings_->getValue(GeneralSettings::RecentFiles).toInt());
+  const int count = std::min(static_cast<int>(files.size()), limit);
+  // Entries are reused; surplus ones stay hidden.
+  while (menu->actions().size() < count) {
+    auto* entry = new QAction(this);
+    entry->setVisible(false);
+    connect(entry, &QAction::triggered, this, &TavriLab::onActionOpenRecent_triggered);
+    menu->addAction(entry);
+  }
+  int shown = 0;
+  for (int k = 0; k < count; ++k) {
+    // A missing file is only hidden: it may be on a drive that is not mounted now.
+    const QFileInfo info(files.at(k));
+    if (!info.exists()) continue;
+    QAction* entry = menu->actions().at(shown);
+    entry->setText(tr("%1 %2").arg(QString::number(shown + 1), info.absoluteFilePath()));
+    entry->setData(files.at(k));
+    entry->setVisible(true);
+    ++shown;
+  }
+  menu->setEnabled(shown > 0);
+}
+
+void TavriLab::onActionOpenRecent_triggered() {
+  if (auto* entry = qobject_cast<QAction*>(sender())) openFile(entry->data().toString());
+}
+
+void TavriLab::addProfileAction(const QString& name) {
+  auto* entry = new QAction(name, this);
+  connect(entry, &QAction::triggered, this, &TavriLab::onActionLoadPresetTriggered);
+  ui_->menuProfiles->addAction(entry);
+}
+
+std::vector<QAction*> TavriLab::getProfileActions() const {
+  // A profile may be named like a fixed entry; those are never a profile's.
+  const QAction* fixed[] = {ui_->actionSave_As_Default_Profile, ui_->actionSave_Profile,
+                            ui_->actionDelete_Current_Profile};
+  std::vector<QAction*> entries;
+  for (auto* entry : ui_->menuProfiles->actions()) {
+    if (!entry->isSeparator() && std::find(std::begin(fixed), std::end(fixed), entry) == std::end(fixed)) {
+      entries.push_back(entry);
+    }
+  }
+  return entries;
+}
+
+void TavriLab::onActionLoadPresetTriggered() {
+  auto* entry = qobject_cast<QAction*>(sender());
+  if (!entry) return;
+  profileSettings_.setProfileName(entry->text());
+  profileSettings_.loadProfile(*model_);
+}
+
+void TavriLab::on_actionSave_As_Default_Profile_triggered() {
+  saveProfile(TavriLabDefaultProfile, ProfileContent::MzImageCount | ProfileContent::ColorMaps);
+}
+
+void TavriLab::on_actionSave_Profile_triggered() {
+  SaveProfileDialog dialog(this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  saveProfile(dialog.getProfileName(), dialog.getProfileContent());
+}
+
+void TavriLab::saveProfile(const QString& name, QFlags<ProfileContent> content) {
+  profileSettings_.setProfileName(name);
+  profileSettings_.saveProfile(*model_, content);
+  const auto entries = getProfileActions();
+  if (std::none_of(entries.begin(), entries.end(), [&](const QAction* entry) { return entry->text() == name; })) {
+    addProfileAction(name);
+  }
+}
+
+void TavriLab::on_actionDelete_Current_Profile_triggered() {
+  const QString name = profileSettings_.getProfileName();
+  for (auto* entry : getProfileActions()) {
+    if (entry->text() == name) delete entry;
+  }
+  profileSettings_.removeProfile(name);
+}
+
+void TavriLab::restoreWindowState() {
+  // Missing keys give empty bytes, which every restore refuses.
+  QSettings settings;
+  restoreGeometry(settings.value(TavriLabGeometryKey).toByteArray());
+  restoreState(settings.value(TavriLabStateKey).toByteArray());
+  ui_->splitter->restoreGeometry(settings.value(TavriLabSplitterGeometryKey).toByteArray());
+  ui_->splitter->restoreState(settings.value(TavriLabSplitterStateKey).toByteArray());
+  ui_->splitter_2->restoreGeometry(settings.value(TavriLabSplitter2GeometryKey).toByteArray());
+  ui_->splitter_2->restoreState(settings.value(TavriLabSplitter2StateKey).toByteArray());
+}
+
+void TavriLab::saveWindowState() {
+  QSettings settings;
+  settings.setValue(TavriLabGeometryKey, saveGeometry());
+  settings.setValue(TavriLabStateKey, saveState());
+  settings.setValue(TavriLabSplitterGeometryKey, ui_->splitter->saveGeometry());
+  settings.setValue(TavriLabSplitterStateKey, ui_->splitter->saveState());
+  settings.setValue(TavriLabSplitter2GeometryKey, ui_->splitter_2->saveGeometry());
+  settings.setValue(TavriLabSplitter2StateKey, ui_->splitter_2->saveState());
+}
+
+void TavriLab::onDumpRegistry() {
+  const QString file = tavriLabDumpFileName();
+  {
+    const QSettings store;
+    QSettings dump(file, QSettings::IniFormat);
+    // The file is a copy of the store: keys of an earlier dump must not come back on restore.
+    dump.clear();
+    for (const auto& key : store.allKeys()) dump.setValue(key, store.value(key));
+    dump.sync();
+    if (dump.status() != QSettings::NoError) {
+      tavriLabLog.error() << "Registry could not be dumped to: " << file.toStdString();
+      QMessageBox::warning(this, QStringLiteral("Dump failed"), QStringLiteral("Registry could not be dumped to: ") + file);
+      return;
+    }
+  }
+  QMessageBox::information(this, QStringLiteral("Dumped"), QStringLiteral("Registry was dumped to: ") + file);
+}
+
+void TavriLab::onRestoreRegistry() {
+  const QString file = tavriLabDumpFileName();
+  if (!restoreRegistry(file)) {
+    QMessageBox::warning(this, QStringLiteral("Restore failed"),
+                         QStringLiteral("Registry could not be restored from: ") + file);
+    return;
+  }
+  QMessageBox::information(this, QStringLiteral("Restored"), QStringLiteral("Registry was restored from: ") + file);
+}
+
+bool TavriLab::restoreRegistry(const QString& file) {
+  // A missing file reads as an empty one: that is no restore.
+  const QSettings dump(file, QSettings::IniFormat);
+  if (!QFileInfo(file).isFile() || dump.status() != QSettings::NoError) {
+    tavriLabLog.error() << "Registry could not be restored from file: " << file.toStdString();
+    return false;
+  }
+  QSettings store;
+  for (const auto& key : dump.allKeys()) store.setValue(key, dump.value(key));
+  store.sync();
+  if (store.status() != QSettings::NoError) {
+    tavriLabLog.error() << "Registry could not be restored from file: " << file.toStdString();
+    return false;
+  }
+  qDebug().noquote() << "Restored Registry from file: " + file;
+  return true;
 }

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "src/PreventShutdownEventFilter.h"  // a member by value
+#include "src/ProfileSettings.h"             // a member by value
 #include "tavri/ms/MzRange.h"                // the m/z images offered again after an open
 
 class QAction;
 class QCloseEvent;
+class GeneralSettings;
 class NotificationCenter;
 class TavriLabModel;
 
@@ -41,8 +43,12 @@ public:
   void setAutoConvertFileVersion(bool autoConvert);
   /// Runs the start dialog; its result.
   int showStartDialog();
+  /// The geometry of the window and its two splitters as the last window left them; without
+  /// stored keys the form's sizes stay.
   void restoreWindowState();
-  void restoreRegistry(const QString& file);
+  /// Copies every key of the INI file into the settings store; keys the file lacks stay. False,
+  /// with nothing copied, when the file is missing or cannot be read.
+  bool restoreRegistry(const QString& file);
 
 public Q_SLOTS:
   /// Opens the project file in place of the open one; `fileOpenedSuccessfully` tells success.
@@ -80,6 +86,19 @@ private Q_SLOTS:
   void on_actionTofProject_triggered();
   void on_actionBatch_triggered();
 
+  // Recent files, profiles and the settings dump.
+  void onActionOpenRecent_triggered();
+  void on_actionSave_As_Default_Profile_triggered();
+  void on_actionSave_Profile_triggered();
+  void onActionLoadPresetTriggered();
+  void on_actionDelete_Current_Profile_triggered();
+  void onDumpRegistry();
+  void onRestoreRegistry();
+
+  // The settings dialogs.
+  void on_actionSettings_triggered();
+  void on_actionFile_Properties_triggered();
+
 private:
   QString baseTitle() const;
   /// The data-set import wizard, with the file to import first (may be empty); its final
@@ -105,12 +124,27 @@ private:
   void showNoProject();
   void setProjectActionsEnabled(bool enabled);
 
+  /// Puts the path first in the stored list, shortened to "#RecentFiles", and rebuilds the menu.
+  void addToRecentFiles(const QString& path);
+  /// Shows the stored files that exist, at most "#RecentFiles"; missing ones stay stored.
+  void updateRecentFileActions();
+  /// Stores the model's display state as the profile and makes it the current one.
+  void saveProfile(const QString& name, QFlags<ProfileContent> content);
+  /// A Profiles menu entry that loads the profile.
+  void addProfileAction(const QString& name);
+  std::vector<QAction*> getProfileActions() const;
+  void saveWindowState();
+  /// The general settings into the model and the views.
+  void applyGeneralSettings();
+
   std::unique_ptr<Ui::TavriLab> ui_;
   NotificationCenter* notificationCenter_;
   QAction* create3DObjectAction_ = nullptr;
   QAction* segmentationFaultAction_ = nullptr;
   QAction* uncaughtExceptionAction_ = nullptr;
+  GeneralSettings* generalSettings_;
   TavriLabModel* model_;
+  ProfileSettings profileSettings_;
   PreventShutdownEventFilter shutdownFilter_;
   bool closing_ = false;
   bool autoConvertFileVersion_ = false;

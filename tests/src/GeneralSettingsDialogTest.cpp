@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -241,6 +242,32 @@ TEST_F(GeneralSettingsDialogTest, RendersTheHighlightColourAndTheAttributeSwatch
     EXPECT_LT(generalSettingsDialogCount(image, buttonArea, background), buttonArea.width() * buttonArea.height() - 20)
         << row;
   }
+}
+
+TEST_F(GeneralSettingsDialogTest, EveryTextShowsWhole) {
+  storeAttributes();
+  GeneralSettingsDialog dialog;
+  dialog.show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(dialog.grab().save(QString(TAVRI_SCREENSHOT_DIR) + "/GeneralSettingsDialogTexts.png"));
+  auto* attributes = child<QTableView>(dialog, "attributeView");
+  int checked = 0;
+  for (auto* widget : dialog.findChildren<QWidget*>()) {
+    auto* label = qobject_cast<QLabel*>(widget);
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    // The attribute cells size their editors themselves.
+    if ((!label && !button) || !widget->isVisible() || attributes->isAncestorOf(widget)) continue;
+    SCOPED_TRACE(widget->objectName().toStdString() + " " + (label ? label->text() : button->text()).toStdString());
+    ++checked;
+    EXPECT_TRUE(dialog.rect().contains(QRect(widget->mapTo(&dialog, QPoint(0, 0)), widget->size())));
+    if (label && label->wordWrap()) {
+      EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    } else {
+      EXPECT_GE(widget->width(), widget->sizeHint().width());
+    }
+  }
+  // 17 labels, 2 check boxes, 2 buttons and the button box's 2.
+  EXPECT_EQ(checked, 23);
 }
 
 }  // namespace
