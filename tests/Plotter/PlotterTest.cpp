@@ -1,0 +1,237 @@
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "Plotter/MeanSpectrum.h"
+#include "Plotter/Plotter.h"
+#include "Plotter/Spectrum.h"
+#include "tests/Plotter/PlotTestSupport.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using plottest::vec;
+
+struct TickCase {
+  const char* name;
+  double extent;
+  int pixels;
+  int spacing;
+  double step;
+};
+
+class PlotterTickStep : public testing::TestWithParam<TickCase> {};
+
+TEST_P(PlotterTickStep, IsARoundNumberThatFits) {
+  EXPECT_DOUBLE_EQ(Plotter::tickStep(GetParam().extent, GetParam().pixels, GetParam().spacing), GetParam().step);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plotter, PlotterTickStep,
+    testing::Values(
+        // g = 10, n = 8: 100, 20 and 10 steps are too many, 15 x 10 gives 6.67.
+        TickCase{"XExtent1000Over800Pixels", 1000, 800, 100, 150},
+        // g = 100, n = 20: 50 steps too many, 5 x 100 gives 10.
+        TickCase{"YExtent5000Over400Pixels", 5000, 400, 20, 500},
+        // g = 0.01 and 50 steps fit into n = 50.
+        TickCase{"SmallExtentTakesTheBaseStep", 0.5, 1000, 20, 0.01},
+        TickCase{"ZeroExtentHasNoTicks", 0, 800, 100, 0},
+        TickCase{"AxisShorterThanOneSpacingHasNoTicks", 1000, 50, 100, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+void sendMove(QWidget& widget, QPoint pos, Qt::MouseButtons buttons = Qt::NoButton) {
+  QMouseEvent event(QEvent::MouseMove, pos, widget.mapToGlobal(pos), Qt::NoButton, buttons, Qt::NoModifier);
+  QApplication::sendEvent(&widget, &event);
+}
+
+void sendWheel(QWidget& widget, QPointF pos, int angleDelta) {
+  QWheelEvent event(pos, QPointF(widget.mapToGlobal(pos.toPoint())), QPoint(), QPoint(0, angleDelta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&widget, &event);
+}
+
+void sendEnter(QWidget& widget) {
+  QEvent event(QEvent::Enter);
+  QApplication::sendEvent(&widget, &event);
+}
+
+// A plot of 880 x 300: plot area x 80..879 (800 pixels), y 5..259 (255 pixels), showing m/z
+// 0..400 and intensity 0..100, so m/z v lies at pixel 80 + 2 v.
+class PlotterWidget : public testing::Test {
+protected:
+  PlotterWidget() : spectrum(vec({100, 200, 300}), vec({10, 50, 30}), nullptr) {
+    plotter.resize(880, 300);
+    plotter.show();
+    plotter.addItem(&spectrum);
+    plotter.setVisualDataRect(DataRect(0, 0, 400, 100));
+  }
+  static int px(double mz) { return static_cast<int>(80 + 2 * mz); }
+
+  Plotter plotter;
+  Spectrum spectrum;
+};
+
+TEST_F(PlotterWidget, FirstItemFitsTheView) {
+  Plotter fresh;
+  fresh.resize(400, 300);
+  fresh.show();
+  fresh.buildBufferImage();  // nothing to draw yet
+  EXPECT_EQ(fresh.getVisualDataRect(), DataRect(0, 0, 0, 0));
+  Spectrum item(vec({100, 400}), vec({2, 8}), nullptr);
+  fresh.addItem(&item);
+  EXPECT_EQ(fresh.getVisualDataRect(), DataRect(100, 2, 300, 6));
+}
+
+TEST_F(PlotterWidget, XTicksEvery150ForExtent1000Over800Pixels) {
+  plotter.setVisualDataRect(DataRect(0, 0, 1000, 100));
+  const QImage image = plotter.renderImage(880, 300);
+  plottest::savePicture(image, QStringLiteral("PlotterTicks.png"));
+  // Tick marks hang 5 pixels below the axis at row 259; m/z v lies at pixel 80 + 0.8 v.
+  std::set<int> ticks;
+  for (int x = 81; x < 880; ++x) {
+    if (plottest::isInk(image, x, 262)) ticks.insert(x);
+  }
+  EXPECT_EQ(ticks, (std::set<int>{200, 320, 440, 560, 680, 800}));
+}
+
+TEST_F(PlotterWidget, ClickAddsZeroWidthIntervalAtTheNearestSample) {
+  sendEnter(plotter);
+  const QPoint near(px(200) + 4, 140);  // 4 pixels right of the sample (200, 50) at row 131.5
+  sendMove(plotter, near);
+  plotter.grab();  // the paint places the value indicator on the sample
+  EXPECT_EQ(plotter.getIndicatorPos(), QPointF(px(200), 131.5));
+  QTest::mousePress(&plotter, Qt::LeftButton, Qt::NoModifier, near);
+  QTest::mouseRelease(&plotter, Qt::LeftButton, Qt::NoModifier, near);
+  ASSERT_EQ(plotter.getSelection()->getIntervals().size(), 1u);
+  EXPECT_EQ(plotter.getSelection()->getIntervals()[0].lower(), 200);
+  EXPECT_EQ(plotter.getSelection()->getIntervals()[0].upper(), 200);
+}
+
+TEST_F(PlotterWidget, LeftDragSelectsTheDraggedRangeAndShowsTheRubberBand) {
+  sendEnter(plotter);
+  QTest::mousePress(&plotter, Qt::LeftButton, Qt::NoModifier, QPoint(px(100), 50));
+  sendMove(plotter, QPoint(px(150), 50), Qt::LeftButton);
+  const QImage during = plotter.grab().toImage();
+  const QColor band = during.pixelColor(px(125), 50);
+  EXPECT_EQ(band.red(), 255);
+  EXPECT_NEAR(band.green(), 255 - 64 / 2, 2) << "(255, 128, 128) at alpha 64 over white";
+  QTest::mouseRelease(&plotter, Qt::LeftButton, Qt::NoModifier, QPoint(px(150), 50));
+  ASSERT_EQ(plotter.getSelection()->getIntervals().size(), 1u);
+  EXPECT_EQ(plotter.getSelection()->getIntervals()[0].lower(), 100);
+  EXPECT_EQ(plotter.getSelection()->getIntervals()[0].upper(), 150);
+}
+
+TEST_F(PlotterWidget, RightClickWithControlRemovesTheIntervalUnderTheMouse) {
+  plotter.getSelection()->setIntervals({SelectionItem::Interval(150, 250), SelectionItem::Interval(300, 350)});
+  QTest::mouseClick(&plotter, Qt::RightButton, Qt::ControlModifier, QPoint(px(200), 100));
+  ASSERT_EQ(plotter.getSelection()->getIntervals().size(), 1u);
+  EXPECT_EQ(plotter.getSelection()->getIntervals()[0].lower(), 300);
+  QTest::mouseClick(&plotter, Qt::RightButton, Qt::NoModifier, QPoint(px(320), 100));
+  EXPECT_TRUE(plotter.getSelection()->isEmpty());
+}
+
+TEST_F(PlotterWidget, RightDragAlongTheXAxisOverHalfTheWidthHalvesTheRange) {
+  QSignalSpy spy(&plotter, &Plotter::visualDataRectChanged);
+  QTest::mousePress(&plotter, Qt::RightButton, Qt::NoModifier, QPoint(180, 270));
+  sendMove(plotter, QPoint(580, 270), Qt::RightButton);
+  sendMove(plotter, QPoint(380, 270), Qt::RightButton);  // each move measures from the press
+  sendMove(plotter, QPoint(580, 270), Qt::RightButton);
+  QTest::mouseRelease(&plotter, Qt::RightButton, Qt::NoModifier, QPoint(580, 270));
+  EXPECT_EQ(plotter.getVisualDataRect(), DataRect(0, 0, 200, 100));
+  EXPECT_EQ(spy.count(), 3);
+}
+
+TEST_F(PlotterWidget, RightDragDownTheYAxisByThePlotHeightDoublesTheRange) {
+  QTest::mousePress(&plotter, Qt::RightButton, Qt::NoModifier, QPoint(40, 100));
+  sendMove(plotter, QPoint(40, 355), Qt::RightButton);
+  QTest::mouseRelease(&plotter, Qt::RightButton, Qt::NoModifier, QPoint(40, 355));
+  EXPECT_EQ(plotter.getVisualDataRect(), DataRect(0, 0, 400, 200));
+}
+
+TEST_F(PlotterWidget, LeftDragAlongTheXAxisPansWithTheMouse) {
+  QTest::mousePress(&plotter, Qt::LeftButton, Qt::NoModifier, QPoint(480, 270));
+  sendMove(plotter, QPoint(380, 270), Qt::LeftButton);  // 100 pixels left: the view moves 50 right
+  QTest::mouseRelease(&plotter, Qt::LeftButton, Qt::NoModifier, QPoint(380, 270));
+  EXPECT_EQ(plotter.getVisualDataRect(), DataRect(50, 0, 400, 100));
+}
+
+TEST_F(PlotterWidget, OneWheelNotchOverTheRightEdgeMovesTheLeftEdgeBy1Of24) {
+  QSignalSpy spy(&plotter, &Plotter::visualDataRectChanged);
+  sendWheel(plotter, QPointF(880, 100), 120);  // one notch forward at the right edge, m/z 400
+  EXPECT_NEAR(plotter.getVisualDataRect().left(), 400.0 / 24, 1e-4);
+  EXPECT_EQ(plotter.getVisualDataRect().right(), 400);
+  EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(PlotterWidget, DoubleClickOnAnAxisFitsItToTheItems) {
+  QTest::mouseDClick(&plotter, Qt::LeftButton, Qt::NoModifier, QPoint(480, 270));
+  EXPECT_EQ(plotter.getVisualDataRect(), DataRect(100, 0, 200, 100));
+  QTest::mouseDClick(&plotter, Qt::LeftButton, Qt::NoModifier, QPoint(40, 100));
+  EXPECT_EQ(plotter.getVisualDataRect(), DataRect(100, 10, 200, 40));
+}
+
+TEST_F(PlotterWidget, AutoZoomFitsTheYRangeUnlessNoSampleLiesInside) {
+  plotter.setAutoZoomY(true);
+  EXPECT_EQ(plotter.getVisualDataRect(), DataRect(0, 10, 400, 40));
+  // Between two samples no tree node lies strictly inside: the y range stays.
+  plotter.setVisualDataRect(DataRect(120, 0, 60, 1000));
+  EXPECT_EQ(plotter.getVisualDataRect(), DataRect(120, 0, 60, 1000));
+}
+
+TEST_F(PlotterWidget, InteractionCanBeSwitchedOff) {
+  plotter.setInteractionDisabled(true);
+  QTest::mouseClick(&plotter, Qt::LeftButton, Qt::NoModifier, QPoint(px(200), 100));
+  sendWheel(plotter, QPointF(480, 100), 120);
+  EXPECT_TRUE(plotter.getSelection()->isEmpty());
+  EXPECT_EQ(plotter.getVisualDataRect(), DataRect(0, 0, 400, 100));
+}
+
+TEST_F(PlotterWidget, SvgTitleNamesTheProducer) {
+  tavri::test::TempDir dir;
+  const QString file = QString::fromStdString(dir.file("plot.svg"));
+  ASSERT_TRUE(plotter.saveSvg(file, 800, 300));
+  QFile svg(file);
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  QXmlStreamReader reader(&svg);
+  QString title;
+  while (!reader.atEnd()) {
+    if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("title")) {
+      title = reader.readElementText();
+      break;
+    }
+  }
+  EXPECT_TRUE(title.startsWith(QStringLiteral("Produced by "))) << title.toStdString();
+  EXPECT_TRUE(title.contains(QStringLiteral(" Version "))) << title.toStdString();
+  EXPECT_FALSE(plotter.saveSvg(QString::fromStdString(dir.file("missing/plot.svg")), 800, 300));
+}
+
+TEST_F(PlotterWidget, HoverShowsTheValueIndicatorOverTheSelection) {
+  MeanSpectrum mean(vec({0, 100, 200, 300, 400}), vec({20, 40, 60, 40, 20}), vec({25, 25, 100, 25, 25}), nullptr);
+  mean.pen = QPen(QColor(200, 0, 0));
+  plotter.addItem(&mean);
+  plotter.setXAxisTitle(QStringLiteral("m/z"));
+  plotter.setYAxisTitle(QStringLiteral("Intensity"));
+  plotter.getSelection()->setIntervals({SelectionItem::Interval(250, 280)});
+  sendEnter(plotter);
+  sendMove(plotter, QPoint(px(300) + 3, 160));
+  const QImage image = plotter.grab().toImage();
+  plottest::savePicture(image, QStringLiteral("PlotterHover.png"));
+  // The indicator snapped to the sample (300, 40) of the mean: a dashed line in its column.
+  EXPECT_EQ(plotter.getIndicatorPos(), QPointF(px(300), 259 - 40 * 2.55));
+  int inkRows = 0;
+  for (int y = 5; y < 259; ++y) inkRows += plottest::isInk(image, px(300), y) ? 1 : 0;
+  EXPECT_GT(inkRows, 60);
+  // The selection band between m/z 250 and 280.
+  EXPECT_NEAR(image.pixelColor(px(265), 20).green(), 255 - 64 / 2, 2);
+}
+
+}  // namespace
