@@ -28,12 +28,7 @@ ShowLogfileDialog::ShowLogfileDialog(QWidget* parent) : QDialog(parent) {
   pushButton_->setText(QCoreApplication::translate("ShowLogfileDialog", "Show Log Files"));
   QMetaObject::connectSlotsByName(this);
 
-  // Only this process's files: "TAVRI_Lab_12_*" is not a match for process 1234.
-  const QDir folder(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
-  const QString pattern = "TAVRI_Lab_" + QString::number(QCoreApplication::applicationPid()) + "_*.log";
-  const QFileInfoList files = folder.entryInfoList({pattern}, QDir::AllEntries | QDir::NoDotAndDotDot,
-                                                   QDir::Time | QDir::Reversed);
-  for (const QFileInfo& info : files) {
+  for (const QFileInfo& info : getLogFiles()) {
     QFile file(info.absoluteFilePath());
     QString text;
     if (file.open(QIODevice::ReadOnly)) text = QString::fromUtf8(file.readAll());
@@ -46,6 +41,12 @@ ShowLogfileDialog::ShowLogfileDialog(QWidget* parent) : QDialog(parent) {
 }
 
 ShowLogfileDialog::~ShowLogfileDialog() = default;
+
+QFileInfoList ShowLogfileDialog::getLogFiles() {
+  const QDir folder(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+  const QString pattern = "TAVRI_Lab_" + QString::number(QCoreApplication::applicationPid()) + "_*.log";
+  return folder.entryInfoList({pattern}, QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Time | QDir::Reversed);
+}
 
 void ShowLogfileDialog::on_pushButton_clicked() {
   const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)).absolutePath();

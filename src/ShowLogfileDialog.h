@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFileInfoList>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -13,6 +14,10 @@ class ShowLogfileDialog : public QDialog {
 public:
   explicit ShowLogfileDialog(QWidget* parent = nullptr);
   ~ShowLogfileDialog() override;
+
+  /// This process's log files in the application's data folder, oldest first. Exactly this
+  /// process id: "TAVRI_Lab_12_*" is not a match for process 1234.
+  static QFileInfoList getLogFiles();
 
 public Q_SLOTS:
   void on_pushButton_clicked();

@@ -140,9 +140,13 @@ void TaskProcessor::work() {
     }
     if (task) {
       runTask(task);
-      std::lock_guard<std::mutex> lock(mutex_);
-      current_.reset();
-      hasCurrent_ = false;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        current_.reset();
+        hasCurrent_ = false;
+      }
+      // Not kept while the thread sleeps: a finished task may hold a project open.
+      task.reset();
     }
     std::unique_lock<std::mutex> lock(mutex_);
     if (queue_.empty() && running_) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -12,11 +13,14 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
+#include <csignal>
 #include <stdexcept>
 
 #include "Importer/ImportVrlFileDialog.h"
@@ -36,6 +40,11 @@
 #include "src/GeneralSettingsDialog.h"
 #include "src/Model/MzRangeModel.h"
 #include "src/Model/TavriLabModel.h"
+#include "src/ModelBehavior/AutoTransparencyReset.h"
+#include "src/ModelBehavior/BookmarkRestoreProgress.h"
+#include "src/ModelBehavior/RegionModelCleanup.h"
+#include "src/ModelBehavior/ShiftSync.h"
+#include "src/ModelBehavior/SpotColorInitialization.h"
 #include "src/ModelControl/ModelControl.h"
 #include "src/Modules/ModuleClassificationPipeline.h"
 #include "src/Modules/ModuleClassificationTraining.h"
@@ -54,13 +63,19 @@
 #include "src/Modules/ModuleWfbPipeline.h"
 #include "src/Plotter/ModelConnectedPlotter.h"
 #include "src/SaveProfileDialog.h"
+#include "src/ShowLogfileDialog.h"
 #include "src/TaskProcessor.h"
 #include "src/Ui/TavriLab.h"
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
 #include "src/ViewManager/ViewManager.h"
 #include "src/notificationcenter/NotificationCenter.h"
 #include "src/notificationmanager/NotificationManager.h"
+#include "src/platform/AboutDialog.h"
+#include "src/platform/DeveloperDialog.h"
 #include "src/platform/ExternalProgram.h"
+#include "src/platform/StartDialog.h"
+#include "src/platform/UpdateChecker.h"
+#include "src/platform/UpdateFramework.h"
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/Bookmark.h"
@@ -79,6 +94,14 @@ const tavri::utils::Logger tavriLabLog("TavriLab");
 const QString TavriLabOfferColor = QStringLiteral("#ecf9fc");
 constexpr int TavriLabOfferSeconds = 10;
 constexpr int TavriLabTaskWarningSeconds = 6;
+
+// The update notification: some time after the first show, so that the start is not slowed.
+constexpr int TavriLabFirstUpdateCheckMs = 2500;
+constexpr int TavriLabDelayedUpdateCheckMs = 250;
+constexpr int TavriLabUpdateSeconds = 6;
+const QString TavriLabUpdateColor = QStringLiteral("#cefcce");
+const QString TavriLabWebsite = QStringLiteral("https://www.tavri.org");
+const QString TavriLabResourceCenter = QStringLiteral("https://www.tavri.org/mediacenter/");
 
 bool tavriLabTasksPending() {
   const auto& processor = TaskProcessor::instance();
@@ -117,7 +140,10 @@ TavriLab::TavriLab(TavriLabModel* model, bool disableVtk, QWidget* parent)
       notificationCenter_(new NotificationCenter(this)),
       generalSettings_(new GeneralSettings(this)),
       model_(model),
-      profileSettings_(TavriLabDefaultProfile) {
+      profileSettings_(TavriLabDefaultProfile),
+      singleShot_([this](int milliseconds, std::function<void()> slot) {
+        QTimer::singleShot(milliseconds, this, std::move(slot));
+      }) {
   ui_->setupUi(this);
   setWindowTitle(baseTitle());
 
@@ -159,6 +185,13 @@ TavriLab::TavriLab(TavriLabModel* model, bool disableVtk, QWidget* parent)
   profileSettings_.loadProfile(*model_);
   for (const auto& name : profileSettings_.getProfileNames()) addProfileAction(name);
 
+  // Children of the window; where two follow one signal, they react in this order.
+  new AutoTransparencyReset(model_, this);
+  new ShiftSync(model_, this);
+  new SpotColorInitialization(model_, this);
+  new BookmarkRestoreProgress(model_, this);
+  new RegionModelCleanup(model_, this);
+
   ui_->plotter->setModel(model_);
   ui_->viewManager->setup(model_, disableVtk);
   ui_->legend->setModel(model_);
@@ -179,13 +212,15 @@ TavriLab::TavriLab(TavriLabModel* model, bool disableVtk, QWidget* parent)
     return action;
   };
   segmentationFaultAction_ = addDeveloperAction(tr("Segmentation Fault"));
+  connect(segmentationFaultAction_, &QAction::triggered, this, &TavriLab::onActionSegmentationFault);
   uncaughtExceptionAction_ = addDeveloperAction(tr("Uncaught Exception"));
   connect(uncaughtExceptionAction_, &QAction::triggered, this, &TavriLab::onActionUncaughtException);
-  addDeveloperAction(tr("Show Test Dialog"));
+  connect(addDeveloperAction(tr("Show Test Dialog")), &QAction::triggered, this,
+          &TavriLab::onActionShowDeveloperDialog);
   connect(addDeveloperAction(tr("Unload Current File")), &QAction::triggered, this, &TavriLab::onActionModelReset);
   connect(addDeveloperAction(tr("Dump registry")), &QAction::triggered, this, &TavriLab::onDumpRegistry);
   connect(addDeveloperAction(tr("Restore registry")), &QAction::triggered, this, &TavriLab::onRestoreRegistry);
-  addDeveloperAction(tr("Open Log Console"));
+  connect(addDeveloperAction(tr("Open Log Console")), &QAction::triggered, this, &TavriLab::onOpenTailview);
 
   restoreWindowState();
   updateRecentFileActions();
@@ -231,7 +266,19 @@ void TavriLab::setAutoConvertFileVersion(bool autoConvert) {
 }
 
 int TavriLab::showStartDialog() {
-  return 0;
+  StartDialog dialog(UpdateFramework::getAppcastUrl());
+  connect(&dialog, &StartDialog::openChosen, this, &TavriLab::on_actionOpen_triggered);
+  connect(&dialog, &StartDialog::importChosen, this, &TavriLab::on_actionTofProject_triggered);
+  connect(&dialog, &StartDialog::batchImportChosen, this, &TavriLab::on_actionBatch_triggered);
+  connect(&dialog, &StartDialog::openRecentChosen, this, &TavriLab::openFile);
+  connect(&dialog, &StartDialog::helpChosen, this, &TavriLab::on_actionHelp_triggered);
+  connect(&dialog, &StartDialog::updateChosen, this, &TavriLab::onCheckUpdateDelayed);
+  connect(&dialog, &StartDialog::closeApplication, this, &TavriLab::closeApplicationFromStartDialog);
+  return dialog.exec();
+}
+
+void TavriLab::setSingleShotTimer(SingleShotTimer timer) {
+  singleShot_ = std::move(timer);
 }
 
 void TavriLab::openFile(QString filename) {
@@ -295,6 +342,9 @@ void TavriLab::openFile(QString filename) {
   }
   ui_->actionCo_Register_New_Image->setEnabled(!opticalImages.empty());
   ui_->actionRegionImport->setEnabled(!opticalImages.empty());
+
+  tavriLabLog.info() << "Loading root region...";
+  model_->getRegions().add()->setRegion(storage->getRootRegion());
 
   tavriLabLog.info() << "Loading default SpectraGroup...";
   model_->getSpectraGroupModel().setSpectraGroup(storage->getSpectraGroups());
@@ -591,6 +641,78 @@ void TavriLab::on_actionReport_table_triggered() {
   context->setAttributeRegions(model_->getStorage()->getAttributeRegions());
   dialog.setContext(context);
   dialog.exec();
+}
+
+void TavriLab::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // The native window exists only once the window is shown.
+  notificationCenter_->setParentWindow(this);
+  if (checkUpdateOnShow_ && !updateCheckScheduled_) {
+    updateCheckScheduled_ = true;
+    singleShot_(TavriLabFirstUpdateCheckMs, [this] { checkUpdateNotification(); });
+  }
+}
+
+void TavriLab::on_actionShow_Log_triggered() {
+  ShowLogfileDialog dialog(this);
+  dialog.exec();
+}
+
+void TavriLab::on_actionHelp_triggered() {
+  checkUpdateOnShow_ = false;
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/help.pdf"));
+}
+
+void TavriLab::on_actionAbout_triggered() {
+  AboutDialog dialog(this);
+  dialog.exec();
+}
+
+void TavriLab::on_actionTavri_Resource_Center_triggered() {
+  if (QDesktopServices::openUrl(QUrl(TavriLabResourceCenter))) return;
+  QMessageBox::information(this, tr("Information"),
+                           tr("Unable to open the Tavri Resource Center website. Please visit ") + TavriLabWebsite);
+}
+
+void TavriLab::on_actionCheck_for_Updates_triggered() {
+  UpdateFramework::checkUpdateWithUi();
+}
+
+void TavriLab::onCheckUpdateDelayed() {
+  checkUpdateOnShow_ = false;
+  singleShot_(TavriLabDelayedUpdateCheckMs, [this] { on_actionCheck_for_Updates_triggered(); });
+}
+
+void TavriLab::checkUpdateNotification() {
+  auto* checker = new UpdateChecker(this);
+  connect(checker, &UpdateChecker::done, this, &TavriLab::onUpdateNotification);
+  checker->checkForUpdates(UpdateFramework::getAppcastUrl());
+}
+
+void TavriLab::onUpdateNotification(bool updateAvailable) {
+  if (!updateAvailable) return;
+  const auto* checker = qobject_cast<UpdateChecker*>(sender());
+  const QString version = checker ? checker->getVersion() : QString();
+  auto* action = new QAction(tr("Update now"), this);
+  connect(action, &QAction::triggered, this, &TavriLab::onCheckUpdateDelayed);
+  NotificationManager::instance().postMessage(tr("An update to version %1 is available").arg(version), action,
+                                              TavriLabUpdateSeconds, TavriLabUpdateColor);
+}
+
+void TavriLab::onActionSegmentationFault() {
+  std::raise(SIGSEGV);
+}
+
+void TavriLab::onActionShowDeveloperDialog() {
+  DeveloperDialog dialog(this);
+  dialog.exec();
+}
+
+void TavriLab::onOpenTailview() {
+  const QFileInfoList files = ShowLogfileDialog::getLogFiles();
+  if (files.isEmpty()) return;
+  // One argument, no shell: the path needs no quotes.
+  ExternalProgram::start(QStringLiteral("Tailview.exe"), {files.last().absoluteFilePath()});
 }
 
 void TavriLab::on_actionSettings_triggered() {

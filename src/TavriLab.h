@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -13,6 +14,7 @@
 
 class QAction;
 class QCloseEvent;
+class QShowEvent;
 class GeneralSettings;
 class NotificationCenter;
 class TavriLabModel;
@@ -50,6 +52,11 @@ public:
   /// with nothing copied, when the file is missing or cannot be read.
   bool restoreRegistry(const QString& file);
 
+  /// Runs a function once after a delay, on the GUI thread, while the window exists.
+  using SingleShotTimer = std::function<void(int milliseconds, std::function<void()> slot)>;
+  /// The timer behind the window's delayed update checks; by default Qt's single-shot timer.
+  void setSingleShotTimer(SingleShotTimer timer);
+
 public Q_SLOTS:
   /// Opens the project file in place of the open one; `fileOpenedSuccessfully` tells success.
   /// Refused while tasks are queued or running and while another open runs.
@@ -64,6 +71,9 @@ protected:
   /// Refused while an open runs or tasks are queued or running; otherwise stops the task
   /// worker, writes the autosave bookmark and clears the model.
   void closeEvent(QCloseEvent* event) override;
+  /// Places the notification area over the shown window; the first show schedules the one
+  /// automatic update check.
+  void showEvent(QShowEvent* event) override;
 
 private Q_SLOTS:
   void on_actionOpen_triggered();
@@ -86,6 +96,24 @@ private Q_SLOTS:
   void on_actionTofProject_triggered();
   void on_actionBatch_triggered();
 
+  // Help and Developer entries, the update notification and the start dialog's choices.
+  void on_actionShow_Log_triggered();
+  /// Opens the manual; no automatic update check follows.
+  void on_actionHelp_triggered();
+  void on_actionAbout_triggered();
+  void on_actionTavri_Resource_Center_triggered();
+  /// The update framework's own check with its dialogs.
+  void on_actionCheck_for_Updates_triggered();
+  /// That check a quarter second later; no automatic update check follows.
+  void onCheckUpdateDelayed();
+  /// Asks the release feed; a newer version is posted as a notification.
+  void checkUpdateNotification();
+  void onUpdateNotification(bool updateAvailable);
+  /// Ends the process with a segmentation fault, for the crash reporter.
+  void onActionSegmentationFault();
+  void onActionShowDeveloperDialog();
+  /// Starts the log console on this process's newest log file.
+  void onOpenTailview();
   // Recent files, profiles and the settings dump.
   void onActionOpenRecent_triggered();
   void on_actionSave_As_Default_Profile_triggered();
@@ -150,5 +178,7 @@ private:
   bool autoConvertFileVersion_ = false;
   bool suppressNetworkWarning_ = false;
   bool checkUpdateOnShow_ = true;
+  bool updateCheckScheduled_ = false;
+  SingleShotTimer singleShot_;
   std::mutex openMutex_;
 };

@@ -11,10 +11,12 @@
 #include <QApplication>
 #include <QSettings>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "bench/BenchEnvironment.h"
 #include "bench/ResidentMemory.h"
@@ -59,6 +61,17 @@ private:
   std::vector<QString> files_;
 };
 
+// The window refuses an open while tasks run: the background work the last open started (the
+// root region's mean spectrum, the m/z images) ends first, outside the timing.
+void mainWindowBenchWaitForTasks() {
+  const auto& processor = TaskProcessor::instance();
+  while (processor.getQueuedTaskCount() > 0 || processor.hasCurrentTask()) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  QCoreApplication::processEvents();
+}
+
 void mainWindowBenchOpen(benchmark::State& state, bool autosave) {
   static int argc = 1;
   static char name[] = "tavri_gui_bench";
@@ -85,11 +98,15 @@ void mainWindowBenchOpen(benchmark::State& state, bool autosave) {
           images.add()->setMzRange({{100.0 + image, 100.5 + image}});
         }
       }
+      mainWindowBenchWaitForTasks();
       tavri::bench::resetPeakResident();
+      const QString file = projects.file(iteration++);
       state.ResumeTiming();
-      window.openFile(projects.file(iteration++));
+      window.openFile(file);
       state.PauseTiming();
-      if (!model.getStorage()) state.SkipWithError("the project did not open");
+      if (!model.getStorage() || model.getStorage()->getFileName() != file.toStdString()) {
+        state.SkipWithError("the project did not open");
+      }
       peak = std::max(peak, tavri::bench::peakResidentMB());
       state.ResumeTiming();
     }

@@ -1,15 +1,17 @@
 // The GUI models on large projects. Targets: reloading an ion image of one interval of 3 bins
 // on a compressed project of 100,000 spots × 10,000 bins takes below 10 ms when the project
 // holds its bin-major copy ("images"), and an image keeps two doubles per spot; a global
-// change of a project of 10,000 objects, with 50 ion images shown, refreshes the models.
+// change of a project of 10,000 objects, with 50 ion images shown, refreshes the models; a
+// bookmark of 50 ion images is saved and restored on the big project (a working copy of it).
 // The big project is built once into tavri-gui-model-bench in the bench folder (TAVRI_BENCH_FOLDER,
 // else the system's temporary folder) and reused by later runs.
 // Reference: bench/reference/model_reload.py reads the same bins of the same file with h5py.
 //
-//   build/bench/tavri_gui_bench --benchmark_filter='MzImage|GlobalChange'
+//   build/bench/tavri_gui_bench --benchmark_filter='MzImage|GlobalChange|Bookmark'
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QString>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <malloc.h>
+#include <system_error>
 #include <vector>
 
 #include "bench/BenchEnvironment.h"
@@ -175,15 +178,15 @@ void MzImageReadBins(benchmark::State& state) {
 BENCHMARK(MzImageReadBins)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Memory an image keeps: the heap growth over 20 new images of one interval each, per spot
-// and image, in doubles (the target is 2), once the project's chunk cache is full.
+// and image, in doubles (the target is 2), once the ion images' chunk cache is full.
 void MzImageMemory(benchmark::State& state) {
   ModelBenchApplication application;
   const std::unique_ptr<TavriLabModel> model = modelBenchOpen(modelBenchBigProject());
   model->setIntervalWidth(tavri::ms::Quantity(0.01, tavri::ms::QuantityUnit::DALTON));
   auto& images = model->getSpectraGroupModel().getMzImageModels();
   const MzImageModel::Range intervals = modelBenchIntervals(20, kModelBenchBins);
-  // Fills HDF5's chunk cache (64 MiB, more than 20 chunks of 16 ion images hold), so that its
-  // growth does not count as the images'.
+  // Fills HDF5's chunk cache of the ion images (the chunk of 16 ion images read last), so
+  // that its growth does not count as the images'.
   for (const auto& interval : intervals) images.add()->setMzRange({interval});
   double doublesPerSpot = 0;
   for (auto _ : state) {
@@ -200,6 +203,68 @@ void MzImageMemory(benchmark::State& state) {
   state.counters["doubles_per_spot_image"] = doublesPerSpot;
 }
 BENCHMARK(MzImageMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// A working copy of the big project for benchmarks that write into it: the original stays as built.
+class ModelBenchScratchProject {
+public:
+  ModelBenchScratchProject() : file_(modelBenchFolder() / "scratch.tvl") {
+    std::filesystem::copy_file(modelBenchBigProject(), file_, std::filesystem::copy_options::overwrite_existing);
+  }
+  ~ModelBenchScratchProject() {
+    std::error_code ignored;
+    std::filesystem::remove(file_, ignored);
+  }
+  ModelBenchScratchProject(const ModelBenchScratchProject&) = delete;
+  ModelBenchScratchProject& operator=(const ModelBenchScratchProject&) = delete;
+
+  std::string fileName() const { return file_.string(); }
+
+private:
+  std::filesystem::path file_;
+};
+
+constexpr int kModelBenchBookmarkImages = 50;
+
+// The application model on the scratch project showing 50 ion images of one interval of 3 bins each.
+std::unique_ptr<TavriLabModel> modelBenchOpenWithImages(const ModelBenchScratchProject& project) {
+  std::unique_ptr<TavriLabModel> model = modelBenchOpen(project.fileName());
+  model->setIntervalWidth(tavri::ms::Quantity(0.01, tavri::ms::QuantityUnit::DALTON));
+  auto& images = model->getSpectraGroupModel().getMzImageModels();
+  const MzImageModel::Range intervals = modelBenchIntervals(kModelBenchBookmarkImages, kModelBenchBins);
+  images.at(0)->setMzRange({intervals[0]});
+  while (images.size() < intervals.size()) images.add()->setMzRange({intervals[images.size()]});
+  return model;
+}
+
+// A bookmark of the 50 images saved: the models' state written into the project as a new bookmark.
+void BookmarkSave50Images(benchmark::State& state) {
+  ModelBenchApplication application;
+  const ModelBenchScratchProject project;
+  {
+    const std::unique_ptr<TavriLabModel> model = modelBenchOpenWithImages(project);
+    int saved = 0;
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(model->createBookmark(QString("Bookmark %1").arg(saved++)));
+    }
+  }
+  state.counters["images"] = kModelBenchBookmarkImages;
+}
+BENCHMARK(BookmarkSave50Images)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same bookmark restored: the 50 images are made again and each reloads its interval.
+void BookmarkRestore50Images(benchmark::State& state) {
+  ModelBenchApplication application;
+  const ModelBenchScratchProject project;
+  std::size_t restored = 0;
+  {
+    const std::unique_ptr<TavriLabModel> model = modelBenchOpenWithImages(project);
+    const auto bookmark = model->createBookmark("Bookmark");
+    for (auto _ : state) model->restoreBookmark(bookmark);
+    restored = model->getSpectraGroupModel().getMzImageModels().size();
+  }
+  state.counters["images"] = static_cast<double>(restored);
+}
+BENCHMARK(BookmarkRestore50Images)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A global change (what a bulk change ends with) on a project of 10,000 objects with 50 images.
 void GlobalChangeWith50Images(benchmark::State& state) {

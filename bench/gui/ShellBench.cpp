@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <boost/log/core.hpp>
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +14,7 @@
 
 #include "src/StartupOptions.h"
 #include "src/TaskProcessor.h"
+#include "src/platform/StartDialog.h"
 #include "src/setupLogging.h"
 #include "src/startUp.h"
 #include "tavri/utils/Logger.h"
@@ -72,9 +74,26 @@ void TaskRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(TaskRoundTrip)->UseRealTime();
 
+// Each application the start-up makes goes past its start dialog at once, as a user pressing
+// "Open Tavri Lab" would.
+void shellBenchSkipStartDialogs() {
+  static const bool registered = [] {
+    qAddPreRoutine([] {
+      auto* timer = new QTimer(QCoreApplication::instance());
+      QObject::connect(timer, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<StartDialog*>(QApplication::activeModalWidget())) dialog->close();
+      });
+      timer->start(0);
+    });
+    return true;
+  }();
+  (void)registered;
+}
+
 // The whole start-up until the event loop would run: application, log, crash handler,
-// main window. Each iteration is a start of its own.
+// start dialog, main window. Each iteration is a start of its own.
 void StartToEventLoop(benchmark::State& state) {
+  shellBenchSkipStartDialogs();
   for (auto _ : state) {
     StartupOptions options;
     options.suppressMemoryWarning = true;

@@ -10,7 +10,9 @@ value per spot (the maximum over the bins of all intervals), as the m/z image mo
 
 The intervals are those of the benchmark: ten intervals of 3 bins, centred on bins
 1 + (B - 2) i / 10; the one-interval case takes one of those places per run, in turn. The bins are read from the bin-major dataset "images" (chunks of 16 whole
-ion images), one read per interval. Prints name,n,d,threads,seconds with the median of R runs.
+ion images), one read per interval. BookmarkRestore50Images reads what restoring a bookmark of
+50 images reads: 50 intervals of 3 bins centred on bins 1 + (B - 2) i / 50, each its own image.
+Prints name,n,d,threads,seconds with the median of R runs.
 """
 
 import argparse
@@ -66,6 +68,14 @@ def main():
                 times.append(time.perf_counter() - start)
             print("MzImageReload/%d,%d,%d,1,%.6f" % (count, images.shape[1], images.shape[0],
                                                        statistics.median(times)))
+        fifty = places(images.shape[0], 50)
+        times = []
+        for run in range(args.repeat):
+            start = time.perf_counter()
+            for centre in fifty:
+                reload(images, [centre])
+            times.append(time.perf_counter() - start)
+        print("BookmarkRestore50Images,%d,%d,1,%.6f" % (images.shape[1], images.shape[0], statistics.median(times)))
 
 
 if __name__ == "__main__":

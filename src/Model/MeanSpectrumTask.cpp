@@ -11,8 +11,17 @@
 #include "tavri/ms/Normalization.h"
 #include "tavri/ms/ObjectName.h"
 
-MeanSpectrumTask::MeanSpectrumTask(const std::shared_ptr<tavri::ms::AbstractRegion>& region) {
+namespace {
+
+std::string meanSpectrumTaskRegionId(const std::shared_ptr<tavri::ms::AbstractRegion>& region) {
   if (!region) throw std::invalid_argument("A mean spectrum task needs a region");
+  return region->getId();
+}
+
+}  // namespace
+
+MeanSpectrumTask::MeanSpectrumTask(const std::shared_ptr<tavri::ms::AbstractRegion>& region)
+    : regionId_(meanSpectrumTaskRegionId(region)) {
   storage_ = region->getStorage();
   if (!storage_) throw std::invalid_argument("The project of region " + region->getId() + " is closed");
   snapshot_ = storage_->createSnapshot();
@@ -21,18 +30,32 @@ MeanSpectrumTask::MeanSpectrumTask(const std::shared_ptr<tavri::ms::AbstractRegi
   setName(QString::fromStdString("Mean spectrum for " + region->getName().toString()));
 }
 
-// Region and snapshot go before the project they were taken from.
 MeanSpectrumTask::~MeanSpectrumTask() {
+  release();
+}
+
+// Region and snapshot go before the project they were taken from.
+void MeanSpectrumTask::release() {
   region_.reset();
   snapshot_.reset();
   storage_.reset();
 }
 
 std::string MeanSpectrumTask::getRegionId() const {
-  return region_->getId();
+  return regionId_;
 }
 
 void MeanSpectrumTask::run() {
+  // Whoever keeps a finished task (a list of tasks, a queued signal) keeps no project open.
+  struct Release {
+    MeanSpectrumTask& task;
+    ~Release() { task.release(); }
+  } release{*this};
+  calculate();
+}
+
+void MeanSpectrumTask::calculate() {
+  if (!region_) throw std::logic_error("The mean spectrum task of region " + regionId_ + " has run already");
   tavri::ForwardCallback forward(callback, 1, 0);
   region_->calculateMeanSpectrum(forward);
   if (forward.hasError() || callback.hasError() || forward.isCancelled()) return;

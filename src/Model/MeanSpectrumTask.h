@@ -19,12 +19,18 @@ public:
   explicit MeanSpectrumTask(const std::shared_ptr<tavri::ms::AbstractRegion>& region);
   ~MeanSpectrumTask() override;
 
+  /// Lets go of the project and its snapshot when it ends, however it ends: whoever still
+  /// keeps the task keeps no project open.
   void run() override;
   /// The region's id, the same in the snapshot as in the project.
   std::string getRegionId() const;
 
 private:
+  void calculate();
   void copyMeanSpectra(const std::shared_ptr<tavri::ms::AbstractRegion>& region);
+  void release();
+
+  const std::string regionId_;
 
   std::shared_ptr<tavri::ms::IStorage> storage_;
   std::shared_ptr<tavri::ms::IStorage> snapshot_;

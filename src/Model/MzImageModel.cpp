@@ -224,7 +224,8 @@ void MzImageModel::reloadData() {
     if (generation != reloadGeneration_) return;
     loadState_ = 1;
     rawIntensities_ = std::move(input.rawIntensities);
-    intensities_ = std::move(input.intensities);
+    // A ublas vector copies even when assigned from an rvalue: swap hands the task's over.
+    intensities_.swap(input.intensities);
     if (auto range = mzImageModelDataRange(intensities_)) setIntensityInterval(*range);
   }
   emitIntensities();

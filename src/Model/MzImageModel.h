@@ -66,7 +66,8 @@ Q_SIGNALS:
   void intensityScaleIntervalChanged(MzImageModel::Interval interval);
   void intensityIntervalChanged(MzImageModel::Interval interval);
   void mzRangeChanged(MzImageModel::Range range);
-  void instensitiesChanged(boost::numeric::ublas::vector<double> intensities);
+  /// By reference: passed by value, every emission copied the image (800 KB for 10^5 spots).
+  void instensitiesChanged(const boost::numeric::ublas::vector<double>& intensities);
 
 private:
   // What the loading task reads, copied on the GUI thread (storage refreshes run while it

@@ -23,6 +23,8 @@ NotificationWidget::NotificationWidget(QWidget* parent) : QWidget(parent) {
   auto* layout = new QHBoxLayout(this);
   layout->setObjectName("horizontalLayout");
   textLabel_ = new QLabel("Text", this);
+  // Texts come from outside too (a release feed's version): never read as markup.
+  textLabel_->setTextFormat(Qt::PlainText);
   textLabel_->setObjectName("textLabel");
   textLabel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   layout->addWidget(textLabel_);

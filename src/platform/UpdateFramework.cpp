@@ -10,6 +10,7 @@ struct UpdateFrameworkState {
   QString application;
   QString version;
   bool initialized = false;
+  int uiChecks = 0;
 };
 
 UpdateFrameworkState& updateFrameworkState() {
@@ -55,4 +56,12 @@ bool UpdateFramework::isInitialized() {
 
 QString UpdateFramework::getAppcastUrl() {
   return updateFrameworkState().appcastUrl;
+}
+
+void UpdateFramework::checkUpdateWithUi() {
+  ++updateFrameworkState().uiChecks;
+}
+
+int UpdateFramework::getUiCheckCount() {
+  return updateFrameworkState().uiChecks;
 }

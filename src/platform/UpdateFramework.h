@@ -14,4 +14,7 @@ public:
   static void cleanup();
   static bool isInitialized();
   static QString getAppcastUrl();
+  /// Asks for a check with the framework's own dialogs; there are none here, so it only counts.
+  static void checkUpdateWithUi();
+  static int getUiCheckCount();
 };

@@ -130,6 +130,21 @@ TEST(TaskProcessor, RunsTasksOneAfterAnotherInScheduleOrderAndWakesOnlyForAnEmpt
                           "Finished task \"A\"", "Processing task \"B\"", "Finished task \"B\""));
 }
 
+// A finished task may hold a project open: the sleeping worker keeps none.
+TEST(TaskProcessor, LetsGoOfAFinishedTaskBeforeItSleeps) {
+  tavri::test::LogCapture log;
+  TaskProcessor processor;
+  auto task = std::make_shared<ScriptedTask>("A", [] {});
+  const std::weak_ptr<Task> watched = task;
+  processor.schedule(std::move(task));
+  taskProcessorTestWaitUntil([&] {
+    const auto lines = taskProcessorTestLines(log, {"Finished task", "Thread goes to sleep"});
+    return lines.size() >= 2 && lines[lines.size() - 2] == "Finished task \"A\"" &&
+           lines.back() == "Thread goes to sleep";
+  });
+  EXPECT_TRUE(watched.expired());
+}
+
 TEST(TaskProcessor, RemovesEveryQueuedEntryOnceAndLeavesTheRunningTaskAlone) {
   tavri::test::LogCapture log;
   TaskProcessor processor;

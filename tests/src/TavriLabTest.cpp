@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,16 +21,21 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "src/Model/TavriLabModel.h"
@@ -38,6 +45,9 @@
 #include "src/Task.h"
 #include "src/TaskProcessor.h"
 #include "src/notificationcenter/NotificationCenter.h"
+#include "src/platform/StartDialog.h"
+#include "src/platform/UpdateChecker.h"
+#include "src/platform/UpdateFramework.h"
 #include "tavri/ms/Bookmark.h"
 #include "tavri/ms/ImageRecord.h"
 #include "tavri/ms/MetaInformation.h"
@@ -47,6 +57,7 @@
 #include "tavri/ms/Region.h"
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
 #include "tavri/utils/tagging/StorageDictionary.h"
+#include "tests/src/DesktopUrlRecorder.h"
 #include "tests/support/LogCapture.h"
 #include "tests/src/SettingsDialogTesting.h"
 #include "tests/support/TempDir.h"
@@ -93,14 +104,15 @@ void tavriLabTestWaitUntil(const std::function<bool()>& reached) {
 }
 
 // Closes every dialog of another part of the program that the window runs (not message
-// boxes, progress or file dialogs) and keeps its title and class.
+// boxes, progress, file or start dialogs) and keeps its title and class.
 class TavriLabTestDialogCloser : public QObject {
 public:
   TavriLabTestDialogCloser() {
     connect(&timer_, &QTimer::timeout, this, [this] {
       auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       if (!dialog || !dialog->isVisible() || qobject_cast<QMessageBox*>(dialog) ||
-          qobject_cast<QFileDialog*>(dialog) || qobject_cast<ProgressReportDialog*>(dialog)) {
+          qobject_cast<QFileDialog*>(dialog) || qobject_cast<ProgressReportDialog*>(dialog) ||
+          qobject_cast<StartDialog*>(dialog)) {
         return;
       }
       if (qobject_cast<ModuleBase*>(dialog)) titles.push_back(dialog->windowTitle().toStdString());
@@ -818,6 +830,314 @@ TEST_F(TavriLabTest, TheOpenEntryIsRefusedWhileTasksAreQueued) {
   processor.remove(task);
   EXPECT_TRUE(chooser.title.isEmpty());
   EXPECT_THAT(notifications(), ElementsAre("You can not open a new file while tasks are running"));
+}
+
+// Each open shows the project's root region, whose mean spectrum is calculated in the
+// background; nothing of that keeps a project open once another one is shown.
+TEST_F(TavriLabTest, ProjectsOpenAgainAfterEachOtherWithTheirRootRegionShown) {
+  const QString first = project("first.tvl");
+  const QString second = project("second.tvl");
+  tavri::test::ModalBoxAnswerer answerer;
+  auto& regions = model_.getRegions();
+  // The second round finds the mean spectra calculated: no task runs then.
+  for (const QString& path : {first, second, first, second}) {
+    SCOPED_TRACE(path.toStdString());
+    const QString other = path == first ? second : first;
+    open(path);
+    ASSERT_NE(model_.getStorage(), nullptr);
+    EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle + " - " + path);
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(regions.at(0)->getId(), model_.getStorage()->getRootRegion()->getId());
+    EXPECT_FALSE(regions.at(0)->getMeanSpectrumModel().isNull());
+    // The project left is free: it opens elsewhere meanwhile.
+    EXPECT_NO_THROW(EXPECT_NE(reopen(other), nullptr));
+  }
+  EXPECT_TRUE(answerer.boxes().empty());
+}
+
+// The window's delayed calls, run when the test says so.
+class TavriLabTestTimer {
+public:
+  TavriLab::SingleShotTimer timer() {
+    return [this](int milliseconds, std::function<void()> slot) { pending_.emplace_back(milliseconds, std::move(slot)); };
+  }
+  std::vector<int> delays() const {
+    std::vector<int> result;
+    for (const auto& entry : pending_) result.push_back(entry.first);
+    return result;
+  }
+  void runAll() {
+    auto due = std::move(pending_);
+    pending_.clear();
+    for (auto& entry : due) entry.second();
+  }
+
+private:
+  std::vector<std::pair<int, std::function<void()>>> pending_;
+};
+
+class TavriLabUpdateTest : public TavriLabTest {
+protected:
+  void SetUp() override {
+    TavriLabTest::SetUp();
+    UpdateFramework::setAppcastUrl("https://update.example.org/2017r/update.xml");
+    window_->setSingleShotTimer(timer_.timer());
+  }
+
+  std::vector<UpdateChecker*> checkers() const {
+    auto found = window_->findChildren<UpdateChecker*>();
+    return std::vector<UpdateChecker*>(found.begin(), found.end());
+  }
+
+  NotificationWidget* onlyNotification() const {
+    const auto& shown = window_->findChild<NotificationCenter*>()->getNotifications();
+    return shown.size() == 1 ? shown.front() : nullptr;
+  }
+
+  TavriLabTestTimer timer_;
+};
+
+TEST_F(TavriLabUpdateTest, TheFirstShowAsksTheFeedOnceAndANewerVersionIsPosted) {
+  window_->show();
+  window_->hide();
+  window_->show();
+  EXPECT_THAT(timer_.delays(), ElementsAre(2500));
+  EXPECT_TRUE(checkers().empty());
+  timer_.runAll();
+  ASSERT_EQ(checkers().size(), 1u);
+  EXPECT_EQ(checkers()[0]->getRequestedUrl(), "https://update.example.org/2017r/update.xml");
+
+  checkers()[0]->answer("5.01.9600", true);
+  EXPECT_THAT(notifications(), ElementsAre("An update to version 5.01.9600 is available"));
+  auto* shown = onlyNotification();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_THAT(shown->styleSheet().toStdString(), testing::HasSubstr("background: #cefcce;"));
+  ASSERT_NE(shown->findChild<QTimer*>(), nullptr);
+  EXPECT_EQ(shown->findChild<QTimer*>()->interval(), 6000);
+
+  // "Update now" hands over to the update framework's own dialog a quarter second later.
+  const int before = UpdateFramework::getUiCheckCount();
+  actionWithText("Update now")->trigger();
+  EXPECT_THAT(timer_.delays(), ElementsAre(250));
+  EXPECT_EQ(UpdateFramework::getUiCheckCount(), before);
+  timer_.runAll();
+  EXPECT_EQ(UpdateFramework::getUiCheckCount(), before + 1);
+  window_->hide();
+  window_->show();
+  EXPECT_TRUE(timer_.delays().empty());
+}
+
+TEST_F(TavriLabUpdateTest, NoNewerVersionPostsNothing) {
+  window_->show();
+  timer_.runAll();
+  ASSERT_EQ(checkers().size(), 1u);
+  checkers()[0]->answer("5.00.9510", false);
+  EXPECT_THAT(notifications(), IsEmpty());
+}
+
+TEST_F(TavriLabUpdateTest, TheFeedsVersionIsShownAsPlainText) {
+  window_->show();
+  timer_.runAll();
+  ASSERT_EQ(checkers().size(), 1u);
+  checkers()[0]->answer("<a href=\"x\">9</a>", true);
+  auto* shown = onlyNotification();
+  ASSERT_NE(shown, nullptr);
+  auto* label = shown->findChild<QLabel*>();
+  EXPECT_EQ(label->textFormat(), Qt::PlainText);
+  EXPECT_EQ(label->text(), "An update to version <a href=\"x\">9</a> is available");
+}
+
+TEST_F(TavriLabUpdateTest, CheckForUpdatesAsksTheUpdateFrameworkAtOnce) {
+  const int before = UpdateFramework::getUiCheckCount();
+  action("actionCheck_for_Updates")->trigger();
+  EXPECT_EQ(UpdateFramework::getUiCheckCount(), before + 1);
+  EXPECT_TRUE(timer_.delays().empty());
+}
+
+// Makes one choice in the start dialog while it runs, as its buttons do: close, then signal.
+class TavriLabTestStartChoice : public QObject {
+public:
+  explicit TavriLabTestStartChoice(std::function<void(StartDialog&)> choose) : choose_(std::move(choose)) {
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      auto* dialog = qobject_cast<StartDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible() || chosen) return;
+      chosen = true;
+      feedUrl = dialog->getUpdateFeedUrl();
+      hadParent = dialog->parentWidget() != nullptr;
+      dialog->close();
+      choose_(*dialog);
+    });
+    timer_.start(0);
+  }
+  bool chosen = false;
+  bool hadParent = true;
+  QString feedUrl;
+
+private:
+  std::function<void(StartDialog&)> choose_;
+  QTimer timer_;
+};
+
+struct TavriLabStartCase {
+  const char* name;
+  std::function<void(StartDialog&, const QString& project)> choose;
+  std::vector<std::string> dialogs;  // what the choice ran
+  bool opened;
+  std::vector<int> delaysAfterShow;
+};
+
+class TavriLabStart : public TavriLabUpdateTest, public testing::WithParamInterface<TavriLabStartCase> {};
+
+TEST_P(TavriLabStart, EachChoiceRunsItsEntryAndOnlySomeSuppressTheUpdateCheck) {
+  const auto& c = GetParam();
+  const QString path = project("p.tvl");
+  tavri::test::DesktopUrlRecorder manual("file");
+  TavriLabTestFileChooser cancelOpen{QString()};
+  TavriLabTestDialogCloser closer;
+  TavriLabTestStartChoice choice([&](StartDialog& dialog) { c.choose(dialog, path); });
+  window_->showStartDialog();
+  ASSERT_TRUE(choice.chosen);
+  EXPECT_FALSE(choice.hadParent);
+  EXPECT_EQ(choice.feedUrl, "https://update.example.org/2017r/update.xml");
+  EXPECT_EQ(closer.classes, c.dialogs);
+  EXPECT_EQ(model_.getStorage() != nullptr, c.opened);
+  window_->show();
+  EXPECT_EQ(timer_.delays(), c.delaysAfterShow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, TavriLabStart,
+    testing::Values(
+        TavriLabStartCase{"OpenTavriLab", [](StartDialog&, const QString&) {}, {}, false, {2500}},
+        TavriLabStartCase{"Open", [](StartDialog& d, const QString&) { Q_EMIT d.openChosen(); }, {}, false, {2500}},
+        TavriLabStartCase{"Import", [](StartDialog& d, const QString&) { Q_EMIT d.importChosen(); },
+                          {"ImporterWizard"}, false, {2500}},
+        TavriLabStartCase{"Recent", [](StartDialog& d, const QString& p) { Q_EMIT d.openRecentChosen(p); }, {},
+                          true, {2500}},
+        TavriLabStartCase{"BatchImport", [](StartDialog& d, const QString&) { Q_EMIT d.batchImportChosen(); }, {},
+                          false, {}},
+        TavriLabStartCase{"Help", [](StartDialog& d, const QString&) { Q_EMIT d.helpChosen(); }, {}, false, {}},
+        // The update framework's check is due a quarter second later; none follows the show.
+        TavriLabStartCase{"Update", [](StartDialog& d, const QString&) { Q_EMIT d.updateChosen(); }, {}, false,
+                          {250}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TavriLabUpdateTest, HelpOpensTheManualBesideTheProgram) {
+  tavri::test::DesktopUrlRecorder manual("file");
+  action("actionHelp")->trigger();
+  EXPECT_THAT(manual.urls, ElementsAre(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/help.pdf").toString()));
+  window_->show();
+  EXPECT_TRUE(timer_.delays().empty());
+}
+
+TEST_F(TavriLabTest, TheResourceCenterOpensInTheBrowser) {
+  tavri::test::DesktopUrlRecorder browser("https");
+  tavri::test::ModalBoxAnswerer answerer;
+  action("actionTavri_Resource_Center")->trigger();
+  EXPECT_THAT(browser.urls, ElementsAre("https://www.tavri.org/mediacenter/"));
+  EXPECT_TRUE(answerer.boxes().empty());
+}
+
+TEST_F(TavriLabTest, AResourceCenterTheDesktopCannotOpenNamesTheWebSite) {
+  // Nothing on this platform opens web addresses.
+  tavri::test::ModalBoxAnswerer answerer;
+  action("actionTavri_Resource_Center")->trigger();
+  ASSERT_EQ(answerer.boxes().size(), 1u);
+  EXPECT_EQ(answerer.boxes()[0].title, "Information");
+  EXPECT_EQ(answerer.boxes()[0].text, "Unable to open the Tavri Resource Center website. Please visit https://www.tavri.org");
+}
+
+TEST_F(TavriLabTest, TheModelBehavioursAreTheWindowsChildrenInTheirOrder) {
+  std::vector<std::string> behaviours;
+  for (const QObject* child : window_->children()) {
+    const std::string name = child->metaObject()->className();
+    if (name == "AutoTransparencyReset" || name == "ShiftSync" || name == "SpotColorInitialization" ||
+        name == "BookmarkRestoreProgress" || name == "RegionModelCleanup") {
+      behaviours.push_back(name);
+    }
+  }
+  EXPECT_THAT(behaviours, ElementsAre("AutoTransparencyReset", "ShiftSync", "SpotColorInitialization",
+                                      "BookmarkRestoreProgress", "RegionModelCleanup"));
+}
+
+TEST_F(TavriLabTest, HelpAndDeveloperEntriesRunTheirDialogs) {
+  const std::vector<std::pair<const char*, const char*>> entries = {
+      {"actionAbout", "AboutDialog"}, {"actionShow_Log", "ShowLogfileDialog"}, {"Show Test Dialog", "DeveloperDialog"}};
+  for (const auto& [entry, dialog] : entries) {
+    SCOPED_TRACE(entry);
+    TavriLabTestDialogCloser closer;
+    QAction* found = action(entry) ? action(entry) : actionWithText(entry);
+    ASSERT_NE(found, nullptr);
+    found->trigger();
+    EXPECT_THAT(closer.classes, ElementsAre(dialog));
+  }
+}
+
+TEST_F(TavriLabTest, AnUncaughtExceptionEndsInTheEventHooksBox) {
+  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::LogCapture log;
+  QTimer::singleShot(0, window_.get(), [&] { actionWithText("Uncaught Exception")->trigger(); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  ASSERT_EQ(answerer.boxes().size(), 1u);
+  EXPECT_EQ(answerer.boxes()[0].title, "Error");
+  EXPECT_THAT(log.messages("TavriApplication"), ElementsAre("Exception occured: test"));
+}
+
+TEST_F(TavriLabTest, SegmentationFaultEndsTheProcessWithThatSignal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(actionWithText("Segmentation Fault")->trigger(), testing::KilledBySignal(SIGSEGV), "");
+}
+
+// Writes the arguments it gets into the file named by TAVRI_TAILVIEW_OUTPUT.
+class TavriLabTestTailview {
+public:
+  explicit TavriLabTestTailview(const std::string& output)
+      : program_(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("Tailview.exe")) {
+    {
+      std::ofstream script(program_.toStdString());
+      script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$TAVRI_TAILVIEW_OUTPUT.part\"\n"
+                "mv \"$TAVRI_TAILVIEW_OUTPUT.part\" \"$TAVRI_TAILVIEW_OUTPUT\"\n";
+    }
+    QFile::setPermissions(program_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ::setenv("TAVRI_TAILVIEW_OUTPUT", output.c_str(), 1);
+  }
+  ~TavriLabTestTailview() {
+    QFile::remove(program_);
+    ::unsetenv("TAVRI_TAILVIEW_OUTPUT");
+  }
+
+private:
+  QString program_;
+};
+
+TEST_F(TavriLabTest, TheLogConsoleGetsTheNewestLogFileOfThisProcessOnly) {
+  const QDir logs(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+  ASSERT_TRUE(logs.mkpath("."));
+  const QString pid = QString::number(QCoreApplication::applicationPid());
+  // Modification times fixed by hand, after any real log; other processes' files are newer still.
+  const std::vector<std::pair<QString, int>> files = {{"TAVRI_Lab_" + pid + "_00000.log", 1},
+                                                      {"TAVRI_Lab_" + pid + "_00002.log", 3},
+                                                      {"TAVRI_Lab_" + pid + "_00001.log", 2},
+                                                      {"TAVRI_Lab_" + pid + "1_00000.log", 4},
+                                                      {"TAVRI_Lab_1" + pid + "_00000.log", 5},
+                                                      {"notes_" + pid + ".txt", 6}};
+  for (const auto& [name, day] : files) {
+    QFile file(logs.absoluteFilePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    // Written out first: the write would otherwise set the time again when the file closes.
+    ASSERT_TRUE(file.flush());
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2100, 1, day), QTime(12, 0), Qt::UTC), QFileDevice::FileModificationTime));
+  }
+  const std::string output = folder_.file("tailview.txt");
+  TavriLabTestTailview tailview(output);
+  actionWithText("Open Log Console")->trigger();
+  // The console runs on its own; the bound only turns a hang into a failure.
+  tavriLabTestWaitUntil([&] { return std::ifstream(output).good(); });
+  std::ifstream in(output);
+  std::vector<std::string> arguments;
+  for (std::string line; std::getline(in, line);) arguments.push_back(line);
+  EXPECT_THAT(arguments, ElementsAre(logs.absoluteFilePath("TAVRI_Lab_" + pid + "_00002.log").toStdString()));
 }
 
 // Recent files, profiles, window state, the settings dump and the settings dialogs.

@@ -6,6 +6,8 @@
 
 #include "tavri/ms/MeanSpectrum.h"
 #include "tavri/ms/ObjectName.h"
+#include "tavri/ms/Region.h"
+#include "tavri/ms/storage/hdf5/HDF5Storage.h"
 #include "tests/src/Model/RegionTestProject.h"
 
 namespace {
@@ -136,6 +138,28 @@ TEST_F(MeanSpectrumTaskTest, ARegionDeletedWhileTheTaskWaitsGetsNothing) {
 
   EXPECT_EQ(finishedWork.count(), 1);
   EXPECT_TRUE(added_.empty());
+}
+
+// However its run ends, a task kept afterwards keeps the project closed: it opens again.
+TEST_F(MeanSpectrumTaskTest, AFinishedTaskKeepsNoProjectOpen) {
+  for (const bool cancelled : {false, true}) {
+    SCOPED_TRACE(cancelled ? "cancelled" : "finished");
+    const auto region = addRegion("Tumour", {0, 1});
+    auto task = std::make_shared<MeanSpectrumTask>(region);
+    task->callback.setCancelled(cancelled);
+    tavri::test::runOnTaskProcessor(task);
+    EXPECT_EQ(task->getRegionId(), region->getId());
+    const std::string file = storage_->getFileName();
+    model_.clear();
+    storage_.reset();
+    storage_ = tavri::ms::storage::hdf5::HDF5Storage::open(file);
+    ASSERT_NE(storage_, nullptr);
+    model_.setStorage(storage_);
+    // A second run has nothing to work on.
+    EXPECT_THAT([&] { task->run(); }, testing::ThrowsMessage<std::logic_error>(testing::StrEq(
+                                          "The mean spectrum task of region " + task->getRegionId() +
+                                          " has run already")));
+  }
 }
 
 TEST(MeanSpectrumTaskConstruction, NeedsARegion) {

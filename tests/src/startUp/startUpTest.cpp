@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,10 +11,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "src/TavriLab.h"
+#include "src/platform/StartDialog.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
@@ -41,6 +44,27 @@ std::vector<std::string> startUpTestLogMessages() {
 
 std::ptrdiff_t startUpTestIndex(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) - lines.begin();
+}
+
+// What the user does in the start dialogs of the next start-ups; none: "Open Tavri Lab".
+std::function<void(StartDialog&)> startUpTestStartChoice;
+
+// Each application the start-up makes answers its start dialog as soon as it runs.
+void startUpTestAnswerStartDialogs() {
+  static const bool registered = [] {
+    qAddPreRoutine([] {
+      auto* timer = new QTimer(QCoreApplication::instance());
+      QObject::connect(timer, &QTimer::timeout, [] {
+        auto* dialog = qobject_cast<StartDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        dialog->close();
+        if (startUpTestStartChoice) startUpTestStartChoice(*dialog);
+      });
+      timer->start(0);
+    });
+    return true;
+  }();
+  (void)registered;
 }
 
 // argv as the start-up gets it: writable, null-terminated.
@@ -84,6 +108,8 @@ TEST(startUp, AnUnknownOptionIsRefusedOnStandardError) {
 }
 
 TEST(startUp, ShowsTheMainWindowRunsTheLoopAndLogsEachStep) {
+  startUpTestAnswerStartDialogs();
+  startUpTestStartChoice = nullptr;
   StartUpTestArguments arguments({"tavrilab", "-m"});
   StartupOptions options;
   bool windowShown = false;
@@ -169,15 +195,13 @@ TEST(startUp, AProjectOnTheCommandLineOpensInTheShownWindow) {
 }
 
 TEST(startUp, TheStartDialogsCloseRequestEndsWithThree) {
+  startUpTestAnswerStartDialogs();
+  startUpTestStartChoice = [](StartDialog& dialog) { Q_EMIT dialog.closeApplication(); };
   StartUpTestArguments arguments({"tavrilab", "-m"});
   StartupOptions options;
-  options.runEventLoop = [&] {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (qobject_cast<TavriLab*>(widget)) QMetaObject::invokeMethod(widget, "closeApplicationFromStartDialog");
-    }
-    return QApplication::exec();
-  };
+  options.runEventLoop = [&] { return QApplication::exec(); };
   EXPECT_EQ(parseOptions(options, arguments.argc(), arguments.argv()), 3);
+  startUpTestStartChoice = nullptr;
 }
 
 TEST(removeLogFilesOfProcess, TakesOnlyTheFilesOfThatExactProcessId) {

@@ -219,7 +219,8 @@ std::vector<std::shared_ptr<Hdf5DataSet::State>> HDF5File::Impl::closeDataSets()
 
 void HDF5File::Impl::reopenDataSets(const std::vector<std::shared_ptr<Hdf5DataSet::State>>& closed) {
   for (const auto& state : closed) {
-    const hid_t dataSet = H5Dopen2(id(), state->path.toString().c_str(), H5P_DEFAULT);
+    const hid_t access = state->access.valid() ? state->access.get() : H5P_DEFAULT;
+    const hid_t dataSet = H5Dopen2(id(), state->path.toString().c_str(), access);
     if (dataSet < 0) throwHdf5Failure("HDF5File::reopenForWriting : Cannot open dataset " + state->path.toString());
     state->id.store(dataSet);
   }

@@ -99,8 +99,13 @@ public:
   void walkGroups(const Hdf5Path& path, const std::function<bool(const GroupVisit&)>& visit) const;
 
   // Datasets.
+  /// The decompressed chunks of a dataset that stay in memory between reads.
+  enum class ChunkCache {
+    File,      ///< as many as the file's chunk cache holds
+    LastChunk  ///< the chunk read last, no more
+  };
   /// Refuses a dataset whose compression filter HDF5 cannot load.
-  Hdf5DataSet openDataSet(const Hdf5Path& path);
+  Hdf5DataSet openDataSet(const Hdf5Path& path, ChunkCache cache = ChunkCache::File);
   /// Opens the dataset at the path, or creates it: fill time never, allocation late; with
   /// compression on, chunks of at most chunk rows x chunk columns with the LZ4 filter.
   Hdf5DataSet createDataSet2D(const Hdf5Path& path, DataType fileType, std::uint64_t rows, std::uint64_t columns);

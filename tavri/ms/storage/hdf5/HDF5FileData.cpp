@@ -96,10 +96,38 @@ void hdf5FileCheckFilters(hid_t dataSet, const Hdf5Path& path, const std::string
   }
 }
 
+// Access properties with a chunk cache of one slot and the bytes. Keeping many large chunks
+// costs more than decompressing one again: each kept chunk takes memory never touched before, a
+// page fault per 4 KiB (about 20 ms for 6.4 MB on a virtual machine), where a chunk decompressed
+// again reuses the memory of the last one. One slot: the next chunk read takes its place.
+Hdf5Handle hdf5FileChunkCacheAccess(std::size_t bytes, const Hdf5Path& path) {
+  Hdf5Handle access(H5Pcreate(H5P_DATASET_ACCESS), H5Pclose);
+  if (!access.valid() || H5Pset_chunk_cache(access.get(), 1, bytes, 1.0) < 0) {
+    throwHdf5Failure("HDF5File::openDataSet : Cannot set the chunk cache of " + path.toString());
+  }
+  return access;
+}
+
+// The bytes of one chunk of the dataset; 0 for a dataset without chunks.
+std::size_t hdf5FileChunkBytes(hid_t dataSet, const Hdf5Path& path) {
+  const Hdf5Handle properties(H5Dget_create_plist(dataSet), H5Pclose);
+  const Hdf5Handle type(H5Dget_type(dataSet), H5Tclose);
+  if (!properties.valid() || !type.valid()) {
+    throwHdf5Failure("HDF5File::openDataSet : Cannot read the properties of " + path.toString());
+  }
+  if (H5Pget_layout(properties.get()) != H5D_CHUNKED) return 0;
+  std::array<hsize_t, H5S_MAX_RANK> chunk{};
+  const int rank = H5Pget_chunk(properties.get(), static_cast<int>(chunk.size()), chunk.data());
+  if (rank < 0) throwHdf5Failure("HDF5File::openDataSet : Cannot read the chunks of " + path.toString());
+  std::size_t bytes = H5Tget_size(type.get());
+  for (int i = 0; i < rank; ++i) bytes *= static_cast<std::size_t>(chunk[static_cast<std::size_t>(i)]);
+  return bytes;
+}
+
 }  // namespace
 
-Hdf5Handle HDF5File::Impl::openDataSet(const Hdf5Path& path, const std::string& operation) const {
-  Hdf5Handle dataSet(H5Dopen2(id(), path.toString().c_str(), H5P_DEFAULT), H5Dclose);
+Hdf5Handle HDF5File::Impl::openDataSet(const Hdf5Path& path, const std::string& operation, hid_t access) const {
+  Hdf5Handle dataSet(H5Dopen2(id(), path.toString().c_str(), access), H5Dclose);
   if (!dataSet.valid()) throwHdf5Failure("HDF5File::" + operation + " : Cannot open dataset " + path.toString());
   hdf5FileCheckFilters(dataSet.get(), path, operation);
   return dataSet;
@@ -142,10 +170,10 @@ Hdf5Handle HDF5File::Impl::createDataSet(const Hdf5Path& path, hid_t fileType, c
   return dataSet;
 }
 
-Hdf5DataSet HDF5File::Impl::adopt(Hdf5Handle dataSet, const Hdf5Path& path) {
+Hdf5DataSet HDF5File::Impl::adopt(Hdf5Handle dataSet, const Hdf5Path& path, Hdf5Handle access) {
   dataSets.erase(std::remove_if(dataSets.begin(), dataSets.end(), [](const auto& weak) { return weak.expired(); }),
                  dataSets.end());
-  auto state = std::make_shared<Hdf5DataSet::State>(dataSet.release(), path, this);
+  auto state = std::make_shared<Hdf5DataSet::State>(dataSet.release(), path, this, std::move(access));
   dataSets.push_back(state);
   return Hdf5DataSet(state);
 }
@@ -258,9 +286,19 @@ void HDF5File::Impl::readBlock(const Hdf5DataSet& handle, boost::numeric::ublas:
   }
 }
 
-Hdf5DataSet HDF5File::openDataSet(const Hdf5Path& path) {
+Hdf5DataSet HDF5File::openDataSet(const Hdf5Path& path, ChunkCache cache) {
   Hdf5FileCall call(impl_->mutex);
-  return impl_->adopt(impl_->openDataSet(path, "openDataSet"), path);
+  if (cache == ChunkCache::File) return impl_->adopt(impl_->openDataSet(path, "openDataSet"), path);
+  // HDF5 sizes a dataset's chunk cache when it opens it: a first open with an empty cache reads
+  // the chunk's size (the file's cache would clear a slot array of 8 MB), a second makes room.
+  const Hdf5Handle probe = hdf5FileChunkCacheAccess(0, path);
+  Hdf5Handle dataSet = impl_->openDataSet(path, "openDataSet", probe.get());
+  const std::size_t bytes = hdf5FileChunkBytes(dataSet.get(), path);
+  if (bytes == 0) return impl_->adopt(std::move(dataSet), path);
+  Hdf5Handle access = hdf5FileChunkCacheAccess(bytes, path);
+  dataSet.close();
+  dataSet = impl_->openDataSet(path, "openDataSet", access.get());
+  return impl_->adopt(std::move(dataSet), path, std::move(access));
 }
 
 Hdf5DataSet HDF5File::createDataSet2D(const Hdf5Path& path, DataType fileType, std::uint64_t rows,

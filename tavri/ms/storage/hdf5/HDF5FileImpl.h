@@ -72,11 +72,11 @@ struct HDF5File::Impl {
   // Datasets (HDF5FileData.cpp).
   bool isDataSetAt(const Hdf5Path& path) const;
   /// Opens the dataset; refuses one whose compression filter HDF5 cannot load.
-  Hdf5Handle openDataSet(const Hdf5Path& path, const std::string& operation) const;
+  Hdf5Handle openDataSet(const Hdf5Path& path, const std::string& operation, hid_t access = H5P_DEFAULT) const;
   /// Opens the dataset at the path, or creates it by the program's chunking rules.
   Hdf5Handle createDataSet(const Hdf5Path& path, hid_t fileType, const std::vector<std::uint64_t>& extent,
                            const std::string& operation);
-  Hdf5DataSet adopt(Hdf5Handle dataSet, const Hdf5Path& path);
+  Hdf5DataSet adopt(Hdf5Handle dataSet, const Hdf5Path& path, Hdf5Handle access = Hdf5Handle());
   /// The identifier of a dataset opened through this file and still open.
   hid_t dataSetId(const Hdf5DataSet& dataSet, const std::string& operation) const;
 

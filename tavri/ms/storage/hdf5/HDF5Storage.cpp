@@ -238,7 +238,9 @@ void HDF5Storage::fillRegistrationCaches(std::uint64_t spots) {
 void HDF5Storage::openSpectra() {
   const Hdf5Path& path = getPath(*getSpectraGroups());
   spectraDataset_ = file_->openDataSet(path.append(kSpectra));
-  imagesDataset_ = file_->openDataSet(path.append(kImages));
+  // A chunk of "images" holds 16 whole ion images, and an image reads a few bins of it once:
+  // a cache of many such chunks costs more fresh memory than it saves decompressing.
+  imagesDataset_ = file_->openDataSet(path.append(kImages), HDF5File::ChunkCache::LastChunk);
 }
 
 std::shared_ptr<StorageObject> HDF5Storage::loadObject(const Hdf5Path& path) {

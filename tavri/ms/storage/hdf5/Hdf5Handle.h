@@ -55,8 +55,8 @@ private:
 
 /// What the copies of an Hdf5DataSet share: the identifier, closed at most once.
 struct Hdf5DataSet::State {
-  State(hid_t dataSetId, Hdf5Path dataSetPath, const void* dataSetOwner)
-      : id(dataSetId), path(std::move(dataSetPath)), owner(dataSetOwner) {}
+  State(hid_t dataSetId, Hdf5Path dataSetPath, const void* dataSetOwner, Hdf5Handle dataSetAccess = Hdf5Handle())
+      : id(dataSetId), path(std::move(dataSetPath)), owner(dataSetOwner), access(std::move(dataSetAccess)) {}
   ~State() { close(); }
   State(const State&) = delete;
   State& operator=(const State&) = delete;
@@ -69,6 +69,8 @@ struct Hdf5DataSet::State {
   std::atomic<hid_t> id;
   const Hdf5Path path;
   const void* const owner;  ///< the file it was opened through
+  /// The access properties it was opened with, for opening it again; none for the defaults.
+  const Hdf5Handle access;
 };
 
 }  // namespace tavri::ms::storage::hdf5

@@ -5,11 +5,14 @@
 
 #include <boost/numeric/ublas/matrix.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
@@ -136,6 +139,56 @@ TEST_F(HDF5FileLayout, MissingFilterIsAClearError) {
   std::ifstream childLog(dir_.file("child.log"));
   const std::string output((std::istreambuf_iterator<char>(childLog)), std::istreambuf_iterator<char>());
   EXPECT_THAT(output, HasSubstr("[  PASSED  ] 1 test.")) << output;
+}
+
+// The chunk cache HDF5 gave the open dataset at the path: slots, bytes and preemption weight.
+std::string hdf5FileLayoutChunkCache(const std::string& path) {
+  std::vector<hid_t> open(static_cast<std::size_t>(H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_DATASET)));
+  open.resize(static_cast<std::size_t>(H5Fget_obj_ids(H5F_OBJ_ALL, H5F_OBJ_DATASET, open.size(), open.data())));
+  for (const hid_t dataSet : open) {
+    char name[64] = {};
+    if (H5Iget_name(dataSet, name, sizeof(name)) <= 0 || path != name) continue;
+    const hid_t access = H5Dget_access_plist(dataSet);
+    std::size_t slots = 0;
+    std::size_t bytes = 0;
+    double weight = -1;
+    H5Pget_chunk_cache(access, &slots, &bytes, &weight);
+    H5Pclose(access);
+    return std::to_string(slots) + " " + std::to_string(bytes) + " " + std::to_string(weight);
+  }
+  return "not open";
+}
+
+TEST_F(HDF5FileLayout, ADataSetKeepsTheChunkCacheItWasOpenedWith) {
+  const HDF5File::FloatMatrix written(40, 1000, 2.5f);
+  {
+    HDF5File file(path(), true);
+    file.setCompression(true);
+    file.setChunkRows(16);
+    file.setChunkColumns(1000);
+    file.writeBlock(file.createDataSet2D(Hdf5Path("images"), HDF5File::DataType::Float, 40, 1000), written, 0, 0);
+    file.setCompression(false);
+    file.writeBlock(file.createDataSet2D(Hdf5Path("plain"), HDF5File::DataType::Float, 40, 1000), written, 0, 0);
+  }
+  HDF5File file(path(), HDF5File::Access::ReadOnly);
+  Hdf5DataSet shared = file.openDataSet(Hdf5Path("images"));
+  const std::string fileCache = "1000003 67108864 0.000000";
+  EXPECT_EQ(hdf5FileLayoutChunkCache("/images"), fileCache);
+  shared.close();
+  // One chunk of 16 x 1000 floats in one slot; a contiguous dataset has no chunks to keep.
+  const Hdf5DataSet images = file.openDataSet(Hdf5Path("images"), HDF5File::ChunkCache::LastChunk);
+  const Hdf5DataSet plain = file.openDataSet(Hdf5Path("plain"), HDF5File::ChunkCache::LastChunk);
+  const std::string lastChunk = "1 64000 1.000000";
+  EXPECT_EQ(hdf5FileLayoutChunkCache("/images"), lastChunk);
+  file.reopenForWriting();
+  EXPECT_EQ(hdf5FileLayoutChunkCache("/images"), lastChunk) << "reopened as it was opened";
+  // Rows 10..20 span two chunks: the second read finds the first chunk gone and decodes it again.
+  for (const Hdf5DataSet& dataSet : {images, images, plain}) {
+    HDF5File::FloatMatrix read;
+    file.readBlock(dataSet, read, 10, 20, 0, 999);
+    ASSERT_EQ(read.size1(), 11u);
+    EXPECT_EQ(std::count(read.data().begin(), read.data().end(), 2.5f), 11000);
+  }
 }
 
 TEST_F(HDF5FileLayout, EveryCountedOperationCountsAndThe65536thFlushes) {
