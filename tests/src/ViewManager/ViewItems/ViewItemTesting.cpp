@@ -33,13 +33,15 @@ std::array<int, 3> colourOf(vtkColorTransferFunction* function, double value) {
   return {static_cast<int>(rgb[0] * 255), static_cast<int>(rgb[1] * 255), static_cast<int>(rgb[2] * 255)};
 }
 
-OffscreenView::OffscreenView()
+OffscreenView::OffscreenView() : OffscreenView(160, 160, {1, 1, 1}) {}
+
+OffscreenView::OffscreenView(int width, int height, const std::array<double, 3>& background)
     : renderer_(vtkSmartPointer<vtkRenderer>::New()), window_(vtkSmartPointer<vtkRenderWindow>::New()) {
-  renderer_->SetBackground(1, 1, 1);
+  renderer_->SetBackground(background[0], background[1], background[2]);
   window_->SetOffScreenRendering(true);
   window_->SetMultiSamples(0);
   window_->AddRenderer(renderer_);
-  window_->SetSize(160, 160);
+  window_->SetSize(width, height);
 }
 
 OffscreenView::~OffscreenView() = default;
@@ -78,5 +80,17 @@ void OffscreenView::save(const std::string& fileName) {
   writer->SetFileName((std::string(TAVRI_VIEW_TEST_OUTPUT) + "/" + fileName).c_str());
   writer->Write();
 }
+
+void OffscreenView::render() { window_->Render(); }
+
+std::array<int, 3> OffscreenView::pixel(int x, int y) {
+  vtkNew<vtkUnsignedCharArray> rgb;
+  window_->GetPixelData(x, y, x, y, 0, rgb);
+  return {rgb->GetValue(0), rgb->GetValue(1), rgb->GetValue(2)};
+}
+
+vtkRenderer* OffscreenView::getRenderer() const { return renderer_; }
+
+vtkRenderWindow* OffscreenView::getWindow() const { return window_; }
 
 }  // namespace tavri::test

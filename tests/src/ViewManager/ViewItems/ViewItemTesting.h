@@ -29,6 +29,8 @@ std::array<int, 3> colourOf(vtkColorTransferFunction* function, double value);
 class OffscreenView {
 public:
   OffscreenView();
+  /// A window of that size on that background (0 to 1 per channel).
+  OffscreenView(int width, int height, const std::array<double, 3>& background);
   ~OffscreenView();
   OffscreenView(const OffscreenView&) = delete;
   OffscreenView& operator=(const OffscreenView&) = delete;
@@ -40,6 +42,12 @@ public:
   bool showsNear(double x, double y, const std::array<int, 3>& colour, int radius = 1, int tolerance = 8);
   /// Writes the picture into the test output folder.
   void save(const std::string& fileName);
+  /// Renders what the renderer holds, with the camera as it is.
+  void render();
+  /// The colour (0 to 255) of the display pixel (x, y), y from the bottom.
+  std::array<int, 3> pixel(int x, int y);
+  vtkRenderer* getRenderer() const;
+  vtkRenderWindow* getWindow() const;
 
 private:
   std::array<int, 2> pixelOf(double x, double y);

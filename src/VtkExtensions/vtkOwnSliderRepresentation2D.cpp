@@ -1,0 +1,128 @@
+#include "src/VtkExtensions/vtkOwnSliderRepresentation2D.h"
+
+#include <vtkActor2D.h>
+#include <vtkCellArray.h>
+#include <vtkCoordinate.h>
+#include <vtkObjectFactory.h>
+#include <vtkPoints.h>
+#include <vtkRenderer.h>
+#include <vtkTextMapper.h>
+#include <vtkTextProperty.h>
+#include <vtkTransform.h>
+#include <vtkWindow.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+vtkOwnSliderRepresentation2D* vtkOwnSliderRepresentation2D::New() {
+  auto* result = new vtkOwnSliderRepresentation2D;
+  result->InitializeObjectBase();
+  return result;
+}
+
+vtkOwnSliderRepresentation2D::vtkOwnSliderRepresentation2D() {
+  // The marker is a triangle over points 8, 9 and 10 instead of the base's quadrilateral.
+  SliderCells->Reset();
+  SliderCells->AllocateEstimate(1, 3);
+  SliderCells->InsertNextCell(3);
+  SliderCells->InsertCellPoint(8);
+  SliderCells->InsertCellPoint(9);
+  SliderCells->InsertCellPoint(10);
+}
+
+vtkOwnSliderRepresentation2D::~vtkOwnSliderRepresentation2D() = default;
+
+std::string vtkOwnSliderRepresentation2D::GetLabelText() const {
+  const char* text = LabelMapper->GetInput();
+  return text == nullptr ? std::string() : std::string(text);
+}
+
+void vtkOwnSliderRepresentation2D::BuildRepresentation() {
+  if (!Renderer || Renderer->GetVTKWindow() == nullptr) return;
+  if (GetMTime() <= BuildTime && Renderer->GetVTKWindow()->GetMTime() <= BuildTime) return;
+  const int* size = Renderer->GetSize();
+  if (size[0] == 0 || size[1] == 0) return;
+  const double width = size[0];
+  const double height = size[1];
+
+  const double* p1 = Point1Coordinate->GetComputedDoubleDisplayValue(Renderer);
+  const double p1x = p1[0];
+  const double p1y = p1[1];
+  const double* p2 = Point2Coordinate->GetComputedDoubleDisplayValue(Renderer);
+  const double p2x = p2[0];
+  const double p2y = p2[1];
+  double length = std::sqrt((p2x - p1x) * (p2x - p1x) + (p2y - p1y) * (p2y - p1y));
+  if (length == 0) length = 1;
+  X = length / width / 2.0;
+  const double theta = std::atan2(p2y - p1y, p2x - p1x);
+  const double range = MaximumValue - MinimumValue;
+  const double t = range == 0 ? 0.0 : (Value - MinimumValue) / range;
+
+  const double ecl = EndCapLength;
+  const double ecw = EndCapWidth;
+  const double tw = TubeWidth;
+  const double sl = SliderLength;
+  const double sw = SliderWidth;
+
+  // The slider's own frame: x along it, y across it.
+  Points->SetPoint(0, -X - ecl, -ecw, 0);
+  Points->SetPoint(1, -X, -ecw, 0);
+  Points->SetPoint(2, -X, 0, 0);
+  Points->SetPoint(3, -X - ecl, 0, 0);
+  Points->SetPoint(4, -X, -tw, 0);
+  Points->SetPoint(5, X - ecl, -tw, 0);
+  Points->SetPoint(6, X - ecl, 0, 0);
+  Points->SetPoint(7, -X, 0, 0);
+  const double a = -X + t * (2 * X - 2 * ecl - sl / 2);
+  const double b = a + sl;
+  if (invertedMarker_) {
+    Points->SetPoint(8, a, 0, 0);
+    Points->SetPoint(9, b, 0, 0);
+    Points->SetPoint(10, a + sl / 2, -sw, 0);
+  } else {
+    Points->SetPoint(8, a, -sw, 0);
+    Points->SetPoint(9, b, -sw, 0);
+    Points->SetPoint(10, a + sl / 2, 0, 0);
+  }
+  Points->SetPoint(11, a, 0, 0);
+  Points->SetPoint(12, X - ecl, -ecw, 0);
+  Points->SetPoint(13, X, -ecw, 0);
+  Points->SetPoint(14, X, 0, 0);
+  Points->SetPoint(15, X - ecl, 0, 0);
+
+  if (ShowSliderLabel) {
+    LabelActor->VisibilityOn();
+    char label[32];
+    std::snprintf(label, sizeof label, "%d%%", static_cast<int>(t * 100));
+    LabelMapper->SetInput(label);
+    LabelProperty->SetFontSize(static_cast<int>(LabelHeight * 10));
+    int labelSize[2];
+    LabelMapper->GetSize(Renderer, labelSize);
+    const double g = labelSize[1] / 2.0 / height;
+    Points->SetPoint(16, (a + b) / 2, invertedMarker_ ? g : -sw - g, 0);
+  } else {
+    LabelActor->VisibilityOff();
+  }
+
+  TitleProperty->SetFontSize(static_cast<int>(height * TitleHeight));
+  const double c = std::max({sw, tw, ecw});
+  int titleSize[2];
+  TitleMapper->GetSize(Renderer, titleSize);
+  Points->SetPoint(17, 0, -(std::cos(theta) * titleSize[1] / height + c / 2 + std::sin(theta) * titleSize[0] / width),
+                   0);
+
+  XForm->Identity();
+  XForm->Translate((p1x + p2x) / 2, (p1y + p2y) / 2, 0);
+  XForm->Scale(width, height, 1);
+  XForm->RotateZ(theta * 57.29577951308232);
+  Points->Modified();
+
+  double placed[3];
+  XForm->TransformPoint(Points->GetPoint(16), placed);
+  LabelActor->SetPosition(placed[0], placed[1]);
+  XForm->TransformPoint(Points->GetPoint(17), placed);
+  TitleActor->SetPosition(placed[0], placed[1]);
+
+  BuildTime.Modified();
+}

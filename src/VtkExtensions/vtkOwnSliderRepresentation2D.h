@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include <vtkSliderRepresentation2D.h>  // for the base class
+
+/// A 2-D slider whose marker is a triangle with its tip on the slider line, standing below the
+/// line or, inverted, hanging from it, and whose label is the slider's place in percent of its
+/// range. Reports the base class's name.
+class vtkOwnSliderRepresentation2D : public vtkSliderRepresentation2D {
+public:
+  using Superclass = vtkSliderRepresentation2D;
+  static vtkOwnSliderRepresentation2D* New();
+
+  void BuildRepresentation() override;
+
+  void SetInvertedMarker(bool inverted) {
+    invertedMarker_ = inverted;
+    Modified();
+  }
+  bool GetInvertedMarker() const { return invertedMarker_; }
+  /// The label's text at the last build.
+  std::string GetLabelText() const;
+
+protected:
+  vtkOwnSliderRepresentation2D();
+  ~vtkOwnSliderRepresentation2D() override;
+
+private:
+  vtkOwnSliderRepresentation2D(const vtkOwnSliderRepresentation2D&) = delete;
+  void operator=(const vtkOwnSliderRepresentation2D&) = delete;
+
+  bool invertedMarker_ = false;
+};

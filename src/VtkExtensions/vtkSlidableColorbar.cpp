@@ -1,0 +1,365 @@
+#include "src/VtkExtensions/vtkSlidableColorbar.h"
+
+#include <QImage>
+#include <QSignalBlocker>
+#include <QString>
+
+#include <vtkButtonWidget.h>
+#include <vtkColorTransferFunction.h>
+#include <vtkCommand.h>
+#include <vtkCoordinate.h>
+#include <vtkEventQtSlotConnect.h>
+#include <vtkImageData.h>
+#include <vtkLookupTable.h>
+#include <vtkProperty2D.h>
+#include <vtkQImageToImageSource.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+#include <vtkScalarBarActor.h>
+#include <vtkSliderWidget.h>
+#include <vtkTextProperty.h>
+#include <vtkTexturedButtonRepresentation2D.h>
+
+#include "Common/MzIntervalDisplay.h"
+#include "src/Model/SpectraGroupModel.h"
+#include "src/Model/TavriLabModel.h"
+#include "src/VtkExtensions/vtkOwnSliderRepresentation2D.h"
+
+namespace {
+
+const char* const slidableColorbarTitle = "Intensity [arb. unit]";
+
+}  // namespace
+
+vtkSlidableColorbar::vtkSlidableColorbar(QObject* parent)
+    : QObject(parent),
+      buttonRepresentation_(vtkSmartPointer<vtkTexturedButtonRepresentation2D>::New()),
+      button_(vtkSmartPointer<vtkButtonWidget>::New()),
+      scalarBar_(vtkSmartPointer<vtkScalarBarActor>::New()),
+      connector_(vtkSmartPointer<vtkEventQtSlotConnect>::New()),
+      lookupTable_(vtkSmartPointer<vtkLookupTable>::New()) {
+  scalarBar_->SetTitle(slidableColorbarTitle);
+  scalarBar_->GetTitleTextProperty()->SetColor(0.86, 0.86, 0.86);
+  scalarBar_->SetMaximumHeightInPixels(128);
+  scalarBar_->SetHeight(0.9);
+  scalarBar_->SetNumberOfLabels(0);
+  scalarBar_->SetLabelFormat("%.g");
+  scalarBar_->SetOrientationToHorizontal();
+  scalarBar_->PickableOff();
+  scalarBar_->VisibilityOff();
+  scalarBar_->SetLookupTable(lookupTable_);
+  scalarBar_->GetPositionCoordinate()->SetCoordinateSystemToDisplay();
+  scalarBar_->GetPosition2Coordinate()->SetCoordinateSystemToDisplay();
+
+  for (Slider* slider : {&scaleLower_, &scaleUpper_, &cropLower_, &cropUpper_}) {
+    const bool crop = slider == &cropLower_ || slider == &cropUpper_;
+    slider->representation = vtkSmartPointer<vtkOwnSliderRepresentation2D>::New();
+    auto& representation = *slider->representation;
+    representation.GetPoint1Coordinate()->SetCoordinateSystemToDisplay();
+    representation.GetPoint2Coordinate()->SetCoordinateSystemToDisplay();
+    const double grey = crop ? 0.75 : 1.0;
+    representation.GetSliderProperty()->SetColor(grey, grey, grey);
+    representation.GetSelectedProperty()->SetColor(1, 0, 0);
+    representation.SetEndCapLength(0);
+    representation.SetTubeWidth(0);
+    representation.SetSliderWidth(0.025);
+    representation.SetSliderLength(0.0125);
+    representation.SetLabelHeight(1);
+    representation.GetLabelProperty()->SetColor(0.86, 0.86, 0.86);
+    representation.SetInvertedMarker(crop);
+    slider->widget = vtkSmartPointer<vtkSliderWidget>::New();
+    slider->widget->SetRepresentation(slider->representation);
+    slider->widget->SetAnimationModeToAnimate();
+  }
+
+  QImage autoImage(":/Toolbars/Auto");
+  auto autoSource = vtkSmartPointer<vtkQImageToImageSource>::New();
+  autoSource->SetQImage(&autoImage);
+  autoSource->Update();
+  auto texture = vtkSmartPointer<vtkImageData>::New();
+  texture->DeepCopy(autoSource->GetOutput());  // the QImage goes out of scope
+  buttonRepresentation_->SetNumberOfStates(1);
+  buttonRepresentation_->SetButtonTexture(0, texture);
+  buttonRepresentation_->SetPlaceFactor(1);
+  button_->SetRepresentation(buttonRepresentation_);
+
+  connector_->Connect(button_, vtkCommand::StateChangedEvent, this, SLOT(onAutoButtonPressed()));
+  connector_->Connect(scaleLower_.widget, vtkCommand::InteractionEvent, this, SLOT(onBottomLeftSliderMove()));
+  connector_->Connect(scaleUpper_.widget, vtkCommand::InteractionEvent, this, SLOT(onBottomRightSliderMove()));
+  connector_->Connect(cropLower_.widget, vtkCommand::InteractionEvent, this, SLOT(onTopLeftSliderMove()));
+  connector_->Connect(cropUpper_.widget, vtkCommand::InteractionEvent, this, SLOT(onTopRightSliderMove()));
+}
+
+vtkSlidableColorbar::~vtkSlidableColorbar() {
+  // No widget event may reach a half-destroyed bar.
+  connector_->Disconnect();
+}
+
+vtkScalarBarActor* vtkSlidableColorbar::getScalarBar() const { return scalarBar_; }
+vtkLookupTable* vtkSlidableColorbar::getLookupTable() const { return lookupTable_; }
+vtkSliderWidget* vtkSlidableColorbar::getScaleLowerSlider() const { return scaleLower_.widget; }
+vtkSliderWidget* vtkSlidableColorbar::getScaleUpperSlider() const { return scaleUpper_.widget; }
+vtkSliderWidget* vtkSlidableColorbar::getCropLowerSlider() const { return cropLower_.widget; }
+vtkSliderWidget* vtkSlidableColorbar::getCropUpperSlider() const { return cropUpper_.widget; }
+vtkButtonWidget* vtkSlidableColorbar::getAutoButton() const { return button_; }
+
+void vtkSlidableColorbar::disconnectAll(std::vector<QMetaObject::Connection>& connections) {
+  for (const auto& connection : connections) disconnect(connection);
+  connections.clear();
+}
+
+void vtkSlidableColorbar::setSpectraGroupModel(SpectraGroupModel* model) {
+  disconnectAll(groupConnections_);
+  spectraGroupModel_ = model;
+  groupConnections_.push_back(connect(spectraGroupModel_, &SpectraGroupModel::spectraGroupChanged, this,
+                                      &vtkSlidableColorbar::onSpectraGroupChanged));
+  groupConnections_.push_back(connect(&spectraGroupModel_->getMzImageModels(), &ModelListBase::currentChanged, this,
+                                      &vtkSlidableColorbar::onCurrentMzImageModelChanged));
+  if (TavriLabModel* application = spectraGroupModel_->getModel()) {
+    groupConnections_.push_back(connect(application, &TavriLabModel::intervalWidthChanged, this,
+                                        &vtkSlidableColorbar::onMinimalIntervalWidthChanged));
+  }
+  onCurrentMzImageModelChanged();
+  updateVisibility();
+}
+
+void vtkSlidableColorbar::setRenderer(vtkRenderer* renderer) {
+  renderer_ = renderer;
+  if (renderer_) renderer_->AddActor2D(scalarBar_);
+}
+
+void vtkSlidableColorbar::setInteractor(vtkRenderWindowInteractor* interactor) {
+  setWidgetsEnabled(false);
+  interactor_ = interactor;
+  for (Slider* slider : {&scaleLower_, &scaleUpper_, &cropLower_, &cropUpper_})
+    slider->widget->SetInteractor(interactor);
+  button_->SetInteractor(interactor);
+  updateVisibility();
+}
+
+void vtkSlidableColorbar::setWidgetsEnabled(bool enabled) {
+  for (Slider* slider : {&scaleLower_, &scaleUpper_, &cropLower_, &cropUpper_}) slider->widget->SetEnabled(enabled);
+  button_->SetEnabled(enabled);
+}
+
+void vtkSlidableColorbar::enable() {
+  updateLayout();
+  enabled_ = true;
+  updateVisibility();
+}
+
+void vtkSlidableColorbar::disable() {
+  enabled_ = false;
+  updateVisibility();
+}
+
+void vtkSlidableColorbar::setAutoButtonVisible(bool visible) {
+  if (visible) {
+    if (!enabled_) return;
+    button_->On();
+  } else {
+    button_->Off();
+  }
+  updateLayout();
+}
+
+void vtkSlidableColorbar::updateLayout() {
+  if (layingOut_ || !renderer_ || renderer_->GetRenderWindow() == nullptr) return;
+  layingOut_ = true;
+  const int* size = renderer_->GetRenderWindow()->GetSize();
+  const double width = size[0];
+  const double height = size[1];
+  barWidth_ = width * barWidthFraction_;
+  const double e = barWidth_;
+  const auto right = static_cast<double>(rightMargin_);
+  const auto bottom = static_cast<double>(bottomMargin_);
+  const auto handleLength = static_cast<double>(handleLength_);
+  const auto handleWidth = static_cast<double>(handleWidth_);
+  const auto barHeight = static_cast<double>(barHeight_);
+
+  double buttonBounds[6] = {width - (e + 65), width - e, bottom + 2, bottom + 18, 0, 0};
+  buttonRepresentation_->PlaceWidget(buttonBounds);
+
+  scalarBar_->SetPosition(width - e - right, bottom);
+  scalarBar_->SetPosition2(e + 4, barHeight);
+
+  const double left = width - right - e - handleLength / 2;
+  for (Slider* slider : {&scaleLower_, &scaleUpper_}) {
+    slider->representation->GetPoint1Coordinate()->SetValue(left, bottom);
+    slider->representation->GetPoint2Coordinate()->SetValue(width - right, bottom);
+  }
+  const double top = bottom + barHeight - handleWidth;
+  for (Slider* slider : {&cropLower_, &cropUpper_}) {
+    slider->representation->GetPoint1Coordinate()->SetValue(left, top);
+    slider->representation->GetPoint2Coordinate()->SetValue(width - right, top);
+  }
+  for (Slider* slider : {&scaleLower_, &scaleUpper_, &cropLower_, &cropUpper_}) {
+    slider->representation->SetSliderLength(handleLength / width);
+    slider->representation->SetSliderWidth(handleWidth / height);
+  }
+  updateSliderColors();
+  layingOut_ = false;
+}
+
+void vtkSlidableColorbar::updateVisibility() {
+  MzImageModel* current =
+      spectraGroupModel_ == nullptr ? nullptr : spectraGroupModel_->getMzImageModels().getCurrentModel();
+  const bool show = spectraGroupModel_ != nullptr && !spectraGroupModel_->isNull() && current != nullptr && enabled_ &&
+                    interactor_ != nullptr && current->hasData() && current->getTransparencyModel()->isVisible();
+  if (show) setWidgetsEnabled(true);
+  scalarBar_->SetVisibility(show);
+  for (Slider* slider : {&scaleLower_, &scaleUpper_, &cropLower_, &cropUpper_}) {
+    slider->representation->SetVisibility(show);
+  }
+  buttonRepresentation_->SetVisibility(show);
+}
+
+void vtkSlidableColorbar::onCurrentMzImageModelChanged() {
+  disconnectAll(currentConnections_);
+  currentModel_ = spectraGroupModel_->getMzImageModels().getCurrentModel();
+  if (currentModel_ != nullptr) {
+    onIntensityIntervalChanged(currentModel_->getIntensityInterval());
+    onIntensityCropIntervalChanged(currentModel_->getIntensityCropInterval());
+    onIntensityScaleIntervalChanged(currentModel_->getIntensityScaleInterval());
+    onColormapChanged();
+    onMzRangeChanged();
+    auto& connections = currentConnections_;
+    connections.push_back(
+        connect(currentModel_, &QObject::destroyed, this, &vtkSlidableColorbar::onCurrentModelDestroyed));
+    connections.push_back(connect(currentModel_, &MzImageModel::intensityCropIntervalChanged, this,
+                                  &vtkSlidableColorbar::onIntensityCropIntervalChanged));
+    connections.push_back(connect(currentModel_, &MzImageModel::intensityScaleIntervalChanged, this,
+                                  &vtkSlidableColorbar::onIntensityScaleIntervalChanged));
+    connections.push_back(connect(currentModel_, &MzImageModel::intensityIntervalChanged, this,
+                                  &vtkSlidableColorbar::onIntensityIntervalChanged));
+    connections.push_back(
+        connect(currentModel_, &MzImageModel::instensitiesChanged, this, &vtkSlidableColorbar::onMzRangeChanged));
+    connections.push_back(connect(currentModel_->getColorMapModel(), &ColorMapModel::colorMapChanged, this,
+                                  &vtkSlidableColorbar::onColormapChanged));
+    connections.push_back(connect(currentModel_->getTransparencyModel(), &TransparencyModel::visibleChanged, this,
+                                  &vtkSlidableColorbar::onMzModelVisibilityChanged));
+    connections.push_back(
+        connect(currentModel_, &QObject::destroyed, this, &vtkSlidableColorbar::onMzImageModelDestroyed));
+  }
+  updateVisibility();
+}
+
+void vtkSlidableColorbar::onIntensityIntervalChanged(MzImageModel::Interval interval) {
+  if (boost::numeric::width(interval) == 0) return;
+  const QSignalBlocker blocker(this);
+  for (Slider* slider : {&scaleLower_, &scaleUpper_, &cropLower_, &cropUpper_}) {
+    slider->representation->SetMinimumValue(interval.lower());
+    slider->representation->SetMaximumValue(interval.upper());
+  }
+}
+
+void vtkSlidableColorbar::onIntensityCropIntervalChanged(MzImageModel::Interval interval) {
+  if (boost::numeric::width(interval) == 0) return;
+  {
+    const QSignalBlocker blocker(this);
+    cropLower_.representation->SetValue(interval.lower());
+    cropUpper_.representation->SetValue(interval.upper());
+  }
+  updateLayout();
+}
+
+void vtkSlidableColorbar::onIntensityScaleIntervalChanged(MzImageModel::Interval interval) {
+  if (boost::numeric::width(interval) == 0) return;
+  {
+    const QSignalBlocker blocker(this);
+    scaleLower_.representation->SetValue(interval.lower());
+    scaleUpper_.representation->SetValue(interval.upper());
+  }
+  updateLookupTable();
+  updateSliderColors();
+}
+
+void vtkSlidableColorbar::updateLookupTable() {
+  if (currentModel_ == nullptr) return;
+  const auto colours =
+      currentModel_->getColorMapModel()->getColorTransferFunction(currentModel_->getIntensityScaleInterval());
+  const double lo = currentModel_->getIntensityInterval().lower();
+  const double hi = currentModel_->getIntensityInterval().upper();
+  const double step = (hi - lo) / 255.0;
+  lookupTable_->SetNumberOfTableValues(256);
+  double rgb[3];
+  for (vtkIdType b = 0; b < 256; ++b) {
+    colours->GetColor(lo + static_cast<double>(b) * step, rgb);
+    lookupTable_->SetTableValue(b, rgb[0], rgb[1], rgb[2], 1.0);
+  }
+  lookupTable_->SetTableRange(lo, hi);
+}
+
+void vtkSlidableColorbar::updateSliderColors() {
+  double rgb[3];
+  lookupTable_->GetColor(0, rgb);
+  scaleLower_.representation->GetSliderProperty()->SetColor(rgb);
+  lookupTable_->GetColor(255, rgb);
+  scaleUpper_.representation->GetSliderProperty()->SetColor(rgb);
+  Q_EMIT updateView();
+}
+
+void vtkSlidableColorbar::onColormapChanged() {
+  updateLookupTable();
+  updateSliderColors();
+}
+
+void vtkSlidableColorbar::onMzRangeChanged() {
+  if (currentModel_ != nullptr) {
+    QString title = QString(slidableColorbarTitle) + " ";
+    if (!currentModel_->getMzRange().empty()) {
+      const TavriLabModel* application = spectraGroupModel_->getModel();
+      title += MzIntervalDisplay(currentModel_->getMzRange(), application->getIntervalWidth().getUnit(),
+                                 application->getDisplayPrecision())
+                   .toString();
+    }
+    scalarBar_->SetTitle(title.toUtf8().toStdString().c_str());
+  }
+  updateVisibility();
+}
+
+void vtkSlidableColorbar::onMinimalIntervalWidthChanged() { onMzRangeChanged(); }
+
+void vtkSlidableColorbar::onSpectraGroupChanged() { updateVisibility(); }
+
+void vtkSlidableColorbar::onMzModelVisibilityChanged() { updateVisibility(); }
+
+void vtkSlidableColorbar::onMzImageModelDestroyed() { updateVisibility(); }
+
+void vtkSlidableColorbar::onCurrentModelDestroyed() { currentModel_ = nullptr; }
+
+void vtkSlidableColorbar::onAutoButtonPressed() {
+  if (currentModel_ != nullptr) currentModel_->resetIntensityScaleInterval(true);
+}
+
+vtkSlidableColorbar::Interval vtkSlidableColorbar::draggedInterval(const Slider& lower, const Slider& upper,
+                                                                   bool lowerDragged) const {
+  // The dragged bound stays; the other one never crosses it but sits a 256th of the data beyond.
+  const double step = boost::numeric::width(currentModel_->getIntensityInterval()) / 256.0;
+  double l = lower.representation->GetValue();
+  double u = upper.representation->GetValue();
+  if (lowerDragged && u < l) u = l + step;
+  if (!lowerDragged && l > u) l = u - step;
+  return {l, u};
+}
+
+void vtkSlidableColorbar::onBottomLeftSliderMove() {
+  if (currentModel_ == nullptr) return;
+  currentModel_->setIntensityScaleInterval(draggedInterval(scaleLower_, scaleUpper_, true));
+}
+
+void vtkSlidableColorbar::onBottomRightSliderMove() {
+  if (currentModel_ == nullptr) return;
+  currentModel_->setIntensityScaleInterval(draggedInterval(scaleLower_, scaleUpper_, false));
+}
+
+void vtkSlidableColorbar::onTopLeftSliderMove() {
+  if (currentModel_ == nullptr) return;
+  currentModel_->setIntensityCropInterval(draggedInterval(cropLower_, cropUpper_, true));
+}
+
+void vtkSlidableColorbar::onTopRightSliderMove() {
+  if (currentModel_ == nullptr) return;
+  currentModel_->setIntensityCropInterval(draggedInterval(cropLower_, cropUpper_, false));
+}

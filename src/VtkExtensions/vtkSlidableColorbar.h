@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+
+#include <vector>
+
+#include <vtkSmartPointer.h>
+
+#include "src/Model/MzImageModel.h"
+
+class SpectraGroupModel;
+class vtkButtonWidget;
+class vtkEventQtSlotConnect;
+class vtkLookupTable;
+class vtkOwnSliderRepresentation2D;
+class vtkRenderWindowInteractor;
+class vtkRenderer;
+class vtkScalarBarActor;
+class vtkSliderWidget;
+class vtkTexturedButtonRepresentation2D;
+
+/// The horizontal colour scale in the lower right corner of the spatial views, for the current
+/// m/z image: its colour map over the image's whole intensity range, two lower sliders for the
+/// scale interval, two upper sliders for the crop interval and the "Auto" button (hot-spot
+/// removal). The sliders write into the m/z image model, whose signals move them back.
+class vtkSlidableColorbar : public QObject {
+  Q_OBJECT
+
+public:
+  using Interval = MzImageModel::Interval;
+
+  explicit vtkSlidableColorbar(QObject* parent = nullptr);
+  ~vtkSlidableColorbar() override;
+
+  /// Follows the model's current m/z image from now on; never null.
+  void setSpectraGroupModel(SpectraGroupModel* model);
+  /// Draws the scale into the renderer.
+  void setRenderer(vtkRenderer* renderer);
+  /// Moves the widgets to the interactor (none: they stay off).
+  void setInteractor(vtkRenderWindowInteractor* interactor);
+  void enable();
+  /// Hides bar, sliders and button; the widgets stay switched on until the next interactor.
+  void disable();
+  /// Hidden while a screenshot is taken.
+  void setAutoButtonVisible(bool visible);
+  /// Places bar, sliders and button for the render window's size.
+  void updateLayout();
+
+  bool isEnabled() const { return enabled_; }
+  double getBarWidth() const { return barWidth_; }
+  MzImageModel* getCurrentModel() const { return currentModel_; }
+  vtkScalarBarActor* getScalarBar() const;
+  vtkLookupTable* getLookupTable() const;
+  vtkSliderWidget* getScaleLowerSlider() const;
+  vtkSliderWidget* getScaleUpperSlider() const;
+  vtkSliderWidget* getCropLowerSlider() const;
+  vtkSliderWidget* getCropUpperSlider() const;
+  vtkButtonWidget* getAutoButton() const;
+
+Q_SIGNALS:
+  /// The bar changed: the view renders again.
+  void updateView();
+
+public Q_SLOTS:
+  void onIntensityCropIntervalChanged(MzImageModel::Interval interval);
+  void onIntensityScaleIntervalChanged(MzImageModel::Interval interval);
+  void onIntensityIntervalChanged(MzImageModel::Interval interval);
+  void onColormapChanged();
+  void onCurrentMzImageModelChanged();
+  void onMzImageModelDestroyed();
+  void onMzRangeChanged();
+  void onAutoButtonPressed();
+  void onSpectraGroupChanged();
+  void onMzModelVisibilityChanged();
+  void onCurrentModelDestroyed();
+  void onMinimalIntervalWidthChanged();
+  void onBottomLeftSliderMove();
+  void onBottomRightSliderMove();
+  void onTopLeftSliderMove();
+  void onTopRightSliderMove();
+
+private:
+  struct Slider {
+    vtkSmartPointer<vtkOwnSliderRepresentation2D> representation;
+    vtkSmartPointer<vtkSliderWidget> widget;
+  };
+
+  void updateVisibility();
+  void updateLookupTable();
+  void updateSliderColors();
+  void setWidgetsEnabled(bool enabled);
+  /// [lower, upper] of the dragged pair, the other bound moved beyond the dragged one.
+  Interval draggedInterval(const Slider& lower, const Slider& upper, bool lowerDragged) const;
+  static void disconnectAll(std::vector<QMetaObject::Connection>& connections);
+
+  unsigned long long rightMargin_ = 24;
+  unsigned long long bottomMargin_ = 32;
+  unsigned long long handleLength_ = 16;
+  unsigned long long handleWidth_ = 16;
+  unsigned long long barHeight_ = 52;
+  SpectraGroupModel* spectraGroupModel_ = nullptr;
+  double barWidth_ = 0;
+  double barWidthFraction_ = 0.25;
+  bool enabled_ = false;
+  bool layingOut_ = false;
+  MzImageModel* currentModel_ = nullptr;
+  vtkSmartPointer<vtkRenderer> renderer_;
+  vtkSmartPointer<vtkRenderWindowInteractor> interactor_;
+  Slider scaleLower_;
+  Slider scaleUpper_;
+  Slider cropLower_;
+  Slider cropUpper_;
+  vtkSmartPointer<vtkTexturedButtonRepresentation2D> buttonRepresentation_;
+  vtkSmartPointer<vtkButtonWidget> button_;
+  vtkSmartPointer<vtkScalarBarActor> scalarBar_;
+  vtkSmartPointer<vtkEventQtSlotConnect> connector_;
+  vtkSmartPointer<vtkLookupTable> lookupTable_;
+  std::vector<QMetaObject::Connection> groupConnections_;
+  std::vector<QMetaObject::Connection> currentConnections_;
+};
