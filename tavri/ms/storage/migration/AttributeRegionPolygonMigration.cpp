@@ -1,5 +1,6 @@
 #include "tavri/ms/storage/migration/AttributeRegionPolygonMigration.h"
 
+#include "tavri/ms/AbstractRegion.h"
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/AttributeValueRegion.h"
 #include "tavri/ms/IStorage.h"
@@ -9,8 +10,16 @@ namespace tavri::ms::storage::migration {
 
 namespace {
 
+// Regions without outlines leave the union empty: recomputing would rewrite every value's
+// polygons on each open and the step would never be done.
 bool attributeRegionPolygonsMissing(const AttributeRegion& attribute) {
-  return attribute.getPolygons().empty() && !attribute.getValues().empty();
+  if (!attribute.getPolygons().empty()) return false;
+  for (const auto& value : attribute.getValues()) {
+    for (const auto& region : value->getChildren()) {
+      if (!region->getPolygons().empty()) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace

@@ -114,5 +114,19 @@ TEST_F(AttributeMigrationSteps, AnAttributeWithoutValuesDoesNotMakeTheStepNeeded
   EXPECT_FALSE(AttributeRegionPolygonMigration(opened.storage).isNeeded());
 }
 
+// Values carried only by regions without outlines: nothing to unite, so the step is not
+// needed (it would otherwise rewrite the values on every open and never be done).
+TEST_F(AttributeMigrationSteps, ValuesOfRegionsWithoutOutlinesDoNotMakeTheStepNeeded) {
+  auto opened = open(project()
+                         .attribute("tissue", "Tissue", 2)
+                         .attributeValue("tissue", "kidney", "kidney", {"A", "C"}));
+  AttributeRegionPolygonMigration step(opened.storage);
+  EXPECT_FALSE(step.isNeeded());
+  opened.storage->setPolygons(*opened.storage->getObject("C"), attributeMigrationSquare(1, 1, 2));
+  EXPECT_TRUE(step.isNeeded());
+  EXPECT_TRUE(step.apply());
+  EXPECT_FALSE(step.isNeeded());
+}
+
 }  // namespace
 }  // namespace tavri::ms::storage::migration
