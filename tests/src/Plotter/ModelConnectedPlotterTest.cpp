@@ -661,6 +661,57 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveIntervalsCase{"RejectedNameStoresNothing", QMessageBox::Ok, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct SelectionActionCase {
+  const char* name;
+  const char* action;  // none: an interval typed into the toolbar's editor
+  bool locked;
+  Intervals expected;
+  bool moves;
+};
+
+class ModelConnectedPlotterSelectionActionTest : public ModelConnectedPlotterTest,
+                                                 public testing::WithParamInterface<SelectionActionCase> {};
+
+TEST_P(ModelConnectedPlotterSelectionActionTest, ChangesTheSelectionAndFitsTheViewOnlyWhereAllowed) {
+  const SelectionActionCase& c = GetParam();
+  open();
+  model_.setIntervalWidth(tavri::ms::Quantity(0.1, tavri::ms::QuantityUnit::DALTON));
+  addSpot({1, 2, 3, 4, 5, 6});
+  model_.getMzRangeModel().setMzRange(
+      storage_->addMzRange({Interval(101, 101.5), Interval(103, 103.5)}, tavri::ms::ObjectName("Peaks")));
+  action("actionAuto_zoom_y_axis")->setChecked(false);
+  action("actionLock_Axes")->setChecked(c.locked);
+  view_.getPlotter()->setVisualDataRect(DataRect(100.5f, 0, 1, 10));
+  view_.getPlotter()->getSelection()->setIntervals({Interval(101.2, 102.2)});
+
+  if (std::string(c.action).empty()) {
+    CentroidAndWidthWidget* editor = view_.getCentroidAndWidthWidget();
+    editor->setCentroid(103);
+    editor->setWidth(tavri::ms::Quantity(0.5, tavri::ms::QuantityUnit::DALTON));
+    Q_EMIT editor->valueEdited();
+  } else {
+    action(c.action)->trigger();
+  }
+
+  expectIntervalsNear(view_.getPlotter()->getSelection()->getIntervals(), c.expected, 1e-9);
+  // Fitting shows every item: the spot spectrum from m/z 100 on.
+  EXPECT_FLOAT_EQ(view_.getPlotter()->getVisualDataRect().left(), c.moves ? 100.0f : 100.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, ModelConnectedPlotterSelectionActionTest,
+    testing::Values(
+        // [101.2, 102.2] touches [101, 101.5]: the stored intervals take its place.
+        SelectionActionCase{"AddFitsTheView", "actionAdd_m_z_intervals_to_selection", false,
+                            {Interval(101, 101.5), Interval(103, 103.5)}, true},
+        SelectionActionCase{"AddWithLockedAxesStays", "actionAdd_m_z_intervals_to_selection", true,
+                            {Interval(101, 101.5), Interval(103, 103.5)}, false},
+        SelectionActionCase{"RemoveDropsWhatOverlaps", "actionRemove_m_z_intervals_from_selection", false, {}, false},
+        SelectionActionCase{"ReduceKeepsTheOverlap", "actionReduce_selection_to_m_z_intervals", false,
+                            {Interval(101.2, 101.5)}, false},
+        SelectionActionCase{"TypedIntervalReplacesTheSelection", "", false, {Interval(102.5, 103.5)}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ModelConnectedPlotterTest, ModelsSelectedRangeBecomesTheSelectionWithOverlapsResolved) {
   open();
   model_.setIntervalWidth(tavri::ms::Quantity(1, tavri::ms::QuantityUnit::DALTON));
