@@ -32,6 +32,8 @@
 #include "src/ViewManager/CrosshairManager.h"
 #include "src/ViewManager/ViewItems/RegionViewItem.h"
 #include "src/ViewManager/ViewItems/RegisteredImageViewItem.h"
+#include "src/ViewManager/Views/OverlayScreenshot.h"
+#include "src/ViewManager/Views/OverviewWidget.h"
 #include "src/ViewManager/Views/vtkDrawPolygon.h"
 #include "src/VtkExtensions/vtkScaleActor.h"
 #include "src/VtkExtensions/vtkSlidableColorbar.h"
@@ -130,6 +132,9 @@ StackView::StackView(QWidget* parent) : AbstractSpatialView(parent) {
   // camera style's drag twice per move.
   eventConnections_->Connect(interactionStyle_, vtkCommand::KeyPressEvent, this, SLOT(onKeyPress(vtkObject*)));
 
+  overview_ = new OverviewWidget(renderWidget_);
+  connect(overview_, &OverviewWidget::clickedWorldPosition, this, &StackView::changeCameraPosition);
+  overview_->setVisible(false);
   explodeTimer_ = new QTimer(this);
 
   renderer_->GetActiveCamera()->ParallelProjectionOn();
@@ -186,12 +191,14 @@ void StackView::onImagesChanged() {
   if (bulkChange_) return;
   if (colorbar_) colorbar_->setInteractor(nullptr);
   renderer_->RemoveAllViewProps();
+  overview_->clear();
   int shown = 0;
   if (items_) {
     for (const auto& item : *items_) {
       PropGroup& props = item->getProps(AbstractViewItem::STACK);
       props.addTo(renderer_);
       if (item->isVisible() && !props.props.empty()) ++shown;
+      if (dynamic_cast<RegisteredImageViewItem*>(item.get())) overview_->addImage(props);
     }
   }
   const bool hasImages = shown > 0;
@@ -235,16 +242,16 @@ void StackView::onToggleScale(bool on) {
 }
 
 void StackView::onMinimapToggled(bool on) {
-  // The overview map arrives with its own widget.
+  overview_->setVisible(on);
 }
 
 void StackView::onOverlayScreenshot() {
   const QString fileName = getSaveFileNameWithLastDir(this, tr("Select File Name"), QString(), QString(),
                                                       tr("PNG File (*.png);;JPEG File (*.jpg);;TIFF File (*.tiff)"));
   if (fileName.isEmpty()) return;
-  // The overlay picture arrives with its own class; until then nothing is written.
-  const bool written = false;
-  if (!written) QMessageBox::critical(this, tr("ERROR"), tr("Could not write file!"), QMessageBox::Ok);
+  static const Items noItems;
+  if (!OverlayScreenshot(items_ ? *items_ : noItems).save(fileName))
+    QMessageBox::critical(this, tr("ERROR"), tr("Could not write file!"), QMessageBox::Ok);
 }
 
 void StackView::onExplodeToggled(bool on) {
@@ -464,7 +471,19 @@ void StackView::openGameView(bool breakout) {
 }
 
 void StackView::onRenderEndImpl() {
-  // The overview map's visible area is taken here once the overview exists.
+  // The visible area follows zoom, pan and rotation as a quadrilateral.
+  vtkNew<vtkCoordinate> coordinate;
+  coordinate->SetCoordinateSystemToNormalizedViewport();
+  double corners[8];
+  const double normalised[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int i = 0; i < 4; ++i) {
+    coordinate->SetValue(normalised[i][0], normalised[i][1]);
+    const double* world = coordinate->GetComputedWorldValue(renderer_);
+    corners[2 * i] = world[0];
+    corners[2 * i + 1] = world[1];
+  }
+  overview_->setVisibleArea(corners[0], corners[1], corners[2], corners[3], corners[4], corners[5], corners[6],
+                            corners[7]);
   if (crosshairManager_) {
     const double size = double(scaleBar_->GetBarLength() / 4);
     crosshairManager_->setCrosshairSize(std::max(size, stackViewMinCrosshairSize));
@@ -479,7 +498,7 @@ void StackView::saveViewState(tavri::ms::Bookmark& bookmark, tavri::ms::MetaInfo
   info.setValue("Enabled", stackViewBool(scaleBar_->GetVisibility()));
   info.leaveGroup();
   info.enterGroup("OverviewMap");
-  info.setValue("Enabled", stackViewBool(false));
+  info.setValue("Enabled", stackViewBool(overview_->isVisible()));
   info.leaveGroup();
   info.enterGroup("Regions");
   info.setValue("ShowBorder", stackViewBool(regionBorderAction_->isChecked()));

@@ -16,6 +16,7 @@
 #include "src/VtkExtensions/OutlineFrame.h"
 
 class CrosshairManager;
+class OverviewWidget;
 class RegionViewItem;
 class TemporaryRegionModel;
 class vtkDrawPolygon;
@@ -107,6 +108,7 @@ protected:
   QAction* regionBorderAction_ = nullptr;
   QAction* explodeAction_ = nullptr;
   QTimer* explodeTimer_ = nullptr;
+  OverviewWidget* overview_ = nullptr;
   QPointer<QWidget> gameView_;
   vtkDrawPolygon* drawer_ = nullptr;
   OutlineFrame selectionRectangle_;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -39,6 +40,7 @@
 #include "src/ViewManager/ViewItems/MzViewItem.h"
 #include "src/ViewManager/ViewItems/RegionViewItem.h"
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
+#include "src/ViewManager/Views/OverviewWidget.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/ObjectName.h"
@@ -48,6 +50,7 @@
 #include "tests/src/ViewManager/Views/SpatialViewTesting.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/ModalBoxAnswerer.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
@@ -94,6 +97,8 @@ public:
   QAction* borderAction() const { return regionBorderAction_; }
   QAction* fillingAction() const { return regionFillingAction_; }
   QTimer* explodeTimer() const { return explodeTimer_; }
+  OverviewWidget* overview() const { return overview_; }
+  QAction* overviewAction() const { return overviewAction_; }
   bool drawing() const { return drawer_ != nullptr; }
   bool rectangleShown() const { return selectionRectangle_.getActor()->GetVisibility() != 0; }
 
@@ -413,6 +418,38 @@ TEST_F(StackViewTest, RestoringABookmarkSetsTheSwitchesAndKeepsRegionsWithoutThe
   view_.restoreViewState(info);
   EXPECT_FALSE(view_.borderAction()->isChecked());
   EXPECT_TRUE(view_.fillingAction()->isChecked());
+}
+
+TEST_F(StackViewTest, TheOverviewMapShowsWithItsActionAndCentresTheCamera) {
+  addTestItem(100, 100);
+  view_.setItems(items_);
+  view_.overviewAction()->setChecked(true);
+  EXPECT_TRUE(view_.overview()->isVisible());
+  double position[3];
+  view_.camera()->GetPosition(position);
+  Q_EMIT view_.overview()->clickedWorldPosition(30, 70);
+  double focal[3], moved[3];
+  view_.camera()->GetFocalPoint(focal);
+  view_.camera()->GetPosition(moved);
+  EXPECT_THAT(focal, ElementsAre(30, 70, testing::_));
+  EXPECT_THAT(moved, ElementsAre(30, 70, position[2]));
+  view_.overviewAction()->setChecked(false);
+  EXPECT_FALSE(view_.overview()->isVisible());
+}
+
+TEST_F(StackViewTest, AnOverlayThatCannotBeWrittenSaysSo) {
+  addTestItem(100, 100);  // no optical image to draw on
+  view_.setItems(items_);
+  tavri::test::TempDir dir;
+  tavri::test::answerNextModal<QFileDialog>([&](QFileDialog* files) {
+    files->selectFile(QString::fromStdString(dir.file("overlay.png")));
+    files->QDialog::accept();
+  });
+  tavri::test::ModalBoxAnswerer answerer;
+  view_.onOverlayScreenshot();
+  ASSERT_EQ(answerer.boxes().size(), 1u);
+  EXPECT_EQ(answerer.boxes()[0].title, "ERROR");
+  EXPECT_EQ(answerer.boxes()[0].text, "Could not write file!");
 }
 
 TEST_F(StackViewTest, RendersAnIonImageWithARegionOutline) {
