@@ -40,10 +40,14 @@ StorageObjectModelItem::StorageObjectModelItem(tavri::ms::StorageObjectPtr objec
   refresh();
 }
 
-void StorageObjectModelItem::setObject(tavri::ms::StorageObjectPtr object) { object_ = std::move(object); }
+void StorageObjectModelItem::setObject(tavri::ms::StorageObjectPtr object) {
+  object_ = std::move(object);
+  toolTipKnown_ = false;
+}
 
 void StorageObjectModelItem::setDictionary(std::shared_ptr<StorageDictionary> dictionary) {
   dictionary_ = std::move(dictionary);
+  toolTipKnown_ = false;
 }
 
 void StorageObjectModelItem::setNullptrName(const QString& name) { nullptrName_ = name; }
@@ -67,7 +71,7 @@ QVariant StorageObjectModelItem::data(const QModelIndex& index, int role) const 
     case Qt::DecorationRole:
       return column == 0 ? QVariant(icon_) : QVariant();
     case Qt::ToolTipRole:
-      return toolTip_;
+      return toolTip();
     case Qt::FontRole: {
       if (column == 0) return font_;
       QFont font;
@@ -148,6 +152,7 @@ QString StorageObjectModelItem::regionPath() const {
 bool StorageObjectModelItem::setData(const QModelIndex& index, const QVariant& value, int role) {
   switch (role) {
     case Qt::ToolTipRole:
+      toolTip();
       return storageObjectModelItemChange(toolTip_, value.toString());
     case Qt::FontRole: {
       const QFont font = value.value<QFont>();
@@ -210,6 +215,7 @@ bool StorageObjectModelItem::refresh() {
     date_.clear();
     icon_ = QPixmap();
     toolTip_.clear();
+    toolTipKnown_ = true;
     return true;
   }
   bool changed = false;
@@ -225,9 +231,22 @@ bool StorageObjectModelItem::refresh() {
     if (!changed) changed = icon_.isNull() || icon.toImage() != icon_.toImage();
     icon_ = icon;
   }
-  changed |= storageObjectModelItemChange(
-      toolTip_, StorageObjectDescription(object_, dictionary_.get(), kStorageObjectModelItemToolTipLimit).toHtml());
+  // A tool tip nobody has read yet cannot be seen to change: it is built when asked for.
+  if (toolTipKnown_) {
+    toolTipKnown_ = false;
+    const QString old = toolTip_;
+    changed |= toolTip() != old;
+  }
   return changed;
+}
+
+const QString& StorageObjectModelItem::toolTip() const {
+  if (!toolTipKnown_) {
+    toolTip_ = object_ ? StorageObjectDescription(object_, dictionary_.get(), kStorageObjectModelItemToolTipLimit).toHtml()
+                       : QString();
+    toolTipKnown_ = true;
+  }
+  return toolTip_;
 }
 
 bool StorageObjectModelItem::computeAttributeCell(const tavri::ms::AttributeRegion& attribute,

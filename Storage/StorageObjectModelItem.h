@@ -32,7 +32,8 @@ public:
   /// Keeps both and refreshes at once.
   StorageObjectModelItem(tavri::ms::StorageObjectPtr object, std::shared_ptr<StorageDictionary> dictionary);
 
-  // The setters below replace the field; the caller refreshes afterwards.
+  // The setters below replace the field; the caller refreshes afterwards. A new object or
+  // dictionary makes the tool tip unknown until it is asked for.
   void setObject(tavri::ms::StorageObjectPtr object);
   void setDictionary(std::shared_ptr<StorageDictionary> dictionary);
   void setNullptrName(const QString& name);
@@ -66,6 +67,8 @@ private:
   int findAttribute(const std::string& id) const;
   QVariant sortKey(const QModelIndex& index) const;
   QString regionPath() const;
+  /// The tool tip, built from the object's description when first asked for.
+  const QString& toolTip() const;
   /// Value, type, editability and text of an attribute column for the row's object.
   struct AttributeCell {
     std::shared_ptr<tavri::ms::AttributeValueRegion> value;
@@ -86,7 +89,10 @@ private:
   QString type_;
   QString date_;
   QPixmap icon_;
-  QString toolTip_;
+  // Descriptions cost look-ups in the project: built when a view first asks (rows are many,
+  // tool tips are read one at a time), and then kept up to date by refresh.
+  mutable QString toolTip_;
+  mutable bool toolTipKnown_ = false;
   QColor color_;
   QFont font_;
   bool showDate_ = true;

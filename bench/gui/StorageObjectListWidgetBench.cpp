@@ -24,6 +24,10 @@ namespace {
 const int kListBenchObjects = 10000;
 
 struct ListBenchProject {
+  int argc = 1;
+  char name[16] = "tavri_gui_bench";
+  char* argv[1] = {name};
+  std::unique_ptr<QApplication> application;
   QTemporaryDir folder;
   std::shared_ptr<tavri::ms::IStorage> storage;
   tavri::ms::StorageObjectPtrList objects;
@@ -34,6 +38,7 @@ ListBenchProject& listBenchProject() {
   static const std::unique_ptr<ListBenchProject> project = [] {
     auto owned = std::make_unique<ListBenchProject>();
     ListBenchProject& made = *owned;
+    if (QApplication::instance() == nullptr) made.application = std::make_unique<QApplication>(made.argc, made.argv);
     const std::string file = made.folder.filePath("objects.tvl").toStdString();
     tavri::test::TestProject(file).spots(3, 2).write();
     made.storage = tavri::ms::storage::hdf5::HDF5Storage::open(file);
@@ -92,5 +97,21 @@ void ComboBoxOpenPopup(benchmark::State& state) {
   }
 }
 BENCHMARK(ComboBoxOpenPopup)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// The least the rows need of the project: every object's name, as stored now.
+void ListWidgetObjectNames(benchmark::State& state) {
+  auto& project = listBenchProject();
+  for (auto _ : state) {
+    std::size_t length = 0;
+    for (const auto& object : project.objects) length += object->getName().toString().size();
+    benchmark::DoNotOptimize(length);
+  }
+  state.SetItemsProcessed(state.iterations() * kListBenchObjects);
+}
+BENCHMARK(ListWidgetObjectNames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "Storage/StorageObjectDescription.h"
 
+#include <QTextDocument>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -53,6 +55,11 @@ TEST_F(StorageObjectDescriptionTest, DescribesToolInputsParametersAndUserEntries
             "<li>gone-normalization</li><li>Unavailable Object:no-such-id</li></ul>"
             "<h4>Parameters</h4><ul><li>k: &lt;b&gt;&amp;</li></ul>"
             "<h3>User Information</h3><ul><li>Note: n</li></ul>");
+  // Read as rich text, the name and the value show as typed.
+  QTextDocument document;
+  document.setHtml(QString::fromStdString(html));
+  EXPECT_THAT(document.toPlainText().toStdString(), HasSubstr("<b>& (MzRange)"));
+  EXPECT_THAT(document.toPlainText().toStdString(), HasSubstr("k: <b>&"));
 }
 
 struct DescriptionLimitCase {

@@ -141,6 +141,14 @@ TEST_F(StorageObjectModels, ListModelFlagsHeadersAndRowUpdates) {
   EXPECT_EQ(changes[0][0].toModelIndex(), model.index(0, 0)) << "only the first row of an object listed twice";
   EXPECT_EQ(model.index(0, 0).data().toString(), "Renamed");
   EXPECT_EQ(model.index(2, 0).data().toString(), "Peaks");
+
+  // A changed description is a change of the row once its tool tip has been read.
+  changes.clear();
+  EXPECT_THAT(model.index(0, 0).data(Qt::ToolTipRole).toString().toStdString(), testing::StartsWith("Date: "));
+  peaks->setMetaValue("User/Note", "seen");
+  model.update(peaks->getId());
+  EXPECT_EQ(changes.count(), 1);
+  EXPECT_THAT(model.index(0, 1).data(Qt::ToolTipRole).toString().toStdString(), testing::HasSubstr("Note: seen"));
 }
 
 TEST_F(StorageObjectModels, CheckMarksFollowTheirObjectsOverRebuilds) {
