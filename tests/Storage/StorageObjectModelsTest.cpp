@@ -15,6 +15,8 @@
 #include "Storage/StorageObjectModelItem.h"
 #include "Storage/StorageObjectTreeModel.h"
 #include "tavri/ms/AttributeRegion.h"
+#include "tavri/ms/AttributeValueFactory.h"
+#include "tavri/ms/Region.h"
 #include "tests/Storage/StoredObjectsFixture.h"
 
 namespace {
@@ -90,6 +92,37 @@ TEST_F(StorageObjectModels, SortKeysSeparateEqualNamesAndOrderNumbersByValueThen
   EXPECT_EQ(StorageObjectModelItem(get("inner"), nullptr).data(cell(0), RegionPathRole).toString(),
             "Regions/tumour/inner");
   EXPECT_FALSE(a.data(cell(0), RegionPathRole).isValid());
+}
+
+TEST_F(StorageObjectModels, AttributeColumnsShowOwnValuesEditableAndInheritedOnesGreyed) {
+  const auto stage = get<tavri::ms::AttributeRegion>("stage");
+  StorageObjectModelItem tumour(get("r7x1y2z9w5"), nullptr);
+  tumour.setShowDate(false);
+  tumour.addAttribute(stage);
+  tumour.addAttribute(stage);
+  EXPECT_EQ(tumour.data(cell(1), Qt::DisplayRole).toString(), "3");
+  EXPECT_FALSE(tumour.data(cell(2), Qt::DisplayRole).isValid()) << "a region shows each attribute once";
+  EXPECT_EQ(tumour.data(cell(1), ValueEditableRole), QVariant(true));
+  EXPECT_FALSE(tumour.data(cell(1), Qt::FontRole).value<QFont>().italic());
+  EXPECT_EQ(tumour.data(cell(1), ValueChoicesRole).toStringList(), QStringList{"3"});
+
+  StorageObjectModelItem inner(get("inner"), nullptr);
+  inner.setShowDate(false);
+  inner.addAttribute(stage);
+  EXPECT_EQ(inner.data(cell(1), Qt::DisplayRole).toString(), "3") << "inherited from tumour";
+  EXPECT_EQ(inner.data(cell(1), ValueEditableRole), QVariant(false));
+  EXPECT_TRUE(inner.data(cell(1), Qt::FontRole).value<QFont>().italic());
+  EXPECT_EQ(inner.data(cell(1), Qt::ForegroundRole).value<QColor>(), QColor(90, 90, 90));
+  EXPECT_EQ(inner.data(cell(1), RegionPathRole).toString(), "3");
+
+  stage->setValueOfRegion(get<tavri::ms::Region>("r7x1y2z9w5"),
+                          tavri::ms::createAttributeValue(tavri::ms::AttributeRegionValueType::NUMBER, "4"));
+  EXPECT_TRUE(tumour.refreshAttribute(*stage));
+  EXPECT_EQ(tumour.data(cell(1), Qt::DisplayRole).toString(), "4");
+  EXPECT_FALSE(tumour.refreshAttribute(*stage));
+  tumour.removeAttribute(stage);
+  EXPECT_FALSE(tumour.data(cell(1), Qt::DisplayRole).isValid());
+  EXPECT_EQ(tumour.getAttributeColumn(stage), 1);
 }
 
 struct RepeatedEditCase {
