@@ -181,6 +181,20 @@ TEST_F(StorageObjectListWidgetTest, AddsRemovesAndSelectsObjects) {
   EXPECT_THAT(shownRows(), ElementsAre(" < None >"));
 }
 
+TEST_F(StorageObjectListWidgetTest, SelectsObjectsBelowTheirGroupsInTreeMode) {
+  widget_.setUseTreeModel(true);
+  const StorageObjectPtr lda = addLdaModel("L");
+  const StorageObjectPtr session = addBookmark("Session");
+  widget_.setObjects({session, nullptr, lda});
+  QAbstractItemModelTester tester(view().model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  EXPECT_THAT(shownRows(), ElementsAre("Bookmarks", "Classification Models"));
+  widget_.setCurrentObject(lda);
+  EXPECT_EQ(widget_.getCurrentObject(), lda);
+  EXPECT_EQ(widget_.getActiveModel()->rowCount(), 2);
+  widget_.setFilterString("sess");
+  EXPECT_THAT(shownRows(), ElementsAre("Bookmarks")) << "a group stays for a matching object";
+}
+
 TEST_F(StorageObjectListWidgetTest, RendersItsTagListAndRows) {
   const StorageObjectPtr control = addMzRange("control only");
   const StorageObjectPtr both = addMzRange("tumour and control");
