@@ -14,7 +14,7 @@
 
 #include "src/StartupOptions.h"
 #include "src/TaskProcessor.h"
-#include "src/platform/StartDialog.h"
+#include "src/StartDialog.h"
 #include "src/setupLogging.h"
 #include "src/startUp.h"
 #include "tavri/utils/Logger.h"

@@ -45,8 +45,8 @@
 #include "src/Task.h"
 #include "src/TaskProcessor.h"
 #include "src/notificationcenter/NotificationCenter.h"
-#include "src/platform/StartDialog.h"
-#include "src/platform/UpdateChecker.h"
+#include "src/StartDialog.h"
+#include "Common/updatechecker/UpdateChecker.h"
 #include "src/platform/UpdateFramework.h"
 #include "tavri/ms/Bookmark.h"
 #include "tavri/ms/ImageRecord.h"
@@ -62,6 +62,7 @@
 #include "tests/src/SettingsDialogTesting.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/StubHttpServer.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
@@ -881,8 +882,24 @@ class TavriLabUpdateTest : public TavriLabTest {
 protected:
   void SetUp() override {
     TavriLabTest::SetUp();
-    UpdateFramework::setAppcastUrl("https://update.example.org/2017r/update.xml");
+    UpdateFramework::setAppcastUrl(feedUrl());
     window_->setSingleShotTimer(timer_.timer());
+  }
+
+  QString feedUrl() const { return server_.url("/2017r/update.xml"); }
+
+  // The feed offers this version from now on.
+  void offer(const QByteArray& version) {
+    server_.answer("/2017r/update.xml", "<enclosure sparkle:version=\"" + version + "\" length=\"0\"/>\n");
+  }
+
+  // Runs the delayed check and waits for the feed's answer.
+  void runTheCheck() {
+    timer_.runAll();
+    ASSERT_EQ(checkers().size(), 1u);
+    QSignalSpy done(checkers()[0], &UpdateChecker::done);
+    ASSERT_TRUE(done.wait(60000));
+    EXPECT_THAT(server_.requests(), ElementsAre("/2017r/update.xml"));
   }
 
   std::vector<UpdateChecker*> checkers() const {
@@ -896,19 +913,17 @@ protected:
   }
 
   TavriLabTestTimer timer_;
+  tavri::test::StubHttpServer server_;
 };
 
 TEST_F(TavriLabUpdateTest, TheFirstShowAsksTheFeedOnceAndANewerVersionIsPosted) {
+  offer("5.01.9600");
   window_->show();
   window_->hide();
   window_->show();
   EXPECT_THAT(timer_.delays(), ElementsAre(2500));
   EXPECT_TRUE(checkers().empty());
-  timer_.runAll();
-  ASSERT_EQ(checkers().size(), 1u);
-  EXPECT_EQ(checkers()[0]->getRequestedUrl(), "https://update.example.org/2017r/update.xml");
-
-  checkers()[0]->answer("5.01.9600", true);
+  runTheCheck();
   EXPECT_THAT(notifications(), ElementsAre("An update to version 5.01.9600 is available"));
   auto* shown = onlyNotification();
   ASSERT_NE(shown, nullptr);
@@ -929,23 +944,22 @@ TEST_F(TavriLabUpdateTest, TheFirstShowAsksTheFeedOnceAndANewerVersionIsPosted) 
 }
 
 TEST_F(TavriLabUpdateTest, NoNewerVersionPostsNothing) {
+  offer("5.00.9510");
   window_->show();
-  timer_.runAll();
-  ASSERT_EQ(checkers().size(), 1u);
-  checkers()[0]->answer("5.00.9510", false);
+  runTheCheck();
   EXPECT_THAT(notifications(), IsEmpty());
 }
 
 TEST_F(TavriLabUpdateTest, TheFeedsVersionIsShownAsPlainText) {
+  // Its fields read as 9, 0 and 0: newer.
+  offer("9.<b>0</b>.0");
   window_->show();
-  timer_.runAll();
-  ASSERT_EQ(checkers().size(), 1u);
-  checkers()[0]->answer("<a href=\"x\">9</a>", true);
+  runTheCheck();
   auto* shown = onlyNotification();
   ASSERT_NE(shown, nullptr);
   auto* label = shown->findChild<QLabel*>();
   EXPECT_EQ(label->textFormat(), Qt::PlainText);
-  EXPECT_EQ(label->text(), "An update to version <a href=\"x\">9</a> is available");
+  EXPECT_EQ(label->text(), "An update to version 9.<b>0</b>.0 is available");
 }
 
 TEST_F(TavriLabUpdateTest, CheckForUpdatesAsksTheUpdateFrameworkAtOnce) {
@@ -999,7 +1013,7 @@ TEST_P(TavriLabStart, EachChoiceRunsItsEntryAndOnlySomeSuppressTheUpdateCheck) {
   window_->showStartDialog();
   ASSERT_TRUE(choice.chosen);
   EXPECT_FALSE(choice.hadParent);
-  EXPECT_EQ(choice.feedUrl, "https://update.example.org/2017r/update.xml");
+  EXPECT_EQ(choice.feedUrl, feedUrl());
   EXPECT_EQ(closer.classes, c.dialogs);
   EXPECT_EQ(model_.getStorage() != nullptr, c.opened);
   window_->show();

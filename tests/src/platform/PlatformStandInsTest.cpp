@@ -5,6 +5,7 @@
 
 #include "src/platform/CapsLock.h"
 #include "src/platform/ExternalProgram.h"
+#include "src/platform/OxraReader.h"
 #include "src/platform/TaskbarProgress.h"
 
 namespace {
@@ -33,6 +34,13 @@ TEST(TaskbarProgress, KeepsItsValueWithinItsRange) {
   EXPECT_TRUE(progress.isVisible());
   progress.hide();
   EXPECT_FALSE(progress.isVisible());
+}
+
+TEST(OxraReader, IsNotAvailableAndOpensNothing) {
+  EXPECT_EQ(OxraReader::getAvailability(), "not available");
+  OxraReader reader;
+  EXPECT_FALSE(reader.open(""));
+  EXPECT_FALSE(reader.open("/data/run.seq"));
 }
 
 }  // namespace

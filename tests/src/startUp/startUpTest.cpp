@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "src/TavriLab.h"
-#include "src/platform/StartDialog.h"
+#include "src/StartDialog.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"

@@ -1,7 +1,0 @@
-#include "src/platform/DeveloperDialog.h"
-
-DeveloperDialog::DeveloperDialog(QWidget* parent) : QDialog(parent) {
-  setObjectName(QStringLiteral("DeveloperDialog"));
-}
-
-DeveloperDialog::~DeveloperDialog() = default;
