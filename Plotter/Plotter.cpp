@@ -150,15 +150,45 @@ void Plotter::buildBufferImage() {
       visualDataRect_.setBottom(r.bottom());
     }
   }
-  computeTransforms();
   bufferImage_ = QImage(size(), QImage::Format_ARGB32);
   bufferImage_.fill(QColor(255, 255, 255, 255));
-  if (!bufferImage_.isNull()) {
+  if (bufferImage_.isNull()) {
+    computeTransforms();
+  } else {
     QPainter painter(&bufferImage_);
+    fitPlotAreaToYLabels(painter);
+    computeTransforms();
     drawAxes(painter);
     rootGroup_.paint(&painter, dataToPixel_, QRectF(plotArea_), visualDataRect_);
   }
   update();
+}
+
+std::vector<std::pair<double, QString>> Plotter::yTicks() const {
+  std::vector<std::pair<double, QString>> ticks;
+  if (!yAxisScaleVisible_) return ticks;
+  const DataRect& v = visualDataRect_;
+  const double step = tickStep(v.height(), plotArea_.height(), 20);
+  if (step > 0) {
+    for (double value = std::ceil(v.top() / step) * step; value < v.bottom(); value += step) {
+      ticks.emplace_back(value, QString::number(value, 'g', 6));
+    }
+  }
+  return ticks;
+}
+
+void Plotter::fitPlotAreaToYLabels(const QPainter& painter) {
+  QFont font = painter.font();
+  font.setPointSize(fontSize_);
+  const QFontMetrics metrics(font, painter.device());
+  int widest = 0;
+  for (const auto& tick : yTicks()) widest = std::max(widest, metrics.horizontalAdvance(tick.second));
+  // The y title reads upward with its baseline at x = font height, so its descent reaches right
+  // of that; large intensities ("-1.05e+07") must neither run into it nor leave the picture.
+  font.setWeight(QFont::Bold);
+  const int titleRight = metrics.height() + QFontMetrics(font, painter.device()).descent();
+  const int needed = widest > 0 ? titleRight + 3 + widest + 10 : 0;
+  plotArea_.setLeft(std::max(8 * fontSize_, needed));
 }
 
 double Plotter::tickStep(double extent, int pixelLength, int minSpacing) {
@@ -188,17 +218,11 @@ void Plotter::drawAxes(QPainter& painter) {
   const int bottom = plotArea_.bottom();
   const DataRect& v = visualDataRect_;
 
-  if (yAxisScaleVisible_) {
-    const double step = tickStep(v.height(), plotArea_.height(), 20);
-    if (step > 0) {
-      for (double value = std::ceil(v.top() / step) * step; value < v.bottom(); value += step) {
-        const QPointF p = dataToPixel_.map(QPointF(0, value));
-        const int y = static_cast<int>(p.y());
-        painter.drawLine(left - 5, y, left, y);
-        const QString label = QString::number(value, 'g', 6);
-        painter.drawText(left - metrics.horizontalAdvance(label) - 10, static_cast<int>(fontHeight / 2 + p.y() - 1), label);
-      }
-    }
+  for (const auto& [value, label] : yTicks()) {
+    const QPointF p = dataToPixel_.map(QPointF(0, value));
+    const int y = static_cast<int>(p.y());
+    painter.drawLine(left - 5, y, left, y);
+    painter.drawText(left - metrics.horizontalAdvance(label) - 10, static_cast<int>(fontHeight / 2 + p.y() - 1), label);
   }
   painter.drawLine(left, bottom, left, top);
 

@@ -9,6 +9,9 @@
 #include <QTransform>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 #include "Plotter/DataRect.h"
 #include "Plotter/ItemGroup.h"
 #include "Plotter/SelectionItem.h"
@@ -88,6 +91,10 @@ private:
   void updatePlotArea();
   void computeTransforms();
   void drawAxes(QPainter& painter);
+  /// Values and labels of the y ticks; none while the y scale is hidden.
+  std::vector<std::pair<double, QString>> yTicks() const;
+  /// Moves the plot area's left edge so that the widest y label fits between it and the y title.
+  void fitPlotAreaToYLabels(const QPainter& painter);
   void drawPicture(QPainter& painter, int width, int height);
   void drawValueIndicator(QPainter& painter);
   void drawXIndicator(QPainter& painter, double x, double mz);

@@ -5,7 +5,8 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Svg Test)
 find_package(VTK 9.1 REQUIRED COMPONENTS CommonCore CommonDataModel CommonExecutionModel
   RenderingCore RenderingOpenGL2 RenderingFreeType RenderingAnnotation RenderingContext2D
   RenderingContextOpenGL2 RenderingVolumeOpenGL2 InteractionStyle InteractionWidgets
-  GUISupportQt RenderingQt ChartsCore ViewsContext2D IOImage IOMovie ImagingCore FiltersCore FiltersSources
+  GUISupportQt RenderingQt ChartsCore ViewsContext2D IOImage IOMovie IOOggTheora ImagingCore ImagingSources
+  FiltersCore FiltersSources
   ImagingGeneral ImagingMath ImagingMorphological ImagingHybrid FiltersGeneral FiltersGeometry FiltersExtraction
   CommonTransforms CommonMath)
 pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips-cpp)

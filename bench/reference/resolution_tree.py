@@ -51,10 +51,11 @@ def pyramid(intensities):
     return lows, highs
 
 
-for n in (100000, 1000000):
-    mz, y = signal(n)
-    print(f"pyramid_build,{n},1,{best(lambda: pyramid(y), 5):.6f}")
-    for part in (1, 10):
-        span = 900.0 / part
-        lo = 550.0 - span / 2
-        print(f"column_minmax,{n},{part},{best(lambda: columns(mz, y, lo, lo + span)):.6f}")
+if __name__ == "__main__":
+    for n in (100000, 1000000):
+        mz, y = signal(n)
+        print(f"pyramid_build,{n},1,{best(lambda: pyramid(y), 5):.6f}")
+        for part in (1, 10):
+            span = 900.0 / part
+            lo = 550.0 - span / 2
+            print(f"column_minmax,{n},{part},{best(lambda: columns(mz, y, lo, lo + span)):.6f}")

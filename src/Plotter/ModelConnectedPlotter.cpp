@@ -1,18 +1,29 @@
 #include "src/Plotter/ModelConnectedPlotter.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QToolBar>
 #include <QTransform>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 #include <utility>
 
+#include "Common/CentroidAndWidthWidget.h"
+#include "Common/FileDialogs.h"
+#include "Common/SaveImageDialog.h"
+#include "Common/isCapsLockOn.h"
 #include "Plotter/GelViewSpectrum.h"
 #include "Plotter/ItemGroup.h"
 #include "Plotter/MeanSpectrum.h"
@@ -21,6 +32,7 @@
 #include "Plotter/SelectionItem.h"
 #include "Plotter/Spectrum.h"
 #include "ProgressReporting/ProgressReportDialog.h"
+#include "src/Model/BookmarkValue.h"
 #include "src/Model/ColorMapModel.h"
 #include "src/Model/ComponentAnalysisModel.h"
 #include "src/Model/MzImageModel.h"
@@ -29,10 +41,14 @@
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/SpectrumModel.h"
 #include "src/Model/TavriLabModel.h"
+#include "src/Plotter/SaveMzIntervalsDialog.h"
 #include "src/notificationmanager/NotificationManager.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/MzIntervals.h"
+#include "tavri/ms/ObjectName.h"
+#include "tavri/ms/SamplePositions.h"
+#include "tavri/ms/SpectraGroup.h"
 
 namespace {
 
@@ -64,6 +80,33 @@ PlotItem* modelConnectedPlotterFind(const std::map<QObject*, std::unique_ptr<Plo
   const auto it = items.find(key);
   return it == items.end() ? nullptr : it->second.get();
 }
+
+// Six decimals with a point, whatever the process locale: 400 gives "400.000000".
+std::string toFixedText(double value) {
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << std::fixed << std::setprecision(6) << value;
+  return text.str();
+}
+
+// The two numbers of a stored range such as "400.000000,900.000000"; none when there are fewer
+// than two parts. A part that is no number reads as 0.
+std::optional<std::pair<float, float>> modelConnectedPlotterReadRange(const std::string& text) {
+  const auto comma = text.find(',');
+  if (comma == std::string::npos) return std::nullopt;
+  const std::string second = text.substr(comma + 1);
+  return std::make_pair(static_cast<float>(bookmarkTextToDouble(text.substr(0, comma))),
+                        static_cast<float>(bookmarkTextToDouble(second.substr(0, second.find(',')))));
+}
+
+// Clears the selection guard however the write-back ends.
+struct ModelConnectedPlotterGuard {
+  explicit ModelConnectedPlotterGuard(bool& flag) : flag_(flag) { flag_ = true; }
+  ~ModelConnectedPlotterGuard() { flag_ = false; }
+  ModelConnectedPlotterGuard(const ModelConnectedPlotterGuard&) = delete;
+  ModelConnectedPlotterGuard& operator=(const ModelConnectedPlotterGuard&) = delete;
+  bool& flag_;
+};
 
 }  // namespace
 
@@ -121,7 +164,17 @@ ModelConnectedPlotter::ModelConnectedPlotter(QWidget* parent)
   actionShow_mean_spectra_->setChecked(true);
   actionAuto_zoom_y_axis_->setChecked(true);
   actionAuto_zoom_y_axis_->setVisible(true);
+
+  centroidAndWidthWidget_ = new CentroidAndWidthWidget(this);
+  centroidAndWidthWidget_->setObjectName(QStringLiteral("centroidAndWidthWidget"));
+  centroidAndWidthWidget_->setMaximumWidth(250);
+  toolBar_->insertWidget(actionSave_selection_as_m_z_intervals_, centroidAndWidthWidget_);
+  connect(centroidAndWidthWidget_, &CentroidAndWidthWidget::valueEdited, this,
+          &ModelConnectedPlotter::onCentroidandWidthValueEdited);
+  connect(plotter_->getSelection(), &PlotItem::itemChanged, this, &ModelConnectedPlotter::onMouseSelectionChanged);
 }
+
+void ModelConnectedPlotter::setSaveDialogRunner(SaveDialogRunner runner) { saveDialogRunner_ = std::move(runner); }
 
 ModelConnectedPlotter::~ModelConnectedPlotter() {
   // The items leave their groups while the groups still exist.
@@ -259,6 +312,8 @@ void ModelConnectedPlotter::buildForm() {
 void ModelConnectedPlotter::setModel(TavriLabModel* model) {
   model_ = model;
   connect(model, &TavriLabModel::storageChanged, this, &ModelConnectedPlotter::onStorageChanged);
+  connect(model, &TavriLabModel::bookmarkCreated, this, &ModelConnectedPlotter::saveToBookmark);
+  connect(model, &TavriLabModel::bookmarkRestored, this, &ModelConnectedPlotter::restoreBookmark);
 
   auto& spectra = model->getSpectra();
   connect(&spectra, &ModelListBase::added, this, &ModelConnectedPlotter::onSpectrumModelAdded);
@@ -290,11 +345,14 @@ void ModelConnectedPlotter::setModel(TavriLabModel* model) {
   connect(&model->getSpectraGroupModel().getMzImageModels(), &ModelListBase::currentChanged, this,
           &ModelConnectedPlotter::onModelCurrentMzImageChanged);
 
+  onModelSelectedRangeChanged(model->getSelectedRange());
+  connect(model, &TavriLabModel::selectedRangeChanged, this, &ModelConnectedPlotter::onModelSelectedRangeChanged);
   connect(model, &TavriLabModel::displayPrecisionChanged, this, &ModelConnectedPlotter::onDisplayPrecisionChanged);
   connect(model, &TavriLabModel::plotterLineWidthChanged, this,
           &ModelConnectedPlotter::onModelPlotterLineWidthChanged);
   connect(model, &TavriLabModel::plotterFontSizeChanged, this, &ModelConnectedPlotter::onModelPlotterFontSizeChanged);
   plotter_->setXLabelPrecision(model->getDisplayPrecision());
+  centroidAndWidthWidget_->setMzPrecision(model->getDisplayPrecision());
 }
 
 PlotItem* ModelConnectedPlotter::getCurveItem(QObject* spectrumModel) const {
@@ -433,7 +491,10 @@ void ModelConnectedPlotter::onModelPlotterLineWidthChanged(int width) {
 
 void ModelConnectedPlotter::onModelPlotterFontSizeChanged(int size) { plotter_->setFontSize(size); }
 
-void ModelConnectedPlotter::onDisplayPrecisionChanged(int precision) { plotter_->setXLabelPrecision(precision); }
+void ModelConnectedPlotter::onDisplayPrecisionChanged(int precision) {
+  centroidAndWidthWidget_->setMzPrecision(precision);
+  plotter_->setXLabelPrecision(precision);
+}
 
 void ModelConnectedPlotter::keyPressEvent(QKeyEvent* event) {
   if (keyGuard_ || !(hasFocus() || plotter_->hasFocus())) return;
@@ -441,6 +502,8 @@ void ModelConnectedPlotter::keyPressEvent(QKeyEvent* event) {
   const bool ctrl = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
   if (!ctrl && event->key() == Qt::Key_Left) plotter_->getSelection()->shiftLeft();
   if (!ctrl && event->key() == Qt::Key_Right) plotter_->getSelection()->shiftRight();
+  if (ctrl && event->key() == Qt::Key_Right) on_actionSelect_next_m_z_interval_triggered();
+  if (ctrl && event->key() == Qt::Key_Left) on_actionSelect_previous_m_z_interval_triggered();
   keyGuard_ = false;
 }
 
@@ -727,6 +790,7 @@ void ModelConnectedPlotter::setThresholdSpectrumDrawMode(int mode) {
 void ModelConnectedPlotter::onMinimalIntervalWidthChanged() {
   if (model_ == nullptr) return;
   const auto& width = model_->getIntervalWidth();
+  centroidAndWidthWidget_->setMinimalIntervalWidth(width * 0.5);
   auto selection = plotter_->getSelection()->getIntervals();
   tavri::ms::normalizeIntervals(selection, width, true);
   plotter_->getSelection()->setIntervals(selection);
@@ -867,4 +931,244 @@ void ModelConnectedPlotter::centreOn(const DataRect& extent) {
     v.setRight(c + half);
     plotter_->setVisualDataRect(v);
   }
+}
+
+void ModelConnectedPlotter::centreOnSelection() { centreOn(plotter_->getSelection()->getBoundingRect()); }
+
+// --- m/z interval actions ------------------------------------------------------------------
+
+void ModelConnectedPlotter::showNoSlotBox(QWidget* parent, bool critical) {
+  const QString title = tr("Cannot display MzImage for this Range");
+  const QString text = tr("There is no slot selected to display this MzImage, please create or select a slot from "
+                          "the legend and try again");
+  if (critical) {
+    QMessageBox::critical(parent, title, text, QMessageBox::Ok);
+  } else {
+    QMessageBox::information(parent, title, text, QMessageBox::Ok);
+  }
+}
+
+void ModelConnectedPlotter::onMouseSelectionChanged() {
+  if (selectionGuard_) return;
+  SelectionItem* selection = plotter_->getSelection();
+  centroidAndWidthWidget_->setInterval(selection->getRange());
+  if (selection->getIntervals().size() >= 2) centroidAndWidthWidget_->displayMultiSelection();
+
+  tavri::ms::MzRange::Range n = selection->getIntervals();
+  if (model_ != nullptr) tavri::ms::normalizeIntervals(n, model_->getIntervalWidth(), false);
+  {
+    ModelConnectedPlotterGuard guard(selectionGuard_);
+    selection->setIntervals(n);
+  }
+
+  const bool enabled = !n.empty() && model_ != nullptr && model_->getStorage() != nullptr;
+  for (QAction* action : {actionSave_selection_as_m_z_intervals_, actionCreate_single_m_z_image_from_the_selection_,
+                          actionZoom_to_selection_}) {
+    action->setEnabled(enabled);
+  }
+
+  const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+  if (n.empty() || model_ == nullptr || !(modifiers.testFlag(Qt::ShiftModifier) || isCapsLockOn())) return;
+  auto& images = model_->getSpectraGroupModel().getMzImageModels();
+  MzImageModel* target = images.getCurrentModel();
+  if (modifiers.testFlag(Qt::AltModifier)) target = images.add();
+  if (target != nullptr) {
+    target->setMzRange(n);
+  } else {
+    showNoSlotBox(nullptr, true);
+  }
+}
+
+void ModelConnectedPlotter::onCentroidandWidthValueEdited() {
+  plotter_->getSelection()->setIntervals({centroidAndWidthWidget_->getInterval()});
+  if (!actionLock_Axes_->isChecked()) plotter_->fitToItems();
+}
+
+void ModelConnectedPlotter::onModelSelectedRangeChanged(tavri::ms::MzRange::Range range) {
+  if (model_ != nullptr) tavri::ms::normalizeIntervals(range, model_->getIntervalWidth(), true);
+  plotter_->getSelection()->setIntervals(range);
+}
+
+void ModelConnectedPlotter::on_actionZoom_to_selection_triggered() {
+  const SelectionItem* selection = plotter_->getSelection();
+  if (selection->isEmpty()) return;
+  DataRect v = plotter_->getVisualDataRect();
+  const auto hull = selection->getRange();
+  v.setLeft(static_cast<float>(hull.lower()));
+  v.setRight(static_cast<float>(hull.upper()));
+  plotter_->setVisualDataRect(v);
+}
+
+void ModelConnectedPlotter::on_actionCreate_single_m_z_image_from_the_selection_triggered() {
+  MzImageModel* current =
+      model_ == nullptr ? nullptr : model_->getSpectraGroupModel().getMzImageModels().getCurrentModel();
+  if (current != nullptr) {
+    current->setMzRange(plotter_->getSelection()->getIntervals());
+  } else {
+    showNoSlotBox(this, false);
+  }
+}
+
+void ModelConnectedPlotter::on_actionAdd_m_z_intervals_to_selection_triggered() {
+  if (model_ == nullptr) return;
+  plotter_->getSelection()->addIntervals(model_->getMzRangeModel().getRanges());
+  if (!actionLock_Axes_->isChecked()) plotter_->fitToItems();
+}
+
+void ModelConnectedPlotter::on_actionRemove_m_z_intervals_from_selection_triggered() {
+  if (model_ != nullptr) plotter_->getSelection()->removeOverlapping(model_->getMzRangeModel().getRanges());
+}
+
+void ModelConnectedPlotter::on_actionReduce_selection_to_m_z_intervals_triggered() {
+  if (model_ != nullptr) plotter_->getSelection()->intersectWith(model_->getMzRangeModel().getRanges());
+}
+
+void ModelConnectedPlotter::on_actionSelect_next_m_z_interval_triggered() { selectNeighbourInterval(true); }
+
+void ModelConnectedPlotter::on_actionSelect_previous_m_z_interval_triggered() { selectNeighbourInterval(false); }
+
+void ModelConnectedPlotter::selectNeighbourInterval(bool next) {
+  if (model_ == nullptr) return;
+  const auto r = model_->getMzRangeModel().getRanges();
+  if (r.empty()) return;
+  SelectionItem* selection = plotter_->getSelection();
+  if (selection->isEmpty()) {
+    selection->addInterval(next ? r.front() : r.back());
+    return;
+  }
+  const auto hull = selection->getRange();
+  // Next looks at the starts right of the selection, previous at the ends left of it; the
+  // first of equally near ones wins.
+  const auto edge = [next](const SelectionItem::Interval& i) { return next ? i.lower() : i.upper(); };
+  const auto beyond = [&](const SelectionItem::Interval& i) {
+    return next ? i.lower() > hull.upper() : i.upper() < hull.lower();
+  };
+  const double from = next ? hull.upper() : hull.lower();
+  const SelectionItem::Interval* winner = nullptr;
+  double best = 1e300;
+  for (const auto& interval : r) {
+    if (beyond(interval) && std::abs(edge(interval) - from) < best) {
+      best = std::abs(edge(interval) - from);
+      winner = &interval;
+    }
+  }
+  // Past the last interval the search wraps to the leftmost start or the rightmost end.
+  if (winner == nullptr) {
+    winner = &r.front();
+    for (const auto& interval : r) {
+      if (next ? edge(interval) < edge(*winner) : edge(interval) > edge(*winner)) winner = &interval;
+    }
+  }
+  const SelectionItem::Interval chosen = *winner;
+  selection->clear();
+  selection->addInterval(chosen);
+  if (!actionLock_Axes_->isChecked()) centreOnSelection();
+}
+
+void ModelConnectedPlotter::on_actionSave_selection_as_m_z_intervals_triggered() {
+  const auto storage = model_ == nullptr ? nullptr : model_->getStorage();
+  if (!storage) return;
+  tavri::ms::MzRange::Range intervals = plotter_->getSelection()->getIntervals();
+  std::vector<double> axis;
+  if (const auto group = model_->getSpectraGroupModel().getSpectraGroup()) {
+    if (const auto positions = group->getGlobalMassAxis()) positions->getPositions(axis);
+  }
+  const int fit = axis.empty() ? 2 : tavri::ms::classifyIntervalsAgainstMassAxis(intervals, axis);
+  if (fit == 1) {
+    const auto answer = QMessageBox::warning(this, tr("Warning"),
+                                             tr("The given m/z intervals are not compatible, but can be truncated to "
+                                                "be compatible. Truncate m/z intervals?"),
+                                             QMessageBox::Ok | QMessageBox::Cancel);
+    if (answer != QMessageBox::Ok) return;
+    intervals = tavri::ms::filterIntervalsInMassAxis(intervals, axis);
+  } else if (fit == 2) {
+    QMessageBox::critical(this, tr("Error"), tr("The given m/z intervals are not compatible with this data set."),
+                          QMessageBox::Ok);
+    return;
+  }
+
+  SaveMzIntervalsDialog dialog(this);
+  dialog.setWindowTitle(tr("Save m/z intervals"));
+  dialog.setInfoText(tr("Enter a name for the m/z intervals"));
+  dialog.setNamePlaceholderText(tr("Enter a name"));
+  const int accepted = saveDialogRunner_ ? saveDialogRunner_(dialog) : dialog.exec();
+  if (accepted != QDialog::Accepted) return;
+  try {
+    const auto range = storage->addMzRange(intervals, tavri::ms::ObjectName(dialog.getName().toStdString()));
+    dialog.saveMetaInformation(range);
+  } catch (const std::exception& error) {
+    QMessageBox::critical(this, tr("Error"), QString::fromStdString(error.what()), QMessageBox::Ok);
+  }
+}
+
+// --- bookmark and pictures -----------------------------------------------------------------
+
+void ModelConnectedPlotter::saveToBookmark(tavri::ms::BookmarkPtr bookmark) {
+  if (!bookmark) return;
+  // The info record, not the object's own meta values: those do not belong among the view states.
+  tavri::ms::MetaInformation info = bookmark->getInfo();
+  info.enterGroup("Canvas");
+  const DataRect v = plotter_->getVisualDataRect();
+  info.setValue("xVisibleRange", toFixedText(v.left()) + "," + toFixedText(v.right()));
+  info.setValue("yVisibleRange", toFixedText(v.top()) + "," + toFixedText(v.bottom()));
+  const auto flag = [](const QAction* action) { return std::string(action->isChecked() ? "true" : "false"); };
+  info.setValue("CompareMode", flag(actionCompareSpectra_));
+  info.setValue("GelView", flag(actionToggle_gel_view_));
+  info.setValue("Indicator", flag(actionShowValueIndicator_));
+  info.setValue("MeanSpectra", flag(actionShow_mean_spectra_));
+  info.setValue("Variances", flag(actionShow_standard_deviation_));
+  info.setValue("Skylines", flag(actionShow_skyline_spectra_));
+  info.setValue("AutozoomY", flag(actionAuto_zoom_y_axis_));
+  bookmark->setInfo(info);
+
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  plotter_->renderImage(width(), height()).save(&buffer, "PNG");
+  bookmark->addImage(tavri::ms::ImageRecord{std::vector<char>(bytes.begin(), bytes.end()), "PNG"});
+}
+
+void ModelConnectedPlotter::restoreBookmark(tavri::ms::BookmarkPtr bookmark) {
+  if (!bookmark) return;
+  tavri::ms::MetaInformation info = bookmark->getInfo();
+  info.enterGroup("Canvas");
+  DataRect v = plotter_->getVisualDataRect();
+  if (const auto x = modelConnectedPlotterReadRange(info.getValue("xVisibleRange"))) {
+    v.setLeft(x->first);
+    v.setRight(x->second);
+  }
+  if (const auto y = modelConnectedPlotterReadRange(info.getValue("yVisibleRange"))) {
+    v.setTop(y->first);
+    v.setBottom(y->second);
+  }
+  plotter_->setVisualDataRect(v);
+  const std::pair<const char*, QAction*> keys[] = {
+      {"CompareMode", actionCompareSpectra_},          {"GelView", actionToggle_gel_view_},
+      {"Indicator", actionShowValueIndicator_},        {"MeanSpectra", actionShow_mean_spectra_},
+      {"Variances", actionShow_standard_deviation_},   {"Skylines", actionShow_skyline_spectra_},
+      {"AutozoomY", actionAuto_zoom_y_axis_}};
+  for (const auto& [key, action] : keys) action->setChecked(info.getValue(key) == "true");
+}
+
+void ModelConnectedPlotter::on_actionSave_Screenshot_triggered() {
+  SaveImageDialog resolution(this);
+  resolution.setResolution(width(), height());
+  if (resolution.exec() != QDialog::Accepted) return;
+  const QString file = getSaveFileNameWithLastDir(
+      this, tr("Select File Name"), QString(), QString(),
+      tr("PNG File (*.png);;JPEG File (*.jpg);;TIFF File (*.tiff);;SVG File (*.svg)"));
+  if (file.isEmpty()) return;
+  const int w = resolution.getWidth();
+  const int h = resolution.getHeight();
+  // "plot.SVG" is an SVG too: no raster format of that name exists.
+  const bool saved = file.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)
+                         ? plotter_->saveSvg(file, w, h)
+                         : plotter_->renderImage(w, h).save(file);
+  if (!saved) {
+    QMessageBox::warning(this, tr("Warning"), tr("Unable to save screenshot:\r\n%0").arg(file), QMessageBox::Ok);
+  }
+}
+
+void ModelConnectedPlotter::on_actionCopy_screenshot_to_clipboard_triggered() {
+  QGuiApplication::clipboard()->setImage(plotter_->renderImage(plotter_->width(), plotter_->height()));
 }

@@ -4,12 +4,18 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "tavri/ms/Bookmark.h"  // for BookmarkPtr in the slots
+#include "tavri/ms/MzRange.h"   // for Range in the slots
+
+class CentroidAndWidthWidget;
 class DataRect;
+class SaveMzIntervalsDialog;
 class QAction;
 class QToolBar;
 class ItemGroup;
@@ -35,6 +41,10 @@ public:
   void setModel(TavriLabModel* model);
 
   Plotter* getPlotter() const { return plotter_; }
+  CentroidAndWidthWidget* getCentroidAndWidthWidget() const { return centroidAndWidthWidget_; }
+  /// Runs the dialog that names new m/z intervals; 1 when accepted. Tests answer it here.
+  using SaveDialogRunner = std::function<int(SaveMzIntervalsDialog&)>;
+  void setSaveDialogRunner(SaveDialogRunner runner);
   /// The curve drawn for a spectrum model, or none.
   PlotItem* getCurveItem(QObject* spectrumModel) const;
   /// The gel band drawn for a spectrum model, or none.
@@ -45,6 +55,8 @@ public:
   Spectrum* getBaseLineItem() const;
 
 public Q_SLOTS:
+  void saveToBookmark(tavri::ms::BookmarkPtr bookmark);
+  void restoreBookmark(tavri::ms::BookmarkPtr bookmark);
   void onStorageChanged();
   void onSpectrumModelAdded(int idx);
   void onSpectrumModelDataChanged();
@@ -61,16 +73,29 @@ public Q_SLOTS:
   void onComponentAnalysisChanged();
   void onMinimalIntervalWidthChanged();
   void onDisplayPrecisionChanged(int precision);
+  void onModelSelectedRangeChanged(tavri::ms::MzRange::Range range);
   void onModelCurrentMzImageChanged();
   void onModelCurrentMzImageDataChanged();
   void onModelPlotterLineWidthChanged(int width);
   void onModelPlotterFontSizeChanged(int size);
   void on_actionReset_Zoom_triggered();
+  void on_actionZoom_to_selection_triggered();
+  void on_actionSave_Screenshot_triggered();
+  void on_actionCopy_screenshot_to_clipboard_triggered();
   void on_actionCompareSpectra_toggled(bool b);
   void on_actionShowValueIndicator_toggled(bool b);
   void on_actionShow_mean_spectra_toggled(bool b);
   void on_actionShow_standard_deviation_toggled(bool b);
   void on_actionShow_skyline_spectra_toggled(bool b);
+  void on_actionSave_selection_as_m_z_intervals_triggered();
+  void on_actionCreate_single_m_z_image_from_the_selection_triggered();
+  void on_actionAdd_m_z_intervals_to_selection_triggered();
+  void on_actionRemove_m_z_intervals_from_selection_triggered();
+  void on_actionReduce_selection_to_m_z_intervals_triggered();
+  void on_actionSelect_previous_m_z_interval_triggered();
+  void on_actionSelect_next_m_z_interval_triggered();
+  void onCentroidandWidthValueEdited();
+  void onMouseSelectionChanged();
   void on_actionToggle_gel_view_toggled(bool b);
   void on_actionAuto_zoom_y_axis_toggled(bool isEnabeld);
 
@@ -94,6 +119,9 @@ private:
   void rebuildMeanSpectrum(SpectrumModel* model);
   void rebuildSkylineSpectrum(SpectrumModel* model);
   void centreOn(const DataRect& extent);
+  void centreOnSelection();
+  void selectNeighbourInterval(bool next);
+  void showNoSlotBox(QWidget* parent, bool critical);
   void warnIfNoRegionSpectra();
   void updateYAxisTitle();
   void layoutGelRows();
@@ -148,7 +176,11 @@ private:
   std::vector<QPointer<SpectrumModel>> pendingMeanModels_;
   std::vector<QPointer<SpectrumModel>> pendingSkylineModels_;
 
+  CentroidAndWidthWidget* centroidAndWidthWidget_ = nullptr;
+  SaveDialogRunner saveDialogRunner_;
   bool sticksMode_ = false;
   bool keyGuard_ = false;
+  // Set while the normalised selection is written back, so that the write does not recurse.
+  inline static bool selectionGuard_ = false;
   std::optional<std::size_t> regionWarningId_;
 };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 #include <string>
 
 #include "Plotter/MeanSpectrum.h"
@@ -46,6 +47,72 @@ INSTANTIATE_TEST_SUITE_P(
         TickCase{"SmallExtentTakesTheBaseStep", 0.5, 1000, 20, 0.01},
         TickCase{"ZeroExtentHasNoTicks", 0, 800, 100, 0},
         TickCase{"AxisShorterThanOneSpacingHasNoTicks", 1000, 50, 100, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct YLabelCase {
+  const char* name;
+  int fontSize;
+  float lowest;
+  float highest;
+};
+
+class PlotterYLabels : public testing::TestWithParam<YLabelCase> {};
+
+// The first and last columns left of `toColumn` with ink in rows 0..toRow; (-1, -1) without.
+std::pair<int, int> plotterInkColumns(const QImage& image, int toColumn, int toRow) {
+  std::pair<int, int> columns(-1, -1);
+  for (int x = 0; x <= toColumn; ++x) {
+    for (int y = 0; y <= toRow; ++y) {
+      if (!plottest::isInk(image, x, y)) continue;
+      if (columns.first < 0) columns.first = x;
+      columns.second = x;
+      break;
+    }
+  }
+  return columns;
+}
+
+TEST_P(PlotterYLabels, WidestLabelFitsBetweenTheTitleAndThePlotArea) {
+  const YLabelCase& c = GetParam();
+  Plotter plotter;
+  plotter.resize(880, 300);
+  plotter.show();
+  Spectrum spectrum(vec({100, 300}), vec({c.lowest, c.highest}), nullptr);
+  plotter.addItem(&spectrum);
+  plotter.setFontSize(c.fontSize);
+  plotter.setVisualDataRect(DataRect(100, c.lowest, 200, c.highest - c.lowest));
+  const QString title = QStringLiteral("Absolute Intensity");
+  plotter.setYAxisTitle(title);
+  // Without labels the plot area keeps its narrowest margin.
+  plotter.setYAxisScaleVisible(false);
+  const QImage titleOnly = plotter.renderImage(880, 300);
+  const QRect titleArea = plotter.getPlotArea();
+  plotter.setYAxisScaleVisible(true);
+  plotter.setYAxisTitle(QString());
+  const QImage labelsOnly = plotter.renderImage(880, 300);
+  plotter.setYAxisTitle(title);
+  plottest::savePicture(plotter.renderImage(880, 300), QStringLiteral("PlotterYLabels_%1.png").arg(c.name));
+
+  // Columns left of the tick marks (5 pixels long) and above the x axis, so no x label counts.
+  const QRect area = plotter.getPlotArea();
+  EXPECT_EQ(titleArea.left(), 8 * c.fontSize);
+  const auto titleColumns = plotterInkColumns(titleOnly, titleArea.left() - 6, titleArea.bottom());
+  const auto labelColumns = plotterInkColumns(labelsOnly, area.left() - 6, area.bottom());
+  ASSERT_GE(titleColumns.first, 0);
+  ASSERT_GE(labelColumns.first, 0);
+  EXPECT_GT(labelColumns.first, 0) << "a label is cut at the picture's left edge";
+  EXPECT_GT(labelColumns.first, titleColumns.second) << "labels run into the title";
+  EXPECT_LE(labelColumns.second, area.left() - 10) << "labels end 10 pixels left of the axis";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plotter, PlotterYLabels,
+    testing::Values(
+        // Ticks every 1.5e6: "1.35e+07" is the widest label.
+        YLabelCase{"TenMillions", 10, 0, 1.5e7f},
+        // "-1.05e+07" is wider than the whole default margin of 80 pixels less 10.
+        YLabelCase{"NegativeTenMillions", 10, -1.5e7f, 0},
+        YLabelCase{"LargeFont", 20, -1.5e7f, 1.5e7f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 void sendMove(QWidget& widget, QPoint pos, Qt::MouseButtons buttons = Qt::NoButton) {

@@ -29,6 +29,7 @@
 #include <string>
 
 #include "Common/VtkImageFiles.h"
+#include "src/ViewManager/Views/AnimationRecorder.h"
 #include "src/ViewManager/Views/VtkToBoostLog.h"
 #include "tavri/ms/MetaInformation.h"
 
@@ -193,8 +194,8 @@ void AbstractVtkView::onRecordAnimation() {
     animationTimer_.stop();
   }
   renderer_->UseDepthPeelingOn();
-  // The recording dialog runs here, on the interactor and the renderer, once it has landed.
-  depthPeelingReset_ = true;
+  { AnimationRecorder recorder(interactor_, renderer_); }
+  requestDepthPeelingReset();
   prepareCapture(false);
   frameRateText_->SetVisibility(frameRateVisible);
   repaintRenderWidget();

@@ -1,21 +1,35 @@
 #include "src/Plotter/ModelConnectedPlotter.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
 #include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QWidgetAction>
+#include <QXmlStreamReader>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
+#include <locale>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Common/CentroidAndWidthWidget.h"
 #include "Plotter/GelViewSpectrum.h"
 #include "Plotter/MeanSpectrum.h"
 #include "Plotter/Plotter.h"
@@ -30,7 +44,9 @@
 #include "src/Model/TavriLabModel.h"
 #include "src/ModelControl/NotificationWidget.h"
 #include "src/notificationcenter/NotificationCenter.h"
+#include "src/Plotter/SaveMzIntervalsDialog.h"
 #include "src/notificationmanager/NotificationManager.h"
+#include "tavri/ms/Bookmark.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/HypothesisTestMzRange.h"
@@ -39,6 +55,7 @@
 #include "tavri/ms/Quantity.h"
 #include "tavri/ms/SamplePositions.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/ModalBoxAnswerer.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
@@ -121,6 +138,22 @@ protected:
     const QString file = folder + "/" + name;
     image.save(file);
     return file;
+  }
+
+  // Shows m/z 100 + 10 x over the plot area; the y range stays as the items want it.
+  void showMz100To110() {
+    action("actionAuto_zoom_y_axis")->setChecked(false);
+    view_.getPlotter()->setVisualDataRect(DataRect(100, 0, 10, 10));
+  }
+  QPoint pixelOf(double mz, int y = 100) const {
+    const QRect area = view_.getPlotter()->getPlotArea();
+    const DataRect v = view_.getPlotter()->getVisualDataRect();
+    return QPoint(area.left() + static_cast<int>((mz - v.left()) / v.width() * area.width()), y);
+  }
+
+  void TearDown() override {
+    // Keys pressed through QTest stay held for the whole process until released.
+    QTest::keyRelease(view_.getPlotter(), Qt::Key_Shift, Qt::NoModifier);
   }
 
   tavri::test::TempDir folder_;
@@ -405,5 +438,452 @@ TEST_F(ModelConnectedPlotterTest, SpotCurveIsDrawnWithTheModelsColour) {
   EXPECT_GT(redPixels, 100);
   EXPECT_EQ(view_.getPlotter()->objectName(), "plotter");
 }
+
+using Interval = tavri::ms::MzRange::Interval;
+using Intervals = std::vector<Interval>;
+
+// Bounds of interval lists, for messages that say what differs.
+std::string plotterTestText(const Intervals& intervals) {
+  std::string text;
+  for (const auto& i : intervals) text += "[" + std::to_string(i.lower()) + ", " + std::to_string(i.upper()) + "] ";
+  return text;
+}
+
+void expectIntervalsNear(const Intervals& actual, const Intervals& expected, double tolerance) {
+  ASSERT_EQ(actual.size(), expected.size()) << plotterTestText(actual);
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    EXPECT_NEAR(actual[i].lower(), expected[i].lower(), tolerance) << i << ": " << plotterTestText(actual);
+    EXPECT_NEAR(actual[i].upper(), expected[i].upper(), tolerance) << i << ": " << plotterTestText(actual);
+  }
+}
+
+// Answers the modal dialogs that are no message boxes, one handler per dialog in order of
+// appearance; message boxes are left to the ModalBoxAnswerer.
+class ModelConnectedPlotterDialogAnswerer : public QObject {
+public:
+  explicit ModelConnectedPlotterDialogAnswerer(std::vector<std::function<void(QDialog*)>> handlers)
+      : handlers_(std::move(handlers)) {
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || qobject_cast<QMessageBox*>(dialog) != nullptr || !dialog->isVisible()) return;
+      if (answered_ < handlers_.size()) handlers_[answered_++](dialog);
+    });
+    timer_.start(0);
+  }
+  std::size_t answered() const { return answered_; }
+
+private:
+  QTimer timer_;
+  std::vector<std::function<void(QDialog*)>> handlers_;
+  std::size_t answered_ = 0;
+};
+
+struct ShiftDragCase {
+  const char* name;
+  Qt::KeyboardModifiers keys;
+  bool slot;
+  bool toNewSlot;
+  const char* box;
+};
+
+class ModelConnectedPlotterShiftDragTest : public ModelConnectedPlotterTest,
+                                           public testing::WithParamInterface<ShiftDragCase> {};
+
+TEST_P(ModelConnectedPlotterShiftDragTest, SecondDraggedIntervalSendsTheNormalisedSelection) {
+  const ShiftDragCase& c = GetParam();
+  open();
+  model_.setIntervalWidth(tavri::ms::Quantity(1, tavri::ms::QuantityUnit::DALTON));
+  addSpot({1, 2, 3, 4, 5, 6});
+  showMz100To110();
+  auto& images = model_.getSpectraGroupModel().getMzImageModels();
+  MzImageModel* current = images.getCurrentModel();
+  ASSERT_NE(current, nullptr);
+  if (!c.slot) {
+    images.remove(current);
+    current = nullptr;
+    ASSERT_EQ(images.getCurrentModel(), nullptr);
+  }
+  const std::size_t slots = images.size();
+  Plotter* plotter = view_.getPlotter();
+  plotter->getSelection()->setIntervals({Interval(101, 101.2)});
+  if (current != nullptr) {
+    EXPECT_TRUE(current->getMzRange().empty()) << "nothing is sent without a key";
+  }
+
+  tavri::test::ModalBoxAnswerer boxes;
+  // The second interval joins the first with Control held.
+  const Qt::KeyboardModifiers held = c.keys | Qt::ControlModifier;
+  if (c.keys.testFlag(Qt::ShiftModifier)) QTest::keyPress(plotter, Qt::Key_Shift, c.keys);
+  QTest::mousePress(plotter, Qt::LeftButton, held, pixelOf(106));
+  QMouseEvent move(QEvent::MouseMove, pixelOf(108), plotter->mapToGlobal(pixelOf(108)), Qt::NoButton, Qt::LeftButton,
+                   held);
+  QApplication::sendEvent(plotter, &move);
+  QTest::mouseRelease(plotter, Qt::LeftButton, held, pixelOf(108));
+
+  // [101, 101.2] is widened about its centre to 1 Da; the dragged one is wide enough.
+  const Intervals selection = plotter->getSelection()->getIntervals();
+  expectIntervalsNear(selection, {Interval(100.6, 101.6), Interval(106, 108)}, 0.05);
+  MzImageModel* target = nullptr;
+  if (c.toNewSlot) {
+    ASSERT_EQ(images.size(), slots + 1);
+    target = images.at(static_cast<int>(slots));
+    if (current != nullptr) EXPECT_TRUE(current->getMzRange().empty());
+  } else {
+    EXPECT_EQ(images.size(), slots);
+    target = current;
+  }
+  if (target != nullptr && std::string(c.box).empty() && c.keys.testFlag(Qt::ShiftModifier)) {
+    expectIntervalsNear(target->getMzRange(), selection, 0);
+  } else if (target != nullptr) {
+    EXPECT_TRUE(target->getMzRange().empty());
+  }
+  if (std::string(c.box).empty()) {
+    EXPECT_TRUE(boxes.boxes().empty());
+  } else {
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].title, c.box);
+    EXPECT_EQ(boxes.boxes()[0].text, "There is no slot selected to display this MzImage, please create or select a "
+                                      "slot from the legend and try again");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ModelConnectedPlotterShiftDragTest,
+    testing::Values(ShiftDragCase{"ShiftSendsToTheCurrentImage", Qt::ShiftModifier, true, false, ""},
+                    ShiftDragCase{"ShiftAltSendsToANewSlot", Qt::ShiftModifier | Qt::AltModifier, true, true, ""},
+                    ShiftDragCase{"WithoutSlotWarns", Qt::ShiftModifier, false, false,
+                                  "Cannot display MzImage for this Range"},
+                    ShiftDragCase{"WithoutShiftNothingIsSent", Qt::NoModifier, true, false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct StepCase {
+  const char* name;
+  bool next;
+  Intervals from;
+  float visibleLeft;
+  float visibleWidth;
+  Interval expected;
+  float leftAfter;
+};
+
+class ModelConnectedPlotterStepTest : public ModelConnectedPlotterTest,
+                                      public testing::WithParamInterface<StepCase> {};
+
+TEST_P(ModelConnectedPlotterStepTest, SelectsTheNeighbourAndMovesOnlyToShowIt) {
+  const StepCase& c = GetParam();
+  open();
+  model_.setIntervalWidth(tavri::ms::Quantity(0.1, tavri::ms::QuantityUnit::DALTON));
+  addSpot({1, 2, 3, 4, 5, 6});
+  // Stored out of order: the first stored is not the leftmost, the last not the rightmost.
+  auto range = storage_->addMzRange({Interval(103, 103.5), Interval(101, 101.5), Interval(104.5, 105)},
+                                    tavri::ms::ObjectName("Peaks"));
+  model_.getMzRangeModel().setMzRange(range);
+  action("actionAuto_zoom_y_axis")->setChecked(false);
+  view_.getPlotter()->setVisualDataRect(DataRect(c.visibleLeft, 0, c.visibleWidth, 10));
+  view_.getPlotter()->getSelection()->setIntervals(c.from);
+
+  action(c.next ? "actionSelect_next_m_z_interval" : "actionSelect_previous_m_z_interval")->trigger();
+
+  expectIntervalsNear(view_.getPlotter()->getSelection()->getIntervals(), {c.expected}, 1e-12);
+  const DataRect v = view_.getPlotter()->getVisualDataRect();
+  EXPECT_NEAR(v.left(), c.leftAfter, 1e-4);
+  EXPECT_NEAR(v.width(), c.visibleWidth, 1e-4) << "the zoom never changes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Intervals, ModelConnectedPlotterStepTest,
+    testing::Values(
+        StepCase{"NextFromNothingTakesTheFirstStoredAndStays", true, {}, 100, 2, Interval(103, 103.5), 100},
+        StepCase{"PreviousFromNothingTakesTheLastStored", false, {}, 100, 2, Interval(104.5, 105), 100},
+        // Centred on 103.25 with the width of 2 kept.
+        StepCase{"NextTakesTheNearestStartAndCentresIt", true, {Interval(101, 101.5)}, 100, 2, Interval(103, 103.5),
+                 102.25},
+        StepCase{"NextPastTheLastWrapsToTheSmallestStart", true, {Interval(105.2, 105.4)}, 100, 6,
+                 Interval(101, 101.5), 100},
+        // Centred on 104.75.
+        StepCase{"PreviousBeforeTheFirstWrapsToTheLargestEnd", false, {Interval(100, 100.2)}, 100, 2,
+                 Interval(104.5, 105), 103.75},
+        StepCase{"PreviousTakesTheNearestEndWhichIsVisible", false, {Interval(104.5, 105)}, 100, 6,
+                 Interval(103, 103.5), 100}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SaveIntervalsCase {
+  const char* name;
+  QMessageBox::StandardButton truncate;
+  bool nameGiven;
+  Intervals stored;
+};
+
+class ModelConnectedPlotterSaveIntervalsTest : public ModelConnectedPlotterTest,
+                                               public testing::WithParamInterface<SaveIntervalsCase> {};
+
+TEST_P(ModelConnectedPlotterSaveIntervalsTest, IntervalsPartlyOutsideTheAxisAreTruncatedOnlyOnOk) {
+  const SaveIntervalsCase& c = GetParam();
+  open();
+  model_.setIntervalWidth(tavri::ms::Quantity(0.1, tavri::ms::QuantityUnit::DALTON));
+  addSpot({1, 2, 3, 4, 5, 6});
+  // The mass axis spans 100 to 105: the first lies outside, the last reaches beyond.
+  view_.getPlotter()->getSelection()->setIntervals({Interval(99, 99.5), Interval(102, 102.5), Interval(104.8, 106)});
+  const std::size_t before = storage_->getMzRanges().size();
+  QString dialogTitle;
+  view_.setSaveDialogRunner([&](SaveMzIntervalsDialog& dialog) {
+    dialogTitle = dialog.windowTitle();
+    if (!c.nameGiven) return static_cast<int>(QDialog::Rejected);
+    dialog.setName(QStringLiteral("Picked"));
+    return static_cast<int>(QDialog::Accepted);
+  });
+  tavri::test::ModalBoxAnswerer boxes;
+  boxes.answerWith(QStringLiteral("Warning"), c.truncate);
+  ASSERT_TRUE(action("actionSave_selection_as_m_z_intervals")->isEnabled());
+
+  action("actionSave_selection_as_m_z_intervals")->trigger();
+
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text,
+            "The given m/z intervals are not compatible, but can be truncated to be compatible. Truncate m/z "
+            "intervals?");
+  EXPECT_EQ(dialogTitle, c.truncate == QMessageBox::Ok ? "Save m/z intervals" : "");
+  const auto ranges = storage_->getMzRanges();
+  if (c.stored.empty()) {
+    EXPECT_EQ(ranges.size(), before);
+    return;
+  }
+  ASSERT_EQ(ranges.size(), before + 1);
+  EXPECT_EQ(ranges.back()->getName().toString(), "Picked");
+  expectIntervalsNear(ranges.back()->getIntervals(), c.stored, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ModelConnectedPlotterSaveIntervalsTest,
+    testing::Values(SaveIntervalsCase{"CancelStoresNothing", QMessageBox::Cancel, true, {}},
+                    SaveIntervalsCase{"OkStoresTheOverlappingOnes", QMessageBox::Ok, true,
+                                      {Interval(102, 102.5), Interval(104.8, 106)}},
+                    SaveIntervalsCase{"RejectedNameStoresNothing", QMessageBox::Ok, false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SelectionActionCase {
+  const char* name;
+  const char* action;  // none: an interval typed into the toolbar's editor
+  bool locked;
+  Intervals expected;
+  bool moves;
+};
+
+class ModelConnectedPlotterSelectionActionTest : public ModelConnectedPlotterTest,
+                                                 public testing::WithParamInterface<SelectionActionCase> {};
+
+TEST_P(ModelConnectedPlotterSelectionActionTest, ChangesTheSelectionAndFitsTheViewOnlyWhereAllowed) {
+  const SelectionActionCase& c = GetParam();
+  open();
+  model_.setIntervalWidth(tavri::ms::Quantity(0.1, tavri::ms::QuantityUnit::DALTON));
+  addSpot({1, 2, 3, 4, 5, 6});
+  model_.getMzRangeModel().setMzRange(
+      storage_->addMzRange({Interval(101, 101.5), Interval(103, 103.5)}, tavri::ms::ObjectName("Peaks")));
+  action("actionAuto_zoom_y_axis")->setChecked(false);
+  action("actionLock_Axes")->setChecked(c.locked);
+  view_.getPlotter()->setVisualDataRect(DataRect(100.5f, 0, 1, 10));
+  view_.getPlotter()->getSelection()->setIntervals({Interval(101.2, 102.2)});
+
+  if (std::string(c.action).empty()) {
+    CentroidAndWidthWidget* editor = view_.getCentroidAndWidthWidget();
+    editor->setCentroid(103);
+    editor->setWidth(tavri::ms::Quantity(0.5, tavri::ms::QuantityUnit::DALTON));
+    Q_EMIT editor->valueEdited();
+  } else {
+    action(c.action)->trigger();
+  }
+
+  expectIntervalsNear(view_.getPlotter()->getSelection()->getIntervals(), c.expected, 1e-9);
+  // Fitting shows every item: the spot spectrum from m/z 100 on.
+  EXPECT_FLOAT_EQ(view_.getPlotter()->getVisualDataRect().left(), c.moves ? 100.0f : 100.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, ModelConnectedPlotterSelectionActionTest,
+    testing::Values(
+        // [101.2, 102.2] touches [101, 101.5]: the stored intervals take its place.
+        SelectionActionCase{"AddFitsTheView", "actionAdd_m_z_intervals_to_selection", false,
+                            {Interval(101, 101.5), Interval(103, 103.5)}, true},
+        SelectionActionCase{"AddWithLockedAxesStays", "actionAdd_m_z_intervals_to_selection", true,
+                            {Interval(101, 101.5), Interval(103, 103.5)}, false},
+        SelectionActionCase{"RemoveDropsWhatOverlaps", "actionRemove_m_z_intervals_from_selection", false, {}, false},
+        SelectionActionCase{"ReduceKeepsTheOverlap", "actionReduce_selection_to_m_z_intervals", false,
+                            {Interval(101.2, 101.5)}, false},
+        SelectionActionCase{"TypedIntervalReplacesTheSelection", "", false, {Interval(102.5, 103.5)}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ModelConnectedPlotterTest, ModelsSelectedRangeBecomesTheSelectionWithOverlapsResolved) {
+  open();
+  model_.setIntervalWidth(tavri::ms::Quantity(1, tavri::ms::QuantityUnit::DALTON));
+  // Widened about 102.1 to 1 Da; the duplicate goes; [104, 104.5] becomes [103.75, 104.75].
+  model_.setSelectedRange({Interval(102, 102.2), Interval(102, 102.2), Interval(104, 104.5)});
+  expectIntervalsNear(view_.getPlotter()->getSelection()->getIntervals(),
+                      {Interval(101.6, 102.6), Interval(103.75, 104.75)}, 1e-9);
+  EXPECT_TRUE(action("actionZoom_to_selection")->isEnabled());
+
+  model_.setSelectedRange({Interval(102, 102.2)});
+  const Interval shown = view_.getCentroidAndWidthWidget()->getInterval();
+  EXPECT_NEAR(shown.lower(), 101.6, 1e-6);
+  EXPECT_NEAR(shown.upper(), 102.6, 1e-6);
+
+  // Zoom to selection: the x range becomes the hull, the y range stays.
+  action("actionAuto_zoom_y_axis")->setChecked(false);
+  view_.getPlotter()->setVisualDataRect(DataRect(100, 0, 10, 10));
+  action("actionZoom_to_selection")->trigger();
+  EXPECT_EQ(view_.getPlotter()->getVisualDataRect(), DataRect(101.6f, 0, 1, 10));
+
+  // The interval editor sits in the toolbar right before "Save selection as m/z intervals".
+  auto* toolBar = view_.findChild<QToolBar*>(QStringLiteral("toolBar"));
+  const auto actions = toolBar->actions();
+  const int save = actions.indexOf(action("actionSave_selection_as_m_z_intervals"));
+  ASSERT_GT(save, 0);
+  EXPECT_EQ(toolBar->widgetForAction(actions[save - 1]), view_.getCentroidAndWidthWidget());
+  EXPECT_EQ(view_.getCentroidAndWidthWidget()->maximumWidth(), 250);
+  savePicture(view_.grab().toImage(), "ModelConnectedPlotter_view.png");
+}
+
+// Decimal comma and thousands dots, as a German user's locale has them.
+struct ModelConnectedPlotterCommaDecimal : std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+  char do_thousands_sep() const override { return '.'; }
+  std::string do_grouping() const override { return "\3"; }
+};
+
+class ModelConnectedPlotterBookmarkSaveTest : public ModelConnectedPlotterTest,
+                                              public testing::WithParamInterface<bool> {};
+
+TEST_P(ModelConnectedPlotterBookmarkSaveTest, CanvasHoldsTheVisibleRangeWithPointsAndAPreview) {
+  const std::locale previous = std::locale::global(
+      GetParam() ? std::locale(std::locale::classic(), new ModelConnectedPlotterCommaDecimal) : std::locale::classic());
+  const QLocale previousQt;
+  if (GetParam()) QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  open();
+  addSpot({1, 2, 3, 4, 5, 6});
+  action("actionAuto_zoom_y_axis")->setChecked(false);
+  view_.getPlotter()->setVisualDataRect(DataRect(400, 0, 500, 100));
+
+  const auto bookmark = model_.createBookmark(QStringLiteral("Mark"));
+  std::locale::global(previous);
+  QLocale::setDefault(previousQt);
+
+  ASSERT_TRUE(bookmark);
+  const auto values = bookmark->getInfo().getValues();
+  EXPECT_EQ(values.at("Canvas/xVisibleRange"), "400.000000,900.000000");
+  EXPECT_EQ(values.at("Canvas/yVisibleRange"), "0.000000,100.000000");
+  EXPECT_EQ(values.at("Canvas/CompareMode"), "false");
+  EXPECT_EQ(values.at("Canvas/MeanSpectra"), "true");
+  EXPECT_EQ(values.at("Canvas/AutozoomY"), "false");
+  const auto images = bookmark->getImages();
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].type, "PNG");
+  const QImage preview = QImage::fromData(reinterpret_cast<const uchar*>(images[0].bytes.data()),
+                                          static_cast<int>(images[0].bytes.size()), "PNG");
+  EXPECT_EQ(preview.size(), view_.size()) << "the whole view, toolbar included";
+
+  action("actionCopy_screenshot_to_clipboard")->trigger();
+  EXPECT_EQ(QApplication::clipboard()->image().size(), view_.getPlotter()->size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ModelConnectedPlotterBookmarkSaveTest, testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "DecimalComma" : "DecimalPoint"); });
+
+struct RestoreCase {
+  const char* name;
+  const char* compare;
+  const char* autozoom;
+  bool compareAfter;
+  bool autozoomAfter;
+};
+
+class ModelConnectedPlotterBookmarkRestoreTest : public ModelConnectedPlotterTest,
+                                                 public testing::WithParamInterface<RestoreCase> {};
+
+TEST_P(ModelConnectedPlotterBookmarkRestoreTest, LaterModeWinsAndMissingKeysUncheck) {
+  const RestoreCase& c = GetParam();
+  open();
+  addSpot({1, 2, 3, 4, 5, 6});
+  tavri::ms::MetaInformation info;
+  info.setValue("Canvas/xVisibleRange", "400.000000,900.000000");
+  info.setValue("Canvas/CompareMode", c.compare);
+  info.setValue("Canvas/AutozoomY", c.autozoom);
+  info.setValue("Canvas/MeanSpectra", "true");
+  const auto bookmark = storage_->addBookmark(tavri::ms::ObjectName("Saved"), info, tavri::ms::ImageRecord());
+
+  view_.restoreBookmark(bookmark);
+
+  EXPECT_EQ(action("actionCompareSpectra")->isChecked(), c.compareAfter);
+  EXPECT_EQ(action("actionAuto_zoom_y_axis")->isChecked(), c.autozoomAfter);
+  EXPECT_EQ(view_.getPlotter()->isAutoZoomY(), c.autozoomAfter);
+  EXPECT_TRUE(action("actionShow_mean_spectra")->isChecked());
+  EXPECT_FALSE(action("actionShowValueIndicator")->isChecked()) << "a missing key unchecks";
+  EXPECT_FLOAT_EQ(view_.getPlotter()->getVisualDataRect().left(), 400);
+  EXPECT_FLOAT_EQ(view_.getPlotter()->getVisualDataRect().right(), 900);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ModelConnectedPlotterBookmarkRestoreTest,
+    testing::Values(RestoreCase{"BothOnKeepsOnlyAutoZoom", "true", "true", false, true},
+                    RestoreCase{"CompareAlone", "true", "false", true, false},
+                    RestoreCase{"OnlyLowerCaseTrueChecks", "True", "TRUE", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ScreenshotCase {
+  const char* name;
+  const char* file;
+  const char* filter;
+  bool written;
+  bool svg;
+};
+
+class ModelConnectedPlotterScreenshotTest : public ModelConnectedPlotterTest,
+                                            public testing::WithParamInterface<ScreenshotCase> {};
+
+TEST_P(ModelConnectedPlotterScreenshotTest, PictureIsWrittenOrTheFailureIsShown) {
+  const ScreenshotCase& c = GetParam();
+  open();
+  addSpot({1, 2, 3, 4, 5, 6});
+  const QString file = QString::fromStdString(folder_.file(c.file));
+  tavri::test::ModalBoxAnswerer boxes;
+  // The resolution dialog keeps its preset, the view's size; the file dialog gets the name.
+  ModelConnectedPlotterDialogAnswerer dialogs(
+      {[](QDialog* resolution) { resolution->accept(); },
+       [&](QDialog* dialog) {
+         auto* files = qobject_cast<QFileDialog*>(dialog);
+         ASSERT_NE(files, nullptr);
+         files->selectNameFilter(QString::fromLatin1(c.filter));
+         files->selectFile(file);
+         if (auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(file);
+         static_cast<QDialog*>(files)->accept();
+       }});
+
+  action("actionSave_Screenshot")->trigger();
+
+  EXPECT_EQ(dialogs.answered(), 2u);
+  if (!c.written) {
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].title, "Warning");
+    EXPECT_EQ(boxes.boxes()[0].text, "Unable to save screenshot:\r\n" + file);
+    return;
+  }
+  EXPECT_TRUE(boxes.boxes().empty());
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  if (c.svg) {
+    QXmlStreamReader reader(&written);
+    reader.readNextStartElement();
+    EXPECT_EQ(reader.name(), QLatin1String("svg")) << "an SVG document, not a raster picture";
+  } else {
+    const QImage picture = QImage::fromData(written.readAll());
+    savePicture(picture, "ModelConnectedPlotter_screenshot.png");
+    EXPECT_EQ(picture.size(), view_.size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ModelConnectedPlotterScreenshotTest,
+    testing::Values(ScreenshotCase{"Png", "plot.png", "PNG File (*.png)", true, false},
+                    ScreenshotCase{"UpperCaseSvgSuffix", "plot.SVG", "SVG File (*.svg)", true, true},
+                    ScreenshotCase{"UnwritableFolder", "missing/plot.png", "PNG File (*.png)", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

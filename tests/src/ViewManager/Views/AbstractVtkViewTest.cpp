@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tavri/ms/MetaInformation.h"
+#include "tests/src/ViewManager/Views/AnimationRecordingUser.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -232,7 +233,12 @@ TEST_F(AbstractVtkViewTest, RecordingStopsAutoRotationAndKeepsTheFrameRateTextsV
   view_.autoRotateAction()->setChecked(true);
   ASSERT_TRUE(view_.timerRunning());
   view_.frameRateText()->SetVisibility(true);
+  // The user cancels the recording dialog.
+  tavri::test::AnimationRecordingUser::Choice choice;
+  choice.cancelOptions = true;
+  tavri::test::AnimationRecordingUser user(choice);
   view_.onRecordAnimation();
+  EXPECT_TRUE(user.sawOptions);
   EXPECT_FALSE(view_.autoRotateAction()->isChecked());
   EXPECT_FALSE(view_.timerRunning());
   EXPECT_TRUE(view_.frameRateText()->GetVisibility());
