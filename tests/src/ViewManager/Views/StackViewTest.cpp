@@ -276,6 +276,59 @@ INSTANTIATE_TEST_SUITE_P(
                     StackPickCase{"theNearerWinsListedFirst", {2, -5}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct StackPolygonCase {
+  const char* name;
+  const char* key;  // the key that ends drawing; none: a click beside the first vertex
+  bool closed;
+};
+
+class StackViewPolygon : public StackViewTest, public testing::WithParamInterface<StackPolygonCase> {};
+
+TEST_P(StackViewPolygon, ClicksDrawAPolygonUntilItClosesOrIsDropped) {
+  const auto& c = GetParam();
+  std::vector<std::vector<std::array<double, 2>>> polygons;
+  QObject::connect(&view_, &StackView::drawPolygonFinished, [&](const std::vector<StackView::Point>& p) {
+    polygons.emplace_back();
+    for (const auto& v : p) polygons.back().push_back({v(0), v(1)});
+  });
+  addTestItem(100, 100);
+  view_.setItems(items_);
+  tavri::test::placePixelCamera(view_.renderer());
+  view_.polygonAction()->setChecked(true);
+  const auto [x, y] = tavri::test::displayCentre(view_.renderer());
+  const int corners[3][2] = {{x, y}, {x + 40, y}, {x + 40, y + 40}};
+  for (const auto& corner : corners) {
+    send(vtkCommand::LeftButtonPressEvent, corner[0], corner[1]);
+    send(vtkCommand::LeftButtonReleaseEvent, corner[0], corner[1]);
+  }
+  if (c.key) {
+    send(vtkCommand::KeyPressEvent, x, y, c.key);
+  } else {
+    send(vtkCommand::LeftButtonPressEvent, x + 3, y + 3);
+    send(vtkCommand::LeftButtonReleaseEvent, x + 3, y + 3);
+  }
+  EXPECT_FALSE(view_.drawing());
+  EXPECT_FALSE(view_.polygonAction()->isChecked());
+  EXPECT_THAT(clicks_, IsEmpty());  // drawing clicks pick nothing
+  if (!c.closed) {
+    EXPECT_THAT(polygons, IsEmpty());
+    return;
+  }
+  ASSERT_EQ(polygons.size(), 1u);
+  ASSERT_EQ(polygons[0].size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    const auto world = worldAt(corners[i][0], corners[i][1]);
+    EXPECT_NEAR(polygons[0][i][0], world[0], 1e-6);
+    EXPECT_NEAR(polygons[0][i][1], world[1], 1e-6);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, StackViewPolygon,
+                         testing::Values(StackPolygonCase{"aClickBesideTheFirstVertexCloses", nullptr, true},
+                                         StackPolygonCase{"returnCloses", "Return", true},
+                                         StackPolygonCase{"escapeDropsIt", "Escape", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(StackViewTest, LosingTheLastImageEndsDrawingAndResetsTheView) {
   tavri::test::LogCapture log;
   auto& item = addTestItem(100, 50);
