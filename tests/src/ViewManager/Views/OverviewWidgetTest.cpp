@@ -1,6 +1,6 @@
 #include "src/ViewManager/Views/OverviewWidget.h"
 
-#include <QImage>
+#include <QColor>
 #include <QTest>
 #include <QVTKInteractor.h>
 #include <QVTKOpenGLNativeWidget.h>
@@ -9,13 +9,14 @@
 
 #include <vtkCamera.h>
 #include <vtkCommand.h>
-#include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkImageActor.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
 #include <vtkPropCollection.h>
 #include <vtkRenderWindow.h>
 #include <vtkRendererCollection.h>
+#include <vtkPNGWriter.h>
+#include <vtkWindowToImageFilter.h>
 #include <vtkRenderer.h>
 
 #include <array>
@@ -48,8 +49,45 @@ PropGroup overviewTestImage(unsigned char r, unsigned char g, unsigned char b) {
   return group;
 }
 
-QColor overviewTestPixel(const QImage& image, int x, int y) {
-  return image.pixelColor(x, image.height() - 1 - y);  // VTK counts display rows from the bottom
+// Moves the window's renderers (with their layers) into an off-screen window of the same
+// size, renders and moves them back: RGB, rows from the bottom.
+vtkSmartPointer<vtkImageData> overviewTestCapture(vtkRenderWindow* window) {
+  std::vector<vtkRenderer*> renderers;
+  vtkRendererCollection* collection = window->GetRenderers();
+  collection->InitTraversal();
+  while (vtkRenderer* renderer = collection->GetNextItem()) renderers.push_back(renderer);
+  vtkNew<vtkRenderWindow> capture;
+  capture->SetOffScreenRendering(1);
+  capture->SetMultiSamples(0);
+  capture->SetNumberOfLayers(window->GetNumberOfLayers());
+  capture->SetSize(window->GetSize());
+  for (vtkRenderer* renderer : renderers) {
+    window->RemoveRenderer(renderer);
+    capture->AddRenderer(renderer);
+  }
+  capture->Render();
+  vtkNew<vtkWindowToImageFilter> filter;
+  filter->SetInput(capture);
+  filter->Update();
+  auto image = vtkSmartPointer<vtkImageData>::New();
+  image->DeepCopy(filter->GetOutput());
+  for (vtkRenderer* renderer : renderers) {
+    capture->RemoveRenderer(renderer);
+    window->AddRenderer(renderer);
+  }
+  return image;
+}
+
+QColor overviewTestPixel(vtkImageData* image, int x, int y) {
+  const auto* rgb = static_cast<unsigned char*>(image->GetScalarPointer(x, y, 0));
+  return QColor(rgb[0], rgb[1], rgb[2]);
+}
+
+void overviewTestSave(vtkImageData* image, const char* file) {
+  vtkNew<vtkPNGWriter> writer;
+  writer->SetInputData(image);
+  writer->SetFileName(file);
+  writer->Write();
 }
 
 MATCHER_P3(OverviewColourNear, r, g, b, "") {
@@ -98,10 +136,9 @@ protected:
     return {static_cast<int>(display[0] + 0.5), static_cast<int>(display[1] + 0.5)};
   }
 
-  QImage grab() {
-    widget_->renderWindow()->Render();
-    return widget_->grabFramebuffer();
-  }
+  // What the map shows, drawn by its renderers in a window of the map's size: Qt's offscreen
+  // platform gives its GL widgets no textures, and the tests run there.
+  vtkSmartPointer<vtkImageData> grab() { return overviewTestCapture(widget_->renderWindow()); }
 
   QWidget host_;
   OverviewWidget* overview_ = nullptr;  // owned by the host
@@ -215,9 +252,8 @@ TEST_F(OverviewWidgetTest, APressNamesTheWorldPointUnderThePointer) {
 TEST_F(OverviewWidgetTest, ShowsTheImageOnWhiteWithTheVisibleAreaInRed) {
   overview_->addImage(overviewTestImage(0, 160, 0));
   overview_->setVisibleArea(20, 10, 70, 10, 70, 40, 20, 40);
-  const QImage image = grab();
-  ASSERT_EQ(image.size(), QSize(200, 200));
-  image.save(TAVRI_VIEW_TEST_OUTPUT "/OverviewWidget-map.png");
+  const auto image = grab();
+  overviewTestSave(image, TAVRI_VIEW_TEST_OUTPUT "/OverviewWidget-map.png");
 
   EXPECT_THAT(overviewTestPixel(image, 2, 2), OverviewColourNear(255, 255, 255));  // beside the wide image
   const auto [cx, cy] = displayAt(45, 25);
@@ -234,11 +270,11 @@ TEST_F(OverviewWidgetTest, WithoutImagesOnlyTheBackgroundAndTheOutlineShow) {
   overview_->clear();
   EXPECT_EQ(renderer()->GetViewProps()->GetNumberOfItems(), 0);
   overview_->setVisibleArea(-50, -50, 50, -50, 50, 50, -50, 50);
-  const QImage image = grab();
+  const auto image = grab();
   int red = 0, other = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      const QColor c = image.pixelColor(x, y);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      const QColor c = overviewTestPixel(image, x, y);
       if (overviewTestIsRed(c))
         ++red;
       else if (c.red() < 250 || c.green() != c.blue())
@@ -252,24 +288,23 @@ TEST_F(OverviewWidgetTest, WithoutImagesOnlyTheBackgroundAndTheOutlineShow) {
 // The stack view keeps drawing the same group in its own window, with its own GL context.
 TEST_F(OverviewWidgetTest, DrawsTheGroupBesideAnotherWindowThatShowsItToo) {
   PropGroup group = overviewTestImage(200, 0, 200);
-  auto* stack = new QVTKOpenGLNativeWidget(&host_);
-  vtkNew<vtkGenericOpenGLRenderWindow> window;
-  stack->setRenderWindow(window);
-  stack->setGeometry(200, 0, 200, 200);
-  stack->show();
+  vtkNew<vtkRenderWindow> stack;
+  stack->SetOffScreenRendering(1);
+  stack->SetSize(200, 200);
   vtkNew<vtkRenderer> stackRenderer;
-  window->AddRenderer(stackRenderer);
+  stack->AddRenderer(stackRenderer);
   group.addTo(stackRenderer);
   stackRenderer->ResetCamera();
   overview_->addImage(group);
   EXPECT_FALSE(renderer()->GetViewProps()->IsItemPresent(group.props[0]));
 
   for (int round = 0; round < 2; ++round) {
-    window->Render();
-    const QImage inStack = stack->grabFramebuffer();
-    const QImage inMap = grab();
-    EXPECT_THAT(inStack.pixelColor(100, 100), OverviewColourNear(200, 0, 200)) << round;
-    EXPECT_THAT(inMap.pixelColor(100, 100), OverviewColourNear(200, 0, 200)) << round;
+    stack->Render();
+    vtkNew<vtkWindowToImageFilter> filter;
+    filter->SetInput(stack);
+    filter->Update();
+    EXPECT_THAT(overviewTestPixel(filter->GetOutput(), 100, 100), OverviewColourNear(200, 0, 200)) << round;
+    EXPECT_THAT(overviewTestPixel(grab(), 100, 100), OverviewColourNear(200, 0, 200)) << round;
   }
 }
 
