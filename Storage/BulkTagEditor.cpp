@@ -12,10 +12,11 @@
 #include <iterator>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "Common/WindowFlags.h"
+#include "Storage/StorageDictionaryAccess.h"
 #include "Tagging/TagList.h"
-#include "Tagging/readStorageDictionary.h"
 #include "tavri/ms/StorageObject.h"
 #include "tavri/utils/tagging/StorageDictionary.h"
 
@@ -53,14 +54,14 @@ BulkTagEditor::~BulkTagEditor() = default;
 void BulkTagEditor::setObjects(std::vector<std::shared_ptr<tavri::ms::StorageObject>> objects) {
   objects_ = std::move(objects);
   if (objects_.empty()) return;
-  dictionary_ = readStorageDictionary(objects_.front()->getStorage(), this);
+  dictionary_ = loadStorageDictionary(objects_.front()->getStorage(), this);
   QStringList names;
   std::set<std::int32_t> all;
   std::set<std::int32_t> common;
   bool first = true;
   for (const auto& object : objects_) {
     names << QString::fromStdString(object->getName().toString());
-    const auto tags = dictionary_->getTags(*object);
+    const auto tags = getTagsOrNone(*dictionary_, *object);
     all.insert(tags.begin(), tags.end());
     if (first) {
       common = tags;
@@ -83,20 +84,27 @@ void BulkTagEditor::setObjects(std::vector<std::shared_ptr<tavri::ms::StorageObj
 
 void BulkTagEditor::accept() {
   setFocus();  // ends a name edit still open in the list
-  if (dictionary_) try {
+  if (!dictionary_) {
+    QDialog::accept();
+    return;
+  }
+  try {
     const auto checked = tagList_->getCheckedTags();
     const auto unchecked = tagList_->getUncheckedTags();
+    // Every object's tags are read before the first write: an unreadable value changes nothing.
+    std::vector<std::set<std::int32_t>> newTags;
     for (const auto& object : objects_) {
       auto tags = dictionary_->getTags(*object);
       tags.insert(checked.begin(), checked.end());
       for (std::int32_t id : unchecked) tags.erase(id);
-      dictionary_->setTags(*object, tags);
+      newTags.push_back(std::move(tags));
     }
+    for (std::size_t k = 0; k < objects_.size(); ++k) dictionary_->setTags(*objects_[k], newTags[k]);
     dictionary_->save();
   } catch (const std::exception& e) {
-    // The project refused a write: the dialog stays open, so nothing chosen is lost.
-    QMessageBox box(QMessageBox::Warning, tr("Edit Tags"), tr("The tags cannot be saved: %1").arg(QString::fromLocal8Bit(e.what())),
-                    QMessageBox::Ok, this);
+    // An unreadable "Tags" value or a refused write: the dialog stays open with the choice.
+    QMessageBox box(QMessageBox::Warning, tr("Edit Tags"),
+                    tr("The tags cannot be saved: %1").arg(QString::fromLocal8Bit(e.what())), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
     return;

@@ -13,6 +13,7 @@
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "src/platform/DriveTypeProbe.h"
 #include "src/platform/WriteProtection.h"
+#include "tavri/Assert.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/storage/hdf5/FileLockedException.h"
@@ -26,7 +27,6 @@
 #include "tavri/ms/storage/hdf5/SchemaUpgrade.h"
 #include "tavri/ms/storage/hdf5/WrongSchemaVersionException.h"
 #include "tavri/ms/storage/migration/StorageMigration.h"
-#include "tavri/ms/storage/migration/migrateStorage.h"
 #include "tavri/utils/DiskSpace.h"
 #include "tavri/utils/DriveType.h"
 #include "tavri/utils/Logger.h"
@@ -194,15 +194,40 @@ StorageOpenAndMigrationAssistant::OpenState StorageOpenAndMigrationAssistant::co
 }
 
 bool StorageOpenAndMigrationAssistant::migrate(const std::shared_ptr<tavri::ms::IStorage>& storage) {
+  // One look at the project decides; the update then runs the steps without asking again.
+  tavri::ms::storage::migration::StorageMigration migration(storage);
   // Most projects need nothing: no dialog for them.
-  if (!tavri::ms::storage::migration::StorageMigration(storage).isNeeded()) {
+  if (!migration.isNeeded()) {
     storageOpenAndMigrationAssistantLog.info() << "Storage does not require any migration.";
     return true;
   }
+  storageOpenAndMigrationAssistantLog.info() << "Storage needs migration. Running...";
+  if (!updateStorage(migration, storage)) {
+    storageOpenAndMigrationAssistantLog.warning() << "Storage migration failed.";
+    return false;
+  }
+  storageOpenAndMigrationAssistantLog.info() << "Storage migration has been done.";
+  return true;
+}
+
+bool StorageOpenAndMigrationAssistant::updateStorage(tavri::ms::storage::migration::StorageMigration& migration,
+                                                     const std::shared_ptr<tavri::ms::IStorage>& storage) {
+  TAVRI_ASSERT_NOT_NULL(storage);
   bool migrated = false;
   ProgressReportDialog dialog(QApplication::activeWindow());
   dialog.disableCancel();
-  dialog.run([&] { migrated = tavri::ms::storage::migration::migrateStorage(storage, dialog.getCallback()); }, 0);
+  auto& callback = dialog.getCallback();
+  const std::string status = QObject::tr("Updating storage for newest features.").toStdString();
+  dialog.run(
+      [&] {
+        // Told from the work: starting the run resets the dialog.
+        callback.status(0, 0, status);
+        migrated = migration.run();
+        // What the update wrote must survive a crash once it is reported done.
+        if (migrated) storage->flush();
+        callback.finished();
+      },
+      0);
   return migrated;
 }
 

@@ -10,6 +10,10 @@ namespace tavri::ms {
 class IStorage;
 }
 
+namespace tavri::ms::storage::migration {
+class StorageMigration;
+}
+
 /// The one road from a file path to an open project in the GUI: refuses write-protected files,
 /// warns about network and removable drives, turns every failure of the storage layer into a
 /// message box, converts files of an older schema after asking, counts the openings from
@@ -33,6 +37,10 @@ public:
   /// Updates the opened project for the newest features under a progress dialog without Cancel.
   /// False when the update failed (the dialog has told the user); the project stays usable.
   static bool migrate(const std::shared_ptr<tavri::ms::IStorage>& storage);
+  /// Runs the steps of a migration already found needed under a progress dialog without Cancel:
+  /// the steps are not asked again here. True when every needed step succeeded.
+  static bool updateStorage(tavri::ms::storage::migration::StorageMigration& migration,
+                            const std::shared_ptr<tavri::ms::IStorage>& storage);
   static void showUnexpectedError();
 
 private:

@@ -17,7 +17,7 @@ packages=(
   libx11-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3-h5py python3-numpy python3-scipy
-  pngcheck python3-pil
+  pngcheck python3-pil python3-vtk9
   # the imzML export is checked by xmllint against the mzML schema of openms-common and by its
   # term names against the vocabularies of python3-pymzml and openms-common
   libxml2-utils openms-common python3-pymzml

@@ -3,8 +3,11 @@
 // sub-regions each). Targets: below a second per open, with its peak memory reported. The
 // second figure adds the autosave bookmark of the project being left while 50 m/z images are
 // shown. Each iteration opens the other of two copies, so the window always leaves one
-// project for another. Reference: bench/reference/project_open.py walks the same layout with
-// h5py (the storage's part of an open).
+// project for another. Both copies have been opened once before the timing: the first opening
+// of a new project adds the "Date" attribute to every region and schedules the root region's
+// mean spectrum, work done once per project that MainWindowFirstOpenFile measures on its own.
+// Reference: bench/reference/project_open.py walks the same layout with h5py (the storage's
+// part of an open).
 //   build/bench/tavri_gui_bench --benchmark_filter=MainWindow
 #include <benchmark/benchmark.h>
 
@@ -31,28 +34,35 @@ constexpr int kMainWindowBenchParents = 100;
 constexpr int kMainWindowBenchChildren = 99;
 constexpr int kMainWindowBenchImages = 50;
 
+// A new project of the benchmark's size, as the import writes it: no attributes, no mean spectra.
+QString mainWindowBenchWrite(const std::filesystem::path& file) {
+  tavri::test::TestProject project(file.string());
+  project.spots(1000, 100).bins(16);
+  for (int parent = 0; parent < kMainWindowBenchParents; ++parent) {
+    const std::string parentId = "p" + std::to_string(parent);
+    project.region("/Regions", parentId, "Parent " + std::to_string(parent), {0, 1, 2});
+    for (int child = 0; child < kMainWindowBenchChildren; ++child) {
+      project.region("/Regions/" + parentId, parentId + "c" + std::to_string(child), "Child", {1});
+    }
+  }
+  return QString::fromStdString(project.write());
+}
+
 class MainWindowBenchProjects {
 public:
-  MainWindowBenchProjects() {
+  explicit MainWindowBenchProjects(int count) {
     std::string pattern = (tavri::bench::benchFolder() / "tavri-window-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     folder_ = pattern;
-    for (const char* name : {"a.tvl", "b.tvl"}) {
-      tavri::test::TestProject project((folder_ / name).string());
-      project.spots(1000, 100).bins(16);
-      for (int parent = 0; parent < kMainWindowBenchParents; ++parent) {
-        const std::string parentId = "p" + std::to_string(parent);
-        project.region("/Regions", parentId, "Parent " + std::to_string(parent), {0, 1, 2});
-        for (int child = 0; child < kMainWindowBenchChildren; ++child) {
-          project.region("/Regions/" + parentId, parentId + "c" + std::to_string(child), "Child", {1});
-        }
-      }
-      files_.push_back(QString::fromStdString(project.write()));
-    }
+    for (int k = 0; k < count; ++k) add();
   }
   ~MainWindowBenchProjects() {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
+  }
+  const QString& add() {
+    files_.push_back(mainWindowBenchWrite(folder_ / ("p" + std::to_string(files_.size()) + ".tvl")));
+    return files_.back();
   }
   const QString& file(std::int64_t iteration) const { return files_[static_cast<std::size_t>(iteration % 2)]; }
 
@@ -72,22 +82,49 @@ void mainWindowBenchWaitForTasks() {
   QCoreApplication::processEvents();
 }
 
+// The application and task worker of a window benchmark; the start-up benchmark makes its own
+// application, this one lives only for the benchmark.
+class MainWindowBenchApplication {
+public:
+  explicit MainWindowBenchApplication(bool autosave) {
+    static int argc = 1;
+    static char name[] = "tavri_gui_bench";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) application_ = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setOrganizationName("Tavri");
+    QCoreApplication::setApplicationName("Tavri Lab 2017r");
+    QSettings().setValue("Settings/SaveBookmark", autosave);
+    TaskProcessor::instance().startThread();
+  }
+
+private:
+  std::unique_ptr<QApplication> application_;
+};
+
+// Opens the file in the timing, checks that it opened and keeps the peak memory of the open.
+void mainWindowBenchTimedOpen(benchmark::State& state, TavriLab& window, TavriLabModel& model, const QString& file,
+                              double& peak) {
+  mainWindowBenchWaitForTasks();
+  tavri::bench::resetPeakResident();
+  state.ResumeTiming();
+  window.openFile(file);
+  state.PauseTiming();
+  if (!model.getStorage() || model.getStorage()->getFileName() != file.toStdString()) {
+    state.SkipWithError("the project did not open");
+  }
+  peak = std::max(peak, tavri::bench::peakResidentMB());
+}
+
 void mainWindowBenchOpen(benchmark::State& state, bool autosave) {
-  static int argc = 1;
-  static char name[] = "tavri_gui_bench";
-  static char* argv[] = {name, nullptr};
-  // The start-up benchmark makes its own application: this one lives only for this benchmark.
-  std::unique_ptr<QApplication> application;
-  if (!QCoreApplication::instance()) application = std::make_unique<QApplication>(argc, argv);
-  QCoreApplication::setOrganizationName("Tavri");
-  QCoreApplication::setApplicationName("Tavri Lab 2017r");
-  QSettings().setValue("Settings/SaveBookmark", autosave);
-  TaskProcessor::instance().startThread();
-  const MainWindowBenchProjects projects;
+  const MainWindowBenchApplication application(autosave);
+  const MainWindowBenchProjects projects(2);
   TavriLabModel model("Model", nullptr);
   double peak = 0;
   {
     TavriLab window(&model, true);
+    // The first opening of each copy, outside the timing; the second copy stays open.
+    window.openFile(projects.file(0));
+    mainWindowBenchWaitForTasks();
     window.openFile(projects.file(1));
     std::int64_t iteration = 0;
     for (auto _ : state) {
@@ -98,16 +135,7 @@ void mainWindowBenchOpen(benchmark::State& state, bool autosave) {
           images.add()->setMzRange({{100.0 + image, 100.5 + image}});
         }
       }
-      mainWindowBenchWaitForTasks();
-      tavri::bench::resetPeakResident();
-      const QString file = projects.file(iteration++);
-      state.ResumeTiming();
-      window.openFile(file);
-      state.PauseTiming();
-      if (!model.getStorage() || model.getStorage()->getFileName() != file.toStdString()) {
-        state.SkipWithError("the project did not open");
-      }
-      peak = std::max(peak, tavri::bench::peakResidentMB());
+      mainWindowBenchTimedOpen(state, window, model, projects.file(iteration++), peak);
       state.ResumeTiming();
     }
   }
@@ -123,5 +151,28 @@ void MainWindowOpenFileAfterAutosaveOf50Images(benchmark::State& state) {
   mainWindowBenchOpen(state, true);
 }
 BENCHMARK(MainWindowOpenFileAfterAutosaveOf50Images)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// The first opening of a project just written by the import: the update that gives every region
+// its "Date" value runs under its dialog, and the root region's mean spectrum is scheduled (the
+// task itself runs after the timing).
+void MainWindowFirstOpenFile(benchmark::State& state) {
+  const MainWindowBenchApplication application(false);
+  MainWindowBenchProjects projects(0);
+  TavriLabModel model("Model", nullptr);
+  double peak = 0;
+  {
+    TavriLab window(&model, true);
+    for (auto _ : state) {
+      state.PauseTiming();
+      const QString file = projects.add();
+      mainWindowBenchTimedOpen(state, window, model, file, peak);
+      state.ResumeTiming();
+    }
+    // The timing has ended: the last mean spectrum task may finish before the window goes.
+    mainWindowBenchWaitForTasks();
+  }
+  state.counters["peak_MB"] = peak;
+}
+BENCHMARK(MainWindowFirstOpenFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "src/platform/DriveTypeProbe.h"
+#include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
+#include "tavri/ms/ObjectName.h"
 #include "tavri/ms/storage/hdf5/FileLockedException.h"
 #include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
@@ -308,6 +310,30 @@ TEST_F(StorageOpenAndMigrationAssistantTest, OtherDrivesNeitherWarnNorCountButTe
     EXPECT_EQ(count(storage), "4");
     EXPECT_THAT(log.messages("StorageOpenAndMigrationAssistant"),
                 Contains("File was opened from network or removable drive 4 times"));
+  }
+  EXPECT_THAT(boxes(), IsEmpty());
+}
+
+// A new project lacks the predefined attributes: its first opening updates it once, under the
+// dialog, and the next one finds nothing to do.
+TEST_F(StorageOpenAndMigrationAssistantTest, TheUpdateRunsOnceWhenNeededAndNotAgain) {
+  const std::string file = current("update.tvl");
+  onDrive(DriveType::Fixed);
+  const std::vector<std::vector<std::string>> expected = {
+      {"Storage needs migration. Running...", "Storage migration has been done."},
+      {"Storage does not require any migration."}};
+  for (const auto& lines : expected) {
+    tavri::test::LogCapture log;
+    auto storage = Assistant::open(QString::fromStdString(file), false, false);
+    ASSERT_NE(storage, nullptr);
+    std::vector<std::string> migration;
+    for (const auto& message : log.messages("StorageOpenAndMigrationAssistant")) {
+      if (message.find("migration") != std::string::npos) migration.push_back(message);
+    }
+    EXPECT_EQ(migration, lines);
+    std::vector<std::string> attributes;
+    for (const auto& attribute : storage->getAttributeRegions()) attributes.push_back(attribute->getName().toString());
+    EXPECT_THAT(attributes, ElementsAre("Date"));
   }
   EXPECT_THAT(boxes(), IsEmpty());
 }

@@ -276,7 +276,8 @@ TEST_F(DictionaryEditorFixture, RendersBothListsInWhiteFrames) {
   editor.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
   const QImage image = editor.grab().toImage();
-  image.save(QDir(TAVRI_TAGGING_TEST_OUTPUT_DIR).filePath("DictionaryEditor.png"));
+  QDir().mkpath(TAVRI_STORAGE_TEST_OUTPUT_DIR);
+  ASSERT_TRUE(image.save(QDir(TAVRI_STORAGE_TEST_OUTPUT_DIR).filePath("DictionaryEditor.png")));
   EXPECT_EQ(image.size(), QSize(615, 257));
   // Below the last row of each list the frame is plain white.
   for (QListWidget* list : {&tags(), &filters()}) {

@@ -128,5 +128,16 @@ TEST_F(AttributeMigrationSteps, ValuesOfRegionsWithoutOutlinesDoNotMakeTheStepNe
   EXPECT_FALSE(step.isNeeded());
 }
 
+// A member link to a region deleted by other means is no region to look at.
+TEST_F(AttributeMigrationSteps, AValueLinkingToARegionThatIsGoneIsCheckedByItsOtherRegions) {
+  auto opened = open(project()
+                         .attribute("tissue", "Tissue", 2)
+                         .attributeValue("tissue", "kidney", "kidney", {"A", "gone"}));
+  AttributeRegionPolygonMigration step(opened.storage);
+  EXPECT_FALSE(step.isNeeded());
+  opened.storage->setPolygons(*opened.storage->getObject("A"), attributeMigrationSquare(1, 1, 2));
+  EXPECT_TRUE(step.isNeeded());
+}
+
 }  // namespace
 }  // namespace tavri::ms::storage::migration

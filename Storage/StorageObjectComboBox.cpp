@@ -1,0 +1,230 @@
+#include "Storage/StorageObjectComboBox.h"
+
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <utility>
+
+#include "Storage/StorageObjectListWidget.h"
+
+namespace {
+
+/// A press right after the pop-up closed (the press that closed it) does not reopen it.
+const int kComboBoxClosingGuardMs = 60;
+
+}  // namespace
+
+StorageObjectComboBox::StorageObjectComboBox(QWidget* parent) : QWidget(parent), nullptrName_(" < None >") {
+  setObjectName("StorageObjectComboBox");
+  setWindowTitle(tr("Form"));
+  resize(133, 26);
+  setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+  setMinimumSize(0, 0);
+  auto* verticalLayout = new QVBoxLayout(this);
+  verticalLayout->setObjectName("verticalLayout");
+  verticalLayout->setSpacing(0);
+  verticalLayout->setContentsMargins(0, 0, 0, 0);
+  frame_ = new QFrame(this);
+  frame_->setObjectName("frame");
+  frame_->setStyleSheet("background-color: #FFFFFF");
+  frame_->setFrameShape(QFrame::Box);
+  frame_->setFrameShadow(QFrame::Sunken);
+  frame_->setLineWidth(1);
+  frame_->setAutoFillBackground(false);
+  auto* horizontalLayout = new QHBoxLayout(frame_);
+  horizontalLayout->setObjectName("horizontalLayout");
+  horizontalLayout->setSpacing(0);
+  horizontalLayout->setContentsMargins(1, 1, 1, 1);
+  lineEdit_ = new QLineEdit(frame_);
+  lineEdit_->setObjectName("lineEdit");
+  lineEdit_->setFrame(false);
+  lineEdit_->setClearButtonEnabled(false);
+  label_ = new QLabel(frame_);
+  label_->setObjectName("label");
+  label_->setPixmap(QPixmap(":/Menus/DropDown"));
+  horizontalLayout->addWidget(lineEdit_);
+  horizontalLayout->addWidget(label_);
+  verticalLayout->addWidget(frame_);
+
+  popup_ = new StorageObjectListWidget(this);
+  popup_->setWindowFlags(Qt::Popup);
+  popup_->setFocusPolicy(Qt::NoFocus);
+  popup_->setFocusProxyWidget(lineEdit_);
+  connect(popup_, &StorageObjectListWidget::currentObjectChanged, this, &StorageObjectComboBox::onCurrentObjectChanged);
+  connect(popup_, &StorageObjectListWidget::objectClicked, this, &StorageObjectComboBox::onObjectClicked);
+  label_->installEventFilter(this);
+  lineEdit_->installEventFilter(this);
+  popup_->installEventFilter(this);
+  lineEdit_->setText(nullptrName_);
+  lineEdit_->setStyleSheet(styleSheet());
+  connect(lineEdit_, &QLineEdit::textEdited, this, &StorageObjectComboBox::onFilterEdited);
+}
+
+StorageObjectComboBox::~StorageObjectComboBox() = default;
+
+void StorageObjectComboBox::setObjects(tavri::ms::StorageObjectPtrList objects, tavri::ms::StorageObjectPtr current) {
+  currentObject_ = current;
+  popup_->setObjects(std::move(objects));
+  if (!popup_->containsObject(current)) popup_->setCurrentObject(tavri::ms::StorageObjectPtr());
+}
+
+void StorageObjectComboBox::setCurrentObject(tavri::ms::StorageObjectPtr object) {
+  popup_->setCurrentObject(object);
+  currentObject_ = std::move(object);
+}
+
+void StorageObjectComboBox::setCurrentObjectById(const std::string& id) { popup_->setCurrentObject(id); }
+
+void StorageObjectComboBox::setCurrentIndex(size_t row) { popup_->setCurrentObject(row); }
+
+void StorageObjectComboBox::addObject(tavri::ms::StorageObjectPtr object) {
+  popup_->addObject(std::move(object));
+  reselectCurrentObject();
+}
+
+void StorageObjectComboBox::removeObject(const std::string& id) {
+  popup_->removeObject(id);
+  reselectCurrentObject();
+}
+
+void StorageObjectComboBox::reselectCurrentObject() {
+  if (!currentObject_ || !popup_->containsObject(currentObject_)) return;
+  const QSignalBlocker blocker(popup_);
+  popup_->setCurrentObject(currentObject_);
+}
+
+void StorageObjectComboBox::updateObject(const std::string& id) {
+  popup_->updateTagList(id);
+  reselectCurrentObject();
+  if (currentObject_ && currentObject_->getId() == id) {
+    lineEdit_->setText(QString::fromStdString(currentObject_->getName().toString()));
+  }
+}
+
+void StorageObjectComboBox::updateAllObjects() {
+  popup_->updateTagList();
+  reselectCurrentObject();
+  if (currentObject_) lineEdit_->setText(QString::fromStdString(currentObject_->getName().toString()));
+}
+
+void StorageObjectComboBox::setNullptrName(const QString& name) {
+  nullptrName_ = name;
+  popup_->setNullptrName(name);
+  if (!popup_->getCurrentObject()) lineEdit_->setText(name);
+}
+
+void StorageObjectComboBox::setSuffix(const QString& suffix) {
+  suffix_ = suffix.isEmpty() ? QString() : " " + suffix;
+  const auto current = popup_->getCurrentObject();
+  lineEdit_->setText(current ? QString::fromStdString(current->getName().toString()) + suffix_ : nullptrName_);
+}
+
+tavri::ms::StorageObjectPtr StorageObjectComboBox::getCurrentObject() const { return popup_->getCurrentObject(); }
+
+QString StorageObjectComboBox::getText() const { return lineEdit_->text(); }
+
+void StorageObjectComboBox::showPopup() {
+  if (!isEnabled()) return;
+  popup_->setFixedSize(width() >= 300 ? width() : 300, 150);
+  popup_->setFilterString(QString());
+  QRect placed(mapToGlobal(QPoint(0, height())), popup_->size());
+  QScreen* screen = this->screen();
+  if (screen) {
+    const QRect available = screen->availableGeometry();
+    if (placed.right() > available.right()) placed.moveRight(available.right());
+    if (placed.bottom() > available.bottom()) placed.moveBottom(mapToGlobal(QPoint(0, 0)).y() - 1);
+  }
+  popup_->move(placed.topLeft());
+  popup_->show();
+}
+
+void StorageObjectComboBox::onCurrentObjectChanged(tavri::ms::StorageObjectPtr obj) {
+  // Keyboard moves in the open pop-up change only the highlight.
+  if (popup_->isVisible()) return;
+  const QModelIndex source = popup_->getCurrentSourceIndex();
+  const QModelIndex row = source.sibling(source.row(), 0);
+  lineEdit_->setText(obj ? row.data(Qt::DisplayRole).toString() + suffix_ : nullptrName_);
+  lineEdit_->setFont(row.data(Qt::FontRole).value<QFont>());
+  const QColor color = row.data(Qt::ForegroundRole).value<QColor>();
+  QPalette palette = lineEdit_->palette();
+  palette.setColor(QPalette::Text, color.isValid() ? color : QPalette().color(QPalette::Text));
+  lineEdit_->setPalette(palette);
+  setToolTip(popup_->getCurrentToolTip());
+  currentObject_ = obj;
+  Q_EMIT currentObjectChanged(obj);
+}
+
+void StorageObjectComboBox::onObjectClicked(tavri::ms::StorageObjectPtr obj) {
+  if (popup_->isVisible()) popup_->hide();
+  lineEdit_->clearFocus();
+  onCurrentObjectChanged(std::move(obj));
+}
+
+void StorageObjectComboBox::onFilterEdited(QString str) {
+  // Shown first: a search that hides the highlighted row moves only the highlight, not the choice.
+  popup_->show();
+  popup_->setFilterString(str);
+}
+
+void StorageObjectComboBox::onDropDownClosed() { dropDownClosing_ = false; }
+
+bool StorageObjectComboBox::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      if (watched != lineEdit_ && watched != label_) return false;
+      if (!popup_->isVisible() && !dropDownClosing_) {
+        showPopup();
+        lineEdit_->setFocus();
+        lineEdit_->selectAll();
+      }
+      return true;
+    case QEvent::Hide:
+      if (watched == popup_) {
+        dropDownClosing_ = true;
+        QTimer::singleShot(kComboBoxClosingGuardMs, this, &StorageObjectComboBox::onDropDownClosed);
+      }
+      return false;
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+          if (popup_->getCurrentSourceIndex().isValid()) {
+            onObjectClicked(popup_->getCurrentObject());
+            popup_->hide();
+            return true;
+          }
+          [[fallthrough]];
+        case Qt::Key_Escape:
+          popup_->setFilterString(QString());
+          popup_->setCurrentObject(currentObject_);
+          onObjectClicked(currentObject_);
+          return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+          popup_->injectViewEvent(event);
+          return false;
+        default:
+          // Typed characters edit the search text, which opens the pop-up.
+          if (watched == lineEdit_) return false;
+          lineEdit_->setFocus();
+          return QCoreApplication::sendEvent(lineEdit_, event);
+      }
+    }
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,421 @@
+#include "Storage/StorageObjectListWidget.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "Common/EventInjectableTreeView.h"
+#include "Common/RecursiveFilterProxyModel.h"
+#include "Storage/StorageDictionaryAccess.h"
+#include "Storage/StorageObjectItemRole.h"
+#include "Storage/StorageObjectListModel.h"
+#include "Storage/StorageObjectTreeModel.h"
+#include "Tagging/DictionaryEditor.h"
+#include "tavri/utils/tagging/StorageDictionary.h"
+
+namespace {
+
+const int kListWidgetNoFilter = -1;
+const int kListWidgetManageFilters = -2;
+
+std::string listWidgetId(const tavri::ms::StorageObjectPtr& object) { return object ? object->getId() : std::string(); }
+
+}  // namespace
+
+StorageObjectListWidget::StorageObjectListWidget(QWidget* parent) : QWidget(parent) {
+  qRegisterMetaType<tavri::ms::StorageObjectPtr>("tavri::ms::StorageObjectPtr");
+  qRegisterMetaType<tavri::ms::StorageObjectPtrList>("tavri::ms::StorageObjectPtrList");
+  buildForm();
+  listModel_ = new StorageObjectListModel(&shownObjects_, true, this);
+  treeModel_ = new StorageObjectTreeModel(&shownObjects_, this);
+  proxy_ = new RecursiveFilterProxyModel(this);
+  proxy_->setSourceModel(listModel_);
+  proxy_->setFilterRole(SortKeyRole);
+  proxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
+  proxy_->setSortCaseSensitivity(Qt::CaseInsensitive);
+  objectListView_->setModel(proxy_);
+  objectListView_->setSortingEnabled(true);
+  objectListView_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  objectListView_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+  objectListView_->header()->setMinimumSectionSize(180);
+  objectListView_->sortByColumn(0, Qt::AscendingOrder);
+
+  connect(objectListView_, &QAbstractItemView::clicked, this, &StorageObjectListWidget::on_objectListView_clicked);
+  connect(objectListView_, &QAbstractItemView::doubleClicked, this,
+          &StorageObjectListWidget::on_objectListView_doubleClicked);
+  connect(objectListView_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { onObjectListViewCurrentChanged(current); });
+  connect(tagListWidget_, &QListWidget::currentItemChanged, this,
+          &StorageObjectListWidget::on_tagListWidget_currentItemChanged);
+  connect(tagComboBox_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+          &StorageObjectListWidget::on_tagComboBox_currentIndexChanged);
+  connect(proxy_, &QAbstractItemModel::dataChanged, this, &StorageObjectListWidget::onDataChanged);
+}
+
+StorageObjectListWidget::~StorageObjectListWidget() = default;
+
+void StorageObjectListWidget::buildForm() {
+  setObjectName("StorageObjectListWidget");
+  setWindowTitle(tr("Form"));
+  resize(735, 101);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  auto* verticalLayout = new QVBoxLayout(this);
+  verticalLayout->setObjectName("verticalLayout");
+  verticalLayout->setSpacing(0);
+  verticalLayout->setContentsMargins(0, 0, 0, 0);
+
+  comboBoxWidget_ = new QWidget(this);
+  comboBoxWidget_->setObjectName("comboBoxWidget");
+  auto* horizontalLayout3 = new QHBoxLayout(comboBoxWidget_);
+  horizontalLayout3->setObjectName("horizontalLayout_3");
+  horizontalLayout3->setSpacing(0);
+  horizontalLayout3->setContentsMargins(0, 0, 0, 0);
+  frame_ = new QFrame(comboBoxWidget_);
+  frame_->setObjectName("frame");
+  frame_->setFrameShape(QFrame::StyledPanel);
+  frame_->setStyleSheet(
+      "QFrame{\nborder-width: 1px;\nborder-color: gray;\nborder-top-style: solid;\nborder-bottom-style: none;\n"
+      "border-left-style: solid;\nborder-right-style: solid;\n}");
+  auto* horizontalLayout2 = new QHBoxLayout(frame_);
+  horizontalLayout2->setObjectName("horizontalLayout_2");
+  horizontalLayout2->setSpacing(0);
+  horizontalLayout2->setContentsMargins(0, 0, 0, 0);
+  const QString whiteStyle = "background-color: rgb(255, 255, 255);\nborder: 0;";
+  label_ = new QLabel(frame_);
+  label_->setObjectName("label");
+  label_->setPixmap(QPixmap(":/Toolbars/Filter"));
+  label_->setAlignment(Qt::AlignCenter);
+  label_->setMargin(2);
+  label_->setStyleSheet(whiteStyle);
+  tagComboBox_ = new QComboBox(frame_);
+  tagComboBox_->setObjectName("tagComboBox");
+  tagComboBox_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  tagComboBox_->setStyleSheet(whiteStyle);
+  tagComboBox_->setFrame(false);
+  horizontalLayout2->addWidget(label_);
+  horizontalLayout2->addWidget(tagComboBox_);
+  horizontalLayout3->addWidget(frame_);
+  verticalLayout->addWidget(comboBoxWidget_);
+  comboBoxWidget_->hide();
+
+  auto* horizontalLayout = new QHBoxLayout();
+  horizontalLayout->setObjectName("horizontalLayout");
+  horizontalLayout->setSpacing(0);
+  tagListWidget_ = new QListWidget(this);
+  tagListWidget_->setObjectName("tagListWidget");
+  tagListWidget_->setSizePolicy(QSizePolicy::Expanding, tagListWidget_->sizePolicy().verticalPolicy());
+  tagListWidget_->setSelectionMode(QAbstractItemView::SingleSelection);
+  tagListWidget_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  objectListView_ = new EventInjectableTreeView(this);
+  objectListView_->setObjectName("objectListView");
+  objectListView_->setSizePolicy(QSizePolicy::Expanding, objectListView_->sizePolicy().verticalPolicy());
+  objectListView_->setIndentation(0);
+  objectListView_->setHeaderHidden(true);
+  objectListView_->setProperty("showSortIndicator", true);
+  objectListView_->header()->setStretchLastSection(false);
+  horizontalLayout->addWidget(tagListWidget_, 1);
+  horizontalLayout->addWidget(objectListView_, 2);
+  verticalLayout->addLayout(horizontalLayout, 1);
+  // Empty until a dictionary brings tags.
+  tagListWidget_->hide();
+}
+
+void StorageObjectListWidget::setObjects(tavri::ms::StorageObjectPtrList objects) {
+  allObjects_ = std::move(objects);
+  shownObjects_.clear();
+  updateTagList();
+}
+
+void StorageObjectListWidget::updateTagList() { updateTagList(std::string()); }
+
+void StorageObjectListWidget::updateTagList(std::string id) {
+  listModel_->update(id);
+  treeModel_->update(id);
+  {
+    // The boxes are filled quietly: the refresh ends with no filter applied, once, below.
+    const QSignalBlocker comboBlocker(tagComboBox_);
+    const QSignalBlocker listBlocker(tagListWidget_);
+    tagComboBox_->clear();
+    tagListWidget_->clear();
+
+    dictionary_.reset();
+    const auto first = std::find_if(allObjects_.begin(), allObjects_.end(),
+                                    [](const tavri::ms::StorageObjectPtr& object) { return object != nullptr; });
+    if (first != allObjects_.end()) dictionary_ = loadStorageDictionary((*first)->getStorage(), this);
+    if (dictionary_) {
+      std::set<std::int32_t> tags;
+      for (const auto& object : allObjects_) {
+        if (!object) continue;
+        const auto objectTags = getTagsOrNone(*dictionary_, *object);
+        tags.insert(objectTags.begin(), objectTags.end());
+      }
+      const auto addEntry = [this](const std::string& name, int entryId) {
+        auto* item = new QListWidgetItem(QString::fromStdString(name), tagListWidget_);
+        item->setData(Qt::UserRole, entryId);
+        tagComboBox_->addItem(QString::fromStdString(name), entryId);
+      };
+      for (const auto tag : tags) {
+        const auto& filter = dictionary_->getFilter(tag);
+        if (filter.getId() != -1) addEntry(filter.getName(), filter.getId());
+      }
+      for (const auto& rule : dictionary_->getRuleFilters()) addEntry(rule.getName(), rule.getId());
+    }
+    currentFilter_ = -2;
+    if (tagListWidget_->count() > 0) {
+      auto* noFilter = new QListWidgetItem(tr("  < No Filter >"));
+      noFilter->setData(Qt::UserRole, kListWidgetNoFilter);
+      tagListWidget_->insertItem(0, noFilter);
+      tagListWidget_->setCurrentItem(noFilter);
+    }
+    tagListWidget_->setVisible(tagListWidget_->count() > 0 && showTagList_);
+    tagComboBox_->insertItem(0, tr("  < No Filter >"), kListWidgetNoFilter);
+    // Without a dictionary there is nothing to manage.
+    if (dictionary_) tagComboBox_->insertItem(1, tr(" < Manage Filters... > "), kListWidgetManageFilters);
+    tagComboBox_->setCurrentIndex(0);
+  }
+  setFilter(kListWidgetNoFilter);
+  objectListView_->expandAll();
+}
+
+void StorageObjectListWidget::setFilter(int id) {
+  if (id == currentFilter_) return;
+  currentFilter_ = id;
+  if (!dictionary_) {
+    // No stored object to ask for a dictionary: everything listed shows, null entries too.
+    shownObjects_ = allObjects_;
+    listModel_->setDictionary(nullptr);
+    treeModel_->setDictionary(nullptr);
+    if (useTreeModel_) {
+      treeModel_->update(std::string());
+    } else {
+      listModel_->update(std::string());
+    }
+    return;
+  }
+  {
+    const QSignalBlocker comboBlocker(tagComboBox_);
+    const QSignalBlocker listBlocker(tagListWidget_);
+    tagComboBox_->setCurrentIndex(tagComboBox_->findData(id));
+    for (int row = 0; row < tagListWidget_->count(); ++row) {
+      if (tagListWidget_->item(row)->data(Qt::UserRole).toInt() == id) tagListWidget_->setCurrentRow(row);
+    }
+  }
+  shownObjects_.clear();
+  const auto& filter = dictionary_->getFilter(id);
+  for (const auto& object : allObjects_) {
+    if (id == kListWidgetNoFilter || !object || filter.matches(getTagsOrNone(*dictionary_, *object))) {
+      shownObjects_.push_back(object);
+    }
+  }
+  listModel_->setDictionary(dictionary_);
+  treeModel_->setDictionary(dictionary_);
+  if (useTreeModel_) {
+    treeModel_->update(std::string());
+  } else {
+    listModel_->update(std::string());
+  }
+  proxy_->sort(0, Qt::AscendingOrder);
+  objectListView_->expandAll();
+  Q_EMIT currentFilterChanged(id);
+}
+
+void StorageObjectListWidget::on_tagComboBox_currentIndexChanged(int index) {
+  if (index == -1) return;
+  const int id = tagComboBox_->itemData(index).toInt();
+  if (id != kListWidgetManageFilters) {
+    setFilter(id);
+    return;
+  }
+  {
+    DictionaryEditor editor(this);
+    editor.setDictionary(dictionary_);
+    editor.exec();
+  }
+  dictionary_->save();
+  updateTagList();
+}
+
+void StorageObjectListWidget::on_tagListWidget_currentItemChanged(QListWidgetItem* current, QListWidgetItem*) {
+  if (current) setFilter(current->data(Qt::UserRole).toInt());
+}
+
+void StorageObjectListWidget::setNullptrName(QString name) { listModel_->setNullptrName(name); }
+
+void StorageObjectListWidget::setUseTreeModel(bool useTreeModel) {
+  useTreeModel_ = useTreeModel;
+  if (useTreeModel) {
+    proxy_->setSourceModel(treeModel_);
+    objectListView_->setIndentation(20);
+  } else {
+    proxy_->setSourceModel(listModel_);
+    objectListView_->setIndentation(0);
+  }
+}
+
+void StorageObjectListWidget::setFilterString(QString filter) {
+  proxy_->setFilterFixedString(filter);
+  objectListView_->expandAll();
+}
+
+void StorageObjectListWidget::setAlternatingRowColors(bool b) { objectListView_->setAlternatingRowColors(b); }
+
+void StorageObjectListWidget::setSortOrder(int column, Qt::SortOrder order) {
+  proxy_->sort(column, order);
+  Q_EMIT sortOrderChanged(column, order);
+}
+
+QModelIndex StorageObjectListWidget::findShownObject(const std::string& id) const {
+  if (!useTreeModel_) {
+    for (std::size_t row = 0; row < shownObjects_.size(); ++row) {
+      if (listWidgetId(shownObjects_[row]) == id) {
+        return proxy_->mapFromSource(listModel_->index(static_cast<int>(row), 0));
+      }
+    }
+    return QModelIndex();
+  }
+  // The tree shows objects only below their groups.
+  for (int group = 0; group < treeModel_->rowCount(); ++group) {
+    const QModelIndex groupIndex = treeModel_->index(group, 0);
+    for (int row = 0; row < treeModel_->rowCount(groupIndex); ++row) {
+      const QModelIndex index = treeModel_->index(row, 0, groupIndex);
+      if (listWidgetId(treeModel_->getObject(index)) == id && treeModel_->getObject(index)) {
+        return proxy_->mapFromSource(index);
+      }
+    }
+  }
+  return QModelIndex();
+}
+
+void StorageObjectListWidget::setCurrentObject(tavri::ms::StorageObjectPtr obj) { setCurrentObject(listWidgetId(obj)); }
+
+void StorageObjectListWidget::setCurrentObject(std::string id) {
+  const bool shown = std::any_of(shownObjects_.begin(), shownObjects_.end(),
+                                 [&id](const tavri::ms::StorageObjectPtr& object) { return listWidgetId(object) == id; });
+  if (!shown) {
+    setCurrentObject(size_t{0});
+    return;
+  }
+  setCurrentObject(findShownObject(id));
+}
+
+void StorageObjectListWidget::setCurrentObject(size_t idx) {
+  const int row = idx < shownObjects_.size() ? static_cast<int>(idx) : 0;
+  setCurrentObject(proxy_->index(row, 0));
+}
+
+void StorageObjectListWidget::setCurrentObject(QModelIndex index) {
+  if (index != objectListView_->currentIndex()) objectListView_->setCurrentIndex(index);
+}
+
+void StorageObjectListWidget::onObjectListViewCurrentChanged(QModelIndex) {
+  Q_EMIT currentObjectChanged(getCurrentObject());
+}
+
+void StorageObjectListWidget::on_objectListView_clicked(QModelIndex) { Q_EMIT objectClicked(getCurrentObject()); }
+
+void StorageObjectListWidget::on_objectListView_doubleClicked(QModelIndex) {
+  const auto object = getCurrentObject();
+  if (object) Q_EMIT objectDoubleClicked(object);
+}
+
+void StorageObjectListWidget::onDataChanged(QModelIndex a, QModelIndex, QVector<int> v) {
+  if (!v.isEmpty() && !v.contains(Qt::CheckStateRole)) return;
+  Q_EMIT checkStateChanged(getObject(a), a.data(Qt::CheckStateRole).toInt() == Qt::Checked);
+}
+
+void StorageObjectListWidget::addObject(tavri::ms::StorageObjectPtr object) {
+  if (!containsObject(object)) allObjects_.push_back(std::move(object));
+  setObjects(allObjects_);
+}
+
+void StorageObjectListWidget::removeObject(const std::string& id) {
+  allObjects_.erase(std::remove_if(allObjects_.begin(), allObjects_.end(),
+                                   [&id](const tavri::ms::StorageObjectPtr& object) { return listWidgetId(object) == id; }),
+                    allObjects_.end());
+  setObjects(allObjects_);
+}
+
+bool StorageObjectListWidget::containsObject(const tavri::ms::StorageObjectPtr& object) const {
+  return std::find(allObjects_.begin(), allObjects_.end(), object) != allObjects_.end();
+}
+
+void StorageObjectListWidget::removeMissingObjects() {
+  allObjects_.erase(std::remove_if(allObjects_.begin(), allObjects_.end(),
+                                   [](const tavri::ms::StorageObjectPtr& object) { return object && !object->exists(); }),
+                    allObjects_.end());
+  setObjects(allObjects_);
+}
+
+tavri::ms::StorageObjectPtr StorageObjectListWidget::getObject(const QModelIndex& index) const {
+  if (!index.isValid()) return nullptr;
+  const QModelIndex source = proxy_->mapToSource(index);
+  if (useTreeModel_) return treeModel_->getObject(source);
+  return listModel_->getObject(source);
+}
+
+tavri::ms::StorageObjectPtr StorageObjectListWidget::getCurrentObject() const {
+  return getObject(objectListView_->currentIndex());
+}
+
+QModelIndex StorageObjectListWidget::getCurrentSourceIndex() const {
+  return proxy_->mapToSource(objectListView_->currentIndex());
+}
+
+QAbstractItemModel* StorageObjectListWidget::getActiveModel() const {
+  if (useTreeModel_) return treeModel_;
+  return listModel_;
+}
+
+QString StorageObjectListWidget::getCurrentToolTip() const {
+  const QModelIndex source = getCurrentSourceIndex();
+  if (!source.isValid() || source.row() >= static_cast<int>(shownObjects_.size())) return QString();
+  return listModel_->index(source.row(), 0).data(Qt::ToolTipRole).toString();
+}
+
+tavri::ms::StorageObjectPtrList StorageObjectListWidget::getCheckedObjects() const {
+  return useTreeModel_ ? treeModel_->getCheckedObjects() : listModel_->getCheckedObjects();
+}
+
+void StorageObjectListWidget::setCheckable(bool checkable) {
+  listModel_->setCheckable(checkable);
+  treeModel_->setCheckable(checkable);
+}
+
+void StorageObjectListWidget::showTagComboBox() {
+  comboBoxWidget_->show();
+  tagListWidget_->hide();
+  showTagList_ = false;
+}
+
+void StorageObjectListWidget::hideTagFilters() {
+  comboBoxWidget_->hide();
+  tagListWidget_->hide();
+  showTagList_ = false;
+}
+
+void StorageObjectListWidget::setHeaderVisible(bool visible) { objectListView_->setHeaderHidden(!visible); }
+
+void StorageObjectListWidget::setItemDelegate(QAbstractItemDelegate* delegate) {
+  objectListView_->setItemDelegate(delegate);
+}
+
+void StorageObjectListWidget::setMaximumListHeight(int height) { objectListView_->setMaximumHeight(height); }
+
+void StorageObjectListWidget::setFocusProxyWidget(QWidget* widget) {
+  for (QWidget* target : {static_cast<QWidget*>(this), static_cast<QWidget*>(objectListView_),
+                          static_cast<QWidget*>(tagListWidget_), static_cast<QWidget*>(tagComboBox_), comboBoxWidget_}) {
+    target->setFocusProxy(widget);
+  }
+}
+
+void StorageObjectListWidget::injectViewEvent(QEvent* event) { QCoreApplication::sendEvent(objectListView_, event); }

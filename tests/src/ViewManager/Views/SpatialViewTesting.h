@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class vtkRenderWindowInteractor;
+class vtkRenderer;
+
+namespace tavri::test {
+
+/// An event as the window system hands it to VTK: the display position and the key symbol.
+void sendVtkEvent(vtkRenderWindowInteractor* interactor, unsigned long event, int x, int y,
+                  const char* keySym = nullptr);
+
+/// Ctrl held as the keyboard holds it while the object exists: the application's modifiers come
+/// from Qt's key events.
+class HeldCtrl {
+public:
+  explicit HeldCtrl(bool held = true);
+  ~HeldCtrl();
+  HeldCtrl(const HeldCtrl&) = delete;
+  HeldCtrl& operator=(const HeldCtrl&) = delete;
+
+private:
+  bool held_;
+  QWidget widget_;
+};
+
+/// A parallel camera looking down at z = 0, centred on world (0, 0), in which one display pixel
+/// is one world unit.
+void placePixelCamera(vtkRenderer* renderer);
+/// World (x, y, z) of a display point.
+std::array<double, 3> worldAtDisplay(vtkRenderer* renderer, int x, int y);
+/// The display pixel (x, y) of the renderer's centre.
+std::array<int, 2> displayCentre(vtkRenderer* renderer);
+
+/// Answers the next modal dialog of the given kind from inside its own event loop.
+template <typename Dialog>
+void answerNextModal(std::function<void(Dialog*)> answer) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    answer(dialog);
+  });
+  timer->start(0);
+}
+
+}  // namespace tavri::test

@@ -1,0 +1,485 @@
+#include "src/ViewManager/Views/StackView.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+#include <QVTKInteractor.h>
+#include <QVTKOpenGLNativeWidget.h>
+
+#include <gmock/gmock.h>
+
+#include <vtkActor.h>
+#include <vtkCamera.h>
+#include <vtkCommand.h>
+#include <vtkCoordinate.h>
+#include <vtkImageData.h>
+#include <vtkMath.h>
+#include <vtkNew.h>
+#include <vtkPNGWriter.h>
+#include <vtkPlaneSource.h>
+#include <vtkPolyDataMapper.h>
+#include <vtkProperty.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <vtkWindowToImageFilter.h>
+
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/Model/SpectraGroupModel.h"
+#include "src/Model/TavriLabModel.h"
+#include "src/Model/TemporaryRegionModel.h"
+#include "src/ViewManager/ViewItems/DenoiseableViewItem.h"
+#include "src/ViewManager/ViewItems/MzViewItem.h"
+#include "src/ViewManager/ViewItems/RegionViewItem.h"
+#include "src/ViewManager/ViewItems/ViewDataCache.h"
+#include "src/ViewManager/Views/OverviewWidget.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/MetaInformation.h"
+#include "tavri/ms/ObjectName.h"
+#include "tavri/ms/PolygonSet.h"
+#include "tavri/ms/Region.h"
+#include "tavri/ms/SpectraGroup.h"
+#include "tests/src/ViewManager/Views/SpatialViewTesting.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+// One flat square layer of the given size at the origin.
+class StackTestItem : public AbstractViewItem {
+public:
+  explicit StackTestItem(double width, double height, bool visible = true) : AbstractViewItem(nullptr, false) {
+    vtkNew<vtkPlaneSource> plane;
+    plane->SetOrigin(0, 0, 0);
+    plane->SetPoint1(width, 0, 0);
+    plane->SetPoint2(0, height, 0);
+    vtkNew<vtkPolyDataMapper> mapper;
+    mapper->SetInputConnection(plane->GetOutputPort());
+    auto actor = vtkSmartPointer<vtkActor>::New();
+    actor->SetMapper(mapper);
+    stackProps_.add(actor);
+    setVisible(visible);
+  }
+  int itemType() const override { return MZ_IMAGE; }
+  void rebuild3D() override {}
+  void update() override {}
+  double z() { return vtkActor::SafeDownCast(stackProps_.props.at(0))->GetPosition()[2]; }
+  void changeVisibility(bool visible) {
+    setVisible(visible);
+    Q_EMIT imageChanged();
+  }
+};
+
+class ProbeStackView : public StackView {
+public:
+  vtkRenderer* renderer() const { return renderer_; }
+  vtkCamera* camera() const { return renderer_->GetActiveCamera(); }
+  vtkRenderWindow* screenWindow() const { return renderWidget_->renderWindow(); }
+  vtkRenderWindowInteractor* interactor() const { return interactor_; }
+  QToolBar* toolbar() const { return toolbar_; }
+  QComboBox* denoisingBox() const { return denoisingComboBox_; }
+  QAction* polygonAction() const { return polygonAction_; }
+  QAction* explodeAction() const { return explodeAction_; }
+  QAction* scaleAction() const { return scaleAction_; }
+  QAction* borderAction() const { return regionBorderAction_; }
+  QAction* fillingAction() const { return regionFillingAction_; }
+  QTimer* explodeTimer() const { return explodeTimer_; }
+  OverviewWidget* overview() const { return overview_; }
+  QAction* overviewAction() const { return overviewAction_; }
+  bool drawing() const { return drawer_ != nullptr; }
+  bool rectangleShown() const { return selectionRectangle_.getActor()->GetVisibility() != 0; }
+
+  void openGameView(bool breakout) override { games.push_back(breakout); }
+  std::vector<bool> games;
+};
+
+class StackViewTest : public testing::Test {
+protected:
+  void SetUp() override {
+    ViewDataCache::instance().clear();
+    view_.resize(400, 300);
+    view_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
+    view_.screenWindow()->Render();
+    QObject::connect(&view_, &StackView::clicked, [this](const StackView::Point& p) {
+      clicks_.push_back({p(0), p(1), p(2)});
+    });
+    QObject::connect(&view_, &StackView::selectedRegionModel,
+                     [this](const TemporaryRegionModel* model) { selected_.push_back(model); });
+    QObject::connect(&view_, &StackView::selectionRectSubmitted,
+                     [this](double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) {
+                       rectangles_.push_back({x1, y1, x2, y2, x3, y3, x4, y4});
+                     });
+  }
+
+  StackTestItem& addTestItem(double width, double height, bool visible = true) {
+    items_.push_back(std::make_unique<StackTestItem>(width, height, visible));
+    return static_cast<StackTestItem&>(*items_.back());
+  }
+
+  void send(unsigned long event, int x, int y, const char* keySym = nullptr) {
+    tavri::test::sendVtkEvent(view_.interactor(), event, x, y, keySym);
+  }
+  std::array<double, 3> worldAt(int x, int y) { return tavri::test::worldAtDisplay(view_.renderer(), x, y); }
+
+  // A project of 3 x 3 spots of 10 µm; spectrum k holds the intensity k + 1 at m/z 100.
+  void openProject() {
+    std::vector<tavri::test::SpotPlace> places;
+    std::vector<std::vector<float>> spectra;
+    for (std::uint64_t k = 0; k < 9; ++k) {
+      places.push_back({0, k % 3, k / 3});
+      spectra.push_back({float(k + 1)});
+    }
+    tavri::ms::TransformMatrix raster;
+    raster(0, 0) = 10;
+    raster(1, 1) = 10;
+    model_.setStorage(tavri::test::buildProjectAt(folder_.file("p.tvl"), {100}, spectra, places, {raster}));
+  }
+
+  // A region item whose outline is the rectangle given, as the item manager makes it.
+  RegionViewItem& addRegionItem(double x0, double y0, double x1, double y1, const char* colour) {
+    auto storage = model_.getStorage();
+    tavri::ms::PolygonSet outline;
+    outline.addPolygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+    auto region = storage->addRegion(*storage->getRootRegion(), tavri::ms::ObjectName("R"), {0, 1, 3, 4}, outline);
+    region->setColor(colour);
+    regionModels_.push_back(std::make_unique<TemporaryRegionModel>("Region", &model_));
+    auto item = std::make_unique<RegionViewItem>(regionModels_.back().get(), false, false, &model_);
+    regionModels_.back()->setRegion(region);
+    item->setVisible(true);
+    auto& shown = *item;
+    items_.push_back(std::move(item));
+    return shown;
+  }
+
+  tavri::test::TempDir folder_;
+  TavriLabModel model_{"Model", nullptr};
+  std::deque<std::unique_ptr<TemporaryRegionModel>> regionModels_;
+  StackView::Items items_;
+  ProbeStackView view_;
+  std::vector<std::array<double, 3>> clicks_;
+  std::vector<const TemporaryRegionModel*> selected_;
+  std::vector<std::array<double, 8>> rectangles_;
+};
+
+TEST_F(StackViewTest, ToolbarGroupsTheActionsAndEndsWithTheDenoisingBox) {
+  QStringList shown;
+  for (QAction* action : view_.toolbar()->actions()) {
+    if (action->isSeparator())
+      shown << "|";
+    else if (view_.toolbar()->widgetForAction(action) == view_.denoisingBox())
+      shown << "denoising";
+    else
+      shown << action->text();
+  }
+  EXPECT_EQ(shown, QStringList({"Reset zoom", "Reset rotation", "Save screenshot", "Save overlay image",
+                                "Copy to clipboard", "|", "Perform hotspot removal for all m/z images",
+                                "Reset all m/z image intervals (reset hotspot removal)", "Toggle colorbar",
+                                "Toggle Scale", "|", "Create new polygonal region", "Toggle region border",
+                                "Toggle region filling", "|", "Toggle overview map", "Explode Stack", "|",
+                                "denoising"}));
+  EXPECT_FALSE(view_.polygonAction()->isEnabled());
+  EXPECT_TRUE(view_.scaleAction()->isChecked());
+  EXPECT_TRUE(view_.borderAction()->isChecked());
+  EXPECT_FALSE(view_.fillingAction()->isChecked());
+  EXPECT_TRUE(view_.camera()->GetParallelProjection());
+}
+
+struct StackDragCase {
+  const char* name;
+  int dx, dy;  // display pixels from press to release
+  bool rectangle;
+};
+
+class StackViewDrag : public StackViewTest, public testing::WithParamInterface<StackDragCase> {};
+
+TEST_P(StackViewDrag, UpToTenPixelsIsAClickBeyondARectangle) {
+  const auto& c = GetParam();
+  tavri::test::placePixelCamera(view_.renderer());
+  const auto [px, py] = tavri::test::displayCentre(view_.renderer());
+  const int rx = px + c.dx, ry = py + c.dy;
+  send(vtkCommand::LeftButtonPressEvent, px, py);
+  send(vtkCommand::MouseMoveEvent, rx, ry);
+  EXPECT_EQ(view_.rectangleShown(), c.rectangle);
+  send(vtkCommand::LeftButtonReleaseEvent, rx, ry);
+  EXPECT_FALSE(view_.rectangleShown());
+  const auto p = worldAt(px, py);
+  const auto r = worldAt(rx, ry);
+  if (c.rectangle) {
+    EXPECT_THAT(clicks_, IsEmpty());
+    ASSERT_EQ(rectangles_.size(), 1u);
+    const auto& q = rectangles_[0];
+    // Corners: press, press x with release y, release, release x with press y.
+    const double expected[8] = {p[0], p[1], p[0], r[1], r[0], r[1], r[0], p[1]};
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(q[i], expected[i], 1e-6) << i;
+  } else {
+    EXPECT_THAT(rectangles_, IsEmpty());
+    EXPECT_THAT(selected_, ElementsAre(nullptr));
+    ASSERT_EQ(clicks_.size(), 1u);
+    EXPECT_NEAR(clicks_[0][0], r[0], 1e-6);
+    EXPECT_NEAR(clicks_[0][1], r[1], 1e-6);
+    EXPECT_EQ(clicks_[0][2], 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, StackViewDrag,
+                         testing::Values(StackDragCase{"tenStraightIsAClick", 10, 0, false},
+                                         StackDragCase{"tenDiagonalIsAClick", 6, -8, false},
+                                         StackDragCase{"elevenIsARectangle", 11, 0, true},
+                                         StackDragCase{"elevenDownIsARectangle", 0, -11, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct StackPickCase {
+  const char* name;
+  std::vector<double> edges;  // x of each region's edge nearest the click, in list order
+  int picked;                 // index in the list, -1 for none
+};
+
+class StackViewPick : public StackViewTest, public testing::WithParamInterface<StackPickCase> {};
+
+TEST_P(StackViewPick, AClickPicksTheRegionOutlineNearestInSpiralOrderWithinFivePixels) {
+  const auto& c = GetParam();
+  openProject();
+  std::vector<RegionViewItem*> regions;
+  // Tall rectangles reaching away from the click: only the one edge is near it.
+  for (double edge : c.edges)
+    regions.push_back(edge > 0 ? &addRegionItem(edge, -60, edge + 50, 60, "#ff0000")
+                               : &addRegionItem(edge - 50, -60, edge, 60, "#00ff00"));
+  view_.setItems(items_);
+  tavri::test::placePixelCamera(view_.renderer());
+  const auto [x, y] = tavri::test::displayCentre(view_.renderer());
+  send(vtkCommand::LeftButtonPressEvent, x, y);
+  send(vtkCommand::LeftButtonReleaseEvent, x, y);
+  const TemporaryRegionModel* expected = c.picked < 0 ? nullptr : regions[c.picked]->getRegionModel();
+  EXPECT_THAT(selected_, ElementsAre(expected));
+  EXPECT_EQ(clicks_.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outlines, StackViewPick,
+    testing::Values(StackPickCase{"threePixelsRight", {3}, 0}, StackPickCase{"fivePixelsLeft", {-5}, 0},
+                    StackPickCase{"eightPixelsIsTooFar", {8}, -1},
+                    StackPickCase{"theNearerWinsWhateverTheListOrder", {-5, 2}, 1},
+                    StackPickCase{"theNearerWinsListedFirst", {2, -5}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StackViewTest, LosingTheLastImageEndsDrawingAndResetsTheView) {
+  tavri::test::LogCapture log;
+  auto& item = addTestItem(100, 50);
+  view_.setItems(items_);
+  EXPECT_THAT(log.messages("StackView"), ElementsAre("reset view"));
+  ASSERT_TRUE(view_.polygonAction()->isEnabled());
+  view_.polygonAction()->setChecked(true);
+  EXPECT_TRUE(view_.drawing());
+
+  item.changeVisibility(false);
+  EXPECT_FALSE(view_.polygonAction()->isChecked());
+  EXPECT_FALSE(view_.polygonAction()->isEnabled());
+  EXPECT_FALSE(view_.drawing());
+  EXPECT_THAT(log.messages("StackView"), ElementsAre("reset view", "reset view"));
+
+  view_.camera()->SetParallelScale(1);
+  item.changeVisibility(true);  // the first image again: the camera fits it
+  EXPECT_EQ(log.messages("StackView").size(), 3u);
+  EXPECT_GT(view_.camera()->GetParallelScale(), 25);
+  item.changeVisibility(true);  // nothing new
+  EXPECT_EQ(log.messages("StackView").size(), 3u);
+}
+
+struct StackKeysCase {
+  const char* name;
+  std::vector<std::pair<const char*, bool>> keys;  // key symbol, Ctrl held
+  std::vector<bool> games;                         // true Breakout, false Snake
+};
+
+class StackViewKeys : public StackViewTest, public testing::WithParamInterface<StackKeysCase> {};
+
+TEST_P(StackViewKeys, HiddenSequencesOpenTheGameView) {
+  for (const auto& [key, ctrl] : GetParam().keys) {
+    tavri::test::HeldCtrl held(ctrl);
+    send(vtkCommand::KeyPressEvent, 5, 5, key);
+  }
+  EXPECT_EQ(view_.games, GetParam().games);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, StackViewKeys,
+    testing::Values(
+        StackKeysCase{"ctrlBThriceWithOtherKeysBetween", {{"b", true}, {"x", true}, {"a", false}, {"b", true}, {"b", true}}, {true}},
+        StackKeysCase{"ctrlBTwiceAndAPlainB", {{"b", true}, {"b", true}, {"b", false}}, {}},
+        StackKeysCase{"sixCtrlBOpenTwice", {{"b", true}, {"b", true}, {"b", true}, {"b", true}, {"b", true}, {"b", true}}, {true, true}},
+        StackKeysCase{"ctrlWXURMOpensSnake", {{"w", true}, {"x", true}, {"u", true}, {"r", true}, {"m", true}}, {false}},
+        StackKeysCase{"outOfOrderOpensNothing", {{"w", true}, {"r", true}, {"u", true}, {"m", true}}, {}},
+        StackKeysCase{"withoutCtrlNothing", {{"w", false}, {"u", false}, {"r", false}, {"m", false}}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StackViewTest, TheExplosionRuns62TicksAndSpreadsTheVisibleLayers) {
+  auto& first = addTestItem(500, 100);  // the step: the smaller extent / 50 = 2
+  auto& hidden = addTestItem(300, 300, false);
+  auto& third = addTestItem(300, 300);
+  view_.setItems(items_);
+  double position[3], focal[3];
+  view_.camera()->GetPosition(position);
+  view_.camera()->GetFocalPoint(focal);
+
+  view_.explodeAction()->setChecked(true);
+  ASSERT_TRUE(view_.explodeTimer()->isActive());
+  // The ticks come from the test alone.
+  view_.explodeTimer()->setInterval(std::numeric_limits<int>::max());
+  int ticks = 0;
+  while (view_.explodeTimer()->isActive() && ticks < 100) {
+    view_.onAnimationTimerDoExplode();
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 62);
+  double turned[3];
+  view_.camera()->GetPosition(turned);
+  const double azimuth = vtkMath::DegreesFromRadians(std::atan2(turned[0] - focal[0], turned[2] - focal[2]) -
+                                                     std::atan2(position[0] - focal[0], position[2] - focal[2]));
+  EXPECT_NEAR(azimuth, 46.5, 1e-6);
+  EXPECT_EQ(first.z(), 0);
+  EXPECT_EQ(hidden.z(), 0);  // invisible layers take no number
+  EXPECT_NEAR(third.z(), 2 * 45.75, 1e-9);
+
+  view_.explodeAction()->setChecked(false);
+  double restored[3];
+  view_.camera()->GetPosition(restored);
+  EXPECT_THAT(restored, ElementsAre(position[0], position[1], position[2]));
+  EXPECT_EQ(third.z(), 0);
+  EXPECT_FALSE(view_.explodeTimer()->isActive());
+}
+
+TEST_F(StackViewTest, ARightDragSpinsTheCameraByThePointersTurnOnce) {
+  addTestItem(100, 100);
+  view_.setItems(items_);
+  const auto [cx, cy] = tavri::test::displayCentre(view_.renderer());
+  const double rollBefore = view_.camera()->GetRoll();
+  // A quarter turn about the view's centre, counter-clockwise.
+  send(vtkCommand::RightButtonPressEvent, cx + 60, cy);
+  send(vtkCommand::MouseMoveEvent, cx, cy + 60);
+  send(vtkCommand::RightButtonReleaseEvent, cx, cy + 60);
+  double roll = view_.camera()->GetRoll() - rollBefore;
+  if (roll < -180) roll += 360;
+  if (roll > 180) roll -= 360;
+  EXPECT_NEAR(std::abs(roll), 90, 1);  // twice the handling would turn 180 degrees
+  EXPECT_EQ(view_.interactor()->GetControlKey(), 0);
+}
+
+TEST_F(StackViewTest, RegionSwitchesFromOtherViewsAreNotSentBack) {
+  QSignalSpy border(&view_, &StackView::showRegionBorderChanged);
+  QSignalSpy inner(&view_, &StackView::showRegionInnerChanged);
+  view_.onRegionBorderChanged(false);
+  view_.onRegionInnerChanged(true);
+  EXPECT_FALSE(view_.borderAction()->isChecked());
+  EXPECT_TRUE(view_.fillingAction()->isChecked());
+  EXPECT_EQ(border.count(), 0);
+  EXPECT_EQ(inner.count(), 0);
+  view_.borderAction()->trigger();  // the user's own click is sent
+  ASSERT_EQ(border.count(), 1);
+  EXPECT_TRUE(border.at(0).at(0).toBool());
+}
+
+TEST_F(StackViewTest, RestoringABookmarkSetsTheSwitchesAndKeepsRegionsWithoutTheirGroup) {
+  QSignalSpy denoising(&view_, &AbstractSpatialView::denoisingStateChanged);
+  const QString level = DenoiseableViewItem::getDenoisingNames().at(3);
+  tavri::ms::MetaInformation info;
+  info.setValue("DenoisingState", level.toStdString());
+  info.enterGroup("StackView");
+  info.enterGroup("Scale");
+  info.setValue("Enabled", "false");
+  info.leaveGroup();
+  info.leaveGroup();
+  view_.restoreViewState(info);
+  EXPECT_EQ(view_.denoisingBox()->currentText(), level);
+  ASSERT_EQ(denoising.count(), 1);
+  EXPECT_EQ(denoising.at(0).at(0).toString(), level);
+  EXPECT_FALSE(view_.scaleAction()->isChecked());
+  EXPECT_TRUE(view_.borderAction()->isChecked());  // no "Regions": unchanged
+  EXPECT_FALSE(view_.fillingAction()->isChecked());
+
+  info.enterGroup("StackView");
+  info.enterGroup("Regions");
+  info.setValue("ShowBorder", "false");
+  info.setValue("ShowInner", "true");
+  info.setPath("");
+  view_.restoreViewState(info);
+  EXPECT_FALSE(view_.borderAction()->isChecked());
+  EXPECT_TRUE(view_.fillingAction()->isChecked());
+}
+
+TEST_F(StackViewTest, TheOverviewMapShowsWithItsActionAndCentresTheCamera) {
+  addTestItem(100, 100);
+  view_.setItems(items_);
+  view_.overviewAction()->setChecked(true);
+  EXPECT_TRUE(view_.overview()->isVisible());
+  double position[3];
+  view_.camera()->GetPosition(position);
+  Q_EMIT view_.overview()->clickedWorldPosition(30, 70);
+  double focal[3], moved[3];
+  view_.camera()->GetFocalPoint(focal);
+  view_.camera()->GetPosition(moved);
+  EXPECT_THAT(focal, ElementsAre(30, 70, testing::_));
+  EXPECT_THAT(moved, ElementsAre(30, 70, position[2]));
+  view_.overviewAction()->setChecked(false);
+  EXPECT_FALSE(view_.overview()->isVisible());
+}
+
+TEST_F(StackViewTest, AnOverlayThatCannotBeWrittenSaysSo) {
+  addTestItem(100, 100);  // no optical image to draw on
+  view_.setItems(items_);
+  tavri::test::TempDir dir;
+  tavri::test::answerNextModal<QFileDialog>([&](QFileDialog* files) {
+    files->selectFile(QString::fromStdString(dir.file("overlay.png")));
+    files->QDialog::accept();
+  });
+  tavri::test::ModalBoxAnswerer answerer;
+  view_.onOverlayScreenshot();
+  ASSERT_EQ(answerer.boxes().size(), 1u);
+  EXPECT_EQ(answerer.boxes()[0].title, "ERROR");
+  EXPECT_EQ(answerer.boxes()[0].text, "Could not write file!");
+}
+
+TEST_F(StackViewTest, RendersAnIonImageWithARegionOutline) {
+  openProject();
+  model_.getSpectraGroupModel().setSpectraGroup(model_.getStorage()->getSpectraGroups());
+  MzImageModel& ion = *model_.getSpectraGroupModel().getMzImageModels().at(0);
+  items_.push_back(std::make_unique<MzViewItem>(&ion, &model_, false));
+  ion.setMzRange({MzImageModel::Interval(99, 101)});
+  items_.back()->setVisible(true);
+  addRegionItem(-5, -5, 15, 15, "#ff00ff");  // around the four spots at the lower left
+  view_.setItems(items_);
+  // What a screenshot shows, at the size of the view on screen.
+  const int* size = view_.screenWindow()->GetSize();
+  const auto image = view_.renderToImage(size[0], size[1]);
+  vtkNew<vtkPNGWriter> writer;
+  writer->SetInputData(image);
+  writer->SetFileName(TAVRI_VIEW_TEST_OUTPUT "/StackView-ion-image-with-region.png");
+  writer->Write();
+
+  // The region's magenta outline runs along world x = -5 between its corners.
+  vtkNew<vtkCoordinate> coordinate;
+  coordinate->SetCoordinateSystemToWorld();
+  coordinate->SetValue(-5, 5, 1);
+  const int* pixel = coordinate->GetComputedDisplayValue(view_.renderer());
+  bool magenta = false;
+  for (int dx = -2; dx <= 2; ++dx) {
+    const auto* rgb = static_cast<unsigned char*>(image->GetScalarPointer(pixel[0] + dx, pixel[1], 0));
+    magenta = magenta || (rgb[0] > 200 && rgb[1] < 60 && rgb[2] > 200);
+  }
+  EXPECT_TRUE(magenta);
+}
+
+}  // namespace
