@@ -1,39 +1,91 @@
 #include "Tagging/TagLineEdit.h"
 
+#include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStringList>
+#include <QToolButton>
 
+#include <algorithm>
 #include <utility>
 
-#include "tavri/utils/tagging/StorageDictionary.h"
+#include "Tagging/TagList.h"
+#include "tavri/utils/tagging/Dictionary.h"
 
-TagLineEdit::TagLineEdit(QWidget* parent) : QWidget(parent), line_(new QLineEdit(this)) {
+TagLineEdit::TagLineEdit(QWidget* parent) : QWidget(parent) {
   setObjectName("TagLineEdit");
+  setWindowTitle(tr("Form"));
+  resize(400, 23);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setMaximumSize(16777215, 25);
   auto* layout = new QHBoxLayout(this);
   layout->setObjectName("horizontalLayout");
   layout->setSpacing(0);
   layout->setContentsMargins(0, 0, 0, 0);
-  line_->setReadOnly(true);
-  layout->addWidget(line_);
+  lineEdit_ = new QLineEdit(this);
+  lineEdit_->setObjectName("lineEdit");
+  lineEdit_->setReadOnly(true);
+  lineEdit_->setFocusPolicy(Qt::NoFocus);
+  lineEdit_->setPlaceholderText(tr("Select Tags"));
+  layout->addWidget(lineEdit_);
+  addButton_ = new QToolButton(this);
+  addButton_->setObjectName("addButton");
+  addButton_->setIcon(QIcon(":/Toolbars/Tag"));
+  addButton_->setToolTip(tr("Select tags"));
+  addButton_->setText("...");
+  layout->addWidget(addButton_);
+  QMetaObject::connectSlotsByName(this);
+
+  lineEdit_->installEventFilter(this);
+  popup_ = new TagList(this);
+  popup_->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+  popup_->setFocusPolicy(Qt::NoFocus);
+  connect(popup_, &TagList::selectionChanged, this, &TagLineEdit::onListSelectionChanged);
 }
 
 TagLineEdit::~TagLineEdit() = default;
 
-void TagLineEdit::setDictionary(std::shared_ptr<StorageDictionary> dictionary) {
-  dictionary_ = std::move(dictionary);
-  showTags();
+void TagLineEdit::setDictionary(std::shared_ptr<tavri::utils::tagging::Dictionary> dictionary) {
+  popup_->setDictionary(std::move(dictionary));
 }
 
-void TagLineEdit::setSelectedTags(const std::set<std::int32_t>& tags) {
-  selected_ = tags;
-  showTags();
-}
+std::set<std::int32_t> TagLineEdit::getSelectedTags() const { return popup_->getCheckedTags(); }
 
-void TagLineEdit::showTags() {
-  QStringList names;
-  if (dictionary_) {
-    for (const auto id : selected_) names << QString::fromStdString(dictionary_->getFilter(id).getName());
+void TagLineEdit::setSelectedTags(std::set<std::int32_t> ids) { popup_->setCheckedTags(std::move(ids)); }
+
+bool TagLineEdit::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lineEdit_ && event->type() == QEvent::MouseButtonPress) {
+    on_addButton_clicked();
+    return true;
   }
-  line_->setText(names.join(", "));
+  return QWidget::eventFilter(watched, event);
+}
+
+void TagLineEdit::on_addButton_clicked() {
+  if (popup_->isVisible()) {
+    popup_->hide();
+    return;
+  }
+  popup_->setFixedSize(std::max(200, width()), 200);
+  QPoint topLeft = mapToGlobal(QPoint(0, height()));
+  const QScreen* screen = QGuiApplication::screenAt(mapToGlobal(QPoint(0, 0)));
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const QRect available = screen->availableGeometry();
+  if (topLeft.x() + popup_->width() > available.right() + 1) topLeft.setX(available.right() + 1 - popup_->width());
+  if (topLeft.y() + popup_->height() > available.bottom() + 1) {
+    topLeft.setY(mapToGlobal(QPoint(0, 0)).y() - popup_->height());
+  }
+  popup_->move(topLeft);
+  popup_->show();
+}
+
+void TagLineEdit::onListSelectionChanged() {
+  QStringList names;
+  const auto& dictionary = popup_->getDictionary();
+  for (std::int32_t id : popup_->getCheckedTags()) {
+    names << (dictionary ? QString::fromStdString(dictionary->getFilter(id).getName()) : QString());
+  }
+  lineEdit_->setText(names.join(", "));
 }

@@ -7,10 +7,15 @@
 #include <set>
 
 class QLineEdit;
-class StorageDictionary;
+class QToolButton;
+class TagList;
 
-/// The compact line of the chosen tags of an object. For now it shows the names of the chosen
-/// tags, read-only; the pop-up list to change them arrives with the tagging GUI.
+namespace tavri::utils::tagging {
+class Dictionary;
+}
+
+/// A read-only line with the names of the chosen tags and a button that opens a tag list as a
+/// pop-up under it.
 class TagLineEdit : public QWidget {
   Q_OBJECT
 
@@ -18,15 +23,21 @@ public:
   explicit TagLineEdit(QWidget* parent);
   ~TagLineEdit() override;
 
-  void setDictionary(std::shared_ptr<StorageDictionary> dictionary);
-  std::set<std::int32_t> getSelectedTags() const { return selected_; }
-  /// Chooses exactly these tags.
-  void setSelectedTags(const std::set<std::int32_t>& tags);
+  void setDictionary(std::shared_ptr<tavri::utils::tagging::Dictionary> dictionary);
+  std::set<std::int32_t> getSelectedTags() const;
+  /// The line follows through the list's change signal.
+  void setSelectedTags(std::set<std::int32_t> ids);
+  TagList& getPopup() { return *popup_; }
+
+  /// A press on the line opens or closes the pop-up as the button does.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+public Q_SLOTS:
+  void on_addButton_clicked();
+  void onListSelectionChanged();
 
 private:
-  void showTags();
-
-  std::shared_ptr<StorageDictionary> dictionary_;
-  std::set<std::int32_t> selected_;
-  QLineEdit* line_;
+  QLineEdit* lineEdit_;
+  QToolButton* addButton_;
+  TagList* popup_;
 };
