@@ -148,17 +148,17 @@ std::vector<tavri::ms::AbstractRegionPtr> RegionTreeModelItem::liveChildRegions(
   const auto region = getRegion();
   if (!region) return regions;
   for (auto& child : region->getChildren()) {
-    // A child the graph still lists while the project drops it would fail every later read.
-    if (child && child->getStorage() && child->exists() && !child->isRemoved()) regions.push_back(std::move(child));
+    // A link to a region that is gone lists an empty entry, and a region the project is
+    // dropping may still be listed while its removal is reported: either would fail every
+    // later read. (The graph lists nothing the file lacks, so no file look-up is needed.)
+    if (child && child->getStorage() && !child->isRemoved()) regions.push_back(std::move(child));
   }
   return regions;
 }
 
 void RegionTreeModelItem::update() {
-  if (constructing_) {
-    record_.refresh();
-    return;
-  }
+  // A node under construction has just read its record, attribute cells included.
+  if (constructing_) return;
   if (record_.refresh()) emitDataChanged();
   auto working = liveChildRegions();
   const auto take = [&working](const tavri::ms::AbstractRegionPtr& region) {
