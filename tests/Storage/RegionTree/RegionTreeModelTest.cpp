@@ -3,6 +3,8 @@
 #include <QAbstractItemModelTester>
 #include <QColor>
 #include <QFont>
+#include <QImage>
+#include <QPixmap>
 #include <QSignalSpy>
 
 #include <gmock/gmock.h>
@@ -95,6 +97,22 @@ TEST_F(RegionTreeModelTest, ShowsTheRegionGraphWithOneAttributesGroupAndTheAttri
   EXPECT_EQ(tree(), "Root[Tissue[Stroma Tumour[Core]]]");
   model_.removeRootRegion(project_.root);
   EXPECT_EQ(model_.rowCount(), 0);
+}
+
+TEST_F(RegionTreeModelTest, ShowsEachRegionInItsColourAndFollowsItsChanges) {
+  project_.tumour->setColor("#ff0000");
+  model_.setRootRegion(project_.root);
+  const QPixmap icon = row("Tumour").data(Qt::DecorationRole).value<QPixmap>();
+  ASSERT_EQ(icon.size(), QSize(12, 12));
+  EXPECT_EQ(icon.toImage().pixelColor(6, 6), QColor(Qt::red));
+
+  QSignalSpy changes(&model_, &QAbstractItemModel::dataChanged);
+  project_.stroma->setColor("#0000ff");
+  project_.stroma->setName("Stroma 2");
+  model_.updateItem(project_.stroma, false);
+  ASSERT_EQ(changes.count(), 1);
+  EXPECT_EQ(changes[0][0].value<QModelIndex>(), row("Stroma 2"));
+  EXPECT_EQ(row("Stroma 2").data(Qt::DecorationRole).value<QPixmap>().toImage().pixelColor(6, 6), QColor(Qt::blue));
 }
 
 TEST_F(RegionTreeModelTest, HeaderAnswersOnlyTheHorizontalSectionsItHas) {

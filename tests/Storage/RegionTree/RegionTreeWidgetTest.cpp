@@ -130,6 +130,7 @@ TEST_F(RegionTreeWidgetTest, SetCheckedChangesNothingForTheCheckedRegionsInTheSa
 TEST_F(RegionTreeWidgetTest, ChecksEveryRowOfARegionAndEnabledSubRegionsOnRequest) {
   widget_.setRootRegion(project_.root);
   widget_.getModel()->setRootRegion(project_.grade);
+  EXPECT_TRUE(widget_.getTreeView()->isExpanded(row("Attributes"))) << "a new attribute group opens at once";
   widget_.getTreeView()->expandAll();
   widget_.checkRegion(project_.core);
   EXPECT_EQ(widget_.getModel()->indexesOfRegion(project_.core).size(), 2);
