@@ -90,6 +90,15 @@ TEST_F(OxraReaderTest, ConfiguresEachSpectrumsOwnRangeWhenBothBoundsAreZero) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "configure 150 250 2 1 0"), 1);
 }
 
+TEST_F(OxraReaderTest, FailedReadGivesAnEmptySpectrum) {
+  double_.fail("read");
+  OxraReader reader;
+  ASSERT_TRUE(reader.open(writeDataSet()));
+  const auto spectrum = reader.readSpectrum(0);
+  EXPECT_THAT(spectrum.samplePositions, IsEmpty());
+  EXPECT_THAT(spectrum.intensities, IsEmpty());
+}
+
 TEST_F(OxraReaderTest, EmptyPathLoadsTheLibraryAndFailsWithoutALogLine) {
   const tavri::test::LogCapture log;
   {
