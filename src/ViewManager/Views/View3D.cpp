@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QImage>
-#include <QSignalBlocker>
 #include <QStringList>
 #include <QToolBar>
 
@@ -99,15 +98,8 @@ View3D::View3D(QWidget* parent) : AbstractSpatialView(parent) {
   addActions({regionBorderAction_, clipAction_, sliceAction_, planeLinesAction_, stereoAction_, transparencyAction_,
               recordAction_, autoRotateAction_});
 
-  toolbar_->clear();
-  const QList<QAction*> all = actions();
-  for (int i = 0; i < all.size(); ++i) {
-    // Groups: captures, m/z image scaling, region and plane modes, the plane's look and the rest.
-    if (i == 4 || i == 7 || i == 10) toolbar_->addSeparator();
-    toolbar_->addAction(all[i]);
-  }
-  toolbar_->addSeparator();
-  toolbar_->addWidget(denoisingComboBox_);
+  // Groups: captures, m/z image scaling, region and plane modes, the plane's look and the rest.
+  fillToolbar({4, 7, 10});
   toolbar_->addWidget(displayModeBox_);
 
   planeWidget_ = vtkSmartPointer<vtkImplicitPlaneWidget2>::New();
@@ -279,11 +271,6 @@ void View3D::resetRotation() {
 
 void View3D::onResetView() {
   resetCamera();
-}
-
-void View3D::onRegionBorderChanged(bool b) {
-  const QSignalBlocker blocker(this);
-  regionBorderAction_->setChecked(b);
 }
 
 void View3D::onDisplayModeChanged(QString name) {
