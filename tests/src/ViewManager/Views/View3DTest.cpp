@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLocale>
 #include <QTest>
 #include <QToolBar>
 #include <QVTKInteractor.h>
@@ -30,6 +31,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <locale>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,9 +151,13 @@ protected:
 
   // What a screenshot at the view's size shows: red text pixels at the warning's place, the
   // top left (rows count from the bottom).
-  bool redTextAtTopLeft() {
+  bool redTextAtTopLeft(const std::string& file) {
     const int* size = view_.screenWindow()->GetSize();
     const auto image = view_.renderToImage(size[0], size[1]);
+    vtkNew<vtkPNGWriter> writer;
+    writer->SetInputData(image);
+    writer->SetFileName((std::string(TAVRI_VIEW_TEST_OUTPUT "/") + file).c_str());
+    writer->Write();
     for (int y = size[1] - 24; y < size[1]; ++y) {
       for (int x = 32; x < 200; ++x) {
         const auto* rgb = static_cast<unsigned char*>(image->GetScalarPointer(x, y, 0));
@@ -227,7 +233,7 @@ TEST_P(View3DWarning, SeveralVisibleImagesWithATranslucentOneWarn) {
   EXPECT_EQ(view_.warningShown(), c.warning);
   EXPECT_EQ(view_.warningIconShown(), c.warning);
   EXPECT_EQ(view_.transparencyAction()->isEnabled(), c.transparencyEnabled);
-  EXPECT_EQ(redTextAtTopLeft(), c.warning);
+  EXPECT_EQ(redTextAtTopLeft(std::string("View3D-warning-") + c.name + ".png"), c.warning);
 }
 
 using View3DItemKind = View3DWarningCase::Item;
@@ -347,6 +353,27 @@ TEST_F(View3DTest, OtherDisplayModeNamesChangeNothing) {
   EXPECT_EQ(item(0).getDisplayMode(), 1);
 }
 
+// Decimal comma and thousands dots, as a German user's locale has them, while it exists.
+class View3DGermanLocale {
+public:
+  View3DGermanLocale() : previous_(std::locale::global(std::locale(std::locale::classic(), new CommaDecimal))) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  }
+  ~View3DGermanLocale() {
+    std::locale::global(previous_);
+    QLocale::setDefault(previousQt_);
+  }
+
+private:
+  struct CommaDecimal : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  std::locale previous_;
+  QLocale previousQt_;
+};
+
 TEST_F(View3DTest, BookmarkKeepsModesAndPlaneWithSixNumbersEachEndedBySemicolons) {
   // Wide enough for the plane's origin: the plane widget keeps it inside the scene.
   const std::array<double, 6> wide{0, 2e6, 0, 10, -10, 10};
@@ -362,7 +389,10 @@ TEST_F(View3DTest, BookmarkKeepsModesAndPlaneWithSixNumbersEachEndedBySemicolons
   auto storage = tavri::test::buildProjectAt(folder.file("p.tvl"), {100}, {{1}}, {{0, 0, 0}}, {tavri::ms::TransformMatrix()});
   auto bookmark = storage->addBookmark(tavri::ms::ObjectName("View"), {}, {});
   tavri::ms::MetaInformation info;
-  view_.saveViewState(*bookmark, info);
+  {
+    const View3DGermanLocale german;
+    view_.saveViewState(*bookmark, info);
+  }
   EXPECT_EQ(info.getPath(), "");
   EXPECT_EQ(info.getValue("View3D/DisplayMode"), "Volumes");
   EXPECT_EQ(info.getValue("View3D/StereoscopicModeEnabled"), "true");
