@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
+#include <QSize>
 #include <QStringList>
 #include <QToolBar>
 
@@ -38,6 +40,7 @@
 namespace {
 
 constexpr int view3DPlaneValueCount = 6;
+constexpr int view3DIconSize = 24;  // pixels
 
 const char* view3DBool(bool value) {
   return value ? "true" : "false";
@@ -135,7 +138,10 @@ View3D::View3D(QWidget* parent) : AbstractSpatialView(parent) {
   warningText_->SetDisplayPosition(32, 4);
   warningText_->GetTextProperty()->SetColor(1, 0, 0);
   vtkNew<vtkImageMapper> iconMapper;
-  iconMapper->SetInputData(view3DToVtkImage(QImage(QStringLiteral(":/SpatialView/Warning"))));
+  // As tall as the text's line: the icon sits 26 pixels below the top.
+  QImageReader icon(QStringLiteral(":/SpatialView/Warning"));
+  icon.setScaledSize(QSize(view3DIconSize, view3DIconSize));
+  iconMapper->SetInputData(view3DToVtkImage(icon.read()));
   iconMapper->SetColorWindow(233);
   iconMapper->SetColorLevel(138.5);
   warningIcon_ = vtkSmartPointer<vtkActor2D>::New();

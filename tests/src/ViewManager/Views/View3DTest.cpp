@@ -34,6 +34,7 @@
 #include <locale>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/Model/SpectraGroupModel.h"
@@ -149,22 +150,24 @@ protected:
   std::array<double, 3> planeOrigin() const { return {view_.plane()->GetOrigin()[0], view_.plane()->GetOrigin()[1], view_.plane()->GetOrigin()[2]}; }
   std::array<double, 3> planeNormal() const { return {view_.plane()->GetNormal()[0], view_.plane()->GetNormal()[1], view_.plane()->GetNormal()[2]}; }
 
-  // What a screenshot at the view's size shows: red text pixels at the warning's place, the
-  // top left (rows count from the bottom).
-  bool redTextAtTopLeft(const std::string& file) {
+  // What a screenshot at the view's size shows at the top left (rows count from the bottom):
+  // red text pixels right of 32, the icon's purple left of it.
+  std::pair<bool, bool> warningPixels(const std::string& file) {
     const int* size = view_.screenWindow()->GetSize();
     const auto image = view_.renderToImage(size[0], size[1]);
     vtkNew<vtkPNGWriter> writer;
     writer->SetInputData(image);
     writer->SetFileName((std::string(TAVRI_VIEW_TEST_OUTPUT "/") + file).c_str());
     writer->Write();
-    for (int y = size[1] - 24; y < size[1]; ++y) {
-      for (int x = 32; x < 200; ++x) {
+    bool text = false, icon = false;
+    for (int y = size[1] - 26; y < size[1]; ++y) {
+      for (int x = 0; x < 200; ++x) {
         const auto* rgb = static_cast<unsigned char*>(image->GetScalarPointer(x, y, 0));
-        if (rgb[0] > 150 && rgb[1] < 80 && rgb[2] < 80) return true;
+        text = text || (x >= 32 && rgb[0] > 150 && rgb[1] < 80 && rgb[2] < 80);
+        icon = icon || (x < 32 && std::abs(rgb[0] - 0x5c) < 8 && std::abs(rgb[1] - 0x35) < 8 && std::abs(rgb[2] - 0x66) < 8);
       }
     }
-    return false;
+    return {text, icon};
   }
 
   View3D::Items items_;
@@ -233,7 +236,9 @@ TEST_P(View3DWarning, SeveralVisibleImagesWithATranslucentOneWarn) {
   EXPECT_EQ(view_.warningShown(), c.warning);
   EXPECT_EQ(view_.warningIconShown(), c.warning);
   EXPECT_EQ(view_.transparencyAction()->isEnabled(), c.transparencyEnabled);
-  EXPECT_EQ(redTextAtTopLeft(std::string("View3D-warning-") + c.name + ".png"), c.warning);
+  const auto [text, icon] = warningPixels(std::string("View3D-warning-") + c.name + ".png");
+  EXPECT_EQ(text, c.warning);
+  EXPECT_EQ(icon, c.warning);
 }
 
 using View3DItemKind = View3DWarningCase::Item;
