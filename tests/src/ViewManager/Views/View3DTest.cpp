@@ -22,6 +22,7 @@
 #include <vtkNew.h>
 #include <vtkPNGWriter.h>
 #include <vtkPlane.h>
+#include <vtkPropCollection.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 #include <vtkRenderWindow.h>
@@ -553,6 +554,22 @@ TEST_F(View3DTest, PropsLeavingTheWindowResetTheCameraUnlessAPlaneIsOn) {
   box.moveTo({0, 10, 0, 10, 0, 10});
   view_.camera()->GetFocalPoint(focal);
   EXPECT_NEAR(focal[0], 5005, 1e-6);
+}
+
+TEST_F(View3DTest, ABulkChangeCollectsThePropsOnceAtItsEnd) {
+  const auto shown = [this](std::size_t i) {
+    return view_.renderer()->GetViewProps()->IsItemPresent(items_.at(i)->getProps(AbstractViewItem::THREE_D).props.at(0)) != 0;
+  };
+  addItem({0, 10, 0, 10, 0, 10});
+  view_.setItems(items_);
+  ASSERT_TRUE(shown(0));
+  view_.beginBulkChange();
+  addItem({20, 30, 0, 10, 0, 10});
+  view_.setItems(items_);
+  EXPECT_FALSE(shown(1));
+  view_.endBulkChange();
+  EXPECT_TRUE(shown(0));
+  EXPECT_TRUE(shown(1));
 }
 
 TEST_F(View3DTest, TheRegionBorderSwitchIsSentButNotEchoed) {
