@@ -21,6 +21,7 @@
 #include "src/ViewManager/SavePolygonRegionDialog.h"
 #include "src/ViewManager/Views/StackView.h"
 #include "src/ViewManager/Views/TileView.h"
+#include "src/ViewManager/Views/View3D.h"
 #include "src/notificationmanager/NotificationManager.h"
 #include "tavri/ms/AbstractRegion.h"
 #include "tavri/ms/IStorage.h"
@@ -372,12 +373,27 @@ void SpatialViewModelConnector::warnWhenRegionsInvisible() {
 }
 
 // The 3-D view's part of the wiring: it has no region-filling switch.
-void SpatialViewModelConnector::connectView3D() {}
+void SpatialViewModelConnector::connectView3D() {
+  if (!view3D_) return;
+  using Self = SpatialViewModelConnector;
+  connect(view3D_, &View3D::hotspotRemovalTriggered, this, &Self::onHotspotRemovalTriggered);
+  connect(view3D_, &View3D::hotspotRemovalClear, this, &Self::onHotspotRemovalClear);
+  connect(view3D_, &View3D::denoisingStateChanged, this, &Self::onDenoisingStateChanged);
+  connect(view3D_, &View3D::showRegionBorderChanged, this, &Self::onShowRegionBorderChanged);
+  connect(view3D_, &View3D::selectedRegionModel, this, &Self::onRegionModelSelectedFromView);
+  connect(view3D_, &View3D::clicked, this, &Self::onClicked3d);
+}
 
-void SpatialViewModelConnector::setView3DItems() {}
+void SpatialViewModelConnector::setView3DItems() {
+  if (view3D_) view3D_->setItems(itemManager_->getItems());
+}
 
-void SpatialViewModelConnector::beginView3DBulkChange() {}
+void SpatialViewModelConnector::beginView3DBulkChange() {
+  if (view3D_) view3D_->beginBulkChange();
+}
 
-void SpatialViewModelConnector::endView3DBulkChange() {}
+void SpatialViewModelConnector::endView3DBulkChange() {
+  if (view3D_) view3D_->endBulkChange();
+}
 
-void SpatialViewModelConnector::rebuildView3DItems() {}
+void SpatialViewModelConnector::rebuildView3DItems() { view3D_->rebuildItems(); }

@@ -14,6 +14,7 @@
 #include "src/ViewManager/SpatialViewModelConnector.h"
 #include "src/ViewManager/Views/StackView.h"
 #include "src/ViewManager/Views/TileView.h"
+#include "src/ViewManager/Views/View3D.h"
 #include "src/VtkExtensions/vtkSlidableColorbar.h"
 #include "tavri/ms/Bookmark.h"
 #include "tavri/ms/MetaInformation.h"
@@ -101,10 +102,18 @@ vtkSlidableColorbar* ViewManager::createColorbar(TavriLabModel* model) {
   return colorbar;
 }
 
-QWidget* ViewManager::createView3DTab(vtkSlidableColorbar* colorbar) {
-  auto* tab = new QWidget(this);
-  tab->setObjectName(QString::fromLatin1(tabBookmarkNames.at(VIEW_3D)));
-  return tab;
+void ViewManager::createView3D(vtkSlidableColorbar* colorbar) {
+  view3D_ = new View3D(this);
+  view3D_->setColorbar(colorbar);
+  for (AbstractSpatialView* view : {static_cast<AbstractSpatialView*>(stackView_),
+                                    static_cast<AbstractSpatialView*>(tileView_)}) {
+    connect(view3D_, &View3D::denoisingStateChanged, view, &AbstractSpatialView::onDenoisingStateChanged);
+    connect(view, &AbstractSpatialView::denoisingStateChanged, view3D_, &View3D::onDenoisingStateChanged);
+  }
+  connect(view3D_, &View3D::showRegionBorderChanged, stackView_, &StackView::onRegionBorderChanged);
+  connect(view3D_, &View3D::showRegionBorderChanged, tileView_, &TileView::onRegionBorderChanged);
+  connect(stackView_, &StackView::showRegionBorderChanged, view3D_, &View3D::onRegionBorderChanged);
+  connect(tileView_, &TileView::showRegionBorderChanged, view3D_, &View3D::onRegionBorderChanged);
 }
 
 void ViewManager::setup(TavriLabModel* model, bool disableVtk) {
@@ -136,11 +145,11 @@ void ViewManager::setup(TavriLabModel* model, bool disableVtk) {
   connect(tileView_, &TileView::showRegionBorderChanged, stackView_, &StackView::onRegionBorderChanged);
   connect(tileView_, &TileView::showRegionInnerChanged, stackView_, &StackView::onRegionInnerChanged);
 
-  view3DTab_ = createView3DTab(createColorbar(model));
+  createView3D(createColorbar(model));
 
   mainViewTabs_->addTab(stackView_, tr("Stack View"));
   mainViewTabs_->addTab(tileView_, tr("Tile View"));
-  mainViewTabs_->addTab(view3DTab_, tr("3D View"));
+  mainViewTabs_->addTab(view3D_, tr("3D View"));
   mainViewTabs_->addTab(boxPlot_, tr("Intensity Box Plot"));
   mainViewTabs_->addTab(mzCorrelationPlot_, tr("m/z Correlation Plot"));
   mainViewTabs_->addTab(scoreLoadingPlot_, tr("Scores && Loadings Plot"));
@@ -158,12 +167,14 @@ void ViewManager::setBackgroundColors(const QColor& upperColor, const QColor& lo
   if (!vtkEnabled_ || !stackView_) return;
   stackView_->setBackgroundColorGradient(upperColor, lowerColor);
   tileView_->setBackgroundColorGradient(upperColor, lowerColor);
+  view3D_->setBackgroundColorGradient(upperColor, lowerColor);
 }
 
 void ViewManager::setTurnRate(int degrees) {
   if (!vtkEnabled_ || !stackView_) return;
-  // The tile view keeps its own.
+  // The tile view keeps its own; the scores plot's 3-D chart comes with the result plots.
   stackView_->setTurnRate(degrees);
+  view3D_->setTurnRate(degrees);
 }
 
 void ViewManager::setRegionLineWidth(double width) {
@@ -177,8 +188,9 @@ void ViewManager::onFileOpened() {
 }
 
 void ViewManager::onRegistrationsChanged(std::shared_ptr<tavri::ms::Registration> reg) {
-  if (!vtkEnabled_ || !view3DTab_) return;
+  if (!vtkEnabled_ || !view3D_) return;
   mainViewTabs_->setTabEnabled(VIEW_3D, reg != nullptr);
+  if (reg) view3D_->resetSlicingAndClipping();
 }
 
 void ViewManager::saveToBookmark(std::shared_ptr<tavri::ms::Bookmark> bookmark) {
@@ -190,6 +202,10 @@ void ViewManager::saveToBookmark(std::shared_ptr<tavri::ms::Bookmark> bookmark) 
   viewManagerLog.info() << "StackView saved";
   tileView_->saveViewState(*bookmark, info);
   viewManagerLog.info() << "TileView saved";
+  if (mainViewTabs_->isTabEnabled(VIEW_3D)) {
+    view3D_->saveViewState(*bookmark, info);
+    viewManagerLog.info() << "3DView saved";
+  }
   info.enterGroup("Views");
   const int current = mainViewTabs_->currentIndex();
   if (current >= 0 && current < static_cast<int>(tabBookmarkNames.size())) {
@@ -205,6 +221,7 @@ void ViewManager::restoreBookmark(std::shared_ptr<tavri::ms::Bookmark> bookmark)
   tavri::ms::MetaInformation info = bookmark->getInfo();
   stackView_->restoreViewState(info);
   tileView_->restoreViewState(info);
+  if (mainViewTabs_->isTabEnabled(VIEW_3D)) view3D_->restoreViewState(info);
   info.enterGroup("Views");
   const std::string active = info.getValue("ActiveTab");
   for (std::size_t tab = 0; tab < tabBookmarkNames.size(); ++tab) {

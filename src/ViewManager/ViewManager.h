@@ -48,8 +48,7 @@ public:
   QTabWidget* getTabs() const { return mainViewTabs_; }
   StackView* getStackView() const { return stackView_; }
   TileView* getTileView() const { return tileView_; }
-  /// The widget of tab 2.
-  QWidget* getView3DTab() const { return view3DTab_; }
+  View3D* getView3D() const { return view3D_; }
   SpatialViewModelConnector* getConnector() const { return connector_; }
 
 public Q_SLOTS:
@@ -71,8 +70,8 @@ private:
   /// is no OpenGL context to draw the views with.
   bool logGraphicsDriver();
   vtkSlidableColorbar* createColorbar(TavriLabModel* model);
-  /// The 3-D view's tab, bound to its colour bar and to the other views' switches.
-  QWidget* createView3DTab(vtkSlidableColorbar* colorbar);
+  /// The 3-D view with its colour bar, bound to the other views' switches.
+  void createView3D(vtkSlidableColorbar* colorbar);
   /// A plot of the analysis results: an empty pane named after its bookmark tab.
   QWidget* createPlotPlaceholder(Tab tab);
 
@@ -81,7 +80,6 @@ private:
   StackView* stackView_ = nullptr;
   TileView* tileView_ = nullptr;
   View3D* view3D_ = nullptr;
-  QWidget* view3DTab_ = nullptr;
   QWidget* scoreLoadingPlot_ = nullptr;
   QWidget* mzCorrelationPlot_ = nullptr;
   QWidget* rocPlot_ = nullptr;

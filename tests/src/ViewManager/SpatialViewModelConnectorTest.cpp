@@ -37,6 +37,7 @@
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
 #include "src/ViewManager/Views/StackView.h"
 #include "src/ViewManager/Views/TileView.h"
+#include "src/ViewManager/Views/View3D.h"
 #include "src/ModelControl/NotificationWidget.h"
 #include "src/notificationcenter/NotificationCenter.h"
 #include "src/notificationmanager/NotificationManager.h"
@@ -44,10 +45,10 @@
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/PolygonSet.h"
 #include "tavri/ms/Region.h"
+#include "tests/src/ViewManager/SpotRowProject.h"
 #include "tests/src/ViewManager/Views/SpatialViewTesting.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
-#include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
 
@@ -89,19 +90,18 @@ public:
   vtkRenderWindow* screenWindow() const { return renderWidget_->renderWindow(); }
 };
 
+class ProbeConnectorView3D : public View3D {
+public:
+  vtkRenderWindowInteractor* interactor() const { return interactor_; }
+};
+
 // Four spots of 50 × 50 in a row, 100 apart: spot k at world (100 k, 0). Both views are bound
 // through the connector to the model, which shows the spectra group.
 class SpatialViewModelConnectorTest : public testing::Test {
 protected:
   void SetUp() override {
     ViewDataCache::instance().clear();
-    std::vector<tavri::test::SpotPlace> places;
-    for (std::uint64_t k = 0; k < 4; ++k) places.push_back({0, k, 0});
-    tavri::ms::TransformMatrix raster;
-    raster(0, 0) = 100;
-    raster(1, 1) = 100;
-    model_.setStorage(
-        tavri::test::buildProjectAt(folder_.file("p.tvl"), {100}, {{1}, {2}, {3}, {4}}, places, {raster}));
+    model_.setStorage(tavri::test::buildSpotRow(folder_.file("p.tvl"), 100));
     // The root region's outline around the four spots' cells.
     model_.getStorage()->setPolygons(*model_.getStorage()->getRootRegion(), connectorRectangle(-50, -50, 350, 50));
     model_.getSpectraGroupModel().setSpectraGroup(model_.getStorage()->getSpectraGroups());
@@ -140,7 +140,8 @@ protected:
   TavriLabModel model_{"Model", nullptr};
   ProbeConnectorStackView stackView_;
   TileView tileView_;
-  SpatialViewModelConnector connector_{&stackView_, &tileView_, nullptr};
+  ProbeConnectorView3D view3D_;
+  SpatialViewModelConnector connector_{&stackView_, &tileView_, &view3D_};
 };
 
 struct PickCase {
@@ -182,6 +183,25 @@ TEST_F(SpatialViewModelConnectorTest, AThreeDClickWithoutThreeDRegistrationDoesN
   model_.setActiveSpot(3);
   connector_.onClicked3d(connectorPoint({100, 0, 0}));
   EXPECT_EQ(model_.getActiveSpot(), 3u);
+}
+
+TEST_F(SpatialViewModelConnectorTest, AClickInTheThreeDViewClearsTheRegionSelection) {
+  select(addRegion("Left", {0, 1}, connectorRectangle(-40, -40, 140, 40)));
+  tavri::test::sendVtkEvent(view3D_.interactor(), vtkCommand::LeftButtonPressEvent, 10, 10);
+  tavri::test::sendVtkEvent(view3D_.interactor(), vtkCommand::LeftButtonReleaseEvent, 10, 10);
+  EXPECT_THAT(selectedNames(), IsEmpty());
+}
+
+TEST_F(SpatialViewModelConnectorTest, EveryViewShowsTheItemManagersItems) {
+  // The m/z image the spectra group shows, and a region.
+  model_.getSpectraGroupModel().getMzImageModels().at(0)->setMzRange({MzImageModel::Interval(99, 101)});
+  show(addRegion("Left", {0, 1}, connectorRectangle(-40, -40, 140, 40)));
+  const auto& items = connector_.getItemManager()->getItems();
+  ASSERT_EQ(items.size(), 2u);
+  // A bookmark's "Volumes" reaches every item the 3-D view was given.
+  view3D_.onDisplayModeChanged("Volumes");
+  for (const auto& item : items) EXPECT_EQ(item->getDisplayMode(), 1) << item->itemType();
+  EXPECT_EQ(tileView_.getTileCount(), 2u);
 }
 
 TEST_F(SpatialViewModelConnectorTest, TheThresholdIsKeptUntilTheProjectChanges) {

@@ -28,6 +28,7 @@
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
 #include "src/ViewManager/Views/StackView.h"
 #include "src/ViewManager/Views/TileView.h"
+#include "src/ViewManager/Views/View3D.h"
 #include "tavri/ms/Bookmark.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/ImageRecord.h"
@@ -36,10 +37,10 @@
 #include "tavri/ms/PolygonSet.h"
 #include "tavri/ms/Region.h"
 #include "tavri/utils/Logger.h"
+#include "tests/src/ViewManager/SpotRowProject.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
-#include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
 
@@ -75,8 +76,12 @@ const char* const viewManagerDriverReport =
 
 class ViewManagerTest : public testing::Test {
 protected:
+  // The raster geometry of another test's project must not be taken for this one's.
+  void SetUp() override { ViewDataCache::instance().clear(); }
+
   void openProject() {
-    model_.setStorage(tavri::test::buildProject(folder_.file("p.tvl"), {100}, {{1}, {2}, {3}, {4}}));
+    // Four spots, their cells side by side.
+    model_.setStorage(tavri::test::buildSpotRow(folder_.file("p.tvl"), 50));
     model_.getSpectraGroupModel().setSpectraGroup(model_.getStorage()->getSpectraGroups());
   }
 
@@ -93,6 +98,7 @@ TEST_F(ViewManagerTest, HoldsTheViewsAndPlotsInFixedTabs) {
                           "Scores && Loadings Plot", "ROC Plot"));
   EXPECT_EQ(manager.getTabs()->widget(ViewManager::STACK_VIEW), manager.getStackView());
   EXPECT_EQ(manager.getTabs()->widget(ViewManager::TILE_VIEW), manager.getTileView());
+  EXPECT_EQ(manager.getTabs()->widget(ViewManager::VIEW_3D), manager.getView3D());
   EXPECT_FALSE(manager.getTabs()->isTabEnabled(ViewManager::VIEW_3D));
   EXPECT_EQ(manager.getTabs()->widget(ViewManager::ROC_PLOT)->objectName(), "RocPlotTab");
   EXPECT_EQ(manager.objectName(), "ViewManager");
@@ -140,12 +146,21 @@ TEST_F(ViewManagerTest, TheRealDriverReportNamesTheRenderer) {
   EXPECT_THAT(lines, testing::Contains(HasSubstr("OpenGL renderer string")));
 }
 
-TEST_F(ViewManagerTest, TheThreeDTabFollowsTheRegistration) {
+TEST_F(ViewManagerTest, TheThreeDTabAndItsBookmarkStateFollowTheRegistration) {
   ProbeViewManager manager(viewManagerDriverReport);
   manager.setup(&model_, false);
   openProject();
+  const auto bookmarkGroups = [&] {
+    auto bookmark = model_.getStorage()->addBookmark(tavri::ms::ObjectName("B"), {}, {});
+    manager.saveToBookmark(bookmark);
+    return bookmark->getInfo().getGroups();
+  };
+  EXPECT_THAT(bookmarkGroups(), ElementsAre("StackView", "TileView", "Views"));
+  manager.getView3D()->onEnableClipWidget(true);
   manager.onRegistrationsChanged(model_.getInitialRegistration());
   EXPECT_TRUE(manager.getTabs()->isTabEnabled(ViewManager::VIEW_3D));
+  EXPECT_EQ(manager.getView3D()->getPlaneMode(), 0);  // slicing and clipping reset
+  EXPECT_THAT(bookmarkGroups(), ElementsAre("StackView", "TileView", "View3D", "Views"));
   manager.onRegistrationsChanged(nullptr);
   EXPECT_FALSE(manager.getTabs()->isTabEnabled(ViewManager::VIEW_3D));
 }
@@ -215,6 +230,7 @@ TEST_F(ViewManagerTest, OneViewsDenoisingAndRegionSwitchesShowInTheOtherWithoutE
   QComboBox* stackBox = viewManagerDenoisingBox(manager.getStackView());
   stackBox->setCurrentIndex(2);
   EXPECT_EQ(viewManagerDenoisingBox(manager.getTileView())->currentIndex(), 2);
+  EXPECT_EQ(viewManagerDenoisingBox(manager.getView3D())->currentIndex(), 2);
   EXPECT_THAT(fromStack, ElementsAre(stackBox->itemText(2)));
   EXPECT_TRUE(fromTile.isEmpty());
   EXPECT_EQ(manager.getConnector()->getItemManager()->getDenoising(), stackBox->itemText(2));
@@ -222,7 +238,7 @@ TEST_F(ViewManagerTest, OneViewsDenoisingAndRegionSwitchesShowInTheOtherWithoutE
   std::vector<bool> borderFromStack;
   QObject::connect(manager.getStackView(), &StackView::showRegionBorderChanged,
                    [&borderFromStack](bool b) { borderFromStack.push_back(b); });
-  Q_EMIT manager.getTileView()->showRegionBorderChanged(false);
+  Q_EMIT manager.getView3D()->showRegionBorderChanged(false);
   EXPECT_TRUE(borderFromStack.empty());
   EXPECT_FALSE(manager.getConnector()->getItemManager()->isShowRegionBorder());
 }
@@ -240,7 +256,7 @@ TEST_F(ViewManagerTest, TheStackViewTabShowsTheModelsOnTheChosenBackground) {
   model_.getSpectraGroupModel().getMzImageModels().at(0)->setMzRange({MzImageModel::Interval(99, 101)});
   auto storage = model_.getStorage();
   tavri::ms::PolygonSet outline;
-  outline.addPolygon({{-0.5, -0.5}, {1.5, -0.5}, {1.5, 0.5}, {-0.5, 0.5}});
+  outline.addPolygon({{-25, -25}, {75, -25}, {75, 25}, {-25, 25}});
   auto region = storage->addRegion(*storage->getRootRegion(), tavri::ms::ObjectName("Left"), {0, 1}, outline);
   region->setColor("#ff00ff");
   model_.getRegions().add()->setRegion(region);
