@@ -34,6 +34,7 @@
 #include "ReportTable/TableDialog.h"
 #include "Registration/RegistrationWizard.h"
 #include "Tagging/DictionaryEditor.h"
+#include "Storage/StorageDictionaryAccess.h"
 #include "Storage/StorageOpenAndMigrationAssistant.h"
 #include "src/FileSettingsDialog.h"
 #include "src/GeneralSettings.h"
@@ -391,12 +392,13 @@ void TavriLab::resetModel() {
 
 void TavriLab::loadTagDictionary(const std::shared_ptr<tavri::ms::IStorage>& storage) {
   tavriLabLog.info() << "Loading dictionary";
-  StorageDictionary dictionary(storage);
-  if (dictionary.getTags().empty()) {
+  // An unreadable dictionary is reported once and comes back bound to no project: its text stays.
+  const auto dictionary = loadStorageDictionary(storage, this);
+  if (dictionary->getTags().empty()) {
     tavriLabLog.info() << "Dictionary is empty, initializing";
-    dictionary.addTag(tr("Project 1").toStdString());
-    dictionary.addTag(tr("Project 2").toStdString());
-    dictionary.save();
+    dictionary->addTag(tr("Project 1").toStdString());
+    dictionary->addTag(tr("Project 2").toStdString());
+    dictionary->save();
   }
   tavriLabLog.info() << "Successfully loaded dictionary";
 }
@@ -603,7 +605,7 @@ void TavriLab::onActionRegisterImagesTriggered() {
 
 void TavriLab::on_actionManage_Tags_and_Filters_triggered() {
   if (!hasProject("actionManage_Tags_and_Filters")) return;
-  auto dictionary = std::make_shared<StorageDictionary>(model_->getStorage());
+  const auto dictionary = loadStorageDictionary(model_->getStorage(), this);
   DictionaryEditor editor(this);
   editor.setDictionary(dictionary);
   editor.exec();

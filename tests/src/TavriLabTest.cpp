@@ -491,6 +491,33 @@ TEST_F(TavriLabTest, AnEmptyTagDictionaryGetsTwoProjectTagsThatAreKept) {
   EXPECT_THAT(tags, ElementsAre("Project 1", "Project 2"));
 }
 
+TEST_F(TavriLabTest, AnUnreadableTagDictionaryIsReportedOnceAndItsTextKept) {
+  const QString path = project("p.tvl");
+  {
+    auto storage = reopen(path);
+    auto global = storage->getGlobalMetaInformation();
+    global.setValue("TagDictionary", "not a dictionary");
+    storage->setGlobalMetaInformation(global);
+  }
+  tavri::test::ModalBoxAnswerer answerer;
+  open(path);
+  ASSERT_NE(model_.getStorage(), nullptr);
+  EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle + " - " + path);
+  {
+    // The tag manager reads the dictionary again: no second report.
+    TavriLabTestDialogCloser closer;
+    action("actionManage_Tags_and_Filters")->trigger();
+    EXPECT_THAT(closer.classes, ElementsAre("DictionaryEditor"));
+  }
+  ASSERT_EQ(answerer.boxes().size(), 1u);
+  EXPECT_EQ(answerer.boxes()[0].title, "Error");
+  EXPECT_THAT(answerer.boxes()[0].text.toStdString(),
+              testing::StartsWith("The tag dictionary of this project cannot be read: "));
+  open(project("other.tvl"));
+  model_.clear();
+  EXPECT_EQ(reopen(path)->getGlobalMetaInformation().getValue("TagDictionary"), "not a dictionary");
+}
+
 TEST_F(TavriLabTest, AFailedOpenLeavesNoProjectNamedAndItsEntriesOff) {
   open(project("p.tvl"));
   tavri::test::ModalBoxAnswerer answerer;

@@ -469,6 +469,7 @@ void HDF5File::walkGroups(const Hdf5Path& path, const std::function<bool(const G
 
     std::vector<HDF5FileWalkEntry> below;
     for (const auto& member : members) {
+      if (member.info.type == H5O_TYPE_DATASET) visited.childDataSets.emplace_back(member.name);
       if (member.info.type != H5O_TYPE_GROUP) continue;
       Hdf5Path memberPath = entry.path.append(Hdf5Id(member.name));
       // Only a group linked from more than one place can lie on its own way down.

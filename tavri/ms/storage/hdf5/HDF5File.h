@@ -88,6 +88,8 @@ public:
     std::map<std::string, std::string> tags;
     /// The member groups, in name order.
     std::vector<Hdf5Id> childGroups;
+    /// The member datasets, in name order.
+    std::vector<Hdf5Id> childDataSets;
   };
   /// Visits the group at the path and every group below it, breadth first, members in name
   /// order; a group linked from several places is met once per path. The walk goes below a
@@ -162,6 +164,9 @@ public:
   // Strings and tags.
   /// The text of a one-element string dataset, one trailing NUL dropped.
   std::string getString(const Hdf5Path& path) const;
+  /// The text of every dataset of the group as getString reads it, in name order; each opened
+  /// from its link, so that many members cost no search by name each.
+  std::vector<std::pair<Hdf5Id, std::string>> getStrings(const Hdf5Path& group) const;
   /// A one-element fixed-length string dataset of exactly the text's length; an empty text is
   /// refused ("HDF5File::setString : Unable to set string size<path>").
   void setString(const Hdf5Path& path, const std::string& text);

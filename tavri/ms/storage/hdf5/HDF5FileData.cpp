@@ -133,6 +133,14 @@ Hdf5Handle HDF5File::Impl::openDataSet(const Hdf5Path& path, const std::string& 
   return dataSet;
 }
 
+Hdf5Handle HDF5File::Impl::openDataSetAt(haddr_t address, const Hdf5Path& path, const std::string& operation) const {
+  Hdf5Handle object(H5Oopen_by_addr(id(), address), H5Oclose);
+  if (!object.valid()) throwHdf5Failure("HDF5File::" + operation + " : Cannot open dataset " + path.toString());
+  if (H5Iget_type(object.get()) != H5I_DATASET) return Hdf5Handle();
+  hdf5FileCheckFilters(object.get(), path, operation);
+  return object;
+}
+
 // Opens the dataset at the path, or creates it by the program's chunking rules.
 Hdf5Handle HDF5File::Impl::createDataSet(const Hdf5Path& path, hid_t fileType, const std::vector<std::uint64_t>& extent,
                                          const std::string& operation) {

@@ -73,6 +73,9 @@ struct HDF5File::Impl {
   bool isDataSetAt(const Hdf5Path& path) const;
   /// Opens the dataset; refuses one whose compression filter HDF5 cannot load.
   Hdf5Handle openDataSet(const Hdf5Path& path, const std::string& operation, hid_t access = H5P_DEFAULT) const;
+  /// The same for the object at the address, found without a walk down; the path names it in
+  /// errors. An invalid handle when the object is no dataset.
+  Hdf5Handle openDataSetAt(haddr_t address, const Hdf5Path& path, const std::string& operation) const;
   /// Opens the dataset at the path, or creates it by the program's chunking rules.
   Hdf5Handle createDataSet(const Hdf5Path& path, hid_t fileType, const std::vector<std::uint64_t>& extent,
                            const std::string& operation);

@@ -104,14 +104,18 @@ std::string hdf5FileRequireOneString(std::optional<std::string> text, const std:
   return std::move(*text);
 }
 
-}  // namespace
+herr_t hdf5FileCollectHardLink(hid_t, const char* name, const H5L_info_t* info, void* data) {
+  if (info->type == H5L_TYPE_HARD) {
+    static_cast<std::vector<std::pair<std::string, haddr_t>>*>(data)->emplace_back(name, info->u.address);
+  }
+  return 0;
+}
 
-std::string HDF5File::getString(const Hdf5Path& path) const {
-  Hdf5FileCall call(impl_->mutex);
-  const Hdf5Handle dataSet = impl_->openDataSet(path, "getString");
-  const Hdf5Handle type(H5Dget_type(dataSet.get()), H5Tclose);
-  const Hdf5Handle space = openDataSpace(dataSet.get(), path, "getString");
-  selectFirstElement(space.get(), path, "getString");
+// The first element of an open string dataset, one trailing NUL dropped.
+std::string hdf5FileReadString(hid_t dataSet, const Hdf5Path& path, const std::string& operation) {
+  const Hdf5Handle type(H5Dget_type(dataSet), H5Tclose);
+  const Hdf5Handle space = openDataSpace(dataSet, path, operation);
+  selectFirstElement(space.get(), path, operation);
   const hsize_t one = 1;
   const Hdf5Handle memory(H5Screate_simple(1, &one, nullptr), H5Sclose);
   bool failed = !type.valid() || !memory.valid();
@@ -120,14 +124,48 @@ std::string HDF5File::getString(const Hdf5Path& path) const {
     text = hdf5FileReadText(
         type.get(),
         [&](hid_t memoryType, void* buffer) {
-          return H5Dread(dataSet.get(), memoryType, memory.get(), space.get(), H5P_DEFAULT, buffer);
+          return H5Dread(dataSet, memoryType, memory.get(), space.get(), H5P_DEFAULT, buffer);
         },
         failed);
   }
-  if (failed) throw Hdf5Exception("HDF5File::getString : Unable to read string from file " + path.toString());
+  if (failed) throw Hdf5Exception("HDF5File::" + operation + " : Unable to read string from file " + path.toString());
   if (!text.empty() && text.back() == '\0') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::string HDF5File::getString(const Hdf5Path& path) const {
+  Hdf5FileCall call(impl_->mutex);
+  const Hdf5Handle dataSet = impl_->openDataSet(path, "getString");
+  std::string text = hdf5FileReadString(dataSet.get(), path, "getString");
   impl_->count();
   return text;
+}
+
+std::vector<std::pair<Hdf5Id, std::string>> HDF5File::getStrings(const Hdf5Path& group) const {
+  Hdf5FileCall call(impl_->mutex);
+  std::vector<std::pair<std::string, haddr_t>> links;
+  {
+    const Hdf5Handle opened(H5Gopen2(impl_->id(), group.toString().c_str(), H5P_DEFAULT), H5Gclose);
+    if (!opened.valid()) throwHdf5Failure("HDF5File::getStrings : Cannot open group " + group.toString());
+    hsize_t index = 0;
+    if (H5Literate(opened.get(), H5_INDEX_NAME, H5_ITER_INC, &index, &hdf5FileCollectHardLink, &links) < 0) {
+      throwHdf5Failure("HDF5File::getStrings : Cannot list the members of " + group.toString());
+    }
+  }
+  std::vector<std::pair<Hdf5Id, std::string>> texts;
+  texts.reserve(links.size());
+  for (const auto& link : links) {
+    Hdf5Id name(link.first);
+    const Hdf5Path path = group.append(name);
+    // From the link's address: a lookup by name costs a search of the group per member.
+    const Hdf5Handle dataSet = impl_->openDataSetAt(link.second, path, "getStrings");
+    if (!dataSet.valid()) continue;
+    texts.emplace_back(std::move(name), hdf5FileReadString(dataSet.get(), path, "getStrings"));
+    impl_->count();
+  }
+  return texts;
 }
 
 void HDF5File::setString(const Hdf5Path& path, const std::string& text) {

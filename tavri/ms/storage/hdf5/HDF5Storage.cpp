@@ -205,13 +205,19 @@ void HDF5Storage::buildObjectIndex() {
     if (type == group.tags.end() || type->second.empty()) return true;
     const std::string id = path == root_ ? std::string("/") : path.getLastId().toString();
     auto& entry = objects_.insert(id, path);
+    // Asked of every region when attributes are checked: known from here on without a look.
+    const auto& dataSets = group.childDataSets;
+    entry.outlined = std::any_of(dataSets.begin(), dataSets.end(),
+                                 [](const Hdf5Id& member) { return member.toString() == kPolygonOffsets; });
     if (!path.isRoot()) openingMembers_[path.getParent()].emplace_back(id, type->second);
     const std::string typeName = type->second;
     loadingTags_.emplace(path, group.tags);
     auto object = makeObject(path, typeName);
     loadingTags_.reset();
     objects_.setObject(entry, object);
-    return true;
+    // A value's "Regions" group holds links to regions, no objects: the region graph reads them.
+    const auto& below = group.childGroups;
+    return !(typeName == kAttributeValueRegion && below.size() == 1 && below.front().toString() == kRegions);
   });
 }
 
@@ -322,9 +328,9 @@ std::shared_ptr<Region> HDF5Storage::doGetRootRegion() { return std::dynamic_poi
 std::vector<std::shared_ptr<Region>> HDF5Storage::doGetValueRegions(const AttributeValueRegion& value) {
   const Hdf5Path members = getPath(value).append(kRegions);
   std::vector<std::shared_ptr<Region>> regions;
-  for (const auto& member : file_->getChildElements(members)) {
+  for (const auto& member : file_->getStrings(members)) {
     // A link to a region that is gone stays an empty entry: one entry per stored link.
-    regions.push_back(std::dynamic_pointer_cast<Region>(getObject(file_->getString(members.append(member)))));
+    regions.push_back(std::dynamic_pointer_cast<Region>(doGetObject(member.second)));
   }
   return regions;
 }
@@ -394,14 +400,17 @@ void HDF5Storage::doSetGlobalMetaInformation(const MetaInformation& metaInformat
 }
 
 MetaInformation HDF5Storage::doGetMetaInformation(const StorageObject& object) {
-  const Hdf5Path& path = getPath(object);
-  if (loadingTags_ && loadingTags_->first == path) {
+  auto& entry = objects_.get(object.getId());
+  if (loadingTags_ && loadingTags_->first == entry.path) {
     MetaInformation metaInformation(std::move(loadingTags_->second));
     loadingTags_.reset();
+    rememberName(entry, metaInformation.getValues());
     return metaInformation;
   }
   // One reading of the group for all its tags: opening a project reads every object's.
-  return MetaInformation(file_->getTagValues(path));
+  MetaInformation metaInformation(file_->getTagValues(entry.path));
+  rememberName(entry, metaInformation.getValues());
+  return metaInformation;
 }
 
 void HDF5Storage::doRemoveMetaValue(const StorageObject& object, const std::string& key) {
@@ -414,7 +423,15 @@ void HDF5Storage::doRemoveMetaValue(const StorageObject& object, const std::stri
 }
 
 void HDF5Storage::doSetMetaInformation(const StorageObject& object, const MetaInformation& metaInformation) {
-  writeMetaInformation(getPath(object), metaInformation);
+  // Copies carry the source's "name" among their meta values.
+  const bool named = metaInformation.getValues().count(kName) != 0;
+  try {
+    writeMetaInformation(getPath(object), metaInformation);
+  } catch (...) {
+    if (named) nameWritten(object.getId(), nullptr);
+    throw;
+  }
+  if (named) nameWritten(object.getId(), nullptr);
 }
 
 void HDF5Storage::doSetMetaValue(const StorageObject& object, const std::string& key, const std::string& value) {
@@ -423,8 +440,11 @@ void HDF5Storage::doSetMetaValue(const StorageObject& object, const std::string&
     file_->setTag(path, key, value);
   } catch (const Hdf5Exception& e) {
     hdf5StorageLogger().error() << "Writing meta value " << key << " of " << path.toString() << " failed: " << e.what();
+    if (key == kName) nameWritten(object.getId(), nullptr);
     throw;
   }
+  // An empty value removes the tag: the name is read again rather than guessed.
+  if (key == kName) nameWritten(object.getId(), nullptr);
 }
 
 std::shared_ptr<SpectraGroup> HDF5Storage::doGetSpectraGroups() {
@@ -501,9 +521,11 @@ std::shared_ptr<Region> HDF5Storage::doAddRegion(const Region& parent, const std
 }
 
 PolygonSet HDF5Storage::doGetPolygons(const StorageObject& object) {
-  const Hdf5Path& path = getPath(object);
+  auto& entry = objects_.get(object.getId());
+  const Hdf5Path& path = entry.path;
   PolygonSet polygons;
-  if (!file_->hasElement(path.append(kPolygonOffsets))) return polygons;
+  if (!entry.outlined) entry.outlined = file_->hasElement(path.append(kPolygonOffsets));
+  if (!*entry.outlined) return polygons;
   std::vector<std::uint64_t> offsets;
   std::vector<double> points;
   file_->readVector(path.append(kPolygonOffsets), offsets);
@@ -523,7 +545,8 @@ PolygonSet HDF5Storage::doGetPolygons(const StorageObject& object) {
 }
 
 void HDF5Storage::doSetPolygons(const StorageObject& object, const PolygonSet& polygons) {
-  const Hdf5Path& path = getPath(object);
+  auto& entry = objects_.get(object.getId());
+  const Hdf5Path& path = entry.path;
   std::vector<std::uint64_t> offsets;
   std::vector<double> points;
   offsets.reserve(polygons.size());
@@ -534,11 +557,15 @@ void HDF5Storage::doSetPolygons(const StorageObject& object, const PolygonSet& p
       points.push_back(point.y);
     }
   }
+  // Looked at again after a failure half way.
+  entry.outlined.reset();
   if (file_->hasElement(path.append(kPolygonOffsets))) file_->remove(path.append(kPolygonOffsets));
   if (file_->hasElement(path.append(kPolygonPoints))) file_->remove(path.append(kPolygonPoints));
-  if (points.empty()) return;
-  file_->writeVector(path.append(kPolygonOffsets), offsets);
-  file_->writeVector(path.append(kPolygonPoints), points);
+  if (!points.empty()) {
+    file_->writeVector(path.append(kPolygonOffsets), offsets);
+    file_->writeVector(path.append(kPolygonPoints), points);
+  }
+  entry.outlined = !points.empty();
 }
 
 std::vector<std::shared_ptr<AttributeRegion>> HDF5Storage::doGetAttributeRegions() {
@@ -568,10 +595,20 @@ void HDF5Storage::doRemoveValueRegion(const AttributeValueRegion& value, const R
   if (file_->hasElement(member)) file_->remove(member);
 }
 
-std::string HDF5Storage::doGetName(const StorageObject& object) { return file_->getTag(getPath(object), kName); }
+std::string HDF5Storage::doGetName(const StorageObject& object) {
+  auto& entry = objects_.get(object.getId());
+  if (!root_.isRoot()) return file_->getTag(entry.path, kName);
+  return getCachedName(entry);
+}
 
 void HDF5Storage::doRenameObject(const StorageObject& object, const std::string& name) {
-  file_->setTag(getPath(object), kName, name);
+  try {
+    file_->setTag(getPath(object), kName, name);
+  } catch (...) {
+    nameWritten(object.getId(), nullptr);
+    throw;
+  }
+  nameWritten(object.getId(), &name);
 }
 
 void HDF5Storage::doRemoveObject(const StorageObject& object) {

@@ -2,6 +2,7 @@
 
 #include <boost/numeric/ublas/matrix.hpp>  // for the raster index member
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -312,6 +313,15 @@ private:
   template <typename Kind>
   std::vector<std::shared_ptr<Kind>> getObjectsOfType(const Hdf5Path& parent, const std::string& typeName);
   const Hdf5Path& getPath(const StorageObject& object) const;
+  // Names (HDF5StorageNames.cpp). The project's storage keeps each object's name in its entry,
+  // filled by every reading of the object's tags; a snapshot reads names from the file.
+  /// The name as the group's "name" tag holds it.
+  const std::string& getCachedName(ObjectStore::Entry& entry);
+  /// Takes the name from tags just read from the object's group.
+  void rememberName(ObjectStore::Entry& entry, const MetaInformation::Values& tags);
+  /// After a write of the object's "name" tag, also a failed one: the name written, or none
+  /// when it must be read again.
+  void nameWritten(const std::string& id, const std::string* name);
   void writeMetaInformation(const Hdf5Path& path, const MetaInformation& metaInformation);
   /// The number of bins and spots of the spectra.
   std::pair<std::uint64_t, std::uint64_t> getSpectraExtent() const;
@@ -360,6 +370,11 @@ private:
   /// While the walk loads the object of a group: the tags it has just read there, so that the
   /// object's own constructor does not read them again.
   std::optional<std::pair<Hdf5Path, MetaInformation::Values>> loadingTags_;
+  /// Counts the name writes of the project's snapshots, which share groups with the project
+  /// through hard links; shared by the project and its snapshots.
+  std::shared_ptr<std::atomic<std::uint64_t>> snapshotNameWrites_ = std::make_shared<std::atomic<std::uint64_t>>(0);
+  /// The count when the project's names were last known to be current.
+  std::uint64_t snapshotNameWritesSeen_ = 0;
 };
 
 }  // namespace tavri::ms::storage::hdf5

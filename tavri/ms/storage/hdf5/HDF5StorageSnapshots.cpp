@@ -25,7 +25,10 @@ std::shared_ptr<IStorage> HDF5Storage::doCreateSnapshot() {
       file_->copy(from, to);
     }
   }
-  return create(file_, snapshot);
+  auto storage = create(file_, snapshot);
+  // Its name writes may reach groups the project shares with it.
+  storage->snapshotNameWrites_ = snapshotNameWrites_;
+  return storage;
 }
 
 }  // namespace tavri::ms::storage::hdf5

@@ -34,7 +34,7 @@ ObjectStore::Entry& ObjectStore::insert(const std::string& id, const std::string
 }
 
 ObjectStore::Entry& ObjectStore::insert(const std::string& id, const Hdf5Path& path) {
-  return entries_.try_emplace(id, Entry{path, nullptr}).first->second;
+  return entries_.try_emplace(id, Entry{path, nullptr, std::nullopt, std::nullopt}).first->second;
 }
 
 void ObjectStore::setObject(Entry& entry, const std::shared_ptr<StorageObject>& object) {
@@ -60,6 +60,10 @@ void ObjectStore::replacePathPrefix(const Hdf5Path& oldPath, const Hdf5Path& new
     if (!oldPath.isPrefixOf(entry.second.path)) continue;
     entry.second.path = Hdf5Path(utils::replaceFirst(entry.second.path.toString(), oldText, newText));
   }
+}
+
+void ObjectStore::forgetNames() {
+  for (auto& entry : entries_) entry.second.name.reset();
 }
 
 void ObjectStore::clear() { entries_.clear(); }

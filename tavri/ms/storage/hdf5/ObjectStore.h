@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -18,6 +19,10 @@ public:
   struct Entry {
     Hdf5Path path;
     std::shared_ptr<StorageObject> object;
+    /// The group's "name" tag as last read or written through the storage; empty when unknown.
+    std::optional<std::string> name;
+    /// Whether the group holds an outline; empty when unknown.
+    std::optional<bool> outlined;
   };
 
   /// The entry of the id; an unknown id writes a backtrace to standard error and throws
@@ -37,6 +42,8 @@ public:
   void eraseBelow(const Hdf5Path& path);
   /// Moves every entry at or below the old path (compared id by id) below the new path.
   void replacePathPrefix(const Hdf5Path& oldPath, const Hdf5Path& newPath);
+  /// Makes every entry's name unknown again.
+  void forgetNames();
   void clear();
   std::size_t size() const { return entries_.size(); }
 

@@ -46,6 +46,20 @@ TEST_F(HDF5FileTags, StringsAreFixedLengthAndLoseOneTrailingNul) {
             "(1,) 9 True False None\n");
 }
 
+TEST_F(HDF5FileTags, TheStringsOfAGroupAreItsDataSetsInNameOrder) {
+  HDF5File file(path(), true);
+  const Hdf5Path links("links");
+  file.createGroup(links);
+  EXPECT_TRUE(file.getStrings(links).empty());
+  file.setString(links.append(Hdf5Id("b")), "second");
+  file.setString(links.append(Hdf5Id("a")), std::string("first\0", 6));
+  file.createGroup(links.append(Hdf5Id("folder")));
+  const std::vector<std::pair<Hdf5Id, std::string>> expected = {{Hdf5Id("a"), "first"}, {Hdf5Id("b"), "second"}};
+  EXPECT_EQ(file.getStrings(links), expected) << "groups are no strings; one trailing NUL is dropped";
+  EXPECT_THAT(test::errorOf([&] { file.getStrings(Hdf5Path("nope")); }),
+              StartsWith("HDF5File::getStrings : Cannot open group /nope"));
+}
+
 TEST_F(HDF5FileTags, TagsAreStringAttributesOnGroupsAndDatasets) {
   HDF5File file(path(), true);
   const Hdf5Path group("Regions");

@@ -80,8 +80,9 @@ TEST_F(StorageSignals, NewObjectsCarryTheDefaultMetaValues) {
   EXPECT_EQ(region->getMetaValue("Produced by"), "Tavri Lab");
   const Hdf5Path path = Hdf5Path("/Regions").append(region->getId());
   EXPECT_EQ(project_.file->getTag(path, "Operator"), "me");
-  // An empty name in the file is refused when it is read.
-  project_.file->setTag(path, "name", "");
+  // An empty name in the file is refused when it is read (an empty value removes the tag).
+  storage_.setMetaValue(*region, "name", "");
+  EXPECT_FALSE(project_.file->hasTag(path, "name"));
   EXPECT_THAT([&] { region->getName(); },
               testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr("Invalid name (!name_.empty())")));
 }
