@@ -1,6 +1,7 @@
 #include "tavri/ms/storage/hdf5/JournaledFile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -48,8 +49,10 @@ constexpr std::size_t kJournaledFileIdentitySize = 52;
 constexpr std::size_t kJournaledFileMarkSize = 76;
 constexpr std::size_t kJournaledFileHeaderSize = kJournaledFileIdentitySize + 2 * kJournaledFileMarkSize;
 constexpr std::size_t kJournaledFileRecordHeaderSize = 8 + 8 + 4;
-// The kernel copies a write into the page cache a page at a time at least.
+// The kernel copies a write into the page cache a page at a time at least: a probe within the
+// first page the write touches sees either all old or all new bytes. A short one costs little.
 constexpr std::uint64_t kJournaledFilePage = 4096;
+constexpr std::uint64_t kJournaledFileProbeSize = 256;
 constexpr std::uint32_t kJournaledFileBornKnown = 1;
 constexpr std::uint32_t kJournaledFileChanging = 1;
 
@@ -117,7 +120,7 @@ void journaledFileWriteAt(int handle, std::uint64_t offset, std::size_t size, co
 
 // CRC-32 of the bytes at the offset, those past the end of the file as zeros.
 std::uint32_t journaledFileProbe(int handle, std::uint64_t offset, std::uint32_t size, const std::string& name) {
-  unsigned char bytes[kJournaledFilePage] = {};
+  unsigned char bytes[kJournaledFileProbeSize] = {};
   journaledFileReadAt(handle, offset, size, bytes, name);
   return journaledFileChecksum(bytes, size);
 }
@@ -219,7 +222,7 @@ std::optional<JournaledFileMark> journaledFileDecode(const unsigned char* bytes)
   mark.probeOffset = journaledFileGet<std::uint64_t>(bytes + 40);
   mark.times.changedNanoseconds = journaledFileGet<std::uint32_t>(bytes + 48);
   mark.times.modifiedNanoseconds = journaledFileGet<std::uint32_t>(bytes + 52);
-  mark.probeSize = std::min<std::uint32_t>(journaledFileGet<std::uint32_t>(bytes + 56), kJournaledFilePage);
+  mark.probeSize = std::min<std::uint32_t>(journaledFileGet<std::uint32_t>(bytes + 56), kJournaledFileProbeSize);
   mark.probeNew = journaledFileGet<std::uint32_t>(bytes + 60);
   mark.probeOld = journaledFileGet<std::uint32_t>(bytes + 64);
   mark.changing = (journaledFileGet<std::uint32_t>(bytes + 68) & kJournaledFileChanging) != 0;
@@ -227,10 +230,13 @@ std::optional<JournaledFileMark> journaledFileDecode(const unsigned char* bytes)
   return mark;
 }
 
+std::size_t journaledFileMarkAt(const JournaledFileMark& mark) {
+  return kJournaledFileIdentitySize + (mark.sequence % 2) * kJournaledFileMarkSize;
+}
+
 void journaledFileWriteMark(int journal, const JournaledFileMark& mark, const std::string& name) {
   const std::vector<unsigned char> bytes = journaledFileEncode(mark);
-  journaledFileWriteAt(journal, kJournaledFileIdentitySize + (mark.sequence % 2) * kJournaledFileMarkSize,
-                       bytes.size(), bytes.data(), name);
+  journaledFileWriteAt(journal, journaledFileMarkAt(mark), bytes.size(), bytes.data(), name);
 }
 
 // A journal's header as read. Nothing to do: the journal is empty or its header torn (the
@@ -285,9 +291,7 @@ std::vector<unsigned char> journaledFileEncodeHeader(std::uint64_t end, const Jo
   journaledFilePut(bytes, 44, file.bornKnown ? kJournaledFileBornKnown : std::uint32_t(0));
   journaledFilePut(bytes, 48, journaledFileChecksum(bytes.data(), 48));
   const std::vector<unsigned char> slot = journaledFileEncode(mark);
-  std::copy(slot.begin(), slot.end(),
-            bytes.begin() + static_cast<std::ptrdiff_t>(kJournaledFileIdentitySize +
-                                                        (mark.sequence % 2) * kJournaledFileMarkSize));
+  std::copy(slot.begin(), slot.end(), bytes.begin() + static_cast<std::ptrdiff_t>(journaledFileMarkAt(mark)));
   return bytes;
 }
 
@@ -401,6 +405,7 @@ JournaledFile::JournaledFile(const std::string& fileName, int openFlags) : fileN
 }
 
 JournaledFile::~JournaledFile() {
+  if (header_ != nullptr) ::munmap(header_, kJournaledFileHeaderSize);
   if (journal_ >= 0) ::close(journal_);
   ::close(handle_);
 }
@@ -468,7 +473,8 @@ void JournaledFile::clearUpTo(std::uint64_t offset) {
 }
 
 void JournaledFile::writeFile(std::uint64_t offset, std::uint64_t size, const void* buffer) {
-  const std::uint64_t probeEnd = std::min(offset + size, (offset / kJournaledFilePage + 1) * kJournaledFilePage);
+  const std::uint64_t probeEnd = std::min({offset + size, (offset / kJournaledFilePage + 1) * kJournaledFilePage,
+                                           offset + kJournaledFileProbeSize});
   markChanging(diskSize_, std::max(diskSize_, offset + size), offset, buffer,
                static_cast<std::uint32_t>(probeEnd - offset));
   journaledFileCountWrite();
@@ -494,10 +500,12 @@ void JournaledFile::markChanging(std::uint64_t lowSize, std::uint64_t highSize, 
     mark.probeOffset = probeOffset;
     mark.probeSize = probeSize;
     mark.probeNew = journaledFileChecksum(probeBytes, probeSize);
-    mark.probeOld = journaledFileProbe(handle_, probeOffset, probeSize, fileName_);
+    // Past the file's end the old bytes are zeros: nothing to read (appends are most writes).
+    static const unsigned char zeros[kJournaledFileProbeSize] = {};
+    mark.probeOld = probeOffset >= diskSize_ ? journaledFileChecksum(zeros, probeSize)
+                                             : journaledFileProbe(handle_, probeOffset, probeSize, fileName_);
   }
-  journaledFileCountWrite();
-  journaledFileWriteMark(journal_, mark, getJournalName(fileName_));
+  putMark(journaledFileMarkAt(mark), journaledFileEncode(mark));
 }
 
 void JournaledFile::markChanged() {
@@ -505,8 +513,15 @@ void JournaledFile::markChanged() {
   diskSize_ = status.size;
   JournaledFileMark mark = journaledFileChanged(status);
   mark.sequence = ++markSequence_;
+  putMark(journaledFileMarkAt(mark), journaledFileEncode(mark));
+}
+
+// Stored through a shared mapping of the journal's header: in the page cache at once, as a
+// write would be, without a system call (there are two marks per write of the file). A torn
+// mark fails its checksum and leaves the one before it.
+void JournaledFile::putMark(std::size_t at, const std::vector<unsigned char>& bytes) {
   journaledFileCountWrite();
-  journaledFileWriteMark(journal_, mark, getJournalName(fileName_));
+  std::memcpy(static_cast<unsigned char*>(header_) + at, bytes.data(), bytes.size());
 }
 
 void JournaledFile::save(std::uint64_t offset, std::uint64_t size) {
@@ -524,6 +539,12 @@ void JournaledFile::save(std::uint64_t offset, std::uint64_t size) {
     markSequence_ = 1;
     mark.sequence = markSequence_;
     appendToJournal(journaledFileEncodeHeader(checkpointEnd_, status, mark));
+    // Mapped once: an emptied journal is not touched through it until its header is back.
+    if (header_ == nullptr) {
+      void* mapped = ::mmap(nullptr, kJournaledFileHeaderSize, PROT_READ | PROT_WRITE, MAP_SHARED, journal_, 0);
+      if (mapped == MAP_FAILED) journaledFileFail("Cannot map", journalName);
+      header_ = mapped;
+    }
   }
   const std::uint64_t start = offset;
   const std::uint64_t stop = std::min(offset + size, checkpointEnd_);

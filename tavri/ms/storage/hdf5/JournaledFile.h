@@ -2,6 +2,7 @@
 
 // Folder-private: the file under the project file's HDF5 driver. Include it only in this folder.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -83,10 +84,13 @@ private:
                     const void* probeBytes, std::uint32_t probeSize);
   /// Records the file's state after a completed change in the journal.
   void markChanged();
+  void putMark(std::size_t at, const std::vector<unsigned char>& bytes);
 
   std::string fileName_;
   int handle_ = -1;
   int journal_ = -1;
+  /// The journal's header, mapped once it was first written.
+  void* header_ = nullptr;
   /// Bytes in the journal; 0 until the first change after a checkpoint writes its header.
   std::uint64_t journalSize_ = 0;
   /// Number of the latest state mark in the journal.
