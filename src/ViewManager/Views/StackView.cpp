@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
-#include <QSignalBlocker>
 #include <QToolBar>
 
 #include <QVTKOpenGLNativeWidget.h>
@@ -34,6 +33,7 @@
 #include "src/ViewManager/ViewItems/RegisteredImageViewItem.h"
 #include "src/ViewManager/Views/OverlayScreenshot.h"
 #include "src/ViewManager/Views/OverviewWidget.h"
+#include "src/ViewManager/Views/VtkDebugView.h"
 #include "src/ViewManager/Views/vtkDrawPolygon.h"
 #include "src/VtkExtensions/vtkScaleActor.h"
 #include "src/VtkExtensions/vtkSlidableColorbar.h"
@@ -110,15 +110,8 @@ StackView::StackView(QWidget* parent) : AbstractSpatialView(parent) {
 
   insertAction(clipboardAction_, overlayAction_);
   addActions({scaleAction_, polygonAction_, regionBorderAction_, regionFillingAction_, overviewAction_, explodeAction_});
-  toolbar_->clear();
-  const QList<QAction*> all = actions();
-  for (int i = 0; i < all.size(); ++i) {
-    // Groups: captures, m/z image scaling, region tools, overview and explosion.
-    if (i == 5 || i == 9 || i == 12) toolbar_->addSeparator();
-    toolbar_->addAction(all[i]);
-  }
-  toolbar_->addSeparator();
-  toolbar_->addWidget(denoisingComboBox_);
+  // Groups: captures, m/z image scaling, region tools, overview and explosion.
+  fillToolbar({5, 9, 12});
 
   picker_ = vtkSmartPointer<vtkPropPicker>::New();
   interactor_->SetPicker(picker_);
@@ -224,16 +217,6 @@ void StackView::onImagesChanged() {
   renderer_->AddActor(selectionRectangle_.getActor());
   renderer_->AddActor2D(frameRateText_);
   repaintRenderWidget();
-}
-
-void StackView::onRegionInnerChanged(bool b) {
-  const QSignalBlocker blocker(this);
-  regionFillingAction_->setChecked(b);
-}
-
-void StackView::onRegionBorderChanged(bool b) {
-  const QSignalBlocker blocker(this);
-  regionBorderAction_->setChecked(b);
 }
 
 void StackView::onToggleScale(bool on) {
@@ -466,8 +449,7 @@ void StackView::onKeyPress(vtkObject*) {
 
 void StackView::openGameView(bool breakout) {
   delete gameView_;
-  // The game view itself arrives later; the key sequences already lead here.
-  stackViewLog.info() << "open game view " << (breakout ? "Breakout" : "Snake");
+  gameView_ = new VtkDebugView(breakout);
 }
 
 void StackView::onRenderEndImpl() {
