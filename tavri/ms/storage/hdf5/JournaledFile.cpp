@@ -30,16 +30,16 @@
 // over the file keeps its inode, sizes may match). The header names the file (device, inode
 // and birth time, which a reused inode number does not keep), and around every change of the
 // file a mark records its state: before it "changing", with the size bounds and the first
-// bytes (old and new, as CRC-32) the change writes; after it the size and the change and
-// modification times. Any later change of the file by someone else gives it another change
-// time (since Linux 6.13 a change after our look at the stamp always gets a later one; before,
-// only a change within the same clock tick, milliseconds after the kill, could repeat it). Only
-// marks in the journal's header, a few bytes written in place, and a status call per change
-// cost anything; the records stay as they were. So a journal is
-// rolled back only when the file is the same one and is as the last mark left it: exactly its
-// recorded state, or, killed inside a change, a size within the bounds and the first page of
-// the change either old or new (a page is written whole). The marks alternate between the
-// two slots by sequence number, so a torn mark leaves the one before it.
+// bytes (old and new, as CRC-32) the change writes; after it the size, the change and
+// modification times and the new first bytes again. Any later change of the file by someone
+// else gives it another change time (since Linux 6.13 a change after our look at the stamp
+// always gets a later one; before, only a change within the same clock tick, milliseconds
+// after the kill, could repeat it, and then the bytes differ). So a journal is rolled back
+// only when the file is the same one and is as the last mark left it: exactly its recorded
+// state, or, killed inside a change, a size within the bounds and the first bytes of the change
+// either old or new (a page is written whole). The marks alternate between two slots by
+// sequence number, so a torn mark leaves the one before it. The cost per write of the file: a
+// status call, a short read where it overwrites, the marks stored in a mapping.
 
 namespace tavri::ms::storage::hdf5 {
 namespace {
@@ -308,7 +308,10 @@ std::string journaledFileMismatch(const JournaledFileHeader& header, int file, c
       same = probe == mark.probeNew || probe == mark.probeOld;
     }
   } else {
-    same = status.size == mark.lowSize && status.times == mark.times;
+    // The probe of the last change: a file of another's bytes whose times repeat ours (a copy
+    // within the same clock tick on a kernel without fine-grained stamps) still differs there.
+    same = status.size == mark.lowSize && status.times == mark.times &&
+           (mark.probeSize == 0 || journaledFileProbe(file, mark.probeOffset, mark.probeSize, name) == mark.probeNew);
   }
   return same ? std::string() : "the file was changed after the journal's last write";
 }
@@ -475,22 +478,22 @@ void JournaledFile::clearUpTo(std::uint64_t offset) {
 void JournaledFile::writeFile(std::uint64_t offset, std::uint64_t size, const void* buffer) {
   const std::uint64_t probeEnd = std::min({offset + size, (offset / kJournaledFilePage + 1) * kJournaledFilePage,
                                            offset + kJournaledFileProbeSize});
-  markChanging(diskSize_, std::max(diskSize_, offset + size), offset, buffer,
-               static_cast<std::uint32_t>(probeEnd - offset));
+  const auto probeSize = static_cast<std::uint32_t>(probeEnd - offset);
+  const std::uint32_t probe = markChanging(diskSize_, std::max(diskSize_, offset + size), offset, buffer, probeSize);
   journaledFileCountWrite();
   journaledFileWriteAt(handle_, offset, size, buffer, fileName_);
-  markChanged();
+  markChanged(offset, probeSize, probe);
 }
 
 void JournaledFile::cutFile(std::uint64_t size) {
   markChanging(std::min(diskSize_, size), std::max(diskSize_, size), 0, nullptr, 0);
   journaledFileCountWrite();
   if (::ftruncate(handle_, static_cast<off_t>(size)) != 0) journaledFileFail("Cannot truncate", fileName_);
-  markChanged();
+  markChanged(0, 0, 0);
 }
 
-void JournaledFile::markChanging(std::uint64_t lowSize, std::uint64_t highSize, std::uint64_t probeOffset,
-                                 const void* probeBytes, std::uint32_t probeSize) {
+std::uint32_t JournaledFile::markChanging(std::uint64_t lowSize, std::uint64_t highSize, std::uint64_t probeOffset,
+                                          const void* probeBytes, std::uint32_t probeSize) {
   JournaledFileMark mark;
   mark.sequence = ++markSequence_;
   mark.changing = true;
@@ -506,13 +509,17 @@ void JournaledFile::markChanging(std::uint64_t lowSize, std::uint64_t highSize, 
                                              : journaledFileProbe(handle_, probeOffset, probeSize, fileName_);
   }
   putMark(journaledFileMarkAt(mark), journaledFileEncode(mark));
+  return mark.probeNew;
 }
 
-void JournaledFile::markChanged() {
+void JournaledFile::markChanged(std::uint64_t probeOffset, std::uint32_t probeSize, std::uint32_t probe) {
   const JournaledFileStatus status = journaledFileStatusOf(handle_, fileName_);
   diskSize_ = status.size;
   JournaledFileMark mark = journaledFileChanged(status);
   mark.sequence = ++markSequence_;
+  mark.probeOffset = probeOffset;
+  mark.probeSize = probeSize;
+  mark.probeNew = probe;
   putMark(journaledFileMarkAt(mark), journaledFileEncode(mark));
 }
 

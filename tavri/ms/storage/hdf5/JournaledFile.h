@@ -80,10 +80,12 @@ private:
   void cutFile(std::uint64_t size);
   /// Marks in the journal that the file is being changed: its size, should the change stop
   /// halfway, lies between the bounds; the probe holds the first bytes the change writes.
-  void markChanging(std::uint64_t lowSize, std::uint64_t highSize, std::uint64_t probeOffset,
-                    const void* probeBytes, std::uint32_t probeSize);
-  /// Records the file's state after a completed change in the journal.
-  void markChanged();
+  /// Answers their checksum.
+  std::uint32_t markChanging(std::uint64_t lowSize, std::uint64_t highSize, std::uint64_t probeOffset,
+                             const void* probeBytes, std::uint32_t probeSize);
+  /// Records the file's state after a completed change in the journal, with the checksum of
+  /// the first bytes it wrote.
+  void markChanged(std::uint64_t probeOffset, std::uint32_t probeSize, std::uint32_t probe);
   void putMark(std::size_t at, const std::vector<unsigned char>& bytes);
 
   std::string fileName_;
