@@ -243,7 +243,7 @@ void HDF5File::Impl::createNew(hid_t access) {
   }
   try {
     // A journal of an earlier file of that name must never be rolled back onto this one.
-    JournaledFile::removeJournal(fileName);
+    JournaledFile::setAsideJournal(fileName);
   } catch (const std::runtime_error& error) {
     ::close(handle);
     abandon();

@@ -1,6 +1,7 @@
 #include "tavri/ms/storage/hdf5/JournaledFile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -12,23 +13,48 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
 
 #include "tavri/utils/Logger.h"
 
-// The journal: a header (magic, the checkpoint's end of file, CRC-32), then records (offset,
-// length, CRC-32 of both and of the old bytes, the old bytes), in native byte order: it lives
-// beside its file on one machine. A record that does not read whole with its checksum ends
-// the journal: the write it belongs to was never started, its record comes first.
+// The journal: a header (magic, the checkpoint's end of file, the file's identity, CRC-32), two
+// slots for marks of the file's state, then records (offset, length, CRC-32 of both and of the
+// old bytes, the old bytes), in native byte order: it lives beside its file on one machine. A
+// record that does not read whole with its checksum ends the journal: the write it belongs to
+// was never started, its record comes first.
+//
+// Whose journal it is: a path can meet a journal written for another file (a backup copied
+// over the file keeps its inode, sizes may match). The header names the file (device, inode
+// and birth time, which a reused inode number does not keep), and around every change of the
+// file a mark records its state: before it "changing", with the size bounds and the first
+// bytes (old and new, as CRC-32) the change writes; after it the size, the change and
+// modification times and the new first bytes again. Any later change of the file by someone
+// else gives it another change time (since Linux 6.13 a change after our look at the stamp
+// always gets a later one; before, only a change within the same clock tick, milliseconds
+// after the kill, could repeat it, and then the bytes differ). So a journal is rolled back
+// only when the file is the same one and is as the last mark left it: exactly its recorded
+// state, or, killed inside a change, a size within the bounds and the first bytes of the change
+// either old or new (a page is written whole). The marks alternate between two slots by
+// sequence number, so a torn mark leaves the one before it. The cost per write of the file: a
+// status call, a short read where it overwrites, the marks stored in a mapping.
 
 namespace tavri::ms::storage::hdf5 {
 namespace {
 
-constexpr char kJournaledFileMagic[8] = {'T', 'V', 'L', 'U', 'N', 'D', 'O', '1'};
-constexpr std::size_t kJournaledFileHeaderSize = sizeof(kJournaledFileMagic) + 8 + 4;
+constexpr char kJournaledFileMagic[8] = {'T', 'V', 'L', 'U', 'N', 'D', 'O', '2'};
+constexpr std::size_t kJournaledFileIdentitySize = 52;
+constexpr std::size_t kJournaledFileMarkSize = 76;
+constexpr std::size_t kJournaledFileHeaderSize = kJournaledFileIdentitySize + 2 * kJournaledFileMarkSize;
 constexpr std::size_t kJournaledFileRecordHeaderSize = 8 + 8 + 4;
+// The kernel copies a write into the page cache a page at a time at least: a probe within the
+// first page the write touches sees either all old or all new bytes. A short one costs little.
+constexpr std::uint64_t kJournaledFilePage = 4096;
+constexpr std::uint64_t kJournaledFileProbeSize = 256;
+constexpr std::uint32_t kJournaledFileBornKnown = 1;
+constexpr std::uint32_t kJournaledFileChanging = 1;
 
 std::atomic<std::uint64_t> journaledFileWrites{0};
 std::atomic<std::uint64_t> journaledFileKillAt{0};
@@ -49,8 +75,8 @@ void journaledFileCountWrite() {
   throw std::runtime_error(what + " " + name + ": " + std::generic_category().message(error));
 }
 
-std::uint32_t journaledFileChecksum(const unsigned char* bytes, std::size_t size, std::uint32_t crc = 0) {
-  return static_cast<std::uint32_t>(::crc32(crc, bytes, static_cast<uInt>(size)));
+std::uint32_t journaledFileChecksum(const void* bytes, std::size_t size, std::uint32_t crc = 0) {
+  return static_cast<std::uint32_t>(::crc32(crc, static_cast<const Bytef*>(bytes), static_cast<uInt>(size)));
 }
 
 template <typename T>
@@ -92,22 +118,211 @@ void journaledFileWriteAt(int handle, std::uint64_t offset, std::size_t size, co
   }
 }
 
-// Calls back with every whole record of the journal, in order; answers the checkpoint's end of
-// file, nothing when the header itself is torn (then nothing was changed after the checkpoint).
-std::optional<std::uint64_t> journaledFileReadJournal(
-    int journal, const std::string& name,
-    const std::function<void(std::uint64_t offset, const std::vector<unsigned char>& bytes)>& each) {
+// CRC-32 of the bytes at the offset, those past the end of the file as zeros.
+std::uint32_t journaledFileProbe(int handle, std::uint64_t offset, std::uint32_t size, const std::string& name) {
+  unsigned char bytes[kJournaledFileProbeSize] = {};
+  journaledFileReadAt(handle, offset, size, bytes, name);
+  return journaledFileChecksum(bytes, size);
+}
+
+// The change and modification times of a file.
+struct JournaledFileTimes {
+  std::int64_t changedSeconds = 0;
+  std::uint32_t changedNanoseconds = 0;
+  std::int64_t modifiedSeconds = 0;
+  std::uint32_t modifiedNanoseconds = 0;
+
+  bool operator==(const JournaledFileTimes& other) const {
+    return changedSeconds == other.changedSeconds && changedNanoseconds == other.changedNanoseconds &&
+           modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
+  }
+};
+
+// What tells a file apart from another one at its path, and its state.
+struct JournaledFileStatus {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool bornKnown = false;
+  std::int64_t bornSeconds = 0;
+  std::uint32_t bornNanoseconds = 0;
+  std::uint64_t size = 0;
+  JournaledFileTimes times;
+};
+
+JournaledFileStatus journaledFileStatusOf(int handle, const std::string& name) {
+  struct statx found {};
+  if (::statx(handle, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &found) != 0) {
+    journaledFileFail("Cannot read the status of", name);
+  }
+  JournaledFileStatus status;
+  status.device = (std::uint64_t(found.stx_dev_major) << 32) | found.stx_dev_minor;
+  status.inode = found.stx_ino;
+  status.bornKnown = (found.stx_mask & STATX_BTIME) != 0;
+  if (status.bornKnown) {
+    status.bornSeconds = found.stx_btime.tv_sec;
+    status.bornNanoseconds = found.stx_btime.tv_nsec;
+  }
+  status.size = found.stx_size;
+  status.times = {found.stx_ctime.tv_sec, found.stx_ctime.tv_nsec, found.stx_mtime.tv_sec, found.stx_mtime.tv_nsec};
+  return status;
+}
+
+bool journaledFileSameFile(const JournaledFileStatus& one, const JournaledFileStatus& other) {
+  return one.device == other.device && one.inode == other.inode && one.bornKnown == other.bornKnown &&
+         one.bornSeconds == other.bornSeconds && one.bornNanoseconds == other.bornNanoseconds;
+}
+
+// The file's state as the journal last saw it.
+struct JournaledFileMark {
+  std::uint64_t sequence = 0;
+  bool changing = false;
+  std::uint64_t lowSize = 0;
+  std::uint64_t highSize = 0;
+  JournaledFileTimes times;
+  std::uint64_t probeOffset = 0;
+  std::uint32_t probeSize = 0;
+  std::uint32_t probeNew = 0;
+  std::uint32_t probeOld = 0;
+};
+
+JournaledFileMark journaledFileChanged(const JournaledFileStatus& status) {
+  JournaledFileMark mark;
+  mark.lowSize = status.size;
+  mark.highSize = status.size;
+  mark.times = status.times;
+  return mark;
+}
+
+std::vector<unsigned char> journaledFileEncode(const JournaledFileMark& mark) {
+  std::vector<unsigned char> bytes(kJournaledFileMarkSize);
+  journaledFilePut(bytes, 0, mark.sequence);
+  journaledFilePut(bytes, 8, mark.lowSize);
+  journaledFilePut(bytes, 16, mark.highSize);
+  journaledFilePut(bytes, 24, mark.times.changedSeconds);
+  journaledFilePut(bytes, 32, mark.times.modifiedSeconds);
+  journaledFilePut(bytes, 40, mark.probeOffset);
+  journaledFilePut(bytes, 48, mark.times.changedNanoseconds);
+  journaledFilePut(bytes, 52, mark.times.modifiedNanoseconds);
+  journaledFilePut(bytes, 56, mark.probeSize);
+  journaledFilePut(bytes, 60, mark.probeNew);
+  journaledFilePut(bytes, 64, mark.probeOld);
+  journaledFilePut(bytes, 68, mark.changing ? kJournaledFileChanging : std::uint32_t(0));
+  journaledFilePut(bytes, 72, journaledFileChecksum(bytes.data(), 72));
+  return bytes;
+}
+
+std::optional<JournaledFileMark> journaledFileDecode(const unsigned char* bytes) {
+  if (journaledFileGet<std::uint32_t>(bytes + 72) != journaledFileChecksum(bytes, 72)) return std::nullopt;
+  JournaledFileMark mark;
+  mark.sequence = journaledFileGet<std::uint64_t>(bytes);
+  mark.lowSize = journaledFileGet<std::uint64_t>(bytes + 8);
+  mark.highSize = journaledFileGet<std::uint64_t>(bytes + 16);
+  mark.times.changedSeconds = journaledFileGet<std::int64_t>(bytes + 24);
+  mark.times.modifiedSeconds = journaledFileGet<std::int64_t>(bytes + 32);
+  mark.probeOffset = journaledFileGet<std::uint64_t>(bytes + 40);
+  mark.times.changedNanoseconds = journaledFileGet<std::uint32_t>(bytes + 48);
+  mark.times.modifiedNanoseconds = journaledFileGet<std::uint32_t>(bytes + 52);
+  mark.probeSize = std::min<std::uint32_t>(journaledFileGet<std::uint32_t>(bytes + 56), kJournaledFileProbeSize);
+  mark.probeNew = journaledFileGet<std::uint32_t>(bytes + 60);
+  mark.probeOld = journaledFileGet<std::uint32_t>(bytes + 64);
+  mark.changing = (journaledFileGet<std::uint32_t>(bytes + 68) & kJournaledFileChanging) != 0;
+  if (mark.sequence == 0) return std::nullopt;
+  return mark;
+}
+
+std::size_t journaledFileMarkAt(const JournaledFileMark& mark) {
+  return kJournaledFileIdentitySize + (mark.sequence % 2) * kJournaledFileMarkSize;
+}
+
+void journaledFileWriteMark(int journal, const JournaledFileMark& mark, const std::string& name) {
+  const std::vector<unsigned char> bytes = journaledFileEncode(mark);
+  journaledFileWriteAt(journal, journaledFileMarkAt(mark), bytes.size(), bytes.data(), name);
+}
+
+// A journal's header as read. Nothing to do: the journal is empty or its header torn (the
+// header is written whole before the file's first change, so nothing was changed).
+struct JournaledFileHeader {
+  enum class Kind { nothing, known, unknown };
+  Kind kind = Kind::nothing;
+  std::uint64_t end = 0;
+  JournaledFileStatus file;
+  JournaledFileMark mark;
+};
+
+JournaledFileHeader journaledFileReadHeader(int journal, const std::string& name) {
+  JournaledFileHeader header;
+  struct stat status {};
+  if (::fstat(journal, &status) != 0) journaledFileFail("Cannot read", name);
+  unsigned char bytes[kJournaledFileHeaderSize];
+  const std::size_t got = journaledFileReadAt(journal, 0, sizeof(bytes), bytes, name);
+  if (std::memcmp(bytes, kJournaledFileMagic, std::min(got, sizeof(kJournaledFileMagic))) != 0) {
+    header.kind = JournaledFileHeader::Kind::unknown;
+    return header;
+  }
+  if (got < sizeof(bytes)) return header;
+  header.kind = JournaledFileHeader::Kind::unknown;
+  if (journaledFileGet<std::uint32_t>(bytes + 48) != journaledFileChecksum(bytes, 48)) return header;
+  header.end = journaledFileGet<std::uint64_t>(bytes + 8);
+  header.file.device = journaledFileGet<std::uint64_t>(bytes + 16);
+  header.file.inode = journaledFileGet<std::uint64_t>(bytes + 24);
+  header.file.bornSeconds = journaledFileGet<std::int64_t>(bytes + 32);
+  header.file.bornNanoseconds = journaledFileGet<std::uint32_t>(bytes + 40);
+  header.file.bornKnown = (journaledFileGet<std::uint32_t>(bytes + 44) & kJournaledFileBornKnown) != 0;
+  std::optional<JournaledFileMark> latest;
+  for (std::size_t slot = 0; slot < 2; ++slot) {
+    const auto mark = journaledFileDecode(bytes + kJournaledFileIdentitySize + slot * kJournaledFileMarkSize);
+    if (mark && (!latest || mark->sequence > latest->sequence)) latest = mark;
+  }
+  if (!latest) return header;
+  header.mark = *latest;
+  header.kind = JournaledFileHeader::Kind::known;
+  return header;
+}
+
+std::vector<unsigned char> journaledFileEncodeHeader(std::uint64_t end, const JournaledFileStatus& file,
+                                                     const JournaledFileMark& mark) {
+  std::vector<unsigned char> bytes(kJournaledFileHeaderSize);
+  std::memcpy(bytes.data(), kJournaledFileMagic, sizeof(kJournaledFileMagic));
+  journaledFilePut(bytes, 8, end);
+  journaledFilePut(bytes, 16, file.device);
+  journaledFilePut(bytes, 24, file.inode);
+  journaledFilePut(bytes, 32, file.bornSeconds);
+  journaledFilePut(bytes, 40, file.bornNanoseconds);
+  journaledFilePut(bytes, 44, file.bornKnown ? kJournaledFileBornKnown : std::uint32_t(0));
+  journaledFilePut(bytes, 48, journaledFileChecksum(bytes.data(), 48));
+  const std::vector<unsigned char> slot = journaledFileEncode(mark);
+  std::copy(slot.begin(), slot.end(), bytes.begin() + static_cast<std::ptrdiff_t>(journaledFileMarkAt(mark)));
+  return bytes;
+}
+
+// Why the journal does not belong to the open file as it is now; empty when it does.
+std::string journaledFileMismatch(const JournaledFileHeader& header, int file, const std::string& name) {
+  const JournaledFileStatus status = journaledFileStatusOf(file, name);
+  if (!journaledFileSameFile(header.file, status)) return "another file has taken its place";
+  const JournaledFileMark& mark = header.mark;
+  bool same = false;
+  if (mark.changing) {
+    same = status.size >= mark.lowSize && status.size <= mark.highSize;
+    if (same && mark.probeSize > 0 && status.size > mark.probeOffset) {
+      const std::uint32_t probe = journaledFileProbe(file, mark.probeOffset, mark.probeSize, name);
+      same = probe == mark.probeNew || probe == mark.probeOld;
+    }
+  } else {
+    // The probe of the last change: a file of another's bytes whose times repeat ours (a copy
+    // within the same clock tick on a kernel without fine-grained stamps) still differs there.
+    same = status.size == mark.lowSize && status.times == mark.times &&
+           (mark.probeSize == 0 || journaledFileProbe(file, mark.probeOffset, mark.probeSize, name) == mark.probeNew);
+  }
+  return same ? std::string() : "the file was changed after the journal's last write";
+}
+
+// Calls back with every whole record of the journal, in order.
+void journaledFileReadRecords(int journal, const std::string& name, std::uint64_t end,
+                              const std::function<void(std::uint64_t offset, const std::vector<unsigned char>& bytes)>& each) {
   struct stat status {};
   if (::fstat(journal, &status) != 0) journaledFileFail("Cannot read", name);
   const auto size = static_cast<std::uint64_t>(status.st_size);
-  unsigned char header[kJournaledFileHeaderSize];
-  if (journaledFileReadAt(journal, 0, sizeof(header), header, name) != sizeof(header) ||
-      std::memcmp(header, kJournaledFileMagic, sizeof(kJournaledFileMagic)) != 0 ||
-      journaledFileGet<std::uint32_t>(header + 16) != journaledFileChecksum(header, 16)) {
-    return std::nullopt;
-  }
-  const auto end = journaledFileGet<std::uint64_t>(header + 8);
-  std::uint64_t at = sizeof(header);
+  std::uint64_t at = kJournaledFileHeaderSize;
   std::vector<unsigned char> bytes;
   while (at + kJournaledFileRecordHeaderSize <= size) {
     unsigned char record[kJournaledFileRecordHeaderSize];
@@ -123,8 +338,33 @@ std::optional<std::uint64_t> journaledFileReadJournal(
     each(offset, bytes);
     at += length;
   }
-  return end;
 }
+
+// Moves the journal out of the file's way, kept for whoever wants to look at it. When it must
+// not stay (a writer could not start its own), failing to move it throws.
+void journaledFileSetAside(const std::string& fileName, const std::string& reason, bool mustMove) {
+  const std::string journalName = JournaledFile::getJournalName(fileName);
+  const std::string staleName = JournaledFile::getStaleJournalName(fileName);
+  if (::rename(journalName.c_str(), staleName.c_str()) != 0) {
+    if (errno == ENOENT) return;
+    if (mustMove) journaledFileFail("Cannot set aside", journalName);
+    const std::string error = std::generic_category().message(errno);
+    journaledFileLogger().warning() << "Did not restore " << fileName << " from " << journalName << ": " << reason
+                                    << "; the journal stays where it is (" << error << ")";
+    return;
+  }
+  journaledFileLogger().warning() << "Did not restore " << fileName << " from " << journalName << ": " << reason
+                                  << "; kept the journal as " << staleName;
+}
+
+// -1 when there is no journal.
+int journaledFileOpenJournal(const std::string& journalName, int flags) {
+  const int journal = ::open(journalName.c_str(), flags | O_CLOEXEC);
+  if (journal < 0 && errno != ENOENT) journaledFileFail("Cannot open the journal", journalName);
+  return journal;
+}
+
+constexpr const char* kJournaledFileUnknown = "it is not a journal this program can read";
 
 }  // namespace
 
@@ -140,25 +380,35 @@ JournaledFile::JournaledFile(const std::string& fileName, int openFlags) : fileN
   }
   end_ = static_cast<std::uint64_t>(status.st_size);
   checkpointEnd_ = end_;
+  diskSize_ = end_;
   if ((openFlags & O_ACCMODE) != O_RDONLY) return;
   // Read only: a journal left behind is read, not rolled back; the file shows its checkpoint.
   const std::string journalName = getJournalName(fileName);
   const int journal = ::open(journalName.c_str(), O_RDONLY | O_CLOEXEC);
   if (journal < 0) return;
   try {
-    const auto end = journaledFileReadJournal(
-        journal, journalName,
-        [&](std::uint64_t offset, const std::vector<unsigned char>& bytes) { oldBytes_[offset] = bytes; });
-    if (end) end_ = *end;
+    const JournaledFileHeader header = journaledFileReadHeader(journal, journalName);
+    std::string foreign;
+    if (header.kind == JournaledFileHeader::Kind::unknown) foreign = kJournaledFileUnknown;
+    if (header.kind == JournaledFileHeader::Kind::known) foreign = journaledFileMismatch(header, handle_, fileName);
+    if (header.kind == JournaledFileHeader::Kind::known && foreign.empty()) {
+      journaledFileReadRecords(journal, journalName, header.end,
+                               [&](std::uint64_t offset, const std::vector<unsigned char>& bytes) {
+                                 oldBytes_[offset] = bytes;
+                               });
+      end_ = header.end;
+    }
+    ::close(journal);
+    if (!foreign.empty()) journaledFileSetAside(fileName, foreign, false);
   } catch (...) {
     ::close(journal);
     ::close(handle_);
     throw;
   }
-  ::close(journal);
 }
 
 JournaledFile::~JournaledFile() {
+  if (header_ != nullptr) ::munmap(header_, kJournaledFileHeaderSize);
   if (journal_ >= 0) ::close(journal_);
   ::close(handle_);
 }
@@ -182,8 +432,7 @@ void JournaledFile::read(std::uint64_t offset, std::uint64_t size, void* buffer)
 void JournaledFile::write(std::uint64_t offset, std::uint64_t size, const void* buffer) {
   clearUpTo(offset);
   save(offset, size);
-  journaledFileCountWrite();
-  journaledFileWriteAt(handle_, offset, size, buffer, fileName_);
+  writeFile(offset, size, buffer);
   end_ = std::max(end_, offset + size);
 }
 
@@ -194,10 +443,7 @@ void JournaledFile::truncate(std::uint64_t size) {
   save(end_, 0);  // the journal's header comes first
   const std::uint64_t stored = std::max(end_, checkpointEnd_);
   const std::uint64_t kept = std::max(size, checkpointEnd_);
-  if (kept != stored) {
-    journaledFileCountWrite();
-    if (::ftruncate(handle_, static_cast<off_t>(kept)) != 0) journaledFileFail("Cannot truncate", fileName_);
-  }
+  if (kept != stored) cutFile(kept);
   end_ = size;
 }
 
@@ -213,6 +459,7 @@ void JournaledFile::checkpoint() {
   if (end_ < checkpointEnd_) {
     journaledFileCountWrite();
     if (::ftruncate(handle_, static_cast<off_t>(end_)) != 0) journaledFileFail("Cannot truncate", fileName_);
+    diskSize_ = end_;
   }
   checkpointEnd_ = end_;
 }
@@ -225,8 +472,63 @@ void JournaledFile::clearUpTo(std::uint64_t offset) {
   const std::uint64_t start = end_;
   const std::vector<unsigned char> zeros(stop - start, 0);
   save(start, stop - start);
+  writeFile(start, zeros.size(), zeros.data());
+}
+
+void JournaledFile::writeFile(std::uint64_t offset, std::uint64_t size, const void* buffer) {
+  const std::uint64_t probeEnd = std::min({offset + size, (offset / kJournaledFilePage + 1) * kJournaledFilePage,
+                                           offset + kJournaledFileProbeSize});
+  const auto probeSize = static_cast<std::uint32_t>(probeEnd - offset);
+  const std::uint32_t probe = markChanging(diskSize_, std::max(diskSize_, offset + size), offset, buffer, probeSize);
   journaledFileCountWrite();
-  journaledFileWriteAt(handle_, start, zeros.size(), zeros.data(), fileName_);
+  journaledFileWriteAt(handle_, offset, size, buffer, fileName_);
+  markChanged(offset, probeSize, probe);
+}
+
+void JournaledFile::cutFile(std::uint64_t size) {
+  markChanging(std::min(diskSize_, size), std::max(diskSize_, size), 0, nullptr, 0);
+  journaledFileCountWrite();
+  if (::ftruncate(handle_, static_cast<off_t>(size)) != 0) journaledFileFail("Cannot truncate", fileName_);
+  markChanged(0, 0, 0);
+}
+
+std::uint32_t JournaledFile::markChanging(std::uint64_t lowSize, std::uint64_t highSize, std::uint64_t probeOffset,
+                                          const void* probeBytes, std::uint32_t probeSize) {
+  JournaledFileMark mark;
+  mark.sequence = ++markSequence_;
+  mark.changing = true;
+  mark.lowSize = lowSize;
+  mark.highSize = highSize;
+  if (probeSize > 0) {
+    mark.probeOffset = probeOffset;
+    mark.probeSize = probeSize;
+    mark.probeNew = journaledFileChecksum(probeBytes, probeSize);
+    // Past the file's end the old bytes are zeros: nothing to read (appends are most writes).
+    static const unsigned char zeros[kJournaledFileProbeSize] = {};
+    mark.probeOld = probeOffset >= diskSize_ ? journaledFileChecksum(zeros, probeSize)
+                                             : journaledFileProbe(handle_, probeOffset, probeSize, fileName_);
+  }
+  putMark(journaledFileMarkAt(mark), journaledFileEncode(mark));
+  return mark.probeNew;
+}
+
+void JournaledFile::markChanged(std::uint64_t probeOffset, std::uint32_t probeSize, std::uint32_t probe) {
+  const JournaledFileStatus status = journaledFileStatusOf(handle_, fileName_);
+  diskSize_ = status.size;
+  JournaledFileMark mark = journaledFileChanged(status);
+  mark.sequence = ++markSequence_;
+  mark.probeOffset = probeOffset;
+  mark.probeSize = probeSize;
+  mark.probeNew = probe;
+  putMark(journaledFileMarkAt(mark), journaledFileEncode(mark));
+}
+
+// Stored through a shared mapping of the journal's header: in the page cache at once, as a
+// write would be, without a system call (there are two marks per write of the file). A torn
+// mark fails its checksum and leaves the one before it.
+void JournaledFile::putMark(std::size_t at, const std::vector<unsigned char>& bytes) {
+  journaledFileCountWrite();
+  std::memcpy(static_cast<unsigned char*>(header_) + at, bytes.data(), bytes.size());
 }
 
 void JournaledFile::save(std::uint64_t offset, std::uint64_t size) {
@@ -237,11 +539,19 @@ void JournaledFile::save(std::uint64_t offset, std::uint64_t size) {
       journal_ = ::open(journalName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (journal_ < 0) journaledFileFail("Cannot create the journal", journalName);
     }
-    std::vector<unsigned char> header(kJournaledFileHeaderSize);
-    std::memcpy(header.data(), kJournaledFileMagic, sizeof(kJournaledFileMagic));
-    journaledFilePut(header, 8, checkpointEnd_);
-    journaledFilePut(header, 16, journaledFileChecksum(header.data(), 16));
-    appendToJournal(header);
+    // The file as the checkpoint left it, named by what a file copied over it does not keep.
+    const JournaledFileStatus status = journaledFileStatusOf(handle_, fileName_);
+    diskSize_ = status.size;
+    JournaledFileMark mark = journaledFileChanged(status);
+    markSequence_ = 1;
+    mark.sequence = markSequence_;
+    appendToJournal(journaledFileEncodeHeader(checkpointEnd_, status, mark));
+    // Mapped once: an emptied journal is not touched through it until its header is back.
+    if (header_ == nullptr) {
+      void* mapped = ::mmap(nullptr, kJournaledFileHeaderSize, PROT_READ | PROT_WRITE, MAP_SHARED, journal_, 0);
+      if (mapped == MAP_FAILED) journaledFileFail("Cannot map", journalName);
+      header_ = mapped;
+    }
   }
   const std::uint64_t start = offset;
   const std::uint64_t stop = std::min(offset + size, checkpointEnd_);
@@ -293,27 +603,37 @@ void JournaledFile::appendToJournal(const std::vector<unsigned char>& bytes) {
 
 std::string JournaledFile::getJournalName(const std::string& fileName) { return fileName + ".journal"; }
 
+std::string JournaledFile::getStaleJournalName(const std::string& fileName) { return getJournalName(fileName) + ".stale"; }
+
 void JournaledFile::rollBack(const std::string& fileName) {
   const std::string journalName = getJournalName(fileName);
-  const int journal = ::open(journalName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (journal < 0) {
-    if (errno == ENOENT) return;
-    journaledFileFail("Cannot open the journal", journalName);
-  }
+  const int journal = journaledFileOpenJournal(journalName, O_RDWR);
+  if (journal < 0) return;
   int file = -1;
+  std::string foreign;
   try {
-    std::uint64_t restored = 0;
-    const auto end = journaledFileReadJournal(
-        journal, journalName, [&](std::uint64_t offset, const std::vector<unsigned char>& bytes) {
-          if (file < 0) file = ::open(fileName.c_str(), O_RDWR | O_CLOEXEC);
-          if (file < 0) journaledFileFail("Cannot open", fileName);
-          journaledFileWriteAt(file, offset, bytes.size(), bytes.data(), fileName);
-          restored += bytes.size();
-        });
-    if (end) {
-      if (file < 0) file = ::open(fileName.c_str(), O_RDWR | O_CLOEXEC);
-      if (file < 0) journaledFileFail("Cannot open", fileName);
-      if (::ftruncate(file, static_cast<off_t>(*end)) != 0) journaledFileFail("Cannot truncate", fileName);
+    const JournaledFileHeader header = journaledFileReadHeader(journal, journalName);
+    if (header.kind == JournaledFileHeader::Kind::unknown) foreign = kJournaledFileUnknown;
+    if (header.kind == JournaledFileHeader::Kind::known) {
+      file = ::open(fileName.c_str(), O_RDWR | O_CLOEXEC);
+      if (file < 0 && errno != ENOENT) journaledFileFail("Cannot open", fileName);
+      foreign = file < 0 ? "its file no longer exists" : journaledFileMismatch(header, file, fileName);
+    }
+    if (header.kind == JournaledFileHeader::Kind::known && foreign.empty()) {
+      // Killed while restoring, the next opening restores again: the file is ours whatever
+      // this leaves of it.
+      JournaledFileMark restoring;
+      restoring.sequence = header.mark.sequence + 1;
+      restoring.changing = true;
+      restoring.highSize = std::numeric_limits<std::uint64_t>::max();
+      journaledFileWriteMark(journal, restoring, journalName);
+      std::uint64_t restored = 0;
+      journaledFileReadRecords(journal, journalName, header.end,
+                               [&](std::uint64_t offset, const std::vector<unsigned char>& bytes) {
+                                 journaledFileWriteAt(file, offset, bytes.size(), bytes.data(), fileName);
+                                 restored += bytes.size();
+                               });
+      if (::ftruncate(file, static_cast<off_t>(header.end)) != 0) journaledFileFail("Cannot truncate", fileName);
       // The restored file reaches the disk before the journal that could restore it again goes.
       if (::fsync(file) != 0) journaledFileFail("Cannot write", fileName);
       journaledFileLogger().warning() << "Restored " << fileName << " to its last saved state (" << restored
@@ -326,7 +646,30 @@ void JournaledFile::rollBack(const std::string& fileName) {
   }
   if (file >= 0) ::close(file);
   ::close(journal);
-  removeJournal(fileName);
+  if (foreign.empty()) {
+    removeJournal(fileName);
+  } else {
+    journaledFileSetAside(fileName, foreign, true);
+  }
+}
+
+void JournaledFile::setAsideJournal(const std::string& fileName) {
+  const std::string journalName = getJournalName(fileName);
+  const int journal = journaledFileOpenJournal(journalName, O_RDONLY);
+  if (journal < 0) return;
+  JournaledFileHeader header;
+  try {
+    header = journaledFileReadHeader(journal, journalName);
+  } catch (...) {
+    ::close(journal);
+    throw;
+  }
+  ::close(journal);
+  if (header.kind == JournaledFileHeader::Kind::nothing) return removeJournal(fileName);
+  journaledFileSetAside(fileName,
+                        header.kind == JournaledFileHeader::Kind::known ? "its file no longer exists"
+                                                                        : kJournaledFileUnknown,
+                        true);
 }
 
 void JournaledFile::removeJournal(const std::string& fileName) {

@@ -2,6 +2,7 @@
 
 // Folder-private: the file under the project file's HDF5 driver. Include it only in this folder.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -18,11 +19,16 @@ namespace tavri::ms::storage::hdf5 {
 /// journal reaches the page cache before the overwrite does, which is all a killed process
 /// needs; a power failure is not covered (no fsync). Every failure throws std::runtime_error
 /// naming the file.
+/// A journal is rolled back only onto the file it was written for, left as the killed process
+/// left it: a journal that does not belong to the file at its path now (the file was replaced,
+/// changed afterwards or removed; a journal of an unknown format) is set aside as
+/// "<file>.journal.stale" with a warning, and the file is used as it is.
 class JournaledFile {
 public:
   /// Opens the file with the open(2) flags. A read-only opening of a file with a journal left
   /// behind reads the checkpoint's state, the journal's old bytes over the file's, and changes
-  /// neither.
+  /// neither; a journal that does not belong to the file is set aside (kept where it is when it
+  /// cannot be moved) and the file read as it is.
   JournaledFile(const std::string& fileName, int openFlags);
   /// Closes the file and the journal; the journal file stays (see removeJournal).
   ~JournaledFile();
@@ -42,14 +48,21 @@ public:
 
   /// "<file>.journal".
   static std::string getJournalName(const std::string& fileName);
+  /// "<file>.journal.stale": where a journal that belongs to no file goes.
+  static std::string getStaleJournalName(const std::string& fileName);
   /// Restores the file to its checkpoint from a journal left behind, then removes the journal;
-  /// nothing when there is none. Call it holding the file's lock, before anything reads it.
+  /// nothing when there is none. A journal that does not belong to the file is set aside
+  /// instead. Call it holding the file's lock, before anything reads it.
   static void rollBack(const std::string& fileName);
+  /// Sets aside a journal left beside a file that did not exist (one just created at its path);
+  /// nothing when there is none.
+  static void setAsideJournal(const std::string& fileName);
   /// Removes the journal of a file closed cleanly, or one a new file of that name must not meet.
   static void removeJournal(const std::string& fileName);
 
   /// Test hook: the process kills itself (SIGKILL) right before its countth write from now
-  /// (a journal or file write, a truncation, an emptying of the journal); 0 never does.
+  /// (a journal or file write, a truncation, an emptying of the journal, a mark of the file's
+  /// state in the journal); 0 never does.
   static void killBeforeWrite(std::uint64_t count);
   /// Writes counted since the last killBeforeWrite.
   static std::uint64_t getWriteCount();
@@ -61,12 +74,31 @@ private:
   void appendToJournal(const std::vector<unsigned char>& bytes);
   /// Zeroes the bytes a waiting cut left between the end and the offset.
   void clearUpTo(std::uint64_t offset);
+  /// Writes the bytes into the file between marks of its state in the journal.
+  void writeFile(std::uint64_t offset, std::uint64_t size, const void* buffer);
+  /// Cuts the file to the size between marks of its state in the journal.
+  void cutFile(std::uint64_t size);
+  /// Marks in the journal that the file is being changed: its size, should the change stop
+  /// halfway, lies between the bounds; the probe holds the first bytes the change writes.
+  /// Answers their checksum.
+  std::uint32_t markChanging(std::uint64_t lowSize, std::uint64_t highSize, std::uint64_t probeOffset,
+                             const void* probeBytes, std::uint32_t probeSize);
+  /// Records the file's state after a completed change in the journal, with the checksum of
+  /// the first bytes it wrote.
+  void markChanged(std::uint64_t probeOffset, std::uint32_t probeSize, std::uint32_t probe);
+  void putMark(std::size_t at, const std::vector<unsigned char>& bytes);
 
   std::string fileName_;
   int handle_ = -1;
   int journal_ = -1;
+  /// The journal's header, mapped once it was first written.
+  void* header_ = nullptr;
   /// Bytes in the journal; 0 until the first change after a checkpoint writes its header.
   std::uint64_t journalSize_ = 0;
+  /// Number of the latest state mark in the journal.
+  std::uint64_t markSequence_ = 0;
+  /// The file's size on disk (a waiting cut keeps bytes past the end).
+  std::uint64_t diskSize_ = 0;
   std::uint64_t end_ = 0;
   std::uint64_t checkpointEnd_ = 0;
   /// Ranges [first, second) saved since the checkpoint, disjoint, by start.

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <signal.h>
 
 #include <gmock/gmock.h>
@@ -13,6 +14,7 @@
 #include "tavri/ms/storage/hdf5/FileLockedException.h"
 #include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tavri/ms/storage/hdf5/JournaledFile.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
 
@@ -68,6 +70,17 @@ protected:
     return JournaledFile::getWriteCount();
   }
 
+  /// A writer that changes the file and is killed before that write of its flush.
+  void killInAFlush(std::uint64_t write) const {
+    ASSERT_EQ(test::runAndKill([&] {
+                HDF5File file(path(), false);
+                hdf5FileJournalChange(file);
+                JournaledFile::killBeforeWrite(write);
+                file.flushAndCollect();
+              }),
+              128 + SIGKILL);
+  }
+
   void SetUp() override {
     HDF5File file(path(), true);
     hdf5FileJournalAdd(file, 0, 25);
@@ -101,16 +114,21 @@ TEST_P(HDF5FileKilledInAFlush, GoesBackToExactlyTheFlushBefore) {
   ASSERT_TRUE(std::filesystem::exists(journal())) << "emptied by the flush when it ended";
 
   if (inside) {
-    // Rolled back on a copy of the pair, it is the checkpoint byte for byte.
-    std::filesystem::copy_file(path(), path("rolled.tvl"));
-    std::filesystem::copy_file(journal(), path("rolled.tvl.journal"));
-    JournaledFile::rollBack(path("rolled.tvl"));
-    EXPECT_EQ(hdf5FileJournalBytes(path("rolled.tvl")), hdf5FileJournalBytes(path("checkpoint.tvl")))
-        << "killed before write " << killAt << " of " << writes;
+    // Read through the journal, then rolled back, it is the checkpoint byte for byte.
+    const std::string checkpoint = hdf5FileJournalBytes(path("checkpoint.tvl"));
+    {
+      const JournaledFile reading(path(), O_RDONLY);
+      std::string seen(reading.getSize(), 'x');
+      reading.read(0, seen.size(), seen.data());
+      EXPECT_EQ(seen, checkpoint) << "read before write " << killAt << " of " << writes;
+    }
+    JournaledFile::rollBack(path());
+    EXPECT_EQ(hdf5FileJournalBytes(path()), checkpoint) << "killed before write " << killAt << " of " << writes;
   }
   EXPECT_EQ(test::answerOfChildProcess([&] { return hdf5FileJournalState(HDF5File(path(), false)); }),
             inside ? "50 groups, g0 group 0" : "74 groups, g0 changed");
-  EXPECT_FALSE(std::filesystem::exists(journal())) << "the opening rolled it back";
+  EXPECT_FALSE(std::filesystem::exists(journal())) << "rolled back";
+  EXPECT_FALSE(std::filesystem::exists(path() + ".journal.stale"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, HDF5FileKilledInAFlush, testing::Values(0.0, 0.1, 0.5, 0.9, 1.0, 2.0));
@@ -144,13 +162,7 @@ TEST_F(HDF5FileJournal, TheFilesLockCoversItsJournal) {
 
 TEST_F(HDF5FileJournal, ANewFileNeverMeetsTheJournalOfAnEarlierOne) {
   // A journal left by a writer killed in a flush, of a file that was deleted afterwards.
-  ASSERT_EQ(test::runAndKill([&] {
-              HDF5File file(path(), false);
-              hdf5FileJournalChange(file);
-              JournaledFile::killBeforeWrite(5);
-              file.flushAndCollect();
-            }),
-            128 + SIGKILL);
+  killInAFlush(5);
   ASSERT_TRUE(std::filesystem::exists(journal()));
   std::filesystem::remove(path());
   {
@@ -158,8 +170,101 @@ TEST_F(HDF5FileJournal, ANewFileNeverMeetsTheJournalOfAnEarlierOne) {
     hdf5FileJournalAdd(file, 0, 2);
   }
   EXPECT_FALSE(std::filesystem::exists(journal()));
+  EXPECT_TRUE(std::filesystem::exists(journal() + ".stale")) << "set aside, not lost";
   EXPECT_EQ(hdf5FileJournalState(HDF5File(path(), false)), "2 groups, g0 group 0");
 }
+
+// A project put at the path after a writer was killed there: the journal left behind is not
+// the new file's. The new project is smaller than the killed one.
+struct HDF5FileReplacementCase {
+  const char* name;
+  void (*replace)(const std::string& path, const std::string& project);
+  const char* reason;  ///< logged when the journal is set aside
+};
+
+void hdf5FileJournalCopiedOver(const std::string& path, const std::string& project) {
+  test::copyOverInPlace(path, project);
+}
+
+// HDF5 takes bytes past its end of file.
+void hdf5FileJournalCopiedOverWithTheSameSize(const std::string& path, const std::string& project) {
+  std::string padded = project;
+  padded.resize(std::filesystem::file_size(path), '\0');
+  test::copyOverInPlace(path, padded);
+}
+
+void hdf5FileJournalRenamedOver(const std::string& path, const std::string& project) {
+  std::ofstream(path + ".new", std::ios::binary) << project;
+  std::filesystem::rename(path + ".new", path);
+}
+
+class HDF5FileJournalReplaced : public HDF5FileJournal, public testing::WithParamInterface<HDF5FileReplacementCase> {
+protected:
+  /// Kills a writer inside a flush, then puts a project of 3 groups at the path; answers the
+  /// journal the writer left.
+  std::string killAndReplace() {
+    killInAFlush(20);
+    const std::string left = hdf5FileJournalBytes(journal());
+    EXPECT_GT(left.size(), 204u) << "the flush had saved old bytes";
+    {
+      HDF5File other(path("other.tvl"), true);
+      hdf5FileJournalAdd(other, 0, 3);
+    }
+    const std::string project = hdf5FileJournalBytes(path("other.tvl"));
+    EXPECT_LT(project.size(), std::filesystem::file_size(path()));
+    GetParam().replace(path(), project);
+    return left;
+  }
+
+  /// The project's groups, its first tag and the values of its last group, as a reader sees them.
+  static std::string contents(const HDF5File& file) {
+    std::vector<double> values;
+    file.readVector(hdf5FileJournalGroup(2).append("values"), values);
+    std::string text = hdf5FileJournalState(file) + ", g2";
+    for (double value : values) text += " " + std::to_string(static_cast<int>(value));
+    return text;
+  }
+
+  std::string setAside() const {
+    return std::string("Did not restore ") + path() + " from " + journal() + ": " + GetParam().reason +
+           "; kept the journal as " + journal() + ".stale";
+  }
+};
+
+constexpr const char* kHDF5FileJournalNew = "3 groups, g0 group 0, g2 2 2 2 2 2 2 2 2 2 2";
+
+TEST_P(HDF5FileJournalReplaced, OpensAsTheNewProjectAndKeepsTheJournalAside) {
+  const std::string left = killAndReplace();
+  const std::string answer = test::answerOfChildProcess([&] {
+    const test::LogCapture log;
+    std::string text = contents(HDF5File(path(), false));
+    for (const std::string& message : log.messages("JournaledFile")) text += "\n" + message;
+    return text;
+  });
+  EXPECT_EQ(answer, std::string(kHDF5FileJournalNew) + "\n" + setAside());
+  EXPECT_FALSE(std::filesystem::exists(journal()));
+  EXPECT_EQ(hdf5FileJournalBytes(journal() + ".stale"), left) << "kept, not lost";
+  EXPECT_EQ(contents(HDF5File(path(), false)), kHDF5FileJournalNew) << "opened again";
+}
+
+TEST_P(HDF5FileJournalReplaced, AReadOnlyOpeningReadsTheNewFile) {
+  killAndReplace();
+  const std::string replaced = hdf5FileJournalBytes(path());
+  EXPECT_EQ(test::answerOfChildProcess([&] { return contents(HDF5File(path(), HDF5File::Access::ReadOnly)); }),
+            kHDF5FileJournalNew);
+  EXPECT_EQ(hdf5FileJournalBytes(path()), replaced) << "read only";
+  EXPECT_TRUE(std::filesystem::exists(journal() + ".stale"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Projects, HDF5FileJournalReplaced,
+    testing::Values(HDF5FileReplacementCase{"CopiedOver", &hdf5FileJournalCopiedOver,
+                                            "the file was changed after the journal's last write"},
+                    HDF5FileReplacementCase{"CopiedOverWithTheSameSize", &hdf5FileJournalCopiedOverWithTheSameSize,
+                                            "the file was changed after the journal's last write"},
+                    HDF5FileReplacementCase{"RenamedOver", &hdf5FileJournalRenamedOver,
+                                            "another file has taken its place"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tavri::ms::storage::hdf5

@@ -1,5 +1,6 @@
 #include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,6 +62,14 @@ std::string errorOf(const std::function<void()>& action) {
 int runCommand(const std::string& command) {
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void copyOverInPlace(const std::string& fileName, const std::string& bytes) {
+  const int handle = ::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (handle < 0) throw std::runtime_error("cannot open " + fileName);
+  const bool whole = ::write(handle, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  ::close(handle);
+  if (!whole) throw std::runtime_error("cannot write " + fileName);
 }
 
 std::string fileSha256(const std::string& fileName) {

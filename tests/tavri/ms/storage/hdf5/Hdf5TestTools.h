@@ -19,6 +19,10 @@ std::string errorOf(const std::function<void()>& action);
 /// Exit status of a shell command, or -1 when it did not end normally.
 int runCommand(const std::string& command);
 
+/// Writes the bytes over an existing file as cp does: opened with O_TRUNC, the file keeps its
+/// inode. Throws std::runtime_error when it cannot.
+void copyOverInPlace(const std::string& fileName, const std::string& bytes);
+
 /// The SHA-256 digest of the file's bytes as hex text (coreutils' sha256sum).
 std::string fileSha256(const std::string& fileName);
 

@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,13 +13,19 @@
 #include <string>
 
 #include "tavri/ms/storage/hdf5/JournaledFile.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
 
 namespace tavri::ms::storage::hdf5 {
 namespace {
 
+using testing::ElementsAre;
 using testing::StrEq;
 using testing::ThrowsMessage;
+
+// The journal's header: the file's identity (52 bytes) and two marks of its state (76 each).
+constexpr std::uint64_t kJournaledFileTestHeader = 204;
 
 std::string journaledFileTestRead(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -79,16 +87,15 @@ TEST_F(JournaledFileTest, ACheckpointIsWhatTheFileGoesBackTo) {
 }
 
 // Only the first overwrite of a range since the checkpoint is saved, and nothing of what is
-// appended past the checkpoint's end: a header of 20 bytes, then a record of 20 bytes and the
-// old bytes.
+// appended past the checkpoint's end: the header, then a record of 20 bytes and the old bytes.
 TEST_F(JournaledFileTest, SavesEachOldByteOnceAndNothingOfWhatIsAppended) {
   const std::string journalName = journal();
   changeAndDie([&](JournaledFile& opened) {
     opened.write(1000, 5000, std::string(5000, 'n').data());
-    EXPECT_EQ(std::filesystem::file_size(journalName), 20u);
+    EXPECT_EQ(std::filesystem::file_size(journalName), kJournaledFileTestHeader);
     opened.write(200, 100, std::string(100, 'a').data());
     opened.write(250, 50, std::string(50, 'b').data());
-    EXPECT_EQ(std::filesystem::file_size(journalName), 20u + 20u + 100u);
+    EXPECT_EQ(std::filesystem::file_size(journalName), kJournaledFileTestHeader + 20u + 100u);
     opened.checkpoint();
     EXPECT_EQ(std::filesystem::file_size(journalName), 0u);
   });
@@ -103,7 +110,7 @@ TEST_F(JournaledFileTest, ACutBelowTheCheckpointWaitsForTheNextOneInsteadOfBeing
     opened.truncate(100);
     EXPECT_EQ(opened.getSize(), 100u);
     EXPECT_EQ(std::filesystem::file_size(fileName), 1000u);
-    EXPECT_EQ(std::filesystem::file_size(journalName), 20u) << "the header alone";
+    EXPECT_EQ(std::filesystem::file_size(journalName), kJournaledFileTestHeader) << "the header alone";
     opened.write(200, 3, "abc");  // the bytes between read as zeros, as in a file that grows
     std::string seen(203, 'x');
     opened.read(0, seen.size(), seen.data());
@@ -156,19 +163,24 @@ struct JournaledFileTornCase {
 class JournaledFileTorn : public JournaledFileTest, public testing::WithParamInterface<JournaledFileTornCase> {};
 
 TEST_P(JournaledFileTorn, RollsBackTheWholeRecordsAndIgnoresTheTornOne) {
-  changeAndDie([](JournaledFile& opened) {
-    opened.write(100, 10, "AAAAAAAAAA");
-    opened.write(500, 10, "BBBBBBBBBB");
-  });
-  // As the kill left it: the second record reached the journal in part, its write never ran.
-  std::string torn = journaledFileTestRead(journal());
-  ASSERT_EQ(torn.size(), 20u + 2 * (20u + 10u));
-  torn.resize(20 + 30 + GetParam().keptOfLastRecord);
-  if (GetParam().flipLastByte) torn.back() = static_cast<char>(torn.back() ^ 1);
-  journaledFileTestWrite(journal(), torn);
+  // Killed right after the second record reached the journal, before its write.
+  ASSERT_EQ(test::runInChildProcess([&] {
+              JournaledFile opened(file(), O_RDWR);
+              opened.write(100, 10, "AAAAAAAAAA");
+              JournaledFile::killBeforeWrite(2);
+              opened.write(500, 10, "BBBBBBBBBB");
+              return 0;
+            }),
+            128 + SIGKILL);
   std::string firstDone = original_;
   firstDone.replace(100, 10, "AAAAAAAAAA");
-  journaledFileTestWrite(file(), firstDone);
+  ASSERT_EQ(journaledFileTestRead(file()), firstDone);
+  // As a kill inside the append would have left it: the second record in part.
+  std::string torn = journaledFileTestRead(journal());
+  ASSERT_EQ(torn.size(), kJournaledFileTestHeader + 2 * (20u + 10u));
+  torn.resize(kJournaledFileTestHeader + 30 + GetParam().keptOfLastRecord);
+  if (GetParam().flipLastByte) torn.back() = static_cast<char>(torn.back() ^ 1);
+  journaledFileTestWrite(journal(), torn);
 
   JournaledFile::rollBack(file());
   EXPECT_EQ(journaledFileTestRead(file()), original_);
@@ -187,6 +199,155 @@ TEST_F(JournaledFileTest, ATornJournalHeaderMeansNothingWasChanged) {
   JournaledFile::rollBack(file());
   EXPECT_EQ(journaledFileTestRead(file()), original_);
   EXPECT_FALSE(std::filesystem::exists(journal()));
+}
+
+// What happens at the path after the process writing the file was killed, and whether the
+// journal still belongs to the file then.
+struct JournaledFileReplacedCase {
+  const char* name;
+  bool killedInsideAWrite;  ///< between the mark of the second write and its bytes
+  void (*replace)(const std::string& file, const std::string& bytes);
+  const char* foreign;  ///< why the journal is set aside; nullptr when it is rolled back
+};
+
+constexpr const char* kJournaledFileTestChanged = "the file was changed after the journal's last write";
+constexpr const char* kJournaledFileTestOther = "another file has taken its place";
+
+void journaledFileTestLeftAlone(const std::string&, const std::string&) {}
+
+void journaledFileTestCopiedOver(const std::string& file, const std::string&) {
+  test::copyOverInPlace(file, std::string(700, 'n'));
+}
+
+void journaledFileTestCopiedOverWithTheSameSize(const std::string& file, const std::string& bytes) {
+  test::copyOverInPlace(file, std::string(bytes.size(), 'n'));
+}
+
+void journaledFileTestRenamedOver(const std::string& file, const std::string& bytes) {
+  journaledFileTestWrite(file + ".new", bytes);
+  std::filesystem::rename(file + ".new", file);
+}
+
+void journaledFileTestChangedAfterwards(const std::string& file, const std::string&) {
+  const int handle = ::open(file.c_str(), O_WRONLY);
+  ASSERT_GE(handle, 0);
+  ASSERT_EQ(::pwrite(handle, "X", 1, 0), 1);
+  ::close(handle);
+}
+
+class JournaledFileReplaced : public JournaledFileTest, public testing::WithParamInterface<JournaledFileReplacedCase> {
+protected:
+  /// Writes twice and is killed after the second write or inside it; then the file meets the
+  /// case's replacement. Answers the journal's bytes.
+  std::string killAndReplace() {
+    const bool inside = GetParam().killedInsideAWrite;
+    EXPECT_EQ(test::runInChildProcess([&] {
+                JournaledFile opened(file(), O_RDWR);
+                opened.write(100, 10, "AAAAAAAAAA");
+                // Its record, the mark, then the bytes: killed before the bytes.
+                JournaledFile::killBeforeWrite(inside ? 3 : 0);
+                opened.write(500, 10, "BBBBBBBBBB");
+                ::raise(SIGKILL);
+                return 0;
+              }),
+              128 + SIGKILL);
+    std::string killed = original_;
+    killed.replace(100, 10, "AAAAAAAAAA");
+    if (!inside) killed.replace(500, 10, "BBBBBBBBBB");
+    EXPECT_EQ(journaledFileTestRead(file()), killed);
+    const std::string journalBytes = journaledFileTestRead(journal());
+    GetParam().replace(file(), killed);
+    return journalBytes;
+  }
+
+  /// The log's lines when the journal was set aside: a warning.
+  std::vector<std::string> setAside() const {
+    return {std::string("[JournaledFile] [warning]: Did not restore ") + file() + " from " + journal() + ": " +
+            GetParam().foreign + "; kept the journal as " + journal() + ".stale"};
+  }
+};
+
+TEST_P(JournaledFileReplaced, RollsBackOnlyOntoTheFileItWasWrittenFor) {
+  const std::string journalBytes = killAndReplace();
+  const std::string replaced = journaledFileTestRead(file());
+  test::LogCapture log;
+  JournaledFile::rollBack(file());
+  EXPECT_FALSE(std::filesystem::exists(journal()));
+  if (GetParam().foreign == nullptr) {
+    EXPECT_EQ(journaledFileTestRead(file()), original_);
+    EXPECT_FALSE(std::filesystem::exists(journal() + ".stale"));
+    return;
+  }
+  EXPECT_EQ(journaledFileTestRead(file()), replaced);
+  EXPECT_EQ(journaledFileTestRead(journal() + ".stale"), journalBytes) << "kept, not lost";
+  EXPECT_EQ(log.lines(), setAside());
+}
+
+TEST_P(JournaledFileReplaced, AReadOnlyOpeningReadsTheCheckpointOnlyOfItsOwnFile) {
+  killAndReplace();
+  const std::string replaced = journaledFileTestRead(file());
+  test::LogCapture log;
+  const JournaledFile reading(file(), O_RDONLY);
+  const std::string expected = GetParam().foreign == nullptr ? original_ : replaced;
+  ASSERT_EQ(reading.getSize(), expected.size());
+  std::string seen(expected.size(), 'x');
+  reading.read(0, seen.size(), seen.data());
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(journaledFileTestRead(file()), replaced) << "read only";
+  EXPECT_EQ(std::filesystem::exists(journal()), GetParam().foreign == nullptr);
+  if (GetParam().foreign != nullptr) {
+    EXPECT_EQ(log.lines(), setAside());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, JournaledFileReplaced,
+    testing::Values(
+        JournaledFileReplacedCase{"LeftAlone", false, &journaledFileTestLeftAlone, nullptr},
+        JournaledFileReplacedCase{"LeftAloneKilledInsideAWrite", true, &journaledFileTestLeftAlone, nullptr},
+        JournaledFileReplacedCase{"CopiedOver", false, &journaledFileTestCopiedOver, kJournaledFileTestChanged},
+        JournaledFileReplacedCase{"CopiedOverKilledInsideAWrite", true, &journaledFileTestCopiedOver,
+                                  kJournaledFileTestChanged},
+        JournaledFileReplacedCase{"CopiedOverWithTheSameSize", false, &journaledFileTestCopiedOverWithTheSameSize,
+                                  kJournaledFileTestChanged},
+        JournaledFileReplacedCase{"CopiedOverWithTheSameSizeKilledInsideAWrite", true,
+                                  &journaledFileTestCopiedOverWithTheSameSize, kJournaledFileTestChanged},
+        JournaledFileReplacedCase{"RenamedOver", false, &journaledFileTestRenamedOver, kJournaledFileTestOther},
+        JournaledFileReplacedCase{"RenamedOverKilledInsideAWrite", true, &journaledFileTestRenamedOver,
+                                  kJournaledFileTestOther},
+        JournaledFileReplacedCase{"ChangedAfterwards", false, &journaledFileTestChangedAfterwards,
+                                  kJournaledFileTestChanged}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A journal without the file's identity (an older format, or not ours) cannot show that it
+// belongs to the file.
+TEST_F(JournaledFileTest, AJournalOfAnUnknownFormatIsSetAside) {
+  const std::string unknown = std::string("TVLUNDO1") + std::string(12, '\0');
+  journaledFileTestWrite(journal(), unknown);
+  test::LogCapture log;
+  JournaledFile::rollBack(file());
+  EXPECT_EQ(journaledFileTestRead(file()), original_);
+  EXPECT_FALSE(std::filesystem::exists(journal()));
+  EXPECT_EQ(journaledFileTestRead(journal() + ".stale"), unknown);
+  EXPECT_THAT(log.messages("JournaledFile"),
+              ElementsAre("Did not restore " + file() + " from " + journal() +
+                          ": it is not a journal this program can read; kept the journal as " + journal() + ".stale"));
+}
+
+// Set aside replaces what an earlier one left there.
+TEST_F(JournaledFileTest, AJournalWhoseFileIsGoneIsSetAside) {
+  journaledFileTestWrite(journal() + ".stale", "older");
+  changeAndDie([](JournaledFile& opened) { opened.write(0, 4, "HEAD"); });
+  const std::string journalBytes = journaledFileTestRead(journal());
+  std::filesystem::remove(file());
+  test::LogCapture log;
+  JournaledFile::rollBack(file());
+  EXPECT_FALSE(std::filesystem::exists(file()));
+  EXPECT_FALSE(std::filesystem::exists(journal()));
+  EXPECT_EQ(journaledFileTestRead(journal() + ".stale"), journalBytes);
+  EXPECT_THAT(log.messages("JournaledFile"),
+              ElementsAre("Did not restore " + file() + " from " + journal() +
+                          ": its file no longer exists; kept the journal as " + journal() + ".stale"));
 }
 
 }  // namespace
