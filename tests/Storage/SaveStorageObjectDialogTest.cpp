@@ -1,0 +1,114 @@
+#include "Storage/SaveStorageObjectDialog.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Tagging/TagLineEdit.h"
+#include "tavri/utils/tagging/StorageDictionary.h"
+#include "tests/Storage/StoredObjectsFixture.h"
+#include "tests/src/SettingsDialogTesting.h"
+#include "tests/support/gui/ModalBoxAnswerer.h"
+
+namespace {
+
+class SaveStorageObjectDialogTest : public tavri::test::StoredObjectsFixture {
+protected:
+  template <typename Widget>
+  static Widget& child(SaveStorageObjectDialog& dialog, const char* name) {
+    auto* widget = dialog.findChild<Widget*>(name);
+    if (!widget) throw std::runtime_error(std::string("no child ") + name);
+    return *widget;
+  }
+};
+
+struct SaveDialogNameCase {
+  const char* name;
+  const char* typed;
+  const char* warning;  // "" when the dialog closes
+};
+
+class SaveStorageObjectDialogNames : public SaveStorageObjectDialogTest,
+                                     public testing::WithParamInterface<SaveDialogNameCase> {};
+
+TEST_P(SaveStorageObjectDialogNames, RefusesEmptyAndBlankNamesAndStaysOpen) {
+  SaveStorageObjectDialog dialog(storage_, nullptr);
+  dialog.show();
+  dialog.setName(GetParam().typed);
+  tavri::test::ModalBoxAnswerer answerer;
+  dialog.accept();
+  if (std::string(GetParam().warning).empty()) {
+    EXPECT_TRUE(answerer.boxes().empty());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+    return;
+  }
+  ASSERT_EQ(answerer.boxes().size(), 1u);
+  EXPECT_EQ(answerer.boxes()[0].title, "Warning");
+  EXPECT_EQ(answerer.boxes()[0].text, GetParam().warning);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.getName(), GetParam().typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SaveStorageObjectDialogNames,
+                         testing::Values(SaveDialogNameCase{"Empty", "", "Specify a name"},
+                                         SaveDialogNameCase{"Blanks", "  \t ", "Invalid name"},
+                                         SaveDialogNameCase{"Untrimmed", " Peaks ", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveStorageObjectDialogTest, TheStorageFlavourAsksForNameCommentsAndTagsOnly) {
+  SaveStorageObjectDialog dialog(storage_, nullptr);
+  dialog.show();
+  EXPECT_EQ(dialog.windowTitle(), "Enter Name");
+  EXPECT_FALSE(child<QTreeView>(dialog, "regionsTree").isVisible());
+  EXPECT_FALSE(child<QPushButton>(dialog, "colorButton").isVisible());
+  EXPECT_FALSE(child<QLabel>(dialog, "infoLabel").isVisible());
+  EXPECT_TRUE(child<TagLineEdit>(dialog, "tagEditor").isVisible());
+  dialog.setInfoText("Enter a name for the m/z intervals");
+  EXPECT_TRUE(child<QLabel>(dialog, "infoLabel").isVisible());
+  dialog.setInfoText("");
+  EXPECT_FALSE(child<QLabel>(dialog, "infoLabel").isVisible());
+  EXPECT_EQ(dialog.getColor(), QColor(255, 0, 0));
+}
+
+TEST_F(SaveStorageObjectDialogTest, WritesOnlyTheTagsAndCommentsGiven) {
+  {
+    StorageDictionary dictionary(storage_);
+    dictionary.addTag("Reviewed");
+    dictionary.addTag("Draft");
+    dictionary.save();
+  }
+  SaveStorageObjectDialog dialog(storage_, nullptr);
+  const auto plain = addMzRange("Plain");
+  dialog.saveMetaInformation(plain);
+  EXPECT_FALSE(plain->hasMetaValue("Comments"));
+  EXPECT_FALSE(plain->hasMetaValue("Tags"));
+  child<TagLineEdit>(dialog, "tagEditor").setSelectedTags({1});
+  child<QPlainTextEdit>(dialog, "commentsTextEdit").setPlainText("checked twice");
+  const auto noted = addMzRange("Noted");
+  dialog.saveMetaInformation(noted);
+  EXPECT_EQ(noted->getMetaValue("Comments"), "checked twice");
+  EXPECT_EQ(noted->getMetaValue("Tags"), "1");
+}
+
+TEST_F(SaveStorageObjectDialogTest, ACancelledColourDialogKeepsTheColour) {
+  SaveStorageObjectDialog dialog(storage_, nullptr);
+  {
+    tavri::test::ColorDialogAnswerer cancel{QColor()};
+    child<QPushButton>(dialog, "colorButton").click();
+    EXPECT_EQ(cancel.count(), 1);
+    EXPECT_EQ(cancel.initial(), QColor(255, 0, 0));
+  }
+  EXPECT_EQ(dialog.getColor(), QColor(255, 0, 0));
+  tavri::test::ColorDialogAnswerer pick{QColor(0, 128, 0)};
+  child<QPushButton>(dialog, "colorButton").click();
+  EXPECT_EQ(dialog.getColor(), QColor(0, 128, 0));
+}
+
+}  // namespace
