@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "Storage/RegionTree/RegionTreeModel.h"
 #include "src/Model/StorageObserver.h"
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/IStorage.h"
@@ -74,7 +75,7 @@ void ViewAttributeSync::addView(QTreeView* view, int columnMode, int groupMode) 
   if (!proxy || !isRegionTreeModel(proxy->sourceModel())) return;
   connect(view->header(), &QHeaderView::sectionMoved, this, &ViewAttributeSync::onSectionMoved);
   connect(view, &QObject::destroyed, this, &ViewAttributeSync::onViewDestroyed);
-  views_.push_back(ViewInfo{view, proxy->sourceModel(), columnMode, groupMode});
+  views_.push_back(ViewInfo{view, qobject_cast<RegionTreeModel*>(proxy->sourceModel()), columnMode, groupMode});
   for (const AttributeInfo& info : attributes_) addColumnTo(views_.back(), info.getAttribute());
   applyToView(views_.back());
 }
@@ -361,19 +362,34 @@ void ViewAttributeSync::removeAttributeAt(std::size_t index) {
   attributes_.erase(attributes_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-// Until the region tree model exists, any source model is taken and only the header is kept.
-bool ViewAttributeSync::isRegionTreeModel(const QAbstractItemModel* model) { return model != nullptr; }
+bool ViewAttributeSync::isRegionTreeModel(const QAbstractItemModel* model) {
+  return qobject_cast<const RegionTreeModel*>(model) != nullptr;
+}
 
-void ViewAttributeSync::addColumnTo(const ViewInfo&, const std::shared_ptr<tavri::ms::AttributeRegion>&) {}
+void ViewAttributeSync::addColumnTo(const ViewInfo& view, const std::shared_ptr<tavri::ms::AttributeRegion>& attribute) {
+  if (view.model) view.model->addAttributeColumn(attribute);
+}
 
-void ViewAttributeSync::removeColumnFrom(const ViewInfo&, const tavri::ms::AttributeRegion&) {}
+void ViewAttributeSync::removeColumnFrom(const ViewInfo& view, const tavri::ms::AttributeRegion& attribute) {
+  if (view.model) view.model->removeAttributeColumn(&attribute);
+}
 
-void ViewAttributeSync::setColumnItalic(const ViewInfo&, int, bool) {}
+void ViewAttributeSync::setColumnItalic(const ViewInfo& view, int column, bool italic) {
+  if (view.model) view.model->setAttributeColumnItalic(column, italic);
+}
 
-bool ViewAttributeSync::hasGroup(const ViewInfo&, const std::shared_ptr<tavri::ms::AttributeRegion>&) { return false; }
+bool ViewAttributeSync::hasGroup(const ViewInfo& view, const std::shared_ptr<tavri::ms::AttributeRegion>& attribute) {
+  return view.model && view.model->indexOfRegion(attribute).isValid();
+}
 
-void ViewAttributeSync::addGroup(const ViewInfo&, const std::shared_ptr<tavri::ms::AttributeRegion>&) {}
+void ViewAttributeSync::addGroup(const ViewInfo& view, const std::shared_ptr<tavri::ms::AttributeRegion>& attribute) {
+  if (view.model) view.model->setRootRegion(attribute);
+}
 
-void ViewAttributeSync::removeGroup(const ViewInfo&, const std::shared_ptr<tavri::ms::AttributeRegion>&) {}
+void ViewAttributeSync::removeGroup(const ViewInfo& view, const std::shared_ptr<tavri::ms::AttributeRegion>& attribute) {
+  if (view.model) view.model->removeRootRegion(attribute);
+}
 
-void ViewAttributeSync::updateItemIn(const ViewInfo&, const std::shared_ptr<tavri::ms::AttributeRegion>&) {}
+void ViewAttributeSync::updateItemIn(const ViewInfo& view, const std::shared_ptr<tavri::ms::AttributeRegion>& attribute) {
+  if (view.model) view.model->updateItem(attribute, false);
+}

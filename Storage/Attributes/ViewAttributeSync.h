@@ -14,6 +14,7 @@
 class QAbstractItemModel;
 class QHeaderView;
 class QTreeView;
+class RegionTreeModel;
 class StorageObserver;
 
 namespace tavri::ms {
@@ -67,7 +68,7 @@ public:
 
   struct ViewInfo {
     QPointer<QTreeView> view;
-    QPointer<QAbstractItemModel> model;
+    QPointer<RegionTreeModel> model;
     int columnMode = ByFlag;
     int groupMode = ByFlag;
   };

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/BenchEnvironment.h"
+#include "bench/ProcessIo.h"
 #include "bench/ResidentMemory.h"
 #include "tavri/NoCallback.h"
 #include "tavri/ms/IStorage.h"
@@ -98,6 +99,7 @@ void FindPeaksIndividualBench(benchmark::State& state) {
   }
   tavri::bench::resetPeakResident();
   const double before = tavri::bench::residentMB();
+  double readDuringRuns = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     const std::shared_ptr<tavri::ms::IStorage> storage = tavri::ms::storage::hdf5::HDF5Storage::create(
@@ -115,9 +117,11 @@ void FindPeaksIndividualBench(benchmark::State& state) {
     setInputValue(std::string("Bench peaks"), pipeline.saveNameInput_);
     setInputValue(storage, pipeline.storageInput_);
     tavri::NoCallback callback;
+    const double readBefore = tavri::bench::bytesReadMB();
     state.ResumeTiming();
     pipeline.run(callback);
     state.PauseTiming();
+    readDuringRuns += tavri::bench::bytesReadMB() - readBefore;
     if (!pipeline.hasExecuted()) state.SkipWithError("the pipeline did not run");
     state.ResumeTiming();
   }
@@ -127,6 +131,7 @@ void FindPeaksIndividualBench(benchmark::State& state) {
                                                    benchmark::Counter::kIsRate);
   state.counters["peak MB"] = tavri::bench::peakResidentMB();
   state.counters["peak growth MB"] = tavri::bench::peakResidentMB() - before;
+  state.counters["read MB"] = readDuringRuns / static_cast<double>(state.iterations());
 }
 
 BENCHMARK(FindPeaksIndividualBench)

@@ -34,6 +34,7 @@
 #include "src/ViewManager/ViewItems/RegisteredImageViewItem.h"
 #include "src/ViewManager/Views/OverlayScreenshot.h"
 #include "src/ViewManager/Views/OverviewWidget.h"
+#include "src/ViewManager/Views/VtkDebugView.h"
 #include "src/ViewManager/Views/vtkDrawPolygon.h"
 #include "src/VtkExtensions/vtkScaleActor.h"
 #include "src/VtkExtensions/vtkSlidableColorbar.h"
@@ -466,8 +467,7 @@ void StackView::onKeyPress(vtkObject*) {
 
 void StackView::openGameView(bool breakout) {
   delete gameView_;
-  // The game view itself arrives later; the key sequences already lead here.
-  stackViewLog.info() << "open game view " << (breakout ? "Breakout" : "Snake");
+  gameView_ = new VtkDebugView(breakout);
 }
 
 void StackView::onRenderEndImpl() {

@@ -53,7 +53,7 @@ protected:
     return view.visualRect(view.model()->index(row, 0)).topLeft() + QPoint(3 + 6, 9 + 6);
   }
 
-  tavri::test::SyncedTreeView tree_{8};
+  tavri::test::SyncedTreeView tree_;
   ViewAttributeSync sync_;
 };
 

@@ -64,7 +64,7 @@ protected:
     return result;
   }
 
-  tavri::test::SyncedTreeView tree_{6};
+  tavri::test::SyncedTreeView tree_;
   ViewAttributeSync sync_;
   std::unique_ptr<AttributeListModel> model_;
   std::unique_ptr<QAbstractItemModelTester> tester_;

@@ -2,29 +2,25 @@
 
 #include <QHeaderView>
 #include <QSortFilterProxyModel>
-#include <QStandardItemModel>
 #include <QTreeView>
 
 #include <vector>
 
+#include "Storage/RegionTree/RegionTreeModel.h"
+#include "tavri/ms/AbstractRegion.h"
+
 namespace tavri::test {
 
-/// A region tree view as its hosts build it: a tree view over a sort proxy over the model.
+/// A region tree view as its hosts build it: a tree view over a sort proxy over a region tree
+/// model, with the regions below the root when one is given.
 struct SyncedTreeView {
-  explicit SyncedTreeView(int columns) : model(0, columns) {
+  explicit SyncedTreeView(const ms::AbstractRegionPtr& root = nullptr) {
+    if (root) model.setRootRegion(root);
     proxy.setSourceModel(&model);
     view.setModel(&proxy);
   }
-  /// The logical column at each visual position.
-  std::vector<int> order() const {
-    std::vector<int> logical;
-    for (int position = 0; position < view.header()->count(); ++position) {
-      logical.push_back(view.header()->logicalIndex(position));
-    }
-    return logical;
-  }
 
-  QStandardItemModel model;
+  RegionTreeModel model;
   QSortFilterProxyModel proxy;
   QTreeView view;
 };

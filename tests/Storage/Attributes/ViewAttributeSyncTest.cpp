@@ -1,6 +1,8 @@
 #include "Storage/Attributes/ViewAttributeSync.h"
 
+#include <QFont>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -36,7 +38,7 @@ protected:
   }
 
   std::unique_ptr<SyncedTreeView> addView(int columnMode = ByFlag, int groupMode = ByFlag) {
-    auto tree = std::make_unique<SyncedTreeView>(5);
+    auto tree = std::make_unique<SyncedTreeView>(root_);
     sync_.addView(&tree->view, columnMode, groupMode);
     return tree;
   }
@@ -150,6 +152,13 @@ TEST_F(ViewAttributeSyncTest, SwitchingAColumnOffHidesItInByFlagViewsOnly) {
   EXPECT_TRUE(byFlag->view.header()->isSectionHidden(columnOf(grade_)));
   EXPECT_FALSE(byFlag->view.header()->isSectionHidden(columnOf(size_)));
   EXPECT_FALSE(allShown->view.header()->isSectionHidden(columnOf(grade_)));
+  // The view that shows every column marks the switched-off one in its header.
+  const auto italic = [&](SyncedTreeView& tree, int column) {
+    return tree.model.headerData(column, Qt::Horizontal, Qt::FontRole).value<QFont>().italic();
+  };
+  EXPECT_TRUE(italic(*allShown, columnOf(grade_)));
+  EXPECT_FALSE(italic(*allShown, columnOf(size_)));
+  EXPECT_FALSE(italic(*byFlag, columnOf(grade_)));
   for (int column = 1; column <= 4; ++column) EXPECT_TRUE(noneShown->view.header()->isSectionHidden(column));
   EXPECT_FALSE(grade_->hasFlag(tavri::ms::COLUMN_VISIBLE));
   sync_.toggleShowColumn(sync_.indexOfAttribute(*grade_));
@@ -158,6 +167,12 @@ TEST_F(ViewAttributeSyncTest, SwitchingAColumnOffHidesItInByFlagViewsOnly) {
   sync_.setUseAsRegionAtVisual(2, true);
   EXPECT_TRUE(size_->hasFlag(tavri::ms::REGION_VISIBLE));
   EXPECT_TRUE(sync_.attributeAtVisual(2).isUsedAsRegion());
+  // Size as a group of regions: in the view that follows the choice, never in the one without groups.
+  EXPECT_TRUE(byFlag->model.indexOfRegion(size_).isValid());
+  EXPECT_FALSE(allShown->model.indexOfRegion(size_).isValid());
+  sync_.setUseAsRegion(sync_.indexOfAttribute(*size_), false);
+  EXPECT_FALSE(byFlag->model.indexOfRegion(size_).isValid());
+  EXPECT_FALSE(size_->hasFlag(tavri::ms::REGION_VISIBLE));
 }
 
 TEST_F(ViewAttributeSyncTest, AViewRegisteredTwiceMovesOnceAndOneWithoutProxyIsLeftAlone) {
@@ -167,10 +182,16 @@ TEST_F(ViewAttributeSyncTest, AViewRegisteredTwiceMovesOnceAndOneWithoutProxyIsL
   QTreeView plain;
   plain.setModel(&plainModel);
   sync_.addView(&plain, ByFlag, ByFlag);
+  QSortFilterProxyModel foreignProxy;
+  foreignProxy.setSourceModel(&plainModel);
+  QTreeView foreign;
+  foreign.setModel(&foreignProxy);
+  sync_.addView(&foreign, ByFlag, ByFlag);
   sync_.setStorage(storage_);
   tree->view.header()->moveSection(2, 4);
   EXPECT_THAT(visualIndexes(), ElementsAre(Pair("Date", 1), Pair("Grade", 4), Pair("Reviewed", 3), Pair("Size", 2)));
   EXPECT_EQ(plain.header()->logicalIndex(4), 4);
+  EXPECT_EQ(foreign.header()->logicalIndex(4), 4);
   // The plain view's own drag is no move of the synchroniser's.
   plain.header()->moveSection(1, 3);
   EXPECT_THAT(visualIndexes(), ElementsAre(Pair("Date", 1), Pair("Grade", 4), Pair("Reviewed", 3), Pair("Size", 2)));
@@ -197,6 +218,8 @@ TEST_F(ViewAttributeSyncTest, RemovingAnAttributeInTheProjectClosesItsGap) {
   ASSERT_EQ(sync_.attributeCount(), 3u);
   EXPECT_THAT(visualIndexes(), ElementsAre(Pair("Date", 2), Pair("Reviewed", 1), Pair("Size", 3)));
   EXPECT_EQ(sync_.indexOfAttribute(grade_->getId()), -1);
+  EXPECT_EQ(tree->model.columnCount(), 4);
+  EXPECT_THAT(shown(*tree), ElementsAre("Reviewed", "Date", "Size"));
 }
 
 TEST_F(ViewAttributeSyncTest, NewAttributesAreNumberedAndAnnounced) {
@@ -233,6 +256,9 @@ TEST_F(ViewAttributeSyncTest, AttributesAddedInTheProjectAreAppendedAsTheLastCol
   ASSERT_EQ(added.count(), 1);
   EXPECT_EQ(added.at(0).at(0).value<size_t>(), 4u);
   EXPECT_EQ(sync_.attributeAtVisual(4).getAttribute()->getName().toString(), "Stain");
+  // Placed where the header put it: the last column.
+  EXPECT_EQ(sync_.attributeAtVisual(4).getVisualIndex(), 5);
+  EXPECT_THAT(shown(*tree), ElementsAre("Grade", "Size", "Reviewed", "Date", "Stain"));
 }
 
 }  // namespace
