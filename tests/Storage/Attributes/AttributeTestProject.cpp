@@ -24,8 +24,10 @@ AttributeTestProject::AttributeTestProject(bool orderedColumns)
   grade_->setValueOfRegion(tumour_, ms::createAttributeValue(AttributeRegionValueType::STRING, "I"));
   grade_->setValueOfRegion(stroma_, ms::createAttributeValue(AttributeRegionValueType::STRING, "II"));
   size_ = storage_->addAttributeRegion(ms::ObjectName("Size"), static_cast<int>(AttributeRegionValueType::NUMBER));
+  size_->clearFlag(ms::INHERITABLE);
   size_->setValueOfRegion(core_, ms::createAttributeValue(AttributeRegionValueType::NUMBER, "12"));
   reviewed_ = storage_->addAttributeRegion(ms::ObjectName("Reviewed"), static_cast<int>(AttributeRegionValueType::BOOL));
+  reviewed_->clearFlag(ms::INHERITABLE);
   reviewed_->setValueOfRegion(tissue_, ms::createAttributeValue(AttributeRegionValueType::BOOL, "true"));
   if (orderedColumns) storeColumnOrder();
 }

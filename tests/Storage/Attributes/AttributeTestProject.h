@@ -14,9 +14,9 @@
 namespace tavri::test {
 
 /// A project on six spots: Root > Tissue > Tumour > Core, and Stroma below Tissue. Its
-/// attributes in storage order: the predefined "Date" (no DELETEABLE, NAME_EDITABLE,
-/// TYPE_EDITABLE), "Grade" (Text, INHERITABLE; "I" on Tumour, "II" on Stroma), "Size" (Number;
-/// 12 on Core), "Reviewed" (true / false; true on Tissue). The storage keeps its attributes by
+/// attributes: the predefined "Date" (no DELETEABLE, NAME_EDITABLE, TYPE_EDITABLE), "Grade"
+/// (Text, INHERITABLE; "I" on Tumour, "II" on Stroma), "Size" (Number; 12 on Core), "Reviewed"
+/// (true / false; true on Tissue); Size and Reviewed are not inheritable. The storage keeps its attributes by
 /// id, so their order there is random; a stored column order puts them in the order above.
 class AttributeTestProject : public testing::Test {
 protected:
