@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -16,10 +18,12 @@
 
 #include "Common/ColorIcons.h"
 #include "Common/WindowFlags.h"
+#include "Storage/RegionTree/RegionTreeModel.h"
 #include "Storage/StorageDictionaryAccess.h"
 #include "Tagging/TagLineEdit.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/ObjectName.h"
+#include "tavri/ms/SpotList.h"
 #include "tavri/utils/tagging/StorageDictionary.h"
 
 SaveStorageObjectDialog::SaveStorageObjectDialog(std::shared_ptr<tavri::ms::IStorage> storage, QWidget* parent)
@@ -27,6 +31,24 @@ SaveStorageObjectDialog::SaveStorageObjectDialog(std::shared_ptr<tavri::ms::ISto
   setupUi();
   dictionary_ = loadStorageDictionary(storage_, this);
   ui_->tagEditor->setDictionary(dictionary_);
+}
+
+SaveStorageObjectDialog::SaveStorageObjectDialog(tavri::ms::AbstractRegionPtr rootRegion, QWidget* parent)
+    : SaveStorageObjectDialog(rootRegion ? rootRegion->getStorage() : nullptr, parent) {
+  regionModel_ = new RegionTreeModel(this);
+  regionModel_->setRootRegion(rootRegion);
+  regionProxy_ = new QSortFilterProxyModel(this);
+  regionProxy_->setSourceModel(regionModel_);
+  regionProxy_->sort(0, Qt::AscendingOrder);
+  ui_->regionsTree->setModel(regionProxy_);
+  ui_->regionsTree->header()->setStretchLastSection(false);
+  ui_->regionsTree->header()->setMinimumSectionSize(180);
+  ui_->regionsTree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  ui_->regionsTree->show();
+  ui_->colorButton->show();
+  ui_->selectRegionlabel->show();
+  // A new region gets no tags from here.
+  ui_->tagEditor->hide();
 }
 
 SaveStorageObjectDialog::~SaveStorageObjectDialog() = default;
@@ -104,6 +126,26 @@ void SaveStorageObjectDialog::setColor(const QColor& color) {
 
 std::set<std::int32_t> SaveStorageObjectDialog::getSelectedTags() const { return ui_->tagEditor->getSelectedTags(); }
 
+tavri::ms::AbstractRegionPtr SaveStorageObjectDialog::getSelectedRegion() const {
+  if (!regionModel_) return nullptr;
+  const QModelIndex current = ui_->regionsTree->currentIndex();
+  if (!current.isValid()) return nullptr;
+  return regionModel_->getRegion(regionProxy_->mapToSource(current));
+}
+
+void SaveStorageObjectDialog::setRegionFilter(const std::function<bool(const tavri::ms::StorageObjectPtr&)>& filter) {
+  if (regionModel_) regionModel_->setFilter(filter, true);
+}
+
+void SaveStorageObjectDialog::setRequiredSpots(const std::vector<std::uint64_t>& spots) {
+  if (spots.empty()) return;
+  setRegionFilter([required = tavri::ms::SpotList(spots)](const tavri::ms::StorageObjectPtr& object) {
+    if (!object || object->getType() != "Region") return true;
+    const auto region = std::dynamic_pointer_cast<tavri::ms::AbstractRegion>(object);
+    return !region || !region->getSpots().includesAll(required);
+  });
+}
+
 void SaveStorageObjectDialog::saveMetaInformation(const tavri::ms::StorageObjectPtr& object) {
   if (!object) return;
   if (dictionary_) dictionary_->setTags(*object, getSelectedTags());
@@ -121,6 +163,10 @@ void SaveStorageObjectDialog::accept() {
   }
   if (!tavri::ms::ObjectName::isValid(getName().toStdString())) {
     warn(tr("Invalid name"));
+    return;
+  }
+  if (!ui_->regionsTree->isHidden() && !getSelectedRegion()) {
+    warn(tr("Select a Region"));
     return;
   }
   try {

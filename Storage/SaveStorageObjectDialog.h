@@ -5,17 +5,22 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
-#include "tavri/ms/StorageObject.h"  // for StorageObjectPtr
+#include "tavri/ms/AbstractRegion.h"  // for AbstractRegionPtr
+#include "tavri/ms/StorageObject.h"   // for StorageObjectPtr
 
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSortFilterProxyModel;
 class QTreeView;
+class RegionTreeModel;
 class StorageDictionary;
 class TagLineEdit;
 
@@ -31,6 +36,8 @@ class SaveStorageObjectDialog : public QDialog {
 public:
   /// Any kind of object: name, comments and tags.
   SaveStorageObjectDialog(std::shared_ptr<tavri::ms::IStorage> storage, QWidget* parent);
+  /// A new region: name, comments, colour and the region below which it is stored.
+  SaveStorageObjectDialog(tavri::ms::AbstractRegionPtr rootRegion, QWidget* parent);
   ~SaveStorageObjectDialog() override;
 
   /// The typed name, untrimmed.
@@ -42,6 +49,12 @@ public:
   QColor getColor() const { return color_; }
   void setColor(const QColor& color);
   std::set<std::int32_t> getSelectedTags() const;
+  /// The region of the tree's current row; null without one or on a row that is no region.
+  tavri::ms::AbstractRegionPtr getSelectedRegion() const;
+  /// Regions for which the predicate holds are left out (greyed, or gone with nothing offered below).
+  void setRegionFilter(const std::function<bool(const tavri::ms::StorageObjectPtr&)>& filter);
+  /// Offers only the regions that hold every one of the spots; an empty list changes nothing.
+  void setRequiredSpots(const std::vector<std::uint64_t>& spots);
   /// Writes the checked tags and the comments onto the new object; empty ones write nothing.
   void saveMetaInformation(const tavri::ms::StorageObjectPtr& object);
 
@@ -75,4 +88,6 @@ private:
   std::shared_ptr<tavri::ms::IStorage> storage_;
   std::shared_ptr<StorageDictionary> dictionary_;
   QColor color_ = QColor(255, 0, 0);
+  RegionTreeModel* regionModel_ = nullptr;
+  QSortFilterProxyModel* regionProxy_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "Tagging/TagLineEdit.h"
 #include "tavri/utils/tagging/StorageDictionary.h"
+#include "tests/Storage/Attributes/AttributeTestProject.h"
 #include "tests/Storage/StoredObjectsFixture.h"
 #include "tests/src/SettingsDialogTesting.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
@@ -109,6 +111,65 @@ TEST_F(SaveStorageObjectDialogTest, ACancelledColourDialogKeepsTheColour) {
   tavri::test::ColorDialogAnswerer pick{QColor(0, 128, 0)};
   child<QPushButton>(dialog, "colorButton").click();
   EXPECT_EQ(dialog.getColor(), QColor(0, 128, 0));
+}
+
+// The regions' rows of the dialog's tree, depth first, with "-" before rows left out.
+QStringList saveDialogRegionRows(const QAbstractItemModel& model, const QModelIndex& parent = QModelIndex()) {
+  QStringList rows;
+  for (int r = 0; r < model.rowCount(parent); ++r) {
+    const QModelIndex row = model.index(r, 0, parent);
+    rows << (row.flags().testFlag(Qt::ItemIsEnabled) ? "" : "-") + row.data().toString();
+    rows << saveDialogRegionRows(model, row);
+  }
+  return rows;
+}
+
+class SaveRegionDialogTest : public tavri::test::AttributeTestProject {
+protected:
+  SaveRegionDialogTest() : dialog_(std::static_pointer_cast<tavri::ms::AbstractRegion>(root_), nullptr) {
+    dialog_.show();
+    tree_ = dialog_.findChild<QTreeView*>("regionsTree");
+    tree_->expandAll();
+  }
+  QModelIndex row(const QString& name, const QModelIndex& parent = QModelIndex()) {
+    for (int r = 0; r < tree_->model()->rowCount(parent); ++r) {
+      const QModelIndex index = tree_->model()->index(r, 0, parent);
+      if (index.data().toString() == name) return index;
+      const QModelIndex below = row(name, index);
+      if (below.isValid()) return below;
+    }
+    return QModelIndex();
+  }
+
+  SaveStorageObjectDialog dialog_;
+  QTreeView* tree_ = nullptr;
+  tavri::test::ModalBoxAnswerer boxes_;
+};
+
+TEST_F(SaveRegionDialogTest, AsksForTheParentRegionAndAColourButNoTags) {
+  EXPECT_TRUE(tree_->isVisible());
+  EXPECT_TRUE(dialog_.findChild<QPushButton*>("colorButton")->isVisible());
+  EXPECT_TRUE(dialog_.findChild<QLabel*>("selectRegionlabel")->isVisible());
+  EXPECT_FALSE(dialog_.findChild<TagLineEdit*>("tagEditor")->isVisible());
+  dialog_.setName("Margin");
+  dialog_.accept();
+  ASSERT_EQ(boxes_.boxes().size(), 1u);
+  EXPECT_EQ(boxes_.boxes()[0].text, "Select a Region");
+  EXPECT_TRUE(dialog_.isVisible());
+  tree_->setCurrentIndex(row("Tumour"));
+  EXPECT_EQ(dialog_.getSelectedRegion()->getId(), tumour_->getId());
+  dialog_.accept();
+  EXPECT_EQ(dialog_.result(), QDialog::Accepted);
+  EXPECT_EQ(boxes_.boxes().size(), 1u);
+}
+
+TEST_F(SaveRegionDialogTest, RequiredSpotsOfferOnlyTheRegionsHoldingAllOfThem) {
+  dialog_.setRequiredSpots({});
+  EXPECT_EQ(saveDialogRegionRows(*tree_->model()), QStringList({"Root", "Tissue", "Stroma", "Tumour", "Core"}));
+  // Spots 1 and 2 lie in Tumour, not in Core (0) nor in Stroma (3, 4).
+  dialog_.setRequiredSpots({2, 1});
+  tree_->expandAll();
+  EXPECT_EQ(saveDialogRegionRows(*tree_->model()), QStringList({"Root", "Tissue", "Tumour"}));
 }
 
 }  // namespace
