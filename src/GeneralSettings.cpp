@@ -40,8 +40,7 @@ const GeneralSettingsEntry* generalSettingsEntry(int key) {
 
 GeneralSettings::GeneralSettings(QObject* parent) : QObject(parent) {
   settings_.beginGroup("Settings");
-  qRegisterMetaType<GlobalAttribute>("GlobalAttribute");
-  qRegisterMetaTypeStreamOperators<GlobalAttribute>("GlobalAttribute");
+  registerGlobalAttributeType();
 }
 
 GeneralSettings::~GeneralSettings() = default;

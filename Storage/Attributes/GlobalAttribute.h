@@ -22,3 +22,7 @@ QDataStream& operator<<(QDataStream& stream, const GlobalAttribute& attribute);
 QDataStream& operator>>(QDataStream& stream, GlobalAttribute& attribute);
 
 Q_DECLARE_METATYPE(GlobalAttribute)
+
+/// Makes "GlobalAttribute" known with its stream operators, so that lists of definitions can
+/// be kept in the settings store; safe to call often.
+void registerGlobalAttributeType();

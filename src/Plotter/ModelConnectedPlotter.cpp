@@ -41,7 +41,7 @@
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/SpectrumModel.h"
 #include "src/Model/TavriLabModel.h"
-#include "src/Plotter/SaveMzIntervalsDialog.h"
+#include "Storage/SaveStorageObjectDialog.h"
 #include "src/notificationmanager/NotificationManager.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
@@ -1087,7 +1087,7 @@ void ModelConnectedPlotter::on_actionSave_selection_as_m_z_intervals_triggered()
     return;
   }
 
-  SaveMzIntervalsDialog dialog(this);
+  SaveStorageObjectDialog dialog(storage, this);
   dialog.setWindowTitle(tr("Save m/z intervals"));
   dialog.setInfoText(tr("Enter a name for the m/z intervals"));
   dialog.setNamePlaceholderText(tr("Enter a name"));

@@ -15,7 +15,7 @@
 
 class CentroidAndWidthWidget;
 class DataRect;
-class SaveMzIntervalsDialog;
+class SaveStorageObjectDialog;
 class QAction;
 class QToolBar;
 class ItemGroup;
@@ -43,7 +43,7 @@ public:
   Plotter* getPlotter() const { return plotter_; }
   CentroidAndWidthWidget* getCentroidAndWidthWidget() const { return centroidAndWidthWidget_; }
   /// Runs the dialog that names new m/z intervals; 1 when accepted. Tests answer it here.
-  using SaveDialogRunner = std::function<int(SaveMzIntervalsDialog&)>;
+  using SaveDialogRunner = std::function<int(SaveStorageObjectDialog&)>;
   void setSaveDialogRunner(SaveDialogRunner runner);
   /// The curve drawn for a spectrum model, or none.
   PlotItem* getCurveItem(QObject* spectrumModel) const;

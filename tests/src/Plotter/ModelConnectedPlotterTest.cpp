@@ -44,7 +44,7 @@
 #include "src/Model/TavriLabModel.h"
 #include "src/ModelControl/NotificationWidget.h"
 #include "src/notificationcenter/NotificationCenter.h"
-#include "src/Plotter/SaveMzIntervalsDialog.h"
+#include "Storage/SaveStorageObjectDialog.h"
 #include "src/notificationmanager/NotificationManager.h"
 #include "tavri/ms/Bookmark.h"
 #include "tavri/ms/IStorage.h"
@@ -626,7 +626,7 @@ TEST_P(ModelConnectedPlotterSaveIntervalsTest, IntervalsPartlyOutsideTheAxisAreT
   view_.getPlotter()->getSelection()->setIntervals({Interval(99, 99.5), Interval(102, 102.5), Interval(104.8, 106)});
   const std::size_t before = storage_->getMzRanges().size();
   QString dialogTitle;
-  view_.setSaveDialogRunner([&](SaveMzIntervalsDialog& dialog) {
+  view_.setSaveDialogRunner([&](SaveStorageObjectDialog& dialog) {
     dialogTitle = dialog.windowTitle();
     if (!c.nameGiven) return static_cast<int>(QDialog::Rejected);
     dialog.setName(QStringLiteral("Picked"));
