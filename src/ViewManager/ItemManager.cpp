@@ -29,29 +29,34 @@ ItemManager::ItemManager(QObject* parent) : QObject(parent) {}
 ItemManager::~ItemManager() = default;
 
 void ItemManager::setModel(TavriLabModel* model) {
-  if (model_ != nullptr) disconnect(model_, nullptr, this, nullptr);
+  // Every connection goes, those to the lists and models inside the model too: unbound, no
+  // change of the old model may reach this manager.
+  for (const auto& connection : modelConnections_) disconnect(connection);
+  modelConnections_.clear();
   model_ = model;
   if (model_ == nullptr) return;
+  const auto follow = [this](const auto* sender, auto signal, auto slot) {
+    modelConnections_.push_back(connect(sender, signal, this, slot));
+  };
   auto& mzImages = model_->getSpectraGroupModel().getMzImageModels();
-  connect(&mzImages, &ModelListBase::added, this, &ItemManager::onMzImageModelAdded);
-  connect(&mzImages, &ModelListBase::beginBulkChangeSignal, this, &ItemManager::startBulkChange);
-  connect(&mzImages, &ModelListBase::endBulkChangeSignal, this, &ItemManager::stopBulkChange);
-  connect(&mzImages, &ModelListBase::swapped, this, &ItemManager::onMzImageModelMoved);
-  connect(&mzImages, &ModelListBase::currentChanged, this, &ItemManager::onMzImageModelSelectionChanged);
-  connect(&model_->getOpticalImageModel(), &OpticalImageModel::opticalImageChanged, this,
-          &ItemManager::onOpticalImageChanged);
-  connect(&model_->getComponentAnalysisModel(), &ComponentAnalysisModel::componentAnalysisChanged, this,
-          &ItemManager::onComponentAnalysisChanged);
-  connect(&model_->getLabelsModel(), &LabelsModel::labelsChanged, this, &ItemManager::onLabelsChanged);
+  follow(&mzImages, &ModelListBase::added, &ItemManager::onMzImageModelAdded);
+  follow(&mzImages, &ModelListBase::beginBulkChangeSignal, &ItemManager::startBulkChange);
+  follow(&mzImages, &ModelListBase::endBulkChangeSignal, &ItemManager::stopBulkChange);
+  follow(&mzImages, &ModelListBase::swapped, &ItemManager::onMzImageModelMoved);
+  follow(&mzImages, &ModelListBase::currentChanged, &ItemManager::onMzImageModelSelectionChanged);
+  follow(&model_->getOpticalImageModel(), &OpticalImageModel::opticalImageChanged, &ItemManager::onOpticalImageChanged);
+  follow(&model_->getComponentAnalysisModel(), &ComponentAnalysisModel::componentAnalysisChanged,
+         &ItemManager::onComponentAnalysisChanged);
+  follow(&model_->getLabelsModel(), &LabelsModel::labelsChanged, &ItemManager::onLabelsChanged);
   auto& regions = model_->getRegions();
-  connect(&regions, &ModelListBase::added, this, &ItemManager::onRegionModelAdded);
-  connect(&regions, &ModelListBase::beginBulkChangeSignal, this, &ItemManager::startBulkChange);
-  connect(&regions, &ModelListBase::endBulkChangeSignal, this, &ItemManager::stopBulkChange);
+  follow(&regions, &ModelListBase::added, &ItemManager::onRegionModelAdded);
+  follow(&regions, &ModelListBase::beginBulkChangeSignal, &ItemManager::startBulkChange);
+  follow(&regions, &ModelListBase::endBulkChangeSignal, &ItemManager::stopBulkChange);
   auto& previews = model_->getSelectedRegions();
-  connect(&previews, &ModelListBase::added, this, &ItemManager::onPreviewRegionModelAdded);
-  connect(&previews, &ModelListBase::beginBulkChangeSignal, this, &ItemManager::startBulkChange);
-  connect(&previews, &ModelListBase::endBulkChangeSignal, this, &ItemManager::stopBulkChange);
-  connect(model_, &TavriLabModel::interpolationChanged, this, &ItemManager::onInterpolationChanged);
+  follow(&previews, &ModelListBase::added, &ItemManager::onPreviewRegionModelAdded);
+  follow(&previews, &ModelListBase::beginBulkChangeSignal, &ItemManager::startBulkChange);
+  follow(&previews, &ModelListBase::endBulkChangeSignal, &ItemManager::stopBulkChange);
+  follow(model_, &TavriLabModel::interpolationChanged, &ItemManager::onInterpolationChanged);
   for (std::size_t i = 0; i < mzImages.size(); ++i) onMzImageModelAdded(static_cast<int>(i));
 }
 

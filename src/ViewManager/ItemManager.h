@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QObject>
 #include <QString>
 
@@ -76,6 +77,7 @@ private:
   bool removeFirst(Predicate predicate);
 
   TavriLabModel* model_ = nullptr;
+  std::vector<QMetaObject::Connection> modelConnections_;
   std::vector<std::unique_ptr<AbstractViewItem>> items_;
   QString denoising_ = "None";
   bool inBulkChange_ = false;

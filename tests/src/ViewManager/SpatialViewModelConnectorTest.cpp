@@ -204,6 +204,19 @@ TEST_F(SpatialViewModelConnectorTest, EveryViewShowsTheItemManagersItems) {
   EXPECT_EQ(tileView_.getTileCount(), 2u);
 }
 
+TEST_F(SpatialViewModelConnectorTest, UnboundNoChangeOfTheOldModelReachesTheViews) {
+  const auto region = addRegion("Left", {0, 1}, connectorRectangle(-40, -40, 140, 40));
+  connector_.setModel(nullptr);
+  const std::size_t items = connector_.getItemManager()->getItems().size();
+  show(region);
+  model_.getSpectraGroupModel().getMzImageModels().add();
+  EXPECT_EQ(connector_.getItemManager()->getItems().size(), items);
+  // Closing the project resets every model inside it (the component analysis too); the items
+  // of the old m/z images go with their models.
+  model_.clear();
+  EXPECT_TRUE(connector_.getItemManager()->getItems().empty());
+}
+
 TEST_F(SpatialViewModelConnectorTest, TheThresholdIsKeptUntilTheProjectChanges) {
   const auto registration = model_.getInitialRegistration();
   EXPECT_EQ(connector_.getSpotExtentThreshold(*registration), 50);
