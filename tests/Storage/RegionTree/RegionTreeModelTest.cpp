@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QSignalSpy>
+#include <boost/signals2/connection.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
