@@ -1,15 +1,231 @@
 #include "src/ViewManager/ViewManager.h"
 
-ViewManager::ViewManager(QWidget* parent) : QWidget(parent) {}
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <vtkNew.h>
+#include <vtkRenderWindow.h>
+
+#include <sstream>
+
+#include "src/Model/TavriLabModel.h"
+#include "src/ViewManager/ItemManager.h"
+#include "src/ViewManager/SpatialViewModelConnector.h"
+#include "src/ViewManager/Views/StackView.h"
+#include "src/ViewManager/Views/TileView.h"
+#include "src/ViewManager/Views/View3D.h"
+#include "src/VtkExtensions/vtkSlidableColorbar.h"
+#include "tavri/ms/Bookmark.h"
+#include "tavri/ms/MetaInformation.h"
+#include "tavri/ms/Registration.h"
+#include "tavri/utils/Logger.h"
+
+namespace {
+
+const tavri::utils::Logger viewManagerLog("ViewManager");
+
+const char* const viewManagerTabStyle =
+    "QTabBar::tab { background: #FFFFFF; border: 1px solid grey; min-width: 8ex; padding: 3px 9px 3px 9px; }"
+    "QTabBar::tab:selected, QTabBar::tab:hover { background: #F0F0F0; }"
+    "QTabBar::tab:selected { border-color: grey; border-bottom-color: #F0F0F0; }"
+    "QTabBar::tab:!selected { margin-top: 2px; }";
+
+}  // namespace
+
+const std::array<const char*, 7> ViewManager::tabBookmarkNames = {
+    "StackViewTab",          "TileViewTab",           "View3DTab", "BoxPlotTab", "MzCorrelationPlotTab",
+    "ScoresLoadingsPlotTab", "RocPlotTab"};
+
+ViewManager::ViewManager(QWidget* parent) : QWidget(parent) {
+  boxPlot_ = createPlotPlaceholder(BOX_PLOT);
+  setupForm();
+}
 
 ViewManager::~ViewManager() = default;
 
-void ViewManager::setup(TavriLabModel*, bool) {}
+void ViewManager::setupForm() {
+  if (objectName().isEmpty()) setObjectName(QStringLiteral("ViewManager"));
+  resize(926, 585);
+  setMinimumSize(0, 0);
+  verticalLayout_ = new QVBoxLayout(this);
+  verticalLayout_->setObjectName(QStringLiteral("verticalLayout"));
+  verticalLayout_->setSpacing(0);
+  verticalLayout_->setContentsMargins(0, 0, 0, 0);
+  mainViewTabs_ = new QTabWidget(this);
+  mainViewTabs_->setObjectName(QStringLiteral("mainViewTabs"));
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  policy.setHorizontalStretch(90);
+  policy.setVerticalStretch(0);
+  mainViewTabs_->setSizePolicy(policy);
+  mainViewTabs_->setMinimumSize(0, 0);
+  mainViewTabs_->setDocumentMode(true);
+  mainViewTabs_->setStyleSheet(QString::fromLatin1(viewManagerTabStyle));
+  verticalLayout_->addWidget(mainViewTabs_);
+  setWindowTitle(tr("Form"));
+}
 
-void ViewManager::setBackgroundColors(const QColor&, const QColor&) {}
+QWidget* ViewManager::createPlotPlaceholder(Tab tab) {
+  auto* plot = new QWidget(this);
+  plot->setObjectName(QString::fromLatin1(tabBookmarkNames.at(tab)));
+  return plot;
+}
 
-void ViewManager::setRegionLineWidth(double) {}
+std::optional<std::string> ViewManager::reportGraphicsDriver() {
+  vtkNew<vtkRenderWindow> window;
+  window->SetSize(1, 1);
+  window->SetOffScreenRendering(1);
+  if (!window->SupportsOpenGL()) return std::nullopt;
+  window->Render();
+  const char* report = window->ReportCapabilities();
+  return std::string(report ? report : "");
+}
 
-void ViewManager::setTurnRate(int) {}
+bool ViewManager::logGraphicsDriver() {
+  const auto report = reportGraphicsDriver();
+  if (!report) {
+    QMessageBox::warning(this, tr("Warning"),
+                         tr("Could not create OpenGL context. Make sure your graphic card / driver supports at least "
+                            "OpenGL 3.2.0"));
+    return false;
+  }
+  std::istringstream lines(*report);
+  for (std::string line; std::getline(lines, line, '\n');) {
+    if (line.find("string") != std::string::npos) viewManagerLog.info() << line;
+  }
+  return true;
+}
 
-void ViewManager::onFileOpened() {}
+vtkSlidableColorbar* ViewManager::createColorbar(TavriLabModel* model) {
+  auto* colorbar = new vtkSlidableColorbar(this);
+  colorbar->setSpectraGroupModel(&model->getSpectraGroupModel());
+  return colorbar;
+}
+
+void ViewManager::createView3D(vtkSlidableColorbar* colorbar) {
+  view3D_ = new View3D(this);
+  view3D_->setColorbar(colorbar);
+  for (AbstractSpatialView* view : {static_cast<AbstractSpatialView*>(stackView_),
+                                    static_cast<AbstractSpatialView*>(tileView_)}) {
+    connect(view3D_, &View3D::denoisingStateChanged, view, &AbstractSpatialView::onDenoisingStateChanged);
+    connect(view, &AbstractSpatialView::denoisingStateChanged, view3D_, &View3D::onDenoisingStateChanged);
+  }
+  connect(view3D_, &View3D::showRegionBorderChanged, stackView_, &StackView::onRegionBorderChanged);
+  connect(view3D_, &View3D::showRegionBorderChanged, tileView_, &TileView::onRegionBorderChanged);
+  connect(stackView_, &StackView::showRegionBorderChanged, view3D_, &View3D::onRegionBorderChanged);
+  connect(tileView_, &TileView::showRegionBorderChanged, view3D_, &View3D::onRegionBorderChanged);
+}
+
+void ViewManager::setup(TavriLabModel* model, bool disableVtk) {
+  // The box plot's model and binding come with the result plots.
+  if (disableVtk) vtkEnabled_ = false;
+  // Only where views will be drawn: without a graphics driver the report itself cannot render.
+  if (vtkEnabled_ && !logGraphicsDriver()) vtkEnabled_ = false;
+  if (!vtkEnabled_) {
+    mainViewTabs_->insertTab(BOX_PLOT, boxPlot_, tr("Intensity Box Plot"));
+    return;
+  }
+
+  rocPlot_ = createPlotPlaceholder(ROC_PLOT);
+  scoreLoadingPlot_ = createPlotPlaceholder(SCORES_LOADINGS_PLOT);
+  mzCorrelationPlot_ = createPlotPlaceholder(MZ_CORRELATION_PLOT);
+
+  vtkSlidableColorbar* stackColorbar = createColorbar(model);
+  connect(model, &TavriLabModel::registrationsChanged, this, &ViewManager::onRegistrationsChanged);
+
+  stackView_ = new StackView(this);
+  tileView_ = new TileView(this);
+  stackView_->setColorbar(stackColorbar);
+  connect(stackView_, &StackView::denoisingStateChanged, tileView_, &TileView::onDenoisingStateChanged);
+  connect(stackView_, &StackView::showRegionBorderChanged, tileView_, &TileView::onRegionBorderChanged);
+  connect(stackView_, &StackView::showRegionInnerChanged, tileView_, &TileView::onRegionInnerChanged);
+
+  tileView_->setColorbar(createColorbar(model));
+  connect(tileView_, &TileView::denoisingStateChanged, stackView_, &StackView::onDenoisingStateChanged);
+  connect(tileView_, &TileView::showRegionBorderChanged, stackView_, &StackView::onRegionBorderChanged);
+  connect(tileView_, &TileView::showRegionInnerChanged, stackView_, &StackView::onRegionInnerChanged);
+
+  createView3D(createColorbar(model));
+
+  mainViewTabs_->addTab(stackView_, tr("Stack View"));
+  mainViewTabs_->addTab(tileView_, tr("Tile View"));
+  mainViewTabs_->addTab(view3D_, tr("3D View"));
+  mainViewTabs_->addTab(boxPlot_, tr("Intensity Box Plot"));
+  mainViewTabs_->addTab(mzCorrelationPlot_, tr("m/z Correlation Plot"));
+  mainViewTabs_->addTab(scoreLoadingPlot_, tr("Scores && Loadings Plot"));
+  mainViewTabs_->addTab(rocPlot_, tr("ROC Plot"));
+  mainViewTabs_->setTabEnabled(VIEW_3D, false);
+
+  connect(model, &TavriLabModel::bookmarkCreated, this, &ViewManager::saveToBookmark);
+  connect(model, &TavriLabModel::bookmarkRestored, this, &ViewManager::restoreBookmark);
+
+  connector_ = new SpatialViewModelConnector(stackView_, tileView_, view3D_, this);
+  connector_->setModel(model);
+}
+
+void ViewManager::setBackgroundColors(const QColor& upperColor, const QColor& lowerColor) {
+  if (!vtkEnabled_ || !stackView_) return;
+  stackView_->setBackgroundColorGradient(upperColor, lowerColor);
+  tileView_->setBackgroundColorGradient(upperColor, lowerColor);
+  view3D_->setBackgroundColorGradient(upperColor, lowerColor);
+}
+
+void ViewManager::setTurnRate(int degrees) {
+  if (!vtkEnabled_ || !stackView_) return;
+  // The tile view keeps its own; the scores plot's 3-D chart comes with the result plots.
+  stackView_->setTurnRate(degrees);
+  view3D_->setTurnRate(degrees);
+}
+
+void ViewManager::setRegionLineWidth(double width) {
+  if (!vtkEnabled_ || !connector_) return;
+  connector_->getItemManager()->setLineWidth(width);
+}
+
+void ViewManager::onFileOpened() {
+  if (!vtkEnabled_ || !tileView_) return;
+  tileView_->resetCamera();
+}
+
+void ViewManager::onRegistrationsChanged(std::shared_ptr<tavri::ms::Registration> reg) {
+  if (!vtkEnabled_ || !view3D_) return;
+  mainViewTabs_->setTabEnabled(VIEW_3D, reg != nullptr);
+  if (reg) view3D_->resetSlicingAndClipping();
+}
+
+void ViewManager::saveToBookmark(std::shared_ptr<tavri::ms::Bookmark> bookmark) {
+  if (!vtkEnabled_ || !bookmark || !stackView_) return;
+  viewManagerLog.info() << "Start Saving Bookmark";
+  // Added to what the model and the other panes wrote before: the record is the bookmark's only one.
+  tavri::ms::MetaInformation info = bookmark->getInfo();
+  stackView_->saveViewState(*bookmark, info);
+  viewManagerLog.info() << "StackView saved";
+  tileView_->saveViewState(*bookmark, info);
+  viewManagerLog.info() << "TileView saved";
+  if (mainViewTabs_->isTabEnabled(VIEW_3D)) {
+    view3D_->saveViewState(*bookmark, info);
+    viewManagerLog.info() << "3DView saved";
+  }
+  info.enterGroup("Views");
+  const int current = mainViewTabs_->currentIndex();
+  if (current >= 0 && current < static_cast<int>(tabBookmarkNames.size())) {
+    info.setValue("ActiveTab", tabBookmarkNames.at(static_cast<std::size_t>(current)));
+  }
+  info.leaveGroup();
+  bookmark->setInfo(info);
+  viewManagerLog.info() << "Done Saving Bookmark";
+}
+
+void ViewManager::restoreBookmark(std::shared_ptr<tavri::ms::Bookmark> bookmark) {
+  if (!vtkEnabled_ || !bookmark || !stackView_) return;
+  tavri::ms::MetaInformation info = bookmark->getInfo();
+  stackView_->restoreViewState(info);
+  tileView_->restoreViewState(info);
+  if (mainViewTabs_->isTabEnabled(VIEW_3D)) view3D_->restoreViewState(info);
+  info.enterGroup("Views");
+  const std::string active = info.getValue("ActiveTab");
+  for (std::size_t tab = 0; tab < tabBookmarkNames.size(); ++tab) {
+    if (active == tabBookmarkNames[tab]) mainViewTabs_->setCurrentIndex(static_cast<int>(tab));
+  }
+  info.leaveGroup();
+}

@@ -24,6 +24,8 @@
 #include <vtkRenderer.h>
 #include <vtkTextActor.h>
 
+#include <algorithm>
+
 #include "Common/FileDialogs.h"
 #include "Common/SaveImageDialog.h"
 #include "Common/VtkImageFiles.h"
@@ -155,6 +157,28 @@ void AbstractSpatialView::onDenoisingComboBoxItemChanged(QString state) {
 void AbstractSpatialView::onDenoisingStateChanged(QString state) {
   const QSignalBlocker blocker(denoisingComboBox_);
   denoisingComboBox_->setCurrentIndex(denoisingComboBox_->findText(state));
+}
+
+void AbstractSpatialView::onRegionInnerChanged(bool b) {
+  const QSignalBlocker blocker(this);
+  if (regionFillingAction_) regionFillingAction_->setChecked(b);
+}
+
+void AbstractSpatialView::onRegionBorderChanged(bool b) {
+  const QSignalBlocker blocker(this);
+  if (regionBorderAction_) regionBorderAction_->setChecked(b);
+}
+
+void AbstractSpatialView::fillToolbar(std::initializer_list<int> separatorsBefore) {
+  toolbar_->clear();
+  const QList<QAction*> all = actions();
+  for (int i = 0; i < all.size(); ++i) {
+    if (std::find(separatorsBefore.begin(), separatorsBefore.end(), i) != separatorsBefore.end())
+      toolbar_->addSeparator();
+    toolbar_->addAction(all[i]);
+  }
+  toolbar_->addSeparator();
+  toolbar_->addWidget(denoisingComboBox_);
 }
 
 void AbstractSpatialView::on_actionReset_Zoom_triggered() {

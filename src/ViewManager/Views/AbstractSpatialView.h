@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <initializer_list>
 
 #include "src/ViewManager/Views/AbstractVtkView.h"
 #include "src/ViewManager/Views/ViewerModel.h"
@@ -45,6 +46,10 @@ Q_SIGNALS:
 public Q_SLOTS:
   /// Shows the level chosen in another view; sends nothing back.
   void onDenoisingStateChanged(QString state);
+  /// Another view's region switches: shown here without being sent back. A view without the
+  /// switch ignores it.
+  void onRegionInnerChanged(bool b);
+  void onRegionBorderChanged(bool b);
   virtual void onLeftButtonPress(vtkObject*) {}
   virtual void onLeftButtonRelease(vtkObject*) {}
   virtual void onRightButtonPress(vtkObject*) {}
@@ -76,6 +81,9 @@ protected:
   std::array<double, 3> displayToWorld(double x, double y) const;
   /// Gives the colour bar this view's renderer and interactor again.
   void reattachColorbar();
+  /// The view's actions in order with a separator before each of the given positions, then a
+  /// separator and the denoising box.
+  void fillToolbar(std::initializer_list<int> separatorsBefore);
 
   ViewerModel viewerModel_;
   std::array<double, 3> cursorWorldPosition_{0, 0, 0};
@@ -89,4 +97,7 @@ protected:
   QAction* hotspotResetAction_ = nullptr;
   QAction* colorbarAction_ = nullptr;
   QComboBox* denoisingComboBox_ = nullptr;
+  /// Made by the views that have the switches.
+  QAction* regionBorderAction_ = nullptr;
+  QAction* regionFillingAction_ = nullptr;
 };

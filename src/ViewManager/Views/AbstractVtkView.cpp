@@ -11,7 +11,6 @@
 #include <QVTKOpenGLNativeWidget.h>
 #include <vtkCamera.h>
 #include <vtkEventQtSlotConnect.h>
-#include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkImageData.h>
 #include <vtkInteractorStyleTrackballCamera.h>
 #include <vtkNew.h>
@@ -30,6 +29,7 @@
 
 #include "Common/VtkImageFiles.h"
 #include "src/ViewManager/Views/AnimationRecorder.h"
+#include "src/ViewManager/Views/RenderWidgetSetup.h"
 #include "src/ViewManager/Views/VtkToBoostLog.h"
 #include "tavri/ms/MetaInformation.h"
 
@@ -71,9 +71,9 @@ AbstractVtkView::AbstractVtkView(QWidget* parent) : QWidget(parent) {
   toolbar_ = new QToolBar(this);
   toolbar_->setIconSize(QSize(24, 24));
   verticalLayout_->addWidget(toolbar_);
-  renderWidget_ = new QVTKOpenGLNativeWidget(this);
-  vtkNew<vtkGenericOpenGLRenderWindow> window;
-  renderWidget_->setRenderWindow(window);
+  const RenderWidgetSetup setup(this);
+  renderWidget_ = setup.widget;
+  renderer_ = setup.renderer;
   renderWidget_->installEventFilter(this);
   verticalLayout_->addWidget(renderWidget_);
 
@@ -91,15 +91,6 @@ AbstractVtkView::AbstractVtkView(QWidget* parent) : QWidget(parent) {
   interactor_->SetInteractorStyle(interactionStyle_);
   // Only the renderer moves its lights with the camera.
   interactor_->LightFollowCameraOff();
-  renderWindow->AlphaBitPlanesOn();
-  renderWindow->SetMultiSamples(0);
-
-  renderer_ = vtkSmartPointer<vtkRenderer>::New();
-  renderer_->TwoSidedLightingOn();
-  renderer_->LightFollowCameraOn();
-  renderer_->UseDepthPeelingOff();
-  renderer_->GradientBackgroundOn();
-  renderWindow->AddRenderer(renderer_);
 
   frameRateText_ = vtkSmartPointer<vtkTextActor>::New();
   frameRateText_->SetDisplayPosition(4, 4);

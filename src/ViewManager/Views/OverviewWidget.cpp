@@ -8,7 +8,6 @@
 #include <vtkCommand.h>
 #include <vtkCoordinate.h>
 #include <vtkEventQtSlotConnect.h>
-#include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkImageMapper3D.h>
 #include <vtkImageSlice.h>
 #include <vtkMapper.h>
@@ -18,6 +17,7 @@
 #include <vtkRenderer.h>
 
 #include "src/ViewManager/ViewItems/PropGroup.h"
+#include "src/ViewManager/Views/RenderWidgetSetup.h"
 
 namespace {
 
@@ -58,19 +58,11 @@ OverviewWidget::OverviewWidget(QWidget* parent) : QObject(parent) {
   frame_ = new QFrame(parent);
   frame_->setFixedSize(202, 202);
 
-  renderWidget_ = new QVTKOpenGLNativeWidget(frame_);
-  vtkNew<vtkGenericOpenGLRenderWindow> window;
-  renderWidget_->setRenderWindow(window);
+  const RenderWidgetSetup setup(frame_);
+  renderWidget_ = setup.widget;
+  renderer_ = setup.renderer;
   renderWidget_->setFixedSize(200, 200);
   vtkRenderWindow* renderWindow = renderWidget_->renderWindow();
-  renderWindow->AlphaBitPlanesOn();
-  renderWindow->SetMultiSamples(0);
-
-  renderer_ = vtkSmartPointer<vtkRenderer>::New();
-  renderer_->TwoSidedLightingOn();
-  renderer_->LightFollowCameraOn();
-  renderer_->UseDepthPeelingOff();
-  renderer_->GradientBackgroundOn();
   renderer_->SetBackground(1, 1, 1);
   renderer_->SetBackground2(1, 1, 1);
   // A map seen straight from above: the world point under the pointer is exact everywhere.
@@ -93,7 +85,6 @@ OverviewWidget::OverviewWidget(QWidget* parent) : QObject(parent) {
                           SLOT(onLeftButtonReleased(vtkObject*)));
   slotConnector_->Connect(interactor_, vtkCommand::MouseMoveEvent, this, SLOT(onMouseMove(vtkObject*)));
 
-  renderWindow->AddRenderer(renderer_);
   // The outline lies in the images' plane: drawn in a layer above them with the same camera,
   // it is never hidden by them.
   outlineRenderer_ = vtkSmartPointer<vtkRenderer>::New();

@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
-#include <QSignalBlocker>
 #include <QToolBar>
 
 #include <QVTKOpenGLNativeWidget.h>
@@ -111,15 +110,8 @@ StackView::StackView(QWidget* parent) : AbstractSpatialView(parent) {
 
   insertAction(clipboardAction_, overlayAction_);
   addActions({scaleAction_, polygonAction_, regionBorderAction_, regionFillingAction_, overviewAction_, explodeAction_});
-  toolbar_->clear();
-  const QList<QAction*> all = actions();
-  for (int i = 0; i < all.size(); ++i) {
-    // Groups: captures, m/z image scaling, region tools, overview and explosion.
-    if (i == 5 || i == 9 || i == 12) toolbar_->addSeparator();
-    toolbar_->addAction(all[i]);
-  }
-  toolbar_->addSeparator();
-  toolbar_->addWidget(denoisingComboBox_);
+  // Groups: captures, m/z image scaling, region tools, overview and explosion.
+  fillToolbar({5, 9, 12});
 
   picker_ = vtkSmartPointer<vtkPropPicker>::New();
   interactor_->SetPicker(picker_);
@@ -225,16 +217,6 @@ void StackView::onImagesChanged() {
   renderer_->AddActor(selectionRectangle_.getActor());
   renderer_->AddActor2D(frameRateText_);
   repaintRenderWidget();
-}
-
-void StackView::onRegionInnerChanged(bool b) {
-  const QSignalBlocker blocker(this);
-  regionFillingAction_->setChecked(b);
-}
-
-void StackView::onRegionBorderChanged(bool b) {
-  const QSignalBlocker blocker(this);
-  regionBorderAction_->setChecked(b);
 }
 
 void StackView::onToggleScale(bool on) {

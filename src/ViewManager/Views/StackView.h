@@ -61,9 +61,6 @@ Q_SIGNALS:
   void showRegionBorderChanged(bool b);
 
 public Q_SLOTS:
-  /// Another view's switch: shown here without being sent back.
-  void onRegionInnerChanged(bool b);
-  void onRegionBorderChanged(bool b);
   void onPolygonToggled(bool on);
   void onOverlayScreenshot();
   void onToggleScale(bool on);
@@ -104,8 +101,6 @@ protected:
   QAction* overviewAction_ = nullptr;
   QAction* overlayAction_ = nullptr;
   QAction* scaleAction_ = nullptr;
-  QAction* regionFillingAction_ = nullptr;
-  QAction* regionBorderAction_ = nullptr;
   QAction* explodeAction_ = nullptr;
   QTimer* explodeTimer_ = nullptr;
   OverviewWidget* overview_ = nullptr;

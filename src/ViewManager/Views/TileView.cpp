@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QSignalBlocker>
 #include <QToolBar>
 
 #include <QVTKOpenGLNativeWidget.h>
@@ -65,14 +64,7 @@ TileView::TileView(QWidget* parent) : AbstractSpatialView(parent) {
   connect(controlAction_, &TileViewControlAction::fitToScreen, this, &TileView::onFitAllToScreen);
 
   addActions({scaleAction_, regionBorderAction_, regionFillingAction_});
-  const QList<QAction*> viewActions = actions();
-  toolbar_->clear();
-  for (int i = 0; i < viewActions.size(); ++i) {
-    if (i == 4 || i == 8) toolbar_->addSeparator();
-    toolbar_->addAction(viewActions[i]);
-  }
-  toolbar_->addSeparator();
-  toolbar_->addWidget(denoisingComboBox_);
+  fillToolbar({4, 8});
   toolbar_->addSeparator();
   toolbar_->addAction(controlAction_);
 
@@ -196,16 +188,6 @@ void TileView::onCurrentMzItemChanged(AbstractViewItem* item) {
   if (tile && tile->first != page_) controlAction_->setPage(tile->first);
   frameCurrentItem();
   onUpdateView();
-}
-
-void TileView::onRegionInnerChanged(bool b) {
-  const QSignalBlocker blocker(this);
-  regionFillingAction_->setChecked(b);
-}
-
-void TileView::onRegionBorderChanged(bool b) {
-  const QSignalBlocker blocker(this);
-  regionBorderAction_->setChecked(b);
 }
 
 void TileView::resetView() {

@@ -66,8 +66,6 @@ Q_SIGNALS:
   void showRegionBorderChanged(bool b);
 
 public Q_SLOTS:
-  void onRegionInnerChanged(bool b);
-  void onRegionBorderChanged(bool b);
   void onCurrentMzItemChanged(AbstractViewItem* item);
   void resetView();
   void onToggleScale(bool visible);
@@ -92,8 +90,6 @@ private:
   vtkSmartPointer<vtkScaleActor> scaleBar_;
   OutlineFrame currentTileFrame_;
   QAction* scaleAction_ = nullptr;
-  QAction* regionBorderAction_ = nullptr;
-  QAction* regionFillingAction_ = nullptr;
   TileViewControlAction* controlAction_ = nullptr;
   size_t columns_ = 2;
   size_t rows_ = 2;

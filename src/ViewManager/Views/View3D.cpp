@@ -4,7 +4,8 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QImage>
-#include <QSignalBlocker>
+#include <QImageReader>
+#include <QSize>
 #include <QStringList>
 #include <QToolBar>
 
@@ -39,6 +40,7 @@
 namespace {
 
 constexpr int view3DPlaneValueCount = 6;
+constexpr int view3DIconSize = 24;  // pixels
 
 const char* view3DBool(bool value) {
   return value ? "true" : "false";
@@ -99,15 +101,8 @@ View3D::View3D(QWidget* parent) : AbstractSpatialView(parent) {
   addActions({regionBorderAction_, clipAction_, sliceAction_, planeLinesAction_, stereoAction_, transparencyAction_,
               recordAction_, autoRotateAction_});
 
-  toolbar_->clear();
-  const QList<QAction*> all = actions();
-  for (int i = 0; i < all.size(); ++i) {
-    // Groups: captures, m/z image scaling, region and plane modes, the plane's look and the rest.
-    if (i == 4 || i == 7 || i == 10) toolbar_->addSeparator();
-    toolbar_->addAction(all[i]);
-  }
-  toolbar_->addSeparator();
-  toolbar_->addWidget(denoisingComboBox_);
+  // Groups: captures, m/z image scaling, region and plane modes, the plane's look and the rest.
+  fillToolbar({4, 7, 10});
   toolbar_->addWidget(displayModeBox_);
 
   planeWidget_ = vtkSmartPointer<vtkImplicitPlaneWidget2>::New();
@@ -143,7 +138,10 @@ View3D::View3D(QWidget* parent) : AbstractSpatialView(parent) {
   warningText_->SetDisplayPosition(32, 4);
   warningText_->GetTextProperty()->SetColor(1, 0, 0);
   vtkNew<vtkImageMapper> iconMapper;
-  iconMapper->SetInputData(view3DToVtkImage(QImage(QStringLiteral(":/SpatialView/Warning"))));
+  // As tall as the text's line: the icon sits 26 pixels below the top.
+  QImageReader icon(QStringLiteral(":/SpatialView/Warning"));
+  icon.setScaledSize(QSize(view3DIconSize, view3DIconSize));
+  iconMapper->SetInputData(view3DToVtkImage(icon.read()));
   iconMapper->SetColorWindow(233);
   iconMapper->SetColorLevel(138.5);
   warningIcon_ = vtkSmartPointer<vtkActor2D>::New();
@@ -279,11 +277,6 @@ void View3D::resetRotation() {
 
 void View3D::onResetView() {
   resetCamera();
-}
-
-void View3D::onRegionBorderChanged(bool b) {
-  const QSignalBlocker blocker(this);
-  regionBorderAction_->setChecked(b);
 }
 
 void View3D::onDisplayModeChanged(QString name) {

@@ -62,8 +62,6 @@ Q_SIGNALS:
   void showRegionBorderChanged(bool b);
 
 public Q_SLOTS:
-  /// Another view's switch: shown here without being sent back.
-  void onRegionBorderChanged(bool b);
   /// The blending warning and the transparency action, then a repaint (also in a bulk change).
   void onUpdateView() override;
   /// Collects the items' 3-D props into the renderer again.
@@ -105,7 +103,6 @@ protected:
   QAction* sliceAction_ = nullptr;
   QAction* planeLinesAction_ = nullptr;
   QAction* stereoAction_ = nullptr;
-  QAction* regionBorderAction_ = nullptr;
   QAction* transparencyAction_ = nullptr;
   QComboBox* displayModeBox_ = nullptr;
   const Items* items_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLocale>
 #include <QTest>
 #include <QToolBar>
 #include <QVTKInteractor.h>
@@ -21,6 +22,7 @@
 #include <vtkNew.h>
 #include <vtkPNGWriter.h>
 #include <vtkPlane.h>
+#include <vtkPropCollection.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
 #include <vtkRenderWindow.h>
@@ -30,8 +32,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <locale>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/Model/SpectraGroupModel.h"
@@ -147,18 +151,24 @@ protected:
   std::array<double, 3> planeOrigin() const { return {view_.plane()->GetOrigin()[0], view_.plane()->GetOrigin()[1], view_.plane()->GetOrigin()[2]}; }
   std::array<double, 3> planeNormal() const { return {view_.plane()->GetNormal()[0], view_.plane()->GetNormal()[1], view_.plane()->GetNormal()[2]}; }
 
-  // What a screenshot at the view's size shows: red text pixels at the warning's place, the
-  // top left (rows count from the bottom).
-  bool redTextAtTopLeft() {
+  // What a screenshot at the view's size shows at the top left (rows count from the bottom):
+  // red text pixels right of 32, the icon's purple left of it.
+  std::pair<bool, bool> warningPixels(const std::string& file) {
     const int* size = view_.screenWindow()->GetSize();
     const auto image = view_.renderToImage(size[0], size[1]);
-    for (int y = size[1] - 24; y < size[1]; ++y) {
-      for (int x = 32; x < 200; ++x) {
+    vtkNew<vtkPNGWriter> writer;
+    writer->SetInputData(image);
+    writer->SetFileName((std::string(TAVRI_VIEW_TEST_OUTPUT "/") + file).c_str());
+    writer->Write();
+    bool text = false, icon = false;
+    for (int y = size[1] - 26; y < size[1]; ++y) {
+      for (int x = 0; x < 200; ++x) {
         const auto* rgb = static_cast<unsigned char*>(image->GetScalarPointer(x, y, 0));
-        if (rgb[0] > 150 && rgb[1] < 80 && rgb[2] < 80) return true;
+        text = text || (x >= 32 && rgb[0] > 150 && rgb[1] < 80 && rgb[2] < 80);
+        icon = icon || (x < 32 && std::abs(rgb[0] - 0x5c) < 8 && std::abs(rgb[1] - 0x35) < 8 && std::abs(rgb[2] - 0x66) < 8);
       }
     }
-    return false;
+    return {text, icon};
   }
 
   View3D::Items items_;
@@ -227,7 +237,9 @@ TEST_P(View3DWarning, SeveralVisibleImagesWithATranslucentOneWarn) {
   EXPECT_EQ(view_.warningShown(), c.warning);
   EXPECT_EQ(view_.warningIconShown(), c.warning);
   EXPECT_EQ(view_.transparencyAction()->isEnabled(), c.transparencyEnabled);
-  EXPECT_EQ(redTextAtTopLeft(), c.warning);
+  const auto [text, icon] = warningPixels(std::string("View3D-warning-") + c.name + ".png");
+  EXPECT_EQ(text, c.warning);
+  EXPECT_EQ(icon, c.warning);
 }
 
 using View3DItemKind = View3DWarningCase::Item;
@@ -347,6 +359,27 @@ TEST_F(View3DTest, OtherDisplayModeNamesChangeNothing) {
   EXPECT_EQ(item(0).getDisplayMode(), 1);
 }
 
+// Decimal comma and thousands dots, as a German user's locale has them, while it exists.
+class View3DGermanLocale {
+public:
+  View3DGermanLocale() : previous_(std::locale::global(std::locale(std::locale::classic(), new CommaDecimal))) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  }
+  ~View3DGermanLocale() {
+    std::locale::global(previous_);
+    QLocale::setDefault(previousQt_);
+  }
+
+private:
+  struct CommaDecimal : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  std::locale previous_;
+  QLocale previousQt_;
+};
+
 TEST_F(View3DTest, BookmarkKeepsModesAndPlaneWithSixNumbersEachEndedBySemicolons) {
   // Wide enough for the plane's origin: the plane widget keeps it inside the scene.
   const std::array<double, 6> wide{0, 2e6, 0, 10, -10, 10};
@@ -362,7 +395,10 @@ TEST_F(View3DTest, BookmarkKeepsModesAndPlaneWithSixNumbersEachEndedBySemicolons
   auto storage = tavri::test::buildProjectAt(folder.file("p.tvl"), {100}, {{1}}, {{0, 0, 0}}, {tavri::ms::TransformMatrix()});
   auto bookmark = storage->addBookmark(tavri::ms::ObjectName("View"), {}, {});
   tavri::ms::MetaInformation info;
-  view_.saveViewState(*bookmark, info);
+  {
+    const View3DGermanLocale german;
+    view_.saveViewState(*bookmark, info);
+  }
   EXPECT_EQ(info.getPath(), "");
   EXPECT_EQ(info.getValue("View3D/DisplayMode"), "Volumes");
   EXPECT_EQ(info.getValue("View3D/StereoscopicModeEnabled"), "true");
@@ -518,6 +554,22 @@ TEST_F(View3DTest, PropsLeavingTheWindowResetTheCameraUnlessAPlaneIsOn) {
   box.moveTo({0, 10, 0, 10, 0, 10});
   view_.camera()->GetFocalPoint(focal);
   EXPECT_NEAR(focal[0], 5005, 1e-6);
+}
+
+TEST_F(View3DTest, ABulkChangeCollectsThePropsOnceAtItsEnd) {
+  const auto shown = [this](std::size_t i) {
+    return view_.renderer()->GetViewProps()->IsItemPresent(items_.at(i)->getProps(AbstractViewItem::THREE_D).props.at(0)) != 0;
+  };
+  addItem({0, 10, 0, 10, 0, 10});
+  view_.setItems(items_);
+  ASSERT_TRUE(shown(0));
+  view_.beginBulkChange();
+  addItem({20, 30, 0, 10, 0, 10});
+  view_.setItems(items_);
+  EXPECT_FALSE(shown(1));
+  view_.endBulkChange();
+  EXPECT_TRUE(shown(0));
+  EXPECT_TRUE(shown(1));
 }
 
 TEST_F(View3DTest, TheRegionBorderSwitchIsSentButNotEchoed) {

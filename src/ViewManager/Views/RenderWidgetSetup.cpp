@@ -1,0 +1,19 @@
+#include "src/ViewManager/Views/RenderWidgetSetup.h"
+
+#include <QVTKOpenGLNativeWidget.h>
+#include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkNew.h>
+#include <vtkRenderer.h>
+
+RenderWidgetSetup::RenderWidgetSetup(QWidget* parent)
+    : widget(new QVTKOpenGLNativeWidget(parent)), renderer(vtkSmartPointer<vtkRenderer>::New()) {
+  vtkNew<vtkGenericOpenGLRenderWindow> window;
+  widget->setRenderWindow(window);
+  window->AlphaBitPlanesOn();
+  window->SetMultiSamples(0);
+  renderer->TwoSidedLightingOn();
+  renderer->LightFollowCameraOn();
+  renderer->UseDepthPeelingOff();
+  renderer->GradientBackgroundOn();
+  window->AddRenderer(renderer);
+}
