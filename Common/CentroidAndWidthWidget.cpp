@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTimer>
+#include <boost/numeric/interval.hpp>
 
 #include "Common/DoubleLineEdit.h"
 

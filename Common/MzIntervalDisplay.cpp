@@ -1,6 +1,7 @@
 #include "Common/MzIntervalDisplay.h"
 
 #include <QObject>
+#include <boost/numeric/interval.hpp>
 
 #include "Common/formatNumber.h"
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QTransform>
+#include <boost/numeric/interval.hpp>
 
 #include <algorithm>
 

@@ -17,7 +17,7 @@ start=$(date +%s.%N)
 status=0
 # One virtual X server for the run: VTK renders through X only (Mesa's llvmpipe); widget tests
 # without GL choose the offscreen platform themselves.
-xvfb-run -a -s "-screen 0 1920x1080x24" \
+"$top/scripts/with-display.sh" \
   ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" || status=$?
 end=$(date +%s.%N)
 echo "$(cat "$build/build-times.txt"), tests $(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }') s"

@@ -1,6 +1,7 @@
 #include "src/ProfileSettings.h"
 
 #include <QColor>
+#include <boost/numeric/interval.hpp>
 
 #include <exception>
 

@@ -12,5 +12,7 @@ struct StartupOptions {
   bool disableVtk = false;
   std::string inputFile;
   std::string restoreRegistryFile;
+  /// Where the update checks ask for the newest release; `run` gives the release feed.
+  std::string appcastUrl;
   std::function<int()> runEventLoop;
 };

@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include <boost/numeric/interval.hpp>
 
 #include <algorithm>
 #include <csignal>
@@ -40,6 +41,8 @@
 #include "src/GeneralSettings.h"
 #include "src/GeneralSettingsDialog.h"
 #include "src/Model/MzRangeModel.h"
+#include "src/Model/RegionModel.h"
+#include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/ModelBehavior/AutoTransparencyReset.h"
 #include "src/ModelBehavior/BookmarkRestoreProgress.h"

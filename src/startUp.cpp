@@ -62,6 +62,7 @@ po::options_description startUpOptionTable(StartupOptions& options) {
 int run(int argc, char** argv) {
   StartupOptions options;
   options.runEventLoop = [] { return QApplication::exec(); };
+  options.appcastUrl = StartUpAppcastUrl;
   return parseOptions(options, argc, argv);
 }
 
@@ -140,7 +141,7 @@ int startUp(StartupOptions& options, int argc, char** argv) {
   tavriLabApp->getMainWindow()->setAutoConvertFileVersion(options.autoConvertFileVersion);
 
   startUpLog.info() << "Initializing WinSparkle";
-  UpdateFramework::setAppcastUrl(StartUpAppcastUrl);
+  UpdateFramework::setAppcastUrl(QString::fromStdString(options.appcastUrl));
   UpdateFramework::setAppDetails(StartUpOrganizationName, StartUpApplicationName, StartUpApplicationVersion);
   const bool automaticUpdateCheck = UpdateFramework::getAutomaticCheckForUpdates();
   // No update prompt over the start dialog: automatic checks wait for the main window.

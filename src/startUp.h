@@ -2,7 +2,8 @@
 
 #include "src/StartupOptions.h"
 
-/// Fills the options with their defaults (the toolkit's event loop) and parses the command line.
+/// Fills the options with their defaults (the toolkit's event loop, the release feed) and parses
+/// the command line.
 int run(int argc, char** argv);
 /// Parses the command line into the options; prints the option table and returns 1 for help
 /// or an option it does not know, otherwise returns startUp.

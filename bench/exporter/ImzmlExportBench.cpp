@@ -10,6 +10,7 @@
 //   TAVRI_BENCH_EXPORT_SPECTRA=100000 build/bench/tavri_exporter_bench
 
 #include <benchmark/benchmark.h>
+#include <boost/numeric/interval.hpp>
 
 #include <unistd.h>
 

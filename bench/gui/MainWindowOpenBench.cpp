@@ -23,6 +23,7 @@
 
 #include "bench/BenchEnvironment.h"
 #include "bench/ResidentMemory.h"
+#include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/TavriLab.h"
 #include "src/TaskProcessor.h"

@@ -2,6 +2,7 @@
 // handing over the objects (aim: 1 s), one search keystroke and opening the combo box's pop-up
 // (aim: 100 ms each). The project is written once per process into a temporary folder.
 #include <benchmark/benchmark.h>
+#include <boost/numeric/interval.hpp>
 
 #include <QApplication>
 #include <QTemporaryDir>

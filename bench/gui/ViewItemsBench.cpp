@@ -9,6 +9,7 @@
 // once, against the 2-D images alone, and a hidden class, which only refreshes the table.
 //   build/bench/tavri_gui_bench --benchmark_filter=LabelsViewItem
 #include <benchmark/benchmark.h>
+#include <boost/numeric/interval.hpp>
 
 #include <QApplication>
 #include <malloc.h>

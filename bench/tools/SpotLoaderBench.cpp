@@ -14,6 +14,7 @@
 // bench/reference/spot_loader.py times h5py and NumPy doing the same reads and reductions.
 
 #include <benchmark/benchmark.h>
+#include <boost/numeric/interval.hpp>
 
 #include <algorithm>
 #include <chrono>

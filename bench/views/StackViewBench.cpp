@@ -7,6 +7,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/tavri_view_bench
 //   xvfb-run -a -s "-screen 0 1920x1080x24" /usr/bin/python3 bench/reference/stack_view_frame.py
 #include <benchmark/benchmark.h>
+#include <boost/numeric/interval.hpp>
 
 #include <QApplication>
 #include <QSurfaceFormat>

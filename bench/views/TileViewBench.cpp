@@ -5,6 +5,7 @@
 // their labels removed, placed in the grid and rendered). Runs under an X server:
 //   xvfb-run -a build/bench/tavri_view_bench --benchmark_filter=TileView
 #include <benchmark/benchmark.h>
+#include <boost/numeric/interval.hpp>
 
 #include <QApplication>
 

@@ -10,6 +10,7 @@
 #include <QSpacerItem>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <boost/numeric/interval.hpp>
 
 #include <algorithm>
 #include <functional>

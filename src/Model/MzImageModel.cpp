@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QString>
 #include <QStringList>
+#include <boost/numeric/interval.hpp>
 
 #include <algorithm>
 #include <boost/numeric/ublas/matrix.hpp>  // the blocks read from the project

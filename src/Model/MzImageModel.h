@@ -1,5 +1,6 @@
 #pragma once
 
+#include <boost/numeric/interval.hpp>  // for the interval members and the slots
 #include <QMetaType>
 #include <boost/numeric/ublas/vector.hpp>
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "src/Model/MzRangeModel.h"
 
+#include <boost/numeric/interval.hpp>
 #include <vector>
 
 #include "src/Model/BookmarkObject.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/Model/MeanSpectrumTask.h"
+#include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/TaskProcessor.h"
 #include "tavri/ms/AbstractRegion.h"

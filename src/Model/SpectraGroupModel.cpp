@@ -1,6 +1,7 @@
 #include "src/Model/SpectraGroupModel.h"
 
 #include <QCoreApplication>
+#include <boost/numeric/interval.hpp>
 
 #include <algorithm>
 

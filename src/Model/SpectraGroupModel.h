@@ -1,5 +1,6 @@
 #pragma once
 
+#include <boost/numeric/interval.hpp>  // the signals and slots pass m/z intervals by value
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"

@@ -4,18 +4,21 @@
 #include <QThread>
 
 #include <boost/bind/bind.hpp>
+#include <boost/signals2/connection.hpp>
 #include <utility>
 
 #include "tavri/ms/IStorage.h"
 
 StorageObserver::StorageObserver() = default;
 
-StorageObserver::~StorageObserver() = default;
+StorageObserver::~StorageObserver() {
+  for (auto& connection : connections_) connection.disconnect();
+}
 
 void StorageObserver::observe(tavri::ms::IStorage& storage) {
   using namespace boost::placeholders;
   const std::uint64_t generation = generation_;
-  // Bound to this trackable observer: a subscription expires when the observer dies.
+  // The destructor cuts these: a subscription expires when the observer dies.
   connections_.push_back(storage.aboutToClose.connect(boost::bind(&StorageObserver::aboutToClose, this, _1)));
   connections_.push_back(
       storage.objectAdded.connect(boost::bind(&StorageObserver::forwardAdded, this, generation, _1, _2)));

@@ -2,8 +2,6 @@
 
 #include <QObject>
 
-#include <boost/signals2/connection.hpp>
-#include <boost/signals2/trackable.hpp>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,10 +11,15 @@ namespace tavri::ms {
 class IStorage;
 }
 
+// Named only: the subscriptions are made and cut in the source file.
+namespace boost::signals2 {
+class connection;
+}
+
 /// Re-emits the open project's change signals as Qt signals on the observer's thread: a change
 /// made there arrives during the storage call, one made on a worker thread afterwards, queued.
 /// Subscriptions end with the observer.
-class StorageObserver : public QObject, public boost::signals2::trackable {
+class StorageObserver : public QObject {
   Q_OBJECT
 
 public:

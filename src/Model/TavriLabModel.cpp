@@ -3,11 +3,21 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QMetaType>
+#include <boost/numeric/interval.hpp>
 
 #include <algorithm>
 #include <cstdint>
 
 #include "ProgressReporting/ProgressReportDialog.h"
+#include "src/Model/ComponentAnalysisModel.h"
+#include "src/Model/LabelsModel.h"
+#include "src/Model/ModelList.h"
+#include "src/Model/MzRangeModel.h"
+#include "src/Model/OpticalImageModel.h"
+#include "src/Model/RegionModel.h"
+#include "src/Model/SpectraGroupModel.h"
+#include "src/Model/SpectrumModel.h"
+#include "src/Model/TemporaryRegionModel.h"
 #include "Storage/Attributes/ViewAttributeSync.h"
 #include "src/Model/BookmarkValue.h"
 #include "tavri/ms/Bookmark.h"
@@ -54,7 +64,15 @@ private:
 }  // namespace
 
 TavriLabModel::TavriLabModel(const std::string& name, QObject* parent)
-    : ModelsBase(name, this, parent), viewAttributeSync_(std::make_unique<ViewAttributeSync>()) {
+    : ModelsBase(name, this, parent),
+      opticalImageModel_(std::make_unique<OpticalImageModel>("OpticalImage", this, nullptr)),
+      labelsModel_(std::make_unique<LabelsModel>("Labels", this, nullptr)),
+      regions_(std::make_unique<ModelList<RegionModel>>("Regions", this, nullptr)),
+      selectedRegions_(std::make_unique<ModelList<TemporaryRegionModel>>("SelectedRegions", this, nullptr)),
+      mzRangeModel_(std::make_unique<MzRangeModel>("MzRange", this, QColor(Qt::red), nullptr)),
+      componentAnalysisModel_(std::make_unique<ComponentAnalysisModel>("ComponentAnalysis", this, nullptr)),
+      spectra_(std::make_unique<ModelList<SpectrumModel>>("Spectra", this, nullptr)),
+      viewAttributeSync_(std::make_unique<ViewAttributeSync>()) {
   setObjectName(QString::fromStdString(name));
   // Changes made on the task worker reach the GUI thread as queued calls carrying the texts.
   qRegisterMetaType<std::string>("std::string");
@@ -66,22 +84,32 @@ TavriLabModel::TavriLabModel(const std::string& name, QObject* parent)
   connect(&observer_, &StorageObserver::globalChange, this, &TavriLabModel::onStorageGlobalChange);
   storageRefreshes_ = {
       {{}, [this] { update(); }},
-      {{}, [this] { mzRangeModel_.update(); }},
-      {{"PCA", "PLSA", "NMF", "LDA", "SVM"}, [this] { componentAnalysisModel_.update(); }},
+      {{}, [this] { mzRangeModel_->update(); }},
+      {{"PCA", "PLSA", "NMF", "LDA", "SVM"}, [this] { componentAnalysisModel_->update(); }},
       {{}, [this] { spectraGroupModel_.update(); }},
-      {{}, [this] { spectra_.updateAll(); }},
+      {{}, [this] { spectra_->updateAll(); }},
       {{"Region", "AttributeRegion", "AttributeValueRegion"}, [this] { updateRegionModels(); }},
-      {{"Labels", "InteractiveLabels"}, [this] { labelsModel_.update(); }},
-      {{"OpticalImage"}, [this] { opticalImageModel_.update(); }},
+      {{"Labels", "InteractiveLabels"}, [this] { labelsModel_->update(); }},
+      {{"OpticalImage"}, [this] { opticalImageModel_->update(); }},
   };
   addCurrentSpectrum();
 }
 
-void TavriLabModel::addCurrentSpectrum() { spectra_.setCurrent(spectra_.add()); }
+OpticalImageModel& TavriLabModel::getOpticalImageModel() { return *opticalImageModel_; }
+LabelsModel& TavriLabModel::getLabelsModel() { return *labelsModel_; }
+const LabelsModel& TavriLabModel::getLabelsModel() const { return *labelsModel_; }
+ViewAttributeSync& TavriLabModel::getViewAttributeSync() const { return *viewAttributeSync_; }
+MzRangeModel& TavriLabModel::getMzRangeModel() { return *mzRangeModel_; }
+ComponentAnalysisModel& TavriLabModel::getComponentAnalysisModel() { return *componentAnalysisModel_; }
+ModelList<SpectrumModel>& TavriLabModel::getSpectra() { return *spectra_; }
+ModelList<RegionModel>& TavriLabModel::getRegions() { return *regions_; }
+ModelList<TemporaryRegionModel>& TavriLabModel::getSelectedRegions() { return *selectedRegions_; }
+
+void TavriLabModel::addCurrentSpectrum() { spectra_->setCurrent(spectra_->add()); }
 
 std::vector<tavri::ms::Spot> TavriLabModel::getSpectrumSpots() const {
   std::vector<tavri::ms::Spot> spots;
-  for (std::size_t i = 0; i < spectra_.size(); ++i) spots.push_back(spectra_.at(static_cast<int>(i))->getSpot());
+  for (std::size_t i = 0; i < spectra_->size(); ++i) spots.push_back(spectra_->at(static_cast<int>(i))->getSpot());
   return spots;
 }
 
@@ -125,13 +153,13 @@ void TavriLabModel::restoreBookmark(const std::shared_ptr<tavri::ms::Bookmark>& 
 void TavriLabModel::saveState(tavri::ms::MetaInformation& state) {
   tavriLabModelLog.info() << "Saving state";
   state.enterGroup(getName());
-  labelsModel_.saveState(state);
-  opticalImageModel_.saveState(state);
+  labelsModel_->saveState(state);
+  opticalImageModel_->saveState(state);
   spectraGroupModel_.saveState(state);
-  mzRangeModel_.saveState(state);
-  componentAnalysisModel_.saveState(state);
-  regions_.saveState(state);
-  spectra_.saveState(state);
+  mzRangeModel_->saveState(state);
+  componentAnalysisModel_->saveState(state);
+  regions_->saveState(state);
+  spectra_->saveState(state);
   // Also spot 0 and no spot: a missing value would read as no spot.
   state.setValue("ActiveSpot", std::to_string(activeSpot_));
   state.setValue("IntervalWidth", toBookmarkText(intervalWidth_.getValue()));
@@ -183,17 +211,17 @@ void TavriLabModel::restoreState(tavri::ms::MetaInformation& state) {
   tavri::ms::Spot spot = tavri::ms::NO_SPOT;
   readBookmarkNumber<std::uint64_t>(state.getValue("ActiveSpot"), spot);
   setActiveSpot(spot);
-  labelsModel_.restoreState(state);
-  opticalImageModel_.restoreState(state);
+  labelsModel_->restoreState(state);
+  opticalImageModel_->restoreState(state);
   spectraGroupModel_.restoreState(state);
-  mzRangeModel_.restoreState(state);
-  componentAnalysisModel_.restoreState(state);
-  regions_.restoreState(state, true);
+  mzRangeModel_->restoreState(state);
+  componentAnalysisModel_->restoreState(state);
+  regions_->restoreState(state, true);
   // Regions deleted from the project since the bookmark was made have no model.
-  for (int i = static_cast<int>(regions_.size()) - 1; i >= 0; --i) {
-    if (!regions_.at(i)->getRegion()) regions_.removeAt(i);
+  for (int i = static_cast<int>(regions_->size()) - 1; i >= 0; --i) {
+    if (!regions_->at(i)->getRegion()) regions_->removeAt(i);
   }
-  spectra_.restoreState(state, true);
+  spectra_->restoreState(state, true);
   state.leaveGroup();
   tavriLabModelLog.info() << "Done restoring state";
 }
@@ -480,22 +508,22 @@ void TavriLabModel::onStorageGlobalChange() {
 }
 
 void TavriLabModel::updateRegionModels() {
-  regions_.updateAll();
-  selectedRegions_.updateAll();
+  regions_->updateAll();
+  selectedRegions_->updateAll();
 }
 
 void TavriLabModel::clear() {
   tavriLabModelLog.info() << "Clear";
-  spectra_.clear();
+  spectra_->clear();
   addCurrentSpectrum();
-  regions_.clear();
-  selectedRegions_.clear();
-  mzRangeModel_.clear();
+  regions_->clear();
+  selectedRegions_->clear();
+  mzRangeModel_->clear();
   setActiveSpot(tavri::ms::NO_SPOT);
-  componentAnalysisModel_.clear();
+  componentAnalysisModel_->clear();
   spectraGroupModel_.clear();
-  labelsModel_.clear();
-  opticalImageModel_.clear();
+  labelsModel_->clear();
+  opticalImageModel_->clear();
   initialRegistration_.reset();
   registration_.reset();
   setStorage(nullptr);

@@ -1,21 +1,15 @@
 #pragma once
 
+#include <boost/numeric/interval.hpp>  // the signals and slots pass m/z intervals by value
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "src/Model/ComponentAnalysisModel.h"
-#include "src/Model/LabelsModel.h"
 #include "src/Model/ModelsBase.h"
-#include "src/Model/MzRangeModel.h"
-#include "src/Model/OpticalImageModel.h"
-#include "src/Model/RegionModel.h"
-#include "src/Model/SpectraGroupModel.h"
-#include "src/Model/SpectrumModel.h"
+#include "src/Model/SpectraGroupModel.h"  // a member by value
 #include "src/Model/StorageObserver.h"
-#include "src/Model/TemporaryRegionModel.h"
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/Quantity.h"
 #include "tavri/ms/Spot.h"
@@ -28,6 +22,17 @@ class Bookmark;
 }  // namespace tavri::ms
 
 class ViewAttributeSync;
+
+// Held through pointers: a file that uses one of them includes its header.
+class ComponentAnalysisModel;
+class LabelsModel;
+class MzRangeModel;
+class OpticalImageModel;
+class RegionModel;
+class SpectrumModel;
+class TemporaryRegionModel;
+template <typename T>
+class ModelList;
 
 /// The GUI's central model: the open project, the active spot, the selected m/z range, the
 /// registrations and the project-wide display and processing settings. It turns every change
@@ -88,28 +93,28 @@ public:
   const std::shared_ptr<tavri::ms::Registration>& getRegistration() const { return registration_; }
   void updateRegistrations();
 
-  OpticalImageModel& getOpticalImageModel() { return opticalImageModel_; }
+  OpticalImageModel& getOpticalImageModel();
 
   /// The project's "Labels" and "InteractiveLabels" changes refresh it through its update().
-  LabelsModel& getLabelsModel() { return labelsModel_; }
-  const LabelsModel& getLabelsModel() const { return labelsModel_; }
+  LabelsModel& getLabelsModel();
+  const LabelsModel& getLabelsModel() const;
 
   SpectraGroupModel& getSpectraGroupModel() { return spectraGroupModel_; }
   const SpectraGroupModel& getSpectraGroupModel() const { return spectraGroupModel_; }
 
-  ViewAttributeSync& getViewAttributeSync() const { return *viewAttributeSync_; }
+  ViewAttributeSync& getViewAttributeSync() const;
 
-  MzRangeModel& getMzRangeModel() { return mzRangeModel_; }
-  ComponentAnalysisModel& getComponentAnalysisModel() { return componentAnalysisModel_; }
+  MzRangeModel& getMzRangeModel();
+  ComponentAnalysisModel& getComponentAnalysisModel();
   /// The picked spectra; one, empty and current, when nothing was picked.
-  ModelList<SpectrumModel>& getSpectra() { return spectra_; }
+  ModelList<SpectrumModel>& getSpectra();
   /// The spot of every picked spectrum, in list order.
   std::vector<tavri::ms::Spot> getSpectrumSpots() const;
 
   /// The regions the GUI shows with their mean spectra.
-  ModelList<RegionModel>& getRegions() { return regions_; }
+  ModelList<RegionModel>& getRegions();
   /// The regions the GUI shows without their spectra (the selection).
-  ModelList<TemporaryRegionModel>& getSelectedRegions() { return selectedRegions_; }
+  ModelList<TemporaryRegionModel>& getSelectedRegions();
   /// Re-reads both region lists from the project: what a change of a region kind refreshes.
   void updateRegionModels();
 
@@ -179,16 +184,18 @@ private:
   int plotterLineWidth_ = 0;
   int plotterFontSize_ = 10;
   bool bookmarkRestoreCancelled_ = false;
-  OpticalImageModel opticalImageModel_{"OpticalImage", this, nullptr};
-  LabelsModel labelsModel_{"Labels", this, nullptr};
+  // Made in declaration order, destroyed in reverse.
+  std::unique_ptr<OpticalImageModel> opticalImageModel_;
+  std::unique_ptr<LabelsModel> labelsModel_;
   // After the interval settings and quantiles: its first m/z image reads them while it is made.
+  // By value: that image connects to it through this model while it is still being made.
   SpectraGroupModel spectraGroupModel_{"SpectraGroup", this, nullptr};
   // After the spectra group model: region models follow its signals.
-  ModelList<RegionModel> regions_{"Regions", this, nullptr};
-  ModelList<TemporaryRegionModel> selectedRegions_{"SelectedRegions", this, nullptr};
+  std::unique_ptr<ModelList<RegionModel>> regions_;
+  std::unique_ptr<ModelList<TemporaryRegionModel>> selectedRegions_;
   // After the spectra group model: spectrum models follow its signals.
-  MzRangeModel mzRangeModel_{"MzRange", this, QColor(Qt::red), nullptr};
-  ComponentAnalysisModel componentAnalysisModel_{"ComponentAnalysis", this, nullptr};
-  ModelList<SpectrumModel> spectra_{"Spectra", this, nullptr};
+  std::unique_ptr<MzRangeModel> mzRangeModel_;
+  std::unique_ptr<ComponentAnalysisModel> componentAnalysisModel_;
+  std::unique_ptr<ModelList<SpectrumModel>> spectra_;
   std::unique_ptr<ViewAttributeSync> viewAttributeSync_;
 };

@@ -1,5 +1,11 @@
 #include "src/ModelBehavior/AutoTransparencyReset.h"
 
+#include "src/Model/ComponentAnalysisModel.h"
+#include "src/Model/LabelsModel.h"
+#include "src/Model/MzRangeModel.h"
+#include "src/Model/OpticalImageModel.h"
+#include "src/Model/SpectraGroupModel.h"
+#include "src/Model/SpectrumModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/Model/TransparencyModel.h"
 

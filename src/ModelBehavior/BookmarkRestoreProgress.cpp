@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 
 #include "ProgressReporting/ProgressReportDialog.h"
+#include "src/Model/RegionModel.h"
+#include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 
 BookmarkRestoreProgress::BookmarkRestoreProgress(TavriLabModel* model, QObject* parent)

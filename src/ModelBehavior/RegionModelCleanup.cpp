@@ -1,5 +1,6 @@
 #include "src/ModelBehavior/RegionModelCleanup.h"
 
+#include "src/Model/RegionModel.h"
 #include "tavri/ms/AbstractRegion.h"
 
 RegionModelCleanup::RegionModelCleanup(TavriLabModel* model, QObject* parent) : QObject(parent), model_(model) {

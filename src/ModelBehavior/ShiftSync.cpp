@@ -4,6 +4,8 @@
 #include <QMessageBox>
 
 #include "Common/isCapsLockOn.h"
+#include "src/Model/SpectraGroupModel.h"
+#include "src/Model/SpectrumModel.h"
 #include "src/Model/TavriLabModel.h"
 
 ShiftSync::ShiftSync(TavriLabModel* model, QObject* parent) : QObject(parent), model_(model) {

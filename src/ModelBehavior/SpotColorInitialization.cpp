@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "src/Model/SpectrumModel.h"
 #include "src/Model/TavriLabModel.h"
 
 SpotColorInitialization::SpotColorInitialization(TavriLabModel* model, QObject* parent)

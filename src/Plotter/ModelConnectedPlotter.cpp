@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QTransform>
 #include <QVBoxLayout>
+#include <boost/numeric/interval.hpp>
 
 #include <algorithm>
 #include <cmath>

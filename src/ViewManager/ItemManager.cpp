@@ -7,7 +7,13 @@
 #include <optional>
 
 #include "ProgressReporting/ProgressReportDialog.h"
+#include "src/Model/ComponentAnalysisModel.h"
+#include "src/Model/LabelsModel.h"
+#include "src/Model/OpticalImageModel.h"
+#include "src/Model/RegionModel.h"
+#include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
+#include "src/Model/TemporaryRegionModel.h"
 #include "src/ViewManager/ViewItems/ComponentAnalysisViewItem.h"
 #include "src/ViewManager/ViewItems/DenoiseableViewItem.h"
 #include "src/ViewManager/ViewItems/InterpolateableViewItem.h"

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSignalBlocker>
 #include <QString>
+#include <boost/numeric/interval.hpp>
 
 #include <vtkButtonWidget.h>
 #include <vtkColorTransferFunction.h>

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <boost/signals2/signal.hpp>  // for the change signals
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,6 +16,7 @@
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/SpotList.h"
 #include "tavri/ms/StorageMatrix.h"
+#include "tavri/ms/StorageSignal.h"
 
 namespace tavri::ms {
 
@@ -69,11 +68,12 @@ class RegionGraph;
 /// the storage's mutex before their own when they write through it).
 class IStorage : public std::enable_shared_from_this<IStorage> {
 public:
-  using ObjectSignal = boost::signals2::signal<void(const std::string& id, const std::string& type)>;
-  using LinkSignal = boost::signals2::signal<void(const std::string& id, const std::string& type,
-                                                  const std::string& parentId, const std::string& parentType)>;
-  using GlobalSignal = boost::signals2::signal<void()>;
-  using CloseSignal = boost::signals2::signal<void(IStorage& storage)>;
+  /// Object id and type.
+  using ObjectSignal = StorageSignal<const std::string&, const std::string&>;
+  /// Object id and type, then the id and type of the object it is linked to.
+  using LinkSignal = StorageSignal<const std::string&, const std::string&, const std::string&, const std::string&>;
+  using GlobalSignal = StorageSignal<>;
+  using CloseSignal = StorageSignal<IStorage&>;
 
   ObjectSignal objectAdded;
   ObjectSignal objectRemoved;

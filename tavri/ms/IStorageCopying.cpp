@@ -1,4 +1,6 @@
 #include "tavri/TavriException.h"
+
+#include <boost/numeric/interval.hpp>
 #include "tavri/ms/CorrelationMzRange.h"
 #include "tavri/ms/HypothesisTestMzRange.h"
 #include "tavri/ms/IStorage.h"

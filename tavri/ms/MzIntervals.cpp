@@ -1,6 +1,7 @@
 #include "tavri/ms/MzIntervals.h"
 
 #include <algorithm>
+#include <boost/numeric/interval.hpp>
 #include <cmath>
 #include <cstddef>
 #include <iterator>

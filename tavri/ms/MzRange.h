@@ -1,6 +1,7 @@
 #pragma once
 
-#include <boost/numeric/interval.hpp>  // for Interval
+#include <boost/numeric/interval/detail/interval_prototype.hpp>  // names Interval; its users include <boost/numeric/interval.hpp>
+
 #include <memory>
 #include <string>
 #include <vector>

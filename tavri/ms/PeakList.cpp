@@ -1,5 +1,6 @@
 #include "tavri/ms/PeakList.h"
 
+#include <boost/numeric/interval.hpp>
 #include <stdexcept>
 #include <string>
 

@@ -1,5 +1,7 @@
 #include "tavri/ms/StructuralSvmModel.h"
 
+#include <boost/numeric/interval.hpp>
+
 #include "tavri/ms/IStorage.h"
 
 namespace tavri::ms {

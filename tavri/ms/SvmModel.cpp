@@ -1,5 +1,6 @@
 #include "tavri/ms/SvmModel.h"
 
+#include <boost/numeric/interval.hpp>
 #include <boost/numeric/ublas/matrix.hpp>
 
 #include "tavri/ms/BinarySvmModel.h"

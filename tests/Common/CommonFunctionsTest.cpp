@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
+#include <boost/numeric/interval.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

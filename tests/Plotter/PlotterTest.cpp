@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QXmlStreamReader>
+#include <boost/numeric/interval.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
+#include <boost/numeric/interval.hpp>
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <boost/numeric/interval.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "Storage/StorageDictionaryAccess.h"
 
+#include <boost/numeric/interval.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
+#include <boost/numeric/interval.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

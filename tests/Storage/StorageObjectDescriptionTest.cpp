@@ -1,6 +1,7 @@
 #include "Storage/StorageObjectDescription.h"
 
 #include <QTextDocument>
+#include <boost/numeric/interval.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <boost/numeric/interval.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #include "tests/Storage/StoredObjectsFixture.h"
 
+#include <boost/numeric/interval.hpp>
+
 #include "tavri/ms/AttributeRegionFlag.h"
 #include "tavri/ms/BinarySvmModel.h"
 #include "tavri/ms/ObjectName.h"

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QLocale>
 #include <QSettings>
+#include <boost/numeric/interval.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <boost/numeric/interval.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -38,6 +39,8 @@
 #include <vector>
 
 #include "ProgressReporting/ProgressReportDialog.h"
+#include "src/Model/RegionModel.h"
+#include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/ModelControl/NotificationWidget.h"
 #include "src/Modules/ModuleBase.h"

@@ -1,5 +1,6 @@
 #include "src/ViewManager/ViewItems/ComponentAnalysisViewItem.h"
 
+#include <boost/numeric/interval.hpp>
 #include <vtkActor.h>
 #include <vtkAppendPolyData.h>
 #include <vtkColorTransferFunction.h>

@@ -1,6 +1,7 @@
 #include "tavri/ms/importer/StorageSource.h"
 
 #include <algorithm>
+#include <boost/numeric/interval.hpp>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>

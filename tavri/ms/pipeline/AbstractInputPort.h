@@ -1,12 +1,10 @@
 #pragma once
 
-#include <boost/signals2/trackable.hpp>  // for the base class
-
 namespace tavri::ms::pipeline {
 
 /// The untyped side of an input port: whether it holds a value and whether an output feeds it.
-/// Connections bound to a port vanish when the port is destroyed.
-class AbstractInputPort : public boost::signals2::trackable {
+/// Connections into a port vanish when the port is destroyed.
+class AbstractInputPort {
 public:
   virtual ~AbstractInputPort() = default;
   /// True while the port holds a value that is not null.

@@ -1,5 +1,6 @@
 #include "tavri/ms/pipeline/ComponentAnalysisReader.h"
 
+#include <boost/numeric/interval.hpp>
 #include <cstdint>
 
 #include "tavri/Assert.h"

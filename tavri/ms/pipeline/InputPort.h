@@ -1,12 +1,12 @@
 #pragma once
 
-#include <boost/signals2/signal.hpp>  // for the relay to forwarded inputs
-
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "tavri/ms/pipeline/AbstractInputPort.h"
 #include "tavri/ms/pipeline/OutputPort.h"
+#include "tavri/ms/pipeline/PortRelay.h"
 
 namespace tavri::ms::pipeline {
 
@@ -18,7 +18,7 @@ public:
   /// Keeps the value, replacing the one held (an empty pointer too), then relays it.
   void receive(std::shared_ptr<T> value) {
     value_ = std::move(value);
-    relay_(value_);
+    relay_.send(std::const_pointer_cast<std::remove_const_t<T>>(value_));
   }
   /// The value held, or null.
   T* get() const { return value_.get(); }
@@ -35,7 +35,8 @@ private:
   template <typename U>
   friend void connectPorts(InputPort<U>& source, InputPort<U>& target);
 
-  boost::signals2::signal<void(std::shared_ptr<T>)> relay_;
+  // To the inputs forwarded from this one; connections into this port end with it.
+  PortRelay relay_;
   std::shared_ptr<T> value_;
   bool connected_ = false;
 };

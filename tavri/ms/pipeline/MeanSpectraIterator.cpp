@@ -1,5 +1,6 @@
 #include "tavri/ms/pipeline/MeanSpectraIterator.h"
 
+#include <boost/numeric/interval.hpp>
 #include <stdexcept>
 #include <utility>
 

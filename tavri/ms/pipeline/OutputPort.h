@@ -1,12 +1,11 @@
 #pragma once
 
-#include <boost/signals2/signal.hpp>  // for the connections to inputs
-
 #include <memory>
 #include <stdexcept>
-#include <vector>
+#include <type_traits>
 
 #include "tavri/ms/pipeline/AbstractOutputPort.h"
+#include "tavri/ms/pipeline/PortRelay.h"
 
 namespace tavri::ms::pipeline {
 
@@ -20,7 +19,7 @@ class OutputPort : public AbstractOutputPort {
 public:
   /// Hands the pointer to every connected input, then closes; pushes also when closed.
   void push(const std::shared_ptr<T>& value) {
-    signal_(value);
+    signal_.send(std::const_pointer_cast<std::remove_const_t<T>>(value));
     closed_ = true;
   }
   /// Pushes a shared copy of the value. Throws std::logic_error "Port is already closed" once
@@ -40,11 +39,10 @@ private:
   template <typename U>
   friend void connectPorts(OutputPort<U>& inner, OutputPort<U>& outer);
 
-  boost::signals2::signal<void(std::shared_ptr<T>)> signal_;
+  // To the connected inputs. Forwardings from inner outputs into this one end with this port,
+  // so an inner item that outlives it never emits into a destroyed port.
+  PortRelay signal_;
   bool closed_ = false;
-  // Forwardings from inner outputs into this one end with this port, so an inner item that
-  // outlives it never emits into a destroyed port.
-  std::vector<boost::signals2::scoped_connection> forwardings_;
 };
 
 }  // namespace tavri::ms::pipeline

@@ -1,5 +1,6 @@
 #include "tavri/ms/pipeline/SamplePositionGenerator.h"
 
+#include <boost/numeric/interval.hpp>
 #include <boost/numeric/ublas/vector.hpp>
 
 namespace tavri::ms::pipeline {

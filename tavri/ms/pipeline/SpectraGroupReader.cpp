@@ -1,6 +1,7 @@
 #include "tavri/ms/pipeline/SpectraGroupReader.h"
 
 #include <algorithm>
+#include <boost/numeric/interval.hpp>
 #include <boost/numeric/ublas/vector.hpp>
 #include <vector>
 

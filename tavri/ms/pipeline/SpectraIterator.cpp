@@ -1,5 +1,6 @@
 #include "tavri/ms/pipeline/SpectraIterator.h"
 
+#include <boost/numeric/interval.hpp>
 #include <stdexcept>
 #include <string>
 #include <utility>

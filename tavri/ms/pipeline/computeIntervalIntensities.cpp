@@ -1,5 +1,6 @@
 #include "tavri/ms/pipeline/computeIntervalIntensities.h"
 
+#include <boost/numeric/interval.hpp>
 #include <cmath>
 #include <stdexcept>
 #include <string>

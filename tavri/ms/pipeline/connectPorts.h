@@ -1,7 +1,5 @@
 #pragma once
 
-#include <boost/bind/bind.hpp>  // for the tracked slots
-
 #include <memory>
 #include <stdexcept>
 
@@ -22,8 +20,8 @@ void connectPorts(OutputPort<T>& output, InputPort<T>& input) {
   if (output.isClosed()) {
     throw std::invalid_argument("connectPorts tried to connect closed OutputPort");
   }
-  // A slot bound with boost::bind to a trackable input is dropped when the input goes.
-  output.signal_.connect(boost::bind(&InputPort<T>::receive, &input, boost::placeholders::_1));
+  output.signal_.connect(input.relay_,
+                         [&input](const std::shared_ptr<void>& value) { input.receive(std::static_pointer_cast<T>(value)); });
   input.connected_ = true;
 }
 
@@ -37,7 +35,8 @@ void connectPorts(InputPort<T>& source, InputPort<T>& target) {
   if (target.isConnected()) {
     throw std::invalid_argument("connectPorts tried to connect already connected port");
   }
-  source.relay_.connect(boost::bind(&InputPort<T>::receive, &target, boost::placeholders::_1));
+  source.relay_.connect(target.relay_,
+                        [&target](const std::shared_ptr<void>& value) { target.receive(std::static_pointer_cast<T>(value)); });
 }
 
 /// Publishes an inner output through an outer one, as a composite publishes an inner item's
@@ -45,8 +44,7 @@ void connectPorts(InputPort<T>& source, InputPort<T>& target) {
 /// can still be connected to inputs.
 template <typename T>
 void connectPorts(OutputPort<T>& inner, OutputPort<T>& outer) {
-  outer.forwardings_.emplace_back(
-      inner.signal_.connect([&outer](const std::shared_ptr<T>& value) { outer.signal_(value); }));
+  inner.signal_.connect(outer.signal_, [&outer](const std::shared_ptr<void>& value) { outer.signal_.send(value); });
 }
 
 }  // namespace tavri::ms::pipeline

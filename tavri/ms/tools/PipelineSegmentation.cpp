@@ -1,5 +1,6 @@
 #include "tavri/ms/tools/PipelineSegmentation.h"
 
+#include <boost/numeric/interval.hpp>
 #include <utility>
 
 #include "tavri/Assert.h"

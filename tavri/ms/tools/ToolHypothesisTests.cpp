@@ -1,5 +1,6 @@
 #include "tavri/ms/tools/ToolHypothesisTests.h"
 
+#include <boost/numeric/interval.hpp>
 #include <boost/numeric/ublas/matrix.hpp>
 #include <boost/numeric/ublas/vector.hpp>
 

@@ -1,5 +1,6 @@
 #include "tavri/ms/tools/ToolNormalization.h"
 
+#include <boost/numeric/interval.hpp>
 #include <boost/numeric/ublas/vector.hpp>
 
 #include <algorithm>

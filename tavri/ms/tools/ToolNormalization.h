@@ -1,5 +1,7 @@
 #pragma once
 
+#include <boost/numeric/interval.hpp>  // for the interval member
+
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -1,6 +1,7 @@
 #include "tavri/ms/tools/ToolPeakAlignment.h"
 
 #include <algorithm>
+#include <boost/numeric/interval.hpp>
 #include <utility>
 #include <vector>
 

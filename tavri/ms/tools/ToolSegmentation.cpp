@@ -1,6 +1,7 @@
 #include "tavri/ms/tools/ToolSegmentation.h"
 
 #include <algorithm>
+#include <boost/numeric/interval.hpp>
 #include <string>
 #include <unordered_map>
 #include <utility>

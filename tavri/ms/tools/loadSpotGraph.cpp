@@ -1,6 +1,7 @@
 #include "tavri/ms/tools/loadSpotGraph.h"
 
 #include <algorithm>
+#include <boost/numeric/interval.hpp>
 #include <cmath>
 #include <cstddef>
 #include <string>

@@ -1,6 +1,7 @@
 #include <QAbstractItemModelTester>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <boost/signals2/connection.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QSignalSpy>
+#include <boost/signals2/connection.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "src/Model/ComponentAnalysisModel.h"
 
 #include <QSignalSpy>
+#include <boost/numeric/interval.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <boost/numeric/interval.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

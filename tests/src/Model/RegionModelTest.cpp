@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "src/Model/MeanSpectrumTask.h"
+#include "src/Model/SpectraGroupModel.h"
+#include "src/Model/TemporaryRegionModel.h"
 #include "src/TaskProcessor.h"
 #include "tavri/ms/MeanSpectrum.h"
 #include "tavri/ms/MetaInformation.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"

@@ -1,8 +1,12 @@
 #include "src/Model/TavriLabModel.h"
 
+#include <boost/numeric/interval.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "src/Model/RegionModel.h"
+#include "src/Model/SpectraGroupModel.h"
+#include "src/Model/TemporaryRegionModel.h"
 #include "tavri/ms/Bookmark.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"

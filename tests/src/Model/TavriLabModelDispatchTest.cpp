@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <boost/numeric/interval.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,12 @@
 #include <tuple>
 
 #include "ProgressReporting/ProgressReportDialog.h"
+#include "src/Model/ComponentAnalysisModel.h"
+#include "src/Model/LabelsModel.h"
+#include "src/Model/MzRangeModel.h"
+#include "src/Model/OpticalImageModel.h"
+#include "src/Model/SpectraGroupModel.h"
+#include "src/Model/TemporaryRegionModel.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/Labels.h"
 #include "tavri/ms/OpticalImage.h"

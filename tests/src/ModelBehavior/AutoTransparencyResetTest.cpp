@@ -1,7 +1,12 @@
 #include "src/ModelBehavior/AutoTransparencyReset.h"
 
+#include <boost/numeric/interval.hpp>
 #include <gtest/gtest.h>
 
+#include "src/Model/LabelsModel.h"
+#include "src/Model/MzRangeModel.h"
+#include "src/Model/SpectraGroupModel.h"
+#include "src/Model/SpectrumModel.h"
 #include "src/Model/TransparencyModel.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/Labels.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ProgressReporting/ProgressReportDialog.h"
+#include "src/Model/RegionModel.h"
 #include "tavri/ms/Bookmark.h"
 #include "tests/src/ModelBehavior/ModelBehaviorTesting.h"
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "src/Model/RegionModel.h"
 #include "tavri/ms/IStorage.h"
 #include "tests/src/ModelBehavior/ModelBehaviorTesting.h"
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "src/Model/SpectrumModel.h"
 #include "tests/src/ModelBehavior/ModelBehaviorTesting.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
 

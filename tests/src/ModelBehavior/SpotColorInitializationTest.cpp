@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "src/Model/SpectrumModel.h"
 #include "tests/src/ModelBehavior/ModelBehaviorTesting.h"
 
 namespace {

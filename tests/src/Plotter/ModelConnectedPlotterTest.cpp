@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QWidgetAction>
 #include <QXmlStreamReader>
+#include <boost/numeric/interval.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -10,6 +10,8 @@
 
 #include <array>
 
+#include "src/Model/SpectraGroupModel.h"
+#include "src/Model/SpectrumModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "tavri/ms/Registration.h"
 #include "tests/support/TempDir.h"

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QWidget>
+#include <boost/numeric/interval.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,7 +16,13 @@
 #include <vector>
 
 #include "ProgressReporting/ProgressReportDialog.h"
+#include "src/Model/ComponentAnalysisModel.h"
+#include "src/Model/LabelsModel.h"
+#include "src/Model/OpticalImageModel.h"
+#include "src/Model/RegionModel.h"
+#include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
+#include "src/Model/TemporaryRegionModel.h"
 #include "src/ViewManager/ViewItems/ComponentAnalysisViewItem.h"
 #include "src/ViewManager/ViewItems/MzViewItem.h"
 #include "src/ViewManager/ViewItems/RegionViewItem.h"

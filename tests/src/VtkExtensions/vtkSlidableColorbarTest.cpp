@@ -1,6 +1,7 @@
 #include "src/VtkExtensions/vtkSlidableColorbar.h"
 
 #include <QSignalSpy>
+#include <boost/numeric/interval.hpp>
 #include <vtkActor2D.h>
 #include <vtkButtonWidget.h>
 #include <vtkCell.h>

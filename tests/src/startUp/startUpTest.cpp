@@ -20,11 +20,13 @@
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/StubHttpServer.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ElementsAre;
 using testing::HasSubstr;
 
 // Where the start-up puts its log: the application's data folder under the test's XDG folder.
@@ -46,19 +48,66 @@ std::ptrdiff_t startUpTestIndex(const std::vector<std::string>& lines, const std
   return std::find(lines.begin(), lines.end(), line) - lines.begin();
 }
 
+const QString StartUpTestFeedPath = QStringLiteral("/2017r/update.xml");
+
+// The update feed of every start-up run by startUpTestParse: a stub on the loopback interface.
+// It needs the event loop of the application the start-up makes, so it is made with that
+// application and its address goes into the options then, before the start-up reads them.
+struct StartUpTestFeed {
+  StartupOptions* options = nullptr;
+  std::unique_ptr<tavri::test::StubHttpServer> server;
+  // The requests of the last start-up, kept when its application goes.
+  std::vector<QString> requests;
+  QString startDialogUrl;
+};
+StartUpTestFeed startUpTestFeed;
+
+void startUpTestMakeFeed() {
+  startUpTestFeed.server = std::make_unique<tavri::test::StubHttpServer>();
+  startUpTestFeed.requests.clear();
+  startUpTestFeed.startDialogUrl.clear();
+  if (startUpTestFeed.options) {
+    startUpTestFeed.options->appcastUrl = startUpTestFeed.server->url(StartUpTestFeedPath).toStdString();
+  }
+  qAddPostRoutine([] {
+    startUpTestFeed.requests = startUpTestFeed.server->requests();
+    startUpTestFeed.server.reset();
+  });
+}
+
+// parseOptions with the update feed on the stub.
+int startUpTestParse(StartupOptions& options, int argc, char** argv) {
+  static const bool registered = [] {
+    qAddPreRoutine(startUpTestMakeFeed);
+    return true;
+  }();
+  (void)registered;
+  startUpTestFeed.options = &options;
+  const int result = parseOptions(options, argc, argv);
+  startUpTestFeed.options = nullptr;
+  return result;
+}
+
 // What the user does in the start dialogs of the next start-ups; none: "Open Tavri Lab".
 std::function<void(StartDialog&)> startUpTestStartChoice;
 
-// Each application the start-up makes answers its start dialog as soon as it runs.
+// Each application the start-up makes answers its start dialog as soon as it runs, once the
+// dialog's update request has reached the stub feed.
 void startUpTestAnswerStartDialogs() {
   static const bool registered = [] {
     qAddPreRoutine([] {
       auto* timer = new QTimer(QCoreApplication::instance());
       QObject::connect(timer, &QTimer::timeout, [] {
+        static bool answering = false;
         auto* dialog = qobject_cast<StartDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible()) return;
+        if (answering || !dialog || !dialog->isVisible()) return;
+        answering = true;
+        startUpTestFeed.startDialogUrl = dialog->getUpdateFeedUrl();
+        auto& server = startUpTestFeed.server;
+        if (server && startUpTestFeed.startDialogUrl == server->url(StartUpTestFeedPath)) server->waitForRequests(1);
         dialog->close();
         if (startUpTestStartChoice) startUpTestStartChoice(*dialog);
+        answering = false;
       });
       timer->start(0);
     });
@@ -87,7 +136,7 @@ TEST(startUp, HelpAmongOtherOptionsPrintsOnlyTheTable) {
   bool ran = false;
   options.runEventLoop = [&] { ran = true; return 0; };
   testing::internal::CaptureStdout();
-  EXPECT_EQ(parseOptions(options, arguments.argc(), arguments.argv()), 1);
+  EXPECT_EQ(startUpTestParse(options, arguments.argc(), arguments.argv()), 1);
   const std::string printed = testing::internal::GetCapturedStdout();
 
   EXPECT_THAT(printed, HasSubstr("-h [ --help ]                         Print this help message."));
@@ -100,7 +149,7 @@ TEST(startUp, AnUnknownOptionIsRefusedOnStandardError) {
   StartUpTestArguments arguments({"tavrilab", "--bogus"});
   StartupOptions options;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(parseOptions(options, arguments.argc(), arguments.argv()), 1);
+  EXPECT_EQ(startUpTestParse(options, arguments.argc(), arguments.argv()), 1);
   const std::string printed = testing::internal::GetCapturedStderr();
   EXPECT_THAT(printed, testing::StartsWith("unrecognised option '--bogus'\n"));
   EXPECT_THAT(printed, HasSubstr("Print this help message."));
@@ -124,8 +173,11 @@ TEST(startUp, ShowsTheMainWindowRunsTheLoopAndLogsEachStep) {
     }
     return 0;
   };
-  EXPECT_EQ(parseOptions(options, arguments.argc(), arguments.argv()), 0);
+  EXPECT_EQ(startUpTestParse(options, arguments.argc(), arguments.argv()), 0);
   EXPECT_TRUE(windowShown);
+  // The start dialog asked the feed of the options, and nothing else asked anywhere.
+  EXPECT_EQ(startUpTestFeed.startDialogUrl.toStdString(), options.appcastUrl);
+  EXPECT_THAT(startUpTestFeed.requests, ElementsAre(StartUpTestFeedPath));
   EXPECT_EQ(QCoreApplication::instance(), nullptr);
 
   const auto lines = startUpTestLogMessages();
@@ -155,7 +207,7 @@ TEST(startUp, AProjectFileErrorAfterTheCommandLineOpenEndsWithOne) {
     answerer = std::make_unique<tavri::test::ModalBoxAnswerer>();
     throw tavri::ms::storage::hdf5::Hdf5Exception("Unable to open dataset /SpectraGroups");
   };
-  EXPECT_EQ(parseOptions(options, arguments.argc(), arguments.argv()), 1);
+  EXPECT_EQ(startUpTestParse(options, arguments.argc(), arguments.argv()), 1);
 
   ASSERT_TRUE(answerer);
   ASSERT_EQ(answerer->boxes().size(), 1u);
@@ -186,7 +238,7 @@ TEST(startUp, AProjectOnTheCommandLineOpensInTheShownWindow) {
     }
     return 0;
   };
-  EXPECT_EQ(parseOptions(options, arguments.argc(), arguments.argv()), 0);
+  EXPECT_EQ(startUpTestParse(options, arguments.argc(), arguments.argv()), 0);
   EXPECT_EQ(title, QString::fromStdString(
                        "Tavri Lab 2017r - for research use only - not for use in diagnostic procedures - " + path));
   const auto lines = startUpTestLogMessages();
@@ -200,7 +252,7 @@ TEST(startUp, TheStartDialogsCloseRequestEndsWithThree) {
   StartUpTestArguments arguments({"tavrilab", "-m"});
   StartupOptions options;
   options.runEventLoop = [&] { return QApplication::exec(); };
-  EXPECT_EQ(parseOptions(options, arguments.argc(), arguments.argv()), 3);
+  EXPECT_EQ(startUpTestParse(options, arguments.argc(), arguments.argv()), 3);
   startUpTestStartChoice = nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "tavri/ms/exporter/imzml/ExporterImzml.h"
 
+#include <boost/numeric/interval.hpp>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>

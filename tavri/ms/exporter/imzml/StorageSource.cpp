@@ -1,6 +1,7 @@
 #include "tavri/ms/exporter/imzml/StorageSource.h"
 
 #include <algorithm>
+#include <boost/numeric/interval.hpp>
 #include <cmath>
 
 #include "tavri/TavriException.h"

@@ -1,3 +1,4 @@
+#include <boost/numeric/interval.hpp>
 #include <string>
 #include <vector>
 

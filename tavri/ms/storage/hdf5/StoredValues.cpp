@@ -1,5 +1,6 @@
 #include "tavri/ms/storage/hdf5/StoredValues.h"
 
+#include <boost/numeric/interval.hpp>
 #include <boost/numeric/ublas/matrix.hpp>
 
 namespace tavri::ms::storage::hdf5 {

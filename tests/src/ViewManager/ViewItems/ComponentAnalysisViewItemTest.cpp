@@ -1,6 +1,7 @@
 #include "src/ViewManager/ViewItems/ComponentAnalysisViewItem.h"
 
 #include <QSignalSpy>
+#include <boost/numeric/interval.hpp>
 #include <vtkColorTransferFunction.h>
 #include <vtkImageActor.h>
 #include <vtkImageData.h>

@@ -1,6 +1,7 @@
 #include "src/ViewManager/ViewItems/MzViewItem.h"
 
 #include <QSignalSpy>
+#include <boost/numeric/interval.hpp>
 #include <vtkColorTransferFunction.h>
 #include <vtkImageActor.h>
 #include <vtkImageData.h>

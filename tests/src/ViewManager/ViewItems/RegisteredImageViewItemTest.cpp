@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "src/Model/OpticalImageModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/ImageRecord.h"

@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <QVTKInteractor.h>
 #include <QVTKOpenGLNativeWidget.h>
+#include <boost/numeric/interval.hpp>
 
 #include <gmock/gmock.h>
 

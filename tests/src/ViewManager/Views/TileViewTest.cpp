@@ -5,6 +5,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVTKOpenGLNativeWidget.h>
+#include <boost/numeric/interval.hpp>
 
 #include <gmock/gmock.h>
 
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "src/Model/MzImageModel.h"
+#include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TemporaryRegionModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/ViewManager/ViewItems/MzViewItem.h"

@@ -1,3 +1,5 @@
+#include <boost/numeric/interval.hpp>
+#include <boost/signals2/connection.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

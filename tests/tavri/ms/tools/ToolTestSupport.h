@@ -1,5 +1,6 @@
 #pragma once
 
+#include <boost/signals2/connection.hpp>
 #include <string>
 
 #include "tavri/ms/IStorage.h"

@@ -1,5 +1,6 @@
 #include "tavri/ms/exporter/imzml/StorageSource.h"
 
+#include <boost/numeric/interval.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

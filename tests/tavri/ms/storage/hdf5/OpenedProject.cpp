@@ -1,5 +1,7 @@
 #include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
 
+#include <boost/signals2/connection.hpp>
+
 namespace tavri::test {
 
 OpenedProject openProject(const std::string& fileName) {
