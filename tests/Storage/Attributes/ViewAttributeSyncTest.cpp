@@ -1,3 +1,4 @@
+#include <boost/signals2/connection.hpp>
 #include "Storage/Attributes/ViewAttributeSync.h"
 
 #include <QFont>
