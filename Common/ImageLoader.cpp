@@ -35,22 +35,32 @@ bool ImageLoader::canRead() const {
 
 QImage ImageLoader::readImage() {
   if (reader_.device() == nullptr) return QImage();
-  QImage image = reader_.read();
-  if (image.isNull()) {
-    // Qt's readers give up on some very large or unusual files; the vips plug-in reads those.
-    reader_.setAutoDetectImageFormat(false);
-    if (!reader_.fileName().isEmpty()) {
-      reader_.setFileName(reader_.fileName());
-    } else if (!bytes_.isEmpty()) {
-      buffer_.close();
-      buffer_.open(QIODevice::ReadOnly);
-      reader_.setDevice(&buffer_);
-    }
-    reader_.setFormat("vips");
+  QImage image;
+  if (tiffOverLimit_) {
+    // Qt's TIFF reader decodes the whole image before it scales it; the vips plug-in decodes
+    // it scaled. Qt's readers remain for what the plug-in cannot read.
+    image = readAgainAs("vips");
+    if (image.isNull()) image = readAgainAs(QByteArray());
+  } else {
     image = reader_.read();
+    // Qt's readers give up on some very large or unusual files; the vips plug-in reads those.
+    if (image.isNull()) image = readAgainAs("vips");
   }
   if (image.isNull()) reportError();
   return image;
+}
+
+QImage ImageLoader::readAgainAs(const QByteArray& format) {
+  reader_.setAutoDetectImageFormat(format.isEmpty());
+  if (!reader_.fileName().isEmpty()) {
+    reader_.setFileName(reader_.fileName());
+  } else if (!bytes_.isEmpty()) {
+    buffer_.close();
+    buffer_.open(QIODevice::ReadOnly);
+    reader_.setDevice(&buffer_);
+  }
+  reader_.setFormat(format);
+  return reader_.read();
 }
 
 QPixmap ImageLoader::readPixmap() {
@@ -77,6 +87,7 @@ void ImageLoader::scaleToLimit() {
     scaleTransform_(1, 1) = static_cast<double>(full.height()) / scaled.height();
   }
   reader_.setScaledSize(scaled);
+  tiffOverLimit_ = scaled != full && reader_.format() == "tiff";
 }
 
 void ImageLoader::reportError() const {

@@ -15,7 +15,8 @@ class QWidget;
 /// Reads a raster image from a project's bytes or from a file, never larger than
 /// 8000 × 8000 pixels: larger ones are decoded scaled down, and the scale transform maps the
 /// scaled pixels back onto the image's own grid. When Qt's readers fail it retries through the
-/// "vips" image-format plug-in. A failure shows a box on the GUI thread and logs elsewhere.
+/// "vips" image-format plug-in; a TIFF over the limit goes to the plug-in first, which decodes
+/// it scaled. A failure shows a box on the GUI thread and logs elsewhere.
 class ImageLoader {
 public:
   /// The record's type is not used: the format is detected from the bytes.
@@ -33,6 +34,8 @@ public:
 
 private:
   void scaleToLimit();
+  /// Reads from the start again with that format (empty: Qt's detection).
+  QImage readAgainAs(const QByteArray& format);
   void reportError() const;
 
   QWidget* parent_;
@@ -40,4 +43,5 @@ private:
   QBuffer buffer_;
   mutable QImageReader reader_;
   tavri::ms::TransformMatrix scaleTransform_;
+  bool tiffOverLimit_ = false;
 };

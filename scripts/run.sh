@@ -7,7 +7,7 @@ build=${TAVRI_BUILD_DIR:-$top/build}
 "$top/scripts/setup.sh"
 "$top/scripts/build.sh"
 
-if [ -x "$build/src/tavrilab" ]; then
-  exec "$build/src/tavrilab" "$@"
+if [ -x "$build/bin/tavrilab" ]; then
+  exec "$build/bin/tavrilab" "$@"
 fi
 echo "Built the core library and its tests into $build; the program itself does not exist yet."

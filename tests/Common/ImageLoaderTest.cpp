@@ -24,15 +24,19 @@ Q_IMPORT_PLUGIN(TestVipsImagePlugin)
 
 namespace {
 
+tavri::ms::ImageRecord imageLoaderEncoded(const QImage& image, const char* format, const std::string& type) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, format));
+  return {std::vector<char>(bytes.begin(), bytes.end()), type};
+}
+
 // A one-bit PNG keeps even 4000 × 20000 pixels small in memory and on disk.
 tavri::ms::ImageRecord imageLoaderPng(int width, int height) {
   QImage image(width, height, QImage::Format_Mono);
   image.fill(1);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  EXPECT_TRUE(image.save(&buffer, "PNG"));
-  return {std::vector<char>(bytes.begin(), bytes.end()), "png"};
+  return imageLoaderEncoded(image, "PNG", "png");
 }
 
 struct ImageLoaderCase {
@@ -75,6 +79,39 @@ TEST(ImageLoader, ReadsAFileScaledAndAsPixmap) {
   EXPECT_EQ(loader.readPixmap().size(), QSize(8000, 10));
   EXPECT_DOUBLE_EQ(loader.getScaleTransform()(0, 0), 8001.0 / 8000);
 }
+
+tavri::ms::ImageRecord imageLoaderTiff(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  return imageLoaderEncoded(image, "TIFF", ".tif");
+}
+
+struct ImageLoaderTiffRoute {
+  const char* name;
+  int width, height;
+  int vipsHandlers;   // handlers the stand-in plug-in made: whether "vips" was asked first
+  QSize size;
+};
+
+class ImageLoaderTiffRoutes : public testing::TestWithParam<ImageLoaderTiffRoute> {};
+
+// The stand-in cannot read TIFF: a TIFF over the limit is offered to "vips" first, then Qt's
+// TIFF reader gives the image.
+TEST_P(ImageLoaderTiffRoutes, OverTheLimitTheVipsPluginIsAskedFirst) {
+  const ImageLoaderTiffRoute c = GetParam();
+  TestVipsImagePlugin::createdHandlers = 0;
+  tavri::test::ModalBoxAnswerer answerer;
+  const QImage image = ImageLoader(imageLoaderTiff(c.width, c.height), nullptr).readImage();
+  EXPECT_EQ(image.size(), c.size);
+  EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::blue));
+  EXPECT_EQ(TestVipsImagePlugin::createdHandlers, c.vipsHandlers);
+  EXPECT_TRUE(answerer.boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ImageLoaderTiffRoutes,
+                         testing::Values(ImageLoaderTiffRoute{"WithinTheLimit", 640, 480, 0, QSize(640, 480)},
+                                         ImageLoaderTiffRoute{"OverTheLimit", 9000, 10, 1, QSize(8000, 9)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 const tavri::ms::ImageRecord imageLoaderVipsOnly{{'T', 'E', 'S', 'T', 'V', 'I', 'P', 'S'}, "tif"};
 
