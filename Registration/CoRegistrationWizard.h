@@ -8,14 +8,12 @@ namespace tavri::ms {
 class IStorage;
 }
 
-/// Co-registers a new optical image with the open project. For now it shows nothing; its pages arrive with its own work.
+/// Adds an image file to the open project as an optical image, aligned by teach points onto
+/// an optical image the project holds. The image exists once the alignment page is accepted.
 class CoRegistrationWizard : public QWizard {
   Q_OBJECT
 
 public:
   CoRegistrationWizard(std::shared_ptr<tavri::ms::IStorage> storage, QWidget* parent);
   ~CoRegistrationWizard() override;
-
-private:
-  std::shared_ptr<tavri::ms::IStorage> storage_;
 };
