@@ -9,6 +9,7 @@
 
 #include "tavri/Assert.h"
 #include "tavri/math/HomogeneousPoint.h"
+#include "tavri/ms/importer/SourceVisitor.h"
 #include "tavri/ms/importer/dornet/truncateToInteger.h"
 
 namespace tavri::ms::importer::dornet {
@@ -104,9 +105,7 @@ bool OxraSource::hasCommonMassAxis() const {
          first == reader_.readSpectrum(count / 2).samplePositions;
 }
 
-void OxraSource::accept(SourceVisitor&) const {
-  throw std::logic_error("OxraSource: source visitors are not available");
-}
+void OxraSource::accept(SourceVisitor& visitor) const { visitor.visit(*this); }
 
 TransformMatrix OxraSource::getSpotTransform(RasterId raster) const {
   const auto found = spotTransforms_.find(static_cast<std::int64_t>(raster));
