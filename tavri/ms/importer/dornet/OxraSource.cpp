@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tavri/math/HomogeneousPoint.h"
+#include "tavri/ms/importer/SourceVisitor.h"
 #include "tavri/ms/importer/dornet/makeImportedSpectrum.h"
 #include "tavri/ms/importer/dornet/spectrumMassRange.h"
 #include "tavri/ms/importer/dornet/truncateToInteger.h"
@@ -63,9 +64,7 @@ bool OxraSource::hasCommonMassAxis() const {
          first == reader_.readSpectrum(count / 2).samplePositions;
 }
 
-void OxraSource::accept(SourceVisitor&) const {
-  throw std::logic_error("OxraSource: source visitors are not available");
-}
+void OxraSource::accept(SourceVisitor& visitor) const { visitor.visit(*this); }
 
 TransformMatrix OxraSource::getSpotTransform(RasterId raster) const {
   const auto found = spotTransforms_.find(static_cast<std::int64_t>(raster));
