@@ -16,6 +16,7 @@
 #include "tests/tavri/ms/importer/RecordingCallback.h"
 #include "tests/tavri/ms/importer/dornet/DatFixture.h"
 #include "tests/tavri/ms/importer/dornet/SequenceFixture.h"
+#include "tests/tavri/ms/importer/dornet/SourceKindVisitor.h"
 
 namespace tavri::ms::importer::dornet {
 namespace {
@@ -86,6 +87,9 @@ TEST_F(DatSourceTest, PlacesSpotsByTheirPixelsAndMapsThemToTheirAreasGrid) {
   EXPECT_EQ(range.minMz, 120.0);
   EXPECT_EQ(range.dataPoints, 1u);
   const auto& meta = source.getMetaInformation().getValues();
+  test::SourceKindVisitor visitor;
+  source.accept(visitor);
+  EXPECT_EQ(visitor.kind, "Dat");
   EXPECT_EQ(meta.at("Source/Name"), "DatSource");
   EXPECT_EQ(meta.at("Source/Description"), "Dornet reduced spectra (.dat)");
   EXPECT_EQ(meta.at("Source/Number of spectra in dataset"), "3");
