@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tavri/ms/importer/MassAxesIterator.h"
+#include "tavri/ms/importer/SourceVisitor.h"
 #include "tavri/ms/importer/scanMassAxes.h"
 #include "tavri/ms/importer/SourceVisitor.h"
 #include "tavri/ms/importer/dornet/makeImportedSpectrum.h"
