@@ -10,6 +10,7 @@
 // bench/reference/correlation.py times h5py and NumPy reading the same project and summing alike.
 
 #include <benchmark/benchmark.h>
+#include <boost/numeric/interval.hpp>
 
 #include <algorithm>
 #include <cstdint>

@@ -87,7 +87,7 @@ class ToolRocTest : public testing::Test {
     for (std::uint64_t s = 0; s < 12; ++s) {
       spectra.push_back({s < 6 ? 10.0F : 0.0F, s < 6 ? 0.0F : 10.0F, 5.0F, static_cast<float>(s)});
     }
-    storage_ = test::buildProject(dir_.file("roc.tvl"), {100, 101, 102, 103}, spectra);
+    storage_ = tavri::test::buildProject(dir_.file("roc.tvl"), {100, 101, 102, 103}, spectra);
   }
 
   std::shared_ptr<Region> region(const ToolRocSpots& spots) {
@@ -103,7 +103,7 @@ class ToolRocTest : public testing::Test {
     return made;
   }
 
-  test::TempDir dir_;
+  tavri::test::TempDir dir_;
   std::shared_ptr<IStorage> storage_;
   int regions_ = 0;
 };
@@ -197,7 +197,7 @@ TEST_F(ToolRocTest, IntervalsGetAnAxisOfTheirCentres) {
 
 TEST(ToolRoc, AreasAgreeWithSklearnOnRandomData) {
   // 150 spots in two classes over five bins whose class 1 shift grows from 0 to 2 deviations.
-  test::TempDir dir;
+  tavri::test::TempDir dir;
   std::mt19937 engine(8114);
   std::normal_distribution<float> noise(10.0F, 1.0F);
   std::vector<std::vector<float>> spectra;
@@ -214,7 +214,7 @@ TEST(ToolRoc, AreasAgreeWithSklearnOnRandomData) {
     spectra.push_back(spectrum);
     rows.push_back(row);
   }
-  const auto storage = test::buildProject(dir.file("random.tvl"), {100, 101, 102, 103, 104}, spectra);
+  const auto storage = tavri::test::buildProject(dir.file("random.tvl"), {100, 101, 102, 103, 104}, spectra);
   ToolRocSpots one;
   ToolRocSpots two;
   for (std::uint64_t s = 0; s < 150; ++s) (s < 70 ? one : two).push_back(s);
@@ -226,7 +226,7 @@ TEST(ToolRoc, AreasAgreeWithSklearnOnRandomData) {
   roc.setUseRandomSubset(0);
   RecordingCallback callback;
   ASSERT_TRUE(roc.run(callback));
-  const std::vector<double> reference = test::pythonNumbers(dir, R"(import sys, numpy, sklearn.metrics
+  const std::vector<double> reference = tavri::test::pythonNumbers(dir, R"(import sys, numpy, sklearn.metrics
 data = numpy.loadtxt(sys.argv[1], ndmin=2)
 for k in range(data.shape[1] - 1):
     print(repr(float(sklearn.metrics.roc_auc_score(data[:, -1], data[:, k]))))
