@@ -11,6 +11,7 @@
 
 #include <boost/numeric/interval.hpp>
 #include <benchmark/benchmark.h>
+#include <boost/numeric/interval.hpp>
 
 #include <algorithm>
 #include <cstdint>

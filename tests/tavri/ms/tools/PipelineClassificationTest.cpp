@@ -47,7 +47,7 @@ class PipelineClassificationTest : public testing::Test {
       const float peak5 = s < 6 ? 5.0F : s < 12 ? 10.0F : 30.0F;
       spectra.push_back({1, peak1, 1, 10.0F + 0.01F * static_cast<float>(s % 3), 1, peak5, 1});
     }
-    storage_ = test::buildProject(dir_.file("training.tvl"), {100, 101, 102, 103, 104, 105, 106}, spectra);
+    storage_ = tavri::test::buildProject(dir_.file("training.tvl"), {100, 101, 102, 103, 104, 105, 106}, spectra);
     const auto root = storage_->getRootRegion();
     for (std::uint64_t g = 0; g < 3; ++g) {
       groups_.push_back({storage_->addRegion(*root, ObjectName("G" + std::to_string(g) + "a"),
@@ -81,7 +81,7 @@ class PipelineClassificationTest : public testing::Test {
     return TrainingPeakIndices(indices.begin(), indices.end());
   }
 
-  test::TempDir dir_;
+  tavri::test::TempDir dir_;
   std::shared_ptr<IStorage> storage_;
   TrainingGroups groups_;
 };

@@ -57,7 +57,7 @@ class ToolCorrelationTest : public testing::Test {
       spectra_.push_back(spectrum);
       factors_.push_back(factor(engine));
     }
-    storage_ = test::buildProject(dir_.file("correlation.tvl"), {100, 101, 102, 103, 104, 105}, spectra_);
+    storage_ = tavri::test::buildProject(dir_.file("correlation.tvl"), {100, 101, 102, 103, 104, 105}, spectra_);
     normalization_ = storage_->addNormalization(ObjectName("N"), factors_, 1.0);
   }
 
@@ -70,7 +70,7 @@ class ToolCorrelationTest : public testing::Test {
     return static_cast<double>(spectra_[spot][bin]) / factors_[spot];
   }
 
-  test::TempDir dir_;
+  tavri::test::TempDir dir_;
   std::vector<std::vector<float>> spectra_;
   std::vector<double> factors_;
   std::shared_ptr<IStorage> storage_;
@@ -108,7 +108,7 @@ TEST_F(ToolCorrelationTest, SpotFormAgreesWithScipyPerBin) {
   for (std::uint64_t s = 0; s < kCorrelationSpots; ++s) {
     rows.push_back({x(s, 0), x(s, 1), x(s, 2), x(s, 4), x(s, 5), s < 15 ? 1.0 : 0.0});
   }
-  const std::vector<double> reference = test::pythonNumbers(dir_, kToolCorrelationPearson, rows);
+  const std::vector<double> reference = tavri::test::pythonNumbers(dir_, kToolCorrelationPearson, rows);
   ASSERT_EQ(reference.size(), 10U);
   const std::vector<std::size_t> bins{0, 1, 2, 4, 5};
   for (std::size_t k = 0; k < bins.size(); ++k) {
@@ -148,7 +148,7 @@ TEST_F(ToolCorrelationTest, ReferenceFormAgreesWithScipyOnTargetIntervals) {
     const auto raw = [&](std::size_t bin) { return static_cast<double>(spectra_[s][bin]); };
     rows.push_back({(raw(0) + raw(1)) / 2.0, raw(5), raw(1) + raw(2)});
   }
-  const std::vector<double> reference = test::pythonNumbers(dir_, kToolCorrelationPearson, rows);
+  const std::vector<double> reference = tavri::test::pythonNumbers(dir_, kToolCorrelationPearson, rows);
   ASSERT_EQ(reference.size(), 4U);
   for (std::size_t k = 0; k < 2; ++k) {
     EXPECT_NEAR(tool.getCoefficients()[k], reference[2 * k], 1e-9) << k;
