@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/numeric/interval.hpp>
+#include <boost/numeric/ublas/vector.hpp>
 #include <string>
 #include <unordered_map>
 #include <utility>

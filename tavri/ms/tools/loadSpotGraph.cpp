@@ -9,7 +9,6 @@
 
 #include "tavri/Callback.h"
 #include "tavri/InvalidParameterException.h"
-#include "tavri/math/filtering/smoothSpotGraph.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/IntensityBlock.h"
 #include "tavri/ms/MzIntervals.h"
@@ -17,6 +16,7 @@
 #include "tavri/ms/Registration.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/pipeline/computeIntervalIntensities.h"
+#include "tavri/ms/pipeline/smoothSpots.h"
 #include "tavri/ms/tools/SpotBlock.h"
 
 namespace tavri::ms::tools {
@@ -52,30 +52,7 @@ boost::numeric::ublas::vector<double> loadSpotGraphIntervalIntensities(const flo
   return out;
 }
 
-// Three times the largest spot size component of the spots (negative components ignored).
-double loadSpotGraphRadius(const Registration& registration, const SpotList& spots) {
-  double largest = 0.0;
-  for (const std::uint64_t spot : spots) {
-    for (const double size : registration.getSpotSize(spot)) largest = std::max(largest, size);
-  }
-  return 3.0 * largest;
-}
-
 }  // namespace
-
-double getSmoothingLambda(pipeline::SmoothingStrength strength) {
-  switch (strength) {
-    case pipeline::SmoothingStrength::WEAK:
-    case pipeline::SmoothingStrength::MEDIUM:
-      return 0.1;
-    case pipeline::SmoothingStrength::STRONG:
-      return 0.5;
-    case pipeline::SmoothingStrength::VERY_STRONG:
-      return 1.0;
-    default:
-      return 0.0;
-  }
-}
 
 math::filtering::SpotGraph loadSpotGraph(const std::shared_ptr<SpectraGroup>& spectraGroup,
                                          const std::shared_ptr<Normalization>& normalization, const SpotList& spots,
@@ -134,8 +111,7 @@ math::filtering::SpotGraph loadSpotGraph(const std::shared_ptr<SpectraGroup>& sp
   }
 
   if (strength != pipeline::SmoothingStrength::NONE && n > 0) {
-    if (!math::filtering::smoothSpotGraph(graph, loadSpotGraphRadius(*registration, spots),
-                                          getSmoothingLambda(strength), callback)) {
+    if (!pipeline::smoothSpots(graph, *registration, spots, strength, callback)) {
       return graph;
     }
   }

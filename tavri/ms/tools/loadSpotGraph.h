@@ -19,15 +19,11 @@ class SpectraGroup;
 
 namespace tavri::ms::tools {
 
-/// The total-variation strength of a smoothing strength: 0.1 for weak and medium, 0.5 strong,
-/// 1.0 very strong, 0 for none and for values outside the enumeration.
-double getSmoothingLambda(pipeline::SmoothingStrength strength);
-
 /// Reads the spectra of the spots, in list order, reduced to one intensity per m/z interval
 /// (single-precision samples, see computeIntervalIntensities) and divided by the spot's
 /// normalisation factor (1 without a normalization), with the spot's world position from the
 /// project's registration; then, unless the strength is NONE, smooths the intensities over
-/// neighbouring spots (smoothSpotGraph). Spectra are read in blocks of at most 16 consecutive
+/// neighbouring spots (pipeline::smoothSpots). Spectra are read in blocks of at most 16 consecutive
 /// spots (findSpotBlocks), one storage request each, and reduced at once: memory grows with
 /// spots × intervals, not with the bins.
 ///
