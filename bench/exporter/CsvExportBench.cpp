@@ -87,7 +87,10 @@ BENCHMARK(CsvExportRead)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime()
 
 // A segmentation of 10^6 spots with spot names, one line per spot.
 void CsvExportLabels(benchmark::State& state) {
-  CsvExportProject& project = csvExportProject();
+  // The project must hold every labelled spot: one bin each is enough.
+  static const std::unique_ptr<CsvExportProject> labelled =
+      tavri::bench::buildExportBenchProject("tavri-csv-labels", kCsvExportSpots, 1, false);
+  CsvExportProject& project = *labelled;
   static std::shared_ptr<tavri::ms::Labels> labels;
   if (!labels) {
     std::vector<std::uint64_t> spots(kCsvExportSpots);

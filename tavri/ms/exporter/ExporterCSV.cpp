@@ -27,6 +27,7 @@
 #include "tavri/ms/SpatialStorageObject.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/ThresholdMzRange.h"
+#include "tavri/ms/exporter/LabelsInSpotOrder.h"
 #include "tavri/ms/exporter/NumberText.h"
 #include "tavri/ms/exporter/SpotNames.h"
 #include "tavri/utils/Encoding.h"
@@ -274,16 +275,16 @@ void ExporterCSV::writeObject(const std::shared_ptr<StorageObject>& object) {
 void ExporterCSV::writeLabels(const std::shared_ptr<StorageObject>& object) {
   const auto labels = std::dynamic_pointer_cast<Labels>(object);
   if (!labels) return;
-  labels->load();
   const SpotList spots = labels->getSpots();
+  const std::vector<std::uint64_t> values = readLabelsInSpotOrder(*labels, spots);
   const std::vector<std::string> names = readSpotNames(*labels->getStorage());
   writeLine("SpotIndex, DornetSpotName, Label");
-  for (const std::uint64_t spot : spots) {
-    line_ = std::to_string(spot);
+  for (std::size_t i = 0; i < spots.size(); ++i) {
+    line_ = std::to_string(spots[i]);
     line_ += ", ";
-    exporterCsvAppendField(line_, spotNameOf(names, spot));
+    exporterCsvAppendField(line_, spotNameOf(names, spots[i]));
     line_ += ", ";
-    line_ += std::to_string(labels->getLabel(spot));
+    line_ += std::to_string(values[i]);
     line_ += '\n';
     file_.write(line_);
   }

@@ -8,6 +8,7 @@
 #include "tavri/ms/InteractiveLabels.h"
 #include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/MzRange.h"
+#include "tavri/ms/exporter/LabelsInSpotOrder.h"
 #include "tavri/ms/exporter/SpotNames.h"
 #include "tavri/ms/exporter/writeClustering.h"
 #include "tavri/ms/exporter/writeResultList.h"
@@ -54,7 +55,6 @@ void exportToRastovue(const std::shared_ptr<StorageObject>& object, const std::s
   if (!exporterRastovueIsLabels(type)) return;
   const auto labels = std::dynamic_pointer_cast<Labels>(object);
   if (!labels) return;
-  labels->load();
   const SpotList spots = labels->getSpots();
   const std::vector<std::string> spotNames = readSpotNames(*labels->getStorage());
   std::vector<std::string> names;
@@ -64,10 +64,7 @@ void exportToRastovue(const std::shared_ptr<StorageObject>& object, const std::s
     writeClusteringTree(labels->getMergeList(), names, path);
     return;
   }
-  std::vector<std::uint64_t> values;
-  values.reserve(spots.size());
-  for (const std::uint64_t spot : spots) values.push_back(labels->getLabel(spot));
-  writeClustering(values, names, path);
+  writeClustering(readLabelsInSpotOrder(*labels, spots), names, path);
 }
 
 }  // namespace tavri::ms::exporter
