@@ -9,6 +9,7 @@
 // opened read-only: the run is told to stop before it stores, so the project stays unchanged.
 // bench/reference/correlation.py times h5py and NumPy reading the same project and summing alike.
 
+#include <boost/numeric/interval.hpp>
 #include <benchmark/benchmark.h>
 #include <boost/numeric/interval.hpp>
 

@@ -6,6 +6,8 @@
 #include "tavri/ms/importer/Region.h"
 #include "tavri/ms/importer/Source.h"
 #include "tavri/ms/importer/StorageSource.h"
+#include "tavri/ms/importer/dornet/OxraSource.h"
+#include "tavri/ms/importer/dornet/createSequenceSource.h"
 #include "tavri/ms/importer/imzml/ImzmlFileQuery.h"
 #include "tavri/ms/importer/imzml/ImzmlSource.h"
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
@@ -45,6 +47,21 @@ std::unique_ptr<importer::Source> createImzmlSource(const std::string& text, con
   return source;
 }
 
+// A sequence through the one back end the kind names; the factory's reports are dropped, as
+// an empty result is reported by the run.
+std::unique_ptr<importer::Source> createSequenceSource(const std::string& text, SourceType type,
+                                                       const ParameterMap& parameters) {
+  // The factory's preferences that use a single back end: 5 raw data, 4 reduced spectra, 6 peak lists.
+  const unsigned preference = type == SourceType::RAW ? 5U : type == SourceType::DAT ? 4U : 6U;
+  importer::dornet::SequenceOpenResult result;
+  NoCallback quiet;
+  auto source = importer::dornet::createSequenceSource(result, text, preference, quiet);
+  if (auto* raw = dynamic_cast<importer::dornet::OxraSource*>(source.get()); raw && type == SourceType::RAW) {
+    raw->setUseProcessed(parameters.getBool("useProcessed").value_or(false));
+  }
+  return source;
+}
+
 void applyRegionDescription(std::vector<std::shared_ptr<importer::Region>>& regions,
                             const RegionDescription& description) {
   if (const auto region = findRegionById(regions, description.getId())) {
@@ -67,6 +84,11 @@ std::unique_ptr<importer::Source> createSource(const SourceDescription& descript
   switch (description.getType()) {
     case SourceType::IMZML:
       source = createImzmlSource(text, *description.getParameters());
+      break;
+    case SourceType::RAW:
+    case SourceType::DAT:
+    case SourceType::SQLITE:
+      source = createSequenceSource(text, description.getType(), *description.getParameters());
       break;
     case SourceType::TAVRI:
       source = std::make_unique<importer::StorageSource>(storage::hdf5::HDF5Storage::open(text));

@@ -18,7 +18,8 @@ class Source;
 namespace tavri::ms::importproject {
 
 /// Opens the described data set, a relative file against the base path, applies the region
-/// choices and names the source after the description. Empty for a kind that cannot be opened.
+/// choices and names the source after the description. Empty for a kind that cannot be opened
+/// (MATLAB, UNKNOWN) and for a sequence that its one back end cannot open.
 /// The readers' exceptions pass; an imzML data set whose reader reports an error (its
 /// binary file fails the digest check, say) throws std::runtime_error with that report before
 /// anything is imported from it.

@@ -12,8 +12,7 @@ AssertPositive::AssertPositive() { registerInput(observationsInput_, 1, "Observa
 
 void AssertPositive::execute(Callback& callback) {
   callback.status(0, 0, "Asserting positive observations");
-  math::SampleMatrix observations = *observationsInput_.get();
-  observationsInput_.reset();
+  math::SampleMatrix observations = observationsInput_.takeValue();
   bool changed = false;
   for (double& value : observations.data()) {
     if (value < 0.0) {

@@ -14,7 +14,7 @@ public:
   /// Registers "Observations", mandatory.
   AssertPositive();
 
-  /// Reports "Asserting positive observations", copies the matrix and releases the input, sets
+  /// Reports "Asserting positive observations", takes the matrix from the input (InputPort::takeValue), sets
   /// every entry below 0 to 0 (negative zero and NaN stay), warns "Input data has negative
   /// entries. Treating them as zero" once when any entry changed, pushes the copy and reports
   /// finished.

@@ -59,8 +59,7 @@ void ComponentAnalysisCore::execute(Callback& callback) {
   const auto scaling = *scalingInput_.get();
   TAVRI_ASSERT_NOT_NULL(factorization);
   TAVRI_ASSERT_NOT_NULL(scaling);
-  math::SampleMatrix observations = *observationsInput_.get();
-  observationsInput_.reset();
+  math::SampleMatrix observations = observationsInput_.takeValue();
 
   if (const auto aicPlsa = std::dynamic_pointer_cast<math::componentanalysis::AicPlsa>(factorization)) {
     callback.status(0, 0, "Estimating the noise");

@@ -31,7 +31,7 @@ public:
   /// mandatory.
   ComponentAnalysisCore();
 
-  /// Reports "Calculating component analysis" and copies the observations, releasing the input.
+  /// Reports "Calculating component analysis" and takes the observations from the input (InputPort::takeValue).
   /// For an AicPlsa: reports "Estimating the noise", places every column at its spot's position
   /// in the project's registration (the matrix must have one column per spot of the list) and
   /// sets the noise variance estimated within 1.5 times the largest spot size (x and y), then

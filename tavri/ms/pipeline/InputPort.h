@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -22,6 +23,23 @@ public:
   }
   /// The value held, or null.
   T* get() const { return value_.get(); }
+  /// Empties the port and hands over its value: moved out when nothing else shares the object
+  /// (no other input it was pushed or relayed to), copied otherwise. An item that works on a
+  /// large value this way never holds it twice. std::logic_error "Port holds no value" when empty.
+  T takeValue() {
+    std::shared_ptr<T> value = std::move(value_);
+    if (!value) throw std::logic_error("Port holds no value");
+    // Swapped, not moved, and one object returned on every path (so it is not copied on its
+    // way out): Boost.uBLAS containers copy on a move unless built with move support.
+    T taken;
+    if (value.use_count() > 1) {
+      taken = *value;
+    } else {
+      using std::swap;
+      swap(taken, *value);
+    }
+    return taken;
+  }
   /// Pushes the held pointer, unchanged and not copied (empty when the port is), to the output.
   void forwardTo(OutputPort<T>& output) const { output.push(value_); }
 

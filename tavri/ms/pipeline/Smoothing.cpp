@@ -24,8 +24,7 @@ Smoothing::Smoothing() {
 
 void Smoothing::execute(Callback& callback) {
   callback.status(0, 0, "Smoothing observations");
-  math::SampleMatrix observations = *observationsInput_.get();
-  observationsInput_.reset();
+  math::SampleMatrix observations = observationsInput_.takeValue();
   const SmoothingStrength strength = *strengthInput_.get();
   if (strength == SmoothingStrength::NONE) {
     pushMoved(observationsOutput_, std::move(observations));

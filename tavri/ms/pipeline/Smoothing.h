@@ -24,7 +24,7 @@ public:
   /// Registers "Observations", "SpotList", "Storage" and "Strength", all mandatory.
   Smoothing();
 
-  /// Reports "Smoothing observations", copies the observations and releases the input. Strength
+  /// Reports "Smoothing observations", takes the observations from the input (InputPort::takeValue). Strength
   /// NONE pushes them unchanged without reading the project. Otherwise the matrix must have one
   /// column per spot of the list (else an error, nothing pushed) and the project a registration
   /// (else "The project has no registration"); the smoothed copy is pushed. A stop asked through

@@ -5,6 +5,7 @@
 #include <boost/format.hpp>
 
 #include "tavri/ms/RegionGeometry.h"
+#include "tavri/ms/importer/SourceVisitor.h"
 #include "tavri/ms/importer/dornet/makeImportedSpectrum.h"
 #include "tavri/ms/importer/dornet/spectrumMassRange.h"
 #include "tavri/ms/importer/dornet/truncateToInteger.h"
@@ -91,9 +92,7 @@ SourceMassAxis DatSource::getSpectrumMassRange(std::uint64_t index) const {
 
 bool DatSource::hasCommonMassAxis() const { return datFile_.getPointsPerSpectrum() > 0; }
 
-void DatSource::accept(SourceVisitor&) const {
-  throw std::logic_error("DatSource: source visitors are not available");
-}
+void DatSource::accept(SourceVisitor& visitor) const { visitor.visit(*this); }
 
 TransformMatrix DatSource::getSpotTransform(RasterId raster) const {
   const auto found = spotTransforms_.find(raster);

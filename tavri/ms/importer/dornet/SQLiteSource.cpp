@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "tavri/ms/importer/MassAxesIterator.h"
+#include "tavri/ms/importer/SourceVisitor.h"
 #include "tavri/ms/importer/scanMassAxes.h"
+#include "tavri/ms/importer/SourceVisitor.h"
 #include "tavri/ms/importer/dornet/makeImportedSpectrum.h"
 #include "tavri/ms/importer/dornet/spectrumMassRange.h"
 #include "tavri/ms/importer/dornet/truncateToInteger.h"
@@ -100,9 +102,7 @@ SourceMassAxis SQLiteSource::getSpectrumMassRange(std::uint64_t index) const {
   return spectrumMassRange(database_.getSpectrum(index).samplePositions);
 }
 
-void SQLiteSource::accept(SourceVisitor&) const {
-  throw std::logic_error("SQLiteSource: source visitors are not available");
-}
+void SQLiteSource::accept(SourceVisitor& visitor) const { visitor.visit(*this); }
 
 TransformMatrix SQLiteSource::getSpotTransform(RasterId raster) const {
   const auto found = spotTransforms_.find(static_cast<std::int64_t>(raster));

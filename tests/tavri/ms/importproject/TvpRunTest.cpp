@@ -15,11 +15,18 @@
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/importer/imzml/ImzmlFileQuery.h"
 #include "tavri/ms/importer/imzml/ImzmlSource.h"
+#include "tavri/ms/importer/dornet/SQLiteSource.h"
 #include "tavri/ms/importproject/ImportProjectFile.h"
+#include "tavri/ms/importproject/createSource.h"
+#include "tavri/ms/importproject/sourceTypeOf.h"
 #include "tavri/ms/importproject/importProjectDocument.h"
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/importer/RecordingCallback.h"
+#include "tests/tavri/ms/importer/dornet/DatFixture.h"
+#include "tests/tavri/ms/importer/dornet/OxraDoubleEnvironment.h"
+#include "tests/tavri/ms/importer/dornet/PeakListFixture.h"
+#include "tests/tavri/ms/importer/dornet/SequenceFixture.h"
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
 #include "tests/tavri/ms/importproject/ImportProjectFixture.h"
 #include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
@@ -251,6 +258,68 @@ INSTANTIATE_TEST_SUITE_P(
                          p.addSource("0", test::imzmlSourceDescription("A", "A.imzML"));
                        },
                        "--cancel-after 100", 1, "Importing spectra of A\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TvpSequenceCase {
+  const char* name;
+  SourceType type;
+  // Writes what the back end reads beside the sequence (folder, sequence path).
+  std::function<void(importer::dornet::test::OxraDoubleEnvironment&, const std::string&, const std::string&)> arrange;
+  int status;
+  const char* output;
+};
+
+class TvpRunSequence : public TvpRunTest, public testing::WithParamInterface<TvpSequenceCase> {};
+
+// A sequence whose one area holds the spot (2, 1), through the back end its kind names; the
+// raw reader is the tests' stand-in library.
+TEST_P(TvpRunSequence, OpensTheBackEndItsKindNames) {
+  importer::dornet::test::OxraDoubleEnvironment raw(dir_.path().string());
+  importer::dornet::test::SequenceFixture fixture(dir_.path().string());
+  fixture.area(R"(SpectrumColor="a" Type="0")", "50,50", {"0,0", "1000,-1000"});
+  fixture.spectrum("R0X2Y1", {{100.0, 1.0}, {150.0, 0.0}, {200.0, 2.0}});
+  const auto sequence = fixture.write();
+  GetParam().arrange(raw, dir_.path().string(), sequence);
+
+  auto project = test::importProjectInto(dir_.path(), target());
+  SourceDescription description("seq", GetParam().type);
+  description.setFile("run.qsx");
+  description.getParameters()->set("useProcessed", true);
+  project.addSource("0", description);
+  if (GetParam().status == 0) {
+    const auto source = createSource(description, dir_.path());
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(sourceTypeOf(*source), GetParam().type);
+  }
+  const auto run = runProject(project);
+  EXPECT_EQ(run.status, GetParam().status) << run.output;
+  EXPECT_THAT(run.output, HasSubstr(GetParam().output));
+  EXPECT_EQ(std::filesystem::exists(target()), GetParam().status == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TvpRunSequence,
+    testing::Values(
+        TvpSequenceCase{"rawData", SourceType::RAW, [](auto&, const std::string&, const std::string&) {}, 0,
+                        "    Peakora processing: on\n"},
+        TvpSequenceCase{"reducedSpectra", SourceType::DAT,
+                        [](auto&, const std::string& folder, const std::string&) {
+                          importer::dornet::test::DatFixture(512, 2, 1, 1, 1, 0)
+                              .peaks(2, 1, {{100.0F, 1.0F}, {200.0F, 2.0F}})
+                              .write(folder + "/run.dat");
+                        },
+                        0, "Importing spectra of seq\n"},
+        TvpSequenceCase{"peakLists", SourceType::SQLITE,
+                        [](auto&, const std::string&, const std::string& sequence) {
+                          importer::dornet::test::PeakListFixture().rows(2).write(
+                              importer::dornet::SQLiteSource::databasePath(sequence));
+                        },
+                        0, "Importing spectra of seq\n"},
+        TvpSequenceCase{"rawDataCannotBeOpened", SourceType::RAW,
+                        [](auto& raw, const std::string&, const std::string&) { raw.fail("open"); }, 1,
+                        "Error: Unable to open \"run.qsx\"\n"},
+        TvpSequenceCase{"reducedSpectraMissing", SourceType::DAT, [](auto&, const std::string&, const std::string&) {},
+                        1, "Error: Unable to open \"run.qsx\"\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

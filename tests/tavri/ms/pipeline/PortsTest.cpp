@@ -168,5 +168,26 @@ TEST(Ports, AnOuterOutputSendsOnWhatTheInnerOnePushesAndStaysOpen) {
   EXPECT_TRUE(survivor.isClosed());
 }
 
+// A taken value is copied from an object another input still holds and moved out of its only
+// holder (the string keeps its buffer); the port is empty afterwards and a second take refused.
+TEST(Ports, TakingAValueMovesItOnlyWhenNothingElseHoldsIt) {
+  OutputPort<std::string> output;
+  InputPort<std::string> first;
+  InputPort<std::string> second;
+  connectPorts(output, first);
+  connectPorts(output, second);
+  output.push(std::string(64, 'x'));
+  const char* buffer = second.get()->data();
+  const std::string copied = first.takeValue();
+  EXPECT_EQ(copied, std::string(64, 'x'));
+  EXPECT_NE(copied.data(), buffer);
+  EXPECT_FALSE(first.hasValue());
+  const std::string moved = second.takeValue();
+  EXPECT_EQ(moved, std::string(64, 'x'));
+  EXPECT_EQ(moved.data(), buffer);
+  EXPECT_FALSE(second.hasValue());
+  EXPECT_THAT([&] { second.takeValue(); }, ThrowsMessage<std::logic_error>(StrEq("Port holds no value")));
+}
+
 }  // namespace
 }  // namespace tavri::ms::pipeline

@@ -1,16 +1,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/algorithms/TicPreservingRebinning.h"
+#include "tavri/ms/importer/Importer.h"
 #include "tavri/ms/importer/dornet/DatSource.h"
+#include "tavri/ms/storage/hdf5/Hdf5StorageBuilder.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/importer/RecordingCallback.h"
 #include "tests/tavri/ms/importer/dornet/DatFixture.h"
 #include "tests/tavri/ms/importer/dornet/SequenceFixture.h"
+#include "tests/tavri/ms/importer/dornet/SourceKindVisitor.h"
 
 namespace tavri::ms::importer::dornet {
 namespace {
@@ -81,9 +87,38 @@ TEST_F(DatSourceTest, PlacesSpotsByTheirPixelsAndMapsThemToTheirAreasGrid) {
   EXPECT_EQ(range.minMz, 120.0);
   EXPECT_EQ(range.dataPoints, 1u);
   const auto& meta = source.getMetaInformation().getValues();
+  test::SourceKindVisitor visitor;
+  source.accept(visitor);
+  EXPECT_EQ(visitor.kind, "Dat");
   EXPECT_EQ(meta.at("Source/Name"), "DatSource");
   EXPECT_EQ(meta.at("Source/Description"), "Dornet reduced spectra (.dat)");
   EXPECT_EQ(meta.at("Source/Number of spectra in dataset"), "3");
+}
+
+// Peak lists of different lengths share no axis: the import refuses them unless it rebins,
+// instead of reading every list on the first one's axis.
+TEST_F(DatSourceTest, UnequalPeakListsAreRebinnedOrRefused) {
+  const auto path = datSourceSequence(fixture_).write();
+  DatFixture(512, 2, 1, 2, 1, 0)
+      .peaks(2, 1, {{100.0f, 1.0f}, {200.0f, 2.0f}})
+      .peaks(3, 1, {{100.0f, 1.0f}, {150.0f, 2.0f}, {300.0f, 3.0f}})
+      .write(DatFixture::pathBeside(path));
+  for (const bool rebinning : {false, true}) {
+    Importer importer;
+    importer.addSource(std::make_unique<DatSource>(path, callback_));
+    std::unique_ptr<Builder> builder = std::make_unique<storage::hdf5::Hdf5StorageBuilder>(
+        dir_.file(rebinning ? "rebinned.tvl" : "plain.tvl"), std::vector<double>{100, 200, 300}, 2, "Spectra", false);
+    if (rebinning) builder->setRebinning(std::make_unique<algorithms::TicPreservingRebinning>());
+    RecordingCallback run;
+    const auto storage = importer.run(builder, run);
+    if (rebinning) {
+      EXPECT_NE(storage, nullptr);
+      EXPECT_THAT(run.errors_, IsEmpty());
+    } else {
+      EXPECT_EQ(storage, nullptr);
+      EXPECT_THAT(run.errors_, ElementsAre("Datasets with non uniform mass axis can not be imported without rebinning."));
+    }
+  }
 }
 
 TEST_F(DatSourceTest, FixedLengthSpectraShareTheFilesAxis) {

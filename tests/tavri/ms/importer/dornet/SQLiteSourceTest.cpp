@@ -14,6 +14,7 @@
 #include "tests/tavri/ms/importer/RecordingCallback.h"
 #include "tests/tavri/ms/importer/dornet/PeakListFixture.h"
 #include "tests/tavri/ms/importer/dornet/SequenceFixture.h"
+#include "tests/tavri/ms/importer/dornet/SourceKindVisitor.h"
 
 namespace tavri::ms::importer::dornet {
 namespace {
@@ -95,6 +96,9 @@ TEST_F(SQLiteSourceTest, PlacesRowsByTheirAreaAndTheRoisByWorldPosition) {
   EXPECT_EQ(source.getSpectraType(), 0);
 
   const auto& meta = source.getMetaInformation().getValues();
+  test::SourceKindVisitor visitor;
+  source.accept(visitor);
+  EXPECT_EQ(visitor.kind, "SQLite");
   EXPECT_EQ(meta.at("Source/Name"), "SQLiteSource");
   EXPECT_EQ(meta.at("Source/Description"), "Dornet peak list data (.sqlite)");
   EXPECT_EQ(meta.at("Source/Number of spectra in dataset"), "4");
