@@ -3,8 +3,8 @@
 // number of thresholds below it and takes cumulative sums per row at the end; the direct form
 // compares every value with all 100 thresholds. Target: the histogram form at least 5× faster
 // than the direct count and no slower than a NumPy rank AUC of the same values
-// (bench/reference/roc_auc.py). Both forms run in parallel over the rows, as the tool does;
-// OMP_NUM_THREADS chooses the threads.
+// (bench/reference/roc_auc.py). Both forms count blocks of 16 spectra in parallel over the rows,
+// as the tool does; OMP_NUM_THREADS chooses the threads.
 //
 // The values are a hash of (spectrum mod 64, interval), the first half of the spectra shifted
 // by (interval mod 4) / 16, so the reference computes the same ones. Sizes:
@@ -80,11 +80,28 @@ void rocCounters(benchmark::State& state, std::uint64_t spectra) {
   state.SetLabel(std::to_string(spectra) + " x " + std::to_string(kRocIntervals));
 }
 
+// Counts the spectra as the tool does: blocks of 16 spectra, in parallel over the rows, each row
+// taking the block's 16 values one after the other.
+template <typename Count>
+void rocCountBlocks(std::uint64_t spectra, const Count& count) {
+  const auto rows = static_cast<std::int64_t>(kRocIntervals);
+  std::vector<const std::vector<double>*> block;
+  for (std::uint64_t first = 0; first < spectra; first += 16) {
+    block.clear();
+    for (std::uint64_t s = first; s < std::min(first + 16, spectra); ++s) block.push_back(&rocSpectrum(s, spectra));
+#pragma omp parallel for schedule(static)
+    for (std::int64_t r = 0; r < rows; ++r) {
+      const auto row = static_cast<std::size_t>(r);
+      for (std::size_t c = 0; c < block.size(); ++c) count(row, (*block[c])[row], first + c < spectra / 2);
+    }
+  }
+}
+
 void RocCountHistogram(benchmark::State& state) {
   const RocInput& input = rocInput();
   for (auto _ : state) {
     RocCounter counter(input.lowest, input.highest);
-    for (std::uint64_t s = 0; s < kRocSpectra; ++s) counter.add(rocSpectrum(s, kRocSpectra), s < kRocSpectra / 2);
+    rocCountBlocks(kRocSpectra, [&](std::size_t row, double value, bool positive) { counter.add(row, value, positive); });
     const RocCounter::Table table = counter.getTable();
     benchmark::DoNotOptimize(table.data());
   }
@@ -97,9 +114,9 @@ void RocCountDirect(benchmark::State& state) {
   const RocCounter counter(input.lowest, input.highest);
   for (auto _ : state) {
     RocCounter::Table table(kRocIntervals * RocCounter::kThresholds);
-    for (std::uint64_t s = 0; s < kRocDirectSpectra; ++s) {
-      counter.addDirect(table, rocSpectrum(s, kRocDirectSpectra), s < kRocDirectSpectra / 2);
-    }
+    rocCountBlocks(kRocDirectSpectra, [&](std::size_t row, double value, bool positive) {
+      counter.addDirect(table, row, value, positive);
+    });
     benchmark::DoNotOptimize(table.data());
   }
   rocCounters(state, kRocDirectSpectra);

@@ -73,21 +73,23 @@ RocCounter::Table RocCounter::getTable() const {
   return table;
 }
 
+void RocCounter::addDirect(Table& table, std::size_t row, double value, bool positive) const {
+  for (std::size_t j = 0; j < kThresholds; ++j) {
+    math::classification::ConfusionCounts& cell = table[row * kThresholds + j];
+    const bool above = value > getThreshold(row, j);
+    if (positive) {
+      ++(above ? cell.truePositives_ : cell.falseNegatives_);
+    } else {
+      ++(above ? cell.falsePositives_ : cell.trueNegatives_);
+    }
+  }
+}
+
 void RocCounter::addDirect(Table& table, const std::vector<double>& values, bool positive) const {
   const auto rows = static_cast<std::int64_t>(getRows());
 #pragma omp parallel for schedule(static)
-  for (std::int64_t r = 0; r < rows; ++r) {
-    const auto row = static_cast<std::size_t>(r);
-    const double value = values[row];
-    for (std::size_t j = 0; j < kThresholds; ++j) {
-      math::classification::ConfusionCounts& cell = table[row * kThresholds + j];
-      const bool above = value > getThreshold(row, j);
-      if (positive) {
-        ++(above ? cell.truePositives_ : cell.falseNegatives_);
-      } else {
-        ++(above ? cell.falsePositives_ : cell.trueNegatives_);
-      }
-    }
+  for (std::int64_t row = 0; row < rows; ++row) {
+    addDirect(table, static_cast<std::size_t>(row), values[static_cast<std::size_t>(row)], positive);
   }
 }
 

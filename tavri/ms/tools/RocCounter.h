@@ -37,6 +37,8 @@ class RocCounter {
 
   /// The plain count that the histograms must equal cell for cell: each cell of the table
   /// compared with the value, kThresholds comparisons per value. Kept as the reference.
+  void addDirect(Table& table, std::size_t row, double value, bool positive) const;
+  /// The plain count of a sample's values, one per row, in parallel over the rows.
   void addDirect(Table& table, const std::vector<double>& values, bool positive) const;
 
   /// Bytes of a table of that many rows.
