@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -19,6 +18,7 @@
 #include "Common/ColorIcons.h"
 #include "Common/WindowFlags.h"
 #include "Storage/RegionTree/RegionTreeModel.h"
+#include "Storage/RegionTree/SortedRegionTreeModel.h"
 #include "Storage/StorageDictionaryAccess.h"
 #include "Tagging/TagLineEdit.h"
 #include "tavri/ms/IStorage.h"
@@ -35,12 +35,9 @@ SaveStorageObjectDialog::SaveStorageObjectDialog(std::shared_ptr<tavri::ms::ISto
 
 SaveStorageObjectDialog::SaveStorageObjectDialog(tavri::ms::AbstractRegionPtr rootRegion, QWidget* parent)
     : SaveStorageObjectDialog(rootRegion ? rootRegion->getStorage() : nullptr, parent) {
-  regionModel_ = new RegionTreeModel(this);
-  regionModel_->setRootRegion(rootRegion);
-  regionProxy_ = new QSortFilterProxyModel(this);
-  regionProxy_->setSourceModel(regionModel_);
-  regionProxy_->sort(0, Qt::AscendingOrder);
-  ui_->regionsTree->setModel(regionProxy_);
+  regions_ = new SortedRegionTreeModel(this);
+  regions_->getRegionModel()->setRootRegion(rootRegion);
+  ui_->regionsTree->setModel(regions_);
   ui_->regionsTree->header()->setStretchLastSection(false);
   ui_->regionsTree->header()->setMinimumSectionSize(180);
   ui_->regionsTree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -127,14 +124,11 @@ void SaveStorageObjectDialog::setColor(const QColor& color) {
 std::set<std::int32_t> SaveStorageObjectDialog::getSelectedTags() const { return ui_->tagEditor->getSelectedTags(); }
 
 tavri::ms::AbstractRegionPtr SaveStorageObjectDialog::getSelectedRegion() const {
-  if (!regionModel_) return nullptr;
-  const QModelIndex current = ui_->regionsTree->currentIndex();
-  if (!current.isValid()) return nullptr;
-  return regionModel_->getRegion(regionProxy_->mapToSource(current));
+  return regions_ ? regions_->getRegion(ui_->regionsTree->currentIndex()) : nullptr;
 }
 
 void SaveStorageObjectDialog::setRegionFilter(const std::function<bool(const tavri::ms::StorageObjectPtr&)>& filter) {
-  if (regionModel_) regionModel_->setFilter(filter, true);
+  if (regions_) regions_->getRegionModel()->setFilter(filter, true);
 }
 
 void SaveStorageObjectDialog::setRequiredSpots(const std::vector<std::uint64_t>& spots) {

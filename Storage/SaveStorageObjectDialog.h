@@ -18,9 +18,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QSortFilterProxyModel;
 class QTreeView;
-class RegionTreeModel;
+class SortedRegionTreeModel;
 class StorageDictionary;
 class TagLineEdit;
 
@@ -88,6 +87,6 @@ private:
   std::shared_ptr<tavri::ms::IStorage> storage_;
   std::shared_ptr<StorageDictionary> dictionary_;
   QColor color_ = QColor(255, 0, 0);
-  RegionTreeModel* regionModel_ = nullptr;
-  QSortFilterProxyModel* regionProxy_ = nullptr;
+  // The region flavour's tree; null in the other.
+  SortedRegionTreeModel* regions_ = nullptr;
 };

@@ -16,7 +16,7 @@ packages=(
   qtbase5-dev libqt5svg5-dev qt5-image-formats-plugins libvtk9-dev libvtk9-qt-dev libvips-dev
   libx11-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev python3-h5py python3-numpy python3-scipy
+  libgtest-dev libgmock-dev libbenchmark-dev python3-h5py python3-numpy python3-scipy python3-sklearn
   pngcheck python3-pil python3-vtk9
   # the imzML export is checked by xmllint against the mzML schema of openms-common and by its
   # term names against the vocabularies of python3-pymzml and openms-common

@@ -1,5 +1,6 @@
 #include "Storage/Attributes/CellClipboard.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -13,6 +14,8 @@
 #include <map>
 #include <set>
 #include <utility>
+
+#include "Storage/RegionTree/RegionTreeModel.h"
 
 namespace {
 
@@ -36,6 +39,25 @@ std::map<QModelIndex, QList<QItemSelectionRange>> cellClipboardGroups(const QIte
   for (const QItemSelectionRange& range : selection) groups[range.topLeft().parent()].append(range);
   return groups;
 }
+
+// The edit batch of the region tree model behind the view's proxies, while it exists; nothing
+// for other models.
+class CellClipboardEditBatch {
+public:
+  explicit CellClipboardEditBatch(QAbstractItemModel* model) {
+    while (auto* proxy = qobject_cast<QAbstractProxyModel*>(model)) model = proxy->sourceModel();
+    regions_ = qobject_cast<RegionTreeModel*>(model);
+    if (regions_) regions_->beginEditBatch();
+  }
+  ~CellClipboardEditBatch() {
+    if (regions_) regions_->endEditBatch();
+  }
+  CellClipboardEditBatch(const CellClipboardEditBatch&) = delete;
+  CellClipboardEditBatch& operator=(const CellClipboardEditBatch&) = delete;
+
+private:
+  RegionTreeModel* regions_ = nullptr;
+};
 
 }  // namespace
 
@@ -268,8 +290,12 @@ void CellClipboard::paste(int readRole, int writeRole) {
     box.exec();
     return;
   }
-  clearCells(false, readRole, writeRole);
-  writeCells(false, readRole, writeRole);
+  {
+    // The project takes the whole paste as one change: its observers hear of it once.
+    const CellClipboardEditBatch batch(model_);
+    clearCells(false, readRole, writeRole);
+    writeCells(false, readRole, writeRole);
+  }
   view_->selectionModel()->select(selection_, QItemSelectionModel::ClearAndSelect);
 }
 

@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QSortFilterProxyModel>
 #include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,6 +29,7 @@
 #include "Storage/Attributes/CreateAttributeDialog.h"
 #include "Storage/Attributes/ViewAttributeSync.h"
 #include "Storage/RegionTree/RegionTreeModel.h"
+#include "Storage/RegionTree/SortedRegionTreeModel.h"
 #include "Storage/StorageObjectItemRole.h"
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/IStorage.h"
@@ -40,13 +40,10 @@ RegionAttributeEditor::RegionAttributeEditor(std::shared_ptr<tavri::ms::IStorage
                                              tavri::ms::AbstractRegionPtrList regions, QWidget* parent)
     : QDialog(parent),
       storage_(std::move(storage)),
-      model_(new RegionTreeModel(this)),
-      proxy_(new QSortFilterProxyModel(this)),
+      proxy_(new SortedRegionTreeModel(this)),
+      model_(proxy_->getRegionModel()),
       ui_(std::make_unique<Ui>()),
       sync_(sync) {
-  proxy_->setSortRole(SortKeyRole);
-  proxy_->setSortCaseSensitivity(Qt::CaseInsensitive);
-  proxy_->setSourceModel(model_);
   setupUi();
   ExcelLikeTreeView* view = ui_->treeView;
   view->setModel(proxy_);

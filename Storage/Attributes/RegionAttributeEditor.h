@@ -14,9 +14,9 @@ class ExcelLikeTreeView;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QSortFilterProxyModel;
 class QToolButton;
 class RegionTreeModel;
+class SortedRegionTreeModel;
 class ViewAttributeSync;
 
 namespace tavri::ms {
@@ -62,8 +62,8 @@ private:
   void collapseLevelOf(const QModelIndex& index);
 
   std::shared_ptr<tavri::ms::IStorage> storage_;
+  SortedRegionTreeModel* proxy_;
   RegionTreeModel* model_;
-  QSortFilterProxyModel* proxy_;
   std::unique_ptr<Ui> ui_;
   QModelIndexList rememberedCells_;
   bool spreading_ = false;

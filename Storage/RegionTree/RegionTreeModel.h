@@ -16,6 +16,7 @@
 namespace tavri::ms {
 class AttributeRegion;
 class AttributeValueRegion;
+class IStorage;
 }  // namespace tavri::ms
 class RegionTreeModelItem;
 class RegionTreeModelGroupItem;
@@ -95,6 +96,11 @@ public:
   void setAllChecked(bool checked);
   void uncheckAll();
 
+  /// Opens a batch of cell writes (a paste): the project takes them as one bulk change, so its
+  /// observers hear of them once, when the outermost batch ends. Rows stay up to date write by
+  /// write. Batches nest; each begin wants its end.
+  void beginEditBatch();
+  void endEditBatch();
   /// Writes one attribute cell of a region; false when nothing could be written.
   bool setAttributeValue(const QModelIndex& index, RegionTreeModelItem* node, const QVariant& value);
   /// Writes one value into many attribute cells (the attribute editor's bulk edit).
@@ -167,4 +173,6 @@ private:
   std::vector<std::shared_ptr<tavri::ms::AttributeRegion>> attributes_;
   std::vector<bool> italicHeaders_;
   bool busy_ = false;
+  int editBatches_ = 0;
+  std::shared_ptr<tavri::ms::IStorage> batchStorage_;
 };

@@ -122,8 +122,15 @@ bool RegionTreeModel::setAttributeValue(const QModelIndex& index, RegionTreeMode
     }
     BusyScope busy(busy_);
     if (old) {
-      old->removeRegion(region);
-      if (old->getChildren().empty()) attribute->removeValue(*old);
+      const auto members = old->getRegions();
+      if (members.size() == 1 && members.front() && members.front()->getId() == region->getId()) {
+        // The value goes with its last region: taking the region away first would make the
+        // project recompute the attribute's outline once more for nothing.
+        attribute->removeValue(*old);
+      } else {
+        old->removeRegion(region);
+        if (old->getChildren().empty()) attribute->removeValue(*old);
+      }
     }
     if (typed) {
       try {
@@ -137,6 +144,23 @@ bool RegionTreeModel::setAttributeValue(const QModelIndex& index, RegionTreeMode
     return false;
   }
   return true;
+}
+
+void RegionTreeModel::beginEditBatch() {
+  if (editBatches_++ > 0) return;
+  for (const auto& node : topLevelItems_) {
+    const auto* regionNode = dynamic_cast<const RegionTreeModelItem*>(node.get());
+    const auto region = regionNode ? regionNode->getRegion() : nullptr;
+    if (region && (batchStorage_ = region->getStorage())) break;
+  }
+  if (batchStorage_) batchStorage_->setBulkChange(true);
+}
+
+void RegionTreeModel::endEditBatch() {
+  if (editBatches_ == 0 || --editBatches_ > 0) return;
+  const auto storage = std::move(batchStorage_);
+  batchStorage_.reset();
+  if (storage) storage->setBulkChange(false);
 }
 
 void RegionTreeModel::setAttributeValues(const QModelIndexList& indexes, const QVariant& value) {

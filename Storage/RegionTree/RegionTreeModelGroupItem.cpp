@@ -9,31 +9,12 @@
 
 RegionTreeModelGroupItem::RegionTreeModelGroupItem(const QString& name, int row, RegionTreeModel* model,
                                                    const AttributeList& attributes)
-    : IRegionTreeModelItem(row), attributes_(attributes), model_(model), name_(name) {}
+    : RegionTreeModelParentItem(row), attributes_(attributes), model_(model), name_(name) {}
 
 RegionTreeModelGroupItem::RegionTreeModelGroupItem(const RegionTreeModelGroupItem& other)
-    : IRegionTreeModelItem(other), attributes_(other.attributes_), model_(other.model_), name_(other.name_) {
-  for (const auto* child : other.children_) {
-    auto* copy = new RegionTreeModelItem(*child);
-    copy->setParent(this);
-    children_.append(copy);
-  }
-}
+    : RegionTreeModelParentItem(other), attributes_(other.attributes_), model_(other.model_), name_(other.name_) {}
 
-RegionTreeModelGroupItem::~RegionTreeModelGroupItem() { qDeleteAll(children_); }
-
-int RegionTreeModelGroupItem::indexOf(const IRegionTreeModelItem* child) const {
-  for (int i = 0; i < children_.size(); ++i) {
-    if (children_[i] == child) return i;
-  }
-  return -1;
-}
-
-IRegionTreeModelItem* RegionTreeModelGroupItem::child(int row) const {
-  return row >= 0 && row < children_.size() ? children_[row] : nullptr;
-}
-
-int RegionTreeModelGroupItem::childCount() const { return children_.size(); }
+RegionTreeModelGroupItem::~RegionTreeModelGroupItem() { deleteChildren(); }
 
 QVariant RegionTreeModelGroupItem::data(const QModelIndex& index, int role) const {
   if (index.column() == 0 && (role == Qt::DisplayRole || role == SortKeyRole)) return name_;
@@ -48,27 +29,22 @@ bool RegionTreeModelGroupItem::filter(const Predicate& predicate, bool hideFilte
 bool RegionTreeModelGroupItem::isFiltered() const { return false; }
 
 IRegionTreeModelItem* RegionTreeModelGroupItem::findItem(const tavri::ms::StorageObjectPtr& object) {
-  for (auto* node : children_) {
-    if (auto* found = node->findItem(object)) return found;
-  }
-  return nullptr;
+  return findInChildren(object);
 }
 
 QList<IRegionTreeModelItem*> RegionTreeModelGroupItem::findItems(const tavri::ms::StorageObjectPtr& object) {
-  QList<IRegionTreeModelItem*> found;
-  for (auto* node : children_) found.append(node->findItems(object));
-  return found;
+  return findAllInChildren(object);
 }
 
 void RegionTreeModelGroupItem::getCheckedRegions(std::vector<tavri::ms::AbstractRegionPtr>& regions,
                                                  bool recursive) const {
-  for (const auto* node : children_) node->getCheckedRegions(regions, recursive);
+  collectChildRegions(regions, true, recursive);
   removeRepeatedRegions(regions);
 }
 
 void RegionTreeModelGroupItem::getUncheckedRegions(std::vector<tavri::ms::AbstractRegionPtr>& regions,
                                                    bool recursive) const {
-  for (const auto* node : children_) node->getUncheckedRegions(regions, recursive);
+  collectChildRegions(regions, false, recursive);
   removeRepeatedRegions(regions);
 }
 

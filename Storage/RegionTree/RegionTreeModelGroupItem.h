@@ -6,13 +6,13 @@
 #include <memory>
 #include <vector>
 
-#include "Storage/RegionTree/IRegionTreeModelItem.h"
+#include "Storage/RegionTree/RegionTreeModelParentItem.h"
 
 class RegionTreeModelItem;
 
 /// A named top-level node that holds region nodes; the model makes only "Attributes", whose
 /// members are the attributes shown as regions. A group never hides a member.
-class RegionTreeModelGroupItem : public IRegionTreeModelItem {
+class RegionTreeModelGroupItem : public RegionTreeModelParentItem {
 public:
   using AttributeList = std::vector<std::shared_ptr<tavri::ms::AttributeRegion>>;
 
@@ -20,9 +20,6 @@ public:
   RegionTreeModelGroupItem(const RegionTreeModelGroupItem& other);
   ~RegionTreeModelGroupItem() override;
 
-  int indexOf(const IRegionTreeModelItem* child) const override;
-  IRegionTreeModelItem* child(int row) const override;
-  int childCount() const override;
   QVariant data(const QModelIndex& index, int role) const override;
   bool filter(const Predicate& predicate, bool hideFiltered) override;
   bool isFiltered() const override;
@@ -48,7 +45,6 @@ public:
   static void removeRepeatedRegions(std::vector<tavri::ms::AbstractRegionPtr>& regions);
 
 private:
-  QList<RegionTreeModelItem*> children_;
   AttributeList attributes_;
   RegionTreeModel* model_ = nullptr;
   QString name_;

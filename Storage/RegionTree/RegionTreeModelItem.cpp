@@ -18,13 +18,13 @@ bool regionTreeModelItemSameObject(const tavri::ms::StorageObjectPtr& a, const t
 
 RegionTreeModelItem::RegionTreeModelItem(const tavri::ms::AbstractRegionPtr& region, int row, RegionTreeModel* model,
                                          const AttributeList& attributes)
-    : IRegionTreeModelItem(row), record_(region, nullptr), model_(model) {
+    : RegionTreeModelParentItem(row), record_(region, nullptr), model_(model) {
   initialise(attributes);
 }
 
 RegionTreeModelItem::RegionTreeModelItem(const tavri::ms::AbstractRegionPtr& region, IRegionTreeModelItem* holder,
                                          RegionTreeModel* model, const AttributeList& attributes)
-    : IRegionTreeModelItem(0), record_(region, nullptr), model_(model) {
+    : RegionTreeModelParentItem(0), record_(region, nullptr), model_(model) {
   parent_ = holder;
   initialise(attributes);
 }
@@ -38,45 +38,23 @@ void RegionTreeModelItem::initialise(const AttributeList& attributes) {
 }
 
 RegionTreeModelItem::RegionTreeModelItem(const RegionTreeModelItem& other)
-    : IRegionTreeModelItem(other),
+    : RegionTreeModelParentItem(other),
+      hiddenChildren_(copyNodes(other.hiddenChildren_, this)),
       filtered_(other.filtered_),
       columnCount_(other.columnCount_),
       record_(other.record_),
       model_(other.model_),
       attributes_(other.attributes_) {
   record_.setShowDate(false);
-  for (const auto* child : other.children_) {
-    auto* copy = new RegionTreeModelItem(*child);
-    copy->parent_ = this;
-    children_.append(copy);
-  }
-  for (const auto* child : other.hiddenChildren_) {
-    auto* copy = new RegionTreeModelItem(*child);
-    copy->parent_ = this;
-    hiddenChildren_.append(copy);
-  }
 }
 
 RegionTreeModelItem::~RegionTreeModelItem() {
   setChecked(false);
   qDeleteAll(hiddenChildren_);
-  qDeleteAll(children_);
+  deleteChildren();
 }
 
 int RegionTreeModelItem::row() const { return parent_ ? parent_->indexOf(this) : row_; }
-
-int RegionTreeModelItem::indexOf(const IRegionTreeModelItem* child) const {
-  for (int i = 0; i < children_.size(); ++i) {
-    if (children_[i] == child) return i;
-  }
-  return -1;
-}
-
-IRegionTreeModelItem* RegionTreeModelItem::child(int row) const {
-  return row >= 0 && row < children_.size() ? children_[row] : nullptr;
-}
-
-int RegionTreeModelItem::childCount() const { return children_.size(); }
 
 QVariant RegionTreeModelItem::data(const QModelIndex& index, int role) const { return record_.data(index, role); }
 
@@ -111,17 +89,14 @@ bool RegionTreeModelItem::isFiltered() const { return filtered_; }
 IRegionTreeModelItem* RegionTreeModelItem::findItem(const tavri::ms::StorageObjectPtr& object) {
   if (!record_.getObject() || !object) return nullptr;
   if (record_.getObject()->getId() == object->getId()) return this;
-  for (auto* node : children_) {
-    if (auto* found = node->findItem(object)) return found;
-  }
-  return nullptr;
+  return findInChildren(object);
 }
 
 QList<IRegionTreeModelItem*> RegionTreeModelItem::findItems(const tavri::ms::StorageObjectPtr& object) {
   QList<IRegionTreeModelItem*> found;
   if (!record_.getObject() || !object) return found;
   if (record_.getObject()->getId() == object->getId()) found.append(this);
-  for (auto* node : children_) found.append(node->findItems(object));
+  found.append(findAllInChildren(object));
   return found;
 }
 
@@ -140,7 +115,7 @@ void RegionTreeModelItem::collectRegions(std::vector<tavri::ms::AbstractRegionPt
   if (checked && record_.getCheckedDescendants() == 0) return;
   // What lies below a checked region does not count unless checks are recursive.
   if (record_.isChecked() && !recursive) return;
-  for (const auto* node : children_) node->collectRegions(regions, checked, recursive);
+  collectChildRegions(regions, checked, recursive);
 }
 
 std::vector<tavri::ms::AbstractRegionPtr> RegionTreeModelItem::liveChildRegions() const {

@@ -5,14 +5,14 @@
 #include <memory>
 #include <vector>
 
-#include "Storage/RegionTree/IRegionTreeModelItem.h"
+#include "Storage/RegionTree/RegionTreeModelParentItem.h"
 #include "Storage/StorageObjectModelItem.h"
 
 /// The node of one stored region (a region, an attribute or an attribute value). Its rows are
 /// the region's children in the region graph; children that the search hides wait in a list of
 /// their own and come back as the last rows on the next filter pass. All it shows comes from
 /// its StorageObjectModelItem record.
-class RegionTreeModelItem : public IRegionTreeModelItem {
+class RegionTreeModelItem : public RegionTreeModelParentItem {
 public:
   using AttributeList = std::vector<std::shared_ptr<tavri::ms::AttributeRegion>>;
 
@@ -28,9 +28,6 @@ public:
   ~RegionTreeModelItem() override;
 
   int row() const override;
-  int indexOf(const IRegionTreeModelItem* child) const override;
-  IRegionTreeModelItem* child(int row) const override;
-  int childCount() const override;
   QVariant data(const QModelIndex& index, int role) const override;
   bool filter(const Predicate& predicate, bool hideFiltered) override;
   bool isFiltered() const override;
@@ -73,7 +70,6 @@ private:
   std::vector<tavri::ms::AbstractRegionPtr> liveChildRegions() const;
 
   QList<RegionTreeModelItem*> hiddenChildren_;
-  QList<RegionTreeModelItem*> children_;
   bool filtered_ = false;
   int columnCount_ = 1;
   StorageObjectModelItem record_;

@@ -12,8 +12,6 @@
 #include <benchmark/benchmark.h>
 #include <boost/numeric/interval.hpp>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -25,52 +23,27 @@
 
 #include "bench/BenchEnvironment.h"
 #include "bench/ResidentMemory.h"
-#include "bench/storage/ProjectBuildSpectra.h"
+#include "bench/exporter/ExportBenchProject.h"
 #include "tavri/NoCallback.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/exporter/imzml/ExporterImzml.h"
-#include "tavri/ms/storage/hdf5/Hdf5StorageBuilder.h"
 
 namespace {
 
 const std::uint64_t kImzmlExportSpectra = tavri::bench::benchSize("TAVRI_BENCH_EXPORT_SPECTRA", 5000);
 const std::uint64_t kImzmlExportBins = tavri::bench::benchSize("TAVRI_BENCH_EXPORT_BINS", 10000);
 
-struct ImzmlExportProject {
-  std::filesystem::path folder;
-  std::shared_ptr<tavri::ms::IStorage> storage;
-  ~ImzmlExportProject() {
-    storage.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-};
+using ImzmlExportProject = tavri::bench::ExportBenchProject;
 
 // One project per compression, built once.
 ImzmlExportProject& imzmlExportProject(bool compressed) {
   static std::map<bool, std::unique_ptr<ImzmlExportProject>> projects;
   auto& project = projects[compressed];
   if (!project) {
-    project = std::make_unique<ImzmlExportProject>();
-    std::string pattern = (tavri::bench::benchFolder() / "tavri-export-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    project->folder = pattern;
-    std::vector<double> axis(kImzmlExportBins);
-    for (std::uint64_t b = 0; b < kImzmlExportBins; ++b) axis[b] = 500.0 + 0.25 * static_cast<double>(b);
-    tavri::ms::storage::hdf5::Hdf5StorageBuilder builder((project->folder / "p.tvl").string(), axis,
-                                                        kImzmlExportSpectra, "Spectra", compressed);
-    builder.addRaster(tavri::ms::TransformMatrix(), {50, 50});
-    const tavri::bench::ProjectBuildSpectra spectra(kImzmlExportBins);
-    std::vector<float> spectrum(kImzmlExportBins);
-    for (std::uint64_t k = 0; k < kImzmlExportSpectra; ++k) {
-      spectra.fill(k, spectrum);
-      builder.addSpectrum(0, k % 1000, k / 1000, {}, spectrum);
-    }
-    tavri::NoCallback callback;
-    project->storage = builder.build(callback);
+    project = tavri::bench::buildExportBenchProject("tavri-export", kImzmlExportSpectra, kImzmlExportBins, compressed);
   }
   return *project;
 }

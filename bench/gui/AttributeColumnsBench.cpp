@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QSortFilterProxyModel>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "GuiBenchProject.h"
 #include "Storage/Attributes/CellClipboard.h"
 #include "Storage/Attributes/ViewAttributeSync.h"
 #include "Storage/RegionTree/RegionTreeModel.h"
@@ -27,8 +27,6 @@
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/Region.h"
-#include "tavri/ms/storage/hdf5/HDF5Storage.h"
-#include "tests/tavri/ms/storage/hdf5/TestProject.h"
 
 namespace {
 
@@ -39,44 +37,21 @@ const int kAttributeBenchViews = 5;
 const int kAttributeBenchPasteRows = kAttributeBenchMembers + 1;
 const int kAttributeBenchPasteColumns = 5;
 
-struct AttributeBenchProject {
-  int argc = 1;
-  char name[16] = "tavri_gui_bench";
-  char* argv[1] = {name};
-  std::unique_ptr<QApplication> application;
-  QTemporaryDir folder;
-  std::shared_ptr<tavri::ms::IStorage> storage;
+struct AttributeBenchProject : tavri::bench::GuiBenchProject {
   tavri::ms::RegionPtr root;
 };
 
 /// Region "Group <g>" holds "Region <g>.<m>"; "Attribute <a>" is a text attribute whose values
 /// each region may carry on its own (not inherited).
 AttributeBenchProject& attributeBenchProject() {
-  static const std::unique_ptr<AttributeBenchProject> project = [] {
-    auto owned = std::make_unique<AttributeBenchProject>();
-    AttributeBenchProject& made = *owned;
-    if (QApplication::instance() == nullptr) made.application = std::make_unique<QApplication>(made.argc, made.argv);
-    const std::string file = made.folder.filePath("attributes.tvl").toStdString();
-    tavri::test::TestProject(file).spots(40, 25).write();
-    made.storage = tavri::ms::storage::hdf5::HDF5Storage::open(file);
-    made.storage->setBulkChange(true);
+  return tavri::bench::guiBenchProject<AttributeBenchProject>("attributes.tvl", 40, 25, [](AttributeBenchProject& made) {
     made.root = made.storage->getRootRegion();
-    for (int g = 0; g < kAttributeBenchGroups; ++g) {
-      const std::uint64_t first = static_cast<std::uint64_t>(g) * 100;
-      auto group = made.root->createSubRegion("Group " + std::to_string(g), {first, first + 1});
-      for (int m = 0; m < kAttributeBenchMembers; ++m) {
-        group->createSubRegion("Region " + std::to_string(g) + "." + std::to_string(m),
-                               {first + static_cast<std::uint64_t>(m)});
-      }
-    }
+    tavri::bench::addGuiBenchRegionGroups(made.root, kAttributeBenchGroups, kAttributeBenchMembers);
     for (int a = 0; a < kAttributeBenchAttributes; ++a) {
       auto attribute = made.storage->addAttributeRegion(tavri::ms::ObjectName("Attribute " + std::to_string(a)), 0);
       attribute->clearFlag(tavri::ms::INHERITABLE);
     }
-    made.storage->setBulkChange(false);
-    return owned;
-  }();
-  return *project;
+  });
 }
 
 // A region tree view as every host builds it.
@@ -124,20 +99,41 @@ void AttributePasteHundredByFive(benchmark::State& state) {
   sync.setStorage(project.storage);
   table.view.expandAll();
   // The overwrite question is answered as a user answers it.
+  // Any other box is a refusal: it is closed and ends the benchmark with its text.
   QTimer answerer;
-  QObject::connect(&answerer, &QTimer::timeout, [] {
+  QString refusal;
+  QObject::connect(&answerer, &QTimer::timeout, [&refusal] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;
-    if (auto* yes = box->button(QMessageBox::Yes)) yes->click();
+    if (!box || box->buttons().isEmpty()) return;
+    if (auto* yes = box->button(QMessageBox::Yes)) {
+      yes->click();
+      return;
+    }
+    refusal = box->text();
+    box->buttons().first()->click();
   });
   answerer.start(0);
+  // The first five text attributes in the shown order (the project's predefined ones take no
+  // typed values), moved next to each other.
+  QHeaderView* header = table.view.header();
+  std::vector<int> columns;
+  for (int visual = 1; visual < header->count() && static_cast<int>(columns.size()) < kAttributeBenchPasteColumns;
+       ++visual) {
+    const int logical = header->logicalIndex(visual);
+    if (table.proxy.headerData(logical, Qt::Horizontal).toString().startsWith("Attribute ")) columns.push_back(logical);
+  }
+  for (std::size_t k = 1; k < columns.size(); ++k) {
+    header->moveSection(header->visualIndex(columns[k]), header->visualIndex(columns[0]) + static_cast<int>(k));
+  }
   // The 99 members of the first group and the second group's row after them: 100 rows in the
-  // shown order, by the first five attribute columns.
+  // shown order, by those five columns.
   const QModelIndex root = table.proxy.index(0, 0);
   const QModelIndex group = table.proxy.index(0, 0, root);
-  QItemSelection block(table.proxy.index(0, 1, group),
-                       table.proxy.index(kAttributeBenchMembers - 1, kAttributeBenchPasteColumns, group));
-  block.select(table.proxy.index(1, 1, root), table.proxy.index(1, kAttributeBenchPasteColumns, root));
+  QItemSelection block;
+  for (const int column : columns) {
+    block.select(table.proxy.index(0, column, group), table.proxy.index(kAttributeBenchMembers - 1, column, group));
+    block.select(table.proxy.index(1, column, root), table.proxy.index(1, column, root));
+  }
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -153,8 +149,11 @@ void AttributePasteHundredByFive(benchmark::State& state) {
     state.ResumeTiming();
     CellClipboard(&table.view).paste(RegionPathRole, Qt::EditRole);
     state.PauseTiming();
-    const QString first = table.proxy.index(0, 1, group).data().toString();
-    if (first != QString("v%1.0.0").arg(round - 1)) state.SkipWithError("the paste wrote nothing");
+    const QString first = table.proxy.index(0, columns.front(), group).data().toString();
+    if (!refusal.isEmpty() || first != QString("v%1.0.0").arg(round - 1)) {
+      state.SkipWithError(refusal.isEmpty() ? "the paste wrote nothing" : refusal.toStdString().c_str());
+      break;
+    }
     state.ResumeTiming();
   }
   sync.clear();

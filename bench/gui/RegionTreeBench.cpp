@@ -4,13 +4,11 @@
 // The project is written once per process into a temporary folder.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QTemporaryDir>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "GuiBenchProject.h"
 #include "Storage/RegionTree/RegionTreeModel.h"
 #include "Storage/RegionTree/RegionTreeWidget.h"
 #include "tavri/ms/AttributeRegion.h"
@@ -18,8 +16,6 @@
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/Region.h"
-#include "tavri/ms/storage/hdf5/HDF5Storage.h"
-#include "tests/tavri/ms/storage/hdf5/TestProject.h"
 
 namespace {
 
@@ -27,13 +23,7 @@ const int kRegionTreeBenchGroups = 10;
 const int kRegionTreeBenchMembers = 99;
 const int kRegionTreeBenchAttributes = 10;
 
-struct RegionTreeBenchProject {
-  int argc = 1;
-  char name[16] = "tavri_gui_bench";
-  char* argv[1] = {name};
-  std::unique_ptr<QApplication> application;
-  QTemporaryDir folder;
-  std::shared_ptr<tavri::ms::IStorage> storage;
+struct RegionTreeBenchProject : tavri::bench::GuiBenchProject {
   tavri::ms::RegionPtr root;
   std::vector<std::shared_ptr<tavri::ms::AttributeRegion>> attributes;
 };
@@ -41,24 +31,9 @@ struct RegionTreeBenchProject {
 /// Region "Group <g>" holds "Region <g>.<m>"; attribute "Attribute <a>" gives each group the
 /// value "v<(g + a) % 3>", which its members inherit.
 RegionTreeBenchProject& regionTreeBenchProject() {
-  static const std::unique_ptr<RegionTreeBenchProject> project = [] {
-    auto owned = std::make_unique<RegionTreeBenchProject>();
-    RegionTreeBenchProject& made = *owned;
-    if (QApplication::instance() == nullptr) made.application = std::make_unique<QApplication>(made.argc, made.argv);
-    const std::string file = made.folder.filePath("regions.tvl").toStdString();
-    tavri::test::TestProject(file).spots(40, 25).write();
-    made.storage = tavri::ms::storage::hdf5::HDF5Storage::open(file);
-    made.storage->setBulkChange(true);
+  return tavri::bench::guiBenchProject<RegionTreeBenchProject>("regions.tvl", 40, 25, [](RegionTreeBenchProject& made) {
     made.root = made.storage->getRootRegion();
-    std::vector<tavri::ms::RegionPtr> groups;
-    for (int g = 0; g < kRegionTreeBenchGroups; ++g) {
-      const std::uint64_t first = static_cast<std::uint64_t>(g) * 100;
-      auto group = made.root->createSubRegion("Group " + std::to_string(g), {first, first + 1});
-      for (int m = 0; m < kRegionTreeBenchMembers; ++m) {
-        group->createSubRegion("Region " + std::to_string(g) + "." + std::to_string(m), {first + static_cast<std::uint64_t>(m)});
-      }
-      groups.push_back(group);
-    }
+    const auto groups = tavri::bench::addGuiBenchRegionGroups(made.root, kRegionTreeBenchGroups, kRegionTreeBenchMembers);
     for (int a = 0; a < kRegionTreeBenchAttributes; ++a) {
       auto attribute = made.storage->addAttributeRegion(tavri::ms::ObjectName("Attribute " + std::to_string(a)), 0);
       for (int g = 0; g < kRegionTreeBenchGroups; ++g) {
@@ -68,10 +43,7 @@ RegionTreeBenchProject& regionTreeBenchProject() {
       }
       made.attributes.push_back(attribute);
     }
-    made.storage->setBulkChange(false);
-    return owned;
-  }();
-  return *project;
+  });
 }
 
 void RegionTreeSetRootRegion(benchmark::State& state) {

@@ -5,45 +5,30 @@
 #include <boost/numeric/interval.hpp>
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "GuiBenchProject.h"
 #include "Storage/StorageObjectComboBox.h"
 #include "Storage/StorageObjectListWidget.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/ObjectName.h"
-#include "tavri/ms/storage/hdf5/HDF5Storage.h"
-#include "tests/tavri/ms/storage/hdf5/TestProject.h"
 
 namespace {
 
 const int kListBenchObjects = 10000;
 
-struct ListBenchProject {
-  int argc = 1;
-  char name[16] = "tavri_gui_bench";
-  char* argv[1] = {name};
-  std::unique_ptr<QApplication> application;
-  QTemporaryDir folder;
-  std::shared_ptr<tavri::ms::IStorage> storage;
+struct ListBenchProject : tavri::bench::GuiBenchProject {
   tavri::ms::StorageObjectPtrList objects;
 };
 
 /// Objects named "Result <k>", each made by a tool from five inputs (other results).
 ListBenchProject& listBenchProject() {
-  static const std::unique_ptr<ListBenchProject> project = [] {
-    auto owned = std::make_unique<ListBenchProject>();
-    ListBenchProject& made = *owned;
-    if (QApplication::instance() == nullptr) made.application = std::make_unique<QApplication>(made.argc, made.argv);
-    const std::string file = made.folder.filePath("objects.tvl").toStdString();
-    tavri::test::TestProject(file).spots(3, 2).write();
-    made.storage = tavri::ms::storage::hdf5::HDF5Storage::open(file);
-    made.storage->setBulkChange(true);
+  return tavri::bench::guiBenchProject<ListBenchProject>("objects.tvl", 3, 2, [](ListBenchProject& made) {
     for (int k = 0; k < kListBenchObjects; ++k) {
       auto range = made.storage->addMzRange({{100.0 + k, 101.0 + k}}, tavri::ms::ObjectName("Result " + std::to_string(k)));
       tavri::ms::MetaInformation info = range->getMetaInformation();
@@ -55,10 +40,7 @@ ListBenchProject& listBenchProject() {
       range->setMetaInformation(info);
       made.objects.push_back(range);
     }
-    made.storage->setBulkChange(false);
-    return owned;
-  }();
-  return *project;
+  });
 }
 
 void ListWidgetSetObjects(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "Storage/SaveStorageObjectDialog.h"
 #include "src/Model/ComponentAnalysisModel.h"
 #include "src/Model/LabelsModel.h"
 #include "src/Model/MzImageModel.h"
@@ -18,7 +19,6 @@
 #include "src/Model/TemporaryRegionModel.h"
 #include "src/ViewManager/CrosshairManager.h"
 #include "src/ViewManager/ItemManager.h"
-#include "src/ViewManager/SavePolygonRegionDialog.h"
 #include "src/ViewManager/Views/StackView.h"
 #include "src/ViewManager/Views/TileView.h"
 #include "src/ViewManager/Views/View3D.h"
@@ -301,17 +301,18 @@ void SpatialViewModelConnector::onCreateNewRegionFromPolygon(std::vector<boost::
     return;
   }
 
-  SavePolygonRegionDialog dialog(root);
+  SaveStorageObjectDialog dialog(root, nullptr);
   dialog.setWindowTitle(tr("Save Polygon as Region"));
   dialog.setInfoText(tr("Enter a name for the new Region"));
   dialog.setNamePlaceholderText(tr("Enter a name"));
+  // Only a region that overlaps the polygon can take it.
   dialog.setRegionFilter([&spots](const tavri::ms::StorageObjectPtr& object) {
-    const auto region = std::dynamic_pointer_cast<tavri::ms::AbstractRegion>(object);
+    const auto region = std::dynamic_pointer_cast<tavri::ms::Region>(object);
     return !region || region->getSpots().intersection(spots).empty();
   });
   if (dialog.exec() != QDialog::Accepted) return;
 
-  const auto parent = dialog.getSelectedRegion();
+  const auto parent = std::dynamic_pointer_cast<tavri::ms::Region>(dialog.getSelectedRegion());
   if (!parent) return;
   polygons.intersect(parent->getPolygons());
   const auto region = parent->createSubRegionWithPolygons(dialog.getName().toStdString(),

@@ -14,6 +14,7 @@
 #include "Tagging/TagLineEdit.h"
 #include "tavri/utils/tagging/StorageDictionary.h"
 #include "tests/Storage/Attributes/AttributeTestProject.h"
+#include "tests/Storage/RegionTree/RegionTreeTestTools.h"
 #include "tests/Storage/StoredObjectsFixture.h"
 #include "tests/src/SettingsDialogTesting.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
@@ -113,17 +114,6 @@ TEST_F(SaveStorageObjectDialogTest, ACancelledColourDialogKeepsTheColour) {
   EXPECT_EQ(dialog.getColor(), QColor(0, 128, 0));
 }
 
-// The regions' rows of the dialog's tree, depth first, with "-" before rows left out.
-QStringList saveDialogRegionRows(const QAbstractItemModel& model, const QModelIndex& parent = QModelIndex()) {
-  QStringList rows;
-  for (int r = 0; r < model.rowCount(parent); ++r) {
-    const QModelIndex row = model.index(r, 0, parent);
-    rows << (row.flags().testFlag(Qt::ItemIsEnabled) ? "" : "-") + row.data().toString();
-    rows << saveDialogRegionRows(model, row);
-  }
-  return rows;
-}
-
 class SaveRegionDialogTest : public tavri::test::AttributeTestProject {
 protected:
   SaveRegionDialogTest() : dialog_(std::static_pointer_cast<tavri::ms::AbstractRegion>(root_), nullptr) {
@@ -131,15 +121,7 @@ protected:
     tree_ = dialog_.findChild<QTreeView*>("regionsTree");
     tree_->expandAll();
   }
-  QModelIndex row(const QString& name, const QModelIndex& parent = QModelIndex()) {
-    for (int r = 0; r < tree_->model()->rowCount(parent); ++r) {
-      const QModelIndex index = tree_->model()->index(r, 0, parent);
-      if (index.data().toString() == name) return index;
-      const QModelIndex below = row(name, index);
-      if (below.isValid()) return below;
-    }
-    return QModelIndex();
-  }
+  QModelIndex row(const QString& name) const { return tavri::test::regionTreeRow(*tree_->model(), name); }
 
   SaveStorageObjectDialog dialog_;
   QTreeView* tree_ = nullptr;
@@ -165,11 +147,11 @@ TEST_F(SaveRegionDialogTest, AsksForTheParentRegionAndAColourButNoTags) {
 
 TEST_F(SaveRegionDialogTest, RequiredSpotsOfferOnlyTheRegionsHoldingAllOfThem) {
   dialog_.setRequiredSpots({});
-  EXPECT_EQ(saveDialogRegionRows(*tree_->model()), QStringList({"Root", "Tissue", "Stroma", "Tumour", "Core"}));
+  EXPECT_EQ(tavri::test::regionTreeOfferedRows(*tree_->model()), QStringList({"Root", "Tissue", "Stroma", "Tumour", "Core"}));
   // Spots 1 and 2 lie in Tumour, not in Core (0) nor in Stroma (3, 4).
   dialog_.setRequiredSpots({2, 1});
   tree_->expandAll();
-  EXPECT_EQ(saveDialogRegionRows(*tree_->model()), QStringList({"Root", "Tissue", "Tumour"}));
+  EXPECT_EQ(tavri::test::regionTreeOfferedRows(*tree_->model()), QStringList({"Root", "Tissue", "Tumour"}));
 }
 
 }  // namespace

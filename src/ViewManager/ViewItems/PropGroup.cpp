@@ -93,7 +93,12 @@ void PropGroup::setPosition(double x, double y, double z, bool imageActorPositio
   }
   if (labels.empty()) return;
   const auto bounds = getBounds();
-  for (auto* label : labels) label->SetPosition(bounds[0], bounds[2] + 1.1 * propGroupHeight(label), 0);
+  for (auto* label : labels) {
+    // A label's origin is the point of its text that goes to the anchor; VTK adds the origin to
+    // the position, so the position leaves it out.
+    const double* origin = label->GetOrigin();
+    label->SetPosition(bounds[0] - origin[0], bounds[2] + 1.1 * propGroupHeight(label) - origin[1], -origin[2]);
+  }
 }
 
 void PropGroup::setVisibilities(std::vector<bool> bits) {

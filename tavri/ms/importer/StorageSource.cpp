@@ -14,6 +14,7 @@
 #include "tavri/ms/Registration.h"
 #include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/SpectraGroup.h"
+#include "tavri/ms/importer/SourceVisitor.h"
 #include "tavri/ms/importer/StorageAttributes.h"
 #include "tavri/ms/importer/StorageSourceRegion.h"
 #include "tavri/utils/Encoding.h"
@@ -155,9 +156,7 @@ std::pair<std::uint64_t, std::uint64_t> StorageSource::getRasterStep(RasterId ra
 
 std::string StorageSource::getFileName() const { return storage_->getFileName(); }
 
-void StorageSource::accept(SourceVisitor&) const {
-  throw std::logic_error("StorageSource: source visitors are not available");
-}
+void StorageSource::accept(SourceVisitor& visitor) const { visitor.visit(*this); }
 
 std::shared_ptr<Attributes> StorageSource::getAttributes() const { return attributes_; }
 

@@ -49,7 +49,6 @@ public:
   /// The spot size of the first spot on the raster (of spot 0 when none is), truncated.
   std::pair<std::uint64_t, std::uint64_t> getRasterStep(RasterId raster) const override;
   std::string getFileName() const override;
-  /// Source visitors are not available in this library yet: std::logic_error.
   void accept(SourceVisitor& visitor) const override;
   std::shared_ptr<Attributes> getAttributes() const override;
   /// Copies every m/z range of the project into the new one as "<source name>: <range name>".

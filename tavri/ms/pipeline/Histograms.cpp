@@ -1,6 +1,7 @@
 #include "tavri/ms/pipeline/Histograms.h"
 
 #include "tavri/Assert.h"
+#include "tavri/Callback.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/SamplePositions.h"

@@ -3,6 +3,7 @@
 #include <functional>
 #include <utility>
 
+#include "tavri/Callback.h"
 #include "tavri/ms/pipeline/InputPort.h"
 #include "tavri/ms/pipeline/OutputPort.h"
 #include "tavri/ms/pipeline/PipelineItem.h"

@@ -1,6 +1,7 @@
 #include "tavri/ms/pipeline/computeIntervalIntensities.h"
 
 #include <boost/numeric/interval.hpp>
+#include <boost/numeric/ublas/vector.hpp>
 #include <cmath>
 #include <stdexcept>
 #include <string>

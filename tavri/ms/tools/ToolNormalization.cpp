@@ -1,6 +1,7 @@
 #include "tavri/ms/tools/ToolNormalization.h"
 
 #include <boost/numeric/interval.hpp>
+#include <boost/numeric/ublas/matrix.hpp>
 #include <boost/numeric/ublas/vector.hpp>
 
 #include <algorithm>

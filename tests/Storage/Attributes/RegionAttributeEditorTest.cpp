@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <boost/signals2/connection.hpp>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -125,6 +127,34 @@ TEST_F(RegionAttributeEditorTest, APasteOfDifferentValuesForARegionAndItsSubRegi
   EXPECT_THAT(boxes_.boxes().back().text.toStdString(),
               testing::HasSubstr("<li>Value II to attribute \"Grade\" of region \"Root/Tissue/Tumour/Core\"</li>"));
   EXPECT_EQ(valueOf(grade_, tumour_), "I");
+}
+
+TEST_F(RegionAttributeEditorTest, APasteReachesTheProjectsObserversAsOneChange) {
+  // Stroma and Tumour are neighbours; Tumour's value replaces Stroma's after the question.
+  view_->model()->setData(cell("Stroma", size_), "5", Qt::EditRole);
+  select({cell("Stroma", size_), cell("Tumour", size_)});
+  QApplication::clipboard()->setText("2\n3\n");
+  boxes_.answerWith("Question", QMessageBox::Yes);
+  int perObject = 0;
+  int global = 0;
+  auto added = storage_->objectAdded.connect([&](const std::string&, const std::string&) { ++perObject; });
+  auto removed = storage_->objectRemoved.connect([&](const std::string&, const std::string&) { ++perObject; });
+  auto whole = storage_->globalChange.connect([&] { ++global; });
+  editor_->findChild<QToolButton*>("paste")->click();
+  added.disconnect();
+  removed.disconnect();
+  whole.disconnect();
+  EXPECT_EQ(valueOf(size_, stroma_), "2");
+  EXPECT_EQ(valueOf(size_, tumour_), "3");
+  EXPECT_EQ(valueOf(size_, core_), "12");
+  EXPECT_EQ(cell("Stroma", size_).data().toString(), "2");
+  EXPECT_EQ(cell("Tumour", size_).data().toString(), "3");
+  // The replaced value went with its only region.
+  for (const auto& value : size_->getValues()) EXPECT_NE(value->getName().toString(), "5");
+  EXPECT_EQ(perObject, 0);
+  EXPECT_EQ(global, 1);
+  ASSERT_EQ(boxes_.boxes().size(), 1u);
+  EXPECT_EQ(boxes_.boxes()[0].title, "Question");
 }
 
 TEST_F(RegionAttributeEditorTest, ANewAttributeWithATakenNameIsNumbered) {

@@ -44,6 +44,16 @@ QStringList regionTreeRowNames(const QAbstractItemModel& model, const QModelInde
   return names;
 }
 
+QStringList regionTreeOfferedRows(const QAbstractItemModel& model, const QModelIndex& parent) {
+  QStringList rows;
+  for (int row = 0; row < model.rowCount(parent); ++row) {
+    const QModelIndex index = model.index(row, 0, parent);
+    rows << (index.flags().testFlag(Qt::ItemIsEnabled) ? "" : "-") + index.data().toString();
+    rows << regionTreeOfferedRows(model, index);
+  }
+  return rows;
+}
+
 QModelIndex regionTreeRow(const QAbstractItemModel& model, const QString& name, const QModelIndex& parent) {
   for (int row = 0; row < model.rowCount(parent); ++row) {
     const QModelIndex index = model.index(row, 0, parent);

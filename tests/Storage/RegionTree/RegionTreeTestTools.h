@@ -20,6 +20,8 @@ QString regionTreeText(const QAbstractItemModel& model, const QModelIndex& paren
 QString regionTreeCheckText(const QAbstractItemModel& model, const QModelIndex& parent = QModelIndex());
 /// The names of the rows below the parent in the model's row order.
 QStringList regionTreeRowNames(const QAbstractItemModel& model, const QModelIndex& parent);
+/// The names of every row, depth first, with "-" before the rows that cannot be chosen.
+QStringList regionTreeOfferedRows(const QAbstractItemModel& model, const QModelIndex& parent = QModelIndex());
 /// The first row (depth first) whose name is the text; invalid when there is none.
 QModelIndex regionTreeRow(const QAbstractItemModel& model, const QString& name,
                           const QModelIndex& parent = QModelIndex());

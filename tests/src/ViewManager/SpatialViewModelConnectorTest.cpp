@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QTreeView>
 #include <QVTKOpenGLNativeWidget.h>
 
 #include <gmock/gmock.h>
@@ -27,13 +29,13 @@
 #include <string>
 #include <vector>
 
+#include "Storage/SaveStorageObjectDialog.h"
 #include "src/Model/MzImageModel.h"
 #include "src/Model/RegionModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/Model/TemporaryRegionModel.h"
 #include "src/ViewManager/ItemManager.h"
-#include "src/ViewManager/SavePolygonRegionDialog.h"
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
 #include "src/ViewManager/Views/StackView.h"
 #include "src/ViewManager/Views/TileView.h"
@@ -45,6 +47,7 @@
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/PolygonSet.h"
 #include "tavri/ms/Region.h"
+#include "tests/Storage/RegionTree/RegionTreeTestTools.h"
 #include "tests/src/ViewManager/SpotRowProject.h"
 #include "tests/src/ViewManager/Views/SpatialViewTesting.h"
 #include "tests/support/TempDir.h"
@@ -374,37 +377,64 @@ TEST_F(SpatialViewModelConnectorTest, APolygonAroundNoSpotSaysSo) {
   EXPECT_EQ(model_.getStorage()->getRegions().size(), 0u);
 }
 
+void connectorPressSave(SaveStorageObjectDialog* dialog) {
+  dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Save)->click();
+}
+
 TEST_F(SpatialViewModelConnectorTest, ADrawnPolygonBecomesARegionUnderTheChosenParent) {
   const auto left = addRegion("Left", {0, 1}, connectorRectangle(-40, -40, 140, 40));
   addRegion("Right", {2, 3}, connectorRectangle(160, -40, 340, 40));
-  std::vector<QString> offered;
-  tavri::test::answerNextModal<SavePolygonRegionDialog>([&](SavePolygonRegionDialog* dialog) {
+  QStringList offered;
+  tavri::test::ModalBoxAnswerer boxes;
+  tavri::test::answerNextModal<SaveStorageObjectDialog>([&](SaveStorageObjectDialog* dialog) {
     EXPECT_EQ(dialog->windowTitle(), "Save Polygon as Region");
     EXPECT_EQ(dialog->findChild<QLabel*>("infoLabel")->text(), "Enter a name for the new Region");
-    auto* name = dialog->findChild<QLineEdit*>("nameEdit");
+    EXPECT_TRUE(dialog->findChild<QLabel*>("infoLabel")->isVisible());
+    auto* name = dialog->findChild<QLineEdit*>("saveNameBox");
     EXPECT_EQ(name->placeholderText(), "Enter a name");
-    auto* tree = dialog->findChild<QTreeWidget*>("regionTree");
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) offered.push_back((*it)->text(0));
-    tree->setCurrentItem(tree->findItems("Left", Qt::MatchRecursive).value(0));
+    auto* tree = dialog->findChild<QTreeView*>("regionsTree");
+    tree->expandAll();
+    offered = tavri::test::regionTreeOfferedRows(*tree->model());
+    tree->setCurrentIndex(tavri::test::regionTreeRow(*tree->model(), "Left"));
+    // A blank name is refused and the dialog stays open for a better one.
+    name->setText("  ");
+    connectorPressSave(dialog);
+    EXPECT_TRUE(dialog->isVisible());
     name->setText("Drawn");
     dialog->setColor(QColor(0, 128, 255));
-    dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    dialog->findChild<QPlainTextEdit*>("commentsTextEdit")->setPlainText("drawn by hand");
+    connectorPressSave(dialog);
   });
   // Vertices cut toward zero: x from 100 (spot 1 on the border) to 150.
   connector_.onCreateNewRegionFromPolygon({connectorPoint({100.9, -5.5, 0}), connectorPoint({150.7, -5.5, 0}),
                                            connectorPoint({150.7, 5.5, 0}), connectorPoint({100.9, 5.5, 0})});
-  // Only regions that share a spot with the polygon can take it.
-  EXPECT_THAT(offered, ElementsAre("Regions", "Left"));
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "Invalid name");
+  // Only regions that share a spot with the polygon can take it; Right has none below it to offer.
+  EXPECT_EQ(offered, QStringList({"Regions", "Left"}));
   const auto children = model_.getStorage()->getChildRegions(*left);
   ASSERT_EQ(children.size(), 1u);
   EXPECT_EQ(children[0]->getName().toString(), "Drawn");
   EXPECT_EQ(children[0]->getSpots(), tavri::ms::SpotList({1}));
   EXPECT_EQ(children[0]->getColor(), "#0080ff");
+  EXPECT_EQ(children[0]->getMetaValue("Comments"), "drawn by hand");
   const auto outline = children[0]->getPolygons();
   EXPECT_TRUE(outline.contains(100, 0));
   EXPECT_FALSE(outline.contains(99.5, 0));
   ASSERT_EQ(model_.getRegions().size(), 1u);
   EXPECT_EQ(model_.getRegions().at(0)->getRegion()->getId(), children[0]->getId());
+}
+
+TEST_F(SpatialViewModelConnectorTest, ACancelledSaveDialogCreatesNoRegion) {
+  const auto left = addRegion("Left", {0, 1}, connectorRectangle(-40, -40, 140, 40));
+  tavri::test::answerNextModal<SaveStorageObjectDialog>([](SaveStorageObjectDialog* dialog) {
+    dialog->findChild<QLineEdit*>("saveNameBox")->setText("Drawn");
+    dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+  });
+  connector_.onCreateNewRegionFromPolygon({connectorPoint({100.9, -5.5, 0}), connectorPoint({150.7, -5.5, 0}),
+                                           connectorPoint({150.7, 5.5, 0}), connectorPoint({100.9, 5.5, 0})});
+  EXPECT_THAT(model_.getStorage()->getChildRegions(*left), IsEmpty());
+  EXPECT_EQ(model_.getRegions().size(), 0u);
 }
 
 TEST_F(SpatialViewModelConnectorTest, HotspotActionsRescaleEveryImage) {

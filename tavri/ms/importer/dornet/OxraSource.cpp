@@ -7,8 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "tavri/Assert.h"
 #include "tavri/math/HomogeneousPoint.h"
+#include "tavri/ms/importer/SourceVisitor.h"
+#include "tavri/ms/importer/dornet/makeImportedSpectrum.h"
+#include "tavri/ms/importer/dornet/spectrumMassRange.h"
 #include "tavri/ms/importer/dornet/truncateToInteger.h"
 
 namespace tavri::ms::importer::dornet {
@@ -35,64 +37,22 @@ OxraSource::OxraSource(const std::string& path, Callback& callback) : SequenceSo
 
 OxraSource::~OxraSource() = default;
 
-// Each spot is visited once and tested against every region: its area by number, the ROIs by
-// its world position. The spot sets are filled at the end, in one pass per region.
 void OxraSource::placeSpots(Callback& callback) {
-  std::vector<std::vector<SpotId>> taken(regions_.size());
-  std::vector<std::int64_t> areaNumbers(regions_.size(), -1);
-  for (std::size_t r = 0; r < regions_.size(); ++r) {
-    if (hasRegionsToAreaIndex(regions_[r])) areaNumbers[r] = static_cast<std::int64_t>(getAreaIndex(regions_[r]));
-  }
-  const auto areaCount = static_cast<std::int64_t>(sequence_.getAreas().size());
-  const auto count = reader_.getNumberOfSpectra();
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const auto spot = reader_.getSpotInfo(i);
-    if (spot.area == -1) {
-      callback.warning("Cannot read spot " + std::to_string(i));
-      continue;
-    }
-    // A spot of an area the sequence does not have has no grid to be read on: it is not placed.
-    bool placed = false;
-    if (spot.area >= 0 && spot.area < areaCount) {
-      if (spotTransforms_.count(spot.area) == 0) spotTransforms_[spot.area] = makeSpotTransform(spot.area, spot.x, spot.y);
-      const auto world = sequence_.toWorld(spot.x, spot.y);
-      const PolygonSet::Point point{static_cast<double>(truncateToInt32(world.x)),
-                                    static_cast<double>(truncateToInt32(world.y))};
-      for (std::size_t r = 0; r < regions_.size(); ++r) {
-        const bool takes = areaNumbers[r] >= 0 ? areaNumbers[r] == spot.area : regions_[r]->getPolygons().containsPoint(point);
-        if (takes) {
-          taken[r].push_back(i);
-          placed = true;
-        }
-      }
-    }
-    if (!placed) callback.warning("Spot " + std::to_string(i) + " is not contained in any region and will not be imported");
-  }
-  for (std::size_t r = 0; r < regions_.size(); ++r) {
-    auto spots = regions_[r]->getSpots();
-    spots.insert(taken[r].begin(), taken[r].end());
-    regions_[r]->setSpots(spots);
-  }
+  placeSpotsByArea(
+      reader_.getNumberOfSpectra(), [this](std::uint64_t i) { return reader_.getSpotInfo(i); }, spotTransforms_,
+      callback);
 }
 
 std::uint64_t OxraSource::getNumberOfSpectra() const { return reader_.getNumberOfSpectra(); }
 
 ImportedSpectrum OxraSource::getSpectrum(SpotId spot) const {
-  auto data = reader_.readSpectrum(spot);
   const auto info = reader_.getSpotInfo(spot);
-  const auto grid = multiplyTransform(getSpotTransform(static_cast<RasterId>(static_cast<std::int64_t>(info.area))),
-                                      math::homogeneousPoint(info.x, info.y, 0.0));
-  return ImportedSpectrum(std::move(data.samplePositions), std::move(data.intensities), info.name,
-                          static_cast<RasterId>(static_cast<std::int64_t>(info.area)), truncateToUint64(grid(1)),
-                          truncateToUint64(grid(0)));
+  const auto area = static_cast<RasterId>(static_cast<std::int64_t>(info.area));
+  return makeImportedSpectrum(reader_.readSpectrum(spot), info, area, getSpotTransform(area));
 }
 
 SourceMassAxis OxraSource::getSpectrumMassRange(std::uint64_t index) const {
-  const auto data = reader_.readSpectrum(index);
-  const auto& samplePositions = data.samplePositions;
-  TAVRI_ASSERT(!samplePositions.empty(), "Cannot comput min/max of empty sample positions.");
-  const auto [low, high] = std::minmax_element(samplePositions.begin(), samplePositions.end());
-  return SourceMassAxis(*low, *high, samplePositions.size());
+  return spectrumMassRange(reader_.readSpectrum(index).samplePositions);
 }
 
 bool OxraSource::hasCommonMassAxis() const {
@@ -104,9 +64,7 @@ bool OxraSource::hasCommonMassAxis() const {
          first == reader_.readSpectrum(count / 2).samplePositions;
 }
 
-void OxraSource::accept(SourceVisitor&) const {
-  throw std::logic_error("OxraSource: source visitors are not available");
-}
+void OxraSource::accept(SourceVisitor& visitor) const { visitor.visit(*this); }
 
 TransformMatrix OxraSource::getSpotTransform(RasterId raster) const {
   const auto found = spotTransforms_.find(static_cast<std::int64_t>(raster));

@@ -17,13 +17,6 @@ std::string sequenceSourceStem(const std::string& path) {
   return utils::local8BitToUtf8(std::filesystem::path(utils::utf8ToLocal8Bit(path)).stem().string());
 }
 
-std::string sequenceSourceFixed(double value) {
-  std::ostringstream text;
-  text.imbue(std::locale::classic());
-  text << std::fixed << std::setprecision(6) << value;
-  return text.str();
-}
-
 const char* preparationModeName(int mode) {
   switch (mode) {
     case 1:
@@ -48,7 +41,7 @@ SequenceSource::SequenceSource(const std::string& path)
   metaInformation_.setValue("Method", sequence_.getMethod());
   metaInformation_.setValue("BaseGeometry", sequence_.getBaseGeometry());
   metaInformation_.setValue("PulsedriveRunVersion", sequence_.getRunVersion());
-  metaInformation_.setValue("ParentMass", sequenceSourceFixed(sequence_.getParentMass()));
+  metaInformation_.setValue("ParentMass", formatFixed(sequence_.getParentMass()));
   metaInformation_.setValue("SpotDia", std::to_string(sequence_.getSpotDiameter()));
   metaInformation_.setValue("Preparation Mode", preparationModeName(sequence_.getPreparationMode()));
 }
@@ -71,6 +64,13 @@ void SequenceSource::buildRegions() {
     setPixelPolygon(roi, sequence_.getPixelPolygons(roi));
     regions_.push_back(roi);
   }
+}
+
+std::string SequenceSource::formatFixed(double value) {
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << std::fixed << std::setprecision(6) << value;
+  return text.str();
 }
 
 void SequenceSource::addOpticalImage(const SourceOpticalImage& image) { opticalImages_.push_back(image); }
@@ -127,6 +127,50 @@ TransformMatrix SequenceSource::makeSpotTransform(RasterId area, std::int32_t x,
   scale(0, 0) = 1.0 / static_cast<double>(v);
   scale(1, 1) = 1.0 / static_cast<double>(b);
   return multiplyTransforms(scale, offset);
+}
+
+// Each spot is visited once and tested against every region: its area by number, the ROIs by
+// its world position. The spot sets are filled at the end, in one pass per region.
+void SequenceSource::placeSpotsByArea(std::uint64_t count, const std::function<SpotInfo(std::uint64_t)>& spotInfo,
+                                      std::map<std::int64_t, TransformMatrix>& spotTransforms, Callback& callback) {
+  std::vector<std::vector<SpotId>> taken(regions_.size());
+  std::vector<std::int64_t> areaNumbers(regions_.size(), -1);
+  for (std::size_t r = 0; r < regions_.size(); ++r) {
+    if (hasRegionsToAreaIndex(regions_[r])) areaNumbers[r] = static_cast<std::int64_t>(getAreaIndex(regions_[r]));
+  }
+  const auto areaCount = static_cast<std::int64_t>(sequence_.getAreas().size());
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const auto spot = spotInfo(i);
+    if (spot.area == -1) {
+      callback.warning("Cannot read spot " + std::to_string(i));
+      continue;
+    }
+    // A spot of an area the sequence does not have has no grid to be read on: it is not placed.
+    bool placed = false;
+    if (spot.area >= 0 && spot.area < areaCount) {
+      if (spotTransforms.count(spot.area) == 0) spotTransforms[spot.area] = makeSpotTransform(spot.area, spot.x, spot.y);
+      const auto world = sequence_.toWorld(spot.x, spot.y);
+      const PolygonSet::Point point{static_cast<double>(truncateToInt32(world.x)),
+                                    static_cast<double>(truncateToInt32(world.y))};
+      for (std::size_t r = 0; r < regions_.size(); ++r) {
+        const bool takes = areaNumbers[r] >= 0 ? areaNumbers[r] == spot.area : regions_[r]->getPolygons().containsPoint(point);
+        if (takes) {
+          taken[r].push_back(i);
+          placed = true;
+        }
+      }
+    }
+    if (!placed) callback.warning("Spot " + std::to_string(i) + " is not contained in any region and will not be imported");
+  }
+  addSpots(taken);
+}
+
+void SequenceSource::addSpots(const std::vector<std::vector<SpotId>>& taken) {
+  for (std::size_t r = 0; r < regions_.size(); ++r) {
+    auto spots = regions_[r]->getSpots();
+    spots.insert(taken[r].begin(), taken[r].end());
+    regions_[r]->setSpots(spots);
+  }
 }
 
 }  // namespace tavri::ms::importer::dornet

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tavri/Callback.h"
 #include "tavri/ms/PolygonSet.h"
 #include "tavri/ms/TransformMatrix.h"
 #include "tavri/ms/importer/Region.h"
@@ -14,6 +16,7 @@
 #include "tavri/ms/importer/SourceOpticalImage.h"
 #include "tavri/ms/importer/SpotId.h"
 #include "tavri/ms/importer/dornet/SequenceFile.h"
+#include "tavri/ms/importer/dornet/SpotInfo.h"
 
 namespace tavri::ms::importer::dornet {
 
@@ -59,6 +62,16 @@ protected:
   /// area's raster in units of the common step (v, b) and the offset of that spot on the
   /// coarser grid (c, d) give (X, Y) -> ((X - c) / v, (Y + d) / b).
   TransformMatrix makeSpotTransform(RasterId area, std::int32_t x, std::int32_t y) const;
+  /// Places the spots 0 .. count - 1 whose back end names their area: an area takes the spots
+  /// that name it, a ROI those whose world position its outline holds. The first spot met of an
+  /// area fixes the area's spot transform. A spot without an area ("Cannot read spot i"), or
+  /// of an area the sequence does not have and in no ROI, is a warning.
+  void placeSpotsByArea(std::uint64_t count, const std::function<SpotInfo(std::uint64_t)>& spotInfo,
+                        std::map<std::int64_t, TransformMatrix>& spotTransforms, Callback& callback);
+  /// Six decimals in fixed notation, whatever the process locale.
+  static std::string formatFixed(double value);
+  /// Adds the spots taken by each region, in the order of regions_.
+  void addSpots(const std::vector<std::vector<SpotId>>& taken);
 
   std::string fileName_;
   SequenceFile sequence_;

@@ -13,6 +13,7 @@
 #include "tavri/ms/algorithms/MassAxisType.h"
 #include "tavri/ms/images/IntensityImage.h"
 #include "tavri/ms/importer/MassAxesIterator.h"
+#include "tavri/ms/importer/SourceVisitor.h"
 #include "tavri/ms/importer/scanMassAxes.h"
 #include "tavri/ms/importer/imzml/BinaryDataReading.h"
 #include "tavri/ms/importer/imzml/FileDigests.h"
@@ -341,9 +342,7 @@ std::pair<std::uint64_t, std::uint64_t> ImzmlSource::getRasterStep(RasterId) con
           static_cast<std::uint64_t>(*model_.scanSettings().pixelSizeY())};
 }
 
-void ImzmlSource::accept(SourceVisitor&) const {
-  throw std::logic_error("ImzmlSource: source visitors are not available");
-}
+void ImzmlSource::accept(SourceVisitor& visitor) const { visitor.visit(*this); }
 
 std::string ImzmlSource::describeSpectrum(std::uint64_t index) const {
   return "Spectrum " + std::to_string(index) + " (id \"" + model_.spectra()[index].id() + "\")";

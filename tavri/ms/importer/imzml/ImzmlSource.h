@@ -58,7 +58,6 @@ public:
   TransformMatrix getRasterTransform(RasterId raster) const override;
   std::pair<std::uint64_t, std::uint64_t> getRasterStep(RasterId raster) const override;
   std::string getFileName() const override { return imzmlPath_; }
-  /// Source visitors are not available in this library yet: std::logic_error.
   void accept(SourceVisitor& visitor) const override;
 
   const MzML& getModel() const { return model_; }

@@ -318,7 +318,7 @@ std::vector<Hdf5Id> HDF5File::Impl::children(const Hdf5Path& path, bool groups, 
   return result;
 }
 
-void HDF5File::Impl::usePluginFolderOnce() {
+void HDF5File::Impl::setUpLibraryOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     // HDF5 keeps its default plug-in folder (where Debian's LZ4 filter lies) and also looks
@@ -334,6 +334,12 @@ void HDF5File::Impl::usePluginFolderOnce() {
       hdf5FileLogger().error() << "The HDF5 LZ4 filter (32004) is not available: compressed project data can "
                                   "neither be read nor written";
     }
+    // Closing a project frees the metadata of every object it loaded, piece by piece; with
+    // HDF5's default limits its free lists hand most of it back to malloc at once, which then
+    // merges and splits it again for the next project. Kept until flushAndCollect collects.
+    if (H5set_free_list_limits(-1, -1, -1, -1, -1, -1) < 0) {
+      hdf5FileLogger().warning() << "Cannot lift the limits of HDF5's free lists";
+    }
   });
 }
 
@@ -346,7 +352,7 @@ HDF5File::HDF5File(const std::string& fileName, bool create, bool readOnly) : im
   Hdf5FileCall call(impl_->mutex);
   impl_->fileName = fileName;
   impl_->readOnly = readOnly;
-  Impl::usePluginFolderOnce();
+  Impl::setUpLibraryOnce();
 
   // No data sieve: it would read and rewrite 64 KiB around every row piece of a block written
   // into a contiguous dataset, such as a group of columns of the uncompressed ion images.

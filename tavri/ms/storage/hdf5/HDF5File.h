@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -167,6 +168,11 @@ public:
   /// The text of every dataset of the group as getString reads it, in name order; each opened
   /// from its link, so that many members cost no search by name each.
   std::vector<std::pair<Hdf5Id, std::string>> getStrings(const Hdf5Path& group) const;
+  /// Answers the text a member's name alone tells, or nothing.
+  using KnownText = std::function<std::optional<std::string>(const std::string& name)>;
+  /// The same, except that a member whose name tells its text is not read: its text is the
+  /// answer of known, unchecked (a group of that name counts too).
+  std::vector<std::pair<Hdf5Id, std::string>> getStrings(const Hdf5Path& group, const KnownText& known) const;
   /// A one-element fixed-length string dataset of exactly the text's length; an empty text is
   /// refused ("HDF5File::setString : Unable to set string size<path>").
   void setString(const Hdf5Path& path, const std::string& text);

@@ -44,8 +44,9 @@ struct HDF5File::Impl {
   hid_t id() const { return file.get(); }
 
   // Lifecycle, locking and structure (HDF5File.cpp).
-  /// Lets HDF5 find filter plug-ins beside the program too; warns once when LZ4 is missing.
-  static void usePluginFolderOnce();
+  /// Lets HDF5 find filter plug-ins beside the program too; warns once when LZ4 is missing;
+  /// lets HDF5 keep what it frees for reuse until the next collection.
+  static void setUpLibraryOnce();
   void takeLock(int flags);
   void releaseLock();
   /// Undoes a failed construction: the lock goes, and so does a file this object created; an

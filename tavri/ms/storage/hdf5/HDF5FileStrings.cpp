@@ -144,6 +144,10 @@ std::string HDF5File::getString(const Hdf5Path& path) const {
 }
 
 std::vector<std::pair<Hdf5Id, std::string>> HDF5File::getStrings(const Hdf5Path& group) const {
+  return getStrings(group, KnownText());
+}
+
+std::vector<std::pair<Hdf5Id, std::string>> HDF5File::getStrings(const Hdf5Path& group, const KnownText& known) const {
   Hdf5FileCall call(impl_->mutex);
   std::vector<std::pair<std::string, haddr_t>> links;
   {
@@ -157,6 +161,13 @@ std::vector<std::pair<Hdf5Id, std::string>> HDF5File::getStrings(const Hdf5Path&
   std::vector<std::pair<Hdf5Id, std::string>> texts;
   texts.reserve(links.size());
   for (const auto& link : links) {
+    // Each member read costs a load of its object header: none for one the name tells.
+    if (known) {
+      if (auto text = known(link.first)) {
+        texts.emplace_back(Hdf5Id(link.first), std::move(*text));
+        continue;
+      }
+    }
     Hdf5Id name(link.first);
     const Hdf5Path path = group.append(name);
     // From the link's address: a lookup by name costs a search of the group per member.

@@ -211,6 +211,7 @@ void HDF5Storage::buildObjectIndex() {
                                  [](const Hdf5Id& member) { return member.toString() == kPolygonOffsets; });
     if (!path.isRoot()) openingMembers_[path.getParent()].emplace_back(id, type->second);
     const std::string typeName = type->second;
+    if (typeName == kRegion && !path.isRoot()) regionIdsByHash_.emplace(Hdf5Id(id).hashed().toString(), id);
     loadingTags_.emplace(path, group.tags);
     auto object = makeObject(path, typeName);
     loadingTags_.reset();
@@ -327,8 +328,15 @@ std::shared_ptr<Region> HDF5Storage::doGetRootRegion() { return std::dynamic_poi
 
 std::vector<std::shared_ptr<Region>> HDF5Storage::doGetValueRegions(const AttributeValueRegion& value) {
   const Hdf5Path members = getPath(value).append(kRegions);
+  // A link is named by the hashed id of the region it holds: a name that is the hash of a known
+  // region's id tells the link's text without a read. Any other link is read.
+  const auto known = [this](const std::string& name) -> std::optional<std::string> {
+    const auto found = regionIdsByHash_.find(name);
+    if (found == regionIdsByHash_.end()) return std::nullopt;
+    return found->second;
+  };
   std::vector<std::shared_ptr<Region>> regions;
-  for (const auto& member : file_->getStrings(members)) {
+  for (const auto& member : file_->getStrings(members, known)) {
     // A link to a region that is gone stays an empty entry: one entry per stored link.
     regions.push_back(std::dynamic_pointer_cast<Region>(doGetObject(member.second)));
   }
@@ -515,7 +523,9 @@ std::shared_ptr<Region> HDF5Storage::doAddRegion(const Region& parent, const std
   file_->setTag(path, kArea, summary.getAreaText());
   // Loaded after its tags are written, so the cached meta information holds them.
   registerObject(path);
-  auto region = std::dynamic_pointer_cast<Region>(doGetObject(path.getLastId().toString()));
+  const std::string id = path.getLastId().toString();
+  regionIdsByHash_.emplace(Hdf5Id(id).hashed().toString(), id);
+  auto region = std::dynamic_pointer_cast<Region>(doGetObject(id));
   region->setPolygons(polygons);
   return region;
 }

@@ -370,6 +370,9 @@ private:
   /// While the walk loads the object of a group: the tags it has just read there, so that the
   /// object's own constructor does not read them again.
   std::optional<std::pair<Hdf5Path, MetaInformation::Values>> loadingTags_;
+  /// The id of every region loaded or added, by its hashed form: the name of a value's link to
+  /// the region.
+  std::unordered_map<std::string, std::string> regionIdsByHash_;
   /// Counts the name writes of the project's snapshots, which share groups with the project
   /// through hard links; shared by the project and its snapshots.
   std::shared_ptr<std::atomic<std::uint64_t>> snapshotNameWrites_ = std::make_shared<std::atomic<std::uint64_t>>(0);

@@ -54,6 +54,10 @@ constexpr std::size_t kJournaledFileRecordHeaderSize = 8 + 8 + 4;
 constexpr std::uint64_t kJournaledFilePage = 4096;
 constexpr std::uint64_t kJournaledFileProbeSize = 256;
 constexpr std::uint32_t kJournaledFileBornKnown = 1;
+// Kept blocks for small reads: 256 blocks of 16 KiB, at most 4 MiB per open file.
+constexpr std::uint64_t kJournaledFileBlockSize = 16384;
+constexpr std::size_t kJournaledFileBlockSlots = 256;
+constexpr std::uint64_t kJournaledFileSmallRead = 4096;
 constexpr std::uint32_t kJournaledFileChanging = 1;
 
 std::atomic<std::uint64_t> journaledFileWrites{0};
@@ -416,7 +420,9 @@ JournaledFile::~JournaledFile() {
 void JournaledFile::read(std::uint64_t offset, std::uint64_t size, void* buffer) const {
   auto* target = static_cast<unsigned char*>(buffer);
   const std::uint64_t stored = offset < end_ ? std::min(size, end_ - offset) : 0;
-  const std::size_t got = journaledFileReadAt(handle_, offset, stored, target, fileName_);
+  const std::size_t got = stored <= kJournaledFileSmallRead
+                              ? readThroughBlocks(offset, stored, target)
+                              : journaledFileReadAt(handle_, offset, stored, target, fileName_);
   std::fill(target + got, target + size, 0);
   if (oldBytes_.empty()) return;
   // The old bytes are disjoint ranges: start from the last one that begins at or before the offset.
@@ -426,6 +432,43 @@ void JournaledFile::read(std::uint64_t offset, std::uint64_t size, void* buffer)
     const std::uint64_t from = std::max(offset, range->first);
     const std::uint64_t to = std::min(offset + size, range->first + range->second.size());
     if (from < to) std::memcpy(target + (from - offset), range->second.data() + (from - range->first), to - from);
+  }
+}
+
+std::size_t JournaledFile::readThroughBlocks(std::uint64_t offset, std::size_t size, unsigned char* target) const {
+  if (blocks_.empty()) blocks_.resize(kJournaledFileBlockSlots);
+  std::size_t done = 0;
+  while (done < size) {
+    const std::uint64_t at = offset + done;
+    const std::uint64_t number = at / kJournaledFileBlockSize;
+    Block& block = blocks_[number % kJournaledFileBlockSlots];
+    if (block.number != number) {
+      block.bytes.resize(kJournaledFileBlockSize);
+      block.number = UINT64_MAX;  // until read whole
+      block.length = journaledFileReadAt(handle_, number * kJournaledFileBlockSize, kJournaledFileBlockSize,
+                                         block.bytes.data(), fileName_);
+      block.number = number;
+    }
+    const std::uint64_t within = at - number * kJournaledFileBlockSize;
+    if (within >= block.length) break;
+    const std::size_t take = std::min<std::size_t>(size - done, block.length - within);
+    std::memcpy(target + done, block.bytes.data() + within, take);
+    done += take;
+  }
+  return done;
+}
+
+void JournaledFile::forgetBlocks(std::uint64_t offset, std::uint64_t size) {
+  if (blocks_.empty() || size == 0) return;
+  const std::uint64_t first = offset / kJournaledFileBlockSize;
+  const std::uint64_t last = (offset + size - 1) / kJournaledFileBlockSize;
+  if (last - first >= kJournaledFileBlockSlots) {
+    for (auto& block : blocks_) block.number = UINT64_MAX;
+    return;
+  }
+  for (std::uint64_t number = first; number <= last; ++number) {
+    Block& block = blocks_[number % kJournaledFileBlockSlots];
+    if (block.number == number) block.number = UINT64_MAX;
   }
 }
 
@@ -458,6 +501,7 @@ void JournaledFile::checkpoint() {
   // HDF5 does not address.
   if (end_ < checkpointEnd_) {
     journaledFileCountWrite();
+    forgetBlocks(0, std::numeric_limits<std::uint64_t>::max());
     if (::ftruncate(handle_, static_cast<off_t>(end_)) != 0) journaledFileFail("Cannot truncate", fileName_);
     diskSize_ = end_;
   }
@@ -481,6 +525,8 @@ void JournaledFile::writeFile(std::uint64_t offset, std::uint64_t size, const vo
   const auto probeSize = static_cast<std::uint32_t>(probeEnd - offset);
   const std::uint32_t probe = markChanging(diskSize_, std::max(diskSize_, offset + size), offset, buffer, probeSize);
   journaledFileCountWrite();
+  // Forgotten first: a write that fails halfway leaves no kept block of the old bytes.
+  forgetBlocks(offset, size);
   journaledFileWriteAt(handle_, offset, size, buffer, fileName_);
   markChanged(offset, probeSize, probe);
 }
@@ -488,6 +534,7 @@ void JournaledFile::writeFile(std::uint64_t offset, std::uint64_t size, const vo
 void JournaledFile::cutFile(std::uint64_t size) {
   markChanging(std::min(diskSize_, size), std::max(diskSize_, size), 0, nullptr, 0);
   journaledFileCountWrite();
+  forgetBlocks(0, std::numeric_limits<std::uint64_t>::max());
   if (::ftruncate(handle_, static_cast<off_t>(size)) != 0) journaledFileFail("Cannot truncate", fileName_);
   markChanged(0, 0, 0);
 }

@@ -38,7 +38,9 @@ public:
   int getHandle() const { return handle_; }
   /// The end of file as the program sees it.
   std::uint64_t getSize() const { return end_; }
-  /// Bytes past the end read as zeros.
+  /// Bytes past the end read as zeros. Small reads (HDF5's metadata comes in pieces of a few
+  /// hundred bytes, scattered over a few blocks) are served from blocks of the file kept in
+  /// memory; every change of the file through this object updates them.
   void read(std::uint64_t offset, std::uint64_t size, void* buffer) const;
   void write(std::uint64_t offset, std::uint64_t size, const void* buffer);
   /// Bytes below the checkpoint's end stay in the file until the next checkpoint.
@@ -68,6 +70,17 @@ public:
   static std::uint64_t getWriteCount();
 
 private:
+  /// A block of the file as read last; bytes past its length lay past the file's end on disk.
+  struct Block {
+    std::uint64_t number = UINT64_MAX;
+    std::size_t length = 0;
+    std::vector<unsigned char> bytes;
+  };
+  /// Reads through the kept blocks; answers the bytes read (fewer only at the end on disk).
+  std::size_t readThroughBlocks(std::uint64_t offset, std::size_t size, unsigned char* target) const;
+  /// Drops the kept blocks that overlap the range.
+  void forgetBlocks(std::uint64_t offset, std::uint64_t size);
+
   /// Saves the old bytes of the range's parts that lie below the checkpoint's end and are not
   /// saved yet.
   void save(std::uint64_t offset, std::uint64_t size);
@@ -105,6 +118,8 @@ private:
   std::map<std::uint64_t, std::uint64_t> saved_;
   /// Read-only opening over a journal left behind: the old bytes to read instead of the file's.
   std::map<std::uint64_t, std::vector<unsigned char>> oldBytes_;
+  /// Kept blocks, in the slot of their number modulo the slot count; allocated when first used.
+  mutable std::vector<Block> blocks_;
 };
 
 }  // namespace tavri::ms::storage::hdf5

@@ -48,6 +48,7 @@
 #include "tavri/ms/PolygonSet.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/SpectraGroup.h"
+#include "tests/src/ViewManager/Views/ShownViewTest.h"
 #include "tests/src/ViewManager/Views/SpatialViewTesting.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
@@ -107,19 +108,20 @@ public:
   std::vector<bool> games;
 };
 
-class StackViewTest : public testing::Test {
+// What the stack view's items show: a project, its model and the region models.
+struct StackViewSubject {
+  tavri::test::TempDir folder_;
+  TavriLabModel model_{"Model", nullptr};
+  std::deque<std::unique_ptr<TemporaryRegionModel>> regionModels_;
+};
+
+class StackViewTest : public tavri::test::ShownViewTest<ProbeStackView, StackViewSubject> {
 protected:
   void SetUp() override {
-    ViewDataCache::instance().clear();
-    view_.resize(400, 300);
-    view_.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
-    view_.screenWindow()->Render();
+    ShownViewTest::SetUp();
     QObject::connect(&view_, &StackView::clicked, [this](const StackView::Point& p) {
       clicks_.push_back({p(0), p(1), p(2)});
     });
-    QObject::connect(&view_, &StackView::selectedRegionModel,
-                     [this](const TemporaryRegionModel* model) { selected_.push_back(model); });
     QObject::connect(&view_, &StackView::selectionRectSubmitted,
                      [this](double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) {
                        rectangles_.push_back({x1, y1, x2, y2, x3, y3, x4, y4});
@@ -127,13 +129,9 @@ protected:
   }
 
   StackTestItem& addTestItem(double width, double height, bool visible = true) {
-    items_.push_back(std::make_unique<StackTestItem>(width, height, visible));
-    return static_cast<StackTestItem&>(*items_.back());
+    return emplaceItem<StackTestItem>(width, height, visible);
   }
 
-  void send(unsigned long event, int x, int y, const char* keySym = nullptr) {
-    tavri::test::sendVtkEvent(view_.interactor(), event, x, y, keySym);
-  }
   std::array<double, 3> worldAt(int x, int y) { return tavri::test::worldAtDisplay(view_.renderer(), x, y); }
 
   // A project of 3 x 3 spots of 10 µm; spectrum k holds the intensity k + 1 at m/z 100.
@@ -166,13 +164,7 @@ protected:
     return shown;
   }
 
-  tavri::test::TempDir folder_;
-  TavriLabModel model_{"Model", nullptr};
-  std::deque<std::unique_ptr<TemporaryRegionModel>> regionModels_;
-  StackView::Items items_;
-  ProbeStackView view_;
   std::vector<std::array<double, 3>> clicks_;
-  std::vector<const TemporaryRegionModel*> selected_;
   std::vector<std::array<double, 8>> rectangles_;
 };
 

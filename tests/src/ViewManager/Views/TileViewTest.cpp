@@ -18,6 +18,7 @@
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
+#include <vtkSmartPointer.h>
 
 #include <array>
 #include <cstdint>
@@ -113,6 +114,18 @@ protected:
   void show() {
     view_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
+  }
+
+  // The view's own capture at its size (Qt's offscreen platform, where the tests run, shows no
+  // textures in its GL widgets), kept in the build folder for a look.
+  vtkSmartPointer<vtkImageData> capture(const std::string& file) {
+    const int* size = view_.renderWidget()->renderWindow()->GetSize();
+    const auto image = view_.renderToImage(size[0], size[1]);
+    vtkNew<vtkPNGWriter> writer;
+    writer->SetInputData(image);
+    writer->SetFileName((TAVRI_VIEW_TEST_OUTPUT "/" + file).c_str());
+    writer->Write();
+    return image;
   }
 
   tavri::test::TempDir folder_;
@@ -253,14 +266,8 @@ TEST_F(TileViewTest, TilesFillTheGridRowByRowFromTheTopLeft) {
 
   view_.onCurrentMzItemChanged(item(1));  // framed in the picture
   EXPECT_TRUE(view_.getCurrentTileFrame().getActor()->GetVisibility());
-  // The view's own capture: Qt's offscreen platform, where the tests run, shows no textures
-  // in its GL widgets.
+  const auto shown = capture("TileView-grid.png");
   const int* size = view_.renderWidget()->renderWindow()->GetSize();
-  const auto shown = view_.renderToImage(size[0], size[1]);
-  vtkNew<vtkPNGWriter> writer;
-  writer->SetInputData(shown);
-  writer->SetFileName(TAVRI_VIEW_TEST_OUTPUT "/TileView-grid.png");
-  writer->Write();
   for (const auto& item : items_) item->setVisible(false);
   view_.onItemChanged();
   const auto empty = view_.renderToImage(size[0], size[1]);
@@ -269,6 +276,51 @@ TEST_F(TileViewTest, TilesFillTheGridRowByRowFromTheTopLeft) {
     return std::array<int, 3>{rgb[0], rgb[1], rgb[2]};
   };
   for (size_t i = 0; i < 3; ++i) EXPECT_NE(at(shown, centres[i]), at(empty, centres[i])) << "image " << i;
+}
+
+// The display box (x0, y0, x1, y1) of world bounds; rows count from the bottom.
+std::array<double, 4> tileViewTestDisplayBox(vtkRenderer* renderer, const double* bounds) {
+  std::array<double, 4> box{};
+  for (int corner = 0; corner < 2; ++corner) {
+    renderer->SetWorldPoint(bounds[corner], bounds[2 + corner], 0, 1);
+    renderer->WorldToDisplay();
+    box[2 * corner] = renderer->GetDisplayPoint()[0];
+    box[2 * corner + 1] = renderer->GetDisplayPoint()[1];
+  }
+  return box;
+}
+
+TEST_F(TileViewTest, EachImagesLabelSitsInTheStripBelowIt) {
+  show();
+  fill(2, 0);
+  view_.onTableLayoutChanged(2, 1);
+  view_.resetCamera();
+  const auto shown = capture("TileView-labels.png");
+  const int* size = view_.renderWidget()->renderWindow()->GetSize();
+  // The label's blue, (36, 132, 198), anti-aliased against the grey background.
+  const auto labelBlue = [&shown](int x, int y) {
+    const auto* rgb = static_cast<unsigned char*>(shown->GetScalarPointer(x, y, 0));
+    return rgb[2] > rgb[0] + 60 && rgb[2] > rgb[1] + 20;
+  };
+  for (size_t i = 0; i < 2; ++i) {
+    const auto& props = item(i)->getProps(AbstractViewItem::TILE).props;
+    ASSERT_EQ(props.size(), 2U);
+    const auto image = tileViewTestDisplayBox(view_.renderer(), props[0]->GetBounds());
+    const auto tile = tileViewTestDisplayBox(view_.renderer(), item(i)->getBounds(AbstractViewItem::TILE).data());
+    // Blue pixels in the tile's columns outside the image (whose colours hold blue too): all in
+    // the strip under the image, none beside or above it.
+    int inStrip = 0, elsewhere = 0;
+    for (int x = static_cast<int>(tile[0]); x < static_cast<int>(tile[2]); ++x) {
+      for (int y = 0; y < size[1]; ++y) {
+        const bool inImage = x >= image[0] - 1 && x <= image[2] + 1 && y >= image[1] - 1 && y <= image[3] + 1;
+        if (inImage || !labelBlue(x, y)) continue;
+        const bool strip = y >= tile[1] - 1 && y < image[1] - 1;
+        ++(strip ? inStrip : elsewhere);
+      }
+    }
+    EXPECT_GT(inStrip, 20) << "image " << i;
+    EXPECT_EQ(elsewhere, 0) << "image " << i;
+  }
 }
 
 TEST_F(TileViewTest, ANewGridResetsTheCameraAndANewPageDoesNot) {

@@ -47,6 +47,7 @@
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/RegistrationSection.h"
 #include "tavri/ms/TransformMatrix.h"
+#include "tests/src/ViewManager/Views/ShownViewTest.h"
 #include "tests/src/ViewManager/Views/SpatialViewTesting.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -117,26 +118,13 @@ public:
   bool warningIconShown() const { return renderer_->GetActors2D()->IsItemPresent(warningIcon_) != 0; }
 };
 
-class View3DTest : public testing::Test {
+class View3DTest : public tavri::test::ShownViewTest<ProbeView3D> {
 protected:
-  void SetUp() override {
-    ViewDataCache::instance().clear();
-    view_.resize(400, 300);
-    view_.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
-    view_.screenWindow()->Render();
-    QObject::connect(&view_, &View3D::selectedRegionModel,
-                     [this](const TemporaryRegionModel* model) { selected_.push_back(model); });
-  }
-
   View3DTestItem& addItem(std::array<double, 6> bounds, int type = AbstractViewItem::MZ_IMAGE,
                           bool translucent = false, bool visible = true) {
-    items_.push_back(std::make_unique<View3DTestItem>(bounds, type, translucent, visible));
-    return static_cast<View3DTestItem&>(*items_.back());
+    return emplaceItem<View3DTestItem>(bounds, type, translucent, visible);
   }
   View3DTestItem& item(std::size_t i) { return static_cast<View3DTestItem&>(*items_.at(i)); }
-
-  void send(unsigned long event, int x, int y) { tavri::test::sendVtkEvent(view_.interactor(), event, x, y); }
 
   static std::array<double, 3> origin(vtkPlane* plane) {
     std::array<double, 3> o{};
@@ -171,9 +159,6 @@ protected:
     return {text, icon};
   }
 
-  View3D::Items items_;
-  ProbeView3D view_;
-  std::vector<const TemporaryRegionModel*> selected_;
 };
 
 TEST_F(View3DTest, ToolbarGroupsTheActionsAndEndsWithTheTwoBoxes) {

@@ -10,6 +10,7 @@
 
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/PeakList.h"
+#include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/ThresholdMzRange.h"
 #include "tavri/ms/algorithms/PeakSelectionOMP.h"

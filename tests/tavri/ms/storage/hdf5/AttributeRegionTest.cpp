@@ -11,6 +11,9 @@
 #include "tavri/ms/Region.h"
 #include "tavri/ms/RegionGeometry.h"
 #include "tavri/ms/regiongraph/RegionGraph.h"
+#include "tavri/ms/storage/hdf5/HDF5File.h"
+#include "tavri/ms/storage/hdf5/Hdf5Id.h"
+#include "tavri/ms/storage/hdf5/Hdf5Path.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
 #include "tests/tavri/ms/storage/hdf5/RegionTreeFixture.h"
@@ -32,6 +35,35 @@ protected:
   std::shared_ptr<AttributeValueRegion> kidney() const { return get<AttributeValueRegion>("kidney"); }
   std::shared_ptr<AttributeValueRegion> liver() const { return get<AttributeValueRegion>("liver"); }
 };
+
+// A value's link is named by the hashed id of its region: the link of a region of the project is
+// known by its name, any other link is read.
+TEST(AttributeValueLinks, AreKnownByTheirNamesOrRead) {
+  test::TempDir dir;
+  const std::string fileName = test::TestProject(dir.file("p.tvl"))
+                                   .region("/Regions", "a", "A", {0})
+                                   .region("/Regions", "b", "B", {1})
+                                   .attribute("organ", "Organ", 0)
+                                   .attributeValue("organ", "kidney", "Kidney", {"a"})
+                                   .write();
+  {
+    storage::hdf5::HDF5File file(fileName, false);
+    const storage::hdf5::Hdf5Path links("/AttributeRegions/organ/kidney/Regions");
+    file.setString(links.append(storage::hdf5::Hdf5Id("legacy name")), "b");
+    file.setString(links.append(storage::hdf5::Hdf5Id("gone").hashed()), "gone");
+  }
+  const auto project = test::openProject(fileName);
+  const auto kidney = std::dynamic_pointer_cast<AttributeValueRegion>(project.storage->getObject("kidney"));
+  ASSERT_TRUE(kidney);
+  std::vector<std::string> ids;
+  for (const auto& region : kidney->getRegions()) ids.push_back(region ? region->getId() : "no region");
+  EXPECT_THAT(ids, UnorderedElementsAre("a", "b", "no region"));
+  const auto added = project.storage->getRootRegion()->createSubRegion("added", SpotList({1}));
+  ASSERT_TRUE(kidney->addRegion(added));
+  ids.clear();
+  for (const auto& region : kidney->getRegions()) ids.push_back(region ? region->getId() : "no region");
+  EXPECT_THAT(ids, UnorderedElementsAre("a", "b", "no region", added->getId()));
+}
 
 TEST_F(AttributeRegions, StartWithTheDefaultFlagsAndStoreEveryChange) {
   const auto attribute = storage_->addAttributeRegion(ObjectName("Fresh"), 0);

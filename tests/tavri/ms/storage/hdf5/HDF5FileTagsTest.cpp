@@ -58,6 +58,15 @@ TEST_F(HDF5FileTags, TheStringsOfAGroupAreItsDataSetsInNameOrder) {
   EXPECT_EQ(file.getStrings(links), expected) << "groups are no strings; one trailing NUL is dropped";
   EXPECT_THAT(test::errorOf([&] { file.getStrings(Hdf5Path("nope")); }),
               StartsWith("HDF5File::getStrings : Cannot open group /nope"));
+
+  // A name that tells its text is taken at its word; the others are read.
+  const auto known = [](const std::string& name) -> std::optional<std::string> {
+    if (name == "b" || name == "folder") return "told " + name;
+    return std::nullopt;
+  };
+  const std::vector<std::pair<Hdf5Id, std::string>> told = {
+      {Hdf5Id("a"), "first"}, {Hdf5Id("b"), "told b"}, {Hdf5Id("folder"), "told folder"}};
+  EXPECT_EQ(file.getStrings(links, known), told);
 }
 
 TEST_F(HDF5FileTags, TagsAreStringAttributesOnGroupsAndDatasets) {

@@ -128,6 +128,39 @@ TEST_F(JournaledFileTest, ACutBelowTheCheckpointWaitsForTheNextOneInsteadOfBeing
   JournaledFile::removeJournal(file());
 }
 
+// Small reads come from blocks of the file kept in memory: each read sees the file as the
+// writes, cuts and checkpoints before it left it, across the end of the file and between blocks.
+TEST_F(JournaledFileTest, SmallReadsSeeEveryChangeBeforeThem) {
+  std::string model = original_;
+  JournaledFile opened(file(), O_RDWR);
+  const auto change = [&](std::uint64_t offset, const std::string& bytes) {
+    opened.write(offset, bytes.size(), bytes.data());
+    if (model.size() < offset + bytes.size()) model.resize(offset + bytes.size(), '\0');
+    model.replace(offset, bytes.size(), bytes);
+  };
+  const auto seen = [&](std::uint64_t offset, std::uint64_t size) {
+    std::string bytes(size, 'x');
+    opened.read(offset, size, bytes.data());
+    std::string expected = offset < model.size() ? model.substr(offset, size) : std::string();
+    expected.resize(size, '\0');
+    EXPECT_EQ(bytes, expected) << "at " << offset;
+  };
+  seen(990, 20);
+  change(995, "ABCDEFGHIJ");
+  seen(990, 20);
+  change(16380, "crossing");  // over the border of two blocks, past a gap of zeros
+  seen(16370, 30);
+  seen(990, 20);
+  opened.truncate(500);  // waits for the checkpoint: the bytes stay on disk but read as zeros
+  model.resize(500);
+  seen(490, 20);
+  seen(16370, 30);
+  opened.checkpoint();
+  change(600, "zz");
+  seen(490, 120);
+  seen(16370, 30);
+}
+
 TEST_F(JournaledFileTest, AReadOnlyOpeningSeesTheCheckpointAndChangesNothing) {
   changeAndDie([](JournaledFile& opened) {
     opened.write(0, 4, "HEAD");
