@@ -105,7 +105,7 @@ void ComponentAnalysisItems(benchmark::State& state) {
         factory.algorithmInput_);
     setInputValue(ComponentAnalysisFactory::Scaling::NONE, factory.scalingInput_);
     setInputValue(ca::SVD_INITIALIZATION, factory.initializationInput_);
-    setInputValue(kItemsBenchComponents, factory.componentsInput_);
+    setInputValue(static_cast<unsigned long long>(kItemsBenchComponents), factory.componentsInput_);
     setInputValue(data, positive.observationsInput_);
     setInputValue(tavri::ms::SpotList(), core.spotsInput_);
     setInputValue(std::shared_ptr<tavri::ms::IStorage>(), core.storageInput_);

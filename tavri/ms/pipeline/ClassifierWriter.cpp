@@ -76,7 +76,7 @@ void ClassifierWriter::execute(Callback& callback) {
     const std::vector<double> quotient =
         scaling ? classifierWriterToStd(scaling->getQuotient()) : std::vector<double>();
     const ObjectName name(saveName + "-Component Analysis");
-    std::shared_ptr<ComponentAnalysis> analysis;
+    std::shared_ptr<ms::ComponentAnalysis> analysis;
     if (lda != nullptr) {
       analysis = storage.addLdaComponentAnalysis(*positions, name, lda->getCoefficients(), *scoresInput_.get(),
                                                  intervals, offset, quotient, spots.toVector(), normalization, mode, 0);

@@ -56,7 +56,7 @@ class ClassifierWriter : public PipelineItem {
   InputPort<std::vector<std::shared_ptr<AbstractRegion>>> regionsInput_;
   InputPort<std::shared_ptr<Normalization>> normalizationInput_;
   InputPort<IntervalProcessingMode> intervalProcessingModeInput_;
-  OutputPort<std::shared_ptr<ComponentAnalysis>> componentAnalysisOutput_;
+  OutputPort<std::shared_ptr<ms::ComponentAnalysis>> componentAnalysisOutput_;
   OutputPort<std::shared_ptr<Labels>> labelsObjectOutput_;
   OutputPort<std::vector<std::shared_ptr<StorageObject>>> createdObjectsOutput_;
 };

@@ -1,5 +1,7 @@
 #include "tavri/ms/pipeline/ComponentAnalysisFactory.h"
 
+#include <cstddef>
+
 #include "tavri/math/componentanalysis/AicPlsa.h"
 #include "tavri/math/componentanalysis/NMF.h"
 #include "tavri/math/componentanalysis/NMFKL.h"

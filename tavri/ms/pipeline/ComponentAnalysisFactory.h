@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -40,7 +39,7 @@ public:
   InputPort<Algorithm> algorithmInput_;
   InputPort<Scaling> scalingInput_;
   InputPort<math::componentanalysis::InitializationMode> initializationInput_;
-  InputPort<std::size_t> componentsInput_;
+  InputPort<unsigned long long> componentsInput_;
   OutputPort<std::shared_ptr<math::componentanalysis::IMatrixFactorization>> factorizationOutput_;
   OutputPort<std::shared_ptr<math::scaling::IScaling>> scalingOutput_;
 };

@@ -13,7 +13,7 @@ ComponentAnalysisReader::ComponentAnalysisReader() { registerInput(componentAnal
 
 void ComponentAnalysisReader::execute(Callback& callback) {
   callback.status(0, 0, "Reading component analysis");
-  const std::shared_ptr<ComponentAnalysis> componentAnalysis = *componentAnalysisInput_.get();
+  const std::shared_ptr<ms::ComponentAnalysis> componentAnalysis = *componentAnalysisInput_.get();
   TAVRI_ASSERT_NOT_NULL(componentAnalysis);
   intervalsOutput_.push(componentAnalysis->getRanges());
   normalizationOutput_.push(componentAnalysis->getNormalization());

@@ -28,7 +28,7 @@ public:
   /// 0 and 1 is the error "Unknown interval processing mode"; the mode is not pushed then.
   void execute(Callback& callback) override;
 
-  InputPort<std::shared_ptr<ComponentAnalysis>> componentAnalysisInput_;
+  InputPort<std::shared_ptr<ms::ComponentAnalysis>> componentAnalysisInput_;
   OutputPort<MzRange::Range> intervalsOutput_;
   OutputPort<IntervalProcessingMode> intervalProcessingModeOutput_;
   OutputPort<std::shared_ptr<Normalization>> normalizationOutput_;

@@ -72,7 +72,7 @@ void ModelReader::execute(Callback& callback) {
 
   if (const auto lda = std::dynamic_pointer_cast<LdaModel>(object)) {
     callback.status(0, 0, "Identified LDA Model");
-    const std::shared_ptr<ComponentAnalysis> projection = lda->getComponentAnalysis();
+    const std::shared_ptr<ms::ComponentAnalysis> projection = lda->getComponentAnalysis();
     projectionOutput_.push(projection);
     const math::classification::LDAModel model(modelReaderToUblas(lda->getCoefficients()), lda->getGroupMeans(),
                                                modelReaderScaling(lda->getScalingOffset(), lda->getScalingQuotient()));

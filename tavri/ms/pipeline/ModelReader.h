@@ -40,7 +40,7 @@ class ModelReader : public PipelineItem {
   void execute(Callback& callback) override;
 
   InputPort<std::shared_ptr<StorageObject>> modelObjectInput_;
-  OutputPort<std::shared_ptr<ComponentAnalysis>> projectionOutput_;
+  OutputPort<std::shared_ptr<ms::ComponentAnalysis>> projectionOutput_;
   OutputPort<std::shared_ptr<math::classification::IClassifier>> classifierOutput_;
   OutputPort<MzRange::Range> intervalsOutput_;
   OutputPort<double> targetNormalizationOutput_;

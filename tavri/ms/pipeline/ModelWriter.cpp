@@ -78,8 +78,8 @@ void ModelWriter::execute(Callback& callback) {
   std::shared_ptr<StorageObject> stored;
   if (const auto* lda = dynamic_cast<const math::classification::LDAModel*>(model.get())) {
     callback.status(0, 0, "Storing LDA Model");
-    const std::shared_ptr<ComponentAnalysis> projection =
-        projectionInput_.hasValue() ? *projectionInput_.get() : std::shared_ptr<ComponentAnalysis>();
+    const std::shared_ptr<ms::ComponentAnalysis> projection =
+        projectionInput_.hasValue() ? *projectionInput_.get() : std::shared_ptr<ms::ComponentAnalysis>();
     const StorageMatrix coefficients = boost::numeric::ublas::trans(componentAnalysis->getBaseVectors());
     stored = storage.addLdaModel(name, modelWriterToStd(lda->getConstants()), coefficients,
                                  componentAnalysis->getCoefficients(), offset, quotient, intervals, mode, normalization,

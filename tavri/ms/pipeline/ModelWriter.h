@@ -49,8 +49,8 @@ class ModelWriter : public PipelineItem {
   InputPort<std::shared_ptr<math::classification::AbstractClassificationModel>> modelInput_;
   InputPort<std::shared_ptr<math::scaling::IScaling>> scalingInput_;
   InputPort<MzRange::Range> intervalsInput_;
-  InputPort<std::shared_ptr<ComponentAnalysis>> componentAnalysisInput_;
-  InputPort<std::shared_ptr<ComponentAnalysis>> projectionInput_;
+  InputPort<std::shared_ptr<ms::ComponentAnalysis>> componentAnalysisInput_;
+  InputPort<std::shared_ptr<ms::ComponentAnalysis>> projectionInput_;
   InputPort<std::shared_ptr<IStorage>> storageInput_;
   OutputPort<std::vector<std::shared_ptr<StorageObject>>> createdObjectsOutput_;
   OutputPort<std::shared_ptr<StorageObject>> modelObjectOutput_;

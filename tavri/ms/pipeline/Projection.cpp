@@ -30,7 +30,7 @@ void Projection::execute(Callback& callback) {
   const std::unique_ptr<AbstractSpectraIterator>& spectra = *spectraInput_.get();
   TAVRI_ASSERT_NOT_NULL(spectra);
   const ProjectionSpectraIteratorProxy::Mode mode = *modeInput_.get();
-  const std::shared_ptr<ComponentAnalysis> componentAnalysis =
+  const std::shared_ptr<ms::ComponentAnalysis> componentAnalysis =
       projectionNeedsComponents(mode) ? *componentAnalysisInput_.get() : nullptr;
   const ProjectionSpectraIteratorProxy projected(*spectra, mode, componentAnalysis);
   pushClone(projectedSpectraOutput_, projected);

@@ -30,7 +30,7 @@ public:
   void execute(Callback& callback) override;
 
   InputPort<std::unique_ptr<AbstractSpectraIterator>> spectraInput_;
-  InputPort<std::shared_ptr<ComponentAnalysis>> componentAnalysisInput_;
+  InputPort<std::shared_ptr<ms::ComponentAnalysis>> componentAnalysisInput_;
   InputPort<ProjectionSpectraIteratorProxy::Mode> modeInput_;
   OutputPort<std::unique_ptr<AbstractSpectraIterator>> projectedSpectraOutput_;
 };

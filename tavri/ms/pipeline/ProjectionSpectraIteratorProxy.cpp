@@ -20,7 +20,7 @@ boost::numeric::ublas::vector<double> projectionToVector(const std::vector<doubl
 }  // namespace
 
 ProjectionSpectraIteratorProxy::ProjectionSpectraIteratorProxy(const AbstractSpectraIterator& wrapped, Mode mode,
-                                                               std::shared_ptr<ComponentAnalysis> componentAnalysis)
+                                                               std::shared_ptr<ms::ComponentAnalysis> componentAnalysis)
     : wrapped_(wrapped.clone()), mode_(mode), componentAnalysis_(std::move(componentAnalysis)) {
   if (componentAnalysis_) {
     scaling_ = math::scaling::AbstractScaling(projectionToVector(componentAnalysis_->getScalingOffset()),

@@ -25,7 +25,7 @@ public:
   /// Works on a clone of the wrapped iterator. Modes SCALED and UNSCALED need the component
   /// analysis; any other mode than the three throws "Invalid projection mode" once a spectrum is mapped.
   ProjectionSpectraIteratorProxy(const AbstractSpectraIterator& wrapped, Mode mode,
-                                 std::shared_ptr<ComponentAnalysis> componentAnalysis);
+                                 std::shared_ptr<ms::ComponentAnalysis> componentAnalysis);
 
   const boost::numeric::ublas::vector<double>& currentSpectrum() const override { return current_; }
   std::size_t currentIndex() const override { return wrapped_->currentIndex(); }
@@ -40,7 +40,7 @@ private:
   std::unique_ptr<AbstractSpectraIterator> wrapped_;
   boost::numeric::ublas::vector<double> current_;
   Mode mode_;
-  std::shared_ptr<ComponentAnalysis> componentAnalysis_;
+  std::shared_ptr<ms::ComponentAnalysis> componentAnalysis_;
   math::scaling::AbstractScaling scaling_;
   // One row per feature, one column per component.
   boost::numeric::ublas::matrix<double> baseVectors_;

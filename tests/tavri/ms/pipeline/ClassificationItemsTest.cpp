@@ -238,7 +238,7 @@ struct ClassifierWriterRun {
     item.run(log);
   }
   ClassifierWriter item;
-  InputPort<std::shared_ptr<ComponentAnalysis>> analysis;
+  InputPort<std::shared_ptr<ms::ComponentAnalysis>> analysis;
   InputPort<std::shared_ptr<Labels>> labels;
   InputPort<Objects> created;
   PipelineLog log;

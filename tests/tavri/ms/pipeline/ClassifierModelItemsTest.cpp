@@ -79,17 +79,17 @@ class ClassifierModelItems : public testing::Test {
 
   // As the classifier writer stores an LDA: the base vectors are the classes' coefficient rows of
   // ldaModel as columns (features x classes), the scores one row per class.
-  std::shared_ptr<ComponentAnalysis> scoresAnalysis(const std::shared_ptr<Normalization>& normalization,
+  std::shared_ptr<ms::ComponentAnalysis> scoresAnalysis(const std::shared_ptr<Normalization>& normalization,
                                                     std::int32_t mode) {
     return storage_->addLdaComponentAnalysis(*axis(), ObjectName("Scores"), modelItemsMatrix(2, 2, {1, 0.5, -1, 2}),
                                              modelItemsMatrix(2, 3, {1, 2, 3, 4, 5, 6}), intervals_, {1, 2}, {2, 4},
                                              {0, 1, 2}, normalization, mode, 0);
   }
-  std::shared_ptr<ComponentAnalysis> pca() {
+  std::shared_ptr<ms::ComponentAnalysis> pca() {
     return storage_->addPca(*axis(), ObjectName("PCA"), StorageMatrix(3, 1, 1.0), StorageMatrix(1, 3, 0.0), {}, {1},
                             {0, 0, 0}, {}, {}, {0, 1, 2}, nullptr, 0, 0);
   }
-  std::shared_ptr<ComponentAnalysis> nmf() {
+  std::shared_ptr<ms::ComponentAnalysis> nmf() {
     return storage_->addNmf(*axis(), ObjectName("NMF"), StorageMatrix(3, 1, 1.0), StorageMatrix(1, 3, 0.0), {}, {}, {},
                             {0, 1, 2}, nullptr, 0, 0);
   }
@@ -110,8 +110,8 @@ class ClassifierModelItems : public testing::Test {
 
   // Runs a writer over the inputs; the stored model object, or null.
   std::shared_ptr<StorageObject> write(const std::shared_ptr<AbstractClassificationModel>& model,
-                                       const std::shared_ptr<ComponentAnalysis>& analysis,
-                                       const std::shared_ptr<ComponentAnalysis>& projection = nullptr) {
+                                       const std::shared_ptr<ms::ComponentAnalysis>& analysis,
+                                       const std::shared_ptr<ms::ComponentAnalysis>& projection = nullptr) {
     ModelWriter writer;
     InputPort<Objects> created;
     InputPort<std::shared_ptr<StorageObject>> stored;
@@ -132,7 +132,7 @@ class ClassifierModelItems : public testing::Test {
 
   // The outputs of a reader run.
   struct Read {
-    std::shared_ptr<std::shared_ptr<ComponentAnalysis>> projection;
+    std::shared_ptr<std::shared_ptr<ms::ComponentAnalysis>> projection;
     std::shared_ptr<std::shared_ptr<IClassifier>> classifier;
     std::shared_ptr<MzRange::Range> intervals;
     std::shared_ptr<double> target;
@@ -146,7 +146,7 @@ class ClassifierModelItems : public testing::Test {
   }
   Read read(const std::shared_ptr<StorageObject>& object) {
     ModelReader reader;
-    InputPort<std::shared_ptr<ComponentAnalysis>> projection;
+    InputPort<std::shared_ptr<ms::ComponentAnalysis>> projection;
     InputPort<std::shared_ptr<IClassifier>> classifier;
     InputPort<MzRange::Range> intervals;
     InputPort<double> target;

@@ -72,7 +72,7 @@ FactoryOutput runFactory(int algorithm, int scaling, ca::InitializationMode mode
   setInputValue(static_cast<Algorithm>(algorithm), factory.algorithmInput_);
   setInputValue(static_cast<Scaling>(scaling), factory.scalingInput_);
   setInputValue(mode, factory.initializationInput_);
-  setInputValue(components, factory.componentsInput_);
+  setInputValue(static_cast<unsigned long long>(components), factory.componentsInput_);
   PipelineLog log;
   factory.run(log);
   EXPECT_THAT(log.statusTexts_, testing::ElementsAre("Building algorithm"));
@@ -353,7 +353,7 @@ TEST_P(ComponentAnalysisKinds, AreStoredWithTheirMassAxis) {
   EXPECT_EQ(created[0]->getName().toString(), "Scan");
   EXPECT_EQ(created[0]->getMetaValue("Tool/Name"), "Component analysis");
   EXPECT_THAT(addedTypes_, testing::ElementsAre("SamplePositions", GetParam().type));
-  const auto analysis = std::dynamic_pointer_cast<ComponentAnalysis>(created[0]);
+  const auto analysis = std::dynamic_pointer_cast<ms::ComponentAnalysis>(created[0]);
   ASSERT_TRUE(analysis);
   EXPECT_EQ(analysis->getSamplePositions()->getName().toString(), "SamplePositions of Scan");
   std::vector<double> axis;
@@ -434,7 +434,7 @@ TEST_F(ComponentAnalysisProject, WriterSpreadsRegionScoresToTheirSpots) {
   ASSERT_TRUE(plsa->factorize(observationRows({{1, 2, 8}, {3, 2, 1}, {5, 1, 1}, {0.5, 4, 2}}), log));
   const auto created = runWriter(plsa, std::make_shared<sc::AbstractScaling>(), firstSpots(100), regions, "Means", log);
   ASSERT_EQ(created.size(), 1U);
-  const StorageMatrix coefficients = std::dynamic_pointer_cast<ComponentAnalysis>(created[0])->getCoefficients();
+  const StorageMatrix coefficients = std::dynamic_pointer_cast<ms::ComponentAnalysis>(created[0])->getCoefficients();
   ASSERT_EQ(coefficients.size1(), 2U);
   ASSERT_EQ(coefficients.size2(), 100U);
   for (std::size_t j = 0; j < 100; ++j) {
@@ -454,7 +454,7 @@ TEST_F(ComponentAnalysisProject, PcaAgreesWithNumpy) {
   ASSERT_TRUE(factorized);
   const auto created = runWriter(factorized, built.scaling, firstSpots(80), {}, "Pca", log);
   ASSERT_EQ(created.size(), 1U);
-  const auto pca = std::dynamic_pointer_cast<ComponentAnalysis>(created[0]);
+  const auto pca = std::dynamic_pointer_cast<ms::ComponentAnalysis>(created[0]);
 
   const std::string data = dir_.file("observations.txt");
   {

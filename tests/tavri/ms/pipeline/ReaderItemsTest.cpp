@@ -54,7 +54,7 @@ protected:
         normalization_(storage_->addNormalization(ObjectName("Factors"), {2, 2, 1, 1}, 10)) {}
 
   // A component analysis with one component over the four bins, its base vector all ones.
-  std::shared_ptr<ComponentAnalysis> plsa(std::int32_t intervalProcessingMode) {
+  std::shared_ptr<ms::ComponentAnalysis> plsa(std::int32_t intervalProcessingMode) {
     StorageMatrix baseVectors(4, 1, 1.0);
     StorageMatrix coefficients(1, 4, 0.0);
     return storage_->addPlsa(*storage_->getSpectraGroups()->getGlobalMassAxis(), ObjectName("Components"),
