@@ -3,19 +3,31 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tavri/Callback.h"
+#include "tavri/NoCallback.h"
+#include "tavri/math/classification/ITrainer.h"
+#include "tavri/math/scaling/UnitVarianceScaling.h"
+#include "tavri/ms/ComponentAnalysis.h"
 #include "tavri/ms/IStorage.h"
+#include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/Normalization.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/PolygonSet.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/TransformMatrix.h"
+#include "tavri/ms/pipeline/CrossValidation.h"
 #include "tavri/ms/pipeline/InputPort.h"
+#include "tavri/ms/pipeline/IntervalProcessingMode.h"
+#include "tavri/ms/pipeline/ProjectionSpectraIteratorProxy.h"
+#include "tavri/ms/pipeline/Training.h"
+#include "tavri/ms/pipeline/connectPorts.h"
+#include "tavri/ms/pipeline/setInputValue.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/pipeline/PipelineTestItems.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -92,6 +104,66 @@ public:
   std::shared_ptr<ms::Region> right;
   std::shared_ptr<ms::Normalization> normalization;
 };
+
+using CompositeRegions = std::vector<std::shared_ptr<ms::AbstractRegion>>;
+
+/// What a training gets; by default the interval style on the two peaks with the project's
+/// normalization and the maximum per interval, no cross-validation, saved as "T".
+struct TrainingFeed {
+  std::vector<CompositeRegions> trainingSet;
+  std::shared_ptr<math::classification::ITrainer> trainer;
+  ms::pipeline::CrossValidation::Mode cvMode = ms::pipeline::CrossValidation::Mode::NONE;
+  std::optional<double> cvParameter;
+  std::optional<std::string> stratifyAttribute;
+  std::optional<ms::MetaInformation> metaInformation;
+  std::optional<ms::MzRange::Range> intervals = halvesPeakIntervals();
+  bool normalization = true;
+  bool intervalProcessingMode = true;
+  std::shared_ptr<ms::ComponentAnalysis> componentAnalysis;
+  ms::pipeline::ProjectionSpectraIteratorProxy::Mode projectionMode = ms::pipeline::ProjectionSpectraIteratorProxy::Mode::NONE;
+  std::string saveName = "T";
+};
+
+/// Feeds every input the feed names; the spectra group and both storages come from the project.
+inline void feedTraining(ms::pipeline::Training& training, HalvesProject& project, const TrainingFeed& feed) {
+  using ms::pipeline::setInputValue;
+  setInputValue(project.storage, training.storageIn);
+  setInputValue(project.storage->getSpectraGroups(), training.spectraGroupIn);
+  setInputValue(feed.trainingSet, training.trainingSetIn);
+  if (feed.intervals) setInputValue(*feed.intervals, training.intervalsIn);
+  setInputValue(feed.saveName, training.saveNameIn);
+  setInputValue(feed.trainer, training.trainerIn);
+  setInputValue(feed.cvMode, training.cvModeIn);
+  if (feed.cvParameter) setInputValue(*feed.cvParameter, training.cvParameterIn);
+  setInputValue(std::shared_ptr<math::scaling::IScaling>(std::make_shared<math::scaling::UnitVarianceScaling>()),
+                training.scalingIn);
+  if (feed.stratifyAttribute) setInputValue(*feed.stratifyAttribute, training.stratifyAttributeIn);
+  if (feed.metaInformation) setInputValue(*feed.metaInformation, training.metaInformationIn);
+  setInputValue(project.storage, training.resultStorageIn);
+  setInputValue(feed.projectionMode, training.projectionModeIn);
+  if (feed.componentAnalysis) setInputValue(feed.componentAnalysis, training.componentAnalysisIn);
+  if (feed.normalization) setInputValue(project.normalization, training.normalizationIn);
+  if (feed.intervalProcessingMode) {
+    setInputValue(ms::pipeline::IntervalProcessingMode::MAXIMUM, training.intervalProcessingModeIn);
+  }
+}
+
+/// The model of a training on Left (class 0) and Right (class 1) with the trainer, or null.
+inline std::shared_ptr<ms::StorageObject> trainHalves(HalvesProject& project,
+                                                       std::shared_ptr<math::classification::ITrainer> trainer,
+                                                       const std::string& saveName = "T") {
+  ms::pipeline::Training training;
+  TrainingFeed feed;
+  feed.trainingSet = {{project.left}, {project.right}};
+  feed.trainer = std::move(trainer);
+  feed.saveName = saveName;
+  feedTraining(training, project, feed);
+  ms::pipeline::InputPort<std::shared_ptr<ms::StorageObject>> model;
+  ms::pipeline::connectPorts(training.modelOut, model);
+  NoCallback callback;
+  training.run(callback);
+  return model.hasValue() ? *model.get() : nullptr;
+}
 
 /// Also watches one input port at every report: which object it held then, so a test sees when
 /// a value arrived and whether another one replaced it. Cancels the run at the first progress
