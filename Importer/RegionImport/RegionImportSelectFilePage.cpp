@@ -1,0 +1,144 @@
+#include "Importer/RegionImport/RegionImportSelectFilePage.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSizePolicy>
+#include <QSpacerItem>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWizard>
+
+#include <exception>
+#include <utility>
+
+#include "Common/FileDialogs.h"
+#include "Common/ImageLoader.h"
+#include "Importer/RegionImport/RegionImportModel.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/OpticalImage.h"
+#include "tavri/ms/TransformMatrix.h"
+#include "tavri/ms/io/RegionImport.h"
+#include "tavri/ms/io/RegionImportData.h"
+
+RegionImportSelectFilePage::RegionImportSelectFilePage(std::shared_ptr<RegionImportModel> model, QWidget* parent)
+    : QWizardPage(parent), model_(std::move(model)) {
+  setupUi();
+  fileNameLineEdit_->installEventFilter(this);
+  QMetaObject::connectSlotsByName(this);
+}
+
+RegionImportSelectFilePage::~RegionImportSelectFilePage() = default;
+
+void RegionImportSelectFilePage::setupUi() {
+  setObjectName("RegionImportSelectFilePage");
+  resize(400, 300);
+  setWindowTitle("WizardPage");
+  setTitle(tr("Select File"));
+  setSubTitle(tr("Select a .tvx file to import"));
+  auto* column = new QVBoxLayout(this);
+  column->setObjectName("verticalLayout");
+  column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+  auto* row = new QHBoxLayout();
+  row->setObjectName("horizontalLayout");
+  fileNameLineEdit_ = new QLineEdit(this);
+  fileNameLineEdit_->setObjectName("fileNameLineEdit");
+  fileNameLineEdit_->setReadOnly(true);
+  fileNameLineEdit_->setPlaceholderText(tr("Select a .tvx file"));
+  row->addWidget(fileNameLineEdit_);
+  openFileButton_ = new QToolButton(this);
+  openFileButton_->setObjectName("openFileButton");
+  openFileButton_->setIcon(QIcon(":/Menus/Open"));
+  openFileButton_->setText("...");
+  row->addWidget(openFileButton_);
+  column->addLayout(row);
+  column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+}
+
+void RegionImportSelectFilePage::on_openFileButton_clicked() {
+  const QString path =
+      getOpenFileNameWithLastDir(this, tr("Select TVX File"), QString(), tr("Tavri Exchange Format (*.tvx)"));
+  if (path.isEmpty()) return;
+  openFile(path);
+}
+
+bool RegionImportSelectFilePage::openFile(const QString& path) {
+  auto data = std::make_shared<tavri::ms::io::RegionImportData>();
+  try {
+    tavri::ms::io::readRegionExchangeFile(data, QFile::encodeName(path).toStdString());
+  } catch (const std::exception& e) {
+    // Plain text: neither the path nor the reader's text is markup.
+    QMessageBox box(QMessageBox::Information, tr("Error"),
+                    tr("Unable to open ") + path + tr(". Detailed error message: ") + QString::fromStdString(e.what()),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    return false;
+  }
+  if (data->getRegions().empty()) {
+    QMessageBox::warning(this, tr("Error"), tr("File has no regions"));
+    return false;
+  }
+  if (data->getImageData().empty()) {
+    QMessageBox::warning(this, tr("Error"), tr("File has no image"));
+    return false;
+  }
+
+  tavri::ms::TransformMatrix pixelToWorld;
+  bool known = false;
+  try {
+    for (const auto& image : model_->getStorage()->getOpticalImages()) {
+      if (image->getImageData().bytes != data->getImageData()) continue;
+      pixelToWorld = tavri::ms::invertTransform(image->getWorld2Px());
+      known = true;
+      break;
+    }
+  } catch (const std::exception& e) {
+    QMessageBox::critical(this, tr("Error"), QString::fromStdString(e.what()));
+    return false;
+  }
+  ImageLoader loader(tavri::ms::ImageRecord{data->getImageData(), data->getImageType()}, nullptr);
+  QPixmap image = loader.readPixmap();
+  if (!known && image.isNull()) {
+    // Without the picture the user has nothing to align.
+    QMessageBox::warning(this, tr("Error"), tr("The image of the file cannot be read"));
+    return false;
+  }
+
+  model_->setPixelToWorld(pixelToWorld);
+  model_->setImportData(std::move(data));
+  model_->setFileName(QFileInfo(path).completeBaseName().toStdString());
+  model_->setImageKnown(known);
+  model_->setLoadedImageTransform(loader.getScaleTransform());
+  image_ = std::move(image);
+  Q_EMIT importImageChanged(image_);
+  fileNameLineEdit_->setText(path);
+  Q_EMIT completeChanged();
+  if (wizard() != nullptr && wizard()->currentPage() == this) wizard()->next();
+  return true;
+}
+
+bool RegionImportSelectFilePage::isComplete() const {
+  return !fileNameLineEdit_->text().isEmpty();
+}
+
+int RegionImportSelectFilePage::nextId() const {
+  return model_->getImageKnown() ? 2 : 1;
+}
+
+bool RegionImportSelectFilePage::validatePage() {
+  Q_EMIT importImageChanged(image_);
+  return true;
+}
+
+bool RegionImportSelectFilePage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == fileNameLineEdit_ && event->type() == QEvent::MouseButtonPress) {
+    on_openFileButton_clicked();
+    return true;
+  }
+  return QWizardPage::eventFilter(watched, event);
+}
