@@ -184,8 +184,8 @@ TEST_F(SequenceViewTest, GlobalImageShowsTheCroppedDataSetsAtTheirPlaces) {
   EXPECT_EQ(image.format(), QImage::Format_ARGB32);
   const QRect inView = view.getGraphicsView()->mapFromScene(view.getScene()->sceneRect()).boundingRect();
   EXPECT_EQ(image.size(), inView.size() * 4);
-  QDir().mkpath(TAVRI_IMPORTER_GUI_TEST_OUTPUT_DIR);
-  image.save(QString(TAVRI_IMPORTER_GUI_TEST_OUTPUT_DIR) + "/SequenceViewGlobalImage.png");
+  QDir().mkpath(TAVRI_IMPORTER_SCREENSHOT_DIR);
+  image.save(QString(TAVRI_IMPORTER_SCREENSHOT_DIR) + "/SequenceViewGlobalImage.png");
 
   const QTransform toImage = toQTransform(sceneToImage);
   const auto colourAt = [&](SourceId id, QPointF world) {
