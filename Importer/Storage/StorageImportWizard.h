@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWizard>
+
+#include <memory>
+
+class OpenFilePage;
+class SelectDataPage;
+
+namespace tavri::ms {
+class IStorage;
+}
+
+/// Copies classification models and m/z interval lists from another project file into the
+/// open project: a file page, the object page that copies on Next, and a closing page.
+class StorageImportWizard : public QWizard {
+  Q_OBJECT
+
+public:
+  StorageImportWizard(std::shared_ptr<tavri::ms::IStorage> storage, QWidget* parent);
+  ~StorageImportWizard() override;
+
+  OpenFilePage* getOpenFilePage() const { return openFilePage_; }
+  SelectDataPage* getSelectDataPage() const { return selectDataPage_; }
+
+private:
+  std::shared_ptr<tavri::ms::IStorage> storage_;
+  OpenFilePage* openFilePage_;
+  SelectDataPage* selectDataPage_;
+};
