@@ -20,8 +20,9 @@ public:
   /// Registers the observations, mandatory, unnamed.
   Observations2Iterator();
 
-  /// Reports "Collecting observations"; pushes an iterator over a copy of the matrix and
-  /// reports finished.
+  /// Reports "Collecting observations"; pushes an iterator over the matrix, taken from the
+  /// input (InputPort::takeValue: copied only while another item shares it), and reports
+  /// finished.
   void execute(Callback& callback) override;
 
   InputPort<math::SampleMatrix> observationsInput_;

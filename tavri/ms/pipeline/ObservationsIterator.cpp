@@ -6,7 +6,9 @@
 
 namespace tavri::ms::pipeline {
 
-ObservationsIterator::ObservationsIterator(math::SampleMatrix observations) : observations_(std::move(observations)) {
+ObservationsIterator::ObservationsIterator(math::SampleMatrix observations) {
+  // Swapped: a Boost.uBLAS matrix copies on a move unless built with move support.
+  observations_.swap(observations);
   load();
 }
 

@@ -45,6 +45,14 @@ class PipelineClassification : public ITool {
                          std::shared_ptr<math::scaling::IScaling> scaling, std::string name);
   ~PipelineClassification() override;
 
+  /// Checks the groups and the scaling, finds the training intervals, then trains (name +
+  /// "-Training"), validates on the validation groups unless the first one is empty (name +
+  /// "-Validation") and classifies the classification regions when there are any (name +
+  /// "-Classification"). An LDA needs at least as many distinct training spots as intervals;
+  /// no intervals is the warning "The resulting peaklist for the training is empty" and false.
+  /// What the steps stored before a failure stays, in the project and in the created objects.
+  bool run(Callback& callback) override;
+
   /// For every class the bins whose intensity correlates with membership in it (|r| above 0.4),
   /// kept as name + "-Training-Peaks colocalized [" + class + "]"; the union of the peaks is
   /// stored as the peak list name + "-Training-Peaks" and its intervals returned. Empty, with
@@ -64,6 +72,10 @@ class PipelineClassification : public ITool {
   std::string getClassName(std::size_t group) const;
   // Stores the selected bins as the training peak list; its intervals.
   MzRange::Range storePeakList(const std::set<std::uint64_t>& indices);
+  // The intervals found by the find-peak method, or those given; none for an unknown method.
+  MzRange::Range findTrainingIntervals(Callback& callback, Callback& forward);
+  // The training's model, or null when it failed or was cancelled.
+  std::shared_ptr<StorageObject> train(const MzRange::Range& intervals, Callback& forward);
 
   std::shared_ptr<IStorage> storage_;
   std::shared_ptr<Normalization> normalization_;

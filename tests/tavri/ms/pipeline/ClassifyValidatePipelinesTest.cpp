@@ -54,7 +54,7 @@ const TrainerMaker kClassifySvm = [] { return std::make_shared<math::classificat
 class ClassifyPipeline : public testing::Test {
 protected:
   Watch& run(Classify& classify, const Regions& regions, const std::shared_ptr<StorageObject>& model,
-             bool withEntries) {
+             bool withEntries, bool cancel = false) {
     connectPorts(classify.objectsOut, objects_);
     connectPorts(classify.labelsOut, labels_);
     connectPorts(classify.componentAnalysisOut, analysis_);
@@ -64,7 +64,7 @@ protected:
     setInputValue(project_.storage, classify.resultStorageIn);
     setInputValue(model, classify.modelIn);
     if (withEntries) setInputValue(classifyCallerEntries(), classify.metaInformationIn);
-    log_ = std::make_unique<Watch>(objects_);
+    log_ = std::make_unique<Watch>(objects_, cancel);
     EXPECT_TRUE(classify.canExecute(*log_));
     classify.run(*log_);
     return *log_;
@@ -167,6 +167,18 @@ TEST_F(ClassifyPipeline, AStoredProcessingModeOtherThanMaximumOrMeanStoresNothin
   Classify classify;
   Watch& log = run(classify, {project_.left}, model, true);
   EXPECT_THAT(log.errors_, testing::ElementsAre("Invalid internal pipeline state"));
+  EXPECT_EQ(project_.resultCount(), before);
+  EXPECT_TRUE(log.held().empty());
+}
+
+TEST_F(ClassifyPipeline, CancellingTheClassificationStoresNothing) {
+  const auto model = tavri::test::trainHalves(project_, kClassifyLda());
+  const std::size_t before = project_.resultCount();
+  Classify classify;
+  Watch& log = run(classify, {project_.left, project_.right}, model, true, true);
+  EXPECT_THAT(log.errors_, testing::IsEmpty());
+  EXPECT_THAT(log.statusTexts_, testing::Contains("Running classification"));
+  EXPECT_THAT(log.statusTexts_, testing::Not(testing::Contains("Storing Labels")));
   EXPECT_EQ(project_.resultCount(), before);
   EXPECT_TRUE(log.held().empty());
 }
