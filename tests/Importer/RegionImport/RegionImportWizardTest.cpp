@@ -4,11 +4,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QTimer>
+#include <QToolButton>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QWidget>
@@ -185,6 +189,42 @@ TEST_F(RegionImportWizardTest, BackFromTheAlignmentAndNextShowTheImageAgain) {
   driver.wizard().back();
   ASSERT_TRUE(driver.openFile(file));
   EXPECT_EQ(driver.wizard().currentId(), RegionImportWizard::CoRegistration);
+}
+
+// The user presses the button (or the line edit), picks the file in the dialog and the wizard
+// moves on by itself; a cancelled dialog changes nothing.
+TEST_F(RegionImportWizardTest, TheOpenButtonAsksForAnExchangeFile) {
+  tavri::test::addRegionImportPicture(target_);
+  RegionImportWizardDriver driver(target_);
+  QString title;
+  QStringList filters;
+  bool cancel = true;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    title = dialog->windowTitle();
+    filters = dialog->nameFilters();
+    if (cancel) {
+      dialog->reject();
+    } else {
+      dialog->selectFile(QString::fromStdString(file_));
+      static_cast<QDialog*>(dialog)->accept();
+    }
+  });
+  answer.start(0);
+  auto* button = driver.wizard().findChild<QToolButton*>("openFileButton");
+  button->click();
+  EXPECT_EQ(title, "Select TVX File");
+  EXPECT_THAT(filters, ElementsAre("Tavri Exchange Format (*.tvx)"));
+  EXPECT_EQ(driver.wizard().currentId(), RegionImportWizard::SelectFile);
+  EXPECT_EQ(driver.wizard().getModel()->getImportData(), nullptr);
+  cancel = false;
+  title.clear();
+  QTest::mouseClick(driver.wizard().findChild<QLineEdit*>("fileNameLineEdit"), Qt::LeftButton);
+  EXPECT_EQ(title, "Select TVX File");
+  EXPECT_EQ(driver.wizard().currentId(), RegionImportWizard::SelectRegions);
+  EXPECT_EQ(driver.wizard().getModel()->getFileName(), "regions");
 }
 
 struct RegionImportBadFile {
