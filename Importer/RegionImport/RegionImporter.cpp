@@ -177,8 +177,14 @@ void importRegions(const RegionImportModel& model, tavri::Callback& callback) {
   TAVRI_ASSERT_NOT_NULL(importData);
   const RegionImporterBulkChange bulkChange(storage);
 
-  importAttributeRegions(model);
   const tavri::ms::TransformMatrix transform = model.getRegionTransform();
+  // World to pixels of the file's image: W · T⁻¹, the inverse of pixelToWorld. Taken before any
+  // region or attribute is made, so that an alignment without inverse leaves the project as it was.
+  tavri::ms::TransformMatrix world2Px;
+  if (!model.getImageKnown()) {
+    world2Px = tavri::ms::multiplyTransforms(importData->getWorld2Px(), tavri::ms::invertTransform(transform));
+  }
+  importAttributeRegions(model);
   const RegionImporterParent parent = regionImporterParentOf(target);
   const ImportedRegion& root = model.getRoot();
   const std::uint64_t total = countRegions(root);
@@ -203,9 +209,6 @@ void importRegions(const RegionImportModel& model, tavri::Callback& callback) {
   }
   if (callback.hasError() || callback.isCancelled()) return;
   if (!model.getImageKnown()) {
-    // World to pixels of the file's image: W · T⁻¹, the inverse of pixelToWorld.
-    const tavri::ms::TransformMatrix world2Px =
-        tavri::ms::multiplyTransforms(importData->getWorld2Px(), tavri::ms::invertTransform(transform));
     storage->addOpticalImage(tavri::ms::ObjectName(model.getFileName()),
                              tavri::ms::ImageRecord{importData->getImageData(), importData->getImageType()},
                              tavri::ms::TransformMatrix(), world2Px, spots.toVector());

@@ -237,6 +237,25 @@ TEST_F(RegionImporterTest, ACancelledImportStoresNoImageAndDoesNotFinish) {
   EXPECT_FALSE(storage_->isInBulkChange());
 }
 
+// A pin's handle on the pin gives an alignment of scale 0: nothing is made.
+TEST_F(RegionImporterTest, AnAlignmentWithoutInverseChangesNothing) {
+  tavri::ms::TransformMatrix flat;
+  flat(0, 0) = 0;
+  flat(1, 1) = 0;
+  model_.setPixelToWorld(flat);
+  const auto attributes = storage_->getAttributeRegions().size();
+  choose({regionImporterRegion("A", regionImporterFileCells(2, 4, 0, 3), {},
+                               {std::make_shared<tavri::ms::io::AttributeRegionValueImport>(
+                                   "Stain", tavri::ms::createAttributeValue(tavri::ms::AttributeRegionValueType::STRING,
+                                                                            "HE"))})},
+         false);
+  EXPECT_THAT([&] { importRegions(model_, callback_); },
+              testing::ThrowsMessage<std::exception>(testing::HasSubstr("Cannot calculate inverse matrix.")));
+  EXPECT_TRUE(storage_->getRootRegion()->getSubRegions().empty());
+  EXPECT_EQ(storage_->getAttributeRegions().size(), attributes);
+  EXPECT_FALSE(storage_->isInBulkChange());
+}
+
 TEST_F(RegionImporterTest, CountsTheRegionAndAllBelow) {
   const auto cells = regionImporterFileCells(2, 2, 0, 0);
   const ImportedRegion tree = regionImporterRegion(
