@@ -191,11 +191,12 @@ void importRegions(const RegionImportModel& model, tavri::Callback& callback) {
   tavri::ms::SpotList spots;
   if (model.getCreateNewRegion()) {
     const auto region = regionImporterImport(parent, root, transform, 0, total, callback).second;
-    if (!region) {
-      if (!callback.isCancelled()) callback.error("None of the regions were imported");
+    if (region) {
+      spots = region->getSpots();
+    } else if (!callback.isCancelled()) {
+      callback.error("None of the regions were imported");
       return;
     }
-    spots = region->getSpots();
   } else {
     for (const auto& child : root.getSubRegions()) {
       const auto region = regionImporterImport(parent, child, transform, 0, total, callback).second;
@@ -207,7 +208,12 @@ void importRegions(const RegionImportModel& model, tavri::Callback& callback) {
       }
     }
   }
-  if (callback.hasError() || callback.isCancelled()) return;
+  if (callback.isCancelled()) {
+    // Said in the summary: a cancelled import is no success, and what was made stays.
+    callback.warning("The import was cancelled; the regions imported before stay in the project.");
+    return;
+  }
+  if (callback.hasError()) return;
   if (!model.getImageKnown()) {
     storage->addOpticalImage(tavri::ms::ObjectName(model.getFileName()),
                              tavri::ms::ImageRecord{importData->getImageData(), importData->getImageType()},

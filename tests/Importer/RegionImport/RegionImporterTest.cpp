@@ -232,7 +232,8 @@ TEST_F(RegionImporterTest, ACancelledImportStoresNoImageAndDoesNotFinish) {
   choose({regionImporterRegion("A", regionImporterFileCells(2, 4, 0, 3))}, false);
   importRegions(model_, callback_);
   EXPECT_EQ(callback_.finishedCount, 0);
-  EXPECT_TRUE(callback_.warnings.empty());
+  EXPECT_THAT(callback_.warnings,
+              ElementsAre("The import was cancelled; the regions imported before stay in the project."));
   EXPECT_TRUE(images().empty());
   EXPECT_FALSE(storage_->isInBulkChange());
 }
