@@ -18,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,6 +116,26 @@ TEST_F(RegionImportPagesTest, TheTreeShowsTheFileAndTheChoiceBecomesTheRoot) {
   EXPECT_EQ(first->child(1)->checkState(0), Qt::Unchecked);
   EXPECT_TRUE(first->child(1)->isDisabled());
   EXPECT_EQ(tree->topLevelItem(1)->text(0), " (No Name)");
+
+  // Where the user looks: enabled names in dark text, the disabled ones greyed (and what lies
+  // below them, as the toolkit shows children of disabled items; they keep their check state).
+  driver.wizard().resize(1000, 700);
+  QApplication::processEvents();
+  const QImage picture = tree->viewport()->grab().toImage();
+  QDir().mkpath(TAVRI_REGION_IMPORT_SCREENSHOT_DIR);
+  picture.save(QDir(TAVRI_REGION_IMPORT_SCREENSHOT_DIR).filePath("RegionImportSelection.png"));
+  const auto darkest = [&](QTreeWidgetItem* item) {
+    const QRect row = tree->visualItemRect(item).intersected(picture.rect());
+    int gray = 255;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+      // Right of the check box and the icon: the name.
+      for (int x = row.left() + 40; x <= row.right(); ++x) gray = std::min(gray, qGray(picture.pixel(x, y)));
+    }
+    return gray;
+  };
+  EXPECT_LT(darkest(first), 80);
+  EXPECT_GT(darkest(nameless), 100);
+  EXPECT_GT(darkest(first->child(1)), 100);
 
   // Regions below an unchecked one move up to its level.
   QWizardPage* page = driver.wizard().currentPage();
