@@ -300,6 +300,27 @@ TEST_F(RegionImportPagesTest, TheSummaryListsEveryWarningOnItsOwnLine) {
   EXPECT_EQ(bands, 4);
 }
 
+// An error is shown when it happens and listed in the summary with the warnings.
+TEST_F(RegionImportPagesTest, AnImportThatMakesNothingEndsWithItsErrorInTheSummary) {
+  const auto left = project_->getRootRegion()->createSubRegionWithPolygons(
+      "Left", tavri::test::regionImportGridSpots(0, 4, 0, 9), regionImportCells(0, 4, 0, 9));
+  const std::string file = write({{"Right", regionImportCells(6, 8, 6, 8), {}}});
+  RegionImportWizardDriver driver(project_);
+  ASSERT_NO_FATAL_FAILURE(openWithBoxes(driver, file));
+  driver.wizard().next();
+  driver.chooseTarget(left, true, "Imported");
+  tavri::test::ModalBoxAnswerer answerer;
+  ASSERT_TRUE(driver.importAndWait());
+  ASSERT_EQ(answerer.boxes().size(), 1u);
+  EXPECT_EQ(answerer.boxes()[0].text, "None of the regions were imported");
+  EXPECT_EQ(driver.summaryText().toStdString(),
+            "The following warnings or errors occured\n"
+            "No spots for region Imported\n"
+            "None of the regions were imported");
+  EXPECT_TRUE(left->getSubRegions().empty());
+  EXPECT_EQ(project_->getOpticalImages().size(), 1u);
+}
+
 // While the import runs, the wizard cannot be closed and its Cancel, Back and Finish are off.
 TEST_F(RegionImportPagesTest, ClosingDuringTheImportIsRefused) {
   const std::string file = write({{"A", regionImportCells(1, 2, 1, 2), {}}});
