@@ -111,7 +111,9 @@ bool RegionImportSelectFilePage::openFile(const QString& path) {
 
   model_->setPixelToWorld(pixelToWorld);
   model_->setImportData(std::move(data));
-  model_->setFileName(QFileInfo(path).completeBaseName().toStdString());
+  // The name of the new optical image; a file named only ".tvx" keeps its whole name.
+  const QString baseName = QFileInfo(path).completeBaseName();
+  model_->setFileName((baseName.trimmed().isEmpty() ? QFileInfo(path).fileName() : baseName).toStdString());
   model_->setImageKnown(known);
   model_->setLoadedImageTransform(loader.getScaleTransform());
   image_ = std::move(image);

@@ -177,19 +177,26 @@ void importRegions(const RegionImportModel& model, tavri::Callback& callback) {
   TAVRI_ASSERT_NOT_NULL(importData);
   const RegionImporterBulkChange bulkChange(storage);
 
-  importAttributeRegions(model);
   const tavri::ms::TransformMatrix transform = model.getRegionTransform();
+  // World to pixels of the file's image: W · T⁻¹, the inverse of pixelToWorld. Taken before any
+  // region or attribute is made, so that an alignment without inverse leaves the project as it was.
+  tavri::ms::TransformMatrix world2Px;
+  if (!model.getImageKnown()) {
+    world2Px = tavri::ms::multiplyTransforms(importData->getWorld2Px(), tavri::ms::invertTransform(transform));
+  }
+  importAttributeRegions(model);
   const RegionImporterParent parent = regionImporterParentOf(target);
   const ImportedRegion& root = model.getRoot();
   const std::uint64_t total = countRegions(root);
   tavri::ms::SpotList spots;
   if (model.getCreateNewRegion()) {
     const auto region = regionImporterImport(parent, root, transform, 0, total, callback).second;
-    if (!region) {
-      if (!callback.isCancelled()) callback.error("None of the regions were imported");
+    if (region) {
+      spots = region->getSpots();
+    } else if (!callback.isCancelled()) {
+      callback.error("None of the regions were imported");
       return;
     }
-    spots = region->getSpots();
   } else {
     for (const auto& child : root.getSubRegions()) {
       const auto region = regionImporterImport(parent, child, transform, 0, total, callback).second;
@@ -201,11 +208,13 @@ void importRegions(const RegionImportModel& model, tavri::Callback& callback) {
       }
     }
   }
-  if (callback.hasError() || callback.isCancelled()) return;
+  if (callback.isCancelled()) {
+    // Said in the summary: a cancelled import is no success, and what was made stays.
+    callback.warning("The import was cancelled; the regions imported before stay in the project.");
+    return;
+  }
+  if (callback.hasError()) return;
   if (!model.getImageKnown()) {
-    // World to pixels of the file's image: W · T⁻¹, the inverse of pixelToWorld.
-    const tavri::ms::TransformMatrix world2Px =
-        tavri::ms::multiplyTransforms(importData->getWorld2Px(), tavri::ms::invertTransform(transform));
     storage->addOpticalImage(tavri::ms::ObjectName(model.getFileName()),
                              tavri::ms::ImageRecord{importData->getImageData(), importData->getImageType()},
                              tavri::ms::TransformMatrix(), world2Px, spots.toVector());

@@ -232,8 +232,28 @@ TEST_F(RegionImporterTest, ACancelledImportStoresNoImageAndDoesNotFinish) {
   choose({regionImporterRegion("A", regionImporterFileCells(2, 4, 0, 3))}, false);
   importRegions(model_, callback_);
   EXPECT_EQ(callback_.finishedCount, 0);
-  EXPECT_TRUE(callback_.warnings.empty());
+  EXPECT_THAT(callback_.warnings,
+              ElementsAre("The import was cancelled; the regions imported before stay in the project."));
   EXPECT_TRUE(images().empty());
+  EXPECT_FALSE(storage_->isInBulkChange());
+}
+
+// A pin's handle on the pin gives an alignment of scale 0: nothing is made.
+TEST_F(RegionImporterTest, AnAlignmentWithoutInverseChangesNothing) {
+  tavri::ms::TransformMatrix flat;
+  flat(0, 0) = 0;
+  flat(1, 1) = 0;
+  model_.setPixelToWorld(flat);
+  const auto attributes = storage_->getAttributeRegions().size();
+  choose({regionImporterRegion("A", regionImporterFileCells(2, 4, 0, 3), {},
+                               {std::make_shared<tavri::ms::io::AttributeRegionValueImport>(
+                                   "Stain", tavri::ms::createAttributeValue(tavri::ms::AttributeRegionValueType::STRING,
+                                                                            "HE"))})},
+         false);
+  EXPECT_THAT([&] { importRegions(model_, callback_); },
+              testing::ThrowsMessage<std::exception>(testing::HasSubstr("Cannot calculate inverse matrix.")));
+  EXPECT_TRUE(storage_->getRootRegion()->getSubRegions().empty());
+  EXPECT_EQ(storage_->getAttributeRegions().size(), attributes);
   EXPECT_FALSE(storage_->isInBulkChange());
 }
 
