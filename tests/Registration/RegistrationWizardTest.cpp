@@ -546,6 +546,7 @@ TEST_F(RegistrationWizardTest, PinsDraggedByMouseLayTheSectionOverItsReference) 
   const QImage difference = diff->viewport()->grab().toImage();
   QDir().mkpath(TAVRI_REGISTRATION_SCREENSHOT_DIR);
   difference.save(TAVRI_REGISTRATION_SCREENSHOT_DIR "/RegistrationDifference.png");
+  wizard_->grab().save(TAVRI_REGISTRATION_SCREENSHOT_DIR "/RegistrationPage.png");
   button("movingImageVisibleButton")->click();
   const QImage reference = diff->viewport()->grab().toImage();
   reference.save(TAVRI_REGISTRATION_SCREENSHOT_DIR "/RegistrationReference.png");
