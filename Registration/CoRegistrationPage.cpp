@@ -28,6 +28,7 @@
 #include "Common/ZoomableGraphicsView.h"
 #include "Registration/OverlayImageItem.h"
 #include "Registration/PositionHandle.h"
+#include "Registration/RegistrationWidgets.h"
 #include "Registration/RotationHandle.h"
 #include "Registration/TeachPointAlignment.h"
 #include "Storage/StorageObjectListModel.h"
@@ -59,23 +60,12 @@ tavri::ms::TransformMatrix coRegistrationPageTranslation(const QPointF& offset) 
   return translation;
 }
 
-QToolButton* coRegistrationPageButton(QWidget* parent, const char* name, const char* icon, const QString& toolTip,
-                                      const QString& text) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setIcon(QIcon(icon));
-  button->setToolTip(toolTip);
-  button->setText(text);
-  return button;
-}
-
 // The zoom reset and the checked visibility toggle that start the button row under a view.
 void coRegistrationPageViewButtons(QWidget* parent, const char* zoomName, const char* showName, QToolButton*& zoom,
                                    QToolButton*& show) {
-  zoom = coRegistrationPageButton(parent, zoomName, ":/Toolbars/ZoomReset", CoRegistrationPage::tr("Reset zoom"),
-                                  "...");
-  show = coRegistrationPageButton(parent, showName, ":/Toolbars/Visible",
-                                  CoRegistrationPage::tr("Toggle image visibility"), "...");
+  zoom = createToolButton(parent, zoomName, ":/Toolbars/ZoomReset", CoRegistrationPage::tr("Reset zoom"), "...");
+  show = createToolButton(parent, showName, ":/Toolbars/Visible", CoRegistrationPage::tr("Toggle image visibility"),
+                          "...");
   show->setCheckable(true);
   show->setChecked(true);
 }
@@ -93,15 +83,6 @@ QGraphicsScene* coRegistrationPageScene(CoRegistrationPage* page, const QString&
   handle->setObjectName(name + "RotationHandle");
   scene->addItem(handle);
   return scene;
-}
-
-ZoomableGraphicsView* coRegistrationPageView(QWidget* parent, const char* name, QGraphicsScene* scene) {
-  auto* view = new ZoomableGraphicsView(parent);
-  view->setObjectName(name);
-  view->setDragMode(QGraphicsView::ScrollHandDrag);
-  view->setTransform(QTransform::fromScale(1, -1));
-  view->setScene(scene);
-  return view;
 }
 
 }  // namespace
@@ -190,17 +171,17 @@ void CoRegistrationPage::setupUi() {
   ui_->imageComboBox->setObjectName("imageComboBox");
   ui_->imageComboBox->setToolTip(tr("Select image to co-register on"));
   referenceColumn->addWidget(ui_->imageComboBox);
-  ui_->referenceImageView = coRegistrationPageView(ui_->referenceWidget, "referenceImageView", nullptr);
+  ui_->referenceImageView = createWorldView(ui_->referenceWidget, "referenceImageView", nullptr);
   referenceColumn->addWidget(ui_->referenceImageView);
   auto* referenceButtons = new QHBoxLayout();
   QWidget* r = ui_->referenceWidget;
   coRegistrationPageViewButtons(r, "resetReferenceZoomButton", "showReferenceButton", ui_->resetReferenceZoomButton,
                                 ui_->showReferenceButton);
-  ui_->referenceGrayscaleButton = coRegistrationPageButton(r, "referenceGrayscaleButton", ":/Registration/Grayscale",
-                                                           tr("Display as grayscale"), QString());
+  ui_->referenceGrayscaleButton = createToolButton(r, "referenceGrayscaleButton", ":/Registration/Grayscale",
+                                                   tr("Display as grayscale"), QString());
   ui_->referenceGrayscaleButton->setCheckable(true);
-  ui_->resetReferenceButton = coRegistrationPageButton(r, "resetReferenceButton", ":/Toolbars/ResetRotation",
-                                                       tr("Reinitialize pin and rotation handle"), tr("Reset"));
+  ui_->resetReferenceButton = createToolButton(r, "resetReferenceButton", ":/Toolbars/ResetRotation",
+                                               tr("Reinitialize pin and rotation handle"), tr("Reset"));
   for (QToolButton* button : {ui_->resetReferenceZoomButton, ui_->showReferenceButton, ui_->referenceGrayscaleButton,
                               ui_->resetReferenceButton}) {
     referenceButtons->addWidget(button);
@@ -213,25 +194,25 @@ void CoRegistrationPage::setupUi() {
   ui_->registrationWidget->setObjectName("registrationWidget");
   ui_->registrationWidget->setSizePolicy(expanding);
   auto* registrationColumn = new QVBoxLayout(ui_->registrationWidget);
-  ui_->registrationImageView = coRegistrationPageView(ui_->registrationWidget, "registrationImageView", nullptr);
+  ui_->registrationImageView = createWorldView(ui_->registrationWidget, "registrationImageView", nullptr);
   registrationColumn->addWidget(ui_->registrationImageView);
   auto* registrationButtons = new QHBoxLayout();
   QWidget* g = ui_->registrationWidget;
   coRegistrationPageViewButtons(g, "resetRegistrationZoomButton", "showRegistrationButton",
                                 ui_->resetRegistrationZoomButton, ui_->showRegistrationButton);
-  ui_->rotateLeft = coRegistrationPageButton(g, "rotateLeft", ":/Registration/RotateLeft",
-                                             tr("Anticlockwise image rotation"), QString());
-  ui_->rotateRight = coRegistrationPageButton(g, "rotateRight", ":/Registration/RotateRight",
-                                              tr("Clockwise image rotation"), QString());
-  ui_->flipHorizontal = coRegistrationPageButton(g, "flipHorizontal", ":/Registration/FlipHorizontal",
-                                                 tr("Flip image horizontally"), QString());
-  ui_->flipVertical = coRegistrationPageButton(g, "flipVertical", ":/Registration/FlipVertical",
-                                               tr("Flip image vertically "), QString());
-  ui_->registrationGrayscaleButton = coRegistrationPageButton(g, "registrationGrayscaleButton",
-                                                              ":/Registration/Grayscale", tr("Display as grayscale"), QString());
+  ui_->rotateLeft =
+      createToolButton(g, "rotateLeft", ":/Registration/RotateLeft", tr("Anticlockwise image rotation"), QString());
+  ui_->rotateRight =
+      createToolButton(g, "rotateRight", ":/Registration/RotateRight", tr("Clockwise image rotation"), QString());
+  ui_->flipHorizontal =
+      createToolButton(g, "flipHorizontal", ":/Registration/FlipHorizontal", tr("Flip image horizontally"), QString());
+  ui_->flipVertical =
+      createToolButton(g, "flipVertical", ":/Registration/FlipVertical", tr("Flip image vertically "), QString());
+  ui_->registrationGrayscaleButton = createToolButton(g, "registrationGrayscaleButton", ":/Registration/Grayscale",
+                                                      tr("Display as grayscale"), QString());
   ui_->registrationGrayscaleButton->setCheckable(true);
-  ui_->resetRegistrationButton = coRegistrationPageButton(g, "resetRegistrationButton", ":/Toolbars/ResetRotation",
-                                                          tr("Reinitialize pin and rotation handle"), tr("Reset"));
+  ui_->resetRegistrationButton = createToolButton(g, "resetRegistrationButton", ":/Toolbars/ResetRotation",
+                                                  tr("Reinitialize pin and rotation handle"), tr("Reset"));
   for (QToolButton* button : {ui_->resetRegistrationZoomButton, ui_->showRegistrationButton, ui_->rotateLeft,
                               ui_->rotateRight, ui_->flipHorizontal, ui_->flipVertical,
                               ui_->registrationGrayscaleButton, ui_->resetRegistrationButton}) {
@@ -247,11 +228,11 @@ void CoRegistrationPage::setupUi() {
   // As tall as the views above: the comparison is where the user judges the alignment.
   ui_->diffWidget->setSizePolicy(expanding);
   auto* diffColumn = new QVBoxLayout(ui_->diffWidget);
-  ui_->diffView = coRegistrationPageView(ui_->diffWidget, "diffView", nullptr);
+  ui_->diffView = createWorldView(ui_->diffWidget, "diffView", nullptr);
   diffColumn->addWidget(ui_->diffView);
   auto* diffButtons = new QHBoxLayout();
-  ui_->resetDiffZoomButton = coRegistrationPageButton(ui_->diffWidget, "resetDiffZoomButton", ":/Toolbars/ZoomReset",
-                                                      tr("Reset zoom"), "...");
+  ui_->resetDiffZoomButton =
+      createToolButton(ui_->diffWidget, "resetDiffZoomButton", ":/Toolbars/ZoomReset", tr("Reset zoom"), "...");
   diffButtons->addWidget(ui_->resetDiffZoomButton);
   ui_->compositionModeComboBox = new QComboBox(ui_->diffWidget);
   ui_->compositionModeComboBox->setObjectName("compositionModeComboBox");
@@ -260,14 +241,7 @@ void CoRegistrationPage::setupUi() {
   diffColumn->addLayout(diffButtons);
   grid->addWidget(ui_->diffWidget, 1, 0);
 
-  const std::pair<const char*, QPainter::CompositionMode> modes[] = {
-      {"Multiply", QPainter::CompositionMode_Multiply},     {"Difference", QPainter::CompositionMode_Difference},
-      {"Exclusion", QPainter::CompositionMode_Exclusion},   {"Plus", QPainter::CompositionMode_Plus},
-      {"Screen", QPainter::CompositionMode_Screen},         {"Overlay", QPainter::CompositionMode_Overlay},
-      {"Darken", QPainter::CompositionMode_Darken},         {"Lighten", QPainter::CompositionMode_Lighten},
-      {"ColorDodge", QPainter::CompositionMode_ColorDodge}, {"ColorBurn", QPainter::CompositionMode_ColorBurn},
-      {"HardLight", QPainter::CompositionMode_HardLight},   {"SoftLight", QPainter::CompositionMode_SoftLight}};
-  for (const auto& mode : modes) ui_->compositionModeComboBox->addItem(mode.first, static_cast<int>(mode.second));
+  for (const auto& mode : getCompositionModes()) ui_->compositionModeComboBox->addItem(mode.first, mode.second);
   ui_->compositionModeComboBox->setCurrentIndex(0);
   overlayItem_->setCompositionMode(QPainter::CompositionMode_Multiply);
 }

@@ -9,7 +9,6 @@
 #include <QGraphicsScene>
 #include <QImage>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -39,6 +38,7 @@
 #include "tavri/ms/SpotList.h"
 #include "tavri/ms/TransformMatrix.h"
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
+#include "tests/Registration/SceneDrag.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -310,19 +310,6 @@ INSTANTIATE_TEST_SUITE_P(Failures, CoRegistrationFailures,
                                          CoRegistrationFailure{"TheFileIsGone", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Presses the item where the user sees it, moves the mouse to the target and lets go.
-void coRegistrationDrag(ZoomableGraphicsView* view, const QGraphicsItem* item, const QPoint& grip,
-                        const QPointF& target) {
-  QWidget* viewport = view->viewport();
-  const QPoint from = view->mapFromScene(item->scenePos()) + grip;
-  const QPoint to = view->mapFromScene(target) + grip;
-  QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
-  // Qt 5's QTest::mouseMove on a widget carries no pressed button: the move a dragging mouse sends.
-  QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(viewport, &move);
-  QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
-}
-
 QColor coRegistrationProbe(const QImage& picture, ZoomableGraphicsView* view, const QPointF& world) {
   return picture.pixelColor(view->mapFromScene(world));
 }
@@ -339,14 +326,14 @@ TEST_F(CoRegistrationWizardTest, PinsDraggedByMouseLayTheCopyOverTheReference) {
   // The pin's picture lies above its needle tip; the handle's dot on its position.
   const QPoint pinGrip(8, -18);
   const QPoint dotGrip(0, 0);
-  coRegistrationDrag(view("referenceImageView"), handle<PositionHandle>("referencePin"), pinGrip,
-                     coRegistrationRedCentre);
-  coRegistrationDrag(view("referenceImageView"), handle<RotationHandle>("referenceRotationHandle"), dotGrip,
-                     coRegistrationBlueCentre);
-  coRegistrationDrag(view("registrationImageView"), handle<PositionHandle>("registrationPin"), pinGrip,
-                     base.map(coRegistrationMap(copyOfWorld, coRegistrationRedCentre)));
-  coRegistrationDrag(view("registrationImageView"), handle<RotationHandle>("registrationRotationHandle"), dotGrip,
-                     base.map(coRegistrationMap(copyOfWorld, coRegistrationBlueCentre)));
+  tavri::test::dragItem(view("referenceImageView"), handle<PositionHandle>("referencePin"), pinGrip,
+                        coRegistrationRedCentre);
+  tavri::test::dragItem(view("referenceImageView"), handle<RotationHandle>("referenceRotationHandle"), dotGrip,
+                        coRegistrationBlueCentre);
+  tavri::test::dragItem(view("registrationImageView"), handle<PositionHandle>("registrationPin"), pinGrip,
+                        base.map(coRegistrationMap(copyOfWorld, coRegistrationRedCentre)));
+  tavri::test::dragItem(view("registrationImageView"), handle<RotationHandle>("registrationRotationHandle"), dotGrip,
+                        base.map(coRegistrationMap(copyOfWorld, coRegistrationBlueCentre)));
   // Within a screen pixel of the exact alignment.
   const QTransform pixelToWorld = overlay_->sceneTransform();
   for (const QPointF& world : {coRegistrationRedCentre, coRegistrationBlueCentre, QPointF(10, 10), QPointF(190, 90)}) {
