@@ -355,13 +355,16 @@ void SourcesPage::onCurrentSourceChanged(QModelIndex current, QModelIndex previo
   if (previous.isValid() && ProjectTreeModel::nodeOf(previous)->region) {
     ui_->sequenceView->hideRegion(sourceOf(previous), ProjectTreeModel::nodeOf(previous)->region);
   }
-  bool topLevel = false;
   if (current.isValid()) {
     const ProjectTreeModel::Node* node = ProjectTreeModel::nodeOf(current);
     if (node->region) ui_->sequenceView->showRegion(node->source, node->region);
     ui_->sequenceView->select(node->source);
-    topLevel = !current.parent().isValid();
   }
+  updateButtons(current);
+}
+
+void SourcesPage::updateButtons(const QModelIndex& current) {
+  const bool topLevel = current.isValid() && !current.parent().isValid();
   ui_->deleteItemButton->setEnabled(topLevel);
   ui_->moveUpButton->setEnabled(topLevel && current.row() > 0);
   ui_->moveDownButton->setEnabled(topLevel && current.row() < treeModel_->rowCount() - 1);
@@ -519,6 +522,8 @@ void SourcesPage::addSource(QStringList fileNames) {
   for (const QString& fileName : fileNames) {
     if (const std::optional<SourceId> id = createSource(fileName, sourcePreference_)) displaySource(*id);
   }
+  // A row added below the current one makes "down" possible.
+  updateButtons(ui_->treeView->currentIndex());
   Q_EMIT completeChanged();
 }
 
@@ -722,5 +727,6 @@ void SourcesPage::addSequencesBelow(const QString& folder) {
       }
     }
   }
+  updateButtons(ui_->treeView->currentIndex());
   Q_EMIT completeChanged();
 }

@@ -92,6 +92,8 @@ private:
   bool acceptSource(const QString& fileName, const tavri::ms::importer::Source& source);
   void setChildrenCheckState(const QModelIndex& parent, Qt::CheckState state, bool recursive);
   void moveCurrentSource(int offset);
+  /// Delete for a data-set row, the moves where they are possible.
+  void updateButtons(const QModelIndex& current);
   /// The properties dialog of the row.
   void editRow(const QModelIndex& index);
   SourceId sourceOf(const QModelIndex& index) const;
