@@ -274,8 +274,9 @@ QPainterPath SequenceItem::shape() const { return shapePath_; }
 QList<QGraphicsItem*> SequenceItem::collidingOtherItems() const {
   QList<QGraphicsItem*> others;
   if (!scene()) return others;
+  // Hidden items (the outlines of other data sets) do not count: only what shows overlaps.
   for (QGraphicsItem* item : scene()->collidingItems(this, Qt::IntersectsItemShape)) {
-    if (item->parentItem() != this) others.append(item);
+    if (item->parentItem() != this && item->isVisible()) others.append(item);
   }
   return others;
 }
