@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,19 @@ protected:
   std::vector<bool> moveAndDeleteEnabled() const {
     return {button("deleteItemButton")->isEnabled(), button("moveUpButton")->isEnabled(),
             button("moveDownButton")->isEnabled()};
+  }
+
+  /// Answers the next modal dialog once it is up, however long that takes.
+  void answerNextDialog(std::function<void(QDialog&)> answer) {
+    auto* timer = new QTimer(page.get());
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      timer->stop();
+      timer->deleteLater();
+      answer(*dialog);
+    });
+    timer->start(0);
   }
 
   tavri::test::TempDir dir;
@@ -196,19 +210,17 @@ TEST_F(SourcesPageArrangeTest, ContextMenuDeselectsSubRegions) {
 
 TEST_F(SourcesPageArrangeTest, DoubleClickEditsNames) {
   addDataSets({"A"});
-  QTimer::singleShot(0, [] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    dialog->findChild<QLineEdit*>("nameLineEdit")->setText("left lobe");
-    dialog->accept();
+  answerNextDialog([](QDialog& dialog) {
+    dialog.findChild<QLineEdit*>("nameLineEdit")->setText("left lobe");
+    dialog.accept();
   });
   page->on_treeView_doubleClicked(regionRow(0));
   EXPECT_EQ(regionRow(0).data().toString(), "left lobe");
 
-  QTimer::singleShot(0, [] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    EXPECT_EQ(dialog->objectName(), "SourcePropertiesDialog");
-    dialog->findChild<QLineEdit*>("nameLineEdit")->setText("slide 7");
-    dialog->accept();
+  answerNextDialog([](QDialog& dialog) {
+    EXPECT_EQ(dialog.objectName(), "SourcePropertiesDialog");
+    dialog.findChild<QLineEdit*>("nameLineEdit")->setText("slide 7");
+    dialog.accept();
   });
   page->on_treeView_doubleClicked(row(0));
   EXPECT_EQ(row(0).data().toString(), "slide 7");

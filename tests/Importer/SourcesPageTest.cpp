@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QSignalSpy>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include "Importer/SequenceItem.h"
 #include "Importer/SequenceView.h"
 #include "Importer/SourcesPage.h"
+#include "tavri/ms/importer/dornet/OxraSource.h"
 #include "tavri/ms/importer/Importer.h"
 #include "tests/support/FixedLocalTime.h"
 #include "tests/support/TempDir.h"
@@ -30,6 +32,7 @@
 #include "tests/tavri/ms/importer/dornet/OxraDoubleEnvironment.h"
 #include "tests/tavri/ms/importer/dornet/SequenceFixture.h"
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
+#include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
 
@@ -271,6 +274,46 @@ TEST_F(SourcesPageTest, RecursiveSearchStopsAtFoldersWithSequences) {
   EXPECT_EQ(fs::path(files[0]).filename(), "a.qsx");
   EXPECT_EQ(fs::path(files[1]).filename(), "b.qsx");
   EXPECT_EQ(fs::path(files[0]).parent_path(), dir.path() / "top" / "d1");
+}
+
+TEST_F(SourcesPageTest, ProjectFilesOpenAsDataSets) {
+  const std::string project = dir.path().string() + "/p.tvl";
+  tavri::test::buildProject(project, {100.0, 200.0, 300.0}, {{1, 2, 3}, {0, 5, 0}, {4, 0, 4}}).reset();
+  page->addSource(QStringList{QString::fromStdString(project)});
+  for (const auto& box : boxes.boxes()) ADD_FAILURE() << box.text.toStdString();
+  ASSERT_EQ(rows(), 1);
+  EXPECT_EQ(rowName(0), "p");
+  EXPECT_EQ(page->getTreeModel().index(0, 1).data().toString(), "Tavri .tvl file");
+
+  const QString missing = QString::fromStdString(dir.path().string() + "/missing.tvl");
+  page->addSource(QStringList{missing});
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].title, "Error occured");
+  EXPECT_TRUE(boxes.boxes()[0].text.startsWith("Cannot open .tvl file " + missing + ": ")) << boxes.boxes()[0].text.toStdString();
+  EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(SourcesPageTest, RawSequencesSwitchToProcessedSpectraInTheirProperties) {
+  page->addSource(QStringList{QString::fromStdString(sequence("a", "a"))});
+  ASSERT_EQ(rows(), 1);
+  auto* raw = dynamic_cast<tavri::ms::importer::dornet::OxraSource*>(rowSource(0));
+  ASSERT_NE(raw, nullptr);
+  EXPECT_FALSE(raw->getUseProcessed());
+  bool shown = false;
+  dialogs.on("SourcePropertiesDialog", [&shown](QDialog& dialog) {
+    auto* processed = dialog.findChild<QCheckBox*>("OxraSourceUsedProcessedPropertyCheckBox");
+    shown = !processed->isHidden();
+    processed->setChecked(true);
+    dialog.accept();
+  });
+  page->on_treeView_doubleClicked(page->getTreeModel().index(0, 0));
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(raw->getUseProcessed());
+  std::string recorded;
+  for (const auto& entry : raw->getMetaInformation().getValues()) {
+    if (QString::fromStdString(entry.first).endsWith("Peakora processing")) recorded = entry.second;
+  }
+  EXPECT_EQ(recorded, "on");
 }
 
 }  // namespace
