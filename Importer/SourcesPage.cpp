@@ -38,7 +38,6 @@
 #include "Importer/SourcePreferenceDialog.h"
 #include "Importer/SourcePropertiesDialog.h"
 #include "ProgressReporting/ProgressReportDialog.h"
-#include "tavri/TavriException.h"
 #include "tavri/ms/ImageRecord.h"
 #include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/algorithms/MassAxisType.h"
@@ -577,7 +576,8 @@ std::optional<SourcesPage::SourceId> SourcesPage::createSource(const QString& fi
     treeModel_->addSource(held, status.status == 1 ? QString::fromStdString(status.message) : QString());
     sourcesPageLog.info() << "Added Source for " << path;
     return id;
-  } catch (const tavri::TavriException& e) {
+  } catch (const std::exception& e) {
+    // Not only the library's own exceptions: a damaged file may fail the first read otherwise.
     sourcesPageLog.warning() << "Unable to load sequence: " << e.what();
     sourcesPageBox(this, QMessageBox::Critical, tr("Error"),
                    tr("Unable to load data set \"%1\". Message is: %2").arg(fileName, QString::fromUtf8(e.what())));

@@ -2,25 +2,34 @@
 // region of 1000 polygons, tiled 2 x 2 in a 1000 x 700 view: one frame of a drag, the mouse move
 // with the left button held and the repaint of the view (ms_per_frame; aim: 30 ms or less).
 // No reference: the aim is the program's own budget.
-//   build/bench/tavri_gui_bench --benchmark_filter='SequenceView'
+// Beside it, adding an imzML data set of 10^5 spectra on the wizard's sources page: parsing,
+// building the source and the checks, which read one spectrum (seconds; no aim given).
+//   build/bench/tavri_gui_bench --benchmark_filter='SequenceView|SourcesPage'
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QMouseEvent>
+#include <QStringList>
 #include <QTest>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "Common/ZoomableGraphicsView.h"
+#include "Importer/ImporterModel.h"
+#include "Importer/ProjectTreeModel.h"
 #include "Importer/SequenceItem.h"
 #include "Importer/SequenceView.h"
+#include "Importer/SourcesPage.h"
 #include "tavri/ms/PolygonSet.h"
 #include "tavri/ms/importer/Importer.h"
+#include "tests/support/TempDir.h"
 #include "tests/tavri/ms/importer/MemorySource.h"
+#include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
 
 namespace {
 
@@ -111,5 +120,37 @@ void SequenceViewDragFrame(benchmark::State& state) {
   state.counters["ms_per_frame"] = 1000.0 * seconds / static_cast<double>(step);
 }
 BENCHMARK(SequenceViewDragFrame)->Unit(benchmark::kMillisecond)->Iterations(100);
+
+void SourcesPageAddImzml(benchmark::State& state) {
+  SequenceViewBenchScene scene;  // the application object
+  tavri::test::TempDir dir;
+  // 10^5 spectra of 5 values on a raster of 400 x 250, pixel size 20.
+  tavri::test::ImzMlFixture fixture(dir.path().string(), "large");
+  fixture.withScanSettingsParams(
+      R"(<cvParam cvRef="IMS" accession="IMS:1000042" name="max count of pixels x" value="400"/>)"
+      R"(<cvParam cvRef="IMS" accession="IMS:1000043" name="max count of pixels y" value="250"/>)"
+      R"(<cvParam cvRef="IMS" accession="IMS:1000046" name="pixel size x" value="20"/>)"
+      R"(<cvParam cvRef="IMS" accession="IMS:1000047" name="pixel size y" value="20"/>)");
+  auto& spectra = fixture.spectra();
+  spectra.clear();
+  for (std::uint64_t k = 0; k < 100000; ++k) {
+    spectra.push_back({{100, 125, 150, 175, 200}, {1, 0, 2, 0, 1}, 1 + k % 400, 1 + k / 400, 4.0});
+  }
+  const QString file = QString::fromStdString(fixture.write());
+  double seconds = 0.0;
+  int runs = 0;
+  for (auto _ : state) {
+    auto model = std::make_shared<ImporterModel>();
+    model->setProjectType(0);
+    SourcesPage page(model, nullptr);
+    const auto begin = std::chrono::steady_clock::now();
+    page.addSource(QStringList{file});
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    ++runs;
+    if (page.getTreeModel().rowCount() != 1) state.SkipWithError("the data set was not added");
+  }
+  state.counters["seconds"] = seconds / runs;
+}
+BENCHMARK(SourcesPageAddImzml)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
