@@ -381,6 +381,28 @@ TEST_F(ProgressPageTest, AFailedRunShowsTheReasonKeepsNoFileAndEscapesNames) {
   EXPECT_FALSE(model_->warnings.isEmpty());
 }
 
+class ProgressPageExample : public ProgressPageTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ProgressPageExample, TheStandardsExamplePairImports) {
+  const std::string stem = GetParam();
+  const std::string path = std::string(TAVRI_TEST_DATA_DIR) + "/imzml/" + stem + ".imzML";
+  model_->addSource(tavri::ms::importproject::createSource(
+      tavri::ms::importproject::test::imzmlSourceDescription(stem, path, 100.0), dir_.path()));
+  configure();
+  showPage();
+  EXPECT_THAT(text().toStdString(), HasSubstr("Number of spectra: 9"));
+  tavri::test::ModalBoxAnswerer boxes;
+  tavri::test::ImporterFileDialogAnswerer files({target()});
+  pressImport();
+  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_EQ(page_->subTitle(), "Import finished");
+  auto storage = StorageOpenAndMigrationAssistant::open(target(), false, true);
+  ASSERT_NE(storage, nullptr);
+  EXPECT_THAT(storage->getGlobalMetaInformation().getValue("Comment"), HasSubstr("\rSources:\r" + stem + "\r"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgressPage, ProgressPageExample, testing::Values("Example_Continuous", "Example_Processed"));
+
 TEST(ProgressPageHtml, SectionsAndDataSetsFollowTheirLayoutWithEscapedLines) {
   EXPECT_EQ(ProgressPage::sectionToHtml({}, Qt::red), "");
   EXPECT_EQ(ProgressPage::sectionToHtml({"Warnings:", "a < b", "c"}, Qt::red),
