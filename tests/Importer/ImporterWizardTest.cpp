@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QTreeView>
 
@@ -183,6 +184,22 @@ TEST_F(ImporterWizardTest, AFullImportOffersToOpenTheNewProject) {
   ASSERT_EQ(opened.count(), 1);
   EXPECT_EQ(opened.first().first().toString(), target);
   EXPECT_FALSE(wizard_->isVisible());
+}
+
+TEST_F(ImporterWizardTest, BackFromTheBinningPageTakesTheDataSetsBackToTheSourcesPage) {
+  open({fixture()});
+  tavri::test::ModalBoxAnswerer boxes;
+  press(QWizard::NextButton);
+  press(QWizard::NextButton);
+  ASSERT_EQ(wizard_->currentId(), 2);
+  press(QWizard::BackButton);
+  ASSERT_EQ(wizard_->currentId(), 1);
+  EXPECT_EQ(dataSets(), 1);
+  press(QWizard::NextButton);
+  ASSERT_EQ(wizard_->currentId(), 2);
+  // Fixture A's five m/z values: the binning page sees the data set again.
+  EXPECT_EQ(wizard_->findChild<QSpinBox*>("numberOfDatapointsBox")->value(), 5);
+  EXPECT_TRUE(boxes.boxes().empty());
 }
 
 TEST_F(ImporterWizardTest, TheWindowCannotBeClosedDuringTheImport) {
