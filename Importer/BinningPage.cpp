@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -15,12 +16,16 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <exception>
+#include <thread>
+#include <utility>
 
 #include "Plotter/BoxItem.h"
 #include "Plotter/DataRect.h"
@@ -291,6 +296,7 @@ void BinningPage::initializePage() {
   autoAxisCheckBox_->setChecked(true);
 
   const auto ids = model_->getSourceIds();
+  std::vector<std::pair<QString, std::vector<double>>> curveData;
   int row = 0;
   for (const auto id : ids) {
     const QString name = model_->getSourceName(id);
@@ -305,13 +311,33 @@ void BinningPage::initializePage() {
     plotter_->addItem(bar.get());
     sourceItems_.push_back(std::move(bar));
     if (!spectrum.intensities.empty()) {
-      addAxisCurves(sourceMassAxisValues(id), name, BinningPageEvenColor, sourceItems_);
+      curveData.emplace_back(name, sourceMassAxisValues(id, spectrum));
     } else {
       binningPageLog().info() << "Source file " << name.toStdString() << " has only empty spectra.";
       QMessageBox::information(this, tr("Error"), tr("Source file %0 has only empty spectra").arg(name), QMessageBox::Ok);
     }
     ++row;
   }
+  // Long axes make long curves: their drawing trees are built side by side.
+  std::vector<AxisCurves> curves(curveData.size());
+  std::atomic<std::size_t> next{0};
+  const auto build = [&] {
+    for (std::size_t i = next++; i < curveData.size(); i = next++) {
+      try {
+        curves[i] = makeAxisCurves(curveData[i].second, curveData[i].first, BinningPageEvenColor);
+      } catch (const std::exception& e) {
+        // A curve that cannot be drawn is left out; the bar still shows the source.
+        binningPageLog().info() << "No curves for " << curveData[i].first.toStdString() << ": " << e.what();
+      }
+    }
+  };
+  const std::size_t workers =
+      std::min<std::size_t>(std::max(1U, std::thread::hardware_concurrency()), curveData.size());
+  std::vector<std::thread> threads;
+  for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(build);
+  build();
+  for (auto& thread : threads) thread.join();
+  for (auto& made : curves) addAxisCurves(std::move(made), sourceItems_);
 
   const int sources = static_cast<int>(ids.size());
   commonAxisBox_ = std::make_unique<BoxItem>(DataRect(commonMinMz_, sources, commonMaxMz_ - commonMinMz_, 1.0F),
@@ -371,28 +397,41 @@ void BinningPage::initializePage() {
   }
 }
 
-void BinningPage::addAxisCurves(const std::vector<double>& axis, const QString& name, const QString& color,
-                                std::vector<std::unique_ptr<PlotItem>>& owner) {
-  if (axis.empty()) return;
+BinningPage::AxisCurves BinningPage::makeAxisCurves(const std::vector<double>& axis, const QString& name,
+                                                     const QString& color) {
+  AxisCurves curves;
+  if (axis.empty()) return curves;
+  QThread* guiThread = QCoreApplication::instance()->thread();
   std::vector<double> index(axis.size());
   for (std::size_t i = 0; i < axis.size(); ++i) index[i] = static_cast<double>(i);
-  auto curve = binningPageCurve(axis, index, name, color, "Index");
-  axesPlotter_->addItem(curve.get());
-  owner.push_back(std::move(curve));
-  if (axis.size() < 2) return;
+  curves.axis = binningPageCurve(axis, index, name, color, "Index");
+  curves.axis->moveToThread(guiThread);
+  if (axis.size() < 2) return curves;
   std::vector<double> centres(axis.size() - 1);
   std::vector<double> widths(axis.size() - 1);
   for (std::size_t i = 0; i + 1 < axis.size(); ++i) {
     centres[i] = (axis[i] + axis[i + 1]) / 2;
     widths[i] = axis[i + 1] - axis[i];
   }
-  auto widthCurve = binningPageCurve(centres, widths, name, color, "Win width");
-  binWidthPlotter_->addItem(widthCurve.get());
-  owner.push_back(std::move(widthCurve));
+  curves.binWidths = binningPageCurve(centres, widths, name, color, "Win width");
+  curves.binWidths->moveToThread(guiThread);
+  return curves;
 }
 
-std::vector<double> BinningPage::sourceMassAxisValues(ImporterModel::SourceId id) const {
-  if (model_->hasUniformMassAxis(id)) return model_->getFirstSpectrum(id).mzValues;
+void BinningPage::addAxisCurves(AxisCurves curves, std::vector<std::unique_ptr<PlotItem>>& owner) {
+  if (curves.axis) {
+    axesPlotter_->addItem(curves.axis.get());
+    owner.push_back(std::move(curves.axis));
+  }
+  if (curves.binWidths) {
+    binWidthPlotter_->addItem(curves.binWidths.get());
+    owner.push_back(std::move(curves.binWidths));
+  }
+}
+
+std::vector<double> BinningPage::sourceMassAxisValues(ImporterModel::SourceId id,
+                                                      const tavri::ms::importer::ImportedSpectrum& first) const {
+  if (model_->hasUniformMassAxis(id)) return first.mzValues;
   const auto own = model_->getMassAxisInfo(id);
   return binningPageGenerate(own.minMz, own.maxMz, own.dataPoints, own.type);
 }
@@ -437,7 +476,7 @@ void BinningPage::updateCommonAxisCurves() {
   }
   if (axis.empty()) return;
   std::vector<std::unique_ptr<PlotItem>> curves;
-  addAxisCurves(axis, "Resulting Common Mass Axis", BinningPageCommonCurveColor, curves);
+  addAxisCurves(makeAxisCurves(axis, "Resulting Common Mass Axis", BinningPageCommonCurveColor), curves);
   commonAxisCurves_ = std::move(curves);
 }
 

@@ -56,14 +56,22 @@ private:
   /// (with force, sets it).
   void checkSamplingRates(bool force);
   void updateCommonAxisCurves();
-  std::vector<double> sourceMassAxisValues(ImporterModel::SourceId id) const;
+  /// The first non-empty spectrum's values when the source has one axis, else its generated axis.
+  std::vector<double> sourceMassAxisValues(ImporterModel::SourceId id,
+                                           const tavri::ms::importer::ImportedSpectrum& first) const;
   /// Recomputes the common axis; false (warning shown, Auto disabled) when it cannot be.
   bool updateCommonMassAxis();
   void setMinMz(double value);
   void setMaxMz(double value);
   void setDataPoints(std::uint64_t points);
-  void addAxisCurves(const std::vector<double>& axis, const QString& name, const QString& color,
-                     std::vector<std::unique_ptr<PlotItem>>& owner);
+  /// A source's axis curve and bin-width curve (none for fewer than two values).
+  struct AxisCurves {
+    std::unique_ptr<Spectrum> axis;
+    std::unique_ptr<Spectrum> binWidths;
+  };
+  /// Safe on any thread: the curves are handed to the GUI thread.
+  static AxisCurves makeAxisCurves(const std::vector<double>& axis, const QString& name, const QString& color);
+  void addAxisCurves(AxisCurves curves, std::vector<std::unique_ptr<PlotItem>>& owner);
   void setCommonBoxText(qint64 points);
 
   std::shared_ptr<ImporterModel> model_;
