@@ -242,6 +242,8 @@ void SequenceItem::updateShape() {
   prepareGeometryChange();
   shapePath_ = path;
   shapePolygons_ = std::move(united);
+  static std::uint64_t shapeVersions = 0;
+  shapeVersion_ = ++shapeVersions;
   update();
 }
 
@@ -293,6 +295,13 @@ bool SequenceItem::collidesWithShapeOf(const SequenceItem& other) const {
   const QRectF mine = mapToScene(shapePath_.boundingRect()).boundingRect();
   const QRectF theirs = other.mapToScene(other.shapePath_.boundingRect()).boundingRect();
   if (!mine.intersects(theirs)) return false;
+  // Painting asks every pair at every frame; a drag changes only the pairs of one item.
+  const QTransform otherToThis = other.itemTransform(this);
+  const auto remembered = overlaps_.find(&other);
+  if (remembered != overlaps_.end() && remembered->second.version == shapeVersion_ &&
+      remembered->second.otherVersion == other.shapeVersion_ && remembered->second.otherToThis == otherToThis) {
+    return remembered->second.result;
+  }
   // Both shapes in this item's picture pixels, in sixteenths so that a finer picture keeps its detail.
   constexpr double scale = 16.0;
   const auto scaled = [scale](const ClipperLib::Paths& paths, const QTransform& transform) {
@@ -312,10 +321,13 @@ bool SequenceItem::collidesWithShapeOf(const SequenceItem& other) const {
   };
   ClipperLib::Clipper clipper;
   clipper.AddPaths(scaled(shapePolygons_, QTransform()), ClipperLib::ptSubject, true);
-  clipper.AddPaths(scaled(other.shapePolygons_, other.itemTransform(this)), ClipperLib::ptClip, true);
+  clipper.AddPaths(scaled(other.shapePolygons_, otherToThis), ClipperLib::ptClip, true);
   ClipperLib::Paths overlap;
   clipper.Execute(ClipperLib::ctIntersection, overlap, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-  return !overlap.empty();
+  const bool result = !overlap.empty();
+  overlaps_[&other] = Overlap{shapeVersion_, other.shapeVersion_, otherToThis, result};
+  other.overlaps_[this] = Overlap{other.shapeVersion_, shapeVersion_, itemTransform(&other), result};
+  return result;
 }
 
 void SequenceItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {

@@ -8,6 +8,7 @@
 
 #include <clipper.hpp>  // for the shape's polygons
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -85,6 +86,16 @@ private:
   // The shape as the clipping library's polygons, in picture pixels: overlaps are computed on
   // these, since the toolkit's path intersection is far too slow for shapes of many polygons.
   ClipperLib::Paths shapePolygons_;
+  // A number no other shape had: a remembered overlap holds while both numbers and the items'
+  // relative placement are unchanged.
+  std::uint64_t shapeVersion_ = 0;
+  struct Overlap {
+    std::uint64_t version = 0;
+    std::uint64_t otherVersion = 0;
+    QTransform otherToThis;
+    bool result = false;
+  };
+  mutable std::map<const SequenceItem*, Overlap> overlaps_;
   QTransform imageToWorld_;
   QTransform pictureToImage_;
   int imageIndex_ = 0;
