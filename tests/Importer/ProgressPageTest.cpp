@@ -62,15 +62,18 @@ std::unique_ptr<tavri::CheckDiskSpaceCallback> progressPageMeasuredWatch(const s
 // that follows the creation of the project file, and holds the run until the press is done.
 class ProgressPageCancellingWatch : public tavri::CheckDiskSpaceCallback {
 public:
-  /// The press goes to the test's flag: the page destroys the watch when the run ends.
-  ProgressPageCancellingWatch(const std::string& path, QAbstractButton* cancel, std::atomic<bool>& pressed)
+  /// The press goes to the test's flag (1, and 2 when the target existed then): the page
+  /// destroys the watch when the run ends.
+  ProgressPageCancellingWatch(const std::string& path, QAbstractButton* cancel, std::atomic<int>& pressed)
       : CheckDiskSpaceCallback(path, 0, [](const std::string&) { return 100 * ProgressPageGiB; },
                                std::chrono::hours(1)),
+        path_(path),
         cancel_(cancel),
         pressed_(pressed) {}
 
   void status(std::uint64_t, std::uint64_t, const std::string& text) override {
-    if (text.rfind("Baseline removal", 0) != 0 || pressed_.exchange(true)) return;
+    if (text.rfind("Baseline removal", 0) != 0 || pressed_ != 0) return;
+    pressed_ = std::filesystem::exists(path_) ? 2 : 1;
     std::promise<void> confirmed;
     auto done = confirmed.get_future();
     QMetaObject::invokeMethod(
@@ -83,8 +86,9 @@ public:
   }
 
 private:
+  std::string path_;
   QAbstractButton* cancel_;
-  std::atomic<bool>& pressed_;
+  std::atomic<int>& pressed_;
 };
 
 class ProgressPageTest : public testing::Test {
@@ -256,7 +260,7 @@ TEST_F(ProgressPageTest, CancellingRemovesTheTargetAndItsTemporaryFolder) {
   showPage();
   auto* cancel = page_->findChild<QToolButton*>("cancelButton");
   ASSERT_NE(cancel, nullptr);
-  std::atomic<bool> pressed{false};
+  std::atomic<int> pressed{0};
   page_->setDiskSpaceWatchFactory([&](const std::string& path, std::uint64_t) {
     return std::unique_ptr<tavri::CheckDiskSpaceCallback>(
         std::make_unique<ProgressPageCancellingWatch>(path, cancel, pressed));
@@ -268,7 +272,7 @@ TEST_F(ProgressPageTest, CancellingRemovesTheTargetAndItsTemporaryFolder) {
 
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_EQ(boxes.boxes()[0].text, "Do you really want to cancel?");
-  EXPECT_TRUE(pressed) << "the run was stopped after the project builder was made";
+  EXPECT_EQ(pressed, 2) << "the run was stopped after the project file was made";
   EXPECT_FALSE(exists(target()));
   EXPECT_FALSE(exists(target() + ".tmp"));
   EXPECT_EQ(page_->subTitle(), "Importing...");
