@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStringList>
 #include <QTest>
 
@@ -60,6 +61,12 @@ tavri::ms::PolygonSet sequenceViewBenchOutline() {
 }
 
 class SequenceViewBenchScene {
+  // First, so that the application outlives the widgets.
+  int argc_ = 1;
+  char arg0_[16] = "bench";
+  char* argv_[2] = {arg0_, nullptr};
+  std::unique_ptr<QApplication> application_;
+
 public:
   SequenceViewBenchScene() {
     if (QApplication::instance() == nullptr) application_ = std::make_unique<QApplication>(argc_, argv_);
@@ -79,8 +86,8 @@ public:
       view->addSource(&importer, ids.back());
     }
     viewport = view->getGraphicsView()->viewport();
-    start = view->getGraphicsView()->mapFromScene(
-        view->getItem(ids[0])->mapToScene(view->getItem(ids[0])->shape().boundingRect().center()));
+    // Inside the first square of the first data set, where the item can be grabbed.
+    start = view->getGraphicsView()->mapFromScene(view->getItem(ids[0])->mapToScene(QPointF(80, 80)));
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
   }
 
@@ -89,20 +96,18 @@ public:
   void dragTo(QPoint to) {
     QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &move);
-    viewport->repaint();
+    // The frame the user sees: the whole view drawn anew.
+    QPainter painter(&frame);
+    view->getGraphicsView()->render(&painter);
   }
+
+  QImage frame{1000, 700, QImage::Format_ARGB32_Premultiplied};
 
   tavri::ms::importer::Importer importer;
   std::unique_ptr<SequenceView> view;
   std::vector<SourceId> ids;
   QWidget* viewport = nullptr;
   QPoint start;
-
-private:
-  int argc_ = 1;
-  char arg0_[16] = "bench";
-  char* argv_[2] = {arg0_, nullptr};
-  std::unique_ptr<QApplication> application_;
 };
 
 void SequenceViewDragFrame(benchmark::State& state) {
@@ -116,6 +121,9 @@ void SequenceViewDragFrame(benchmark::State& state) {
     scene.dragTo(scene.start + QPoint(offset, offset));
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     ++step;
+  }
+  if (scene.importer.getSourceTransform(scene.ids[0])(0, 3) == 0.0 && step % 40 != 0) {
+    state.SkipWithError("the data set did not follow the mouse");
   }
   state.counters["ms_per_frame"] = 1000.0 * seconds / static_cast<double>(step);
 }
