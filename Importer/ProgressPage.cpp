@@ -59,6 +59,13 @@ QDateTime progressPageNow() {
 
 std::string progressPageSize(std::uint64_t bytes) { return tavri::utils::formatByteSize(bytes); }
 
+// Paths may hold "<" or "&": the box shows its text as written, never as markup.
+void progressPageWarning(QWidget* parent, const QString& title, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
 }  // namespace
 
 ProgressPage::ProgressPage(std::shared_ptr<ImporterModel> model, QWidget* parent)
@@ -255,8 +262,7 @@ bool ProgressPage::startImport() {
   std::error_code error;
   if (std::filesystem::exists(target, error)) {
     if (isTargetInUse(targetFileName_) || !std::filesystem::remove(target, error) || error) {
-      QMessageBox::warning(this, tr("Warning"), tr("Cannot overwrite %1. Maybe it is in use.").arg(targetFileName_),
-                           QMessageBox::Ok);
+      progressPageWarning(this, tr("Warning"), tr("Cannot overwrite %1. Maybe it is in use.").arg(targetFileName_));
       return false;
     }
   }
@@ -327,7 +333,7 @@ bool ProgressPage::startImport() {
     return true;
   }
   progressPageLog().info() << "Import failed for unknown reason";
-  QMessageBox::warning(this, tr("Error"), tr("The import failed for unknown reason"), QMessageBox::Ok);
+  progressPageWarning(this, tr("Error"), tr("The import failed for unknown reason"));
   removeTargetFiles();
   return false;
 }
@@ -350,7 +356,7 @@ void ProgressPage::showLowDiskSpaceMessage(const tavri::CheckDiskSpaceCallback& 
                           "disk space during import.")
                            .arg(minimum, usedText);
   progressPageLog().info() << text.toStdString();
-  QMessageBox::warning(this, tr("Error"), text, QMessageBox::Ok);
+  progressPageWarning(this, tr("Error"), text);
 }
 
 void ProgressPage::showFinishedReport() {

@@ -46,10 +46,12 @@ std::unique_ptr<tavri::CheckDiskSpaceCallback> importerWizardWatch(const std::st
 // the attempt is over.
 class ImporterWizardClosingWatch : public tavri::CheckDiskSpaceCallback {
 public:
-  ImporterWizardClosingWatch(const std::string& path, QWizard* wizard)
+  /// The outcome goes to the test's flag: the page destroys the watch when the run ends.
+  ImporterWizardClosingWatch(const std::string& path, QWizard* wizard, std::atomic<int>& stayedOpen)
       : CheckDiskSpaceCallback(path, 0, [](const std::string&) { return ImporterWizardPlenty; },
                                std::chrono::hours(1)),
-        wizard_(wizard) {}
+        wizard_(wizard),
+        stayedOpen_(stayedOpen) {}
 
   void status(std::uint64_t, std::uint64_t, const std::string& text) override {
     if (text.rfind("Baseline removal", 0) != 0 || tried_.exchange(true)) return;
@@ -58,17 +60,16 @@ public:
     QMetaObject::invokeMethod(
         wizard_, [this, &done] {
           wizard_->close();
-          stayedOpen = wizard_->isVisible();
+          stayedOpen_ = wizard_->isVisible() ? 1 : 0;
           done.set_value();
         },
         Qt::QueuedConnection);
     attempted.wait();
   }
 
-  std::atomic<bool> stayedOpen{false};
-
 private:
   QWizard* wizard_;
+  std::atomic<int>& stayedOpen_;
   std::atomic<bool> tried_{false};
 };
 
@@ -207,18 +208,16 @@ TEST_F(ImporterWizardTest, TheWindowCannotBeClosedDuringTheImport) {
   tavri::test::ModalBoxAnswerer boxes;
   const QString target = QString::fromStdString(dir_.file("new.tvl"));
   tavri::test::ImporterFileDialogAnswerer files({target});
-  ImporterWizardClosingWatch* watch = nullptr;
+  std::atomic<int> stayedOpen{-1};  // -1: no attempt
   wizard_->findChild<ProgressPage*>()->setDiskSpaceWatchFactory([&](const std::string& path, std::uint64_t) {
-    auto made = std::make_unique<ImporterWizardClosingWatch>(path, wizard_.get());
-    watch = made.get();
-    return std::unique_ptr<tavri::CheckDiskSpaceCallback>(std::move(made));
+    return std::unique_ptr<tavri::CheckDiskSpaceCallback>(
+        std::make_unique<ImporterWizardClosingWatch>(path, wizard_.get(), stayedOpen));
   });
   for (int page = 0; page < 4; ++page) press(QWizard::NextButton);
   ASSERT_EQ(wizard_->currentId(), 4);
   press(QWizard::FinishButton);
 
-  ASSERT_NE(watch, nullptr);
-  EXPECT_TRUE(watch->stayedOpen);
+  EXPECT_EQ(stayedOpen, 1);
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_EQ(boxes.boxes()[0].title, "Cannot close");
   EXPECT_EQ(boxes.boxes()[0].text, "The window can not be closed during import");

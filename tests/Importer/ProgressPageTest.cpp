@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Storage/StorageOpenAndMigrationAssistant.h"
 #include "tavri/CheckDiskSpaceCallback.h"
@@ -61,15 +62,18 @@ std::unique_ptr<tavri::CheckDiskSpaceCallback> progressPageMeasuredWatch(const s
 // that follows the creation of the project file, and holds the run until the press is done.
 class ProgressPageCancellingWatch : public tavri::CheckDiskSpaceCallback {
 public:
-  ProgressPageCancellingWatch(const std::string& path, QAbstractButton* cancel)
+  /// The press goes to the test's flag (1, and 2 when the target existed then): the page
+  /// destroys the watch when the run ends.
+  ProgressPageCancellingWatch(const std::string& path, QAbstractButton* cancel, std::atomic<int>& pressed)
       : CheckDiskSpaceCallback(path, 0, [](const std::string&) { return 100 * ProgressPageGiB; },
                                std::chrono::hours(1)),
         path_(path),
-        cancel_(cancel) {}
+        cancel_(cancel),
+        pressed_(pressed) {}
 
   void status(std::uint64_t, std::uint64_t, const std::string& text) override {
-    if (text.rfind("Baseline removal", 0) != 0 || pressed_.exchange(true)) return;
-    targetExistedAtCancel = std::filesystem::exists(path_);
+    if (text.rfind("Baseline removal", 0) != 0 || pressed_ != 0) return;
+    pressed_ = std::filesystem::exists(path_) ? 2 : 1;
     std::promise<void> confirmed;
     auto done = confirmed.get_future();
     QMetaObject::invokeMethod(
@@ -81,12 +85,10 @@ public:
     done.wait();
   }
 
-  std::atomic<bool> targetExistedAtCancel{false};
-
 private:
   std::string path_;
   QAbstractButton* cancel_;
-  std::atomic<bool> pressed_{false};
+  std::atomic<int>& pressed_;
 };
 
 class ProgressPageTest : public testing::Test {
@@ -258,11 +260,10 @@ TEST_F(ProgressPageTest, CancellingRemovesTheTargetAndItsTemporaryFolder) {
   showPage();
   auto* cancel = page_->findChild<QToolButton*>("cancelButton");
   ASSERT_NE(cancel, nullptr);
-  ProgressPageCancellingWatch* watch = nullptr;
+  std::atomic<int> pressed{0};
   page_->setDiskSpaceWatchFactory([&](const std::string& path, std::uint64_t) {
-    auto made = std::make_unique<ProgressPageCancellingWatch>(path, cancel);
-    watch = made.get();
-    return std::unique_ptr<tavri::CheckDiskSpaceCallback>(std::move(made));
+    return std::unique_ptr<tavri::CheckDiskSpaceCallback>(
+        std::make_unique<ProgressPageCancellingWatch>(path, cancel, pressed));
   });
   tavri::test::ModalBoxAnswerer boxes;
   boxes.answerWith("Question", QMessageBox::Yes);
@@ -271,8 +272,7 @@ TEST_F(ProgressPageTest, CancellingRemovesTheTargetAndItsTemporaryFolder) {
 
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_EQ(boxes.boxes()[0].text, "Do you really want to cancel?");
-  ASSERT_NE(watch, nullptr);
-  EXPECT_TRUE(watch->targetExistedAtCancel) << "the run was stopped after the file was made";
+  EXPECT_EQ(pressed, 2) << "the run was stopped after the project file was made";
   EXPECT_FALSE(exists(target()));
   EXPECT_FALSE(exists(target() + ".tmp"));
   EXPECT_EQ(page_->subTitle(), "Importing...");
@@ -344,24 +344,30 @@ TEST_F(ProgressPageTest, AnOpenProjectOfThisProcessIsNotOverwritten) {
 TEST_F(ProgressPageTest, AFileLockedByAnotherHolderIsNotOverwritten) {
   addFixture("A");
   configure();
+  const QString held = target("<b>held & kept.tvl");
   {
-    std::ofstream held(target().toStdString());
-    held << "held elsewhere";
+    std::ofstream file(held.toStdString());
+    file << "held elsewhere";
   }
   // Another open of the file with its lock, as another process's project holds it.
-  const int fd = ::open(target().toStdString().c_str(), O_RDWR | O_CLOEXEC);
+  const int fd = ::open(held.toStdString().c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(tavri::platform::lockWholeFile(fd), 0);
 
   showPage();
   tavri::test::ModalBoxAnswerer boxes;
-  tavri::test::ImporterFileDialogAnswerer files({target()});
+  std::vector<Qt::TextFormat> formats;
+  boxes.whileOpen([&](const tavri::test::ModalBoxAnswerer::Box&) {
+    formats.push_back(qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->textFormat());
+  });
+  tavri::test::ImporterFileDialogAnswerer files({held});
   pressImport();
   tavri::platform::unlockWholeFile(fd);
   ::close(fd);
   ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, "Cannot overwrite " + target() + ". Maybe it is in use.");
-  EXPECT_EQ(std::filesystem::file_size(target().toStdString()), 14u);
+  EXPECT_EQ(boxes.boxes()[0].text, "Cannot overwrite " + held + ". Maybe it is in use.");
+  EXPECT_EQ(formats, std::vector<Qt::TextFormat>{Qt::PlainText}) << "the name is not read as markup";
+  EXPECT_EQ(std::filesystem::file_size(held.toStdString()), 14u);
 }
 
 TEST_F(ProgressPageTest, AFailedRunShowsTheReasonKeepsNoFileAndEscapesNames) {
