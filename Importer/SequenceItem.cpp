@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "Common/ImageLoader.h"
 #include "Common/TransformConversions.h"
@@ -234,9 +235,15 @@ void SequenceItem::updateShape() {
       path.lineTo(static_cast<double>(point.X), static_cast<double>(point.Y));
     }
   }
-  if (united.size() > sequenceItemPolygonLimit) path = sequenceItemRectanglePath(path.boundingRect());
+  if (united.size() > sequenceItemPolygonLimit) {
+    path = sequenceItemRectanglePath(path.boundingRect());
+    united = sequenceItemIntegerPolygons(path);
+  }
   prepareGeometryChange();
   shapePath_ = path;
+  shapePolygons_ = std::move(united);
+  static std::uint64_t shapeVersions = 0;
+  shapeVersion_ = ++shapeVersions;
   update();
 }
 
@@ -273,11 +280,54 @@ QPainterPath SequenceItem::shape() const { return shapePath_; }
 
 QList<QGraphicsItem*> SequenceItem::collidingOtherItems() const {
   QList<QGraphicsItem*> others;
-  if (!scene()) return others;
-  for (QGraphicsItem* item : scene()->collidingItems(this, Qt::IntersectsItemShape)) {
-    if (item->parentItem() != this) others.append(item);
+  if (!scene() || shapePolygons_.empty()) return others;
+  // Hidden items (the outlines of other data sets) do not count: only what shows overlaps.
+  for (QGraphicsItem* item : scene()->items()) {
+    if (item == this || item->parentItem() == this || !item->isVisible()) continue;
+    const auto* other = dynamic_cast<const SequenceItem*>(item);
+    if (other ? collidesWithShapeOf(*other) : collidesWithItem(item, Qt::IntersectsItemShape)) others.append(item);
   }
   return others;
+}
+
+bool SequenceItem::collidesWithShapeOf(const SequenceItem& other) const {
+  if (shapePolygons_.empty() || other.shapePolygons_.empty()) return false;
+  const QRectF mine = mapToScene(shapePath_.boundingRect()).boundingRect();
+  const QRectF theirs = other.mapToScene(other.shapePath_.boundingRect()).boundingRect();
+  if (!mine.intersects(theirs)) return false;
+  // Painting asks every pair at every frame; a drag changes only the pairs of one item.
+  const QTransform otherToThis = other.itemTransform(this);
+  const auto remembered = overlaps_.find(&other);
+  if (remembered != overlaps_.end() && remembered->second.version == shapeVersion_ &&
+      remembered->second.otherVersion == other.shapeVersion_ && remembered->second.otherToThis == otherToThis) {
+    return remembered->second.result;
+  }
+  // Both shapes in this item's picture pixels, in sixteenths so that a finer picture keeps its detail.
+  constexpr double scale = 16.0;
+  const auto scaled = [scale](const ClipperLib::Paths& paths, const QTransform& transform) {
+    ClipperLib::Paths result;
+    result.reserve(paths.size());
+    for (const ClipperLib::Path& path : paths) {
+      ClipperLib::Path mapped;
+      mapped.reserve(path.size());
+      for (const ClipperLib::IntPoint& point : path) {
+        const QPointF p = transform.map(QPointF(static_cast<double>(point.X), static_cast<double>(point.Y)));
+        mapped.emplace_back(static_cast<ClipperLib::cInt>(std::llround(p.x() * scale)),
+                            static_cast<ClipperLib::cInt>(std::llround(p.y() * scale)));
+      }
+      result.push_back(std::move(mapped));
+    }
+    return result;
+  };
+  ClipperLib::Clipper clipper;
+  clipper.AddPaths(scaled(shapePolygons_, QTransform()), ClipperLib::ptSubject, true);
+  clipper.AddPaths(scaled(other.shapePolygons_, otherToThis), ClipperLib::ptClip, true);
+  ClipperLib::Paths overlap;
+  clipper.Execute(ClipperLib::ctIntersection, overlap, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  const bool result = !overlap.empty();
+  overlaps_[&other] = Overlap{shapeVersion_, other.shapeVersion_, otherToThis, result};
+  other.overlaps_[this] = Overlap{other.shapeVersion_, shapeVersion_, itemTransform(&other), result};
+  return result;
 }
 
 void SequenceItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
@@ -287,7 +337,7 @@ void SequenceItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
 }
 
 void SequenceItem::bringToFront() {
-  for (QGraphicsItem* item : collidingItems(Qt::IntersectsItemShape)) item->setZValue(0);
+  for (QGraphicsItem* item : collidingOtherItems()) item->setZValue(0);
   setZValue(1);
 }
 

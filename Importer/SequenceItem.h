@@ -6,6 +6,9 @@
 #include <QPixmap>
 #include <QTransform>
 
+#include <clipper.hpp>  // for the shape's polygons
+
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -39,8 +42,10 @@ public:
   void setWorldTransform(const QTransform& world);
   /// Gives every item colliding with this one z value 0 and this one 1.
   void bringToFront();
-  /// Items of the scene, not this item's own outlines, that collide with the shape.
+  /// Visible items of the scene, not this item's own outlines, that collide with the shape.
   QList<QGraphicsItem*> collidingOtherItems() const;
+  /// The two shapes overlap (areas, not just touching edges).
+  bool collidesWithShapeOf(const SequenceItem& other) const;
 
   tavri::ms::importer::SourceId getSourceId() const { return sourceId_; }
   const QPixmap& getPicture() const { return picture_; }
@@ -78,6 +83,19 @@ private:
   std::map<RegionPtr, bool> ignored_;
   QPixmap picture_;
   QPainterPath shapePath_;
+  // The shape as the clipping library's polygons, in picture pixels: overlaps are computed on
+  // these, since the toolkit's path intersection is far too slow for shapes of many polygons.
+  ClipperLib::Paths shapePolygons_;
+  // A number no other shape had: a remembered overlap holds while both numbers and the items'
+  // relative placement are unchanged.
+  std::uint64_t shapeVersion_ = 0;
+  struct Overlap {
+    std::uint64_t version = 0;
+    std::uint64_t otherVersion = 0;
+    QTransform otherToThis;
+    bool result = false;
+  };
+  mutable std::map<const SequenceItem*, Overlap> overlaps_;
   QTransform imageToWorld_;
   QTransform pictureToImage_;
   int imageIndex_ = 0;

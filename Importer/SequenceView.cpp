@@ -52,6 +52,9 @@ SequenceView::SequenceView(QWidget* parent) : QWidget(parent), ui_(std::make_uni
   qRegisterMetaType<tavri::ms::importer::SourceId>();
   setupUi();
   scene_ = new QGraphicsScene(this);
+  // Few items whose transforms change with every drag: an index would go stale while painting
+  // asks which items overlap.
+  scene_->setItemIndexMethod(QGraphicsScene::NoIndex);
   ui_->graphicsView->setScene(scene_);
   connect(scene_, &QGraphicsScene::selectionChanged, this, &SequenceView::onSelectionChanged);
   ui_->graphicsView->setTransform(QTransform::fromScale(1, -1));

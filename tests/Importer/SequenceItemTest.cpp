@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -174,6 +175,63 @@ TEST_F(SequenceItemTest, ManyPolygonsAreOutlinedByTheirBoundingRectangle) {
   const QPainterPath path = item.getOutline(r)->path();
   EXPECT_TRUE(path.contains(QPointF(1.5, 1.5)));  // between two dots
   EXPECT_EQ(path.boundingRect(), QRectF(0, 0, 118, 76));
+}
+
+TEST_F(SequenceItemTest, PlaceholderTextReadsUprightWhenYPointsUp) {
+  // The first line is long, the second (the name) a single letter: upright, the upper half of
+  // the picture as the y-up view shows it holds most of the text.
+  auto source = memorySource("x", {region("r", polygons({rectangle(0, 0, 400, 100)}), {1})});
+  source->withRasterTransform(0, TransformMatrix());
+  SequenceItem item(&importer, importer.addSource(std::move(source)));
+  const QImage shown = item.getPicture().toImage().mirrored(false, true);
+  const auto darkPixels = [&shown](int top, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = 5; x < shown.width() - 5; ++x) count += qGray(shown.pixel(x, y)) < 100 ? 1 : 0;
+    }
+    return count;
+  };
+  const int upper = darkPixels(5, 50);
+  const int lower = darkPixels(50, 95);
+  EXPECT_GT(upper, 3 * lower);
+  EXPECT_GT(lower, 0);
+}
+
+TEST_F(SequenceItemTest, OverlappingShapesPaintTheRedTint) {
+  // Two white pictures whose regions overlap, and a third that only touches its own outlines.
+  const auto whiteSource = [this](double x) {
+    auto source = memorySource("s", {region("r", polygons({rectangle(x, 0, 40, 40)}), {1})});
+    source->withRasterTransform(0, TransformMatrix());
+    source->addOpticalImage(pngImage("white", 40, 40, Qt::white, sequenceItemTestMatrix(1, x - 0.5, -0.5)));
+    return importer.addSource(std::move(source));
+  };
+  SequenceItem a(&importer, whiteSource(0));
+  SequenceItem b(&importer, whiteSource(30));
+  SequenceItem alone(&importer, whiteSource(200));
+  scene.setItemIndexMethod(QGraphicsScene::NoIndex);  // as the sequence view's scene
+  for (SequenceItem* item : {&a, &b, &alone}) scene.addItem(item);
+  EXPECT_TRUE(b.collidingOtherItems().contains(&a));
+  EXPECT_TRUE(a.collidingOtherItems().contains(&b));
+  alone.showRegion(nullptr);
+  for (const auto& region : importer.getSource(alone.getSourceId()).getRegions()) alone.showRegion(region);
+
+  QDir().mkpath(TAVRI_IMPORTER_SCREENSHOT_DIR);
+  QImage rendered(260, 40, QImage::Format_ARGB32);
+  rendered.fill(Qt::black);
+  {
+    QPainter painter(&rendered);
+    scene.render(&painter, QRectF(0, 0, 260, 40), QRectF(0, 0, 260, 40));
+  }
+  rendered.save(QString(TAVRI_IMPORTER_SCREENSHOT_DIR) + "/SequenceItemOverlap.png");
+  const QColor tinted = rendered.pixelColor(10, 20);
+  EXPECT_EQ(tinted.red(), 255);
+  EXPECT_LT(tinted.green(), 235);
+  EXPECT_EQ(tinted.green(), tinted.blue());
+  EXPECT_EQ(rendered.pixelColor(60, 20), tinted);  // b is tinted as well
+  // The lone item's outline (half transparent red over white) and no tint beside it.
+  EXPECT_TRUE(a.collidingOtherItems().contains(&b));
+  EXPECT_TRUE(alone.collidingOtherItems().isEmpty());
+  for (SequenceItem* item : {&a, &b, &alone}) scene.removeItem(item);
 }
 
 class SequenceItemMouseTest : public SequenceItemTest {

@@ -167,6 +167,32 @@ TEST_F(SequenceViewTest, OnlyShapesCountAsIntersections) {
   EXPECT_FALSE(view.getItem(a)->collidingOtherItems().isEmpty());
 }
 
+TEST_F(SequenceViewTest, TintFollowsTheOverlapsAsDataSetsMove) {
+  view.setTilingEnabled(false);
+  const SourceId a = addSource(40, 40, Qt::white);
+  const SourceId b = addSource(40, 40, Qt::white);
+  const auto tintedAt = [this](SourceId id) {
+    // The centre of the region as the view shows it now.
+    const QImage shown = view.getGraphicsView()->viewport()->grab().toImage();
+    const QPointF centre = view.getItem(id)->mapToScene(view.getItem(id)->shape().boundingRect().center());
+    const QColor colour = shown.pixelColor(view.getGraphicsView()->mapFromScene(centre));
+    return colour.red() == 255 && colour.green() < 235;
+  };
+  view.resetZoom();
+  EXPECT_TRUE(tintedAt(a));  // both on the same place
+  EXPECT_TRUE(tintedAt(b));
+  // The view keeps its scale and place: only the tint changes where a shows.
+  QTransform away;
+  away.translate(100, 0);
+  view.setWorldTransform(b, away);
+  EXPECT_TRUE(view.getItem(a)->collidingOtherItems().isEmpty());
+  EXPECT_FALSE(tintedAt(a));
+  view.setWorldTransform(b, QTransform());
+  EXPECT_TRUE(tintedAt(a));
+  view.removeSource(b);
+  EXPECT_FALSE(tintedAt(a));
+}
+
 TEST_F(SequenceViewTest, GlobalImageShowsTheCroppedDataSetsAtTheirPlaces) {
   const SourceId a = addSource(90, 20, Qt::red);
   const SourceId b = addSource(40, 20, Qt::blue);

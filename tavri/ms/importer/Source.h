@@ -71,6 +71,8 @@ public:
   void setName(const std::string& name) { name_ = name; }
   /// Written onto the source's region by the import run.
   const MetaInformation& getMetaInformation() const { return metaInformation_; }
+  /// The import wizard stamps each data set's "Date" here before the run.
+  MetaInformation& getMetaInformation() { return metaInformation_; }
 
 protected:
   MetaInformation metaInformation_;

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <QWizardPage>
+
+#include <memory>
+#include <vector>
+
+#include "Importer/ImporterModel.h"
+#include "tavri/ms/importer/ImportedSpectrum.h"
+#include "tavri/ms/importproject/ImportProjectEnumerations.h"
+
+class Plotter;
+class QComboBox;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QToolButton;
+class Spectrum;
+
+/// The wizard's page of the baseline removal: the algorithm and its peak width, written into
+/// the import description at once, previewed on one spectrum of one source resampled onto the
+/// import's common axis (above with its baseline, below without it).
+class BaselineRemovalPage : public QWizardPage {
+  Q_OBJECT
+
+public:
+  BaselineRemovalPage(std::shared_ptr<ImporterModel> model, QWidget* parent);
+  ~BaselineRemovalPage() override;
+
+  void initializePage() override;
+  bool validatePage() override;
+
+private Q_SLOTS:
+  void performBaselineRemoval();
+  void onOriginalPlotterSelectionChanged();
+  void onBaselinePlotterSelectionChanged();
+  void on_qsxComboBox_currentIndexChanged(int index);
+  void on_spectrumSpinBox_valueChanged(int spectrumIndex);
+  void on_baselineRemovalComboBox_currentTextChanged(QString text);
+  void on_peakWidthSlider_valueChanged(int value);
+  void on_widthSpinBox_valueChanged(int value);
+  void on_resetButton_clicked();
+  void on_resetZoomButton_clicked();
+  void on_zoomToSelection_clicked();
+
+private:
+  void buildForm();
+  void fillSourceComboBox();
+  void applyAlgorithmDefaults(tavri::ms::importproject::BaselineRemovalType type);
+  /// "sigma" and "filtersize" with the width, "iterations" 20, in place of the project's.
+  void writeParameters(int width);
+  /// The lower intensity bound of the upper plot to 0, the rest kept.
+  void setOriginalLowerBoundToZero();
+
+  std::shared_ptr<ImporterModel> model_;
+  QComboBox* qsxComboBox_;
+  QSpinBox* spectrumSpinBox_;
+  QToolButton* resetZoomButton_;
+  QToolButton* zoomToSelection_;
+  Plotter* originalPlotter_;
+  QComboBox* baselineRemovalComboBox_;
+  QSpinBox* widthSpinBox_;
+  QSlider* peakWidthSlider_;
+  QPushButton* resetButton_;
+  Plotter* baselinePlotter_;
+
+  ImporterModel::SourceId currentSourceId_ = nullptr;
+  std::vector<ImporterModel::SpotId> spectrumIndices_;
+  tavri::ms::importer::ImportedSpectrum currentSpectrum_;
+  std::unique_ptr<Spectrum> originalItem_;
+  std::unique_ptr<Spectrum> processedItem_;
+  std::unique_ptr<Spectrum> baselineItem_;
+};

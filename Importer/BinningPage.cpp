@@ -1,0 +1,581 @@
+#include "Importer/BinningPage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <exception>
+#include <thread>
+#include <utility>
+
+#include "Plotter/BoxItem.h"
+#include "Plotter/DataRect.h"
+#include "Plotter/Plotter.h"
+#include "Plotter/Spectrum.h"
+#include "tavri/ms/algorithms/MassAxisDefinition.h"
+#include "tavri/ms/importproject/ImportProjectEnumerations.h"
+#include "tavri/utils/Logger.h"
+
+namespace {
+
+namespace algorithms = tavri::ms::algorithms;
+namespace importproject = tavri::ms::importproject;
+
+const tavri::utils::Logger& binningPageLog() {
+  static const tavri::utils::Logger logger("BinningPage");
+  return logger;
+}
+
+// Every source's bars; the common one in its own colour.
+const char* const BinningPageEvenColor = "#2484c6";
+const char* const BinningPageOddColor = "#ecf9fc";
+const char* const BinningPageCommonColor = "#ff8888";
+const char* const BinningPageCommonCurveColor = "#ff0000";
+// Rows of source bars the range plot shows at once.
+constexpr int BinningPageVisibleRows = 10;
+
+// The values of an axis definition; none where the definition cannot be expanded.
+std::vector<double> binningPageGenerate(double minMz, double maxMz, std::uint64_t points, int type) {
+  algorithms::MassAxisDefinition definition;
+  definition.setMinMz(minMz);
+  definition.setMaxMz(maxMz);
+  definition.setDataPoints(points);
+  definition.setType(static_cast<algorithms::MassAxisType>(type));
+  try {
+    return definition.generateAxis();
+  } catch (const std::exception& e) {
+    binningPageLog().info() << "Cannot generate the axis: " << e.what();
+    return {};
+  }
+}
+
+std::vector<double> binningPageGenerate(const algorithms::MassAxisDefinition& definition) {
+  return binningPageGenerate(definition.getMinMz(), definition.getMaxMz(), definition.getDataPoints(),
+                             definition.getType());
+}
+
+std::unique_ptr<Spectrum> binningPageCurve(const std::vector<double>& x, const std::vector<double>& y,
+                                           const QString& name, const QString& color, const QString& yText) {
+  boost::numeric::ublas::vector<double> xs(x.size());
+  boost::numeric::ublas::vector<double> ys(y.size());
+  std::copy(x.begin(), x.end(), xs.begin());
+  std::copy(y.begin(), y.end(), ys.begin());
+  auto curve = std::make_unique<Spectrum>(xs, ys, nullptr);
+  curve->pen = QPen(QColor(color));
+  curve->name = name;
+  curve->xAxisText = "m/z";
+  curve->yAxisText = yText;
+  return curve;
+}
+
+QLabel* binningPageWarningIcon(QWidget* parent, const char* name) {
+  auto* icon = new QLabel(parent);
+  icon->setObjectName(name);
+  icon->setPixmap(QPixmap(":/SpatialView/Warning"));
+  return icon;
+}
+
+QPushButton* binningPageClearButton(QWidget* parent, const char* name, const QString& toolTip) {
+  auto* button = new QPushButton(parent);
+  button->setObjectName(name);
+  button->setIcon(QIcon(":/Toolbars/Clear"));
+  button->setToolTip(toolTip);
+  return button;
+}
+
+}  // namespace
+
+BinningPage::BinningPage(std::shared_ptr<ImporterModel> model, QWidget* parent)
+    : QWizardPage(parent), model_(std::move(model)) {
+  buildForm();
+  plotter_->setXAxisTitle("m/z");
+  plotter_->setYAxisTitle("Data set");
+  plotter_->setYAxisScaleVisible(false);
+  plotter_->setZeroLineVisible(false);
+  plotter_->setSelectionVisible(false);
+  plotter_->setValueIndicatorVisible(false);
+  plotter_->setInteractionDisabled(true);
+  plotter_->setCursor(Qt::ArrowCursor);
+  axesPlotter_->setXAxisTitle("m/z");
+  axesPlotter_->setYAxisTitle("Index");
+  axesPlotter_->setSelectionVisible(false);
+  axesPlotter_->setValueIndicatorVisible(true);
+  binWidthPlotter_->setXAxisTitle("m/z");
+  binWidthPlotter_->setYAxisTitle("Bin width [m/z]");
+  binWidthPlotter_->setSelectionVisible(false);
+  binWidthPlotter_->setValueIndicatorVisible(true);
+  axisTypeComboBox_->addItem(tr("DAT"), static_cast<int>(algorithms::CONSTANT));
+  axisTypeComboBox_->addItem(tr("TOF"), static_cast<int>(algorithms::LINEAR));
+  axisTypeComboBox_->addItem(tr("FT"), static_cast<int>(algorithms::SQUARE));
+  QMetaObject::connectSlotsByName(this);
+}
+
+BinningPage::~BinningPage() = default;
+
+void BinningPage::buildForm() {
+  setObjectName("BinningPage");
+  resize(1000, 700);
+  setWindowTitle("Form");
+  setTitle(tr("Mass range settings"));
+  setSubTitle(tr("Specify the mass axis of your imported data set"));
+  auto* grid = new QGridLayout(this);
+  grid->setObjectName("gridLayout");
+
+  auto* axisRow = new QHBoxLayout();
+  autoAxisCheckBox_ = new QCheckBox(tr("Auto"), this);
+  autoAxisCheckBox_->setObjectName("autoAxisCheckBox");
+  autoAxisCheckBox_->setChecked(true);
+  axisRow->addWidget(autoAxisCheckBox_);
+  auto* line = new QFrame(this);
+  line->setObjectName("line");
+  line->setFrameShape(QFrame::VLine);
+  line->setFrameShadow(QFrame::Sunken);
+  axisRow->addWidget(line);
+  customAxisWidget_ = new QWidget(this);
+  customAxisWidget_->setObjectName("customAxisWidget");
+  customAxisWidget_->setEnabled(false);
+  customAxisWidget_->setMinimumWidth(100);
+  auto* custom = new QHBoxLayout(customAxisWidget_);
+  custom->setSpacing(0);
+  custom->setContentsMargins(0, 0, 0, 0);
+  auto* minLabel = new QLabel(tr("Minimal mass:"), customAxisWidget_);
+  minLabel->setObjectName("minMassLabel");
+  custom->addWidget(minLabel);
+  minMzSelector_ = new QDoubleSpinBox(customAxisWidget_);
+  minMzSelector_->setObjectName("minMzSelector");
+  minMzSelector_->setSuffix(" m/z");
+  minMzSelector_->setFixedWidth(100);
+  minMzSelector_->setMaximumHeight(30);
+  minMzSelector_->setSingleStep(10);
+  minMzSelector_->setFocusPolicy(Qt::WheelFocus);
+  custom->addWidget(minMzSelector_);
+  setMinButton_ = binningPageClearButton(customAxisWidget_, "setMinButton", tr("Set to Minimum"));
+  custom->addWidget(setMinButton_);
+  auto* maxLabel = new QLabel(tr("Maximal mass:"), customAxisWidget_);
+  maxLabel->setObjectName("maxMassLabel");
+  custom->addWidget(maxLabel);
+  maxMzSelector_ = new QDoubleSpinBox(customAxisWidget_);
+  maxMzSelector_->setObjectName("maxMzSelector");
+  maxMzSelector_->setSuffix(" m/z");
+  maxMzSelector_->setFixedWidth(100);
+  maxMzSelector_->setMaximumHeight(30);
+  maxMzSelector_->setSingleStep(10);
+  custom->addWidget(maxMzSelector_);
+  setMaxButton_ = binningPageClearButton(customAxisWidget_, "setMaxButton", tr("Set to Maximum"));
+  custom->addWidget(setMaxButton_);
+  axisTypeComboBox_ = new QComboBox(customAxisWidget_);
+  axisTypeComboBox_->setObjectName("axisTypeComboBox");
+  custom->addWidget(axisTypeComboBox_);
+  auto* pointsLabel = new QLabel(tr("Resulting data points:"), customAxisWidget_);
+  pointsLabel->setObjectName("numberOfDatapointsLable");
+  custom->addWidget(pointsLabel);
+  numberOfDatapointsBox_ = new QSpinBox(customAxisWidget_);
+  numberOfDatapointsBox_->setObjectName("numberOfDatapointsBox");
+  numberOfDatapointsBox_->setMinimumWidth(150);
+  numberOfDatapointsBox_->setSingleStep(10);
+  numberOfDatapointsBox_->setRange(100, INT_MAX);
+  custom->addWidget(numberOfDatapointsBox_);
+  resetNumberOfDatapointsButton_ =
+      binningPageClearButton(customAxisWidget_, "resetNumberOfDatapointsButton", tr("Set to Maximum"));
+  custom->addWidget(resetNumberOfDatapointsButton_);
+  axisRow->addWidget(customAxisWidget_);
+  grid->addLayout(axisRow, 0, 0);
+
+  resolutionWarningWidget_ = new QWidget(this);
+  resolutionWarningWidget_->setObjectName("resolutionWarningWidget");
+  auto* resolutionRow = new QHBoxLayout(resolutionWarningWidget_);
+  resolutionRow->addWidget(binningPageWarningIcon(resolutionWarningWidget_, "label_3"));
+  auto* resolutionLabel = new QLabel(tr("Warning: The sampling rate of the data sets vary widely. Resampling may lead "
+                                        "to loss of data quality."),
+                                     resolutionWarningWidget_);
+  resolutionLabel->setObjectName("resolutionWarningLabel");
+  resolutionRow->addWidget(resolutionLabel, 1);
+  grid->addWidget(resolutionWarningWidget_, 1, 0);
+
+  disjointAxesWarningWidget_ = new QWidget(this);
+  disjointAxesWarningWidget_->setObjectName("disjointAxesWarningWidget");
+  auto* disjointRow = new QHBoxLayout(disjointAxesWarningWidget_);
+  disjointRow->addWidget(binningPageWarningIcon(disjointAxesWarningWidget_, "label_2"));
+  auto* disjointLabel = new QLabel(tr("Warning: Disjoint mass axes"), disjointAxesWarningWidget_);
+  disjointLabel->setObjectName("label");
+  disjointRow->addWidget(disjointLabel, 1);
+  grid->addWidget(disjointAxesWarningWidget_, 2, 0);
+
+  tabWidget_ = new QTabWidget(this);
+  tabWidget_->setObjectName("tabWidget");
+  auto* massRangeTab = new QWidget();
+  massRangeTab->setObjectName("massRangeTab");
+  auto* rangeRow = new QHBoxLayout(massRangeTab);
+  plotter_ = new Plotter(massRangeTab);
+  plotter_->setObjectName("plotter");
+  plotter_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  rangeRow->addWidget(plotter_, 100);
+  verticalScrollBar_ = new QScrollBar(Qt::Vertical, massRangeTab);
+  verticalScrollBar_->setObjectName("verticalScrollBar");
+  rangeRow->addWidget(verticalScrollBar_);
+  tabWidget_->addTab(massRangeTab, tr("Mass Range"));
+  auto* axesTab = new QWidget();
+  axesTab->setObjectName("axesTab");
+  auto* axesColumn = new QVBoxLayout(axesTab);
+  axesPlotter_ = new Plotter(axesTab);
+  axesPlotter_->setObjectName("axesPlotter");
+  axesColumn->addWidget(axesPlotter_);
+  binWidthPlotter_ = new Plotter(axesTab);
+  binWidthPlotter_->setObjectName("binWidthPlotter");
+  axesColumn->addWidget(binWidthPlotter_);
+  tabWidget_->addTab(axesTab, tr("Advanced"));
+  tabWidget_->setCurrentIndex(0);
+  grid->addWidget(tabWidget_, 3, 0);
+}
+
+void BinningPage::setMinMz(double value) {
+  auto axis = model_->getMassAxisDefinition();
+  axis.setMinMz(value);
+  model_->setMassAxisDefinition(axis);
+}
+
+void BinningPage::setMaxMz(double value) {
+  auto axis = model_->getMassAxisDefinition();
+  axis.setMaxMz(value);
+  model_->setMassAxisDefinition(axis);
+}
+
+void BinningPage::setDataPoints(std::uint64_t points) {
+  auto axis = model_->getMassAxisDefinition();
+  axis.setDataPoints(points);
+  model_->setMassAxisDefinition(axis);
+}
+
+void BinningPage::setCommonBoxText(qint64 points) {
+  if (commonAxisBox_) commonAxisBox_->setText("Resulting Common Mass Axis (Data points " + QString::number(points) + ")");
+}
+
+bool BinningPage::updateCommonMassAxis() {
+  try {
+    model_->updateCommonMassAxis();
+    return true;
+  } catch (const std::exception& e) {
+    binningPageLog().info() << "No common mass axis: " << e.what();
+    commonAxisValid_ = false;
+    autoAxisCheckBox_->setEnabled(false);
+    disjointAxesWarningWidget_->show();
+    return false;
+  }
+}
+
+void BinningPage::initializePage() {
+  binningPageLog().info() << "Initializing Binningpage";
+  sourceItems_.clear();
+  commonAxisValid_ = true;
+  autoAxisCheckBox_->setEnabled(true);
+  disjointAxesWarningWidget_->hide();
+
+  updateCommonMassAxis();
+  commonMinMz_ = model_->getMassAxisDefinition().getMinMz();
+  commonMaxMz_ = model_->getMassAxisDefinition().getMaxMz();
+  axesIdentical_ = model_->areMassAxesIdentical();
+  autoAxisCheckBox_->setChecked(true);
+
+  const auto ids = model_->getSourceIds();
+  std::vector<std::pair<QString, std::vector<double>>> curveData;
+  int row = 0;
+  for (const auto id : ids) {
+    const QString name = model_->getSourceName(id);
+    const auto own = model_->getMassAxisInfo(id);
+    binningPageLog().info() << "Checking " << name.toStdString();
+    const auto spectrum = model_->getFirstSpectrum(id);
+    const DataRect rect(own.minMz, row, own.maxMz - own.minMz, 0.9F);
+    binningPageLog().info() << "Datarect " << rect;
+    auto bar = std::make_unique<BoxItem>(
+        rect, name + " (Data points " + QString::number(own.dataPoints) + ")", nullptr);
+    bar->setColor(QColor(row % 2 == 0 ? BinningPageEvenColor : BinningPageOddColor));
+    plotter_->addItem(bar.get());
+    sourceItems_.push_back(std::move(bar));
+    if (!spectrum.intensities.empty()) {
+      curveData.emplace_back(name, sourceMassAxisValues(id, spectrum));
+    } else {
+      binningPageLog().info() << "Source file " << name.toStdString() << " has only empty spectra.";
+      QMessageBox::information(this, tr("Error"), tr("Source file %0 has only empty spectra").arg(name), QMessageBox::Ok);
+    }
+    ++row;
+  }
+  // Long axes make long curves: their drawing trees are built side by side.
+  std::vector<AxisCurves> curves(curveData.size());
+  std::atomic<std::size_t> next{0};
+  const auto build = [&] {
+    for (std::size_t i = next++; i < curveData.size(); i = next++) {
+      try {
+        curves[i] = makeAxisCurves(curveData[i].second, curveData[i].first, BinningPageEvenColor);
+      } catch (const std::exception& e) {
+        // A curve that cannot be drawn is left out; the bar still shows the source.
+        binningPageLog().info() << "No curves for " << curveData[i].first.toStdString() << ": " << e.what();
+      }
+    }
+  };
+  const std::size_t workers =
+      std::min<std::size_t>(std::max(1U, std::thread::hardware_concurrency()), curveData.size());
+  std::vector<std::thread> threads;
+  for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(build);
+  build();
+  for (auto& thread : threads) thread.join();
+  for (auto& made : curves) addAxisCurves(std::move(made), sourceItems_);
+
+  const int sources = static_cast<int>(ids.size());
+  commonAxisBox_ = std::make_unique<BoxItem>(DataRect(commonMinMz_, sources, commonMaxMz_ - commonMinMz_, 1.0F),
+                                             "Resulting Common Mass Axis (Data points 0)", nullptr);
+  commonAxisBox_->setColor(QColor(BinningPageCommonColor));
+  if (commonMaxMz_ - commonMinMz_ < 0) commonAxisBox_->setVisible(false);
+  int rows = sources;
+  if (commonAxisValid_) {
+    plotter_->addItem(commonAxisBox_.get());
+    ++rows;
+  }
+
+  DataRect visible = plotter_->getVisualDataRect();
+  visible = DataRect(visible.left(), rows - BinningPageVisibleRows - 0.5F, visible.width(), BinningPageVisibleRows + 1.0F);
+  plotter_->setVisualDataRect(visible);
+  plotter_->fitXToItems();
+  visible = plotter_->getVisualDataRect();
+  const float margin = visible.width() * 0.05F;
+  plotter_->setVisualDataRect(DataRect(visible.left() - margin, visible.top(), visible.width() + 2 * margin, visible.height()));
+
+  verticalScrollBar_->setRange(0, std::max(sources - (BinningPageVisibleRows - 1), 0));
+  verticalScrollBar_->setValue(0);
+
+  {
+    const QSignalBlocker blockMin(minMzSelector_);
+    const QSignalBlocker blockMax(maxMzSelector_);
+    minMzSelector_->setRange(commonMinMz_, commonMaxMz_);
+    maxMzSelector_->setRange(commonMinMz_, commonMaxMz_);
+    minMzSelector_->setValue(commonMinMz_);
+    maxMzSelector_->setValue(commonMaxMz_);
+  }
+  checkSamplingRates(true);
+
+  const auto points = static_cast<int>(std::min<std::uint64_t>(model_->getMassAxisDefinition().getDataPoints(), INT_MAX));
+  binningPageLog().info() << "Datapoint in common rect: " << points;
+  {
+    const QSignalBlocker block(numberOfDatapointsBox_);
+    numberOfDatapointsBox_->setMaximum(points);
+    numberOfDatapointsBox_->setMinimum(points <= 100 ? points : 100);
+    numberOfDatapointsBox_->setValue(points);
+  }
+  {
+    const QSignalBlocker block(axisTypeComboBox_);
+    const int index = axisTypeComboBox_->findData(static_cast<int>(model_->getMassAxisDefinition().getType()));
+    if (index >= 0) axisTypeComboBox_->setCurrentIndex(index);
+  }
+  setCommonBoxText(numberOfDatapointsBox_->value());
+  updateCommonAxisCurves();
+
+  axesPlotter_->fitToItems();
+  binWidthPlotter_->fitToItems();
+  DataRect widths = binWidthPlotter_->getVisualDataRect();
+  if (widths.height() < 0.01F) {
+    // One constant bin width: show a narrow window around it rather than a line on the edge.
+    widths = DataRect(widths.left(), widths.top() - 0.005F, widths.width(), widths.height() + 0.01F);
+    binWidthPlotter_->setVisualDataRect(widths);
+  }
+}
+
+BinningPage::AxisCurves BinningPage::makeAxisCurves(const std::vector<double>& axis, const QString& name,
+                                                     const QString& color) {
+  AxisCurves curves;
+  if (axis.empty()) return curves;
+  QThread* guiThread = QCoreApplication::instance()->thread();
+  std::vector<double> index(axis.size());
+  for (std::size_t i = 0; i < axis.size(); ++i) index[i] = static_cast<double>(i);
+  curves.axis = binningPageCurve(axis, index, name, color, "Index");
+  curves.axis->moveToThread(guiThread);
+  if (axis.size() < 2) return curves;
+  std::vector<double> centres(axis.size() - 1);
+  std::vector<double> widths(axis.size() - 1);
+  for (std::size_t i = 0; i + 1 < axis.size(); ++i) {
+    centres[i] = (axis[i] + axis[i + 1]) / 2;
+    widths[i] = axis[i + 1] - axis[i];
+  }
+  curves.binWidths = binningPageCurve(centres, widths, name, color, "Win width");
+  curves.binWidths->moveToThread(guiThread);
+  return curves;
+}
+
+void BinningPage::addAxisCurves(AxisCurves curves, std::vector<std::unique_ptr<PlotItem>>& owner) {
+  if (curves.axis) {
+    axesPlotter_->addItem(curves.axis.get());
+    owner.push_back(std::move(curves.axis));
+  }
+  if (curves.binWidths) {
+    binWidthPlotter_->addItem(curves.binWidths.get());
+    owner.push_back(std::move(curves.binWidths));
+  }
+}
+
+std::vector<double> BinningPage::sourceMassAxisValues(ImporterModel::SourceId id,
+                                                      const tavri::ms::importer::ImportedSpectrum& first) const {
+  if (model_->hasUniformMassAxis(id)) return first.mzValues;
+  const auto own = model_->getMassAxisInfo(id);
+  return binningPageGenerate(own.minMz, own.maxMz, own.dataPoints, own.type);
+}
+
+void BinningPage::checkSamplingRates(bool force) {
+  resolutionWarningWidget_->hide();
+  const auto ids = model_->getSourceIds();
+  if (ids.empty()) return;
+  const double lo = model_->getMassAxisDefinition().getMinMz();
+  const double hi = model_->getMassAxisDefinition().getMaxMz();
+  std::uint64_t fewest = INT_MAX;
+  bool first = true;
+  for (const auto id : ids) {
+    const auto own = model_->getMassAxisInfo(id);
+    const auto axis = binningPageGenerate(own.minMz, own.maxMz, own.dataPoints, own.type);
+    const auto count = static_cast<std::uint64_t>(
+        std::count_if(axis.begin(), axis.end(), [lo, hi](double v) { return lo <= v && v <= hi; }));
+    if (!first && (count < 0.9 * static_cast<double>(fewest) || count > 1.1 * static_cast<double>(fewest))) {
+      resolutionWarningWidget_->show();
+    }
+    fewest = std::min(fewest, count);
+    first = false;
+  }
+  if (fewest < model_->getMassAxisDefinition().getDataPoints() || force) setDataPoints(fewest);
+}
+
+void BinningPage::updateCommonAxisCurves() {
+  const auto ids = model_->getSourceIds();
+  if (ids.empty()) return;
+  std::vector<double> axis;
+  if (axesIdentical_ && autoAxisCheckBox_->isChecked()) {
+    binningPageLog().info() << "Using original mass axis";
+    axis = model_->getFirstSpectrum(*ids.begin()).mzValues;
+  } else {
+    const auto& definition = model_->getMassAxisDefinition();
+    binningPageLog().info() << "Updating axis:";
+    binningPageLog().info() << definition.getMinMz();
+    binningPageLog().info() << definition.getMaxMz();
+    binningPageLog().info() << definition.getDataPoints();
+    binningPageLog().info() << importproject::massAxisTypeText(definition.getType());
+    axis = binningPageGenerate(definition);
+  }
+  if (axis.empty()) return;
+  std::vector<std::unique_ptr<PlotItem>> curves;
+  addAxisCurves(makeAxisCurves(axis, "Resulting Common Mass Axis", BinningPageCommonCurveColor), curves);
+  commonAxisCurves_ = std::move(curves);
+}
+
+void BinningPage::on_minMzSelector_valueChanged(double value) {
+  binningPageLog().info() << "Set minimal mz to " << value;
+  setMinMz(value);
+  checkSamplingRates(false);
+  const auto points = static_cast<int>(std::min<std::uint64_t>(model_->getMassAxisDefinition().getDataPoints(), INT_MAX));
+  numberOfDatapointsBox_->setMaximum(points);
+  maxMzSelector_->setMinimum(value);
+  if (commonAxisBox_) commonAxisBox_->setLeft(value);
+  setCommonBoxText(static_cast<qint64>(model_->getMassAxisDefinition().getDataPoints()));
+  updateCommonAxisCurves();
+}
+
+void BinningPage::on_maxMzSelector_valueChanged(double value) {
+  binningPageLog().info() << "Set maximal mz to " << value;
+  setMaxMz(value);
+  checkSamplingRates(false);
+  const auto points = static_cast<int>(std::min<std::uint64_t>(model_->getMassAxisDefinition().getDataPoints(), INT_MAX));
+  numberOfDatapointsBox_->setMaximum(points);
+  minMzSelector_->setMaximum(value);
+  if (commonAxisBox_) commonAxisBox_->setRight(value);
+  setCommonBoxText(numberOfDatapointsBox_->value());
+  updateCommonAxisCurves();
+}
+
+void BinningPage::on_setMinButton_clicked() {
+  minMzSelector_->setValue(commonMinMz_);
+  setMinMz(commonMinMz_);
+  checkSamplingRates(false);
+}
+
+void BinningPage::on_setMaxButton_clicked() {
+  maxMzSelector_->setValue(commonMaxMz_);
+  setMaxMz(commonMaxMz_);
+  checkSamplingRates(false);
+}
+
+void BinningPage::on_numberOfDatapointsBox_valueChanged(int value) {
+  setDataPoints(static_cast<std::uint64_t>(std::max(value, 0)));
+  setCommonBoxText(value);
+  updateCommonAxisCurves();
+}
+
+void BinningPage::on_resetNumberOfDatapointsButton_clicked() {
+  checkSamplingRates(true);
+  numberOfDatapointsBox_->setMaximum(
+      static_cast<int>(std::min<std::uint64_t>(model_->getMassAxisDefinition().getDataPoints(), INT_MAX)));
+  numberOfDatapointsBox_->setValue(numberOfDatapointsBox_->maximum());
+}
+
+void BinningPage::on_axisTypeComboBox_currentIndexChanged(QString) {
+  auto axis = model_->getMassAxisDefinition();
+  axis.setType(static_cast<algorithms::MassAxisType>(axisTypeComboBox_->currentData().toInt()));
+  model_->setMassAxisDefinition(axis);
+  updateCommonAxisCurves();
+}
+
+void BinningPage::on_verticalScrollBar_sliderMoved(int position) {
+  const int top = verticalScrollBar_->maximum() - position;
+  const DataRect visible = plotter_->getVisualDataRect();
+  plotter_->setVisualDataRect(DataRect(visible.left(), top - 0.5F, visible.width(), BinningPageVisibleRows + 1.0F));
+}
+
+void BinningPage::on_autoAxisCheckBox_toggled(bool checked) {
+  customAxisWidget_->setEnabled(!checked);
+  if (checked) {
+    model_->setAutoRebinning(true);
+    if (updateCommonMassAxis()) {
+      minMzSelector_->setValue(model_->getMassAxisDefinition().getMinMz());
+      maxMzSelector_->setValue(model_->getMassAxisDefinition().getMaxMz());
+      setMinMz(commonMinMz_);
+      setMaxMz(commonMaxMz_);
+      checkSamplingRates(true);
+      const auto points =
+          static_cast<int>(std::min<std::uint64_t>(model_->getMassAxisDefinition().getDataPoints(), INT_MAX));
+      numberOfDatapointsBox_->setMaximum(points);
+      numberOfDatapointsBox_->setValue(points);
+      const int index = axisTypeComboBox_->findData(static_cast<int>(model_->getMassAxisDefinition().getType()));
+      if (index >= 0) axisTypeComboBox_->setCurrentIndex(index);
+    }
+  } else {
+    model_->setAutoRebinning(false);
+  }
+  updateCommonAxisCurves();
+}
+
+bool BinningPage::validatePage() {
+  if (!commonAxisValid_) return false;
+  if (commonAxisBox_ && commonAxisBox_->getBoundingRect().width() < 0) {
+    QMessageBox::warning(this, tr("Error"), tr("Empty common mass axis"), QMessageBox::Ok);
+    return false;
+  }
+  return true;
+}
+
+int BinningPage::nextId() const {
+  if (model_->spectraKind != 0) return 3;
+  model_->getBaselineRemoval().setType(importproject::BaselineRemovalType::None);
+  return 4;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWizardPage>
+
+#include <memory>
+
+#include "Importer/ImporterModel.h"
+
+class QRadioButton;
+
+/// The import wizard's first page: the kind of mass analyzer (TOF or FT-ICR), which fixes the
+/// project type, or a saved import project to continue with.
+class ProjectTypeWizardPage : public QWizardPage {
+  Q_OBJECT
+
+public:
+  ProjectTypeWizardPage(std::shared_ptr<ImporterModel> model, QWidget* parent);
+  ~ProjectTypeWizardPage() override;
+
+  /// Every opening of the wizard starts with TOF.
+  void initializePage() override;
+  /// Asks before a change drops the data sets; loads an import project when that is chosen.
+  bool validatePage() override;
+
+Q_SIGNALS:
+  /// The sources page is to drop its data sets.
+  void resetToDefaults();
+
+public Q_SLOTS:
+  void on_projectTypeChange();
+
+private:
+  bool isTypeChanged() const;
+  bool confirmClearSources();
+  bool loadImportProject();
+
+  std::shared_ptr<ImporterModel> model_;
+  QRadioButton* tofRadioButton_;
+  QRadioButton* ftRadioButton_;
+  QRadioButton* existingImporProject_;
+};
