@@ -186,7 +186,7 @@ void RegionReportTable::onRegionCheckStateChanged(tavri::ms::StorageObjectPtr ob
 void RegionReportTable::onUncheckedAll() { model_->clear(); }
 
 void RegionReportTable::on_addButton_clicked() {
-  addMenu_->popup(ui_->tableView->mapToGlobal(ui_->addButton->pos() - ui_->tableView->pos()));
+  addMenu_->popup(mapToGlobal(ui_->addButton->pos()));
 }
 
 void RegionReportTable::on_removeButton_clicked() {
