@@ -262,7 +262,7 @@ QString RegionReportTable::tableText() const {
     cells.clear();
     for (const int column : logical) {
       const QModelIndex source = proxy_->mapToSource(proxy_->index(row, column));
-      cells << model_->itemData(source).value(Qt::DisplayRole).toString();
+      cells << model_->data(source, Qt::DisplayRole).toString();
     }
     text += cells.join("\t") + "\n";
   }

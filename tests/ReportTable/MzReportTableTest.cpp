@@ -314,6 +314,18 @@ TEST_F(MzReportTableTest, RemovesSelectedColumnsButNotTheIntervals) {
             (std::vector<QString>{"Centroid [m/z]", QString::fromUtf8("± [Da]"), "m/z at maximum - Colocalised"}));
 }
 
+// Both views sort through one proxy: a click on the left header orders the rows of both.
+TEST_F(MzReportTableTest, LeftHeaderSortsBothViews) {
+  table_.setContext(context());
+  table_.show();
+  auto* left = view("leftTableView");
+  left->sortByColumn(0, Qt::DescendingOrder);
+  EXPECT_EQ(table_.getProxy()->index(0, 0).data(), QVariant(103.5));
+  EXPECT_EQ(left->model()->index(0, 0).data(), QVariant(103.5));
+  EXPECT_FALSE(left->model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).isValid());
+  EXPECT_EQ(left->columnWidth(0), (left->width() - 2) / 2);
+}
+
 // The copy follows the sorted rows and the shown column order, centroid and half width at their
 // places, each number with its own precision, under any locale.
 TEST_F(MzReportTableTest, CopyIsTheShownTableByteForByte) {
