@@ -185,9 +185,7 @@ void RegionReportTable::onRegionCheckStateChanged(tavri::ms::StorageObjectPtr ob
 
 void RegionReportTable::onUncheckedAll() { model_->clear(); }
 
-void RegionReportTable::on_addButton_clicked() {
-  addMenu_->popup(mapToGlobal(ui_->addButton->pos()));
-}
+void RegionReportTable::on_addButton_clicked() { addMenu_->popup(mapToGlobal(ui_->addButton->pos())); }
 
 void RegionReportTable::on_removeButton_clicked() {
   std::set<int> columns;

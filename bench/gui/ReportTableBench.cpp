@@ -7,9 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-
 #include <boost/numeric/interval.hpp>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -61,7 +59,7 @@ const ReportTableBenchArrays& reportTableArrays() {
 
 // A project in a folder of its own, removed with it.
 class ReportTableBenchProject {
-public:
+ public:
   explicit ReportTableBenchProject(bool withRegions) {
     std::string pattern = (tavri::bench::benchFolder() / "tavri-reporttable-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
@@ -85,7 +83,7 @@ public:
   }
   const std::shared_ptr<tavri::ms::IStorage>& storage() const { return storage_; }
 
-private:
+ private:
   std::filesystem::path folder_;
   std::shared_ptr<tavri::ms::IStorage> storage_;
 };
@@ -153,7 +151,8 @@ void ReportTableRegionLabels(benchmark::State& state) {
   for (const auto& region : storage->getRootRegion()->getSubRegions()) regions.push_back(region);
   if (regions.size() != kReportTableRegions) state.SkipWithError("wrong region count");
   RegionTableModel model;
-  for (const std::uint64_t value : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2}, tavri::ms::Labels::kNoLabel}) {
+  for (const std::uint64_t value :
+       {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2}, tavri::ms::Labels::kNoLabel}) {
     model.addColumn(new LabelTableColumn(model.getRegions(), labels, value, &model));
   }
   for (auto _ : state) {

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFont>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -33,6 +34,8 @@
 #include "ReportTable/MzReportTable/StorageObjectTableModel.h"
 #include "ReportTable/ReportTableContext.h"
 #include "Storage/Attributes/ViewAttributeSync.h"
+#include "Storage/RegionTree/RegionTreeModel.h"
+#include "Storage/RegionTree/RegionTreeView.h"
 #include "Storage/RegionTree/RegionTreeWidget.h"
 #include "Storage/StorageObjectComboBox.h"
 #include "Storage/StorageObjectListWidget.h"
@@ -382,6 +385,64 @@ TEST(ComponentAnalysisColumnsDialog, OkWaitsForAnAnalysis) {
   dialog.findChild<QRadioButton*>("radioButton")->setChecked(true);
   EXPECT_TRUE(dialog.findChild<PageRangeWidget*>("rangeWidget")->isEnabled());
   EXPECT_TRUE(dialog.getSelectedComponents().empty());
+}
+
+}  // namespace
+
+namespace {
+
+class SelectMeanSpectrumDialogTest : public tavri::test::ReportTableProject {
+ protected:
+  // Whether the tree shows a row named so.
+  static bool shows(RegionTreeWidget& tree, const QString& name) {
+    auto* model = tree.getTreeView()->model();
+    return !model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
+  }
+  ViewAttributeSync sync_;
+};
+
+TEST_F(SelectMeanSpectrumDialogTest, ShownRegionsAreBoldAndTheNormalizationFilters) {
+  SelectMeanSpectrumDialog dialog(storage_, {b_}, nullptr, &sync_, nullptr);
+  auto& tree = *dialog.getRegionBox();
+  const auto boldOf = [&tree](const std::shared_ptr<tavri::ms::Region>& region) {
+    return tree.getModel()->indexesOfRegion(region).value(0).data(Qt::FontRole).value<QFont>().bold();
+  };
+  EXPECT_TRUE(boldOf(b_));
+  EXPECT_FALSE(boldOf(a_));
+  // Without normalization A and B have mean spectra, A1 none.
+  EXPECT_TRUE(shows(tree, "A"));
+  EXPECT_TRUE(shows(tree, "B"));
+  EXPECT_FALSE(shows(tree, "A1"));
+  const auto choose = [&dialog](const std::shared_ptr<tavri::ms::Normalization>& normalization) {
+    dialog.getNormalizationBox()->setCurrentObject(normalization);
+    dialog.onNormalizationBoxChanged();
+  };
+  choose(tic_);
+  EXPECT_TRUE(shows(tree, "A"));
+  EXPECT_FALSE(shows(tree, "B"));
+  // A region checked before stays checked, and in the tree, under "TIC".
+  choose(nullptr);
+  tree.checkRegion(b_);
+  choose(tic_);
+  EXPECT_EQ(tree.getCheckedRegions().size(), 1u);
+  tree.checkRegion(a_);
+  // B keeps its check but has no mean spectrum under "TIC".
+  const auto chosen = dialog.getSelectedMeanSpectra();
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_EQ(chosen.begin()->first, a_->getMeanSpectrum(tic_)->getId());
+}
+
+TEST_F(SelectMeanSpectrumDialogTest, RefusesWithoutColumnOrMeanSpectrum) {
+  SelectMeanSpectrumDialog dialog(storage_, {}, nullptr, &sync_, nullptr);
+  tavri::test::ModalBoxAnswerer answerer;
+  dialog.accept();
+  for (auto* box : {dialog.getIntensityCheckBox(), dialog.getVarianceCheckBox(), dialog.getMzCheckBox()}) {
+    box->setChecked(false);
+  }
+  dialog.accept();
+  ASSERT_EQ(answerer.boxes().size(), 2u);
+  EXPECT_EQ(answerer.boxes()[0].text, "Select at least one mean spectrum");
+  EXPECT_EQ(answerer.boxes()[1].text, "Select at least one column");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFont>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
@@ -27,6 +28,7 @@
 #include "ReportTable/RegionReportTable/SpotTableColumn.h"
 #include "ReportTable/ReportTableContext.h"
 #include "Storage/Attributes/ViewAttributeSync.h"
+#include "Storage/RegionTree/RegionTreeModel.h"
 #include "Storage/RegionTree/RegionTreeWidget.h"
 #include "Storage/StorageObjectComboBox.h"
 #include "tavri/ms/AttributeRegion.h"
@@ -296,6 +298,17 @@ TEST_F(RegionReportTableTest, WithoutStorageTheTreeStaysEmpty) {
   table_.onAddLabelsColumns();
   table_.onAddMzColumns();
   EXPECT_EQ(model().columnCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RegionReportTableTest, RegionsOfTheViewsAreBoldInTheTree) {
+  table_.setContext(context());  // shows B
+  auto* tree = table_.getRegionTree()->getModel();
+  EXPECT_TRUE(tree->indexesOfRegion(b_).value(0).data(Qt::FontRole).value<QFont>().bold());
+  EXPECT_FALSE(tree->indexesOfRegion(a_).value(0).data(Qt::FontRole).value<QFont>().bold());
 }
 
 }  // namespace
