@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -63,6 +64,9 @@ QString mzReportTableName(const tavri::ms::StorageObject& object) {
   return QString::fromStdString(object.getName().toString());
 }
 
+// The form's texts are translated under the form's name.
+QString mzReportTableForm(const char* text) { return QCoreApplication::translate("MzRangeTable", text); }
+
 struct MzReportTableChoice {
   const char* text;
   int contentType;
@@ -114,7 +118,7 @@ MzReportTable::~MzReportTable() = default;
 void MzReportTable::setupUi() {
   setObjectName("MzRangeTable");
   resize(1193, 726);
-  setWindowTitle(tr("Tavri Report Table"));
+  setWindowTitle(mzReportTableForm("Tavri Report Table"));
   auto* grid = new QGridLayout(this);
   grid->setObjectName("gridLayout_2");
   grid->setSpacing(0);
@@ -128,8 +132,8 @@ void MzReportTable::setupUi() {
   ui_->warningLabel->setObjectName("warningLabel");
   ui_->warningLabel->setStyleSheet("QLabel#warningLabel{ color: #FF0000}\n");
   ui_->warningLabel->setText(
-      tr(" The selected m/z intervals are not compatible with one or more objects. This results "
-         "in ambigous or no data for some cells."));
+      mzReportTableForm(" The selected m/z intervals are not compatible with one or more objects. This results "
+                        "in ambigous or no data for some cells."));
   grid->addWidget(ui_->warningLabel, 0, 1);
 
   ui_->leftTableView = new QTableView(this);
@@ -186,10 +190,12 @@ void MzReportTable::setupUi() {
     buttons->addWidget(button);
     return button;
   };
-  ui_->addButton = addButton("addButton", ":/Toolbars/Plus", "...", tr("Add new columns"));
-  ui_->removeButton = addButton("removeButton", ":/Toolbars/Minus", "...", tr("Remove selected columns"));
-  ui_->removeButton->setShortcut(QKeySequence(tr("Del")));
-  ui_->exportButton = addButton("exportButton", ":/Toolbars/Copy", QString(), tr("Copy table to clipboard"));
+  ui_->addButton = addButton("addButton", ":/Toolbars/Plus", "...", mzReportTableForm("Add new columns"));
+  ui_->removeButton =
+      addButton("removeButton", ":/Toolbars/Minus", "...", mzReportTableForm("Remove selected columns"));
+  ui_->removeButton->setShortcut(QKeySequence(mzReportTableForm("Del")));
+  ui_->exportButton =
+      addButton("exportButton", ":/Toolbars/Copy", QString(), mzReportTableForm("Copy table to clipboard"));
   buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
   grid->addLayout(buttons, 3, 1);
   QMetaObject::connectSlotsByName(this);
