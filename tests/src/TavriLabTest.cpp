@@ -737,6 +737,9 @@ TEST_F(TavriLabTest, FileEntriesRunTheirDialogsOverTheOpenProject) {
       {"actionSave_Profile", "SaveProfileDialog", ""},
   };
   open(project("p.tvl", {"", "", true}));
+  // A section on the optical image: without one the 3-D registration warns instead of opening.
+  const auto storage = model_.getStorage();
+  storage->addRegion(*storage->getRootRegion(), tavri::ms::ObjectName("Section"), {0, 1});
   QSignalSpy registrations(&model_, &TavriLabModel::registrationsChanged);
   for (const auto& entry : entries) {
     SCOPED_TRACE(entry.entry);
