@@ -161,6 +161,8 @@ void BaselineRemovalPage::buildForm() {
 }
 
 void BaselineRemovalPage::initializePage() {
+  // The common axis may have changed on the binning page.
+  previewValid_ = false;
   fillSourceComboBox();
   on_resetZoomButton_clicked();
   {
@@ -270,6 +272,7 @@ void BaselineRemovalPage::on_spectrumSpinBox_valueChanged(int spectrumIndex) {
   }
   if (spectrumIndex < 0 || spectrumIndex >= static_cast<int>(spectrumIndices_.size())) return;
   currentSpectrum_ = model_->readSpectrum(currentSourceId_, spectrumIndices_[static_cast<std::size_t>(spectrumIndex)]);
+  previewValid_ = false;
   spectrumSpinBox_->setSuffix(QString(" (%0)").arg(QString::fromStdString(currentSpectrum_.spotName)));
   if (currentSpectrum_.intensities.empty()) {
     QMessageBox::information(this, tr("Error"), tr("This Spectrum is empty"), QMessageBox::Ok);
@@ -282,24 +285,30 @@ void BaselineRemovalPage::on_spectrumSpinBox_valueChanged(int spectrumIndex) {
 
 void BaselineRemovalPage::performBaselineRemoval() {
   if (currentSpectrum_.intensities.empty()) return;
-  const auto rebinningType = model_->getEffectiveRebinningType();
-  std::vector<double> axis = currentSpectrum_.mzValues;
-  if (rebinningType != importproject::RebinningType::None) {
-    try {
-      axis = algorithms::MassAxisDefinition(model_->getMassAxisDefinition()).generateAxis();
-    } catch (const std::exception& e) {
-      baselineRemovalPageLog().info() << "No common axis for the preview: " << e.what();
-      axis.clear();
+  if (!previewValid_) {
+    const auto rebinningType = model_->getEffectiveRebinningType();
+    std::vector<double> axis = currentSpectrum_.mzValues;
+    if (rebinningType != importproject::RebinningType::None) {
+      try {
+        axis = algorithms::MassAxisDefinition(model_->getMassAxisDefinition()).generateAxis();
+      } catch (const std::exception& e) {
+        baselineRemovalPageLog().info() << "No common axis for the preview: " << e.what();
+        axis.clear();
+      }
     }
+    std::vector<float> intensities = currentSpectrum_.intensities;
+    if (auto rebinning = importproject::createRebinning(rebinningType)) {
+      intensities = rebinning->rebin(currentSpectrum_.mzValues, currentSpectrum_.intensities, axis);
+    }
+    if (axis.empty() || intensities.size() != axis.size()) return;
+    previewAxis_ = std::move(axis);
+    previewOriginal_.resize(intensities.size());
+    std::copy(intensities.begin(), intensities.end(), previewOriginal_.begin());
+    originalItem_ = baselineRemovalPageCurve(previewAxis_, previewOriginal_, QColor(0, 0, 255), "Original spectrum");
+    originalPlotter_->addItem(originalItem_.get());
+    previewValid_ = true;
   }
-  std::vector<float> intensities = currentSpectrum_.intensities;
-  if (auto rebinning = importproject::createRebinning(rebinningType)) {
-    intensities = rebinning->rebin(currentSpectrum_.mzValues, currentSpectrum_.intensities, axis);
-  }
-  if (axis.empty() || intensities.size() != axis.size()) return;
 
-  boost::numeric::ublas::vector<double> original(intensities.size());
-  std::copy(intensities.begin(), intensities.end(), original.begin());
   std::unique_ptr<algorithms::IBaselineRemoval> removal;
   try {
     const auto& settings = model_->getBaselineRemoval();
@@ -307,15 +316,12 @@ void BaselineRemovalPage::performBaselineRemoval() {
   } catch (const std::exception& e) {
     baselineRemovalPageLog().info() << "No baseline removal for the preview: " << e.what();
   }
-
-  originalItem_ = baselineRemovalPageCurve(axis, original, QColor(0, 0, 255), "Original spectrum");
-  originalPlotter_->addItem(originalItem_.get());
   if (removal) {
-    const boost::numeric::ublas::vector<double> processed = removal->removeBaseline(original);
-    processedItem_ = baselineRemovalPageCurve(axis, processed, QColor(0, 0, 255), "Processed spectrum");
+    const boost::numeric::ublas::vector<double> processed = removal->removeBaseline(previewOriginal_);
+    processedItem_ = baselineRemovalPageCurve(previewAxis_, processed, QColor(0, 0, 255), "Processed spectrum");
     baselinePlotter_->addItem(processedItem_.get());
-    const boost::numeric::ublas::vector<double> baseline = original - processed;
-    baselineItem_ = baselineRemovalPageCurve(axis, baseline, QColor(255, 0, 0), "Baseline");
+    const boost::numeric::ublas::vector<double> baseline = previewOriginal_ - processed;
+    baselineItem_ = baselineRemovalPageCurve(previewAxis_, baseline, QColor(255, 0, 0), "Baseline");
     originalPlotter_->addItem(baselineItem_.get());
   } else {
     processedItem_.reset();

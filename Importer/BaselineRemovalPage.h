@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWizardPage>
 
+#include <boost/numeric/ublas/vector.hpp>  // for the kept preview spectrum
+
 #include <memory>
 #include <vector>
 
@@ -68,6 +70,10 @@ private:
   ImporterModel::SourceId currentSourceId_ = nullptr;
   std::vector<ImporterModel::SpotId> spectrumIndices_;
   tavri::ms::importer::ImportedSpectrum currentSpectrum_;
+  /// The shown spectrum on the preview's axis, kept while only the algorithm or width changes.
+  std::vector<double> previewAxis_;
+  boost::numeric::ublas::vector<double> previewOriginal_;
+  bool previewValid_ = false;
   std::unique_ptr<Spectrum> originalItem_;
   std::unique_ptr<Spectrum> processedItem_;
   std::unique_ptr<Spectrum> baselineItem_;
