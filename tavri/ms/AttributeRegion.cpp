@@ -199,12 +199,18 @@ void AttributeRegion::mergeDuplicateValues() {
 }
 
 void AttributeRegion::recomputePolygons() {
-  if (isRemoved()) return;
-  setPolygons(unitePolygonsOfRegions(getChildren()));
+  if (isRemoved() || requireStorage()->deferOutline(*this)) return;
+  // A value on its way out still lists itself while it gives up its regions.
+  std::vector<std::shared_ptr<AbstractRegion>> values;
+  for (const auto& value : getValues()) {
+    if (!value->isRemoved()) values.push_back(value);
+  }
+  setPolygons(unitePolygonsOfRegions(values));
 }
 
 void AttributeRegion::addRegionPolygons(const AbstractRegion& region) {
-  if (isRemoved()) return;
+  // Within a bulk change the close unites every value once instead.
+  if (isRemoved() || requireStorage()->deferOutline(*this)) return;
   PolygonSet polygons = getPolygons();
   polygons.unite(region.getPolygons());
   setPolygons(polygons);

@@ -65,7 +65,8 @@ public:
   /// Merges every later value region into the first one of the same name.
   void mergeDuplicateValues();
 
-  /// Stores the union of the value regions' outlines (not while being removed).
+  /// Stores the union of the outlines of the value regions not being removed (not while being
+  /// removed itself); within a bulk change only when the outermost change closes.
   void recomputePolygons();
   /// Unites the region's outline into this one (not while being removed).
   void addRegionPolygons(const AbstractRegion& region);

@@ -125,11 +125,13 @@ void AttributeValueRegion::removeRegions(const std::vector<std::shared_ptr<Regio
 }
 
 void AttributeValueRegion::recomputePolygons() {
-  if (!isRemoved()) setPolygons(unitePolygonsOfRegions(getChildren()));
+  if (!isRemoved() && !requireStorage()->deferOutline(*this)) setPolygons(unitePolygonsOfRegions(getChildren()));
   parent_->recomputePolygons();
 }
 
 void AttributeValueRegion::addRegionPolygons(const AbstractRegion& region) {
+  // Within a bulk change the close unites every region once instead.
+  if (requireStorage()->deferOutline(*this)) return;
   PolygonSet polygons = getPolygons();
   polygons.unite(region.getPolygons());
   setPolygons(polygons);

@@ -48,7 +48,8 @@ public:
   /// Unlinks every region of the list; a region whose key names this value loses the key.
   void removeRegions(const std::vector<std::shared_ptr<Region>>& regions);
 
-  /// Stores the union of the regions' outlines (not while being removed), then the attribute's.
+  /// Stores the union of the regions' outlines (not while being removed), then the attribute's;
+  /// within a bulk change both wait for the outermost change to close.
   void recomputePolygons();
   void addRegionPolygons(const AbstractRegion& region);
   /// "Area" and "Rasters" go from the value and its attribute (not while being removed).

@@ -1,6 +1,8 @@
 #include "tavri/ms/IStorage.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #include "tavri/Assert.h"
 #include "tavri/DuplicatedAttributeException.h"
@@ -37,6 +39,20 @@ public:
 private:
   IStorage& storage_;
   const StorageObject& object_;
+};
+
+/// Takes one level off the bulk-change counter when the close leaves.
+class IStorageBulkChangeClose {
+public:
+  explicit IStorageBulkChangeClose(std::uint64_t& counter) : counter_(counter) {}
+  ~IStorageBulkChangeClose() {
+    if (counter_ > 0) --counter_;
+  }
+  IStorageBulkChangeClose(const IStorageBulkChangeClose&) = delete;
+  IStorageBulkChangeClose& operator=(const IStorageBulkChangeClose&) = delete;
+
+private:
+  std::uint64_t& counter_;
 };
 
 }  // namespace
@@ -307,9 +323,48 @@ void IStorage::setBulkChange(bool open) {
     ++bulkChangeCounter_;
     return;
   }
+  // The counter goes down on every way out, a failed recompute or slot included.
+  const IStorageBulkChangeClose close(bulkChangeCounter_);
+  if (bulkChangeCounter_ == 1) recomputeDeferredOutlines();
   // Observers asking isInBulkChange from the slot still see the change open.
   globalChange();
-  if (bulkChangeCounter_ > 0) --bulkChangeCounter_;
+}
+
+bool IStorage::deferOutline(const AbstractRegion& region) {
+  StorageLock lock(mutex_);
+  if (bulkChangeCounter_ == 0 || outlineRecompute_ == OutlineRecompute::Attributes) return false;
+  if (dynamic_cast<const AttributeValueRegion*>(&region) != nullptr) {
+    if (outlineRecompute_ == OutlineRecompute::Values) return false;
+    deferredValueOutlines_.insert(region.getId());
+    return true;
+  }
+  deferredAttributeOutlines_.insert(region.getId());
+  return true;
+}
+
+void IStorage::recomputeDeferredOutlines() {
+  // Whatever fails, the next bulk change starts with nothing deferred.
+  struct Reset {
+    IStorage& storage;
+    ~Reset() {
+      storage.outlineRecompute_ = OutlineRecompute::Deferring;
+      storage.deferredValueOutlines_.clear();
+      storage.deferredAttributeOutlines_.clear();
+    }
+  } reset{*this};
+  // A value's recompute defers its attribute's again: each attribute unites its values once.
+  outlineRecompute_ = OutlineRecompute::Values;
+  const std::set<std::string> values = std::move(deferredValueOutlines_);
+  deferredValueOutlines_.clear();
+  for (const auto& id : values) {
+    if (const auto value = std::dynamic_pointer_cast<AttributeValueRegion>(getObject(id))) value->recomputePolygons();
+  }
+  outlineRecompute_ = OutlineRecompute::Attributes;
+  const std::set<std::string> attributes = std::move(deferredAttributeOutlines_);
+  deferredAttributeOutlines_.clear();
+  for (const auto& id : attributes) {
+    if (const auto attribute = std::dynamic_pointer_cast<AttributeRegion>(getObject(id))) attribute->recomputePolygons();
+  }
 }
 
 bool IStorage::isInBulkChange() const {

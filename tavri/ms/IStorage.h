@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -372,9 +373,14 @@ public:
   std::shared_ptr<Normalization> findNormalization(const ObjectName& name);
 
   /// Opens (true) or closes (false) a bulk change. While one is open no per-object signal is
-  /// emitted; every close emits globalChange, then decrements the counter.
+  /// emitted; every close emits globalChange, then decrements the counter. Closing the
+  /// outermost one first recomputes the outlines left to it (see deferOutline).
   void setBulkChange(bool open);
   bool isInBulkChange() const;
+  /// Within a bulk change, records that the outline of the attribute or attribute value region
+  /// is to be recomputed once when the outermost change closes, and answers true; outside one
+  /// answers false, and the caller recomputes now. Values are recomputed before attributes.
+  bool deferOutline(const AbstractRegion& region);
   /// A meta value that every object created from now on receives.
   void setDefaultMetaValue(const std::string& key, const std::string& value);
 
@@ -639,10 +645,18 @@ private:
   void removeRegionDependants(const Region& region);
   /// Takes the region, then its sub-regions, off the values it carries of the attributes.
   void dropOwnValues(const Region& region, const std::vector<std::shared_ptr<AttributeRegion>>& attributes);
+  /// Recomputes the outlines deferred during the bulk change: the values', then the attributes'.
+  void recomputeDeferredOutlines();
 
   std::map<std::string, std::string> defaultMetaValues_;
   mutable std::recursive_mutex mutex_;
   std::uint64_t bulkChangeCounter_ = 0;
+  // Ids of the value and attribute regions whose outline waits for the bulk change's close; at
+  // the close first the values recompute, then the attributes.
+  std::set<std::string> deferredValueOutlines_;
+  std::set<std::string> deferredAttributeOutlines_;
+  enum class OutlineRecompute { Deferring, Values, Attributes };
+  OutlineRecompute outlineRecompute_ = OutlineRecompute::Deferring;
   std::vector<std::string> removedIds_;
   std::shared_ptr<regiongraph::RegionGraph> regionGraph_;
   bool regionGraphBuilt_ = false;

@@ -19,7 +19,9 @@
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
+#include <vtkTextActor3D.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -321,6 +323,56 @@ TEST_F(TileViewTest, EachImagesLabelSitsInTheStripBelowIt) {
     EXPECT_GT(inStrip, 20) << "image " << i;
     EXPECT_EQ(elsewhere, 0) << "image " << i;
   }
+}
+
+// An "F" in the label's place reads as printed: its bars reach right from the stem at the top
+// and the middle, so the top quarter holds more ink than the bottom one, and the stem's columns
+// on the left more than the bars' ends on the right.
+TEST_F(TileViewTest, TheLabelReadsUprightFromLeftToRight) {
+  view_.resize(1000, 700);
+  show();
+  fill(1, 0);
+  const auto& props = item(0)->getProps(AbstractViewItem::TILE).props;
+  ASSERT_EQ(props.size(), 2U);
+  auto* label = vtkTextActor3D::SafeDownCast(props[1]);
+  ASSERT_NE(label, nullptr);
+  label->SetInput("F");
+  view_.onTableLayoutChanged(1, 1);
+  view_.resetCamera();
+  const auto shown = capture("TileView-label-upright.png");
+  const int* size = view_.renderWidget()->renderWindow()->GetSize();
+  // The label's blue, (36, 132, 198), and its blends with the grey background; none of the
+  // image's colours (it has red 0 or green above blue).
+  const auto ink = [&shown](int x, int y) {
+    const auto* rgb = static_cast<unsigned char*>(shown->GetScalarPointer(x, y, 0));
+    return rgb[0] >= 20 && rgb[1] > rgb[0] + 20 && rgb[2] > rgb[1] + 20;
+  };
+  // Rows count from the bottom.
+  int left = size[0], right = -1, bottom = size[1], top = -1;
+  for (int y = 0; y < size[1]; ++y) {
+    for (int x = 0; x < size[0]; ++x) {
+      if (!ink(x, y)) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      bottom = std::min(bottom, y);
+      top = std::max(top, y);
+    }
+  }
+  ASSERT_GT(top - bottom, 10) << "a letter tall enough to read";
+  const int rows = (top - bottom + 1) / 4;
+  const int columns = (right - left + 1) / 4;
+  int topInk = 0, bottomInk = 0, leftInk = 0, rightInk = 0;
+  for (int y = bottom; y <= top; ++y) {
+    for (int x = left; x <= right; ++x) {
+      if (!ink(x, y)) continue;
+      topInk += y > top - rows;
+      bottomInk += y < bottom + rows;
+      leftInk += x < left + columns;
+      rightInk += x > right - columns;
+    }
+  }
+  EXPECT_GT(topInk, 2 * bottomInk) << "upside down: the bars at the bottom";
+  EXPECT_GT(leftInk, 2 * rightInk) << "mirrored: the stem on the right";
 }
 
 TEST_F(TileViewTest, ANewGridResetsTheCameraAndANewPageDoesNot) {

@@ -4,10 +4,15 @@
 #include <boost/lexical_cast.hpp>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/AttributeValueFactory.h"
 #include "tavri/ms/AttributeValueRegion.h"
+#include "tavri/ms/PolygonSet.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/RegionGeometry.h"
 #include "tavri/ms/regiongraph/RegionGraph.h"
@@ -167,6 +172,125 @@ TEST(AttributeRegionOutlines, FollowTheRegionsThatCarryAValue) {
   value->removeRegion(left);
   EXPECT_EQ(value->getPolygons().getPaths(), right->getPolygons().getPaths());
   EXPECT_EQ(attribute->getPolygons().getPaths(), right->getPolygons().getPaths());
+}
+
+// 16 regions of two neighbouring spots each on an 8 × 4 raster, so that neighbours' outlines
+// merge; "Organ" gives regions 0–7 the value "A" and 8–15 "B".
+struct AttributeOutlineProject {
+  explicit AttributeOutlineProject(const std::string& file) : fileName(file) {
+    project = test::openProject(test::TestProject(fileName).spots(8, 4).write());
+    const auto root = project.storage->getRootRegion();
+    for (std::uint64_t r = 0; r < 16; ++r) {
+      regions.push_back(project.storage->addRegion(*root, ObjectName("r" + std::to_string(r)), {2 * r, 2 * r + 1}));
+    }
+    attribute = project.storage->addAttributeRegion(ObjectName("Organ"), 0);
+    for (std::size_t r = 0; r < regions.size(); ++r) attribute->setValueOfRegion(regions[r], text(r < 8 ? "A" : "B"));
+  }
+  static AttributeValuePtr text(const std::string& value) {
+    return createAttributeValue(AttributeRegionValueType::STRING, value);
+  }
+  RegionPtr region(const std::string& name) const {
+    for (const auto& region : project.storage->getRegions()) {
+      if (region->getName().toString() == name) return region;
+    }
+    return nullptr;
+  }
+  std::shared_ptr<AttributeValueRegion> value(const std::string& name) const {
+    for (const auto& value : attribute->getValues()) {
+      if (value->getName().toString() == name) return value;
+    }
+    return nullptr;
+  }
+  // Moves, removals of a region from its value, of a value and of a region; after each step the
+  // check runs. The last step recomputes the attribute from its values when applied one by one.
+  void edit(const std::function<void()>& check) {
+    for (std::size_t r = 0; r < 4; ++r) attribute->setValueOfRegion(regions[r], text("C"));
+    check();
+    value("B")->removeRegion(regions[8]);
+    check();
+    for (std::size_t r = 12; r < 16; ++r) attribute->setValueOfRegion(regions[r], text("A"));
+    attribute->setValueOfRegion(regions[9], text("C"));
+    check();
+    attribute->removeValue(*value("B"));
+    check();
+    project.storage->removeObject(*regions[5]);
+    check();
+  }
+  void reopen() {
+    attribute.reset();
+    regions.clear();
+    project = test::OpenedProject();
+    project = test::openProject(fileName);
+    attribute = AttributeRegion::findByName(project.storage, "Organ");
+  }
+
+  std::string fileName;
+  test::OpenedProject project;
+  std::vector<RegionPtr> regions;
+  AttributeRegionPtr attribute;
+};
+
+bool attributeOutlinesCoverTheSame(const PolygonSet& a, const PolygonSet& b) {
+  return clipPaths(a.getPaths(), b.getPaths(), ClipperLib::ctXor).empty();
+}
+
+// A bulk change leaves the outlines of the attribute alone until its outermost close, which
+// unites each touched value and attribute once; the result is what the edits one by one give.
+TEST(AttributeRegionOutlines, WaitForTheCloseOfABulkChange) {
+  test::TempDir dir;
+  AttributeOutlineProject oneByOne(dir.file("one.tvl"));
+  oneByOne.edit([] {});
+  ASSERT_FALSE(oneByOne.attribute->getPolygons().empty());
+
+  AttributeOutlineProject bulk(dir.file("bulk.tvl"));
+  const auto before = bulk.attribute->getPolygons().getPaths();
+  bulk.project.storage->setBulkChange(true);
+  bulk.project.storage->setBulkChange(true);
+  bulk.edit([&] { EXPECT_EQ(bulk.attribute->getPolygons().getPaths(), before) << "recomputed within the change"; });
+  bulk.project.storage->setBulkChange(false);
+  EXPECT_EQ(bulk.attribute->getPolygons().getPaths(), before) << "an inner close leaves the outlines";
+  bulk.project.storage->setBulkChange(false);
+  EXPECT_FALSE(bulk.project.storage->isInBulkChange());
+
+  EXPECT_EQ(bulk.attribute->getPolygons().getPaths(), oneByOne.attribute->getPolygons().getPaths());
+  EXPECT_EQ(bulk.attribute->getPolygons().getPaths(),
+            unitePolygonsOfRegions(bulk.attribute->getChildren()).getPaths());
+  ASSERT_EQ(bulk.attribute->getValues().size(), 2u);
+  std::map<std::string, ClipperLib::Paths> values;
+  for (const char* name : {"A", "C"}) {
+    const auto value = bulk.value(name);
+    ASSERT_TRUE(value) << name;
+    EXPECT_EQ(value->getPolygons().getPaths(), unitePolygonsOfRegions(value->getChildren()).getPaths()) << name;
+    EXPECT_TRUE(attributeOutlinesCoverTheSame(value->getPolygons(), oneByOne.value(name)->getPolygons())) << name;
+    values[name] = value->getPolygons().getPaths();
+  }
+  // Regions 0–3 and 9 carry "C": two outlines, as 9 does not touch 3.
+  EXPECT_EQ(values["C"].size(), 2u);
+
+  const auto stored = bulk.attribute->getPolygons().getPaths();
+  bulk.reopen();
+  ASSERT_TRUE(bulk.attribute);
+  EXPECT_EQ(bulk.attribute->getPolygons().getPaths(), stored);
+  for (const auto& value : values) EXPECT_EQ(bulk.value(value.first)->getPolygons().getPaths(), value.second);
+
+  // Outside a bulk change an edit changes the outline at once.
+  bulk.attribute->setValueOfRegion(bulk.region("r8"), AttributeOutlineProject::text("D"));
+  EXPECT_TRUE(attributeOutlinesCoverTheSame(
+      bulk.attribute->getPolygons(), unitePolygonsOfRegions(bulk.attribute->getChildren())));
+  EXPECT_NE(bulk.attribute->getPolygons().getPaths(), stored);
+}
+
+// The values' outlines without the removed one, not the outline from before.
+TEST(AttributeRegionOutlines, LeaveARemovedValueOut) {
+  test::TempDir dir;
+  AttributeOutlineProject project(dir.file("p.tvl"));
+  const auto a = project.value("A");
+  ASSERT_TRUE(a);
+  // Regions 0–7 fill rows 0 and 1 (spots 0–15), 8–15 rows 2 and 3.
+  EXPECT_EQ(project.attribute->getPolygons().size(), 1u);
+  project.attribute->removeValue(*project.value("B"));
+  EXPECT_EQ(project.attribute->getPolygons().getPaths(), a->getPolygons().getPaths());
+  EXPECT_EQ(project.attribute->getPolygons().getPaths(), unitePolygonsOfRegions({a}).getPaths());
 }
 
 struct TypeChangeCase {
