@@ -1,23 +1,38 @@
 #pragma once
 
 #include <QDialog>
-
 #include <memory>
 
+class MzReportTable;
+class QTabWidget;
+class RegionReportTable;
 class ReportTableContext;
 
-/// The "Report tables" dialog over the m/z and region report tables. For now it shows
-/// nothing; its tables arrive with the report tables.
+/// The "Report tables" dialog: the m/z report table on tab 0, the region report table on tab 1.
 class TableDialog : public QDialog {
   Q_OBJECT
 
-public:
+ public:
+  /// Centred over the parent's window; the parent must not be null.
   explicit TableDialog(QWidget* parent);
   ~TableDialog() override;
 
-  /// Hands the context to the tables.
-  void setContext(std::shared_ptr<ReportTableContext> context);
+  /// Hands the context to both tables, once, before the dialog is shown.
+  void setContext(const ReportTableContext& context);
+  /// Makes tab 0 or 1 current and removes the other; any other value changes nothing.
+  void showOnlyTab(int tab);
 
-private:
-  std::shared_ptr<ReportTableContext> context_;
+  QTabWidget* getTabWidget() const;
+  MzReportTable* getMzReportTable() const;
+  RegionReportTable* getRegionReportTable() const;
+
+ private:
+  struct Ui {
+    QTabWidget* tabWidget = nullptr;
+    MzReportTable* mzReportTable = nullptr;
+    RegionReportTable* regionReportTable = nullptr;
+  };
+  void setupUi();
+
+  std::unique_ptr<Ui> ui_;
 };

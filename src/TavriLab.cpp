@@ -32,6 +32,7 @@
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "Registration/CoRegistrationWizard.h"
 #include "ReportTable/ReportTableContext.h"
+#include "ReportTable/fillReportTableContext.h"
 #include "ReportTable/TableDialog.h"
 #include "Registration/RegistrationWizard.h"
 #include "Tagging/DictionaryEditor.h"
@@ -618,32 +619,8 @@ void TavriLab::on_actionManage_Tags_and_Filters_triggered() {
 
 void TavriLab::on_actionReport_table_triggered() {
   if (!hasProject("actionReport_table")) return;
+  const ReportTableContext context = fillReportTableContext(*model_);
   TableDialog dialog(this);
-  auto& spectraGroupModel = model_->getSpectraGroupModel();
-  std::vector<tavri::ms::MzRange::Range> ranges;
-  auto& images = spectraGroupModel.getMzImageModels();
-  for (std::size_t k = 0; k < images.size(); ++k) {
-    // An image without data has nothing to report.
-    const auto* image = images.at(static_cast<int>(k));
-    if (image->hasData()) ranges.push_back(image->getMzRange());
-  }
-  const auto group = spectraGroupModel.getSpectraGroup();
-  auto context = std::make_shared<ReportTableContext>(model_->getStorage(), model_->getIntervalWidth(),
-                                                      group ? group->getGlobalMassAxis() : nullptr,
-                                                      model_->getViewAttributeSync());
-  std::vector<std::shared_ptr<tavri::ms::AbstractRegion>> regions;
-  auto& regionModels = model_->getRegions();
-  for (std::size_t k = 0; k < regionModels.size(); ++k) {
-    regions.push_back(regionModels.at(static_cast<int>(k))->getRegion());
-  }
-  context->setRegions(std::move(regions));
-  context->setNormalization(spectraGroupModel.getNormalization());
-  context->setSpectraGroup(group);
-  context->setSpectrumSpots(model_->getSpectrumSpots());
-  context->setMzImageRanges(std::move(ranges));
-  context->setDisplayPrecision(model_->getDisplayPrecision());
-  context->setMzRange(model_->getMzRangeModel().getMzRange());
-  context->setAttributeRegions(model_->getStorage()->getAttributeRegions());
   dialog.setContext(context);
   dialog.exec();
 }

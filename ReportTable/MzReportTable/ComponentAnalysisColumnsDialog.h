@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Storage/StorageObjectMetaTypes.h"  // stored objects in the slots
+
+namespace tavri::ms {
+class ComponentAnalysis;
+}
+class PageRangeWidget;
+class QDialogButtonBox;
+class QGroupBox;
+class QRadioButton;
+class StorageObjectComboBox;
+
+/// Chooses one component analysis and all or a range of its loadings.
+class ComponentAnalysisColumnsDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit ComponentAnalysisColumnsDialog(QWidget* parent = nullptr);
+  ~ComponentAnalysisColumnsDialog() override;
+
+  void setObjects(const std::vector<std::shared_ptr<tavri::ms::ComponentAnalysis>>& analyses);
+  std::shared_ptr<tavri::ms::ComponentAnalysis> getCurrentObject() const;
+  /// Counted from 0: every component, or the typed ones below the count in typed order, once each.
+  std::vector<std::uint64_t> getSelectedComponents() const;
+  StorageObjectComboBox* getObjectBox() const;
+
+ public Q_SLOTS:
+  void onCurrentObjectChanged(tavri::ms::StorageObjectPtr obj);
+  void on_buttonBox_accepted();
+  void on_buttonBox_rejected();
+  void on_radioButton_toggled(bool checked);
+
+ private:
+  struct Ui {
+    StorageObjectComboBox* storageObjectWidget = nullptr;
+    QGroupBox* groupBox = nullptr;
+    QRadioButton* allRadioButton = nullptr;
+    QRadioButton* radioButton = nullptr;
+    PageRangeWidget* rangeWidget = nullptr;
+    QDialogButtonBox* buttonBox = nullptr;
+  };
+  void setupUi();
+
+  std::unique_ptr<Ui> ui_;
+  unsigned componentCount_ = 0;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QDialogButtonBox;
+class QGroupBox;
+class QListWidget;
+
+/// Chooses among the spectra shown in the main window, and the single-spectrum quantities.
+class SelectSingleSpectrumDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  /// Invalid spots (all bits set) get no row.
+  explicit SelectSingleSpectrumDialog(const std::vector<std::uint64_t>& spots, QWidget* parent = nullptr);
+  ~SelectSingleSpectrumDialog() override;
+
+  /// The checked spots, top to bottom.
+  std::vector<std::uint64_t> getSelectedSpots() const;
+  QCheckBox* getIntensityCheckBox() const;
+  QCheckBox* getMzCheckBox() const;
+  QCheckBox* getAucCheckBox() const;
+  QListWidget* getSpectrumList() const;
+
+ public Q_SLOTS:
+  /// Stays open without a checked quantity or without a checked spectrum.
+  void accept() override;
+
+ private:
+  struct Ui {
+    QListWidget* spectrumListWidget = nullptr;
+    QGroupBox* groupBox = nullptr;
+    QCheckBox* intensityCheckBox = nullptr;
+    QCheckBox* mzcheckBox = nullptr;
+    QCheckBox* aucCheckBox = nullptr;
+    QDialogButtonBox* buttonBox = nullptr;
+  };
+  void setupUi();
+
+  std::unique_ptr<Ui> ui_;
+};

@@ -1,0 +1,3 @@
+#include "ReportTable/RegionReportTable/RegionTableColumn.h"
+
+RegionTableColumn::RegionTableColumn(QObject* parent) : QObject(parent) {}
