@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/Model/TavriLabModel.h"  // for TavriLabModel::StorageUpdateType
+#include "tavri/ms/AbstractRegion.h"  // for AbstractRegionPtr
+#include "tavri/ms/StorageObject.h"   // for StorageObjectPtr
+
+class QMenu;
+class QToolButton;
+class RegionModel;
+class RegionTreeWidget;
+class TemporaryRegionModel;
+template <typename T>
+class ModelList;
+
+namespace tavri::ms {
+class IStorage;
+}
+
+/// The "Regions:" section: the project's region tree, whose check boxes load regions into the
+/// central model's region list and whose selection becomes the list of preview regions.
+class RegionControl : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit RegionControl(QWidget* parent = nullptr, ModelList<RegionModel>* regionModels = nullptr,
+                         ModelList<TemporaryRegionModel>* previewRegionModels = nullptr);
+  ~RegionControl() override;
+
+  void setRegionModelList(ModelList<RegionModel>* models);
+  void setPreviewRegionModelList(ModelList<TemporaryRegionModel>* models);
+
+  /// The header's title and tool tip: the loaded regions and their spectrum counts.
+  const QString& getTitle() const { return title_; }
+  const QString& getToolTipText() const { return toolTipText_; }
+
+public Q_SLOTS:
+  void on_unSelectAllButton_clicked();
+  void on_hideAllButton_clicked();
+  void onModelStorageChanged(const tavri::ms::IStorage* storage);
+  void storageUpdated(std::string id, std::string type, TavriLabModel::StorageUpdateType ut);
+  void storageLinked(std::string id, std::string type, std::string parentId, std::string parentType,
+                     TavriLabModel::StorageLinkType lt);
+  void onRegionModelAdded(int idx);
+  void onRegionModelRegionChanged();
+  void onRegionModelDestroyed();
+  void onRegionModelListEndBulkChange();
+  void onPreviewRegionModelAdded(int idx);
+  void onPreviewRegionModelRegionChanged();
+  void onPreviewRegionModelDestroyed();
+  void onSelectedRegionsChanged(std::vector<tavri::ms::AbstractRegionPtr> regions);
+  void onRegionCheckStateChanged(tavri::ms::StorageObjectPtr obj, bool checked);
+  void onRegionAllUnchecked();
+  void onTreeViewBeginBulkChange();
+  void onTreeViewEndBulkChange();
+  void showRegionTreeHeaderContextMenu(QPoint pos);
+
+private:
+  struct Ui;
+
+  void setupUi();
+  RegionModel* findRegionModel(const tavri::ms::AbstractRegionPtr& region) const;
+  void updateRegionInfo();
+  void updatePreviewAttributeFlag();
+  void enableSaveAndColor();
+  std::vector<tavri::ms::AbstractRegionPtr> loadedRegions() const;
+
+  std::unique_ptr<Ui> ui;
+  TavriLabModel* model_ = nullptr;
+  ModelList<RegionModel>* regionModels = nullptr;
+  ModelList<TemporaryRegionModel>* previewRegionModels = nullptr;
+  bool previewHasAttributeRegions = false;
+  QMenu* headerMenu = nullptr;
+  QString title_ = "Regions:";
+  QString toolTipText_;
+};

@@ -1,0 +1,100 @@
+#include "src/ModelControl/RegionControl.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QToolButton>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Storage/Attributes/ViewAttributeSync.h"
+#include "Storage/RegionTree/RegionTreeWidget.h"
+#include "src/Model/ModelList.h"
+#include "src/Model/RegionModel.h"
+#include "src/Model/TemporaryRegionModel.h"
+#include "tavri/ms/AttributeRegion.h"
+#include "tavri/ms/AttributeValueRegion.h"
+#include "tavri/ms/ObjectName.h"
+#include "tests/src/ModelControl/SidePanel/SidePanelProject.h"
+
+namespace {
+
+class RegionControlTest : public tavri::test::SidePanelProject {
+protected:
+  void SetUp() override {
+    SidePanelProject::SetUp();
+    control_ = std::make_unique<RegionControl>();
+    control_->setRegionModelList(&model_.getRegions());
+    control_->setPreviewRegionModelList(&model_.getSelectedRegions());
+    control_->resize(400, 500);
+    control_->show();
+  }
+  RegionTreeWidget* tree() { return control_->findChild<RegionTreeWidget*>("regionTreeWidget"); }
+  QToolButton* button(const char* name) { return control_->findChild<QToolButton*>(name); }
+
+  std::unique_ptr<RegionControl> control_;
+};
+
+TEST_F(RegionControlTest, LoadedRegionsNameTheHeaderAndASharedSpotCountsOnce) {
+  EXPECT_EQ(control_->getTitle(), "Regions: ");
+  EXPECT_EQ(control_->getToolTipText(), "Visible Regions:\r\nTotal Spectra: 0");
+  EXPECT_TRUE(button("tagButton")->isEnabled());
+  EXPECT_TRUE(button("attributeSettings")->isEnabled());
+
+  control_->onRegionCheckStateChanged(a_, true);
+  control_->onRegionCheckStateChanged(c_, true);
+  ASSERT_EQ(model_.getRegions().size(), 2u);
+  EXPECT_EQ(control_->getTitle(), "Regions: A, C");
+  EXPECT_EQ(control_->getToolTipText(), "Visible Regions:\r\nA: 10 Spectra\r\nC: 11 Spectra\r\nTotal Spectra: 20");
+
+  // Checking a region that is loaded already unloads it.
+  control_->onRegionCheckStateChanged(a_, true);
+  ASSERT_EQ(model_.getRegions().size(), 1u);
+  EXPECT_EQ(control_->getTitle(), "Regions: C");
+
+  button("hideAllButton")->click();
+  EXPECT_EQ(model_.getRegions().size(), 0u);
+  EXPECT_EQ(control_->getTitle(), "Regions: ");
+}
+
+TEST_F(RegionControlTest, TheSelectionBecomesThePreviewAndAttributeRowsCannotBeSaved) {
+  EXPECT_FALSE(button("saveButton")->isEnabled());
+  EXPECT_FALSE(button("colorButton")->isEnabled());
+  tree()->setSelected({a_, b_});
+  control_->onSelectedRegionsChanged(tree()->getSelectedRegions());
+  ASSERT_EQ(model_.getSelectedRegions().size(), 2u);
+  EXPECT_EQ(model_.getSelectedRegions().at(0)->getRegion()->getId(), a_->getId());
+  EXPECT_TRUE(button("saveButton")->isEnabled());
+  EXPECT_TRUE(button("colorButton")->isEnabled());
+
+  button("unSelectAllButton")->click();
+  EXPECT_TRUE(model_.getSelectedRegions().isEmpty());
+  EXPECT_FALSE(button("colorButton")->isEnabled());
+
+  const auto attribute = storage_->addAttributeRegion(tavri::ms::ObjectName("Grade"), 0);
+  const auto value = storage_->addAttributeValueRegion(*attribute, tavri::ms::ObjectName("High"));
+  control_->onSelectedRegionsChanged({value});
+  EXPECT_FALSE(button("saveButton")->isEnabled()) << "attribute rows are not saved as a region";
+  EXPECT_TRUE(button("colorButton")->isEnabled());
+}
+
+TEST_F(RegionControlTest, TheHeaderMenuLeavesOutAnAttributeWithoutColumn) {
+  const auto known = storage_->addAttributeRegion(tavri::ms::ObjectName("Grade"), 0);
+  model_.getViewAttributeSync().addAttribute(known);
+  const auto unknown = storage_->addAttributeRegion(tavri::ms::ObjectName("Stray"), 0);
+  // The project announced both; the second is taken out of the synchroniser again.
+  model_.getViewAttributeSync().onStorageObjectRemoved(unknown->getId(), "AttributeRegion");
+  ASSERT_GE(model_.getViewAttributeSync().indexOfAttribute(*known), 0);
+  ASSERT_EQ(model_.getViewAttributeSync().indexOfAttribute(*unknown), -1);
+
+  control_->showRegionTreeHeaderContextMenu(QPoint(10, 10));
+  auto* menu = control_->findChild<QMenu*>("HeaderContextMenu");
+  ASSERT_NE(menu, nullptr);
+  QStringList texts;
+  for (QAction* action : menu->actions()) texts.push_back(action->text());
+  EXPECT_FALSE(texts.contains("Stray"));
+  EXPECT_TRUE(texts.contains("Grade"));
+  menu->close();
+}
+
+}  // namespace
