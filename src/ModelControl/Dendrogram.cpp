@@ -40,6 +40,7 @@
 #include "src/Model/RegionModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/Model/TransparencyModel.h"
+#include "src/ModelControl/ColorMapControl.h"
 #include "src/ModelControl/DendrogramItem.h"
 #include "tavri/ms/ClusteringTree.h"
 #include "tavri/ms/IStorage.h"
@@ -88,6 +89,7 @@ struct Dendrogram::Ui {
   QWidget* widget = nullptr;
   QToolButton* visibleButton = nullptr;
   SlidableSpinBox* transparencySlider = nullptr;
+  ColorMapControl* colormapControl = nullptr;
   QHBoxLayout* horizontalLayout = nullptr;
   QLabel* label = nullptr;
   QComboBox* stateComboBox = nullptr;
@@ -166,6 +168,11 @@ void Dendrogram::setupUi() {
   ui->transparencySlider->setAccelerated(true);
   ui->transparencySlider->setSizePolicy(QSizePolicy::Expanding, ui->transparencySlider->sizePolicy().verticalPolicy());
   ui->horizontalLayout->addWidget(ui->transparencySlider);
+  ui->colormapControl = new ColorMapControl(ui->widget);
+  ui->colormapControl->setObjectName("colormapControl");
+  ui->colormapControl->setMinimumSize(16, 16);
+  ui->colormapControl->setBaseSize(0, 0);
+  ui->horizontalLayout->addWidget(ui->colormapControl);
 
   auto* horizontalLayout_3 = new QHBoxLayout();
   horizontalLayout_3->setObjectName("horizontalLayout_3");
@@ -280,6 +287,7 @@ void Dendrogram::setModel(TavriLabModel* model) {
           Qt::UniqueConnection);
   connect(transparency, &TransparencyModel::visibleChanged, this, &Dendrogram::onModelVisiblilityChanged,
           Qt::UniqueConnection);
+  ui->colormapControl->setModel(colors);
 }
 
 bool Dendrogram::hasLabels() const { return model_ != nullptr && model_->getLabelsModel().getLabels() != nullptr; }

@@ -8,7 +8,7 @@
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/AttributeValueRegion.h"
 #include "tavri/ms/ObjectName.h"
-#include "tests/src/ModelControl/SidePanel/SidePanelProject.h"
+#include "tests/src/ModelControl/SidePanelProject.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "src/Model/TransparencyModel.h"
 #include "tavri/ms/ClusteringTree.h"
 #include "tavri/ms/MetaInformation.h"
-#include "tests/src/ModelControl/SidePanel/SidePanelProject.h"
+#include "tests/src/ModelControl/SidePanelProject.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
 

@@ -1,4 +1,4 @@
-#include "tests/src/ModelControl/SidePanel/SidePanelProject.h"
+#include "tests/src/ModelControl/SidePanelProject.h"
 
 #include <QApplication>
 #include <QMessageBox>
