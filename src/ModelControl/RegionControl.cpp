@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QMenu>
+#include <QPixmap>
 #include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QToolButton>
@@ -54,7 +55,7 @@ struct RegionControl::Ui {
 
 RegionControl::RegionControl(QWidget* parent, ModelList<RegionModel>* regionModels,
                              ModelList<TemporaryRegionModel>* previewRegionModels)
-    : QWidget(parent), ui(std::make_unique<Ui>()), previewRegionModels(previewRegionModels) {
+    : ModelControlBase(parent), ui(std::make_unique<Ui>()), previewRegionModels(previewRegionModels) {
   setupUi();
   RegionTreeWidget* tree = ui->regionTreeWidget;
   connect(ui->unSelectAllButton, &QToolButton::clicked, this, &RegionControl::on_unSelectAllButton_clicked);
@@ -67,18 +68,32 @@ RegionControl::RegionControl(QWidget* parent, ModelList<RegionModel>* regionMode
   connect(tree, &RegionTreeWidget::regionHeaderContextMenuRequested, this,
           &RegionControl::showRegionTreeHeaderContextMenu);
   setRegionModelList(regionModels);
-  updateRegionInfo();
+  setTitle("Regions:");
+  setIcon(QPixmap(":/StorageObjects/Region"));
+  setObjectComboBoxVisible(false);
+  setDefaultHeight(300);
 }
 
 RegionControl::~RegionControl() = default;
 
+void RegionControl::onCurrentObjectChanged(tavri::ms::StorageObjectPtr /*obj*/) {}
+
+void RegionControl::showEvent(QShowEvent* event) {
+  if (!shownOnce) {
+    shownOnce = true;
+    toggleExpanded();
+  }
+  ModelControlBase::showEvent(event);
+}
+
 void RegionControl::setupUi() {
   setObjectName("RegionControl");
-  auto* verticalLayout = new QVBoxLayout(this);
+  QWidget* form = getContentWidget();
+  auto* verticalLayout = new QVBoxLayout(form);
   verticalLayout->setObjectName("verticalLayout");
   verticalLayout->setSpacing(0);
   verticalLayout->setContentsMargins(0, 0, 0, 0);
-  ui->regionTreeWidget = new RegionTreeWidget(this);
+  ui->regionTreeWidget = new RegionTreeWidget(form);
   ui->regionTreeWidget->setObjectName("regionTreeWidget");
   ui->regionTreeWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   verticalLayout->addWidget(ui->regionTreeWidget);
@@ -88,16 +103,16 @@ void RegionControl::setupUi() {
   horizontalLayout_2->setContentsMargins(0, -1, -1, -1);
   verticalLayout->addLayout(horizontalLayout_2);
   ui->unSelectAllButton =
-      regionControlButton(this, "unSelectAllButton", "Deselect all regions", "...", ":/Toolbars/Unselect");
-  ui->hideAllButton = regionControlButton(this, "hideAllButton", "Hide all regions", "...", ":/Toolbars/Invisible");
-  ui->saveButton = regionControlButton(this, "saveButton", "Create new region from all selected regions",
+      regionControlButton(form, "unSelectAllButton", "Deselect all regions", "...", ":/Toolbars/Unselect");
+  ui->hideAllButton = regionControlButton(form, "hideAllButton", "Hide all regions", "...", ":/Toolbars/Invisible");
+  ui->saveButton = regionControlButton(form, "saveButton", "Create new region from all selected regions",
                                        "Save selected regions as new Region", ":/StorageObjects/RegionAdd");
-  ui->colorButton = regionControlButton(this, "colorButton", "Color all selected Regions",
+  ui->colorButton = regionControlButton(form, "colorButton", "Color all selected Regions",
                                         "Change color of selected regions", ":/Toolbars/ColorDialog");
-  ui->tagButton = regionControlButton(this, "tagButton", "Open attribute editor", "Open attribute editor",
+  ui->tagButton = regionControlButton(form, "tagButton", "Open attribute editor", "Open attribute editor",
                                       ":/StorageObjects/Project");
   ui->attributeSettings =
-      regionControlButton(this, "attributeSettings", "Open attribute settings", QString(), ":/Common/Cog");
+      regionControlButton(form, "attributeSettings", "Open attribute settings", QString(), ":/Common/Cog");
   for (QToolButton* button : {ui->unSelectAllButton, ui->hideAllButton, ui->saveButton, ui->colorButton,
                               ui->tagButton, ui->attributeSettings}) {
     horizontalLayout_2->addWidget(button);
@@ -125,16 +140,17 @@ void RegionControl::setRegionModelList(ModelList<RegionModel>* models) {
   if (regionModels != nullptr) disconnect(regionModels, nullptr, this, nullptr);
   regionModels = models;
   if (regionModels == nullptr) return;
-  model_ = regionModels->getModel();
-  if (model_ == nullptr) return;
-  model_->getViewAttributeSync().addView(ui->regionTreeWidget->getTreeView(), 2, 2);
-  onModelStorageChanged(model_->getStorage().get());
-  connect(model_, &TavriLabModel::storageChanged, this, &RegionControl::onModelStorageChanged, Qt::UniqueConnection);
-  connect(model_, &TavriLabModel::storageUpdated, this, &RegionControl::storageUpdated, Qt::UniqueConnection);
-  connect(model_, &TavriLabModel::storageLinked, this, &RegionControl::storageLinked, Qt::UniqueConnection);
+  app_ = regionModels->getModel();
+  if (app_ == nullptr) return;
+  app_->getViewAttributeSync().addView(ui->regionTreeWidget->getTreeView(), 2, 2);
+  setModel(app_);
+  onModelStorageChanged(app_->getStorage().get());
+  connect(app_, &TavriLabModel::storageChanged, this, &RegionControl::onModelStorageChanged, Qt::UniqueConnection);
+  connect(app_, &TavriLabModel::storageUpdated, this, &RegionControl::storageUpdated, Qt::UniqueConnection);
+  connect(app_, &TavriLabModel::storageLinked, this, &RegionControl::storageLinked, Qt::UniqueConnection);
   connect(regionModels, &ModelListBase::added, this, &RegionControl::onRegionModelAdded);
   connect(regionModels, &ModelListBase::endBulkChangeSignal, this, &RegionControl::onRegionModelListEndBulkChange);
-  connect(&model_->getSelectedRegions(), &ModelListBase::endBulkChangeSignal, this,
+  connect(&app_->getSelectedRegions(), &ModelListBase::endBulkChangeSignal, this,
           &RegionControl::onPreviewRegionModelDestroyed, Qt::UniqueConnection);
 }
 
@@ -179,9 +195,8 @@ void RegionControl::updateRegionInfo() {
     }
   }
   tip += QString("\r\nTotal Spectra: %1").arg(all.size());
-  title_ = "Regions: " + names.join(", ");
-  toolTipText_ = tip;
-  setToolTip(toolTipText_);
+  setTitle("Regions: " + names.join(", "));
+  setToolTipText(tip);
 }
 
 void RegionControl::updatePreviewAttributeFlag() {
@@ -300,8 +315,8 @@ void RegionControl::onSelectedRegionsChanged(std::vector<tavri::ms::AbstractRegi
 void RegionControl::onModelStorageChanged(const tavri::ms::IStorage* storage) {
   ui->tagButton->setEnabled(storage != nullptr);
   ui->attributeSettings->setEnabled(storage != nullptr);
-  ui->regionTreeWidget->setRootRegion(storage != nullptr && model_ != nullptr && model_->getStorage()
-                                          ? model_->getStorage()->getRootRegion()
+  ui->regionTreeWidget->setRootRegion(storage != nullptr && app_ != nullptr && app_->getStorage()
+                                          ? app_->getStorage()->getRootRegion()
                                           : nullptr);
 }
 
@@ -309,7 +324,7 @@ void RegionControl::storageUpdated(std::string id, std::string type, TavriLabMod
   if (ut != TavriLabModel::GLOBAL && !regionControlIsRegionType(type)) return;
   enableSaveAndColor();
   updateRegionInfo();
-  const std::shared_ptr<tavri::ms::IStorage> storage = model_ != nullptr ? model_->getStorage() : nullptr;
+  const std::shared_ptr<tavri::ms::IStorage> storage = app_ != nullptr ? app_->getStorage() : nullptr;
   if (ut == TavriLabModel::REMOVED || ut == TavriLabModel::GLOBAL) {
     if (type != "AttributeRegion") ui->regionTreeWidget->updateTree();
   } else if (ut == TavriLabModel::CHANGED) {
@@ -331,8 +346,8 @@ void RegionControl::storageUpdated(std::string id, std::string type, TavriLabMod
 
 void RegionControl::storageLinked(std::string id, std::string /*type*/, std::string parentId,
                                   std::string /*parentType*/, TavriLabModel::StorageLinkType /*lt*/) {
-  if (model_ == nullptr || !model_->getStorage()) return;
-  const auto parent = std::dynamic_pointer_cast<tavri::ms::AbstractRegion>(model_->getStorage()->getObject(parentId));
+  if (app_ == nullptr || !app_->getStorage()) return;
+  const auto parent = std::dynamic_pointer_cast<tavri::ms::AbstractRegion>(app_->getStorage()->getObject(parentId));
   if (!parent) return;
   ui->regionTreeWidget->updateSubTree(parent);
   ui->regionTreeWidget->updateItem(id);
@@ -342,9 +357,9 @@ void RegionControl::showRegionTreeHeaderContextMenu(QPoint pos) {
   delete headerMenu;
   headerMenu = new QMenu(this);
   headerMenu->setObjectName("HeaderContextMenu");
-  if (model_ != nullptr && model_->getStorage()) {
-    ViewAttributeSync& sync = model_->getViewAttributeSync();
-    for (const auto& attribute : model_->getStorage()->getAttributeRegions()) {
+  if (app_ != nullptr && app_->getStorage()) {
+    ViewAttributeSync& sync = app_->getViewAttributeSync();
+    for (const auto& attribute : app_->getStorage()->getAttributeRegions()) {
       const int index = sync.indexOfAttribute(*attribute);
       // An attribute the synchroniser does not know has no column to show or hide.
       if (index < 0) {

@@ -2,13 +2,13 @@
 
 #include <QPoint>
 #include <QString>
-#include <QWidget>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "src/Model/TavriLabModel.h"  // for TavriLabModel::StorageUpdateType
+#include "src/ModelControl/ModelControlBase.h"
 #include "tavri/ms/AbstractRegion.h"  // for AbstractRegionPtr
 #include "tavri/ms/StorageObject.h"   // for StorageObjectPtr
 
@@ -26,7 +26,7 @@ class IStorage;
 
 /// The "Regions:" section: the project's region tree, whose check boxes load regions into the
 /// central model's region list and whose selection becomes the list of preview regions.
-class RegionControl : public QWidget {
+class RegionControl : public ModelControlBase {
   Q_OBJECT
 
 public:
@@ -37,11 +37,9 @@ public:
   void setRegionModelList(ModelList<RegionModel>* models);
   void setPreviewRegionModelList(ModelList<TemporaryRegionModel>* models);
 
-  /// The header's title and tool tip: the loaded regions and their spectrum counts.
-  const QString& getTitle() const { return title_; }
-  const QString& getToolTipText() const { return toolTipText_; }
-
 public Q_SLOTS:
+  /// The section has no chooser of stored objects.
+  void onCurrentObjectChanged(tavri::ms::StorageObjectPtr obj) override;
   void on_unSelectAllButton_clicked();
   void on_hideAllButton_clicked();
   void onModelStorageChanged(const tavri::ms::IStorage* storage);
@@ -62,6 +60,9 @@ public Q_SLOTS:
   void onTreeViewEndBulkChange();
   void showRegionTreeHeaderContextMenu(QPoint pos);
 
+protected:
+  void showEvent(QShowEvent* event) override;
+
 private:
   struct Ui;
 
@@ -73,11 +74,10 @@ private:
   std::vector<tavri::ms::AbstractRegionPtr> loadedRegions() const;
 
   std::unique_ptr<Ui> ui;
-  TavriLabModel* model_ = nullptr;
+  TavriLabModel* app_ = nullptr;
   ModelList<RegionModel>* regionModels = nullptr;
   ModelList<TemporaryRegionModel>* previewRegionModels = nullptr;
   bool previewHasAttributeRegions = false;
   QMenu* headerMenu = nullptr;
-  QString title_ = "Regions:";
-  QString toolTipText_;
+  bool shownOnce = false;
 };

@@ -2,7 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QToolTip>
 #include <QToolButton>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,6 +32,21 @@ protected:
     control_->resize(400, 500);
     control_->show();
   }
+  // The header's title.
+  QString title() {
+    for (QLabel* label : control_->findChildren<QLabel*>()) {
+      if (label->text().startsWith("Regions:")) return label->text();
+    }
+    return QString();
+  }
+  // The tool tip the header shows when the mouse enters its icon.
+  QString toolTip() {
+    for (QLabel* label : control_->findChildren<QLabel*>()) {
+      QEvent enter(QEvent::Enter);
+      QApplication::sendEvent(label, &enter);
+    }
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  }
   RegionTreeWidget* tree() { return control_->findChild<RegionTreeWidget*>("regionTreeWidget"); }
   QToolButton* button(const char* name) { return control_->findChild<QToolButton*>(name); }
 
@@ -36,25 +54,26 @@ protected:
 };
 
 TEST_F(RegionControlTest, LoadedRegionsNameTheHeaderAndASharedSpotCountsOnce) {
-  EXPECT_EQ(control_->getTitle(), "Regions: ");
-  EXPECT_EQ(control_->getToolTipText(), "Visible Regions:\r\nTotal Spectra: 0");
+  EXPECT_EQ(title(), "Regions:");
+  EXPECT_TRUE(control_->isExpanded()) << "the first show opens the section";
   EXPECT_TRUE(button("tagButton")->isEnabled());
   EXPECT_TRUE(button("attributeSettings")->isEnabled());
 
   control_->onRegionCheckStateChanged(a_, true);
   control_->onRegionCheckStateChanged(c_, true);
   ASSERT_EQ(model_.getRegions().size(), 2u);
-  EXPECT_EQ(control_->getTitle(), "Regions: A, C");
-  EXPECT_EQ(control_->getToolTipText(), "Visible Regions:\r\nA: 10 Spectra\r\nC: 11 Spectra\r\nTotal Spectra: 20");
+  EXPECT_EQ(title(), "Regions: A, C");
+  EXPECT_EQ(toolTip(), "Visible Regions:\r\nA: 10 Spectra\r\nC: 11 Spectra\r\nTotal Spectra: 20");
 
   // Checking a region that is loaded already unloads it.
   control_->onRegionCheckStateChanged(a_, true);
   ASSERT_EQ(model_.getRegions().size(), 1u);
-  EXPECT_EQ(control_->getTitle(), "Regions: C");
+  EXPECT_EQ(title(), "Regions: C");
 
   button("hideAllButton")->click();
   EXPECT_EQ(model_.getRegions().size(), 0u);
-  EXPECT_EQ(control_->getTitle(), "Regions: ");
+  EXPECT_EQ(title(), "Regions: ");
+  EXPECT_EQ(toolTip(), "Visible Regions:\r\nTotal Spectra: 0");
 }
 
 TEST_F(RegionControlTest, TheSelectionBecomesThePreviewAndAttributeRowsCannotBeSaved) {
