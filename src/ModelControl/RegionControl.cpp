@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QSpacerItem>
@@ -11,15 +12,19 @@
 #include <QVBoxLayout>
 
 #include "Storage/Attributes/ViewAttributeSync.h"
+#include "Storage/SaveStorageObjectDialog.h"
 #include "Storage/RegionTree/RegionTreeView.h"
 #include "Storage/RegionTree/RegionTreeWidget.h"
 #include "src/Model/ModelList.h"
 #include "src/Model/RegionModel.h"
 #include "src/Model/TemporaryRegionModel.h"
 #include "src/ModelControl/RegionLists.h"
+#include "src/TaskProcessor.h"
+#include "tavri/ms/RegionGeometry.h"
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/AttributeValueRegion.h"
 #include "tavri/ms/IStorage.h"
+#include "tavri/ms/ObjectName.h"
 #include "tavri/ms/SpotList.h"
 #include "tavri/utils/Logger.h"
 
@@ -60,6 +65,12 @@ RegionControl::RegionControl(QWidget* parent, ModelList<RegionModel>* regionMode
   RegionTreeWidget* tree = ui->regionTreeWidget;
   connect(ui->unSelectAllButton, &QToolButton::clicked, this, &RegionControl::on_unSelectAllButton_clicked);
   connect(ui->hideAllButton, &QToolButton::clicked, this, &RegionControl::on_hideAllButton_clicked);
+  connect(ui->saveButton, &QToolButton::clicked, this, &RegionControl::on_saveButton_clicked);
+  saveMenu = new QMenu(this);
+  connect(saveMenu->addAction("Create new region from selected regions"), &QAction::triggered, this,
+          &RegionControl::onCreateNewRegion);
+  moveAction = saveMenu->addAction("Move selected regions into a new Region");
+  connect(moveAction, &QAction::triggered, this, &RegionControl::onMoveToNewRegion);
   connect(tree, &RegionTreeWidget::checkStateChanged, this, &RegionControl::onRegionCheckStateChanged);
   connect(tree, &RegionTreeWidget::uncheckedAll, this, &RegionControl::onRegionAllUnchecked);
   connect(tree, &RegionTreeWidget::selectionChanged, this, &RegionControl::onSelectedRegionsChanged);
@@ -379,4 +390,55 @@ void RegionControl::showRegionTreeHeaderContextMenu(QPoint pos) {
     }
   }
   headerMenu->popup(pos);
+}
+
+void RegionControl::on_saveButton_clicked() {
+  moveAction->setEnabled(!ui->regionTreeWidget->hasNestedSelection());
+  saveMenu->popup(mapToGlobal(ui->saveButton->pos()));
+}
+
+void RegionControl::onCreateNewRegion() {
+  if (app_ == nullptr || !app_->getStorage() || regionModels == nullptr) return;
+  const std::vector<tavri::ms::AbstractRegionPtr> selected = ui->regionTreeWidget->getSelectedRegions();
+  const std::vector<tavri::ms::RegionPtr> regions = toRegions(selected);
+  if (regions.empty() || regions.size() != selected.size()) return;
+  tavri::ms::SpotList spots;
+  for (const auto& region : regions) spots.add(region->getSpots().toVector());
+  SaveStorageObjectDialog dialog(app_->getStorage()->getRootRegion(), this);
+  dialog.setWindowTitle("Create new region");
+  dialog.setInfoText("Enter a name for the new Region");
+  dialog.setNamePlaceholderText("Enter a name");
+  dialog.setRequiredSpots(spots.toVector());
+  if (dialog.exec() != QDialog::Accepted) return;
+  const auto parent = std::dynamic_pointer_cast<tavri::ms::Region>(dialog.getSelectedRegion());
+  if (!parent) return;
+  const tavri::ms::RegionPtr created = parent->createSubRegionWithPolygons(
+      tavri::ms::ObjectName(dialog.getName().toStdString()).toString(), spots, tavri::ms::unitePolygonsOfRegions(selected));
+  created->setColor(dialog.getColor().name().toStdString());
+  regionModels->add()->setRegion(created);
+}
+
+void RegionControl::onMoveToNewRegion() {
+  const TaskProcessor& tasks = TaskProcessor::instance();
+  if (tasks.hasCurrentTask() || tasks.getQueuedTaskCount() > 0) {
+    QMessageBox::information(this, "Warning", "Moving regions is not supported while tasks are running",
+                             QMessageBox::Ok);
+    return;
+  }
+  if (ui->regionTreeWidget->hasNestedSelection()) {
+    QMessageBox::information(this, "Warning", "Moving regions together with their subregions is not supported",
+                             QMessageBox::Ok);
+    return;
+  }
+  if (app_ == nullptr || !app_->getStorage()) return;
+  const std::vector<tavri::ms::AbstractRegionPtr> selected = ui->regionTreeWidget->getSelectedRegions();
+  const std::vector<tavri::ms::RegionPtr> regions = toRegions(selected);
+  if (regions.empty() || regions.size() != selected.size()) return;
+  const tavri::ms::RegionPtr root = app_->getStorage()->getRootRegion();
+  for (const auto& region : regions) {
+    if (region->getId() == root->getId()) {
+      QMessageBox::warning(this, "Error", "The root Region cannot be moved", QMessageBox::Ok);
+      return;
+    }
+  }
 }

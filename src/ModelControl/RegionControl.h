@@ -12,6 +12,7 @@
 #include "tavri/ms/AbstractRegion.h"  // for AbstractRegionPtr
 #include "tavri/ms/StorageObject.h"   // for StorageObjectPtr
 
+class QAction;
 class QMenu;
 class QToolButton;
 class RegionModel;
@@ -40,6 +41,9 @@ public:
 public Q_SLOTS:
   /// The section has no chooser of stored objects.
   void onCurrentObjectChanged(tavri::ms::StorageObjectPtr obj) override;
+  void on_saveButton_clicked();
+  void onCreateNewRegion();
+  void onMoveToNewRegion();
   void on_unSelectAllButton_clicked();
   void on_hideAllButton_clicked();
   void onModelStorageChanged(const tavri::ms::IStorage* storage);
@@ -78,6 +82,8 @@ private:
   ModelList<RegionModel>* regionModels = nullptr;
   ModelList<TemporaryRegionModel>* previewRegionModels = nullptr;
   bool previewHasAttributeRegions = false;
+  QMenu* saveMenu = nullptr;
+  QAction* moveAction = nullptr;
   QMenu* headerMenu = nullptr;
   bool shownOnce = false;
 };

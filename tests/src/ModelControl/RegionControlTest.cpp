@@ -15,10 +15,13 @@
 #include "src/Model/ModelList.h"
 #include "src/Model/RegionModel.h"
 #include "src/Model/TemporaryRegionModel.h"
+#include "src/TaskProcessor.h"
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/AttributeValueRegion.h"
 #include "tavri/ms/ObjectName.h"
+#include "tests/src/Model/RegionTestProject.h"
 #include "tests/src/ModelControl/SidePanelProject.h"
+#include "tests/support/gui/ModalBoxAnswerer.h"
 
 namespace {
 
@@ -114,6 +117,52 @@ TEST_F(RegionControlTest, TheHeaderMenuLeavesOutAnAttributeWithoutColumn) {
   EXPECT_FALSE(texts.contains("Stray"));
   EXPECT_TRUE(texts.contains("Grade"));
   menu->close();
+}
+
+TEST_F(RegionControlTest, MovingIsRefusedWhileTasksRunForNestedSelectionsAndForTheRoot) {
+  const auto inner = a_->createSubRegion("Inner", tavri::ms::SpotList{1, 2});
+  tree()->updateTree();
+  struct Refusal {
+    std::vector<tavri::ms::AbstractRegionPtr> selection;
+    bool task;
+    const char* title;
+    const char* text;
+  };
+  const std::vector<Refusal> refusals{
+      {{a_, inner}, false, "Warning", "Moving regions together with their subregions is not supported"},
+      {{storage_->getRootRegion()}, false, "Error", "The root Region cannot be moved"},
+      {{a_}, true, "Warning", "Moving regions is not supported while tasks are running"}};
+  for (const Refusal& refusal : refusals) {
+    tree()->setSelected(refusal.selection);
+    ASSERT_EQ(tree()->getSelectedRegions().size(), refusal.selection.size()) << refusal.text;
+    tavri::test::ModalBoxAnswerer boxes;
+    {
+      std::unique_ptr<tavri::test::WorkerGate> gate;
+      if (refusal.task) gate = std::make_unique<tavri::test::WorkerGate>();
+      control_->onMoveToNewRegion();
+    }
+    // The opened gate lets its task end; later tests find the processor idle.
+    tavri::test::runEventsUntil([] {
+      return !TaskProcessor::instance().hasCurrentTask() && TaskProcessor::instance().getQueuedTaskCount() == 0;
+    });
+    ASSERT_EQ(boxes.boxes().size(), 1u) << refusal.text;
+    EXPECT_EQ(boxes.boxes()[0].title, refusal.title);
+    EXPECT_EQ(boxes.boxes()[0].text, refusal.text);
+  }
+  EXPECT_EQ(inner->getParent()->getId(), a_->getId());
+}
+
+TEST_F(RegionControlTest, NewRegionFromTheSelectionUnitesTheSpotsAndIsLoaded) {
+  tree()->setSelected({a_, c_});
+  tavri::test::SidePanelDialogAnswerer dialogs({[](QDialog* dialog) {
+    EXPECT_EQ(dialog->windowTitle(), "Create new region");
+    tavri::test::acceptSaveDialog(dialog, "A and C");
+  }});
+  control_->onCreateNewRegion();
+  ASSERT_EQ(dialogs.answered(), 1u);
+  ASSERT_EQ(model_.getRegions().size(), 1u);
+  EXPECT_EQ(model_.getRegions().at(0)->getSpots().size(), 20u) << "spot 9 once";
+  EXPECT_EQ(title(), "Regions: A and C");
 }
 
 }  // namespace
