@@ -3,14 +3,12 @@
 #include <QColorDialog>
 #include <QIcon>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "src/Model/ColorMapModel.h"
 #include "src/Model/ComponentAnalysisImageModel.h"
 #include "src/Model/SpectrumModel.h"
 #include "src/Model/TransparencyModel.h"
 #include "src/ModelControl/ColorMapControl.h"
-#include "src/ModelControl/TransparencyControl.h"
 
 ComponentAnalysisLegendItem::ComponentAnalysisLegendItem(ComponentAnalysisImageModel* image, SpectrumModel* spectrum,
                                                          QWidget* parent)
@@ -26,13 +24,7 @@ ComponentAnalysisLegendItem::ComponentAnalysisLegendItem(ComponentAnalysisImageM
   connect(colorButton, &QToolButton::clicked, this, &ComponentAnalysisLegendItem::onColorButtonClicked);
   insertHeaderWidget(3, colorButton);
 
-  auto* editLayout = new QVBoxLayout();
-  editLayout->setContentsMargins(0, 0, 0, 0);
-  editLayout->setSpacing(0);
-  auto* transparency = new TransparencyControl(image->getTransparencyModel());
-  transparency->setLinearTransparencyEnabled(true);
-  editLayout->addWidget(transparency);
-  setEditLayout(editLayout);
+  setTransparencyEditLayout(image->getTransparencyModel());
 
   TransparencyModel* transparencyModel = image->getTransparencyModel();
   onModelVisibleChanged(transparencyModel->isVisible());

@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "src/ModelControl/TransparencyControl.h"
+
 namespace {
 
 constexpr int kLegendItemAnimationMs = 250;
@@ -115,6 +117,16 @@ void LegendItem::setEditLayout(QLayout* layout) {
   if (layout) editWidgetLayout_->addLayout(layout);
   editWidget_->setMaximumHeight(0);
   editButton_->setVisible(layout != nullptr);
+}
+
+void LegendItem::setTransparencyEditLayout(TransparencyModel* model) {
+  auto* editLayout = new QVBoxLayout();
+  editLayout->setContentsMargins(0, 0, 0, 0);
+  editLayout->setSpacing(0);
+  auto* transparency = new TransparencyControl(model);
+  transparency->setLinearTransparencyEnabled(true);
+  editLayout->addWidget(transparency);
+  setEditLayout(editLayout);
 }
 
 void LegendItem::setLabelText(const QString& text) {

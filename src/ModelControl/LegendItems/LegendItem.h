@@ -9,6 +9,7 @@ class QLabel;
 class QLayout;
 class QToolButton;
 class QVBoxLayout;
+class TransparencyModel;
 
 /// One row of a side-panel list that stands for one image layer: a visibility toggle, a label,
 /// a header row for the subclasses' widgets and an edit area that opens with an animation.
@@ -38,6 +39,8 @@ public Q_SLOTS:
   void on_editButton_toggled(bool checked);
 
 protected:
+  /// The edit area holds the layer's transparency with linear transparency offered.
+  void setTransparencyEditLayout(TransparencyModel* model);
   void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -1,13 +1,11 @@
 #include "src/ModelControl/LegendItems/MzImageLegendItem.h"
 
-#include <QVBoxLayout>
 
 #include "Common/CentroidAndWidthWidget.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/Model/TransparencyModel.h"
 #include "src/ModelControl/ColorMapControl.h"
-#include "src/ModelControl/TransparencyControl.h"
 #include "src/notificationmanager/NotificationManager.h"
 
 namespace {
@@ -31,13 +29,7 @@ MzImageLegendItem::MzImageLegendItem(MzImageModel* model, QWidget* parent) : Leg
   connect(centroidAndWidth_, &CentroidAndWidthWidget::valueEdited, this,
           &MzImageLegendItem::onCentroidandWidthValueEdited);
 
-  auto* editLayout = new QVBoxLayout();
-  editLayout->setContentsMargins(0, 0, 0, 0);
-  editLayout->setSpacing(0);
-  auto* transparency = new TransparencyControl(model->getTransparencyModel());
-  transparency->setLinearTransparencyEnabled(true);
-  editLayout->addWidget(transparency);
-  setEditLayout(editLayout);
+  setTransparencyEditLayout(model->getTransparencyModel());
 
   showMzRanges(model->getMzRange(), false);
   onModelVisibleChanged(model->getTransparencyModel()->isVisible());
