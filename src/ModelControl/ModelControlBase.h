@@ -27,6 +27,7 @@ public:
   void setTitle(const QString& text);
   void setIcon(const QPixmap& pixmap);
   void setToolTipText(const QString& text);
+  const QString& getToolTipText() const { return toolTipText_; }
   void setObjectComboBoxVisible(bool visible);
   void setResizable(bool resizable);
   void setExpandable(bool expandable);

@@ -5,6 +5,7 @@
 #include <QTreeView>
 
 #include "Storage/SaveStorageObjectDialog.h"
+#include "src/Model/LabelsModel.h"
 #include "tavri/ms/ObjectName.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
