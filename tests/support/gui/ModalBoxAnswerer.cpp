@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColorDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -25,7 +26,24 @@ void ModalBoxAnswerer::whileOpen(std::function<void(const Box&)> action) {
   whileOpen_ = std::move(action);
 }
 
+void ModalBoxAnswerer::answerColorDialogWith(const QColor& color) {
+  colorChosen_ = true;
+  colorChoice_ = color;
+}
+
 void ModalBoxAnswerer::answer() {
+  if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+    if (!dialog->isVisible()) return;
+    boxes_.push_back({dialog->windowTitle(), QString()});
+    if (whileOpen_) whileOpen_(boxes_.back());
+    if (colorChosen_ && !colorChoice_.isValid()) {
+      dialog->reject();
+      return;
+    }
+    if (colorChosen_) dialog->setCurrentColor(colorChoice_);
+    dialog->accept();
+    return;
+  }
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
   // A box without buttons (a "please wait") is not for the user to answer.
   if (!box || !box->isVisible() || box->buttons().isEmpty()) return;

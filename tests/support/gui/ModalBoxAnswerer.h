@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
@@ -26,6 +27,9 @@ public:
   void answerWith(const QString& title, QMessageBox::StandardButton button);
   /// Boxes with this title get their button with this text (for buttons of their own).
   void answerWith(const QString& title, const QString& buttonText);
+  /// Colour dialogs are accepted with this colour; an invalid colour cancels them. Unless told,
+  /// they are accepted with the colour they opened with. They are kept as boxes without text.
+  void answerColorDialogWith(const QColor& color);
   /// Called with each box while it is still open, before it is answered.
   void whileOpen(std::function<void(const Box&)> action);
 
@@ -37,6 +41,8 @@ private:
   std::map<QString, QMessageBox::StandardButton> choices_;
   std::map<QString, QString> textChoices_;
   std::function<void(const Box&)> whileOpen_;
+  bool colorChosen_ = false;
+  QColor colorChoice_;
 };
 
 }  // namespace tavri::test

@@ -1,0 +1,444 @@
+#include "src/ModelControl/RegionControl.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QSignalBlocker>
+#include <QSpacerItem>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Storage/Attributes/ViewAttributeSync.h"
+#include "Storage/SaveStorageObjectDialog.h"
+#include "Storage/RegionTree/RegionTreeView.h"
+#include "Storage/RegionTree/RegionTreeWidget.h"
+#include "src/Model/ModelList.h"
+#include "src/Model/RegionModel.h"
+#include "src/Model/TemporaryRegionModel.h"
+#include "src/ModelControl/RegionLists.h"
+#include "src/TaskProcessor.h"
+#include "tavri/ms/RegionGeometry.h"
+#include "tavri/ms/AttributeRegion.h"
+#include "tavri/ms/AttributeValueRegion.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/ObjectName.h"
+#include "tavri/ms/SpotList.h"
+#include "tavri/utils/Logger.h"
+
+namespace {
+
+const tavri::utils::Logger regionControlLog("RegionControl");
+
+QToolButton* regionControlButton(QWidget* parent, const char* name, const QString& toolTip, const QString& text,
+                                 const QString& icon) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setToolTip(toolTip);
+  button->setText(text);
+  button->setIcon(QIcon(icon));
+  return button;
+}
+
+bool regionControlIsRegionType(const std::string& type) {
+  return type == "Region" || type == "AttributeRegion" || type == "AttributeValueRegion";
+}
+
+}  // namespace
+
+struct RegionControl::Ui {
+  RegionTreeWidget* regionTreeWidget = nullptr;
+  QToolButton* unSelectAllButton = nullptr;
+  QToolButton* hideAllButton = nullptr;
+  QToolButton* saveButton = nullptr;
+  QToolButton* colorButton = nullptr;
+  QToolButton* tagButton = nullptr;
+  QToolButton* attributeSettings = nullptr;
+};
+
+RegionControl::RegionControl(QWidget* parent, ModelList<RegionModel>* regionModels,
+                             ModelList<TemporaryRegionModel>* previewRegionModels)
+    : ModelControlBase(parent), ui(std::make_unique<Ui>()), previewRegionModels(previewRegionModels) {
+  setupUi();
+  RegionTreeWidget* tree = ui->regionTreeWidget;
+  connect(ui->unSelectAllButton, &QToolButton::clicked, this, &RegionControl::on_unSelectAllButton_clicked);
+  connect(ui->hideAllButton, &QToolButton::clicked, this, &RegionControl::on_hideAllButton_clicked);
+  connect(ui->saveButton, &QToolButton::clicked, this, &RegionControl::on_saveButton_clicked);
+  saveMenu = new QMenu(this);
+  connect(saveMenu->addAction("Create new region from selected regions"), &QAction::triggered, this,
+          &RegionControl::onCreateNewRegion);
+  moveAction = saveMenu->addAction("Move selected regions into a new Region");
+  connect(moveAction, &QAction::triggered, this, &RegionControl::onMoveToNewRegion);
+  connect(tree, &RegionTreeWidget::checkStateChanged, this, &RegionControl::onRegionCheckStateChanged);
+  connect(tree, &RegionTreeWidget::uncheckedAll, this, &RegionControl::onRegionAllUnchecked);
+  connect(tree, &RegionTreeWidget::selectionChanged, this, &RegionControl::onSelectedRegionsChanged);
+  connect(tree, &RegionTreeWidget::beginBulkChangeSignal, this, &RegionControl::onTreeViewBeginBulkChange);
+  connect(tree, &RegionTreeWidget::endBulkChangeSignal, this, &RegionControl::onTreeViewEndBulkChange);
+  connect(tree, &RegionTreeWidget::regionHeaderContextMenuRequested, this,
+          &RegionControl::showRegionTreeHeaderContextMenu);
+  setRegionModelList(regionModels);
+  setTitle("Regions:");
+  setIcon(QPixmap(":/StorageObjects/Region"));
+  setObjectComboBoxVisible(false);
+  setDefaultHeight(300);
+}
+
+RegionControl::~RegionControl() = default;
+
+void RegionControl::onCurrentObjectChanged(tavri::ms::StorageObjectPtr /*obj*/) {}
+
+void RegionControl::showEvent(QShowEvent* event) {
+  if (!shownOnce) {
+    shownOnce = true;
+    toggleExpanded();
+  }
+  ModelControlBase::showEvent(event);
+}
+
+void RegionControl::setupUi() {
+  setObjectName("RegionControl");
+  QWidget* form = getContentWidget();
+  auto* verticalLayout = new QVBoxLayout(form);
+  verticalLayout->setObjectName("verticalLayout");
+  verticalLayout->setSpacing(0);
+  verticalLayout->setContentsMargins(0, 0, 0, 0);
+  ui->regionTreeWidget = new RegionTreeWidget(form);
+  ui->regionTreeWidget->setObjectName("regionTreeWidget");
+  ui->regionTreeWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  verticalLayout->addWidget(ui->regionTreeWidget);
+  auto* horizontalLayout_2 = new QHBoxLayout();
+  horizontalLayout_2->setObjectName("horizontalLayout_2");
+  horizontalLayout_2->setSpacing(2);
+  horizontalLayout_2->setContentsMargins(0, -1, -1, -1);
+  verticalLayout->addLayout(horizontalLayout_2);
+  ui->unSelectAllButton =
+      regionControlButton(form, "unSelectAllButton", "Deselect all regions", "...", ":/Toolbars/Unselect");
+  ui->hideAllButton = regionControlButton(form, "hideAllButton", "Hide all regions", "...", ":/Toolbars/Invisible");
+  ui->saveButton = regionControlButton(form, "saveButton", "Create new region from all selected regions",
+                                       "Save selected regions as new Region", ":/StorageObjects/RegionAdd");
+  ui->colorButton = regionControlButton(form, "colorButton", "Color all selected Regions",
+                                        "Change color of selected regions", ":/Toolbars/ColorDialog");
+  ui->tagButton = regionControlButton(form, "tagButton", "Open attribute editor", "Open attribute editor",
+                                      ":/StorageObjects/Project");
+  ui->attributeSettings =
+      regionControlButton(form, "attributeSettings", "Open attribute settings", QString(), ":/Common/Cog");
+  for (QToolButton* button : {ui->unSelectAllButton, ui->hideAllButton, ui->saveButton, ui->colorButton,
+                              ui->tagButton, ui->attributeSettings}) {
+    horizontalLayout_2->addWidget(button);
+  }
+  for (QToolButton* button : {ui->saveButton, ui->colorButton, ui->tagButton, ui->attributeSettings}) {
+    button->setEnabled(false);
+  }
+  horizontalLayout_2->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+
+  RegionTreeWidget* tree = ui->regionTreeWidget;
+  tree->setStyleSheet(
+      "QTreeView::indicator:unchecked {image: url(:/Toolbars/Invisible);}"
+      "QTreeView::indicator:checked {image: url(:/Toolbars/Visible);}"
+      "QTreeView::indicator:indeterminate {image: url(:/Toolbars/Invisible);}");
+  tree->setItemsEditable(true);
+  tree->setMultiSelection(true);
+  tree->setContextMenuEntry(1, "Show enabled sub regions", true);
+  tree->setContextMenuEntry(2, "Show enabled sub regions recursively", true);
+  tree->setContextMenuEntry(4, "Hide all regions", true);
+  tree->setContextMenuEntry(8, "Select all visible regions", true);
+  tree->setContextMenuEntry(16, "Deselect all regions", true);
+}
+
+void RegionControl::setRegionModelList(ModelList<RegionModel>* models) {
+  if (regionModels != nullptr) disconnect(regionModels, nullptr, this, nullptr);
+  regionModels = models;
+  if (regionModels == nullptr) return;
+  app_ = regionModels->getModel();
+  if (app_ == nullptr) return;
+  app_->getViewAttributeSync().addView(ui->regionTreeWidget->getTreeView(), 2, 2);
+  setModel(app_);
+  onModelStorageChanged(app_->getStorage().get());
+  connect(app_, &TavriLabModel::storageChanged, this, &RegionControl::onModelStorageChanged, Qt::UniqueConnection);
+  connect(app_, &TavriLabModel::storageUpdated, this, &RegionControl::storageUpdated, Qt::UniqueConnection);
+  connect(app_, &TavriLabModel::storageLinked, this, &RegionControl::storageLinked, Qt::UniqueConnection);
+  connect(regionModels, &ModelListBase::added, this, &RegionControl::onRegionModelAdded);
+  connect(regionModels, &ModelListBase::endBulkChangeSignal, this, &RegionControl::onRegionModelListEndBulkChange);
+  connect(&app_->getSelectedRegions(), &ModelListBase::endBulkChangeSignal, this,
+          &RegionControl::onPreviewRegionModelDestroyed, Qt::UniqueConnection);
+}
+
+void RegionControl::setPreviewRegionModelList(ModelList<TemporaryRegionModel>* models) {
+  if (previewRegionModels != nullptr) disconnect(previewRegionModels, nullptr, this, nullptr);
+  previewRegionModels = models;
+  updatePreviewAttributeFlag();
+  if (previewRegionModels != nullptr) {
+    connect(previewRegionModels, &ModelListBase::added, this, &RegionControl::onPreviewRegionModelAdded);
+  }
+}
+
+std::vector<tavri::ms::AbstractRegionPtr> RegionControl::loadedRegions() const {
+  std::vector<tavri::ms::AbstractRegionPtr> loaded;
+  if (regionModels == nullptr) return loaded;
+  for (std::size_t i = 0; i < regionModels->size(); ++i) {
+    if (auto region = regionModels->at(static_cast<int>(i))->getRegion()) loaded.push_back(region);
+  }
+  return loaded;
+}
+
+RegionModel* RegionControl::findRegionModel(const tavri::ms::AbstractRegionPtr& region) const {
+  if (regionModels == nullptr || !region) return nullptr;
+  for (std::size_t i = 0; i < regionModels->size(); ++i) {
+    RegionModel* model = regionModels->at(static_cast<int>(i));
+    if (model->StorageObjectBasicInformation::getId() == region->getId()) return model;
+  }
+  return nullptr;
+}
+
+void RegionControl::updateRegionInfo() {
+  QStringList names;
+  QString tip = "Visible Regions:";
+  tavri::ms::SpotList all;
+  if (regionModels != nullptr) {
+    for (std::size_t i = 0; i < regionModels->size(); ++i) {
+      RegionModel* model = regionModels->at(static_cast<int>(i));
+      const QString name = model->StorageObjectBasicInformation::getName();
+      names.push_back(name);
+      tip += QString("\r\n%1: %2 Spectra").arg(name).arg(model->getSpots().size());
+      all.add(model->getSpots().toVector());
+    }
+  }
+  tip += QString("\r\nTotal Spectra: %1").arg(all.size());
+  setTitle("Regions: " + names.join(", "));
+  setToolTipText(tip);
+}
+
+void RegionControl::updatePreviewAttributeFlag() {
+  previewHasAttributeRegions = false;
+  if (previewRegionModels == nullptr) return;
+  for (std::size_t i = 0; i < previewRegionModels->size() && !previewHasAttributeRegions; ++i) {
+    tavri::ms::AbstractRegionPtr top = previewRegionModels->at(static_cast<int>(i))->getRegion();
+    while (top && top->getParent()) top = top->getParent();
+    previewHasAttributeRegions = std::dynamic_pointer_cast<tavri::ms::AttributeRegion>(top) != nullptr;
+  }
+}
+
+void RegionControl::enableSaveAndColor() {
+  const bool previews = previewRegionModels != nullptr && !previewRegionModels->isEmpty();
+  ui->saveButton->setEnabled(previews && !previewHasAttributeRegions);
+  ui->colorButton->setEnabled(previews);
+}
+
+void RegionControl::onRegionCheckStateChanged(tavri::ms::StorageObjectPtr obj, bool checked) {
+  if (regionModels == nullptr || !obj) return;
+  RegionModel* shown = findRegionModel(std::dynamic_pointer_cast<tavri::ms::AbstractRegion>(obj));
+  if (checked && shown == nullptr) {
+    regionModels->add()->setRegion(std::dynamic_pointer_cast<tavri::ms::AbstractRegion>(obj));
+  } else if (shown != nullptr) {
+    // A row checked again while its model exists takes the model away, as unchecking does.
+    regionModels->remove(shown);
+  }
+  enableSaveAndColor();
+}
+
+void RegionControl::onRegionAllUnchecked() {
+  if (regionModels != nullptr) regionModels->clear();
+  updateRegionInfo();
+}
+
+void RegionControl::on_hideAllButton_clicked() { ui->regionTreeWidget->uncheckAll(); }
+
+void RegionControl::on_unSelectAllButton_clicked() { ui->regionTreeWidget->setSelected({}); }
+
+void RegionControl::onRegionModelAdded(int idx) {
+  RegionModel* model = regionModels->at(idx);
+  connect(model, &TemporaryRegionModel::regionChanged, this, &RegionControl::onRegionModelRegionChanged);
+  connect(model, &QObject::destroyed, this, &RegionControl::onRegionModelDestroyed);
+}
+
+void RegionControl::onRegionModelRegionChanged() {
+  if (regionModels == nullptr || regionModels->isInBulkChange()) return;
+  auto* model = qobject_cast<RegionModel*>(sender());
+  if (model == nullptr || !model->getRegion()) return;
+  {
+    const QSignalBlocker blocker(ui->regionTreeWidget);
+    ui->regionTreeWidget->checkRegion(model->getRegion());
+  }
+  updateRegionInfo();
+}
+
+void RegionControl::onRegionModelDestroyed() {
+  if (regionModels == nullptr || regionModels->isInBulkChange()) return;
+  std::vector<tavri::ms::StorageObjectPtr> checked;
+  for (const auto& region : ui->regionTreeWidget->getCheckedRegions()) checked.push_back(region);
+  std::vector<tavri::ms::StorageObjectPtr> loaded;
+  for (const auto& region : loadedRegions()) loaded.push_back(region);
+  for (const auto& object : subtractStorageObjects(checked, loaded)) {
+    ui->regionTreeWidget->uncheckRegion(std::dynamic_pointer_cast<tavri::ms::AbstractRegion>(object));
+  }
+  updateRegionInfo();
+}
+
+void RegionControl::onRegionModelListEndBulkChange() {
+  updateRegionInfo();
+  const QSignalBlocker blocker(ui->regionTreeWidget);
+  ui->regionTreeWidget->setChecked(loadedRegions());
+}
+
+void RegionControl::onTreeViewBeginBulkChange() {
+  if (regionModels != nullptr) regionModels->beginBulkChange();
+}
+
+void RegionControl::onTreeViewEndBulkChange() {
+  if (regionModels != nullptr) regionModels->endBulkChange();
+}
+
+void RegionControl::onPreviewRegionModelAdded(int idx) {
+  TemporaryRegionModel* model = previewRegionModels->at(idx);
+  connect(model, &TemporaryRegionModel::regionChanged, this, &RegionControl::onPreviewRegionModelRegionChanged);
+  connect(model, &QObject::destroyed, this, &RegionControl::onPreviewRegionModelDestroyed);
+}
+
+void RegionControl::onPreviewRegionModelRegionChanged() { onPreviewRegionModelDestroyed(); }
+
+void RegionControl::onPreviewRegionModelDestroyed() {
+  if (previewRegionModels == nullptr || previewRegionModels->isInBulkChange()) return;
+  std::vector<tavri::ms::AbstractRegionPtr> wanted;
+  for (std::size_t i = 0; i < previewRegionModels->size(); ++i) {
+    wanted.push_back(previewRegionModels->at(static_cast<int>(i))->getRegion());
+  }
+  if (ui->regionTreeWidget->getSelectedRegions() == wanted) return;
+  {
+    const QSignalBlocker blocker(ui->regionTreeWidget);
+    ui->regionTreeWidget->setSelected(wanted);
+  }
+  enableSaveAndColor();
+}
+
+void RegionControl::onSelectedRegionsChanged(std::vector<tavri::ms::AbstractRegionPtr> regions) {
+  if (previewRegionModels != nullptr) {
+    previewRegionModels->beginBulkChange();
+    previewRegionModels->clear();
+    for (const auto& region : regions) previewRegionModels->add()->setRegion(region);
+    previewRegionModels->endBulkChange();
+  }
+  updatePreviewAttributeFlag();
+  enableSaveAndColor();
+}
+
+void RegionControl::onModelStorageChanged(const tavri::ms::IStorage* storage) {
+  ui->tagButton->setEnabled(storage != nullptr);
+  ui->attributeSettings->setEnabled(storage != nullptr);
+  ui->regionTreeWidget->setRootRegion(storage != nullptr && app_ != nullptr && app_->getStorage()
+                                          ? app_->getStorage()->getRootRegion()
+                                          : nullptr);
+}
+
+void RegionControl::storageUpdated(std::string id, std::string type, TavriLabModel::StorageUpdateType ut) {
+  if (ut != TavriLabModel::GLOBAL && !regionControlIsRegionType(type)) return;
+  enableSaveAndColor();
+  updateRegionInfo();
+  const std::shared_ptr<tavri::ms::IStorage> storage = app_ != nullptr ? app_->getStorage() : nullptr;
+  if (ut == TavriLabModel::REMOVED || ut == TavriLabModel::GLOBAL) {
+    if (type != "AttributeRegion") ui->regionTreeWidget->updateTree();
+  } else if (ut == TavriLabModel::CHANGED) {
+    if (type == "AttributeValueRegion" && storage) {
+      const auto value = std::dynamic_pointer_cast<tavri::ms::AttributeValueRegion>(storage->getObject(id));
+      if (!value) return;
+      ui->regionTreeWidget->updateSubTree(value);
+      for (const auto& region : value->getRegions()) {
+        ui->regionTreeWidget->updateAttribute(region, value->getAttributeRegion(), true);
+      }
+    } else {
+      ui->regionTreeWidget->updateItem(id);
+    }
+  } else if (ut == TavriLabModel::ADDED && type != "AttributeRegion" && storage) {
+    const auto region = std::dynamic_pointer_cast<tavri::ms::AbstractRegion>(storage->getObject(id));
+    if (region && region->getParent()) ui->regionTreeWidget->updateSubTree(region->getParent());
+  }
+}
+
+void RegionControl::storageLinked(std::string id, std::string /*type*/, std::string parentId,
+                                  std::string /*parentType*/, TavriLabModel::StorageLinkType /*lt*/) {
+  if (app_ == nullptr || !app_->getStorage()) return;
+  const auto parent = std::dynamic_pointer_cast<tavri::ms::AbstractRegion>(app_->getStorage()->getObject(parentId));
+  if (!parent) return;
+  ui->regionTreeWidget->updateSubTree(parent);
+  ui->regionTreeWidget->updateItem(id);
+}
+
+void RegionControl::showRegionTreeHeaderContextMenu(QPoint pos) {
+  delete headerMenu;
+  headerMenu = new QMenu(this);
+  headerMenu->setObjectName("HeaderContextMenu");
+  if (app_ != nullptr && app_->getStorage()) {
+    ViewAttributeSync& sync = app_->getViewAttributeSync();
+    for (const auto& attribute : app_->getStorage()->getAttributeRegions()) {
+      const int index = sync.indexOfAttribute(*attribute);
+      // An attribute the synchroniser does not know has no column to show or hide.
+      if (index < 0) {
+        regionControlLog.warning() << "The attribute " << attribute->getName().toString()
+                                   << " has no column in the region trees";
+        continue;
+      }
+      int position = 0;
+      while (position < static_cast<int>(sync.attributeCount()) && sync.logicalIndexAtVisual(position) != index) {
+        ++position;
+      }
+      auto* action = new QAction(QString::fromStdString(attribute->getName().toString()), this);
+      action->setCheckable(true);
+      action->setChecked(sync.attributeAtVisual(position).isColumnShown());
+      connect(action, &QAction::triggered, this, [&sync, index] { sync.toggleShowColumn(index); });
+      headerMenu->addAction(action);
+    }
+  }
+  headerMenu->popup(pos);
+}
+
+void RegionControl::on_saveButton_clicked() {
+  moveAction->setEnabled(!ui->regionTreeWidget->hasNestedSelection());
+  saveMenu->popup(mapToGlobal(ui->saveButton->pos()));
+}
+
+void RegionControl::onCreateNewRegion() {
+  if (app_ == nullptr || !app_->getStorage() || regionModels == nullptr) return;
+  const std::vector<tavri::ms::AbstractRegionPtr> selected = ui->regionTreeWidget->getSelectedRegions();
+  const std::vector<tavri::ms::RegionPtr> regions = toRegions(selected);
+  if (regions.empty() || regions.size() != selected.size()) return;
+  tavri::ms::SpotList spots;
+  for (const auto& region : regions) spots.add(region->getSpots().toVector());
+  SaveStorageObjectDialog dialog(app_->getStorage()->getRootRegion(), this);
+  dialog.setWindowTitle("Create new region");
+  dialog.setInfoText("Enter a name for the new Region");
+  dialog.setNamePlaceholderText("Enter a name");
+  dialog.setRequiredSpots(spots.toVector());
+  if (dialog.exec() != QDialog::Accepted) return;
+  const auto parent = std::dynamic_pointer_cast<tavri::ms::Region>(dialog.getSelectedRegion());
+  if (!parent) return;
+  const tavri::ms::RegionPtr created = parent->createSubRegionWithPolygons(
+      tavri::ms::ObjectName(dialog.getName().toStdString()).toString(), spots, tavri::ms::unitePolygonsOfRegions(selected));
+  created->setColor(dialog.getColor().name().toStdString());
+  regionModels->add()->setRegion(created);
+}
+
+void RegionControl::onMoveToNewRegion() {
+  const TaskProcessor& tasks = TaskProcessor::instance();
+  if (tasks.hasCurrentTask() || tasks.getQueuedTaskCount() > 0) {
+    QMessageBox::information(this, "Warning", "Moving regions is not supported while tasks are running",
+                             QMessageBox::Ok);
+    return;
+  }
+  if (ui->regionTreeWidget->hasNestedSelection()) {
+    QMessageBox::information(this, "Warning", "Moving regions together with their subregions is not supported",
+                             QMessageBox::Ok);
+    return;
+  }
+  if (app_ == nullptr || !app_->getStorage()) return;
+  const std::vector<tavri::ms::AbstractRegionPtr> selected = ui->regionTreeWidget->getSelectedRegions();
+  const std::vector<tavri::ms::RegionPtr> regions = toRegions(selected);
+  if (regions.empty() || regions.size() != selected.size()) return;
+  const tavri::ms::RegionPtr root = app_->getStorage()->getRootRegion();
+  for (const auto& region : regions) {
+    if (region->getId() == root->getId()) {
+      QMessageBox::warning(this, "Error", "The root Region cannot be moved", QMessageBox::Ok);
+      return;
+    }
+  }
+}

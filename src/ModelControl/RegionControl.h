@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/Model/TavriLabModel.h"  // for TavriLabModel::StorageUpdateType
+#include "src/ModelControl/ModelControlBase.h"
+#include "tavri/ms/AbstractRegion.h"  // for AbstractRegionPtr
+#include "tavri/ms/StorageObject.h"   // for StorageObjectPtr
+
+class QAction;
+class QMenu;
+class QToolButton;
+class RegionModel;
+class RegionTreeWidget;
+class TemporaryRegionModel;
+template <typename T>
+class ModelList;
+
+namespace tavri::ms {
+class IStorage;
+}
+
+/// The "Regions:" section: the project's region tree, whose check boxes load regions into the
+/// central model's region list and whose selection becomes the list of preview regions.
+class RegionControl : public ModelControlBase {
+  Q_OBJECT
+
+public:
+  explicit RegionControl(QWidget* parent = nullptr, ModelList<RegionModel>* regionModels = nullptr,
+                         ModelList<TemporaryRegionModel>* previewRegionModels = nullptr);
+  ~RegionControl() override;
+
+  void setRegionModelList(ModelList<RegionModel>* models);
+  void setPreviewRegionModelList(ModelList<TemporaryRegionModel>* models);
+
+public Q_SLOTS:
+  /// The section has no chooser of stored objects.
+  void onCurrentObjectChanged(tavri::ms::StorageObjectPtr obj) override;
+  void on_saveButton_clicked();
+  void onCreateNewRegion();
+  void onMoveToNewRegion();
+  void on_unSelectAllButton_clicked();
+  void on_hideAllButton_clicked();
+  void onModelStorageChanged(const tavri::ms::IStorage* storage);
+  void storageUpdated(std::string id, std::string type, TavriLabModel::StorageUpdateType ut);
+  void storageLinked(std::string id, std::string type, std::string parentId, std::string parentType,
+                     TavriLabModel::StorageLinkType lt);
+  void onRegionModelAdded(int idx);
+  void onRegionModelRegionChanged();
+  void onRegionModelDestroyed();
+  void onRegionModelListEndBulkChange();
+  void onPreviewRegionModelAdded(int idx);
+  void onPreviewRegionModelRegionChanged();
+  void onPreviewRegionModelDestroyed();
+  void onSelectedRegionsChanged(std::vector<tavri::ms::AbstractRegionPtr> regions);
+  void onRegionCheckStateChanged(tavri::ms::StorageObjectPtr obj, bool checked);
+  void onRegionAllUnchecked();
+  void onTreeViewBeginBulkChange();
+  void onTreeViewEndBulkChange();
+  void showRegionTreeHeaderContextMenu(QPoint pos);
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  struct Ui;
+
+  void setupUi();
+  RegionModel* findRegionModel(const tavri::ms::AbstractRegionPtr& region) const;
+  void updateRegionInfo();
+  void updatePreviewAttributeFlag();
+  void enableSaveAndColor();
+  std::vector<tavri::ms::AbstractRegionPtr> loadedRegions() const;
+
+  std::unique_ptr<Ui> ui;
+  TavriLabModel* app_ = nullptr;
+  ModelList<RegionModel>* regionModels = nullptr;
+  ModelList<TemporaryRegionModel>* previewRegionModels = nullptr;
+  bool previewHasAttributeRegions = false;
+  QMenu* saveMenu = nullptr;
+  QAction* moveAction = nullptr;
+  QMenu* headerMenu = nullptr;
+  bool shownOnce = false;
+};

@@ -1,0 +1,326 @@
+#include "src/ModelControl/SpotControl.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QSignalBlocker>
+#include <QStringList>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
+
+#include "Common/ActionDelegate.h"
+#include "src/Model/ModelList.h"
+#include "src/Model/SpectraGroupModel.h"
+#include "src/Model/SpectrumModel.h"
+#include "src/notificationmanager/NotificationManager.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/Region.h"
+#include "tavri/ms/Registration.h"
+#include "tavri/ms/SpotList.h"
+
+/// Row delegate whose editor takes only spot numbers and starts empty.
+class SpotControlDelegate : public ActionDelegate {
+public:
+  using ActionDelegate::ActionDelegate;
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* editor = ActionDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+      line->setValidator(new QIntValidator(1, 100000000, line));
+      const QString placeholder = "Enter Spectrum ID";
+      line->setPlaceholderText(placeholder);
+      line->setMinimumWidth(QFontMetrics(option.font).horizontalAdvance(placeholder) + 12);
+      const_cast<QAbstractItemModel*>(index.model())->setData(index, QString(), Qt::EditRole);
+    }
+    return editor;
+  }
+};
+
+namespace {
+
+constexpr int kSpotControlWarningSeconds = 6;
+
+QToolButton* spotControlButton(QWidget* parent, const char* name, const char* icon, const QString& toolTip) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setIcon(QIcon(icon));
+  button->setToolTip(toolTip);
+  return button;
+}
+
+SpectrumModel* spotControlModelOf(const QListWidgetItem* item) {
+  return item ? qobject_cast<SpectrumModel*>(item->data(Qt::UserRole).value<QObject*>()) : nullptr;
+}
+
+void spotControlRegionNames(const std::shared_ptr<tavri::ms::Region>& region, tavri::ms::Spot spot,
+                            QStringList& names) {
+  const tavri::ms::SpotList spots = region->getSpots();
+  if (!std::binary_search(spots.begin(), spots.end(), spot)) return;
+  names << QString::fromStdString(region->getName().toString());
+  for (const auto& sub : region->getSubRegions()) spotControlRegionNames(sub, spot, names);
+}
+
+}  // namespace
+
+SpotControl::SpotControl(QWidget* parent, TavriLabModel* model) : ModelControlBase(parent) {
+  auto* content = getContentWidget();
+  auto* layout = new QVBoxLayout(content);
+  layout->setObjectName("verticalLayout");
+  layout->setSpacing(0);
+  layout->setContentsMargins(0, 0, 0, 0);
+  listWidget_ = new QListWidget(content);
+  listWidget_->setObjectName("listWidget");
+  listWidget_->setAlternatingRowColors(true);
+  listWidget_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  listWidget_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  listWidget_->setUniformItemSizes(true);
+  layout->addWidget(listWidget_);
+  auto* buttons = new QHBoxLayout();
+  buttons->setObjectName("horizontalLayout");
+  auto* makeVisible = spotControlButton(content, "makeVisibleButton", ":/Toolbars/Visible", "Make all spectra visible");
+  auto* makeInvisible =
+      spotControlButton(content, "makeInvisibleButton", ":/Toolbars/Invisible", "Make all spectra invisible");
+  auto* add = spotControlButton(content, "addButton", ":/Toolbars/Plus", "Add new spectrum to list");
+  colorButton_ = spotControlButton(content, "colorButton", ":/Toolbars/ColorDialog",
+                                   "Specify the color for the selected spectra");
+  colorButton_->setText("...");
+  auto* clear = spotControlButton(content, "clearButton", ":/Plotter/Discard", "Clear all spectra");
+  clear->setText("Clear list");
+  for (QToolButton* button : {makeVisible, makeInvisible, add, colorButton_, clear}) buttons->addWidget(button);
+  buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+  layout->addLayout(buttons);
+
+  connect(listWidget_, &QListWidget::currentItemChanged, this, &SpotControl::on_listWidget_currentItemChanged);
+  connect(colorButton_, &QToolButton::clicked, this, &SpotControl::on_colorButton_clicked);
+  connect(clear, &QToolButton::clicked, this, &SpotControl::on_clearButton_clicked);
+  connect(add, &QToolButton::clicked, this, &SpotControl::on_addButton_clicked);
+  connect(makeInvisible, &QToolButton::clicked, this, &SpotControl::on_makeInvisibleButton_clicked);
+  connect(makeVisible, &QToolButton::clicked, this, &SpotControl::on_makeVisibleButton_clicked);
+
+  listWidget_->setStyleSheet(
+      "QListWidget::indicator:checked { image: url(:/Toolbars/Visible); }"
+      "QListWidget::indicator:unchecked { image: url(:/Toolbars/Invisible); }");
+  setTitle("Current Spectrum: None");
+  setIcon(QPixmap(":/StorageObjects/Spectrum"));
+  setObjectComboBoxVisible(false);
+  delegate_ = new SpotControlDelegate(this);
+  listWidget_->setItemDelegate(delegate_);
+  setModel(model);
+  setToolTipText(QString());
+  connect(listWidget_, &QListWidget::itemChanged, this, &SpotControl::onItemChanged);
+  auto* remove = new QAction(QIcon(":/Toolbars/ClearText"), "Remove Spectrum", this);
+  connect(remove, &QAction::triggered, this, &SpotControl::onRemoveSpotTriggered);
+  delegate_->addAction(remove);
+  setDefaultHeight(80);
+}
+
+SpotControl::~SpotControl() = default;
+
+void SpotControl::setModel(QObject* model) {
+  if (tavriModel_) {
+    tavriModel_->disconnect(this);
+    tavriModel_->getSpectra().disconnect(this);
+  }
+  tavriModel_ = qobject_cast<TavriLabModel*>(model);
+  if (!tavriModel_) return;
+  ModelControlBase::setModel(model);
+  onModelSpotChanged(tavriModel_->getActiveSpot());
+  connect(tavriModel_, &TavriLabModel::activeSpotChanged, this, &SpotControl::onModelSpotChanged);
+  connect(tavriModel_, &TavriLabModel::storageUpdated, this, &SpotControl::onStorageUpdated);
+  ModelList<SpectrumModel>& spectra = tavriModel_->getSpectra();
+  connect(&spectra, &ModelListBase::added, this, &SpotControl::onSpectrumModelAdded);
+  for (std::size_t i = 0; i < spectra.size(); ++i) onSpectrumModelAdded(static_cast<int>(i));
+  connect(delegate_, &QAbstractItemDelegate::closeEditor, this, &SpotControl::onEditFinished, Qt::UniqueConnection);
+}
+
+QSize SpotControl::expandedSizeHint() {
+  const int rowHeight = listWidget_->fontMetrics().height() + 2;
+  return QSize(width(), listWidget_->count() * rowHeight + colorButton_->height() + 14);
+}
+
+void SpotControl::onCurrentObjectChanged(tavri::ms::StorageObjectPtr) {}
+
+void SpotControl::onModelSpotChanged(tavri::ms::Spot spot) {
+  if (!tavriModel_ || !tavriModel_->getStorage()) return;
+  currentSpot_ = spot;
+  if (spot == tavri::ms::NO_SPOT) {
+    setTitle("Current Spectrum: None");
+    return;
+  }
+  QStringList names;
+  if (const auto root = tavriModel_->getStorage()->getRootRegion()) spotControlRegionNames(root, spot, names);
+  setTitle(QString("Current Spectrum: %0 (%1)").replace("%0", QString::number(spot + 1)).replace("%1", names.join(", ")));
+}
+
+void SpotControl::onStorageUpdated(std::string, std::string type, TavriLabModel::StorageUpdateType ut) {
+  if (ut == TavriLabModel::GLOBAL || type == "Region") onModelSpotChanged(currentSpot_);
+}
+
+void SpotControl::updateItem(QListWidgetItem* item) {
+  SpectrumModel* model = spotControlModelOf(item);
+  if (!model) return;
+  const QSignalBlocker blocker(listWidget_);
+  item->setForeground(model->getColor());
+  const tavri::ms::Spot spot = model->getSpot();
+  if (spot == tavri::ms::NO_SPOT) {
+    item->setText("No Spectrum");
+  } else {
+    double size = 0;
+    if (tavriModel_ && tavriModel_->getRegistration()) {
+      const std::vector<double> spotSize = tavriModel_->getRegistration()->getSpotSize(spot);
+      if (!spotSize.empty()) size = spotSize.front();
+    }
+    item->setText(QString("Spectrum %0 (%1%2m)")
+                      .replace("%0", QString::number(spot + 1))
+                      .replace("%1", QString::number(size, 'g', 6))
+                      .replace("%2", QString(QChar(181))));
+  }
+  item->setCheckState(model->isVisible() ? Qt::Checked : Qt::Unchecked);
+}
+
+void SpotControl::onSpectrumModelAdded(int idx) {
+  if (!tavriModel_) return;
+  SpectrumModel* model = tavriModel_->getSpectra().at(idx);
+  if (!model) return;
+  connect(model, &QObject::destroyed, this, &SpotControl::onSpectrumModelDestroyed);
+  connect(model, &SpectrumModel::dataChanged, this, &SpotControl::onSpectrumDataChanged);
+  connect(model, &SpectrumModel::nameChanged, this, &SpotControl::onSpectrumDataChanged);
+  connect(model, &ColorAndVisibilityModel::visibleChanged, this, &SpotControl::onSpectrumDataChanged);
+  auto* item = new QListWidgetItem();
+  item->setData(Qt::UserRole, QVariant::fromValue<QObject*>(model));
+  item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
+  {
+    const QSignalBlocker blocker(listWidget_);
+    listWidget_->insertItem(0, item);
+  }
+  updateItem(item);
+}
+
+void SpotControl::onSpectrumModelDestroyed(QObject* obj) {
+  if (!obj) return;
+  for (int row = 0; row < listWidget_->count(); ++row) {
+    if (listWidget_->item(row)->data(Qt::UserRole).value<QObject*>() == obj) {
+      delete listWidget_->takeItem(row);
+      return;
+    }
+  }
+}
+
+void SpotControl::onSpectrumDataChanged() {
+  QObject* model = sender();
+  if (!model) return;
+  for (int row = 0; row < listWidget_->count(); ++row) {
+    if (listWidget_->item(row)->data(Qt::UserRole).value<QObject*>() == model) {
+      updateItem(listWidget_->item(row));
+      return;
+    }
+  }
+}
+
+void SpotControl::onItemChanged(QListWidgetItem* item) {
+  if (SpectrumModel* model = spotControlModelOf(item)) model->setVisible(item->checkState() == Qt::Checked);
+}
+
+void SpotControl::setAllChecked(bool checked) {
+  for (int row = 0; row < listWidget_->count(); ++row) {
+    listWidget_->item(row)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+  }
+}
+
+void SpotControl::on_makeVisibleButton_clicked() { setAllChecked(true); }
+
+void SpotControl::on_makeInvisibleButton_clicked() { setAllChecked(false); }
+
+void SpotControl::on_listWidget_currentItemChanged(QListWidgetItem* current, QListWidgetItem*) {
+  if (!current || !tavriModel_) return;
+  const int index = tavriModel_->getSpectra().indexOf(spotControlModelOf(current));
+  tavriModel_->getSpectra().setCurrentIndex(index < 0 ? 0 : static_cast<std::size_t>(index));
+}
+
+void SpotControl::on_addButton_clicked() {
+  if (!tavriModel_) return;
+  ModelList<SpectrumModel>& spectra = tavriModel_->getSpectra();
+  SpectrumModel* model = spectra.add();
+  spectra.setCurrent(model);
+  if (currentSpot_ != tavri::ms::NO_SPOT) model->setSpectrum(currentSpot_);
+}
+
+void SpotControl::onRemoveSpotTriggered() {
+  if (!tavriModel_ || listWidget_->count() == 0) return;
+  QListWidgetItem* item = listWidget_->item(delegate_->clickedIndex().row());
+  const int index = tavriModel_->getSpectra().indexOf(spotControlModelOf(item));
+  if (index >= 0) tavriModel_->getSpectra().removeAt(index);
+}
+
+void SpotControl::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Delete || !tavriModel_) {
+    ModelControlBase::keyPressEvent(event);
+    return;
+  }
+  ModelList<SpectrumModel>& spectra = tavriModel_->getSpectra();
+  std::vector<QPointer<SpectrumModel>> selected;
+  for (QListWidgetItem* item : listWidget_->selectedItems()) selected.emplace_back(spotControlModelOf(item));
+  spectra.beginBulkChange();
+  for (const QPointer<SpectrumModel>& model : selected) {
+    const int index = model ? spectra.indexOf(model) : -1;
+    if (index >= 0) spectra.removeAt(index);
+  }
+  spectra.endBulkChange();
+}
+
+void SpotControl::on_clearButton_clicked() {
+  if (!tavriModel_) return;
+  QMessageBox box(QMessageBox::Question, "Confirm", "Do you really want to clear all spectra?",
+                  QMessageBox::Yes | QMessageBox::Cancel, this);
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::Cancel);
+  if (box.exec() != QMessageBox::Yes || !tavriModel_) return;
+  ModelList<SpectrumModel>& spectra = tavriModel_->getSpectra();
+  spectra.clear();
+  spectra.setCurrent(spectra.add());
+}
+
+void SpotControl::on_colorButton_clicked() {
+  QListWidgetItem* current = listWidget_->currentItem();
+  if (!current || !tavriModel_) return;
+  ModelList<SpectrumModel>& spectra = tavriModel_->getSpectra();
+  SpectrumModel* model = spotControlModelOf(current);
+  if (spectra.indexOf(model) < 0) model = spectra.isEmpty() ? nullptr : spectra.at(0);
+  QColorDialog dialog(model ? model->getColor() : QColor(), this);
+  if (dialog.exec() != QDialog::Accepted || !tavriModel_) return;
+  const QColor color = dialog.selectedColor();
+  spectra.beginBulkChange();
+  for (QListWidgetItem* item : listWidget_->selectedItems()) {
+    SpectrumModel* selected = spotControlModelOf(item);
+    for (std::size_t i = 0; i < spectra.size(); ++i) {
+      if (spectra.at(static_cast<int>(i)) == selected) selected->setColor(color);
+    }
+    item->setForeground(QBrush(color));
+  }
+  spectra.endBulkChange();
+}
+
+void SpotControl::onEditFinished() {
+  QListWidgetItem* item = listWidget_->currentItem();
+  if (!item || !tavriModel_) return;
+  bool ok = false;
+  const qulonglong typed = item->text().toULongLong(&ok);
+  const std::size_t count = tavriModel_->getSpectraGroupModel().getSpotList().size();
+  if (ok && typed >= 1 && typed <= count) {
+    if (SpectrumModel* model = tavriModel_->getSpectra().getCurrentModel()) model->setSpectrum(typed - 1);
+  } else {
+    NotificationManager::instance().postWarning(
+        tr("Please enter an ID between 1 and %0.").replace("%0", QString::number(static_cast<qulonglong>(count))),
+        kSpotControlWarningSeconds);
+  }
+  updateItem(item);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QPointer>
+#include <string>
+
+#include "src/Model/TavriLabModel.h"
+#include "src/ModelControl/ModelControlBase.h"
+#include "tavri/ms/Spot.h"
+
+class QListWidget;
+class QListWidgetItem;
+class QToolButton;
+class SpotControlDelegate;
+
+/// The section of the single spectra: one row per spectrum model, newest on top; a row takes a
+/// typed spot number. The header names the active spot and the regions that hold it.
+class SpotControl : public ModelControlBase {
+  Q_OBJECT
+
+public:
+  SpotControl(QWidget* parent, TavriLabModel* model);
+  ~SpotControl() override;
+
+  void setModel(QObject* model) override;
+  QSize expandedSizeHint() override;
+
+public Q_SLOTS:
+  void onSpectrumModelAdded(int idx);
+  void onSpectrumModelDestroyed(QObject* obj);
+  void onSpectrumDataChanged();
+  void onModelSpotChanged(tavri::ms::Spot spot);
+  void onCurrentObjectChanged(tavri::ms::StorageObjectPtr obj) override;
+  void onRemoveSpotTriggered();
+  void onEditFinished();
+  void onItemChanged(QListWidgetItem* item);
+  void onStorageUpdated(std::string id, std::string type, TavriLabModel::StorageUpdateType ut);
+  void on_listWidget_currentItemChanged(QListWidgetItem* current, QListWidgetItem* previous);
+  void on_colorButton_clicked();
+  void on_clearButton_clicked();
+  void on_addButton_clicked();
+  void on_makeInvisibleButton_clicked();
+  void on_makeVisibleButton_clicked();
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  void updateItem(QListWidgetItem* item);
+  void setAllChecked(bool checked);
+
+  tavri::ms::Spot currentSpot_ = tavri::ms::NO_SPOT;
+  QPointer<TavriLabModel> tavriModel_;
+  SpotControlDelegate* delegate_ = nullptr;
+  QListWidget* listWidget_ = nullptr;
+  QToolButton* colorButton_ = nullptr;
+};

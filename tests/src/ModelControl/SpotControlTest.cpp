@@ -1,0 +1,111 @@
+#include "src/ModelControl/SpotControl.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "src/Model/ModelList.h"
+#include "src/Model/SpectrumModel.h"
+#include "src/Model/TavriLabModel.h"
+#include "src/ModelControl/NotificationWidget.h"
+#include "src/notificationcenter/NotificationCenter.h"
+#include "src/notificationmanager/NotificationManager.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/Region.h"
+#include "tavri/ms/SpotList.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
+
+namespace {
+
+/// 100 spots over two bins; regions A ⊃ B and C hold spot 5, D holds it under E, which does not.
+class SpotControlTest : public testing::Test {
+protected:
+  void SetUp() override {
+    model_.setStorage(tavri::test::buildProject(folder_.file("p.tvl"), {100, 101},
+                                                std::vector<std::vector<float>>(100, std::vector<float>{1, 2})));
+    model_.getSpectraGroupModel().setSpectraGroup(model_.getStorage()->getSpectraGroups());
+    auto root = model_.getStorage()->getRootRegion();
+    auto a = root->createSubRegion("A", tavri::ms::SpotList({4, 5}));
+    a->createSubRegion("B", tavri::ms::SpotList({5}));
+    root->createSubRegion("C", tavri::ms::SpotList({5, 6}));
+    auto e = root->createSubRegion("E", tavri::ms::SpotList({7}));
+    e->createSubRegion("D", tavri::ms::SpotList({5}));
+  }
+
+  QString title(SpotControl& control) { return control.findChild<QLabel*>("objectLabel")->text(); }
+
+  QStringList warnings() {
+    QStringList texts;
+    for (auto* widget : center_.getNotifications()) texts << widget->findChild<QLabel*>("textLabel")->text();
+    return texts;
+  }
+
+  tavri::test::TempDir folder_;
+  TavriLabModel model_{"Model", nullptr};
+  NotificationCenter center_{nullptr};
+};
+
+TEST_F(SpotControlTest, HeaderNamesOnlyTheRegionsOnTheRootPath) {
+  SpotControl control(nullptr, &model_);
+  EXPECT_EQ(title(control), "Current Spectrum: None");
+  model_.setActiveSpot(5);
+  // D holds the spot too, but its parent E does not.
+  EXPECT_EQ(title(control).toStdString(), "Current Spectrum: 6 (Regions, A, B, C)");
+  model_.setActiveSpot(tavri::ms::NO_SPOT);
+  EXPECT_EQ(title(control), "Current Spectrum: None");
+}
+
+TEST_F(SpotControlTest, TypedNumbersOutsideTheSpotsPostTheWarning) {
+  NotificationManager::instance().registerCenter(&center_);
+  SpotControl control(nullptr, &model_);
+  auto* list = control.findChild<QListWidget*>("listWidget");
+  ModelList<SpectrumModel>& spectra = model_.getSpectra();
+  if (spectra.isEmpty()) control.findChild<QToolButton*>("addButton")->click();
+  ASSERT_GE(list->count(), 1);
+  list->setCurrentRow(0);
+  SpectrumModel* current = spectra.getCurrentModel();
+  ASSERT_NE(current, nullptr);
+
+  for (const QString& typed : {QString("0"), QString(), QString("101")}) {
+    center_.clear();
+    list->item(0)->setText(typed);
+    control.onEditFinished();
+    EXPECT_EQ(warnings(), QStringList{"Please enter an ID between 1 and 100."}) << typed.toStdString();
+    EXPECT_EQ(current->getSpot(), tavri::ms::NO_SPOT);
+  }
+  list->item(0)->setText("100");
+  control.onEditFinished();
+  EXPECT_EQ(current->getSpot(), 99u);
+  EXPECT_TRUE(list->item(0)->text().startsWith("Spectrum 100 ("));
+}
+
+TEST_F(SpotControlTest, ClearLeavesOneEmptyCurrentRow) {
+  SpotControl control(nullptr, &model_);
+  auto* list = control.findChild<QListWidget*>("listWidget");
+  model_.setActiveSpot(5);
+  control.findChild<QToolButton*>("addButton")->click();
+  control.findChild<QToolButton*>("addButton")->click();
+  EXPECT_EQ(list->count(), static_cast<int>(model_.getSpectra().size()));
+  EXPECT_TRUE(list->item(0)->text().startsWith("Spectrum 6 ("));
+
+  tavri::test::ModalBoxAnswerer answerer;
+  control.findChild<QToolButton*>("clearButton")->click();
+  ASSERT_EQ(answerer.boxes().size(), 1u);
+  EXPECT_EQ(answerer.boxes()[0].text, "Do you really want to clear all spectra?");
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text(), "No Spectrum");
+  EXPECT_EQ(model_.getSpectra().size(), 1u);
+
+  // Unchecking a row hides only its model.
+  list->item(0)->setCheckState(Qt::Unchecked);
+  EXPECT_FALSE(model_.getSpectra().at(0)->isVisible());
+}
+
+}  // namespace
