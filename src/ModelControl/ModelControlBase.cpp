@@ -10,6 +10,7 @@
 #include <QPropertyAnimation>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -129,6 +130,15 @@ void ModelControlBase::buildForm() {
   line_->setMidLineWidth(0);
   line_->setStyleSheet("color:#58595b;");
   mainLayout_->addWidget(line_);
+}
+
+QToolButton* ModelControlBase::makeToolButton(QWidget* parent, const char* name, const char* icon,
+                                              const QString& toolTip) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setIcon(QIcon(icon));
+  button->setToolTip(toolTip);
+  return button;
 }
 
 void ModelControlBase::setTitle(const QString& text) { objectLabel_->setText(text); }

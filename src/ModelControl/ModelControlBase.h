@@ -9,6 +9,7 @@
 
 class QFrame;
 class QLabel;
+class QToolButton;
 class QVBoxLayout;
 class StorageObjectComboBox;
 
@@ -52,6 +53,9 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+
+  /// A tool button of a section's body.
+  static QToolButton* makeToolButton(QWidget* parent, const char* name, const char* icon, const QString& toolTip);
 
   QObject* model_ = nullptr;
 

@@ -49,14 +49,6 @@ namespace {
 
 constexpr int kSpotControlWarningSeconds = 6;
 
-QToolButton* spotControlButton(QWidget* parent, const char* name, const char* icon, const QString& toolTip) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setIcon(QIcon(icon));
-  button->setToolTip(toolTip);
-  return button;
-}
-
 SpectrumModel* spotControlModelOf(const QListWidgetItem* item) {
   return item ? qobject_cast<SpectrumModel*>(item->data(Qt::UserRole).value<QObject*>()) : nullptr;
 }
@@ -86,14 +78,14 @@ SpotControl::SpotControl(QWidget* parent, TavriLabModel* model) : ModelControlBa
   layout->addWidget(listWidget_);
   auto* buttons = new QHBoxLayout();
   buttons->setObjectName("horizontalLayout");
-  auto* makeVisible = spotControlButton(content, "makeVisibleButton", ":/Toolbars/Visible", "Make all spectra visible");
+  auto* makeVisible = makeToolButton(content, "makeVisibleButton", ":/Toolbars/Visible", "Make all spectra visible");
   auto* makeInvisible =
-      spotControlButton(content, "makeInvisibleButton", ":/Toolbars/Invisible", "Make all spectra invisible");
-  auto* add = spotControlButton(content, "addButton", ":/Toolbars/Plus", "Add new spectrum to list");
-  colorButton_ = spotControlButton(content, "colorButton", ":/Toolbars/ColorDialog",
+      makeToolButton(content, "makeInvisibleButton", ":/Toolbars/Invisible", "Make all spectra invisible");
+  auto* add = makeToolButton(content, "addButton", ":/Toolbars/Plus", "Add new spectrum to list");
+  colorButton_ = makeToolButton(content, "colorButton", ":/Toolbars/ColorDialog",
                                    "Specify the color for the selected spectra");
   colorButton_->setText("...");
-  auto* clear = spotControlButton(content, "clearButton", ":/Plotter/Discard", "Clear all spectra");
+  auto* clear = makeToolButton(content, "clearButton", ":/Plotter/Discard", "Clear all spectra");
   clear->setText("Clear list");
   for (QToolButton* button : {makeVisible, makeInvisible, add, colorButton_, clear}) buttons->addWidget(button);
   buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));

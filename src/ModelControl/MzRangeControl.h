@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPointer>
+#include <cstdint>
+#include <string>
+
+#include "src/Model/MzRangeModel.h"
+#include "src/Model/TavriLabModel.h"
+#include "src/ModelControl/ModelControlBase.h"
+
+class QToolButton;
+class SlidableSpinBox;
+
+namespace tavri::ms {
+class IStorage;
+}
+
+/// The "m/z Intervals:" section: chooses the m/z range the views show and edits a peak list's
+/// threshold, its mode and the visibility of its data; saves the passing intervals.
+class MzRangeControl : public ModelControlBase {
+  Q_OBJECT
+
+public:
+  explicit MzRangeControl(QWidget* parent = nullptr, MzRangeModel* model = nullptr);
+
+  void setMzRangeModel(MzRangeModel* model);
+
+public Q_SLOTS:
+  void onModelMzRangeChanged();
+  void onModelStorageChanged(const tavri::ms::IStorage* storage);
+  void onStorageUpdated(std::string id, std::string type, TavriLabModel::StorageUpdateType ut);
+  void onCurrentObjectChanged(tavri::ms::StorageObjectPtr obj) override;
+  void onTogglePeakListDataButtonClicked(bool b);
+  void onPeakListThresholdSliderValueChanged(double value);
+  void onPeakListThresholdModeButtonClicked(bool b);
+  void onSaveAsMzRangeButtonClicked();
+  void onCreateMzImagesButtonClicked();
+  void onModelPeakListDataVisibilityChanged(bool b);
+  void onModelPeakListThresholdChanged(double thr);
+  void onModelPeakListThresholdModeChanged(std::int32_t mode);
+  void onModelSpectraGroupChanged();
+
+private:
+  void updateToolTip();
+  QString intervalSuffix() const;
+  TavriLabModel* application() const;
+
+  QPointer<MzRangeModel> mzRangeModel_;
+  QToolButton* peakListDataButton_ = nullptr;
+  SlidableSpinBox* thresholdSpinBox_ = nullptr;
+  QToolButton* thresholdModeButton_ = nullptr;
+  QToolButton* saveAsMzRangeButton_ = nullptr;
+  QToolButton* createMzImagesButton_ = nullptr;
+};
