@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QDir>
+#include <QImage>
 #include <QTableView>
+#include <QTest>
 #include <boost/numeric/interval.hpp>
 
 #include <string>
@@ -173,6 +177,28 @@ TEST_F(ImportVrlFileDialogTest, SavesWidenedIntervalsWithTheirSource) {
   EXPECT_EQ(intervals[1].upper(), 601.0);
   EXPECT_EQ(range->getMetaValue("Tool/Name"), "Rastovue result list importer");
   EXPECT_EQ(range->getMetaValue("Tool/Parameters/Source"), file.toStdString());
+}
+
+TEST_F(ImportVrlFileDialogTest, DrawsTheReadIntervalsInTheTable) {
+  auto* table = dialog_.findChild<QTableView*>("tableView");
+  dialog_.resize(500, 300);
+  dialog_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog_));
+  // Dark pixels of text below the header, which is not part of the viewport.
+  const auto darkPixels = [table] {
+    const QImage image = table->viewport()->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+    }
+    return dark;
+  };
+  EXPECT_EQ(darkPixels(), 0);
+  open(writeResultList("drawn.vrl", {{"PkFilter", {600.0, 610.0}}, {"PkFilter", {700.5, 701.25}}}));
+  QApplication::processEvents();
+  EXPECT_GT(darkPixels(), 50);
+  QDir().mkpath(TAVRI_IMPORTER_TEST_OUTPUT_DIR);
+  EXPECT_TRUE(dialog_.grab().save(QString(TAVRI_IMPORTER_TEST_OUTPUT_DIR) + "/ImportVrlFileDialog.png"));
 }
 
 }  // namespace

@@ -7,15 +7,12 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <boost/numeric/interval.hpp>
 
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +25,7 @@
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/importer/imzml/ImzmlFileQuery.h"
 #include "tavri/ms/importer/imzml/ImzmlSource.h"
+#include "tests/Importer/FileDialogAnswer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -35,26 +33,6 @@
 namespace {
 
 using tavri::test::ModalBoxAnswerer;
-
-/// Answers the next file dialog: hands the name it suggests to `seen`, then chooses the path
-/// (cancels for an empty one).
-void exportSpectraAnswerFileDialog(const QString& path, QString* seen = nullptr) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, path, seen] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    timer->stop();
-    timer->deleteLater();
-    if (seen) *seen = QFileInfo(dialog->selectedFiles().value(0)).fileName();
-    if (path.isEmpty()) {
-      dialog->reject();
-    } else {
-      dialog->selectFile(path);
-      static_cast<QDialog*>(dialog)->accept();
-    }
-  });
-  timer->start(0);
-}
 
 std::vector<std::string> exportSpectraLines(const QString& path) {
   std::ifstream in(path.toStdString());
@@ -95,7 +73,7 @@ TEST_F(ExportSpectraGroupDialogTest, WithoutAListTheCsvHoldsCompleteSpectraAndLe
   EXPECT_FALSE(dialog->findChild<QRadioButton*>("spectraInRowsCheckBox")->isHidden());
   EXPECT_TRUE(dialog->findChild<QRadioButton*>("positiveModeRadioButton")->isHidden());
   QString suggested;
-  exportSpectraAnswerFileDialog(file("spots.csv"), &suggested);
+  tavri::test::answerNextFileDialog(file("spots.csv"), &suggested);
   ModalBoxAnswerer boxes;
   ok(*dialog);
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
@@ -109,11 +87,11 @@ TEST_F(ExportSpectraGroupDialogTest, WithoutAListTheCsvHoldsCompleteSpectraAndLe
 TEST_F(ExportSpectraGroupDialogTest, ACancelledFileChoiceKeepsTheDialogAndTheSuggestion) {
   auto dialog = makeDialog(ExportSpectraGroupDialog::CSV);
   QString first;
-  exportSpectraAnswerFileDialog(QString(), &first);
+  tavri::test::answerNextFileDialog(QString(), &first);
   ok(*dialog);
   EXPECT_EQ(dialog->result(), 0);
   QString second;
-  exportSpectraAnswerFileDialog(QString(), &second);
+  tavri::test::answerNextFileDialog(QString(), &second);
   ok(*dialog);
   EXPECT_EQ(first, "Spots - No normalization");
   EXPECT_EQ(second, first);
@@ -124,7 +102,7 @@ TEST_F(ExportSpectraGroupDialogTest, AnImzmlExportReplacesTheIbdAndReadsBack) {
   touch(file("spots.ibd"));
   auto dialog = makeDialog(ExportSpectraGroupDialog::IMZML, range->getId());
   EXPECT_EQ(dialog->findChild<StorageObjectComboBox*>("mzRangeBox")->getText(), "middle");
-  exportSpectraAnswerFileDialog(file("spots.imzML"));
+  tavri::test::answerNextFileDialog(file("spots.imzML"));
   ModalBoxAnswerer boxes;
   ok(*dialog);
   EXPECT_TRUE(boxes.boxes().empty());
@@ -141,7 +119,7 @@ TEST_F(ExportSpectraGroupDialogTest, AnImzmlExportReplacesTheIbdAndReadsBack) {
 TEST_F(ExportSpectraGroupDialogTest, AFailedExportIsNotAccepted) {
   const auto range = storage_->addMzRange({{500, 600}}, tavri::ms::ObjectName("beyond"));
   auto dialog = makeDialog(ExportSpectraGroupDialog::CSV, range->getId());
-  exportSpectraAnswerFileDialog(file("beyond.csv"));
+  tavri::test::answerNextFileDialog(file("beyond.csv"));
   ModalBoxAnswerer boxes;
   ok(*dialog);
   EXPECT_NE(dialog->result(), QDialog::Accepted);
@@ -150,7 +128,7 @@ TEST_F(ExportSpectraGroupDialogTest, AFailedExportIsNotAccepted) {
 
 TEST_F(ExportSpectraGroupDialogTest, ACsvFileThatCannotBeOpenedIsReported) {
   auto dialog = makeDialog(ExportSpectraGroupDialog::CSV);
-  exportSpectraAnswerFileDialog(file("missing/spots.csv"));
+  tavri::test::answerNextFileDialog(file("missing/spots.csv"));
   ModalBoxAnswerer boxes;
   ok(*dialog);
   ASSERT_EQ(boxes.boxes().size(), 1u);
@@ -161,7 +139,7 @@ TEST_F(ExportSpectraGroupDialogTest, ACsvFileThatCannotBeOpenedIsReported) {
 TEST_F(ExportSpectraGroupDialogTest, AnOpenProjectIsNotOverwritten) {
   const auto other = tavri::test::buildProject(dir_.file("open.imzML"), {100, 200}, {{1, 2}});
   auto dialog = makeDialog(ExportSpectraGroupDialog::IMZML);
-  exportSpectraAnswerFileDialog(file("open.imzML"));
+  tavri::test::answerNextFileDialog(file("open.imzML"));
   ModalBoxAnswerer boxes;
   // The file dialog asks first whether to replace the existing file.
   boxes.answerWith("Select File Name", QMessageBox::Yes);
@@ -197,7 +175,7 @@ TEST_F(ExportSpectraGroupDialogTest, MetaspaceStoresThePolarityItPreselected) {
   const auto range = storage_->addMzRange({{100, 300}}, tavri::ms::ObjectName("all"));
   auto dialog = makeDialog(ExportSpectraGroupDialog::METASPACE, range->getId());
   EXPECT_TRUE(dialog->findChild<QRadioButton*>("negativeModeRadioButton")->isChecked());
-  exportSpectraAnswerFileDialog(file("metaspace.imzML"));
+  tavri::test::answerNextFileDialog(file("metaspace.imzML"));
   ModalBoxAnswerer boxes;
   ok(*dialog);
   EXPECT_EQ(dialog->result(), QDialog::Accepted);

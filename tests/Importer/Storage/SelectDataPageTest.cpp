@@ -27,6 +27,7 @@
 #include "tavri/ms/StorageMatrix.h"
 #include "tavri/ms/SvmModel.h"
 #include "tavri/ms/ThresholdMzRange.h"
+#include "tavri/utils/tagging/StorageDictionary.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -263,6 +264,37 @@ TEST_F(SelectDataPageTest, NothingCopiedKeepsThePageAndALaterEmptyProjectEmpties
   EXPECT_TRUE(page_.getObjectList()->getCheckedObjects().empty());
   EXPECT_FALSE(page_.isComplete());
   EXPECT_EQ(view().model()->rowCount(), 0);
+}
+
+TEST_F(SelectDataPageTest, TheFilterBoxListsTagsAndRulesByNameAndFiltersTheList) {
+  StorageDictionary dictionary(source_);
+  const int tumour = dictionary.addTag("tumour").getId();
+  dictionary.addTag("Control");
+  dictionary.addRuleFilter("both");
+  dictionary.save();
+  const auto tagged = source_->addMzRange({{150, 160}}, ObjectName("tagged"));
+  dictionary.setTags(*tagged, {tumour});
+  source_->addMzRange({{150, 160}}, ObjectName("plain"));
+  page_.setStorage(source_);
+  auto* filter = page_.findChild<QComboBox*>("filterComboBox");
+  QStringList entries;
+  for (int row = 0; row < filter->count(); ++row) entries << filter->itemText(row);
+  EXPECT_EQ(entries, QStringList({"both", "Control", "tumour", "< No Filter >"}));
+  EXPECT_EQ(filter->currentText(), "< No Filter >");
+
+  filter->setCurrentIndex(filter->findText("tumour"));
+  std::vector<std::string> shown;
+  const auto* model = view().model();
+  for (int group = 0; group < model->rowCount(); ++group) {
+    const QModelIndex parent = model->index(group, 0);
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+      shown.push_back(model->index(row, 0, parent).data().toString().toStdString());
+    }
+  }
+  EXPECT_THAT(shown, ElementsAre("tagged"));
+  // A new source keeps the chosen filter when its dictionary has it.
+  page_.setStorage(source_);
+  EXPECT_EQ(filter->currentText(), "tumour");
 }
 
 }  // namespace

@@ -93,17 +93,27 @@ TEST_F(StorageImportWizardTest, OpensAFileOnceAndAnotherOneReplacesTheList) {
   EXPECT_TRUE(boxes.boxes().empty());
 }
 
-TEST_F(StorageImportWizardTest, AFileThatCannotBeOpenedKeepsThePage) {
+TEST_F(StorageImportWizardTest, AFileThatCannotBeOpenedKeepsThePageAndTheEarlierProject) {
+  const QString first = writeSource("first.tvl", "from first");
   const QString junk = QString::fromStdString(dir_.file("junk.tvl"));
   QFile file(junk);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("not a project");
   file.close();
+  int opened = 0;
+  QObject::connect(&filePage(), &OpenFilePage::storageChanged, [&opened] { ++opened; });
   tavri::test::ModalBoxAnswerer boxes;
+  choose(first);
+  ASSERT_TRUE(filePage().validatePage());
   choose(junk);
   EXPECT_FALSE(filePage().validatePage());
   EXPECT_FALSE(filePage().getStorage());
   EXPECT_FALSE(boxes.boxes().empty());
+  // The earlier file is still the one opened last: Next accepts at once and its list stays.
+  choose(first);
+  EXPECT_TRUE(filePage().validatePage());
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(listedNames(), QStringList{"from first"});
 }
 
 }  // namespace
