@@ -23,6 +23,7 @@
 #include "Storage/StorageObjectItemRole.h"
 #include "Storage/StorageObjectListWidget.h"
 #include "src/Model/TavriLabModel.h"
+#include "src/ModelControl/SnapshotImageSource.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/ImageRecord.h"
 #include "tavri/ms/MetaInformation.h"
@@ -326,6 +327,42 @@ TEST_F(ObjectManagerWidgetTest, AWritersErrorIsShownAndThePanelGoesOn) {
   QFile written(QString::fromStdString(out.file("lda.csv")));
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_TRUE(written.readLine().startsWith("# Exported with "));
+}
+
+TEST_F(ObjectManagerWidgetTest, TheHtmlReportGoesBesideAnExistingOneThenRefuses) {
+  tavri::test::TempDir out;
+  const tavri::test::FixedLocalTime clock(2026, 3, 5, 7, 8, 9);
+  const QString folder = QString::fromStdString(out.path().string());
+  QDir().mkpath(folder + "/Report");
+  widget_.showObjectExportMenu(bookmark_);
+  widget_.getExportMenu()->close();
+  tavri::test::answerNextFileDialog(folder);
+  widget_.getExportMenu()->actions()[10]->trigger();
+  const QDir report(folder + "/Report_26.03.05 07-08-09");
+  ASSERT_TRUE(report.exists());
+  EXPECT_TRUE(QDir(folder + "/Report").isEmpty());
+
+  tavri::test::ModalBoxAnswerer boxes;
+  tavri::test::answerNextFileDialog(folder);
+  widget_.getExportMenu()->actions()[10]->trigger();
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].title, "Error");
+  EXPECT_EQ(boxes.boxes()[0].text, "Cannot save generated report to this folder.");
+}
+
+TEST(ObjectManagerReportBlockTest, TheBookmarksPicturesAreWrittenUnchangedAndFailuresCollected) {
+  const QByteArray png = objectManagerTestPng(qRgb(1, 2, 3));
+  auto failures = std::make_shared<std::vector<std::string>>();
+  SnapshotImageSource source(objectManagerTestRecord(png, ".png"), failures);
+  EXPECT_EQ(source.getFileExtension(), "png");
+  tavri::test::TempDir out;
+  source.write(out.file("a.png"));
+  QFile written(QString::fromStdString(out.file("a.png")));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), png);
+  EXPECT_TRUE(failures->empty());
+  source.write(out.file("missing/a.png"));
+  EXPECT_EQ(*failures, std::vector<std::string>{out.file("missing/a.png")});
 }
 
 TEST(ObjectManagerUniqueOutputPathTest, AnExistingReportGetsTheTimeStampThenNothing) {
