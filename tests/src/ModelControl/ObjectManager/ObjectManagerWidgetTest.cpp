@@ -365,6 +365,18 @@ TEST(ObjectManagerReportBlockTest, TheBookmarksPicturesAreWrittenUnchangedAndFai
   EXPECT_EQ(*failures, std::vector<std::string>{out.file("missing/a.png")});
 }
 
+TEST_F(ObjectManagerWidgetTest, KeyEOpensTheMenuOfTheCurrentObjectOrRegion) {
+  widget_.getObjectListWidget()->setCurrentObject(image_->getId());
+  QTest::keyClick(widget_.getObjectListWidget(), Qt::Key_E);
+  EXPECT_EQ(widget_.getExportObject(), image_);
+  EXPECT_EQ(shownEntries(), QStringList{"Export to Image File"});
+  widget_.getExportMenu()->close();
+
+  // Without a current region the key passes on and the export object stays.
+  QTest::keyClick(widget_.getRegionTreeWidget(), Qt::Key_E);
+  EXPECT_EQ(widget_.getExportObject(), image_);
+}
+
 TEST(ObjectManagerUniqueOutputPathTest, AnExistingReportGetsTheTimeStampThenNothing) {
   tavri::test::TempDir out;
   const tavri::test::FixedLocalTime clock(2026, 3, 5, 7, 8, 9);
