@@ -391,10 +391,8 @@ TEST(ObjectManagerUniqueOutputPathTest, AnExistingReportGetsTheTimeStampThenNoth
 
 TEST_F(ObjectManagerWidgetTest, TheManagerIsDrawnWithItsRowsAndIcons) {
   const QImage picture = widget_.grab().toImage();
-#ifdef TAVRI_OBJECTMANAGER_TEST_OUTPUT_DIR
   QDir().mkpath(TAVRI_OBJECTMANAGER_TEST_OUTPUT_DIR);
   picture.save(QString(TAVRI_OBJECTMANAGER_TEST_OUTPUT_DIR) + "/ObjectManagerWidget.png");
-#endif
   ASSERT_EQ(picture.size(), widget_.size() * picture.devicePixelRatio());
   // The place-holder dot of the LDA row's export icon is drawn over the row's background.
   QTreeView* view = listView();
