@@ -274,7 +274,6 @@ TEST_F(ObjectManagerWidgetTest, RowIconsExportEditAndRemove) {
   EXPECT_TRUE(lda_->exists());
   {
     tavri::test::ModalBoxAnswerer boxes;
-    widget_.getBulkTagButton();
     clickIcon(listView(), rowOf(overview_->getId()), 45);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "Deleting the overview image \"Overview\" is not allowed");
