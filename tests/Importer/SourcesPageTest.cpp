@@ -29,7 +29,9 @@
 #include "tests/support/FixedLocalTime.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tavri/ms/importer/dornet/SQLiteSource.h"
 #include "tests/tavri/ms/importer/dornet/OxraDoubleEnvironment.h"
+#include "tests/tavri/ms/importer/dornet/PeakListFixture.h"
 #include "tests/tavri/ms/importer/dornet/SequenceFixture.h"
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -314,6 +316,24 @@ TEST_F(SourcesPageTest, RawSequencesSwitchToProcessedSpectraInTheirProperties) {
     if (QString::fromStdString(entry.first).endsWith("Peakora processing")) recorded = entry.second;
   }
   EXPECT_EQ(recorded, "on");
+}
+
+TEST_F(SourcesPageTest, PeakListsAndLineSpectraDoNotMix) {
+  model->setProjectType(1);  // peak lists come on the FT-ICR axis; imzML passes any axis
+  const std::string peaks = sequence("p", "p");
+  tavri::ms::importer::dornet::test::PeakListFixture().rows(2).write(
+      tavri::ms::importer::dornet::SQLiteSource::databasePath(peaks));
+  auto fixture = imzml("i");
+  const QString lines = QString::fromStdString(fixture.write());
+
+  ASSERT_TRUE(page->createSource(QString::fromStdString(peaks), 6).has_value());
+  EXPECT_EQ(model->spectraKind, 0);
+  EXPECT_FALSE(page->createSource(lines, 6).has_value());
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].title, "Error");
+  EXPECT_EQ(boxes.boxes()[0].text,
+            "Incompatible data detected. You are trying to combine peak list data with line spectra");
+  EXPECT_EQ(page->getImporter().getSources().size(), 1u);
 }
 
 }  // namespace
