@@ -234,28 +234,24 @@ TEST(SpectraIteratorBlocks, CancelledCollectionLeavesTheIteratorReadable) {
     iterator->setIntervals(intervals, IntervalProcessingMode::MEAN);
     *given = std::move(iterator);
   }
-  // Cancelled at the second progress report, inside the second chunk: nothing is pushed.
-  {
+  const auto collect = [&](PipelineLog& log, InputPort<math::SampleMatrix>& observations) {
     ObservationCollector collector;
-    InputPort<math::SampleMatrix> observations;
     OutputPort<std::unique_ptr<AbstractSpectraIterator>> source;
     connectPorts(source, collector.spectraInput_);
     connectPorts(collector.observationsOutput_, observations);
     source.push(given);
-    PipelineLog log([](int query) { return query >= 1; });
     collector.run(log);
-    EXPECT_FALSE(observations.hasValue());
-    EXPECT_EQ(log.finished_, 0);
-  }
+  };
+  // Cancelled at the second progress report, inside the second chunk: nothing is pushed.
+  InputPort<math::SampleMatrix> cancelled;
+  PipelineLog cancelling([](int query) { return query >= 1; });
+  collect(cancelling, cancelled);
+  EXPECT_FALSE(cancelled.hasValue());
+  EXPECT_EQ(cancelling.finished_, 0);
   // A run that goes through gives every spot's spectrum as read alone, the last partial chunk too.
-  ObservationCollector collector;
   InputPort<math::SampleMatrix> observations;
-  OutputPort<std::unique_ptr<AbstractSpectraIterator>> source;
-  connectPorts(source, collector.spectraInput_);
-  connectPorts(collector.observationsOutput_, observations);
-  source.push(given);
   PipelineLog log;
-  collector.run(log);
+  collect(log, observations);
   ASSERT_TRUE(observations.hasValue());
   const math::SampleMatrix matrix = *observations.get();
   ASSERT_EQ(matrix.size2(), 37U);
