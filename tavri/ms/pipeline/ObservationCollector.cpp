@@ -1,12 +1,19 @@
 #include "tavri/ms/pipeline/ObservationCollector.h"
 
 #include <boost/numeric/ublas/matrix.hpp>
-#include <boost/numeric/ublas/matrix_proxy.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <type_traits>
+#include <utility>
 
 #include "tavri/Assert.h"
 #include "tavri/ms/pipeline/AbstractSpectraIterator.h"
 
 namespace tavri::ms::pipeline {
+
+static_assert(std::is_same_v<math::SampleMatrix::orientation_category, boost::numeric::ublas::column_major_tag>,
+              "observations are copied in as contiguous columns");
 
 ObservationCollector::ObservationCollector() { registerInput(spectraInput_, 1, ""); }
 
@@ -21,14 +28,15 @@ void ObservationCollector::execute(Callback& callback) {
   for (std::size_t i = 0; i < count; ++i) {
     const boost::numeric::ublas::vector<double>& spectrum = spectra->currentSpectrum();
     TAVRI_ASSERT(spectrum.size() == features, "Spectra of different lengths");
-    boost::numeric::ublas::column(observations, i) = spectrum;
+    // Column-major: each observation is contiguous, copied straight in without a temporary.
+    std::copy(spectrum.begin(), spectrum.end(), observations.data().begin() + i * features);
     if (i % 16 == 0 &&
         callback.progress(static_cast<double>(spectra->currentIndex()) * 100.0 / static_cast<double>(count))) {
       return;
     }
     if (!spectra->next()) break;
   }
-  observationsOutput_.push(observations);
+  observationsOutput_.push(std::make_shared<math::SampleMatrix>(std::move(observations)));
   callback.finished();
 }
 

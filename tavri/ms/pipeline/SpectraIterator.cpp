@@ -1,6 +1,7 @@
 #include "tavri/ms/pipeline/SpectraIterator.h"
 
 #include <boost/numeric/interval.hpp>
+#include <boost/numeric/ublas/matrix.hpp>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -17,13 +18,12 @@ SpectraIterator::SpectraIterator(std::shared_ptr<SpectraGroup> spectraGroup,
   if (!spectraGroup_) throw std::invalid_argument("SpectraIterator needs a spectra group");
   if (normalization_) normalizationValues_ = normalization_->getValues();
   spots_ = spectraGroup_->getSpots();
+  groupSpotCount_ = spots_.size();
 }
 
 const boost::numeric::ublas::vector<double>& SpectraIterator::currentSpectrum() const {
   if (loaded_ || index_ >= spots_.size()) return current_;
   const std::uint64_t spot = spots_[index_];
-  const std::vector<float> raw = spectraGroup_->getSpectrum(spot);
-  boost::numeric::ublas::vector<double> values(raw.size());
   double scale = 1.0;
   if (!normalizationValues_.empty()) {
     // By spot index, not by position: the values cover every spot of the project.
@@ -32,10 +32,32 @@ const boost::numeric::ublas::vector<double>& SpectraIterator::currentSpectrum() 
     }
     scale = normalizationFactor_ / normalizationValues_[spot];
   }
-  for (std::size_t bin = 0; bin < raw.size(); ++bin) values[bin] = raw[bin] * scale;
-  current_ = reduced_ ? computeIntervalIntensities(values, ranges_, intervalProcessingMode_) : std::move(values);
+  const float* raw = rawSpectrum(spot);
+  const std::size_t bins = block_->size1();
+  if (reduced_) {
+    computeIntervalIntensities(raw, bins, scale, ranges_, intervalProcessingMode_, current_);
+  } else {
+    current_.resize(bins, false);
+    for (std::size_t bin = 0; bin < bins; ++bin) current_[bin] = raw[bin] * scale;
+  }
   loaded_ = true;
   return current_;
+}
+
+const float* SpectraIterator::rawSpectrum(std::uint64_t spot) const {
+  if (!block_ || spot < blockFirstSpot_ || spot - blockFirstSpot_ >= block_->size2()) {
+    // Spots past the group's end are read alone, so only asking for one of them fails.
+    std::uint64_t count = 1;
+    while (index_ + count < spots_.size() && spots_[index_ + count] == spot + count && (spot + count) % 16 != 0 &&
+           spot + count < groupSpotCount_) {
+      ++count;
+    }
+    auto block = std::make_shared<ColumnMajorIntensityBlock>();
+    spectraGroup_->getSpectra(*block, spot, spot + count - 1);
+    block_ = std::move(block);
+    blockFirstSpot_ = spot;
+  }
+  return &block_->data()[(spot - blockFirstSpot_) * block_->size1()];
 }
 
 bool SpectraIterator::next() {

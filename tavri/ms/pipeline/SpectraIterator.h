@@ -3,9 +3,11 @@
 #include <boost/numeric/ublas/vector.hpp>  // for the spectrum type
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "tavri/ms/IntensityBlock.h"
 #include "tavri/ms/MzIntervals.h"
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/SpotList.h"
@@ -22,6 +24,8 @@ namespace tavri::ms::pipeline {
 /// The spectra of a spectra group spot by spot, optionally normalised (raw × factor ÷ the
 /// spot's normalisation value) and reduced to one value per m/z interval. A spot's spectrum is
 /// read only when currentSpectrum asks for it, so a consumer that skips spots does not read them.
+/// A read takes the run of consecutive spot indices that follows in the list, up to the next
+/// multiple of 16 (one storage chunk), and keeps it for the spectra after.
 class SpectraIterator : public AbstractSpectraIterator {
 public:
   /// Over the group's spots in their order; the normalisation (may be null) values are read here.
@@ -45,11 +49,17 @@ public:
 private:
   SpectraIterator(const SpectraIterator&) = default;
   void invalidate();
+  // The column of the spot in the kept block, reading the block first when it lacks the spot.
+  const float* rawSpectrum(std::uint64_t spot) const;
 
   std::size_t index_ = 0;
   // Filled on demand by currentSpectrum.
   mutable boost::numeric::ublas::vector<double> current_;
   mutable bool loaded_ = false;
+  // Raw spectra of spots blockFirstSpot_ .. + block's columns; shared by clones, never changed.
+  mutable std::shared_ptr<const ColumnMajorIntensityBlock> block_;
+  mutable std::uint64_t blockFirstSpot_ = 0;
+  std::uint64_t groupSpotCount_ = 0;
   std::shared_ptr<SpectraGroup> spectraGroup_;
   std::shared_ptr<Normalization> normalization_;
   SpotList spots_;

@@ -2,6 +2,7 @@
 
 #include <boost/numeric/ublas/fwd.hpp>  // names the vector; its users include <boost/numeric/ublas/vector.hpp>
 
+#include <cstddef>
 #include <vector>
 
 #include "tavri/ms/MzIntervals.h"
@@ -23,5 +24,10 @@ std::vector<MassIndexRange> findIntervalRanges(const SpectraGroup& spectraGroup,
 boost::numeric::ublas::vector<double> computeIntervalIntensities(const boost::numeric::ublas::vector<double>& spectrum,
                                                                  const std::vector<MassIndexRange>& ranges,
                                                                  IntervalProcessingMode mode);
+/// The same of a raw spectrum of `size` bins whose values are each multiplied by `scale` first,
+/// into `out` (resized, its storage reused from spectrum to spectrum).
+void computeIntervalIntensities(const float* spectrum, std::size_t size, double scale,
+                                const std::vector<MassIndexRange>& ranges, IntervalProcessingMode mode,
+                                boost::numeric::ublas::vector<double>& out);
 
 }  // namespace tavri::ms::pipeline

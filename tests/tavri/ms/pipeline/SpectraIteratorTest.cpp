@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/matrix_proxy.hpp>
+
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -16,12 +19,16 @@
 #include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/pipeline/MeanSpectraIterator.h"
+#include "tavri/ms/pipeline/ObservationCollector.h"
 #include "tavri/ms/pipeline/ObservationsIterator.h"
 #include "tavri/ms/pipeline/ProjectionSpectraIteratorProxy.h"
 #include "tavri/ms/pipeline/SpectraIterator.h"
 #include "tavri/ms/pipeline/computeIntervalIntensities.h"
+#include "tavri/ms/pipeline/connectPorts.h"
+#include "tavri/math/SampleMatrix.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
+#include "tests/tavri/ms/pipeline/PipelineTestItems.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace tavri::ms::pipeline {
@@ -38,6 +45,10 @@ Values iteratorRaw(std::uint64_t spot, double scale = 1.0) {
   Values out;
   for (float value : kIteratorSpectra[spot]) out.push_back(value * scale);
   return out;
+}
+
+Values iteratorRawOf(const std::vector<std::vector<float>>& spectra, std::size_t spot) {
+  return Values(spectra[spot].begin(), spectra[spot].end());
 }
 
 class SpectraIteratorTest : public testing::Test {
@@ -154,6 +165,101 @@ TEST_F(SpectraIteratorTest, ReadsASpotOnlyWhenItsSpectrumIsAsked) {
   ASSERT_TRUE(it.next());
   EXPECT_THAT([&] { it.currentSpectrum(); },
               testing::ThrowsMessage<std::exception>(testing::HasSubstr("spots 999 to 999 is outside")));
+}
+
+// 37 spots (two whole 16-spot chunks and a part) of 6 bins with values unique to spot and bin.
+std::vector<std::vector<float>> blockReadSpectra() {
+  std::vector<std::vector<float>> spectra;
+  for (int spot = 0; spot < 37; ++spot) {
+    std::vector<float> spectrum;
+    for (int bin = 0; bin < 6; ++bin) spectrum.push_back(static_cast<float>((bin % 2 == 0 ? 1 : -1) * (spot * 7 + bin)));
+    spectra.push_back(spectrum);
+  }
+  return spectra;
+}
+
+// What a spot's spectrum is when read alone: raw × factor ÷ normalisation value, then reduced.
+Values spotBySpot(const SpectraGroup& group, std::uint64_t spot, double scale, const std::vector<MassIndexRange>& ranges,
+                  IntervalProcessingMode mode) {
+  const std::vector<float> raw = group.getSpectrum(spot);
+  Values values;
+  for (float value : raw) values.push_back(value * scale);
+  return toStd(computeIntervalIntensities(spectrum(values), ranges, mode));
+}
+
+TEST(SpectraIteratorBlocks, ReadInBlocksGivesTheSpectraReadOneByOne) {
+  test::TempDir dir;
+  const std::vector<std::vector<float>> spectra = blockReadSpectra();
+  const auto storage = test::buildProject(dir.file("blocks.tvl"), {100, 101, 102, 103, 104, 105}, spectra);
+  const auto group = storage->getSpectraGroups();
+  std::vector<double> norms;
+  for (std::size_t spot = 0; spot < spectra.size(); ++spot) norms.push_back(1.0 + static_cast<double>(spot % 5));
+  const auto normalization = storage->addNormalization(ObjectName("Norm"), norms, 4);
+  const MzRange::Range intervals{{99.5, 101.5}, {101.9, 104.1}, {104.5, 105.5}};
+  const std::vector<MassIndexRange> ranges = findIntervalRanges(*group, intervals);
+  // Runs that cross chunk borders, gaps, a step back and the partial last chunk.
+  const SpotList spots{0, 1, 2, 14, 15, 16, 17, 31, 32, 33, 3, 4, 36, 35, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
+  for (const IntervalProcessingMode mode : {IntervalProcessingMode::MAXIMUM, IntervalProcessingMode::MEAN}) {
+    SpectraIterator it(group, normalization);
+    it.setIntervals(intervals, mode);
+    it.setNormalizationTarget(8);  // factor 8 ÷ 4
+    it.setSpots(spots);
+    std::size_t read = 0;
+    do {
+      const std::uint64_t spot = spots[it.currentIndex()];
+      EXPECT_EQ(toStd(it.currentSpectrum()), spotBySpot(*group, spot, 2.0 / norms[spot], ranges, mode))
+          << "spot " << spot;
+      ++read;
+    } while (it.next());
+    EXPECT_EQ(read, spots.size());
+  }
+  // Every spot in order, whole spectra, no normalisation.
+  SpectraIterator all(group, nullptr);
+  EXPECT_EQ(all.count(), 37U);
+  do {
+    EXPECT_EQ(toStd(all.currentSpectrum()), iteratorRawOf(spectra, all.currentIndex()));
+  } while (all.next());
+}
+
+TEST(SpectraIteratorBlocks, CancelledCollectionLeavesTheIteratorReadable) {
+  test::TempDir dir;
+  const std::vector<std::vector<float>> spectra = blockReadSpectra();
+  const auto storage = test::buildProject(dir.file("cancel.tvl"), {100, 101, 102, 103, 104, 105}, spectra);
+  const auto group = storage->getSpectraGroups();
+  const MzRange::Range intervals{{99.5, 102.5}, {102.9, 105.5}};
+  const std::vector<MassIndexRange> ranges = findIntervalRanges(*group, intervals);
+  auto given = std::make_shared<std::unique_ptr<AbstractSpectraIterator>>();
+  {
+    auto iterator = std::make_unique<SpectraIterator>(group, nullptr);
+    iterator->setIntervals(intervals, IntervalProcessingMode::MEAN);
+    *given = std::move(iterator);
+  }
+  const auto collect = [&](PipelineLog& log, InputPort<math::SampleMatrix>& observations) {
+    ObservationCollector collector;
+    OutputPort<std::unique_ptr<AbstractSpectraIterator>> source;
+    connectPorts(source, collector.spectraInput_);
+    connectPorts(collector.observationsOutput_, observations);
+    source.push(given);
+    collector.run(log);
+  };
+  // Cancelled at the second progress report, inside the second chunk: nothing is pushed.
+  InputPort<math::SampleMatrix> cancelled;
+  PipelineLog cancelling([](int query) { return query >= 1; });
+  collect(cancelling, cancelled);
+  EXPECT_FALSE(cancelled.hasValue());
+  EXPECT_EQ(cancelling.finished_, 0);
+  // A run that goes through gives every spot's spectrum as read alone, the last partial chunk too.
+  InputPort<math::SampleMatrix> observations;
+  PipelineLog log;
+  collect(log, observations);
+  ASSERT_TRUE(observations.hasValue());
+  const math::SampleMatrix matrix = *observations.get();
+  ASSERT_EQ(matrix.size2(), 37U);
+  for (std::uint64_t spot = 0; spot < 37; ++spot) {
+    EXPECT_EQ(toStd(boost::numeric::ublas::vector<double>(boost::numeric::ublas::column(matrix, spot))),
+              spotBySpot(*group, spot, 1.0, ranges, IntervalProcessingMode::MEAN))
+        << "spot " << spot;
+  }
 }
 
 TEST_F(SpectraIteratorTest, MeanSpectraAreComputedWhenMissing) {
