@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTimer>
 #include <functional>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/gui/OnModalDialog.h"
 #include "tavri/ms/CorrelationMzRange.h"
 #include "tavri/ms/HypothesisTestMzRange.h"
 #include "tavri/ms/IStorage.h"
@@ -52,15 +53,7 @@ class ReportTableProject : public testing::Test {
 /// Runs the action on the next dialog of that kind that comes up modally.
 template <typename Dialog>
 void onReportTableDialog(std::function<void(Dialog&)> action) {
-  auto* timer = new QTimer(qApp);
-  QObject::connect(timer, &QTimer::timeout, [timer, action] {
-    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    timer->stop();
-    timer->deleteLater();
-    action(*dialog);
-  });
-  timer->start(0);
+  tavri::test::onModalDialog<Dialog>(std::move(action));
 }
 
 }  // namespace tavri::test

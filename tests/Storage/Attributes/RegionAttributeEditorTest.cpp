@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <string>
 
 #include "Storage/Attributes/CreateAttributeDialog.h"
@@ -26,21 +27,14 @@
 #include "tavri/ms/AttributeValueRegion.h"
 #include "tests/Storage/Attributes/AttributeTestProject.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/OnModalDialog.h"
 
 namespace {
 
 // Runs the action on the next dialog of that kind that comes up modally.
 template <typename Dialog>
 void regionAttributeEditorOnDialog(std::function<void(Dialog&)> action) {
-  auto* timer = new QTimer(qApp);
-  QObject::connect(timer, &QTimer::timeout, [timer, action] {
-    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    timer->stop();
-    timer->deleteLater();
-    action(*dialog);
-  });
-  timer->start(0);
+  tavri::test::onModalDialog<Dialog>(std::move(action));
 }
 
 class RegionAttributeEditorTest : public tavri::test::AttributeTestProject {
