@@ -178,6 +178,16 @@ TEST_F(ComponentAnalysisControlTest, ArrowsStepTheCurrentComponentAndLeaveTheLis
   }
 }
 
+TEST_F(ComponentAnalysisControlTest, AnAnalysisShownByTheModelIsChosenWithoutEchoing) {
+  QSignalSpy shown(&analysis(), &ComponentAnalysisModel::componentAnalysisChanged);
+  analysis().setComponentAnalysis(nmf_);
+  EXPECT_EQ(shown.count(), 1);
+  ASSERT_NE(control_.getObjectComboBox()->getCurrentObject(), nullptr);
+  EXPECT_EQ(control_.getObjectComboBox()->getCurrentObject()->getId(), nmf_->getId());
+  EXPECT_EQ(displayed(), (std::vector<QString>{"Component 1", "Component 2"}));
+  EXPECT_EQ(control_.getToolTipText(), "Components: 2");
+}
+
 TEST_F(ComponentAnalysisControlTest, HidingAllHidesImagesAndLoadingSpectraTogether) {
   control_.onObjectChanged(pca_);
   button("makeInvisibleButton")->click();

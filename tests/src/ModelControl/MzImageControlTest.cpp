@@ -181,6 +181,34 @@ TEST_F(MzImageControlTest, ControlDownMovesTheCurrentImageUpAndArrowsStepWithinT
   EXPECT_TRUE(active(rowShowing(101)));
 }
 
+TEST_F(MzImageControlTest, KeysReleasedOverARowReachTheSection) {
+  addImages(1);
+  markImages();
+  images().setCurrentIndex(0);
+  // The row does not take the key: it travels up to the section.
+  QTest::keyClick(rowShowing(101), Qt::Key_Down, Qt::ControlModifier);
+  QTest::keyRelease(rowShowing(101), Qt::Key_Control, Qt::NoModifier);
+  EXPECT_EQ(displayed(), (std::vector<double>{101, 102}));
+  EXPECT_EQ(current(), 1);
+}
+
+TEST_F(MzImageControlTest, BindingAgainKeepsOneRowPerImageAndOneReactionPerChange) {
+  addImages(2);
+  control_.setSpectraGroupModel(&group());
+  EXPECT_EQ(control_.findChildren<MzImageLegendItem*>().size(), 3);
+  button("addButton")->click();
+  EXPECT_EQ(images().size(), 4u);
+  EXPECT_EQ(control_.findChildren<MzImageLegendItem*>().size(), 4);
+  EXPECT_TRUE(control_.getToolTipText().endsWith("\r\nm/z Images: 4"));
+
+  control_.setSpectraGroupModel(nullptr);
+  EXPECT_TRUE(control_.findChildren<MzImageLegendItem*>().isEmpty());
+  images().add();
+  EXPECT_TRUE(control_.findChildren<MzImageLegendItem*>().isEmpty());
+  button("addButton")->click();
+  EXPECT_EQ(images().size(), 5u);
+}
+
 TEST_F(MzImageControlTest, DeleteWaitsWhileTheIntervalIsBeingEdited) {
   addImages(1);
   control_.show();
