@@ -60,7 +60,10 @@ const char* crashReporterSignalName(int signal) {
 void crashReporterHandle(int signal) {
   char pidText[24];
   char path[CrashReporterTextSize + 64] = {};
-  std::strncat(path, crashReporterState.folder, CrashReporterTextSize - 1);
+  // A plain bounded copy: the handler may only use async-signal-safe code.
+  for (std::size_t i = 0; i + 1 < CrashReporterTextSize && crashReporterState.folder[i] != '\0'; ++i) {
+    path[i] = crashReporterState.folder[i];
+  }
   std::strcat(path, "/crash_");
   std::strcat(path, crashReporterNumber(static_cast<long>(::getpid()), pidText));
   std::strcat(path, ".txt");

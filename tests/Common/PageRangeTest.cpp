@@ -78,7 +78,7 @@ TEST(PageRangeWidget, TypingFollowsTheIconAndRefusesInvalidKeys) {
   ASSERT_FALSE(help.isNull());
   ASSERT_FALSE(check.isNull());
   ASSERT_NE(help, check);
-  EXPECT_EQ(icon->pixmap()->toImage(), help);
+  EXPECT_EQ(icon->pixmap(Qt::ReturnByValue).toImage(), help);
   EXPECT_EQ(edit->placeholderText(), "Enter Range");
   EXPECT_EQ(edit->toolTip(), "Enter the components you want, separated by commas.\r\nExample: 1, 3, 4-7, 9");
 
@@ -88,7 +88,7 @@ TEST(PageRangeWidget, TypingFollowsTheIconAndRefusesInvalidKeys) {
   };
   for (const Step step : {Step{'4', true}, Step{'-', false}, Step{'7', true}}) {
     QTest::keyClick(edit, step.key);
-    EXPECT_EQ(icon->pixmap()->toImage(), step.checked ? check : help) << edit->text().toStdString();
+    EXPECT_EQ(icon->pixmap(Qt::ReturnByValue).toImage(), step.checked ? check : help) << edit->text().toStdString();
   }
   EXPECT_EQ(edit->text(), "4-7");
   QTest::keyClick(edit, 'a');

@@ -233,7 +233,9 @@ TEST_P(StartDialogUpdate, TheButtonShowsTheCheckAndOnlyANewerVersionMakesItEmit)
   EXPECT_EQ(button->text(), c.text);
   EXPECT_EQ(button->description(), c.description);
   EXPECT_EQ(button->isEnabled(), c.enabled);
-  if (c.reachable) EXPECT_THAT(server_.requests(), ElementsAre(StartDialogTestFeed));
+  if (c.reachable) {
+    EXPECT_THAT(server_.requests(), ElementsAre(StartDialogTestFeed));
+  }
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_EQ(update.count(), c.emits ? 1 : 0);
   EXPECT_EQ(shown.isVisible(), !c.emits);

@@ -749,7 +749,9 @@ TEST_F(TavriLabTest, FileEntriesRunTheirDialogsOverTheOpenProject) {
     ASSERT_NE(found, nullptr);
     found->trigger();
     EXPECT_THAT(closer.classes, ElementsAre(entry.dialog));
-    if (*entry.logged) EXPECT_THAT(log.messages("TavriLab"), ElementsAre(entry.logged));
+    if (*entry.logged) {
+      EXPECT_THAT(log.messages("TavriLab"), ElementsAre(entry.logged));
+    }
   }
   // After the 3-D registration the views learn about new registrations.
   EXPECT_EQ(registrations.count(), 1);

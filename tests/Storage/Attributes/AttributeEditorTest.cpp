@@ -69,7 +69,9 @@ TEST_F(AttributeEditorTest, AddingTwiceGivesNumberedBlueTextAttributesNamedInPla
     EXPECT_EQ(view.currentIndex(), view.model()->index(k, 0));
     EXPECT_TRUE(qobject_cast<QLineEdit*>(view.indexWidget(view.model()->index(k, 0))));
     // The name typed before was committed and its editor closed.
-    if (k > 0) EXPECT_FALSE(view.indexWidget(view.model()->index(k - 1, 0)));
+    if (k > 0) {
+      EXPECT_FALSE(view.indexWidget(view.model()->index(k - 1, 0)));
+    }
     EXPECT_TRUE(qobject_cast<QComboBox*>(view.indexWidget(view.model()->index(k, 3))));
   }
   ASSERT_EQ(sync_.attributeCount(), 2u);

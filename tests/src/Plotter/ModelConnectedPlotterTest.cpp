@@ -528,7 +528,9 @@ TEST_P(ModelConnectedPlotterShiftDragTest, SecondDraggedIntervalSendsTheNormalis
   if (c.toNewSlot) {
     ASSERT_EQ(images.size(), slots + 1);
     target = images.at(static_cast<int>(slots));
-    if (current != nullptr) EXPECT_TRUE(current->getMzRange().empty());
+    if (current != nullptr) {
+      EXPECT_TRUE(current->getMzRange().empty());
+    }
   } else {
     EXPECT_EQ(images.size(), slots);
     target = current;

@@ -293,7 +293,7 @@ TEST(ImzmlSource, WrongEncodedLengthIsRefusedWhenTheSpectrumIsRead) {
   ImzMlFixture fixture(dir.path().string());
   fixture.spectra()[2].intensities = std::vector<float>(100, 1.0f);
   fixture.spectra()[2].mz = std::vector<double>(100, 1.0);
-  fixture.processed().withIntensityArray(2, {std::nullopt, 100, 402});
+  fixture.processed().withIntensityArray(2, {std::nullopt, 100, 402, std::nullopt});
   ImzmlSourceRun run(fixture);
   EXPECT_THAT([&] { run.source->getSpectrum(2); },
               testing::ThrowsMessage<InvalidBinaryDataArrayException>(StrEq(
@@ -341,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
         ImzmlSourceRefusalCase{"noSpectra", [](ImzMlFixture& f) { f.spectra().clear(); },
                                "The imzML file <imzml> holds no spectra."},
         ImzmlSourceRefusalCase{"unequalArrays",
-                               [](ImzMlFixture& f) { f.processed().withIntensityArray(4, {std::nullopt, 4, 16}); },
+                               [](ImzMlFixture& f) { f.processed().withIntensityArray(4, {std::nullopt, 4, 16, std::nullopt}); },
                                "Spectrum 4 (id \"Scan=5\"): the m/z array holds 5 values but the intensity array 4."},
         // "-1" reads as 2^64 - 1
         ImzmlSourceRefusalCase{"positionMinusOne", [](ImzMlFixture& f) { f.spectra()[1].y = ~std::uint64_t{0}; },
@@ -390,8 +390,8 @@ TEST(ImzmlSource, BackwardOffsetsOfASmallFileAreReadAsWritten) {
   ImzMlFixture fixture(dir.path().string());
   fixture.write();
   // continuous: m/z at 16 (40 bytes), then the six intensity arrays of 20 bytes from 56
-  fixture.withIntensityArray(0, {std::string("76"), std::nullopt, std::nullopt})
-      .withIntensityArray(1, {std::string("56"), std::nullopt, std::nullopt});
+  fixture.withIntensityArray(0, {std::string("76"), std::nullopt, std::nullopt, std::nullopt})
+      .withIntensityArray(1, {std::string("56"), std::nullopt, std::nullopt, std::nullopt});
   ImzmlSourceRun run(fixture);
   EXPECT_EQ(run.source->getSpectrum(0).intensities, fixture.spectra()[1].intensities);
   EXPECT_EQ(run.source->getSpectrum(1).intensities, fixture.spectra()[0].intensities);
@@ -404,9 +404,9 @@ TEST(ImzmlSource, OffsetsWrittenModulo2To32AreRepairedAbove4GiB) {
   ImzMlFixture fixture(dir.path().string());
   fixture.spectra().resize(3);
   fixture.withoutChecksum()
-      .withIntensityArray(0, {std::string("100"), std::nullopt, std::nullopt})
-      .withIntensityArray(1, {std::string("4294967000"), std::nullopt, std::nullopt})
-      .withIntensityArray(2, {std::string("50"), std::nullopt, std::nullopt});
+      .withIntensityArray(0, {std::string("100"), std::nullopt, std::nullopt, std::nullopt})
+      .withIntensityArray(1, {std::string("4294967000"), std::nullopt, std::nullopt, std::nullopt})
+      .withIntensityArray(2, {std::string("50"), std::nullopt, std::nullopt, std::nullopt});
   fixture.write();
   {
     // sparse: only the written blocks take space
