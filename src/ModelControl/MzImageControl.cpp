@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "Storage/SaveStorageObjectDialog.h"
+#include "Storage/saveMzIntervals.h"
 #include "src/Model/MzImageModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/ModelControl/LegendItems/MzImageLegendItem.h"
@@ -420,39 +420,7 @@ void MzImageControl::on_saveMzRangeButton_clicked() {
     return;
   }
 
-  // Without a shown spectra group there is no mass axis: no interval can fit it.
-  std::vector<double> massAxis;
-  if (const auto spectraGroup = spectraGroupModel_->getSpectraGroup()) {
-    if (const auto axis = spectraGroup->getGlobalMassAxis()) axis->getPositions(massAxis);
-  }
-  const int fit = massAxis.empty() ? 2 : tavri::ms::classifyIntervalsAgainstMassAxis(intervals, massAxis);
-  if (fit == 1) {
-    const auto answer = QMessageBox::warning(
-        this, tr("Warning"),
-        tr("The given m/z intervals are not compatible, but can be truncated to be compatible. Truncate m/z "
-           "intervals?"),
-        QMessageBox::Ok | QMessageBox::Cancel);
-    if (answer != QMessageBox::Ok) return;
-    intervals = tavri::ms::filterIntervalsInMassAxis(intervals, massAxis);
-  } else if (fit == 2) {
-    QMessageBox::critical(this, tr("Error"), tr("The given m/z intervals are not compatible with this data set."),
-                          QMessageBox::Ok);
-    return;
-  }
-
   TavriLabModel* application = spectraGroupModel_->getModel();
-  if (!application || !application->getStorage()) return;
-  const std::shared_ptr<tavri::ms::IStorage> storage = application->getStorage();
-  SaveStorageObjectDialog dialog(storage, this);
-  dialog.setWindowTitle(tr("Save m/z intervals"));
-  dialog.setInfoText(tr("Enter a name for the m/z intervals"));
-  dialog.setNamePlaceholderText(tr("Enter a name"));
-  if (dialog.exec() != QDialog::Accepted) return;
-  try {
-    const tavri::ms::ObjectName name(dialog.getName().toStdString());
-    const auto created = storage->addMzRange(intervals, name);
-    dialog.saveMetaInformation(created);
-  } catch (const std::exception& e) {
-    QMessageBox::critical(this, tr("Error"), QString::fromStdString(e.what()), QMessageBox::Ok);
-  }
+  if (!application) return;
+  saveMzIntervals(this, application->getStorage(), spectraGroupModel_->getSpectraGroup(), intervals);
 }

@@ -42,7 +42,7 @@
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/SpectrumModel.h"
 #include "src/Model/TavriLabModel.h"
-#include "Storage/SaveStorageObjectDialog.h"
+#include "Storage/saveMzIntervals.h"
 #include "src/notificationmanager/NotificationManager.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
@@ -1069,37 +1069,8 @@ void ModelConnectedPlotter::selectNeighbourInterval(bool next) {
 void ModelConnectedPlotter::on_actionSave_selection_as_m_z_intervals_triggered() {
   const auto storage = model_ == nullptr ? nullptr : model_->getStorage();
   if (!storage) return;
-  tavri::ms::MzRange::Range intervals = plotter_->getSelection()->getIntervals();
-  std::vector<double> axis;
-  if (const auto group = model_->getSpectraGroupModel().getSpectraGroup()) {
-    if (const auto positions = group->getGlobalMassAxis()) positions->getPositions(axis);
-  }
-  const int fit = axis.empty() ? 2 : tavri::ms::classifyIntervalsAgainstMassAxis(intervals, axis);
-  if (fit == 1) {
-    const auto answer = QMessageBox::warning(this, tr("Warning"),
-                                             tr("The given m/z intervals are not compatible, but can be truncated to "
-                                                "be compatible. Truncate m/z intervals?"),
-                                             QMessageBox::Ok | QMessageBox::Cancel);
-    if (answer != QMessageBox::Ok) return;
-    intervals = tavri::ms::filterIntervalsInMassAxis(intervals, axis);
-  } else if (fit == 2) {
-    QMessageBox::critical(this, tr("Error"), tr("The given m/z intervals are not compatible with this data set."),
-                          QMessageBox::Ok);
-    return;
-  }
-
-  SaveStorageObjectDialog dialog(storage, this);
-  dialog.setWindowTitle(tr("Save m/z intervals"));
-  dialog.setInfoText(tr("Enter a name for the m/z intervals"));
-  dialog.setNamePlaceholderText(tr("Enter a name"));
-  const int accepted = saveDialogRunner_ ? saveDialogRunner_(dialog) : dialog.exec();
-  if (accepted != QDialog::Accepted) return;
-  try {
-    const auto range = storage->addMzRange(intervals, tavri::ms::ObjectName(dialog.getName().toStdString()));
-    dialog.saveMetaInformation(range);
-  } catch (const std::exception& error) {
-    QMessageBox::critical(this, tr("Error"), QString::fromStdString(error.what()), QMessageBox::Ok);
-  }
+  saveMzIntervals(this, storage, model_->getSpectraGroupModel().getSpectraGroup(),
+                  plotter_->getSelection()->getIntervals(), saveDialogRunner_);
 }
 
 // --- bookmark and pictures -----------------------------------------------------------------
