@@ -20,6 +20,7 @@
 #include "Plotter/Plotter.h"
 #include "Plotter/SelectionItem.h"
 #include "Plotter/Spectrum.h"
+#include "tavri/ms/algorithms/BaselineRemovalConvolution.h"
 #include "tavri/ms/algorithms/IBaselineRemoval.h"
 #include "tavri/ms/algorithms/MassAxisDefinition.h"
 #include "tavri/ms/algorithms/Rebinning.h"
@@ -313,6 +314,10 @@ void BaselineRemovalPage::performBaselineRemoval() {
   try {
     const auto& settings = model_->getBaselineRemoval();
     removal = importproject::createBaselineRemoval(*settings.getParameters(), settings.getType());
+    // One spectrum per slider step: the second thread's wake-ups would cost more than they save.
+    if (auto* convolution = dynamic_cast<algorithms::BaselineRemovalConvolution*>(removal.get())) {
+      convolution->setParallel(false);
+    }
   } catch (const std::exception& e) {
     baselineRemovalPageLog().info() << "No baseline removal for the preview: " << e.what();
   }

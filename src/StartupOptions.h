@@ -15,4 +15,7 @@ struct StartupOptions {
   /// Where the update checks ask for the newest release; `run` gives the release feed.
   std::string appcastUrl;
   std::function<int()> runEventLoop;
+  /// Starts the main window's delayed calls (the first update check after it is shown); empty
+  /// keeps the window's own, Qt's single-shot timer.
+  std::function<void(int milliseconds, std::function<void()> slot)> singleShotTimer;
 };

@@ -139,6 +139,7 @@ int startUp(StartupOptions& options, int argc, char** argv) {
     tavriLabApp->getMainWindow()->restoreRegistry(QString::fromUtf8(options.restoreRegistryFile.c_str()));
   }
   tavriLabApp->getMainWindow()->setAutoConvertFileVersion(options.autoConvertFileVersion);
+  if (options.singleShotTimer) tavriLabApp->getMainWindow()->setSingleShotTimer(options.singleShotTimer);
 
   startUpLog.info() << "Initializing WinSparkle";
   UpdateFramework::setAppcastUrl(QString::fromStdString(options.appcastUrl));

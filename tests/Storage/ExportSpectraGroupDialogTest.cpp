@@ -25,8 +25,8 @@
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/importer/imzml/ImzmlFileQuery.h"
 #include "tavri/ms/importer/imzml/ImzmlSource.h"
-#include "tests/Importer/FileDialogAnswer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/FileDialogAnswer.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 

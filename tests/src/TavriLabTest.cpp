@@ -64,6 +64,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/src/SettingsDialogTesting.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/HeldSingleShots.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
 #include "tests/support/gui/StubHttpServer.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -149,6 +150,8 @@ protected:
     // An earlier window stopped the process's worker.
     TaskProcessor::instance().startThread();
     window_ = std::make_unique<TavriLab>(&model_, true);
+    // The first show's update check waits for the test, not for the wall clock.
+    window_->setSingleShotTimer(timer_.timer());
   }
 
   void TearDown() override {
@@ -232,6 +235,8 @@ protected:
 
   tavri::test::TempDir folder_;
   TavriLabModel model_{"Model", nullptr};
+  // Before the window, which gives it its delayed calls.
+  tavri::test::HeldSingleShots timer_;
   std::unique_ptr<TavriLab> window_;
 };
 
@@ -892,33 +897,11 @@ TEST_F(TavriLabTest, ProjectsOpenAgainAfterEachOtherWithTheirRootRegionShown) {
   EXPECT_TRUE(answerer.boxes().empty());
 }
 
-// The window's delayed calls, run when the test says so.
-class TavriLabTestTimer {
-public:
-  TavriLab::SingleShotTimer timer() {
-    return [this](int milliseconds, std::function<void()> slot) { pending_.emplace_back(milliseconds, std::move(slot)); };
-  }
-  std::vector<int> delays() const {
-    std::vector<int> result;
-    for (const auto& entry : pending_) result.push_back(entry.first);
-    return result;
-  }
-  void runAll() {
-    auto due = std::move(pending_);
-    pending_.clear();
-    for (auto& entry : due) entry.second();
-  }
-
-private:
-  std::vector<std::pair<int, std::function<void()>>> pending_;
-};
-
 class TavriLabUpdateTest : public TavriLabTest {
 protected:
   void SetUp() override {
     TavriLabTest::SetUp();
     UpdateFramework::setAppcastUrl(feedUrl());
-    window_->setSingleShotTimer(timer_.timer());
   }
 
   QString feedUrl() const { return server_.url("/2017r/update.xml"); }
@@ -947,7 +930,6 @@ protected:
     return shown.size() == 1 ? shown.front() : nullptr;
   }
 
-  TavriLabTestTimer timer_;
   tavri::test::StubHttpServer server_;
 };
 
@@ -1218,8 +1200,10 @@ protected:
   // A new window over the same model, as the next start of the program.
   void restart() {
     window_.reset();
+    timer_.clear();
     TaskProcessor::instance().startThread();
     window_ = std::make_unique<TavriLab>(&model_, true);
+    window_->setSingleShotTimer(timer_.timer());
   }
 
   QMenu* menu(const char* objectName) const { return window_->findChild<QMenu*>(objectName); }

@@ -26,6 +26,11 @@ public:
 
   const boost::numeric::ublas::vector<double>& getKernel() const { return kernel_; }
 
+  /// Smoothing on two threads (the default) or on the calling thread alone, with the same
+  /// results to the bit. A single spectrum gains nothing from waking a second thread for every
+  /// pass; a clone keeps the choice.
+  void setParallel(bool parallel) { filter_.setParallel(parallel ? 1 : 0); }
+
 private:
   boost::numeric::ublas::vector<double> kernel_;
   double sigma_;

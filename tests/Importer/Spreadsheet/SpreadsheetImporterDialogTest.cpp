@@ -19,8 +19,8 @@
 
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MzRange.h"
-#include "tests/Importer/FileDialogAnswer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/FileDialogAnswer.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 

@@ -29,6 +29,7 @@
 #include "tavri/ms/MetaInformation.h"
 #include "tests/src/ModelControl/SidePanelProject.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/gui/FileDialogAnswer.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
 
 namespace {
@@ -399,10 +400,7 @@ TEST_P(DendrogramPictureTest, ScreenshotHasTheChosenSizeOrTheFailureIsShown) {
        [&](QDialog* dialog) {
          auto* files = qobject_cast<QFileDialog*>(dialog);
          ASSERT_NE(files, nullptr);
-         files->selectNameFilter(QString::fromLatin1(c.filter));
-         files->selectFile(file);
-         if (auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(file);
-         static_cast<QDialog*>(files)->accept();
+         tavri::test::answerFileDialog(*files, file, QString::fromLatin1(c.filter));
        }});
   button("screenshotButton")->click();
   EXPECT_EQ(dialogs.answered(), 2u);

@@ -9,7 +9,6 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
@@ -56,6 +55,7 @@
 #include "tavri/ms/Quantity.h"
 #include "tavri/ms/SamplePositions.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/FileDialogAnswer.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
@@ -853,10 +853,7 @@ TEST_P(ModelConnectedPlotterScreenshotTest, PictureIsWrittenOrTheFailureIsShown)
        [&](QDialog* dialog) {
          auto* files = qobject_cast<QFileDialog*>(dialog);
          ASSERT_NE(files, nullptr);
-         files->selectNameFilter(QString::fromLatin1(c.filter));
-         files->selectFile(file);
-         if (auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(file);
-         static_cast<QDialog*>(files)->accept();
+         tavri::test::answerFileDialog(*files, file, QString::fromLatin1(c.filter));
        }});
 
   action("actionSave_Screenshot")->trigger();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "src/StartDialog.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/HeldSingleShots.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
 #include "tests/support/gui/StubHttpServer.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -59,6 +61,8 @@ struct StartUpTestFeed {
   // The requests of the last start-up, kept when its application goes.
   std::vector<QString> requests;
   QString startDialogUrl;
+  // The main window's delayed calls (its first update check), run only by a test that wants them.
+  tavri::test::HeldSingleShots windowTimer;
 };
 StartUpTestFeed startUpTestFeed;
 
@@ -75,7 +79,7 @@ void startUpTestMakeFeed() {
   });
 }
 
-// parseOptions with the update feed on the stub.
+// parseOptions with the update feed on the stub and the main window's timer held.
 int startUpTestParse(StartupOptions& options, int argc, char** argv) {
   static const bool registered = [] {
     qAddPreRoutine(startUpTestMakeFeed);
@@ -83,8 +87,12 @@ int startUpTestParse(StartupOptions& options, int argc, char** argv) {
   }();
   (void)registered;
   startUpTestFeed.options = &options;
+  startUpTestFeed.windowTimer.clear();
+  if (!options.singleShotTimer) options.singleShotTimer = startUpTestFeed.windowTimer.timer();
   const int result = parseOptions(options, argc, argv);
   startUpTestFeed.options = nullptr;
+  // Their window is gone.
+  startUpTestFeed.windowTimer.clear();
   return result;
 }
 
@@ -162,6 +170,9 @@ TEST(startUp, ShowsTheMainWindowRunsTheLoopAndLogsEachStep) {
   StartUpTestArguments arguments({"tavrilab", "-m"});
   StartupOptions options;
   bool windowShown = false;
+  std::vector<int> delays;
+  std::size_t requestsBeforeTheCheck = 0;
+  bool checkAsked = false;
   options.runEventLoop = [&] {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       if (qobject_cast<TavriLab*>(widget) && widget->isVisible()) {
@@ -171,13 +182,21 @@ TEST(startUp, ShowsTheMainWindowRunsTheLoopAndLogsEachStep) {
         }
       }
     }
+    // The shown window's update check is due later; it asks the feed once it is run.
+    delays = startUpTestFeed.windowTimer.delays();
+    requestsBeforeTheCheck = startUpTestFeed.server->requests().size();
+    startUpTestFeed.windowTimer.runAll();
+    checkAsked = startUpTestFeed.server->waitForRequests(2);
     return 0;
   };
   EXPECT_EQ(startUpTestParse(options, arguments.argc(), arguments.argv()), 0);
   EXPECT_TRUE(windowShown);
-  // The start dialog asked the feed of the options, and nothing else asked anywhere.
+  EXPECT_THAT(delays, ElementsAre(2500));
+  // The start dialog asked the feed of the options, then only the window's check asked.
   EXPECT_EQ(startUpTestFeed.startDialogUrl.toStdString(), options.appcastUrl);
-  EXPECT_THAT(startUpTestFeed.requests, ElementsAre(StartUpTestFeedPath));
+  EXPECT_EQ(requestsBeforeTheCheck, 1u);
+  EXPECT_TRUE(checkAsked);
+  EXPECT_THAT(startUpTestFeed.requests, ElementsAre(StartUpTestFeedPath, StartUpTestFeedPath));
   EXPECT_EQ(QCoreApplication::instance(), nullptr);
 
   const auto lines = startUpTestLogMessages();

@@ -31,9 +31,9 @@
 #include "tavri/ms/OpticalImage.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/TransformMatrix.h"
-#include "tests/Importer/FileDialogAnswer.h"
 #include "tests/Storage/StoredObjectsFixture.h"
 #include "tests/support/FixedLocalTime.h"
+#include "tests/support/gui/FileDialogAnswer.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
 
 namespace {

@@ -123,6 +123,25 @@ TEST(BaselineRemovalConvolution, CloneCarriesSettingsAndLastResults) {
   EXPECT_EQ(toStd(clone->removeBaseline(input)), expected);
 }
 
+TEST(BaselineRemovalConvolution, TheCallingThreadAloneGivesTheSameBitsAndCloneKeepsTheChoice) {
+  // 101 weights and more values than one parallel chunk: both threads get work.
+  std::mt19937 engine(7);
+  std::uniform_real_distribution<double> noise(0.0, 5.0);
+  std::vector<double> x(5000, 0.0);
+  for (std::size_t i = 3; i + 3 < x.size(); ++i) {
+    x[i] = 30.0 + 0.01 * static_cast<double>(i) + 40.0 * std::pow(std::sin(static_cast<double>(i) / 50.0), 4) +
+           noise(engine);
+  }
+  const Vector input = spectrum(x);
+  BaselineRemovalConvolution parallel(20, 20);
+  const std::vector<double> expected = toStd(parallel.removeBaseline(input));
+  BaselineRemovalConvolution serial(20, 20);
+  serial.setParallel(false);
+  EXPECT_EQ(toStd(serial.removeBaseline(input)), expected);
+  EXPECT_EQ(toStd(serial.getBaseline()), toStd(parallel.getBaseline()));
+  EXPECT_EQ(toStd(serial.clone()->removeBaseline(input)), expected);
+}
+
 TEST(BaselineRemovalTopHat, RemovesWhatIsWiderThanTheElement) {
   BaselineRemovalTopHat removal(3);
   EXPECT_EQ(toStd(removal.removeBaseline(spectrum({0, 5, 0, 0, 3, 3, 3}))),
