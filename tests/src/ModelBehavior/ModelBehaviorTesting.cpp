@@ -19,6 +19,7 @@ void ModelBehaviorTesting::SetUp() {
   // An earlier window stopped the process's worker.
   TaskProcessor::instance().startThread();
   window_ = std::make_unique<TavriLab>(&model_, true);
+  window_->setSingleShotTimer(heldShots_.timer());
 }
 
 void ModelBehaviorTesting::TearDown() {

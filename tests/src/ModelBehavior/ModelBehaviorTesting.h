@@ -11,6 +11,7 @@
 #include "src/TavriLab.h"
 #include "tavri/ms/Region.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/HeldSingleShots.h"
 
 namespace tavri::test {
 
@@ -31,6 +32,8 @@ protected:
 
   TempDir folder_;
   TavriLabModel model_{"Model", nullptr};
+  /// The window's first update check waits here instead of on the wall clock.
+  HeldSingleShots heldShots_;
   std::unique_ptr<TavriLab> window_;
 };
 
