@@ -21,6 +21,7 @@
 #include <boost/numeric/interval.hpp>
 #include <boost/numeric/ublas/vector.hpp>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +45,7 @@
 #include "tavri/math/scaling/UnitVarianceScaling.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/IntensityBlock.h"
+#include "tavri/ms/MzIntervals.h"
 #include "tavri/ms/Normalization.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/PolygonSet.h"
@@ -58,6 +60,7 @@
 #include "tavri/ms/pipeline/SpectraGroupReader.h"
 #include "tavri/ms/pipeline/Training.h"
 #include "tavri/ms/pipeline/TrainingSetToSpotList.h"
+#include "tavri/ms/pipeline/computeIntervalIntensities.h"
 #include "tavri/ms/pipeline/connectPorts.h"
 #include "tavri/ms/pipeline/setInputValue.h"
 #include "tavri/ms/storage/hdf5/HDF5File.h"
@@ -189,6 +192,31 @@ void TrainingReadAllSpectra(benchmark::State& state) {
 }
 BENCHMARK(TrainingReadAllSpectra)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
+// The plain read pass with every spectrum normalised and reduced to the intervals as it is read,
+// into one reused vector: the aim of the pipeline's read pass, which also fills its matrix.
+void TrainingReadAndReduce(benchmark::State& state) {
+  const TrainingBenchOpened opened = trainingBenchOpen();
+  const auto group = opened.storage->getSpectraGroups();
+  const std::vector<tavri::ms::MassIndexRange> ranges =
+      tavri::ms::pipeline::findIntervalRanges(*group, trainingBenchIntervals());
+  const std::vector<double> norms = opened.normalization->getValues();
+  tavri::ms::ColumnMajorIntensityBlock block;
+  boost::numeric::ublas::vector<double> reduced;
+  for (auto _ : state) {
+    for (std::uint64_t first = 0; first < kTrainingBenchSpectra; first += 16) {
+      group->getSpectra(block, first, std::min(first + 15, kTrainingBenchSpectra - 1));
+      for (std::size_t column = 0; column < block.size2(); ++column) {
+        tavri::ms::pipeline::computeIntervalIntensities(&block.data()[column * block.size1()], block.size1(),
+                                                        1.0 / norms[first + column], ranges,
+                                                        tavri::ms::pipeline::IntervalProcessingMode::MAXIMUM, reduced);
+        benchmark::DoNotOptimize(&reduced[0]);
+      }
+    }
+  }
+  trainingBenchLabel(state);
+}
+BENCHMARK(TrainingReadAndReduce)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
 // The training's read pass (its items 7, 8 and 10): the observation matrix of the training
 // spots, normalised and reduced to the intervals.
 tavri::math::SampleMatrix trainingBenchObservations(const TrainingBenchOpened& opened,
@@ -254,16 +282,30 @@ void TrainingTrainerDirect(benchmark::State& state) {
 }
 BENCHMARK(TrainingTrainerDirect)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-// Notes when each step of the pipeline begins ("Running step N of M"), so that its phases can
-// be timed apart.
+// The CPU time of the calling thread: the pipeline's own steps run on it alone, so on a loaded
+// machine this is the figure to compare (the trainer's BLAS threads are not in it).
+double trainingBenchThreadSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Notes when each step of the pipeline begins ("Running step N of M"), in wall-clock and in the
+// thread's CPU time, so that its phases can be timed apart.
 class TrainingBenchStepClock : public tavri::Callback {
 public:
   bool progress(double) override { return false; }
   void status(std::uint64_t step, std::uint64_t, const std::string& text) override {
-    if (text.rfind("Running step ", 0) == 0) starts_.emplace(step, std::chrono::steady_clock::now());
+    if (text.rfind("Running step ", 0) == 0) {
+      starts_.emplace(step, std::chrono::steady_clock::now());
+      cpuStarts_.emplace(step, trainingBenchThreadSeconds());
+    }
   }
   void warning(const std::string& text) override { std::fprintf(stderr, "training: %s\n", text.c_str()); }
-  void finished() override { end_ = std::chrono::steady_clock::now(); }
+  void finished() override {
+    end_ = std::chrono::steady_clock::now();
+    cpuEnd_ = trainingBenchThreadSeconds();
+  }
   bool isCancelled() override { return false; }
 
   // Seconds from the start of step `from` to the start of step `to` (the end past the last).
@@ -273,13 +315,21 @@ public:
     const auto stop = starts_.count(to) > 0 ? starts_.at(to) : end_;
     return std::chrono::duration<double>(stop - begin->second).count();
   }
+  // The same in the thread's CPU time.
+  double cpuSeconds(std::uint64_t from, std::uint64_t to) const {
+    const auto begin = cpuStarts_.find(from);
+    if (begin == cpuStarts_.end()) return 0.0;
+    return (cpuStarts_.count(to) > 0 ? cpuStarts_.at(to) : cpuEnd_) - begin->second;
+  }
 
 protected:
   void onError(const std::string& text) override { std::fprintf(stderr, "training: %s\n", text.c_str()); }
 
 private:
   std::map<std::uint64_t, std::chrono::steady_clock::time_point> starts_;
+  std::map<std::uint64_t, double> cpuStarts_;
   std::chrono::steady_clock::time_point end_;
+  double cpuEnd_ = 0.0;
 };
 
 void TrainingPipelineLda(benchmark::State& state) {
@@ -325,6 +375,10 @@ void TrainingPipelineLda(benchmark::State& state) {
   state.counters["rest_pct_of_train"] = train > 0 ? 100.0 * rest / train : 0.0;
   state.counters["classify_s"] = clock.seconds(13, 15);
   state.counters["writers_s"] = clock.seconds(17, 22);
+  const double readCpu = clock.cpuSeconds(8, 11);
+  state.counters["read_cpu_s"] = readCpu;
+  state.counters["rest_cpu_s"] = clock.cpuSeconds(1, 22) - readCpu - clock.cpuSeconds(12, 13);
+  state.counters["classify_cpu_s"] = clock.cpuSeconds(13, 15);
 }
 BENCHMARK(TrainingPipelineLda)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

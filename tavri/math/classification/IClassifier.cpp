@@ -24,10 +24,14 @@ boost::numeric::ublas::vector<double> IClassifier::scaledCopy(const boost::numer
 }
 
 SampleMatrix IClassifier::scaledCopy(const SampleMatrix& samples, std::size_t features) const {
-  if (samples.size2() > 0) classifierCheckFeatures(samples.size1(), features);
   SampleMatrix copy(samples);
-  if (scaling_) scaling_->scale(copy);
+  scaleInPlace(copy, features);
   return copy;
+}
+
+void IClassifier::scaleInPlace(SampleMatrix& samples, std::size_t features) const {
+  if (samples.size2() > 0) classifierCheckFeatures(samples.size1(), features);
+  if (scaling_) scaling_->scale(samples);
 }
 
 std::vector<std::uint64_t> IClassifier::classifyEachColumn(const SampleMatrix& samples) const {

@@ -33,6 +33,8 @@ protected:
                                                    std::size_t features) const;
   /// A scaled copy of the samples, checked as above.
   SampleMatrix scaledCopy(const SampleMatrix& samples, std::size_t features) const;
+  /// The samples scaled where they are, checked as above.
+  void scaleInPlace(SampleMatrix& samples, std::size_t features) const;
   /// The single-sample classify of every column, in column order.
   std::vector<std::uint64_t> classifyEachColumn(const SampleMatrix& samples) const;
 

@@ -13,6 +13,7 @@
 #include "tavri/Assert.h"
 #include "tavri/math/BlasIndex.h"
 #include "tavri/math/classification/LDAClassifier.h"
+#include "tavri/platform/SystemMemory.h"
 
 namespace tavri::math::classification {
 
@@ -53,16 +54,42 @@ void ldaCheckDefinite(const ublas::triangular_matrix<double, ublas::upper>& fact
   if (!definite) throw std::invalid_argument("Covariance is not positive definite");
 }
 
+// The samples scaled, as the scaling scales a whole matrix, into the rows of `transposed`, and
+// summed per group into `sums` in sample order. A block of samples at a time: each cache line of
+// a column of `transposed` is then filled at once.
+void ldaScaledTranspose(const SampleMatrix& samples, const std::vector<std::uint64_t>& groups,
+                        const scaling::IScaling& scaling, ublas::matrix<double, ublas::column_major>& transposed,
+                        ublas::matrix<double>& sums) {
+  constexpr std::size_t kBlockColumns = 64;
+  const std::size_t d = samples.size1();
+  const std::size_t n = samples.size2();
+  SampleMatrix block;
+  for (std::size_t first = 0; first < n; first += kBlockColumns) {
+    const std::size_t count = std::min(kBlockColumns, n - first);
+    block.resize(d, count, false);
+    // Column-major both: the block's columns are one contiguous run of the samples.
+    const auto begin = samples.data().begin() + first * d;
+    std::copy(begin, begin + count * d, block.data().begin());
+    scaling.scale(block);
+    for (std::size_t b = 0; b < count; ++b) {
+      const std::uint64_t group = groups[first + b];
+      for (std::size_t j = 0; j < d; ++j) sums(group, j) += block(j, b);
+    }
+    for (std::size_t j = 0; j < d; ++j) {
+      double* target = &transposed(first, j);
+      for (std::size_t b = 0; b < count; ++b) target[b] = block(j, b);
+    }
+  }
+}
+
 }  // namespace
 
 AbstractClassificationModel& LDATrainer::train(const SampleMatrix& data, const std::vector<std::uint64_t>& groups,
                                                const ublas::vector<double>& priors,
                                                std::shared_ptr<scaling::IScaling> scaling) {
   TAVRI_ASSERT_NOT_NULL(scaling);
-  SampleMatrix samples(data);
-  scaling->scale(samples);
-  const std::size_t d = samples.size1();
-  const std::size_t n = samples.size2();
+  const std::size_t d = data.size1();
+  const std::size_t n = data.size2();
   if (n == 0 || d == 0) throw std::invalid_argument("Training is empty");
   if (groups.size() != n) throw std::invalid_argument("Size of groups does not match size of training");
   // n - g must be positive: it divides the pooled covariance. Comparing before adding 1 also
@@ -72,18 +99,21 @@ AbstractClassificationModel& LDATrainer::train(const SampleMatrix& data, const s
   const std::size_t g = largestGroup + 1;
   if (priors.size() < g) throw std::invalid_argument("Too few priors for the number of groups");
 
+  // The samples' one copy: scaled, transposed (one row per sample, as the factorisation wants
+  // them) and then centred in place.
+  ublas::matrix<double, ublas::column_major> centred(n, d);
+  platform::preferHugePages(&centred.data()[0], n * d * sizeof(double));
   ublas::matrix<double> means(g, d, 0.0);
+  ldaScaledTranspose(data, groups, *scaling, centred, means);
   std::vector<std::size_t> counts(g, 0);
-  for (std::size_t i = 0; i < n; ++i) {
-    ublas::row(means, groups[i]) += ublas::column(samples, i);
-    ++counts[groups[i]];
-  }
+  for (const std::uint64_t group : groups) ++counts[group];
   for (std::size_t k = 0; k < g; ++k) {
     if (counts[k] > 0) ublas::row(means, k) /= static_cast<double>(counts[k]);
   }
-
-  ublas::matrix<double, ublas::column_major> centred(n, d);
-  for (std::size_t i = 0; i < n; ++i) ublas::row(centred, i) = ublas::column(samples, i) - ublas::row(means, groups[i]);
+  for (std::size_t j = 0; j < d; ++j) {
+    double* feature = &centred(0, j);
+    for (std::size_t i = 0; i < n; ++i) feature[i] -= means(groups[i], j);
+  }
   const ublas::triangular_matrix<double, ublas::upper> factor = ldaCovarianceFactor(centred, g);
   ldaCheckDefinite(factor);
 

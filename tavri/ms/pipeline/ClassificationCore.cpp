@@ -4,11 +4,60 @@
 #include <boost/numeric/ublas/matrix_proxy.hpp>
 #include <boost/numeric/ublas/vector.hpp>
 
+#include <algorithm>
+#include <cstddef>
+#include <stdexcept>
+
+#include "tavri/math/SampleMatrix.h"
 #include "tavri/math/classification/IClassifier.h"
 #include "tavri/math/classification/LDAClassifier.h"
 #include "tavri/math/classification/SvmClassifier.h"
 
 namespace tavri::ms::pipeline {
+
+namespace {
+
+// Spectra scored together: a matrix product per block instead of allocations and a pass over
+// the coefficients per spectrum.
+constexpr std::size_t kClassificationCoreBlock = 256;
+
+// The LDA labels and scores of every spectrum, as the one-by-one classification gives them;
+// false when a progress report asked to stop.
+bool classificationCoreLda(const math::classification::LDAClassifier& lda, AbstractSpectraIterator& spectra,
+                           std::vector<unsigned long long>& labels, boost::numeric::ublas::matrix<double>& scores,
+                           Callback& callback) {
+  const std::size_t n = labels.size();
+  const std::size_t features = lda.getNumberOfFeatures();
+  math::SampleMatrix block;
+  bool more = true;
+  for (std::size_t first = 0; more && first < n; first += kClassificationCoreBlock) {
+    const std::size_t width = std::min(kClassificationCoreBlock, n - first);
+    if (block.size2() != width) block.resize(features, width, false);
+    std::size_t filled = 0;
+    while (filled < width) {
+      const std::size_t i = first + filled;
+      const boost::numeric::ublas::vector<double>& spectrum = spectra.currentSpectrum();
+      // The classifier's own error for a spectrum of another length.
+      if (spectrum.size() != features) throw std::invalid_argument("Number of features does not match the model");
+      std::copy(spectrum.begin(), spectrum.end(), block.data().begin() + filled * features);
+      ++filled;
+      if (i % 16 == 0 && callback.progress(static_cast<double>(i) * 100.0 / static_cast<double>(n))) return false;
+      if (!spectra.next() || i + 1 == n) {
+        more = false;
+        break;
+      }
+    }
+    if (filled < width) block.resize(features, filled, true);
+    const boost::numeric::ublas::matrix<double> blockScores = lda.getScores(block);
+    for (std::size_t j = 0; j < filled; ++j) {
+      labels[first + j] = math::classification::LDAClassifier::bestGroup(blockScores, j);
+      for (std::size_t k = 0; k < scores.size1(); ++k) scores(k, first + j) = blockScores(k, j);
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 ClassificationCore::ClassificationCore() {
   registerInput(classifierInput_, 1, "");
@@ -32,17 +81,19 @@ void ClassificationCore::execute(Callback& callback) {
   if (svm != nullptr) scores.resize(svm->getNumberOfGroups(), n, false);
   std::vector<unsigned long long> labels(n);
 
-  for (std::size_t i = 0;; ++i) {
-    const boost::numeric::ublas::vector<double>& spectrum = spectra->currentSpectrum();
-    labels[i] = classifier.classify(spectrum);
-    if (lda != nullptr) {
-      boost::numeric::ublas::column(scores, i) = lda->getScores(spectrum);
-    } else if (svm != nullptr) {
-      const std::vector<double> values = svm->getScores(spectrum);
-      for (std::size_t k = 0; k < values.size() && k < scores.size1(); ++k) scores(k, i) = values[k];
+  if (lda != nullptr) {
+    if (!classificationCoreLda(*lda, *spectra, labels, scores, callback)) return;
+  } else {
+    for (std::size_t i = 0;; ++i) {
+      const boost::numeric::ublas::vector<double>& spectrum = spectra->currentSpectrum();
+      labels[i] = classifier.classify(spectrum);
+      if (svm != nullptr) {
+        const std::vector<double> values = svm->getScores(spectrum);
+        for (std::size_t k = 0; k < values.size() && k < scores.size1(); ++k) scores(k, i) = values[k];
+      }
+      if (i % 16 == 0 && callback.progress(static_cast<double>(i) * 100.0 / static_cast<double>(n))) return;
+      if (!spectra->next() || i + 1 == n) break;
     }
-    if (i % 16 == 0 && callback.progress(static_cast<double>(i) * 100.0 / static_cast<double>(n))) return;
-    if (!spectra->next() || i + 1 == n) break;
   }
   labelsOutput_.push(labels);
   scoresOutput_.push(scores);

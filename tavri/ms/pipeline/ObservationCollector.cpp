@@ -9,6 +9,8 @@
 
 #include "tavri/Assert.h"
 #include "tavri/ms/pipeline/AbstractSpectraIterator.h"
+#include "tavri/ms/pipeline/pushMoved.h"
+#include "tavri/platform/SystemMemory.h"
 
 namespace tavri::ms::pipeline {
 
@@ -25,6 +27,8 @@ void ObservationCollector::execute(Callback& callback) {
   const std::size_t count = spectra->count();
   const std::size_t features = count == 0 ? 0 : spectra->currentSpectrum().size();
   math::SampleMatrix observations(features, count);
+  // Hundreds of MB touched once, in order: huge pages spare all but a few of the page faults.
+  if (features * count > 0) platform::preferHugePages(&observations.data()[0], features * count * sizeof(double));
   for (std::size_t i = 0; i < count; ++i) {
     const boost::numeric::ublas::vector<double>& spectrum = spectra->currentSpectrum();
     TAVRI_ASSERT(spectrum.size() == features, "Spectra of different lengths");
@@ -36,7 +40,7 @@ void ObservationCollector::execute(Callback& callback) {
     }
     if (!spectra->next()) break;
   }
-  observationsOutput_.push(std::make_shared<math::SampleMatrix>(std::move(observations)));
+  pushMoved(observationsOutput_, std::move(observations));
   callback.finished();
 }
 

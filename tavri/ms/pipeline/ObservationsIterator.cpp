@@ -1,14 +1,15 @@
 #include "tavri/ms/pipeline/ObservationsIterator.h"
 
-#include <boost/numeric/ublas/matrix_proxy.hpp>
-
+#include <algorithm>
 #include <utility>
 
 namespace tavri::ms::pipeline {
 
 ObservationsIterator::ObservationsIterator(math::SampleMatrix observations) {
   // Swapped: a Boost.uBLAS matrix copies on a move unless built with move support.
-  observations_.swap(observations);
+  auto owned = std::make_shared<math::SampleMatrix>();
+  owned->swap(observations);
+  observations_ = std::move(owned);
   load();
 }
 
@@ -24,7 +25,11 @@ std::unique_ptr<AbstractSpectraIterator> ObservationsIterator::clone() const {
 
 void ObservationsIterator::load() {
   if (index_ < count()) {
-    current_ = boost::numeric::ublas::column(observations_, index_);
+    // Column-major: the observation is one contiguous run, copied into the kept vector.
+    const std::size_t features = observations_->size1();
+    current_.resize(features, false);
+    const auto begin = observations_->data().begin() + index_ * features;
+    std::copy(begin, begin + features, current_.begin());
   } else {
     current_.resize(0, false);
   }

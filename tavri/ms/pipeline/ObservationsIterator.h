@@ -11,7 +11,8 @@
 
 namespace tavri::ms::pipeline {
 
-/// The columns (observations) of a copy of an observation matrix, one after the other.
+/// The columns (observations) of an observation matrix, one after the other. The iterator owns
+/// the matrix; its clones share it, since none of them changes it.
 class ObservationsIterator : public AbstractSpectraIterator {
 public:
   explicit ObservationsIterator(math::SampleMatrix observations);
@@ -19,14 +20,14 @@ public:
   const boost::numeric::ublas::vector<double>& currentSpectrum() const override { return current_; }
   std::size_t currentIndex() const override { return index_; }
   bool next() override;
-  std::size_t count() const override { return observations_.size2(); }
+  std::size_t count() const override { return observations_->size2(); }
   std::unique_ptr<AbstractSpectraIterator> clone() const override;
 
 private:
   ObservationsIterator(const ObservationsIterator&) = default;
   void load();
 
-  math::SampleMatrix observations_;
+  std::shared_ptr<const math::SampleMatrix> observations_;
   boost::numeric::ublas::vector<double> current_;
   std::size_t index_ = 0;
 };

@@ -52,7 +52,12 @@ const float* SpectraIterator::rawSpectrum(std::uint64_t spot) const {
            spot + count < groupSpotCount_) {
       ++count;
     }
-    auto block = std::make_shared<ColumnMajorIntensityBlock>();
+    // Read into the kept block when no clone shares it: a fresh block per read would cost new
+    // pages for every chunk.
+    std::shared_ptr<ColumnMajorIntensityBlock> block =
+        block_.use_count() == 1 ? std::const_pointer_cast<ColumnMajorIntensityBlock>(block_)
+                                : std::make_shared<ColumnMajorIntensityBlock>();
+    block_.reset();
     spectraGroup_->getSpectra(*block, spot, spot + count - 1);
     block_ = std::move(block);
     blockFirstSpot_ = spot;

@@ -56,7 +56,8 @@ private:
   // Filled on demand by currentSpectrum.
   mutable boost::numeric::ublas::vector<double> current_;
   mutable bool loaded_ = false;
-  // Raw spectra of spots blockFirstSpot_ .. + block's columns; shared by clones, never changed.
+  // Raw spectra of spots blockFirstSpot_ .. + block's columns; never changed while clones share
+  // it, read into again for the next spots when none does.
   mutable std::shared_ptr<const ColumnMajorIntensityBlock> block_;
   mutable std::uint64_t blockFirstSpot_ = 0;
   std::uint64_t groupSpotCount_ = 0;

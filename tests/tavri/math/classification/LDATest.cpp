@@ -304,5 +304,49 @@ TEST(LDAClassifier, ScoresCoefficientsAndMatrices) {
                   testing::StrEq("Number of features does not match the model")));
 }
 
+// Blocks of 256 columns: 600 samples end in a partial block.
+TEST(LDAClassifier, SamplesTogetherScoreExactlyAsEachAlone) {
+  const testdata::LabelledSamples blobs = testdata::gaussianBlobs({{0, 0, 0}, {2, 1, -1}, {1, 2, 1}}, 200, 1.5, 5);
+  auto unitVariance = std::make_shared<scaling::UnitVarianceScaling>();
+  unitVariance->fit(blobs.samples);
+  LDATrainer trainer;
+  trainer.train(blobs.samples, blobs.groups, testdata::constantPriors(600), unitVariance);
+  const auto classifier = std::dynamic_pointer_cast<LDAClassifier>(trainer.getClassifier());
+  ASSERT_NE(classifier, nullptr);
+
+  const Matrix scores = classifier->getScores(blobs.samples);
+  const std::vector<std::uint64_t> groups = classifier->classify(blobs.samples);
+  ASSERT_EQ(scores.size1(), 3u);
+  ASSERT_EQ(scores.size2(), 600u);
+  ASSERT_EQ(groups.size(), 600u);
+  std::size_t wrong = 0;
+  for (std::size_t j = 0; j < 600; ++j) {
+    const Vector sample = testdata::column(blobs.samples, j);
+    const Vector alone = classifier->getScores(sample);
+    for (std::size_t k = 0; k < 3; ++k) ASSERT_EQ(scores(k, j), alone[k]) << "sample " << j << ", group " << k;
+    ASSERT_EQ(groups[j], classifier->classify(sample)) << "sample " << j;
+    ASSERT_EQ(LDAClassifier::bestGroup(scores, j), groups[j]);
+    if (groups[j] != blobs.groups[j]) ++wrong;
+  }
+  EXPECT_LT(wrong, 200u) << "the blobs overlap, but most samples find their group";
+
+  EXPECT_THAT([&] { classifier->getScores(SampleMatrix(2, 300)); },
+              testing::ThrowsMessage<std::invalid_argument>(
+                  testing::StrEq("Number of features does not match the model")));
+}
+
+// Zero coefficients: every sample scores the constants, in every block.
+TEST(LDAClassifier, SamplesTogetherFollowTheTieAndNotANumberRules) {
+  for (const LdaPickCase& pick : {LdaPickCase{"TieGoesToLowerGroup", {0.0, 1.0, 1.0}, 1},
+                                  LdaPickCase{"NotANumberInGroupZeroNeverWins", {ldaNaN, -2.0, -1.0}, 2},
+                                  LdaPickCase{"NoNumberAtAllGivesGroupZero", {ldaNaN, ldaNaN}, 0}}) {
+    Vector c(pick.constants.size());
+    std::copy(pick.constants.begin(), pick.constants.end(), c.begin());
+    const LDAClassifier classifier(LDAModel(c, Matrix(pick.constants.size(), 2, 0.0), nullptr));
+    EXPECT_EQ(classifier.classify(SampleMatrix(2, 300, 1.0)), std::vector<std::uint64_t>(300, pick.expected))
+        << pick.name;
+  }
+}
+
 }  // namespace
 }  // namespace tavri::math::classification

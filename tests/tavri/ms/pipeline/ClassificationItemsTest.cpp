@@ -5,9 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,56 @@ TEST(ClassificationCore, StopsWithoutOutputWhenCancelledOrEmpty) {
   EXPECT_FALSE(empty.labels.hasValue() || empty.scores.hasValue());
   EXPECT_EQ(empty.log.events_,
             (std::vector<std::string>{"status 0/0 Running classification", "error There are no spectra to classify"}));
+}
+
+// Spectra are scored in blocks of 256: 600 end in a partial block, and every label and score is
+// the one of the spectrum classified alone, ties and all.
+TEST(ClassificationCore, ManyLdaSpectraGiveTheScoresOfEachAlone) {
+  const auto lda = classificationItemsLda();
+  std::vector<Spectrum> spectra;
+  for (std::size_t i = 0; i < 600; ++i) {
+    const double x = i % 7 == 0 ? 3.0 : 3.0 * std::sin(0.37 * static_cast<double>(i));
+    spectra.push_back(classificationItemsVec({x, i % 7 == 0 ? 1.0 : 2.0 * std::cos(0.11 * static_cast<double>(i))}));
+  }
+  ClassificationCoreRun run(lda, spectra);
+  ASSERT_TRUE(run.labels.hasValue() && run.scores.hasValue());
+  const Indices& labels = *run.labels.get();
+  const ClassificationScores& scores = *run.scores.get();
+  ASSERT_EQ(labels.size(), 600U);
+  ASSERT_EQ(scores.size1(), 3U);
+  ASSERT_EQ(scores.size2(), 600U);
+  std::vector<std::size_t> perClass(3, 0);
+  for (std::size_t i = 0; i < 600; ++i) {
+    ASSERT_EQ(labels[i], lda->classify(spectra[i])) << "spectrum " << i;
+    const Spectrum expected = lda->getScores(spectra[i]);
+    for (std::size_t k = 0; k < 3; ++k) ASSERT_EQ(scores(k, i), expected[k]) << "spectrum " << i << ", class " << k;
+    ++perClass.at(labels[i]);
+  }
+  // Every seventh spectrum, (3, 1), scales to (1, 0): all three classes score 1, the first wins.
+  EXPECT_EQ(labels[595], 0U);
+  EXPECT_GT(perClass[0], 0U);
+  EXPECT_GT(perClass[1], 0U);
+  EXPECT_GT(perClass[2], 0U);
+  std::vector<double> progress;
+  for (std::size_t i = 0; i < 600; i += 16) progress.push_back(static_cast<double>(i) * 100.0 / 600.0);
+  EXPECT_EQ(run.log.progress_, progress);
+  EXPECT_EQ(run.log.finished_, 1);
+}
+
+TEST(ClassificationCore, LdaStopsInALaterBlockWithoutOutput) {
+  // Cancelled at spectrum 400, in the second block, after the first was scored.
+  ClassificationCoreRun cancelled(classificationItemsLda(), classificationItemsSpectra(600),
+                                  [](int query) { return query == 25; });
+  EXPECT_FALSE(cancelled.labels.hasValue() || cancelled.scores.hasValue());
+  EXPECT_EQ(cancelled.log.finished_, 0);
+  EXPECT_EQ(cancelled.log.progress_.size(), 26U);
+
+  // A spectrum of three values among those of two: the classifier's error, nothing pushed.
+  std::vector<Spectrum> spectra = classificationItemsSpectra(300);
+  spectra[270] = classificationItemsVec({1, 2, 3});
+  EXPECT_THAT([&] { ClassificationCoreRun run(classificationItemsLda(), spectra); },
+              testing::ThrowsMessage<std::invalid_argument>(
+                  testing::StrEq("Number of features does not match the model")));
 }
 
 // Six spots over two bins (m/z 100 and 101) with regions made on demand.

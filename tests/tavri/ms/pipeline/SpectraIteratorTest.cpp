@@ -221,6 +221,30 @@ TEST(SpectraIteratorBlocks, ReadInBlocksGivesTheSpectraReadOneByOne) {
   } while (all.next());
 }
 
+TEST(SpectraIteratorBlocks, CloneKeepsItsBlockWhileTheOtherReadsOn) {
+  test::TempDir dir;
+  const std::vector<std::vector<float>> spectra = blockReadSpectra();
+  const auto storage = test::buildProject(dir.file("shared.tvl"), {100, 101, 102, 103, 104, 105}, spectra);
+  SpectraIterator it(storage->getSpectraGroups(), nullptr);
+  EXPECT_EQ(toStd(it.currentSpectrum()), iteratorRawOf(spectra, 0));
+  // The clone shares the chunk of spots 0 to 15; the original then reads the next two chunks.
+  const auto clone = it.clone();
+  while (it.currentIndex() < 20) it.next();
+  EXPECT_EQ(toStd(it.currentSpectrum()), iteratorRawOf(spectra, 20));
+  ASSERT_TRUE(it.next());
+  while (it.currentIndex() < 33) it.next();
+  EXPECT_EQ(toStd(it.currentSpectrum()), iteratorRawOf(spectra, 33));
+  // Both go on alone, each through every chunk that follows.
+  do {
+    EXPECT_EQ(toStd(clone->currentSpectrum()), iteratorRawOf(spectra, clone->currentIndex()))
+        << "clone at " << clone->currentIndex();
+  } while (clone->next());
+  EXPECT_EQ(clone->currentIndex(), 37U);
+  do {
+    EXPECT_EQ(toStd(it.currentSpectrum()), iteratorRawOf(spectra, it.currentIndex())) << "at " << it.currentIndex();
+  } while (it.next());
+}
+
 TEST(SpectraIteratorBlocks, CancelledCollectionLeavesTheIteratorReadable) {
   test::TempDir dir;
   const std::vector<std::vector<float>> spectra = blockReadSpectra();
