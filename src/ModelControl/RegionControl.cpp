@@ -1,6 +1,12 @@
 #include "src/ModelControl/RegionControl.h"
 
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <string>
+
 #include <QAction>
+#include <QColor>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QMenu>
@@ -13,12 +19,15 @@
 
 #include "Storage/Attributes/ViewAttributeSync.h"
 #include "Storage/SaveStorageObjectDialog.h"
+#include "Storage/RegionTree/RegionTreeModel.h"
+#include "Storage/RegionTree/RegionTreeModelPath.h"
 #include "Storage/RegionTree/RegionTreeView.h"
 #include "Storage/RegionTree/RegionTreeWidget.h"
 #include "src/Model/ModelList.h"
 #include "src/Model/RegionModel.h"
 #include "src/Model/TemporaryRegionModel.h"
 #include "src/ModelControl/RegionLists.h"
+#include "src/ModelControl/RegionMoveFilter.h"
 #include "src/TaskProcessor.h"
 #include "tavri/ms/RegionGeometry.h"
 #include "tavri/ms/AttributeRegion.h"
@@ -412,10 +421,54 @@ void RegionControl::onCreateNewRegion() {
   if (dialog.exec() != QDialog::Accepted) return;
   const auto parent = std::dynamic_pointer_cast<tavri::ms::Region>(dialog.getSelectedRegion());
   if (!parent) return;
-  const tavri::ms::RegionPtr created = parent->createSubRegionWithPolygons(
-      tavri::ms::ObjectName(dialog.getName().toStdString()).toString(), spots, tavri::ms::unitePolygonsOfRegions(selected));
-  created->setColor(dialog.getColor().name().toStdString());
-  regionModels->add()->setRegion(created);
+  try {
+    const tavri::ms::RegionPtr created = parent->createSubRegionWithPolygons(
+        tavri::ms::ObjectName(dialog.getName().toStdString()).toString(), spots,
+        tavri::ms::unitePolygonsOfRegions(selected));
+    created->setColor(dialog.getColor().name().toStdString());
+    assignCommonAttributes(regions, created);
+    regionModels->add()->setRegion(created);
+  } catch (const std::exception& e) {
+    QMessageBox::warning(this, "Error", QString::fromStdString(e.what()), QMessageBox::Ok);
+  }
+}
+
+void RegionControl::assignCommonAttributes(const std::vector<tavri::ms::RegionPtr>& sources,
+                                           const tavri::ms::RegionPtr& created) {
+  // By id, each attribute once.
+  std::map<std::string, tavri::ms::AttributeRegionPtr> attributes;
+  for (const auto& source : sources) {
+    for (const auto& attribute : tavri::ms::AttributeRegion::getAttributesOfRegion(*source, true)) {
+      attributes.emplace(attribute->getId(), attribute);
+    }
+  }
+  for (const auto& own : tavri::ms::AttributeRegion::getAttributesOfRegion(*created, false)) {
+    attributes.erase(own->getId());
+  }
+  bool failed = false;
+  for (const auto& entry : attributes) {
+    const tavri::ms::AttributeRegionPtr& attribute = entry.second;
+    if (!attribute->canAddRegion(*created)) {
+      failed = true;
+      continue;
+    }
+    const auto value = attribute->getValueOfRegion(*sources.front(), true);
+    const bool shared = std::all_of(sources.begin(), sources.end(), [&](const tavri::ms::RegionPtr& source) {
+      return isSameStorageObjectNullSafe(attribute->getValueOfRegion(*source, true), value);
+    });
+    if (shared && value) {
+      value->addRegion(created);
+    } else {
+      failed = true;
+    }
+  }
+  if (failed) {
+    QMessageBox::information(this, "Warning",
+                             "Not all attributes could be assigned to the new region. Either the source regions "
+                             "have inconsistent attribute values or the new region has parent regions defining the "
+                             "attribute.",
+                             QMessageBox::Ok);
+  }
 }
 
 void RegionControl::onMoveToNewRegion() {
@@ -430,15 +483,75 @@ void RegionControl::onMoveToNewRegion() {
                              QMessageBox::Ok);
     return;
   }
-  if (app_ == nullptr || !app_->getStorage()) return;
+  if (app_ == nullptr || !app_->getStorage() || regionModels == nullptr) return;
   const std::vector<tavri::ms::AbstractRegionPtr> selected = ui->regionTreeWidget->getSelectedRegions();
   const std::vector<tavri::ms::RegionPtr> regions = toRegions(selected);
   if (regions.empty() || regions.size() != selected.size()) return;
   const tavri::ms::RegionPtr root = app_->getStorage()->getRootRegion();
+  tavri::ms::SpotList spots;
   for (const auto& region : regions) {
+    spots.add(region->getSpots().toVector());
     if (region->getId() == root->getId()) {
       QMessageBox::warning(this, "Error", "The root Region cannot be moved", QMessageBox::Ok);
       return;
     }
   }
+  SaveStorageObjectDialog dialog(root, this);
+  dialog.setRequiredSpots(spots.toVector());
+  dialog.setRegionFilter(RegionMoveFilter(selected, spots));
+  if (dialog.exec() != QDialog::Accepted) return;
+  const auto parent = std::dynamic_pointer_cast<tavri::ms::Region>(dialog.getSelectedRegion());
+  if (!parent) return;
+  const bool agree = std::all_of(regions.begin(), regions.end(), [&](const tavri::ms::RegionPtr& region) {
+    return tavri::ms::AttributeRegion::canMoveRegion(*region, *parent);
+  });
+  if (!agree && QMessageBox::question(this, "Question",
+                                      "Not all region attributes can be preserved. Do you want to continue?",
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) != QMessageBox::Yes) {
+    return;
+  }
+  ui->regionTreeWidget->clearSelection();
+  const std::vector<tavri::ms::AbstractRegionPtr> moved =
+      moveUnderNewRegion(parent, dialog.getName().toStdString(), dialog.getColor(), regions);
+  if (!moved.empty()) ui->regionTreeWidget->setSelected(moved);
+}
+
+std::vector<tavri::ms::AbstractRegionPtr> RegionControl::moveUnderNewRegion(
+    const tavri::ms::RegionPtr& parent, const std::string& name, const QColor& color,
+    const std::vector<tavri::ms::RegionPtr>& regions) {
+  const std::shared_ptr<tavri::ms::IStorage> storage = app_->getStorage();
+  std::vector<tavri::ms::AbstractRegionPtr> moved;
+  tavri::ms::RegionPtr created;
+  QString failure;
+  storage->setBulkChange(true);
+  regionModels->beginBulkChange();
+  try {
+    const std::vector<tavri::ms::AbstractRegionPtr> sources(regions.begin(), regions.end());
+    tavri::ms::SpotList spots;
+    for (const auto& region : regions) spots.add(region->getSpots().toVector());
+    created = parent->createSubRegionWithPolygons(tavri::ms::ObjectName(name).toString(), spots,
+                                                  tavri::ms::unitePolygonsOfRegions(sources));
+    created->setColor(color.name().toStdString());
+    assignCommonAttributes(regions, created);
+    for (const auto& region : regions) {
+      created->moveRegionHere(region);
+      moved.push_back(region);
+    }
+  } catch (const std::exception& e) {
+    failure = QString::fromStdString(e.what());
+  }
+  // The change closes however it went, so that the tree and the views catch up with the project.
+  storage->setBulkChange(false);
+  if (created) {
+    RegionModel* shown = regionModels->add();
+    shown->setRegion(created);
+    regionModels->remove(shown);
+  }
+  regionModels->endBulkChange();
+  if (!failure.isEmpty()) QMessageBox::warning(this, "Error", failure, QMessageBox::Ok);
+  if (created) {
+    ui->regionTreeWidget->expand(
+        regionTreeModelPathFromIndex(ui->regionTreeWidget->getModel()->indexOfRegion(created)));
+  }
+  return moved;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPoint>
 #include <QString>
 
@@ -10,6 +11,7 @@
 #include "src/Model/TavriLabModel.h"  // for TavriLabModel::StorageUpdateType
 #include "src/ModelControl/ModelControlBase.h"
 #include "tavri/ms/AbstractRegion.h"  // for AbstractRegionPtr
+#include "tavri/ms/Region.h"          // for RegionPtr
 #include "tavri/ms/StorageObject.h"   // for StorageObjectPtr
 
 class QAction;
@@ -71,6 +73,13 @@ private:
   struct Ui;
 
   void setupUi();
+  /// The new region's attribute values that every source region shares; warns about the rest.
+  void assignCommonAttributes(const std::vector<tavri::ms::RegionPtr>& sources, const tavri::ms::RegionPtr& created);
+  /// Makes the new region under the parent and moves the regions below it, as one change of
+  /// the project; the new region ends unloaded. Returns the moved regions.
+  std::vector<tavri::ms::AbstractRegionPtr> moveUnderNewRegion(const tavri::ms::RegionPtr& parent,
+                                                              const std::string& name, const QColor& color,
+                                                              const std::vector<tavri::ms::RegionPtr>& regions);
   RegionModel* findRegionModel(const tavri::ms::AbstractRegionPtr& region) const;
   void updateRegionInfo();
   void updatePreviewAttributeFlag();

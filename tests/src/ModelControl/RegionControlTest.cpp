@@ -7,10 +7,18 @@
 #include <QMenu>
 #include <QToolTip>
 #include <QToolButton>
+#include <QTreeView>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "Storage/Attributes/ViewAttributeSync.h"
+#include "Storage/RegionTree/RegionTreeModel.h"
+#include "Storage/RegionTree/RegionTreeModelPath.h"
+#include "Storage/SaveStorageObjectDialog.h"
 #include "Storage/RegionTree/RegionTreeWidget.h"
 #include "src/Model/ModelList.h"
 #include "src/Model/RegionModel.h"
@@ -19,11 +27,34 @@
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/AttributeValueRegion.h"
 #include "tavri/ms/ObjectName.h"
+#include "src/ModelControl/RegionLists.h"
+#include "src/ModelControl/RegionMoveFilter.h"
 #include "tests/src/Model/RegionTestProject.h"
 #include "tests/src/ModelControl/SidePanelProject.h"
+#include "tests/Storage/RegionTree/RegionTreeTestTools.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
+
+// Answers the move's save dialog: the rows it offers as parent are kept, the named row is
+// chosen and the dialog accepted.
+std::function<void(QDialog*)> regionControlTestChooseParent(const QString& parent, const QString& name,
+                                                           QStringList* offered) {
+  return [=](QDialog* dialog) {
+    auto* save = qobject_cast<SaveStorageObjectDialog*>(dialog);
+    ASSERT_NE(save, nullptr);
+    auto* view = save->findChild<QTreeView*>();
+    ASSERT_NE(view, nullptr);
+    if (offered != nullptr) *offered = tavri::test::regionTreeOfferedRows(*view->model());
+    const QModelIndex row = tavri::test::regionTreeRow(*view->model(), parent);
+    ASSERT_TRUE(row.isValid()) << parent.toStdString();
+    view->setCurrentIndex(row);
+    save->setName(name);
+    save->accept();
+  };
+}
 
 class RegionControlTest : public tavri::test::SidePanelProject {
 protected:
@@ -150,6 +181,99 @@ TEST_F(RegionControlTest, MovingIsRefusedWhileTasksRunForNestedSelectionsAndForT
     EXPECT_EQ(boxes.boxes()[0].text, refusal.text);
   }
   EXPECT_EQ(inner->getParent()->getId(), a_->getId());
+}
+
+TEST_F(RegionControlTest, MovingPutsTheSelectionUnderANewUnloadedRegionAndSelectsItAgain) {
+  const auto a1 = a_->createSubRegion("A1", tavri::ms::SpotList{1, 2});
+  const auto wide = storage_->getRootRegion()->createSubRegion("Wide", tavri::ms::SpotList{0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
+                                                                                           20, 21, 22, 23, 24, 25, 26,
+                                                                                           27, 28, 29});
+  tree()->updateTree();
+  control_->onRegionCheckStateChanged(b_, true);
+  tree()->setSelected({a_, c_});
+  QStringList offered;
+  tavri::test::SidePanelDialogAnswerer dialogs({regionControlTestChooseParent("Wide", "Moved", &offered)});
+  tavri::test::ModalBoxAnswerer boxes;
+  control_->onMoveToNewRegion();
+  ASSERT_EQ(dialogs.answered(), 1u);
+  EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().front().text.toStdString();
+
+  // Neither a moved region nor anything below it, nor B, which lacks spots, can take them.
+  EXPECT_EQ(offered.join(" ").toStdString(), "Regions Wide");
+
+  const auto created = std::dynamic_pointer_cast<tavri::ms::Region>(a_->getParent());
+  ASSERT_TRUE(created);
+  EXPECT_EQ(created->getName().toString(), "Moved");
+  EXPECT_EQ(created->getParent()->getId(), wide->getId());
+  EXPECT_EQ(c_->getParent()->getId(), created->getId());
+  EXPECT_EQ(a1->getParent()->getId(), a_->getId()) << "the subtree moves along";
+  EXPECT_EQ(created->getSpots().size(), 20u);
+  // The new region is not loaded; B stays.
+  ASSERT_EQ(model_.getRegions().size(), 1u);
+  EXPECT_EQ(model_.getRegions().at(0)->getRegion()->getId(), b_->getId());
+  EXPECT_EQ(title(), "Regions: B");
+  // The moved regions are selected again, below the new region's opened row.
+  const auto selected = tree()->getSelectedRegions();
+  ASSERT_EQ(selected.size(), 2u);
+  EXPECT_TRUE(isSameStorageObjectNullSafe(selected[0], a_));
+  EXPECT_TRUE(isSameStorageObjectNullSafe(selected[1], c_));
+  ASSERT_EQ(model_.getSelectedRegions().size(), 2u);
+  EXPECT_TRUE(tree()->isExpanded(regionTreeModelPathFromIndex(tree()->getModel()->indexOfRegion(created))));
+}
+
+TEST_F(RegionControlTest, MovingAgainstAttributeValuesAsksFirst) {
+  const auto wide = storage_->getRootRegion()->createSubRegion("Wide", tavri::ms::SpotList{0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+  const auto grade = storage_->addAttributeRegion(tavri::ms::ObjectName("Grade"), 0);
+  ASSERT_TRUE(storage_->addAttributeValueRegion(*grade, tavri::ms::ObjectName("High"))->addRegion(a_));
+  ASSERT_TRUE(storage_->addAttributeValueRegion(*grade, tavri::ms::ObjectName("Low"))->addRegion(wide));
+  tree()->updateTree();
+  const std::size_t regionCount = storage_->getRootRegion()->getSubRegions().size();
+
+  for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+    tree()->setSelected({a_});
+    tavri::test::SidePanelDialogAnswerer dialogs({regionControlTestChooseParent("Wide", "Graded", nullptr)});
+    tavri::test::ModalBoxAnswerer boxes;
+    boxes.answerWith("Question", answer);
+    control_->onMoveToNewRegion();
+    ASSERT_GE(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "Not all region attributes can be preserved. Do you want to continue?");
+    if (answer == QMessageBox::Yes) {
+      // "Low" decides the grade below "Wide", so the new region cannot take "High".
+      ASSERT_EQ(boxes.boxes().size(), 2u);
+      EXPECT_EQ(boxes.boxes()[1].title, "Warning");
+      EXPECT_TRUE(boxes.boxes()[1].text.startsWith("Not all attributes could be assigned to the new region."));
+    } else {
+      ASSERT_EQ(boxes.boxes().size(), 1u);
+      EXPECT_EQ(a_->getParent()->getId(), storage_->getRootRegion()->getId()) << "nothing changed";
+      EXPECT_EQ(storage_->getRootRegion()->getSubRegions().size(), regionCount);
+      EXPECT_TRUE(wide->getSubRegions().empty());
+    }
+  }
+  // Below "Wide" the region takes the value of its new place.
+  EXPECT_EQ(a_->getParent()->getName().toString(), "Graded");
+  EXPECT_EQ(grade->getValueOfRegion(*a_, true)->getName().toString(), "Low");
+}
+
+TEST(RegionMoveFilterTest, RefusesTheMovedSubtreesOtherKindsAndRegionsLackingSpots) {
+  tavri::test::TempDir folder;
+  const auto storage = tavri::test::buildProject(folder.file("p.tvl"), {10}, std::vector<std::vector<float>>(10, {1}));
+  const auto root = storage->getRootRegion();
+  const auto moved = root->createSubRegion("Moved", tavri::ms::SpotList{0, 1});
+  const auto below = moved->createSubRegion("Below", tavri::ms::SpotList{0, 1});
+  const auto deeper = below->createSubRegion("Deeper", tavri::ms::SpotList{0, 1});
+  const auto holder = root->createSubRegion("Holder", tavri::ms::SpotList{0, 1, 2});
+  const auto lacking = root->createSubRegion("Lacking", tavri::ms::SpotList{1, 2});
+  const auto attribute = storage->addAttributeRegion(tavri::ms::ObjectName("Grade"), 0);
+  const auto value = storage->addAttributeValueRegion(*attribute, tavri::ms::ObjectName("High"));
+
+  RegionMoveFilter filter({moved}, tavri::ms::SpotList{0, 1});
+  // Asked parents first, as the region tree does.
+  const std::vector<std::pair<tavri::ms::StorageObjectPtr, bool>> cases{
+      {root, false},    {moved, true},     {below, true},  {deeper, true}, {holder, false},
+      {lacking, true},  {attribute, true}, {value, true},  {nullptr, true}};
+  for (const auto& [object, refused] : cases) {
+    EXPECT_EQ(filter(object), refused) << (object ? object->getName().toString() : "null");
+  }
 }
 
 TEST_F(RegionControlTest, NewRegionFromTheSelectionUnitesTheSpotsAndIsLoaded) {
