@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QColor>
+#include <QColorDialog>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QMenu>
@@ -17,7 +18,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Common/AutoCompleterActionDelegate.h"
+#include "Storage/Attributes/AttributeEditor.h"
+#include "Storage/Attributes/RegionAttributeEditor.h"
 #include "Storage/Attributes/ViewAttributeSync.h"
+#include "Storage/EditStorageObjectDialog.h"
 #include "Storage/SaveStorageObjectDialog.h"
 #include "Storage/RegionTree/RegionTreeModel.h"
 #include "Storage/RegionTree/RegionTreeModelPath.h"
@@ -51,6 +56,34 @@ QToolButton* regionControlButton(QWidget* parent, const char* name, const QStrin
   return button;
 }
 
+// Holds one level of the project's bulk change, so that its observers hear of the edits once.
+class RegionControlBulkChange {
+public:
+  explicit RegionControlBulkChange(tavri::ms::IStorage& storage) : storage_(storage) { storage_.setBulkChange(true); }
+  ~RegionControlBulkChange() { storage_.setBulkChange(false); }
+  RegionControlBulkChange(const RegionControlBulkChange&) = delete;
+  RegionControlBulkChange& operator=(const RegionControlBulkChange&) = delete;
+
+private:
+  tavri::ms::IStorage& storage_;
+};
+
+// The same for a model list.
+class RegionControlModelBulkChange {
+public:
+  explicit RegionControlModelBulkChange(ModelListBase* models) : models_(models) {
+    if (models_ != nullptr) models_->beginBulkChange();
+  }
+  ~RegionControlModelBulkChange() {
+    if (models_ != nullptr) models_->endBulkChange();
+  }
+  RegionControlModelBulkChange(const RegionControlModelBulkChange&) = delete;
+  RegionControlModelBulkChange& operator=(const RegionControlModelBulkChange&) = delete;
+
+private:
+  ModelListBase* models_;
+};
+
 bool regionControlIsRegionType(const std::string& type) {
   return type == "Region" || type == "AttributeRegion" || type == "AttributeValueRegion";
 }
@@ -75,6 +108,9 @@ RegionControl::RegionControl(QWidget* parent, ModelList<RegionModel>* regionMode
   connect(ui->unSelectAllButton, &QToolButton::clicked, this, &RegionControl::on_unSelectAllButton_clicked);
   connect(ui->hideAllButton, &QToolButton::clicked, this, &RegionControl::on_hideAllButton_clicked);
   connect(ui->saveButton, &QToolButton::clicked, this, &RegionControl::on_saveButton_clicked);
+  connect(ui->tagButton, &QToolButton::clicked, this, &RegionControl::on_tagButton_clicked);
+  connect(ui->colorButton, &QToolButton::clicked, this, &RegionControl::on_colorButton_clicked);
+  connect(ui->attributeSettings, &QToolButton::clicked, this, &RegionControl::on_attributeSettings_clicked);
   saveMenu = new QMenu(this);
   connect(saveMenu->addAction("Create new region from selected regions"), &QAction::triggered, this,
           &RegionControl::onCreateNewRegion);
@@ -87,6 +123,12 @@ RegionControl::RegionControl(QWidget* parent, ModelList<RegionModel>* regionMode
   connect(tree, &RegionTreeWidget::endBulkChangeSignal, this, &RegionControl::onTreeViewEndBulkChange);
   connect(tree, &RegionTreeWidget::regionHeaderContextMenuRequested, this,
           &RegionControl::showRegionTreeHeaderContextMenu);
+  connect(tree, &RegionTreeWidget::clickIdentityEvent, this, &RegionControl::onSelectColorForItem);
+  itemDelegate = new AutoCompleterActionDelegate(258, 2, this);
+  auto* editAction = new QAction(QIcon(":/Menus/Edit"), "Edit", this);
+  itemDelegate->addAction(editAction);
+  tree->setItemDelegate(itemDelegate);
+  connect(editAction, &QAction::triggered, this, &RegionControl::onDelegateEditActionTriggered);
   setRegionModelList(regionModels);
   setTitle("Regions:");
   setIcon(QPixmap(":/StorageObjects/Region"));
@@ -199,6 +241,11 @@ RegionModel* RegionControl::findRegionModel(const tavri::ms::AbstractRegionPtr& 
     if (model->StorageObjectBasicInformation::getId() == region->getId()) return model;
   }
   return nullptr;
+}
+
+RegionModel* RegionControl::findRegionModelAt(const QModelIndex& index) const {
+  const tavri::ms::AbstractRegionPtr region = ui->regionTreeWidget->getRegion(index);
+  return region ? findRegionModel(region) : nullptr;
 }
 
 void RegionControl::updateRegionInfo() {
@@ -554,4 +601,67 @@ std::vector<tavri::ms::AbstractRegionPtr> RegionControl::moveUnderNewRegion(
         regionTreeModelPathFromIndex(ui->regionTreeWidget->getModel()->indexOfRegion(created)));
   }
   return moved;
+}
+
+void RegionControl::on_tagButton_clicked() {
+  if (app_ == nullptr || !app_->getStorage()) return;
+  const std::shared_ptr<tavri::ms::IStorage> storage = app_->getStorage();
+  const RegionControlBulkChange bulk(*storage);
+  RegionAttributeEditor editor(storage, &app_->getViewAttributeSync(), loadedRegions(), this);
+  editor.exec();
+}
+
+void RegionControl::on_attributeSettings_clicked() {
+  if (app_ == nullptr) return;
+  AttributeEditor editor(&app_->getViewAttributeSync(), this);
+  editor.exec();
+}
+
+void RegionControl::on_colorButton_clicked() {
+  const std::vector<tavri::ms::AbstractRegionPtr> selected = ui->regionTreeWidget->getSelectedRegions();
+  if (selected.empty() || app_ == nullptr || !app_->getStorage()) return;
+  QColorDialog dialog(QColor(QString::fromStdString(selected.front()->getColor())), this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const std::string color = dialog.selectedColor().name().toStdString();
+  try {
+    // Declared in this order, the project's change closes before the list's.
+    const RegionControlModelBulkChange models(regionModels);
+    const RegionControlBulkChange bulk(*app_->getStorage());
+    for (const auto& region : selected) {
+      region->setColor(color);
+      if (RegionModel* model = findRegionModel(region)) model->update();
+    }
+  } catch (const std::exception& e) {
+    QMessageBox::warning(this, "Error", QString::fromStdString(e.what()), QMessageBox::Ok);
+  }
+  ui->regionTreeWidget->updateTree();
+  onSelectedRegionsChanged(ui->regionTreeWidget->getSelectedRegions());
+}
+
+void RegionControl::onSelectColorForItem(QModelIndex index, int clickIdentity) {
+  if (!(index.flags() & Qt::ItemIsEnabled) || clickIdentity != 1) return;
+  const tavri::ms::AbstractRegionPtr region = ui->regionTreeWidget->getRegion(index);
+  if (!region) return;
+  QColorDialog dialog(QColor(QString::fromStdString(region->getColor())), this);
+  if (dialog.exec() == QDialog::Accepted) {
+    try {
+      region->setColor(dialog.selectedColor().name().toStdString());
+    } catch (const std::exception& e) {
+      QMessageBox::warning(this, "Error", QString::fromStdString(e.what()), QMessageBox::Ok);
+    }
+  }
+  if (RegionModel* model = findRegionModelAt(index)) model->update();
+}
+
+void RegionControl::onDelegateEditActionTriggered() {
+  const QModelIndex index = itemDelegate->clickedIndex();
+  if (!index.isValid()) return;
+  const tavri::ms::AbstractRegionPtr region = ui->regionTreeWidget->getRegion(index);
+  if (!region) {
+    on_attributeSettings_clicked();
+    return;
+  }
+  EditStorageObjectDialog dialog(region, this);
+  dialog.focusNameEdit();
+  dialog.exec();
 }

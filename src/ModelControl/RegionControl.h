@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QModelIndex>
 #include <QPoint>
 #include <QString>
 
@@ -14,6 +15,7 @@
 #include "tavri/ms/Region.h"          // for RegionPtr
 #include "tavri/ms/StorageObject.h"   // for StorageObjectPtr
 
+class AutoCompleterActionDelegate;
 class QAction;
 class QMenu;
 class QToolButton;
@@ -41,13 +43,21 @@ public:
   void setPreviewRegionModelList(ModelList<TemporaryRegionModel>* models);
 
 public Q_SLOTS:
-  /// The section has no chooser of stored objects.
-  void onCurrentObjectChanged(tavri::ms::StorageObjectPtr obj) override;
   void on_saveButton_clicked();
   void onCreateNewRegion();
   void onMoveToNewRegion();
+  /// The attribute editor over the loaded regions, as one change of the project.
+  void on_tagButton_clicked();
+  /// One colour for all selected regions, as one change of the project.
+  void on_colorButton_clicked();
+  /// A click on a row's colour mark (click identity 1) chooses that region's colour.
+  void onSelectColorForItem(QModelIndex index, int clickIdentity);
   void on_unSelectAllButton_clicked();
   void on_hideAllButton_clicked();
+  /// The row's "Edit": the region's editor, or the attribute settings on a group row.
+  void onDelegateEditActionTriggered();
+  /// The section has no chooser of stored objects.
+  void onCurrentObjectChanged(tavri::ms::StorageObjectPtr obj) override;
   void onModelStorageChanged(const tavri::ms::IStorage* storage);
   void storageUpdated(std::string id, std::string type, TavriLabModel::StorageUpdateType ut);
   void storageLinked(std::string id, std::string type, std::string parentId, std::string parentType,
@@ -65,6 +75,7 @@ public Q_SLOTS:
   void onTreeViewBeginBulkChange();
   void onTreeViewEndBulkChange();
   void showRegionTreeHeaderContextMenu(QPoint pos);
+  void on_attributeSettings_clicked();
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -81,6 +92,7 @@ private:
                                                               const std::string& name, const QColor& color,
                                                               const std::vector<tavri::ms::RegionPtr>& regions);
   RegionModel* findRegionModel(const tavri::ms::AbstractRegionPtr& region) const;
+  RegionModel* findRegionModelAt(const QModelIndex& index) const;
   void updateRegionInfo();
   void updatePreviewAttributeFlag();
   void enableSaveAndColor();
@@ -95,4 +107,5 @@ private:
   QAction* moveAction = nullptr;
   QMenu* headerMenu = nullptr;
   bool shownOnce = false;
+  AutoCompleterActionDelegate* itemDelegate = nullptr;
 };

@@ -2,6 +2,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
@@ -15,9 +20,13 @@
 #include <utility>
 #include <vector>
 
+#include "Storage/Attributes/AttributeEditor.h"
+#include "Storage/Attributes/RegionAttributeEditor.h"
 #include "Storage/Attributes/ViewAttributeSync.h"
+#include "Storage/EditStorageObjectDialog.h"
 #include "Storage/RegionTree/RegionTreeModel.h"
 #include "Storage/RegionTree/RegionTreeModelPath.h"
+#include "Storage/RegionTree/RegionTreeView.h"
 #include "Storage/SaveStorageObjectDialog.h"
 #include "Storage/RegionTree/RegionTreeWidget.h"
 #include "src/Model/ModelList.h"
@@ -30,6 +39,7 @@
 #include "src/ModelControl/RegionLists.h"
 #include "src/ModelControl/RegionMoveFilter.h"
 #include "tests/src/Model/RegionTestProject.h"
+#include "tests/src/ModelControl/FinishAnimations.h"
 #include "tests/src/ModelControl/SidePanelProject.h"
 #include "tests/Storage/RegionTree/RegionTreeTestTools.h"
 #include "tests/support/TempDir.h"
@@ -65,6 +75,8 @@ protected:
     control_->setPreviewRegionModelList(&model_.getSelectedRegions());
     control_->resize(400, 500);
     control_->show();
+    // The section opens on its first show; its body is wanted at full height at once.
+    tavri::test::finishAnimations(control_.get());
   }
   // The header's title.
   QString title() {
@@ -82,6 +94,26 @@ protected:
     return QToolTip::isVisible() ? QToolTip::text() : QString();
   }
   RegionTreeWidget* tree() { return control_->findChild<RegionTreeWidget*>("regionTreeWidget"); }
+  RegionTreeView* view() { return tree()->getTreeView(); }
+  // Column 0 of the section's row showing the name.
+  QModelIndex row(const QString& name) { return tavri::test::regionTreeRow(*view()->model(), name); }
+  // The kinds of the central model's storage notifications from now on.
+  std::vector<TavriLabModel::StorageUpdateType>& recordUpdates() {
+    QObject::connect(&model_, &TavriLabModel::storageUpdated, control_.get(),
+            [this](std::string, std::string, TavriLabModel::StorageUpdateType kind) { updates_.push_back(kind); });
+    return updates_;
+  }
+  // The colour the colour dialog opened with, once one did.
+  void keepOpeningColor(tavri::test::ModalBoxAnswerer& boxes) {
+    boxes.whileOpen([this](const tavri::test::ModalBoxAnswerer::Box&) {
+      if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+        openingColor_ = dialog->currentColor();
+      }
+    });
+  }
+
+  std::vector<TavriLabModel::StorageUpdateType> updates_;
+  QColor openingColor_;
   QToolButton* button(const char* name) { return control_->findChild<QToolButton*>(name); }
 
   std::unique_ptr<RegionControl> control_;
@@ -185,9 +217,8 @@ TEST_F(RegionControlTest, MovingIsRefusedWhileTasksRunForNestedSelectionsAndForT
 
 TEST_F(RegionControlTest, MovingPutsTheSelectionUnderANewUnloadedRegionAndSelectsItAgain) {
   const auto a1 = a_->createSubRegion("A1", tavri::ms::SpotList{1, 2});
-  const auto wide = storage_->getRootRegion()->createSubRegion("Wide", tavri::ms::SpotList{0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
-                                                                                           20, 21, 22, 23, 24, 25, 26,
-                                                                                           27, 28, 29});
+  const tavri::ms::SpotList aAndC{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
+  const auto wide = storage_->getRootRegion()->createSubRegion("Wide", aAndC);
   tree()->updateTree();
   control_->onRegionCheckStateChanged(b_, true);
   tree()->setSelected({a_, c_});
@@ -222,7 +253,8 @@ TEST_F(RegionControlTest, MovingPutsTheSelectionUnderANewUnloadedRegionAndSelect
 }
 
 TEST_F(RegionControlTest, MovingAgainstAttributeValuesAsksFirst) {
-  const auto wide = storage_->getRootRegion()->createSubRegion("Wide", tavri::ms::SpotList{0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+  const auto wide =
+      storage_->getRootRegion()->createSubRegion("Wide", tavri::ms::SpotList{0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
   const auto grade = storage_->addAttributeRegion(tavri::ms::ObjectName("Grade"), 0);
   ASSERT_TRUE(storage_->addAttributeValueRegion(*grade, tavri::ms::ObjectName("High"))->addRegion(a_));
   ASSERT_TRUE(storage_->addAttributeValueRegion(*grade, tavri::ms::ObjectName("Low"))->addRegion(wide));
@@ -287,6 +319,202 @@ TEST_F(RegionControlTest, NewRegionFromTheSelectionUnitesTheSpotsAndIsLoaded) {
   ASSERT_EQ(model_.getRegions().size(), 1u);
   EXPECT_EQ(model_.getRegions().at(0)->getSpots().size(), 20u) << "spot 9 once";
   EXPECT_EQ(title(), "Regions: A and C");
+}
+
+TEST_F(RegionControlTest, ANewRegionTakesOnlyTheAttributeValuesItsSourcesShare) {
+  const auto grade = storage_->addAttributeRegion(tavri::ms::ObjectName("Grade"), 0);
+  const auto high = storage_->addAttributeValueRegion(*grade, tavri::ms::ObjectName("High"));
+  const auto low = storage_->addAttributeValueRegion(*grade, tavri::ms::ObjectName("Low"));
+  ASSERT_TRUE(high->addRegion(a_));
+  struct Case {
+    const char* name;
+    std::shared_ptr<tavri::ms::AttributeValueRegion> valueOfC;  // null: C has none
+    const char* expected;                                      // empty: the new region has none
+  };
+  for (const Case& test : {Case{"Same", high, "High"}, Case{"Differing", low, ""}, Case{"Missing", nullptr, ""}}) {
+    if (test.valueOfC) {
+      ASSERT_TRUE(test.valueOfC->addRegion(c_));
+    } else {
+      grade->getValueOfRegion(*c_, false)->removeRegion(c_);
+    }
+    tree()->setSelected({a_, c_});
+    tavri::test::SidePanelDialogAnswerer dialogs(
+        {[&](QDialog* dialog) { tavri::test::acceptSaveDialog(dialog, test.name); }});
+    tavri::test::ModalBoxAnswerer boxes;
+    control_->onCreateNewRegion();
+    ASSERT_EQ(dialogs.answered(), 1u) << test.name;
+    const int last = static_cast<int>(model_.getRegions().size()) - 1;
+    const auto created = std::dynamic_pointer_cast<tavri::ms::Region>(model_.getRegions().at(last)->getRegion());
+    ASSERT_TRUE(created) << test.name;
+    const auto value = grade->getValueOfRegion(*created, false);
+    EXPECT_EQ(value ? value->getName().toString() : "", test.expected) << test.name;
+    if (*test.expected != '\0') {
+      EXPECT_TRUE(boxes.boxes().empty()) << test.name;
+    } else {
+      ASSERT_EQ(boxes.boxes().size(), 1u) << test.name;
+      EXPECT_EQ(boxes.boxes()[0].title, "Warning");
+      EXPECT_EQ(boxes.boxes()[0].text,
+                "Not all attributes could be assigned to the new region. Either the source regions have inconsistent "
+                "attribute values or the new region has parent regions defining the attribute.");
+    }
+  }
+}
+
+TEST_F(RegionControlTest, AClickOnARowsColourMarkColoursThatRegion) {
+  a_->setColor("#ff0000");
+  control_->onRegionCheckStateChanged(a_, true);
+  RegionModel* loaded = model_.getRegions().at(0);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(control_.get()));
+  const QModelIndex rowA = row("A");
+  ASSERT_TRUE(rowA.isValid());
+  const QRect rect = view()->visualRect(rowA);
+  const int checkWidth = view()->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                         view()->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+  const QPoint mark(rect.left() + checkWidth + 3, rect.center().y());
+
+  struct Click {
+    QColor answer;  // invalid: the dialog is cancelled
+    const char* stored;
+  };
+  for (const Click& click : {Click{QColor("#00ff00"), "#00ff00"}, Click{QColor(), "#00ff00"}}) {
+    tavri::test::ModalBoxAnswerer boxes;
+    boxes.answerColorDialogWith(click.answer);
+    keepOpeningColor(boxes);
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, mark);
+    ASSERT_EQ(boxes.boxes().size(), 1u) << "one colour dialog";
+    EXPECT_EQ(a_->getColor(), click.stored);
+    EXPECT_EQ(loaded->getColor(), QColor(click.stored)) << "the loaded region follows";
+  }
+  EXPECT_EQ(openingColor_, QColor("#00ff00")) << "the dialog opens with the region's colour";
+
+  // The name beside the mark opens nothing.
+  tavri::test::ModalBoxAnswerer boxes;
+  QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(rect.center().x(), mark.y()));
+  control_->onSelectColorForItem(rowA, 2);
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(RegionControlTest, OneColourForTheSelectionIsOneChangeOfTheProject) {
+  a_->setColor("#123456");
+  control_->onRegionCheckStateChanged(b_, true);
+  tree()->setSelected({a_, b_});
+  ASSERT_EQ(model_.getSelectedRegions().size(), 2u);
+  const std::string cColor = c_->getColor();
+  auto& updates = recordUpdates();
+  {
+    tavri::test::ModalBoxAnswerer boxes;
+    boxes.answerColorDialogWith(QColor("#0000ff"));
+    keepOpeningColor(boxes);
+    button("colorButton")->click();
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+  }
+
+  EXPECT_EQ(openingColor_, QColor("#123456")) << "the first selected region's colour";
+  EXPECT_EQ(a_->getColor(), "#0000ff");
+  EXPECT_EQ(b_->getColor(), "#0000ff");
+  EXPECT_EQ(c_->getColor(), cColor);
+  EXPECT_EQ(model_.getRegions().at(0)->getColor(), QColor("#0000ff"));
+  ASSERT_EQ(model_.getSelectedRegions().size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(model_.getSelectedRegions().at(static_cast<int>(i))->getColor(), QColor("#0000ff")) << i;
+  }
+  EXPECT_THAT(updates, testing::ElementsAre(TavriLabModel::GLOBAL));
+
+  // A cancelled dialog changes nothing.
+  updates.clear();
+  tavri::test::ModalBoxAnswerer cancel;
+  cancel.answerColorDialogWith(QColor());
+  button("colorButton")->click();
+  ASSERT_EQ(cancel.boxes().size(), 1u);
+  EXPECT_EQ(a_->getColor(), "#0000ff");
+  EXPECT_TRUE(updates.empty());
+}
+
+TEST_F(RegionControlTest, TheAttributeEditorsOpenOverTheLoadedRegionsAsOneChange) {
+  control_->onRegionCheckStateChanged(a_, true);
+  control_->onRegionCheckStateChanged(c_, true);
+  tree()->setSelected({b_});
+  auto& updates = recordUpdates();
+  QStringList bold;
+  bool inBulkChange = false;
+  tavri::test::SidePanelDialogAnswerer dialogs(
+      {[&](QDialog* dialog) {
+         ASSERT_NE(qobject_cast<RegionAttributeEditor*>(dialog), nullptr) << dialog->metaObject()->className();
+         inBulkChange = storage_->isInBulkChange();
+         auto* sheet = dialog->findChild<QTreeView*>();
+         ASSERT_NE(sheet, nullptr);
+         for (const char* name : {"A", "B", "C"}) {
+           const QModelIndex index = tavri::test::regionTreeRow(*sheet->model(), name);
+           if (index.data(Qt::FontRole).value<QFont>().bold()) bold.push_back(name);
+         }
+         dialog->reject();
+       },
+       [](QDialog* dialog) {
+         EXPECT_NE(qobject_cast<AttributeEditor*>(dialog), nullptr) << dialog->metaObject()->className();
+         dialog->reject();
+       }});
+
+  button("tagButton")->click();
+  ASSERT_EQ(dialogs.answered(), 1u);
+  EXPECT_TRUE(inBulkChange);
+  EXPECT_FALSE(storage_->isInBulkChange());
+  EXPECT_EQ(bold, QStringList({"A", "C"})) << "the loaded regions, not the selected one";
+  EXPECT_THAT(updates, testing::ElementsAre(TavriLabModel::GLOBAL));
+
+  button("attributeSettings")->click();
+  EXPECT_EQ(dialogs.answered(), 2u);
+}
+
+TEST_F(RegionControlTest, TheRowsEditActionOpensTheRegionsEditor) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(control_.get()));
+  view()->viewport()->repaint();
+  const QModelIndex rowB = row("B");
+  ASSERT_TRUE(rowB.isValid());
+  // The action's button sits at the right end of the row.
+  const QPoint edit(view()->viewport()->width() - 10, view()->visualRect(rowB).center().y());
+  tavri::test::SidePanelDialogAnswerer dialogs({[](QDialog* dialog) {
+    ASSERT_NE(qobject_cast<EditStorageObjectDialog*>(dialog), nullptr) << dialog->metaObject()->className();
+    auto* name = dialog->findChild<QLineEdit*>("nameLineEdit");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "B");
+    EXPECT_EQ(dialog->focusWidget(), name) << "the name field takes the focus";
+    name->setText("Bee");
+    dialog->accept();
+  }});
+  QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, edit);
+  ASSERT_EQ(dialogs.answered(), 1u);
+  EXPECT_EQ(b_->getName().toString(), "Bee");
+  EXPECT_TRUE(row("Bee").isValid()) << "the row follows the project";
+}
+
+TEST_F(RegionControlTest, ShowsARowsNameEditorInPlace) {
+  a_->setColor("#ff0000");
+  tree()->updateTree();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(control_.get()));
+  const QModelIndex rowB = row("B");
+  view()->setCurrentIndex(rowB);
+  view()->edit(rowB);
+  auto* editor = view()->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->text(), "B");
+
+  const QImage shot = control_->grab().toImage();
+  QDir().mkpath(TAVRI_SIDEPANEL_TEST_OUTPUT_DIR);
+  shot.save(QString(TAVRI_SIDEPANEL_TEST_OUTPUT_DIR) + "/region-section-name-editor.png");
+  const auto inSection = [&](const QPoint& viewportPoint) {
+    return view()->viewport()->mapTo(control_.get(), viewportPoint);
+  };
+  // A's colour mark is red; the editor covers B's name with its own white field.
+  const QRect rectA = view()->visualRect(row("A"));
+  int red = 0;
+  for (int x = rectA.left(); x < rectA.left() + 40; ++x) {
+    if (shot.pixelColor(inSection(QPoint(x, rectA.center().y()))) == QColor(255, 0, 0)) ++red;
+  }
+  EXPECT_GT(red, 3);
+  const QRect field = editor->geometry();
+  EXPECT_EQ(shot.pixelColor(inSection(QPoint(field.right() - 3, field.center().y()))),
+            editor->palette().base().color());
+  view()->closePersistentEditor(rowB);
 }
 
 }  // namespace
