@@ -473,6 +473,8 @@ void RegionControl::onCreateNewRegion() {
         tavri::ms::ObjectName(dialog.getName().toStdString()).toString(), spots,
         tavri::ms::unitePolygonsOfRegions(selected));
     created->setColor(dialog.getColor().name().toStdString());
+    // The tags and comments typed into the dialog, as every other save keeps them.
+    dialog.saveMetaInformation(created);
     assignCommonAttributes(regions, created);
     regionModels->add()->setRegion(created);
   } catch (const std::exception& e) {
@@ -534,37 +536,42 @@ void RegionControl::onMoveToNewRegion() {
   const std::vector<tavri::ms::AbstractRegionPtr> selected = ui->regionTreeWidget->getSelectedRegions();
   const std::vector<tavri::ms::RegionPtr> regions = toRegions(selected);
   if (regions.empty() || regions.size() != selected.size()) return;
-  const tavri::ms::RegionPtr root = app_->getStorage()->getRootRegion();
-  tavri::ms::SpotList spots;
-  for (const auto& region : regions) {
-    spots.add(region->getSpots().toVector());
-    if (region->getId() == root->getId()) {
-      QMessageBox::warning(this, "Error", "The root Region cannot be moved", QMessageBox::Ok);
-      return;
+  // The project can change while the dialog is open; what it then refuses is reported.
+  try {
+    const tavri::ms::RegionPtr root = app_->getStorage()->getRootRegion();
+    tavri::ms::SpotList spots;
+    for (const auto& region : regions) {
+      spots.add(region->getSpots().toVector());
+      if (region->getId() == root->getId()) {
+        QMessageBox::warning(this, "Error", "The root Region cannot be moved", QMessageBox::Ok);
+        return;
+      }
     }
+    SaveStorageObjectDialog dialog(root, this);
+    dialog.setRequiredSpots(spots.toVector());
+    dialog.setRegionFilter(RegionMoveFilter(selected, spots));
+    if (dialog.exec() != QDialog::Accepted) return;
+    const auto parent = std::dynamic_pointer_cast<tavri::ms::Region>(dialog.getSelectedRegion());
+    if (!parent) return;
+    const bool agree = std::all_of(regions.begin(), regions.end(), [&](const tavri::ms::RegionPtr& region) {
+      return tavri::ms::AttributeRegion::canMoveRegion(*region, *parent);
+    });
+    if (!agree) {
+      const auto answer = QMessageBox::question(this, "Question",
+                                                "Not all region attributes can be preserved. Do you want to continue?",
+                                                QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+      if (answer != QMessageBox::Yes) return;
+    }
+    ui->regionTreeWidget->clearSelection();
+    const std::vector<tavri::ms::AbstractRegionPtr> moved = moveUnderNewRegion(parent, dialog, regions);
+    if (!moved.empty()) ui->regionTreeWidget->setSelected(moved);
+  } catch (const std::exception& e) {
+    QMessageBox::warning(this, "Error", QString::fromStdString(e.what()), QMessageBox::Ok);
   }
-  SaveStorageObjectDialog dialog(root, this);
-  dialog.setRequiredSpots(spots.toVector());
-  dialog.setRegionFilter(RegionMoveFilter(selected, spots));
-  if (dialog.exec() != QDialog::Accepted) return;
-  const auto parent = std::dynamic_pointer_cast<tavri::ms::Region>(dialog.getSelectedRegion());
-  if (!parent) return;
-  const bool agree = std::all_of(regions.begin(), regions.end(), [&](const tavri::ms::RegionPtr& region) {
-    return tavri::ms::AttributeRegion::canMoveRegion(*region, *parent);
-  });
-  if (!agree && QMessageBox::question(this, "Question",
-                                      "Not all region attributes can be preserved. Do you want to continue?",
-                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) != QMessageBox::Yes) {
-    return;
-  }
-  ui->regionTreeWidget->clearSelection();
-  const std::vector<tavri::ms::AbstractRegionPtr> moved =
-      moveUnderNewRegion(parent, dialog.getName().toStdString(), dialog.getColor(), regions);
-  if (!moved.empty()) ui->regionTreeWidget->setSelected(moved);
 }
 
 std::vector<tavri::ms::AbstractRegionPtr> RegionControl::moveUnderNewRegion(
-    const tavri::ms::RegionPtr& parent, const std::string& name, const QColor& color,
+    const tavri::ms::RegionPtr& parent, SaveStorageObjectDialog& dialog,
     const std::vector<tavri::ms::RegionPtr>& regions) {
   const std::shared_ptr<tavri::ms::IStorage> storage = app_->getStorage();
   std::vector<tavri::ms::AbstractRegionPtr> moved;
@@ -576,9 +583,10 @@ std::vector<tavri::ms::AbstractRegionPtr> RegionControl::moveUnderNewRegion(
     const std::vector<tavri::ms::AbstractRegionPtr> sources(regions.begin(), regions.end());
     tavri::ms::SpotList spots;
     for (const auto& region : regions) spots.add(region->getSpots().toVector());
-    created = parent->createSubRegionWithPolygons(tavri::ms::ObjectName(name).toString(), spots,
-                                                  tavri::ms::unitePolygonsOfRegions(sources));
-    created->setColor(color.name().toStdString());
+    created = parent->createSubRegionWithPolygons(tavri::ms::ObjectName(dialog.getName().toStdString()).toString(),
+                                                  spots, tavri::ms::unitePolygonsOfRegions(sources));
+    created->setColor(dialog.getColor().name().toStdString());
+    dialog.saveMetaInformation(created);
     assignCommonAttributes(regions, created);
     for (const auto& region : regions) {
       created->moveRegionHere(region);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QModelIndex>
 #include <QPoint>
 #include <QString>
@@ -21,6 +20,7 @@ class QMenu;
 class QToolButton;
 class RegionModel;
 class RegionTreeWidget;
+class SaveStorageObjectDialog;
 class TemporaryRegionModel;
 template <typename T>
 class ModelList;
@@ -86,10 +86,11 @@ private:
   void setupUi();
   /// The new region's attribute values that every source region shares; warns about the rest.
   void assignCommonAttributes(const std::vector<tavri::ms::RegionPtr>& sources, const tavri::ms::RegionPtr& created);
-  /// Makes the new region under the parent and moves the regions below it, as one change of
-  /// the project; the new region ends unloaded. Returns the moved regions.
+  /// Makes the new region the accepted dialog describes under the parent and moves the regions
+  /// below it, as one change of the project; the new region ends unloaded. Returns the moved
+  /// regions.
   std::vector<tavri::ms::AbstractRegionPtr> moveUnderNewRegion(const tavri::ms::RegionPtr& parent,
-                                                              const std::string& name, const QColor& color,
+                                                              SaveStorageObjectDialog& dialog,
                                                               const std::vector<tavri::ms::RegionPtr>& regions);
   RegionModel* findRegionModel(const tavri::ms::AbstractRegionPtr& region) const;
   RegionModel* findRegionModelAt(const QModelIndex& index) const;

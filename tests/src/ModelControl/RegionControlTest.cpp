@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QToolTip>
 #include <QToolButton>
 #include <QTreeView>
@@ -62,6 +63,9 @@ std::function<void(QDialog*)> regionControlTestChooseParent(const QString& paren
     ASSERT_TRUE(row.isValid()) << parent.toStdString();
     view->setCurrentIndex(row);
     save->setName(name);
+    auto* comments = save->findChild<QPlainTextEdit*>();
+    ASSERT_NE(comments, nullptr);
+    comments->setPlainText("Typed in the dialog");
     save->accept();
   };
 }
@@ -235,6 +239,7 @@ TEST_F(RegionControlTest, MovingPutsTheSelectionUnderANewUnloadedRegionAndSelect
   const auto created = std::dynamic_pointer_cast<tavri::ms::Region>(a_->getParent());
   ASSERT_TRUE(created);
   EXPECT_EQ(created->getName().toString(), "Moved");
+  EXPECT_EQ(created->getMetaValue("Comments"), "Typed in the dialog");
   EXPECT_EQ(created->getParent()->getId(), wide->getId());
   EXPECT_EQ(c_->getParent()->getId(), created->getId());
   EXPECT_EQ(a1->getParent()->getId(), a_->getId()) << "the subtree moves along";
@@ -250,6 +255,46 @@ TEST_F(RegionControlTest, MovingPutsTheSelectionUnderANewUnloadedRegionAndSelect
   EXPECT_TRUE(isSameStorageObjectNullSafe(selected[1], c_));
   ASSERT_EQ(model_.getSelectedRegions().size(), 2u);
   EXPECT_TRUE(tree()->isExpanded(regionTreeModelPathFromIndex(tree()->getModel()->indexOfRegion(created))));
+}
+
+TEST_F(RegionControlTest, AMoveThatTheProjectRefusesIsReportedAndClosesItsChanges) {
+  // The two moved regions hold different grades, so the new region gets none and a box says so
+  // while the move is under way. The second region goes away while the parent is chosen, or
+  // while that box is open, and moving it fails.
+  const auto grade = storage_->addAttributeRegion(tavri::ms::ObjectName("Grade"), 0);
+  ASSERT_TRUE(storage_->addAttributeValueRegion(*grade, tavri::ms::ObjectName("High"))->addRegion(a_));
+  const auto low = storage_->addAttributeValueRegion(*grade, tavri::ms::ObjectName("Low"));
+  const auto root = storage_->getRootRegion();
+  for (const char* when : {"Dialog", "Warning"}) {
+    const auto c = root->createSubRegion("C2", tavri::ms::SpotList{9, 20, 21});
+    ASSERT_TRUE(low->addRegion(c));
+    tree()->updateTree();
+    tree()->setSelected({a_, c});
+    const auto choose = regionControlTestChooseParent("Regions", when, nullptr);
+    tavri::test::SidePanelDialogAnswerer dialogs({[&](QDialog* dialog) {
+      if (std::string(when) == "Dialog") storage_->removeObject(*c);
+      choose(dialog);
+    }});
+    tavri::test::ModalBoxAnswerer boxes;
+    boxes.whileOpen([&](const tavri::test::ModalBoxAnswerer::Box& box) {
+      if (box.title == when && c->exists()) storage_->removeObject(*c);
+    });
+    control_->onMoveToNewRegion();
+    ASSERT_EQ(dialogs.answered(), 1u) << when;
+    ASSERT_FALSE(boxes.boxes().empty()) << when;
+    EXPECT_EQ(boxes.boxes().back().title, "Error") << when;
+    EXPECT_FALSE(storage_->isInBulkChange()) << when;
+    EXPECT_FALSE(model_.getRegions().isInBulkChange()) << when;
+    if (std::string(when) == "Dialog") {
+      EXPECT_EQ(boxes.boxes().size(), 1u) << "stopped before anything changed";
+      EXPECT_EQ(a_->getParent()->getId(), root->getId());
+    } else {
+      EXPECT_EQ(a_->getParent()->getName().toString(), "Warning") << "A moved before C failed";
+      const auto selected = tree()->getSelectedRegions();
+      ASSERT_EQ(selected.size(), 1u);
+      EXPECT_TRUE(isSameStorageObjectNullSafe(selected[0], a_));
+    }
+  }
 }
 
 TEST_F(RegionControlTest, MovingAgainstAttributeValuesAsksFirst) {
@@ -312,6 +357,9 @@ TEST_F(RegionControlTest, NewRegionFromTheSelectionUnitesTheSpotsAndIsLoaded) {
   tree()->setSelected({a_, c_});
   tavri::test::SidePanelDialogAnswerer dialogs({[](QDialog* dialog) {
     EXPECT_EQ(dialog->windowTitle(), "Create new region");
+    auto* comments = dialog->findChild<QPlainTextEdit*>();
+    ASSERT_NE(comments, nullptr);
+    comments->setPlainText("Both sides");
     tavri::test::acceptSaveDialog(dialog, "A and C");
   }});
   control_->onCreateNewRegion();
@@ -319,6 +367,7 @@ TEST_F(RegionControlTest, NewRegionFromTheSelectionUnitesTheSpotsAndIsLoaded) {
   ASSERT_EQ(model_.getRegions().size(), 1u);
   EXPECT_EQ(model_.getRegions().at(0)->getSpots().size(), 20u) << "spot 9 once";
   EXPECT_EQ(title(), "Regions: A and C");
+  EXPECT_EQ(model_.getRegions().at(0)->getRegion()->getMetaValue("Comments"), "Both sides");
 }
 
 TEST_F(RegionControlTest, ANewRegionTakesOnlyTheAttributeValuesItsSourcesShare) {
@@ -485,6 +534,25 @@ TEST_F(RegionControlTest, TheRowsEditActionOpensTheRegionsEditor) {
   ASSERT_EQ(dialogs.answered(), 1u);
   EXPECT_EQ(b_->getName().toString(), "Bee");
   EXPECT_TRUE(row("Bee").isValid()) << "the row follows the project";
+}
+
+TEST_F(RegionControlTest, TheEditActionOfAGroupRowOpensTheAttributeSettings) {
+  const auto grade = storage_->addAttributeRegion(tavri::ms::ObjectName("Grade"), 0);
+  ViewAttributeSync& sync = model_.getViewAttributeSync();
+  sync.setUseAsRegion(sync.indexOfAttribute(sync.addAttribute(grade).getAttribute()->getId()), true);
+  tree()->updateTree();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(control_.get()));
+  view()->viewport()->repaint();
+  const QModelIndex group = row("Attributes");
+  ASSERT_TRUE(group.isValid()) << tavri::test::regionTreeOfferedRows(*view()->model()).join(" ").toStdString();
+  ASSERT_FALSE(tree()->getRegion(group));
+  tavri::test::SidePanelDialogAnswerer dialogs({[](QDialog* dialog) {
+    EXPECT_NE(qobject_cast<AttributeEditor*>(dialog), nullptr) << dialog->metaObject()->className();
+    dialog->reject();
+  }});
+  const QPoint edit(view()->viewport()->width() - 10, view()->visualRect(group).center().y());
+  QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, edit);
+  EXPECT_EQ(dialogs.answered(), 1u);
 }
 
 TEST_F(RegionControlTest, ShowsARowsNameEditorInPlace) {
