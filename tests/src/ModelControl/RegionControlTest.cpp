@@ -219,6 +219,37 @@ TEST_F(RegionControlTest, MovingIsRefusedWhileTasksRunForNestedSelectionsAndForT
   EXPECT_EQ(inner->getParent()->getId(), a_->getId());
 }
 
+TEST_F(RegionControlTest, TheSaveMenuOffersTheMoveOnlyWithoutNestedSelections) {
+  const auto inner = a_->createSubRegion("Inner", tavri::ms::SpotList{1, 2});
+  tree()->updateTree();
+  QMenu* menu = nullptr;
+  QAction* move = nullptr;
+  for (const bool nested : {true, false}) {
+    tree()->setSelected(nested ? tavri::ms::AbstractRegionPtrList{a_, inner}
+                               : tavri::ms::AbstractRegionPtrList{storage_->getRootRegion()});
+    button("saveButton")->click();
+    for (QMenu* candidate : control_->findChildren<QMenu*>()) {
+      if (candidate->isVisible()) menu = candidate;
+    }
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (QAction* action : menu->actions()) {
+      texts.push_back(action->text());
+      if (action->text() == "Move selected regions into a new Region") move = action;
+    }
+    EXPECT_EQ(texts,
+              QStringList({"Create new region from selected regions", "Move selected regions into a new Region"}));
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->isEnabled(), !nested);
+    menu->close();
+  }
+  // The entry reaches the move, which refuses the root region.
+  tavri::test::ModalBoxAnswerer boxes;
+  move->trigger();
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "The root Region cannot be moved");
+}
+
 TEST_F(RegionControlTest, MovingPutsTheSelectionUnderANewUnloadedRegionAndSelectsItAgain) {
   const auto a1 = a_->createSubRegion("A1", tavri::ms::SpotList{1, 2});
   const tavri::ms::SpotList aAndC{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
