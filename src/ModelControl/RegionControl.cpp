@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QSpacerItem>
@@ -650,6 +651,8 @@ void RegionControl::onSelectColorForItem(QModelIndex index, int clickIdentity) {
   if (!(index.flags() & Qt::ItemIsEnabled) || clickIdentity != 1) return;
   const tavri::ms::AbstractRegionPtr region = ui->regionTreeWidget->getRegion(index);
   if (!region) return;
+  // The tree may change while the dialog is open.
+  const QPersistentModelIndex row(index);
   QColorDialog dialog(QColor(QString::fromStdString(region->getColor())), this);
   if (dialog.exec() == QDialog::Accepted) {
     try {
@@ -658,7 +661,7 @@ void RegionControl::onSelectColorForItem(QModelIndex index, int clickIdentity) {
       QMessageBox::warning(this, "Error", QString::fromStdString(e.what()), QMessageBox::Ok);
     }
   }
-  if (RegionModel* model = findRegionModelAt(index)) model->update();
+  if (RegionModel* model = findRegionModelAt(row)) model->update();
 }
 
 void RegionControl::onDelegateEditActionTriggered() {
