@@ -1,24 +1,39 @@
 #include "src/ModelControl/RegionControl.h"
 
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <string>
+
 #include <QAction>
+#include <QColor>
+#include <QColorDialog>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Common/AutoCompleterActionDelegate.h"
+#include "Storage/Attributes/AttributeEditor.h"
+#include "Storage/Attributes/RegionAttributeEditor.h"
 #include "Storage/Attributes/ViewAttributeSync.h"
+#include "Storage/EditStorageObjectDialog.h"
 #include "Storage/SaveStorageObjectDialog.h"
+#include "Storage/RegionTree/RegionTreeModel.h"
+#include "Storage/RegionTree/RegionTreeModelPath.h"
 #include "Storage/RegionTree/RegionTreeView.h"
 #include "Storage/RegionTree/RegionTreeWidget.h"
 #include "src/Model/ModelList.h"
 #include "src/Model/RegionModel.h"
 #include "src/Model/TemporaryRegionModel.h"
 #include "src/ModelControl/RegionLists.h"
+#include "src/ModelControl/RegionMoveFilter.h"
 #include "src/TaskProcessor.h"
 #include "tavri/ms/RegionGeometry.h"
 #include "tavri/ms/AttributeRegion.h"
@@ -41,6 +56,34 @@ QToolButton* regionControlButton(QWidget* parent, const char* name, const QStrin
   button->setIcon(QIcon(icon));
   return button;
 }
+
+// Holds one level of the project's bulk change, so that its observers hear of the edits once.
+class RegionControlBulkChange {
+public:
+  explicit RegionControlBulkChange(tavri::ms::IStorage& storage) : storage_(storage) { storage_.setBulkChange(true); }
+  ~RegionControlBulkChange() { storage_.setBulkChange(false); }
+  RegionControlBulkChange(const RegionControlBulkChange&) = delete;
+  RegionControlBulkChange& operator=(const RegionControlBulkChange&) = delete;
+
+private:
+  tavri::ms::IStorage& storage_;
+};
+
+// The same for a model list.
+class RegionControlModelBulkChange {
+public:
+  explicit RegionControlModelBulkChange(ModelListBase* models) : models_(models) {
+    if (models_ != nullptr) models_->beginBulkChange();
+  }
+  ~RegionControlModelBulkChange() {
+    if (models_ != nullptr) models_->endBulkChange();
+  }
+  RegionControlModelBulkChange(const RegionControlModelBulkChange&) = delete;
+  RegionControlModelBulkChange& operator=(const RegionControlModelBulkChange&) = delete;
+
+private:
+  ModelListBase* models_;
+};
 
 bool regionControlIsRegionType(const std::string& type) {
   return type == "Region" || type == "AttributeRegion" || type == "AttributeValueRegion";
@@ -66,6 +109,9 @@ RegionControl::RegionControl(QWidget* parent, ModelList<RegionModel>* regionMode
   connect(ui->unSelectAllButton, &QToolButton::clicked, this, &RegionControl::on_unSelectAllButton_clicked);
   connect(ui->hideAllButton, &QToolButton::clicked, this, &RegionControl::on_hideAllButton_clicked);
   connect(ui->saveButton, &QToolButton::clicked, this, &RegionControl::on_saveButton_clicked);
+  connect(ui->tagButton, &QToolButton::clicked, this, &RegionControl::on_tagButton_clicked);
+  connect(ui->colorButton, &QToolButton::clicked, this, &RegionControl::on_colorButton_clicked);
+  connect(ui->attributeSettings, &QToolButton::clicked, this, &RegionControl::on_attributeSettings_clicked);
   saveMenu = new QMenu(this);
   connect(saveMenu->addAction("Create new region from selected regions"), &QAction::triggered, this,
           &RegionControl::onCreateNewRegion);
@@ -78,6 +124,12 @@ RegionControl::RegionControl(QWidget* parent, ModelList<RegionModel>* regionMode
   connect(tree, &RegionTreeWidget::endBulkChangeSignal, this, &RegionControl::onTreeViewEndBulkChange);
   connect(tree, &RegionTreeWidget::regionHeaderContextMenuRequested, this,
           &RegionControl::showRegionTreeHeaderContextMenu);
+  connect(tree, &RegionTreeWidget::clickIdentityEvent, this, &RegionControl::onSelectColorForItem);
+  itemDelegate = new AutoCompleterActionDelegate(258, 2, this);
+  auto* editAction = new QAction(QIcon(":/Menus/Edit"), "Edit", this);
+  itemDelegate->addAction(editAction);
+  tree->setItemDelegate(itemDelegate);
+  connect(editAction, &QAction::triggered, this, &RegionControl::onDelegateEditActionTriggered);
   setRegionModelList(regionModels);
   setTitle("Regions:");
   setIcon(QPixmap(":/StorageObjects/Region"));
@@ -190,6 +242,11 @@ RegionModel* RegionControl::findRegionModel(const tavri::ms::AbstractRegionPtr& 
     if (model->StorageObjectBasicInformation::getId() == region->getId()) return model;
   }
   return nullptr;
+}
+
+RegionModel* RegionControl::findRegionModelAt(const QModelIndex& index) const {
+  const tavri::ms::AbstractRegionPtr region = ui->regionTreeWidget->getRegion(index);
+  return region ? findRegionModel(region) : nullptr;
 }
 
 void RegionControl::updateRegionInfo() {
@@ -412,10 +469,56 @@ void RegionControl::onCreateNewRegion() {
   if (dialog.exec() != QDialog::Accepted) return;
   const auto parent = std::dynamic_pointer_cast<tavri::ms::Region>(dialog.getSelectedRegion());
   if (!parent) return;
-  const tavri::ms::RegionPtr created = parent->createSubRegionWithPolygons(
-      tavri::ms::ObjectName(dialog.getName().toStdString()).toString(), spots, tavri::ms::unitePolygonsOfRegions(selected));
-  created->setColor(dialog.getColor().name().toStdString());
-  regionModels->add()->setRegion(created);
+  try {
+    const tavri::ms::RegionPtr created = parent->createSubRegionWithPolygons(
+        tavri::ms::ObjectName(dialog.getName().toStdString()).toString(), spots,
+        tavri::ms::unitePolygonsOfRegions(selected));
+    created->setColor(dialog.getColor().name().toStdString());
+    // The tags and comments typed into the dialog, as every other save keeps them.
+    dialog.saveMetaInformation(created);
+    assignCommonAttributes(regions, created);
+    regionModels->add()->setRegion(created);
+  } catch (const std::exception& e) {
+    QMessageBox::warning(this, "Error", QString::fromStdString(e.what()), QMessageBox::Ok);
+  }
+}
+
+void RegionControl::assignCommonAttributes(const std::vector<tavri::ms::RegionPtr>& sources,
+                                           const tavri::ms::RegionPtr& created) {
+  // By id, each attribute once.
+  std::map<std::string, tavri::ms::AttributeRegionPtr> attributes;
+  for (const auto& source : sources) {
+    for (const auto& attribute : tavri::ms::AttributeRegion::getAttributesOfRegion(*source, true)) {
+      attributes.emplace(attribute->getId(), attribute);
+    }
+  }
+  for (const auto& own : tavri::ms::AttributeRegion::getAttributesOfRegion(*created, false)) {
+    attributes.erase(own->getId());
+  }
+  bool failed = false;
+  for (const auto& entry : attributes) {
+    const tavri::ms::AttributeRegionPtr& attribute = entry.second;
+    if (!attribute->canAddRegion(*created)) {
+      failed = true;
+      continue;
+    }
+    const auto value = attribute->getValueOfRegion(*sources.front(), true);
+    const bool shared = std::all_of(sources.begin(), sources.end(), [&](const tavri::ms::RegionPtr& source) {
+      return isSameStorageObjectNullSafe(attribute->getValueOfRegion(*source, true), value);
+    });
+    if (shared && value) {
+      value->addRegion(created);
+    } else {
+      failed = true;
+    }
+  }
+  if (failed) {
+    QMessageBox::information(this, "Warning",
+                             "Not all attributes could be assigned to the new region. Either the source regions "
+                             "have inconsistent attribute values or the new region has parent regions defining the "
+                             "attribute.",
+                             QMessageBox::Ok);
+  }
 }
 
 void RegionControl::onMoveToNewRegion() {
@@ -430,15 +533,146 @@ void RegionControl::onMoveToNewRegion() {
                              QMessageBox::Ok);
     return;
   }
-  if (app_ == nullptr || !app_->getStorage()) return;
+  if (app_ == nullptr || !app_->getStorage() || regionModels == nullptr) return;
   const std::vector<tavri::ms::AbstractRegionPtr> selected = ui->regionTreeWidget->getSelectedRegions();
   const std::vector<tavri::ms::RegionPtr> regions = toRegions(selected);
   if (regions.empty() || regions.size() != selected.size()) return;
-  const tavri::ms::RegionPtr root = app_->getStorage()->getRootRegion();
-  for (const auto& region : regions) {
-    if (region->getId() == root->getId()) {
-      QMessageBox::warning(this, "Error", "The root Region cannot be moved", QMessageBox::Ok);
-      return;
+  // The project can change while the dialog is open; what it then refuses is reported.
+  try {
+    const tavri::ms::RegionPtr root = app_->getStorage()->getRootRegion();
+    tavri::ms::SpotList spots;
+    for (const auto& region : regions) {
+      spots.add(region->getSpots().toVector());
+      if (region->getId() == root->getId()) {
+        QMessageBox::warning(this, "Error", "The root Region cannot be moved", QMessageBox::Ok);
+        return;
+      }
+    }
+    SaveStorageObjectDialog dialog(root, this);
+    dialog.setRequiredSpots(spots.toVector());
+    dialog.setRegionFilter(RegionMoveFilter(selected, spots));
+    if (dialog.exec() != QDialog::Accepted) return;
+    const auto parent = std::dynamic_pointer_cast<tavri::ms::Region>(dialog.getSelectedRegion());
+    if (!parent) return;
+    const bool agree = std::all_of(regions.begin(), regions.end(), [&](const tavri::ms::RegionPtr& region) {
+      return tavri::ms::AttributeRegion::canMoveRegion(*region, *parent);
+    });
+    if (!agree) {
+      const auto answer = QMessageBox::question(this, "Question",
+                                                "Not all region attributes can be preserved. Do you want to continue?",
+                                                QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+      if (answer != QMessageBox::Yes) return;
+    }
+    ui->regionTreeWidget->clearSelection();
+    const std::vector<tavri::ms::AbstractRegionPtr> moved = moveUnderNewRegion(parent, dialog, regions);
+    if (!moved.empty()) ui->regionTreeWidget->setSelected(moved);
+  } catch (const std::exception& e) {
+    QMessageBox::warning(this, "Error", QString::fromStdString(e.what()), QMessageBox::Ok);
+  }
+}
+
+std::vector<tavri::ms::AbstractRegionPtr> RegionControl::moveUnderNewRegion(
+    const tavri::ms::RegionPtr& parent, SaveStorageObjectDialog& dialog,
+    const std::vector<tavri::ms::RegionPtr>& regions) {
+  const std::shared_ptr<tavri::ms::IStorage> storage = app_->getStorage();
+  std::vector<tavri::ms::AbstractRegionPtr> moved;
+  tavri::ms::RegionPtr created;
+  QString failure;
+  storage->setBulkChange(true);
+  regionModels->beginBulkChange();
+  try {
+    const std::vector<tavri::ms::AbstractRegionPtr> sources(regions.begin(), regions.end());
+    tavri::ms::SpotList spots;
+    for (const auto& region : regions) spots.add(region->getSpots().toVector());
+    created = parent->createSubRegionWithPolygons(tavri::ms::ObjectName(dialog.getName().toStdString()).toString(),
+                                                  spots, tavri::ms::unitePolygonsOfRegions(sources));
+    created->setColor(dialog.getColor().name().toStdString());
+    dialog.saveMetaInformation(created);
+    assignCommonAttributes(regions, created);
+    for (const auto& region : regions) {
+      created->moveRegionHere(region);
+      moved.push_back(region);
+    }
+  } catch (const std::exception& e) {
+    failure = QString::fromStdString(e.what());
+  }
+  // The change closes however it went, so that the tree and the views catch up with the project.
+  storage->setBulkChange(false);
+  if (created) {
+    RegionModel* shown = regionModels->add();
+    shown->setRegion(created);
+    regionModels->remove(shown);
+  }
+  regionModels->endBulkChange();
+  if (!failure.isEmpty()) QMessageBox::warning(this, "Error", failure, QMessageBox::Ok);
+  if (created) {
+    ui->regionTreeWidget->expand(
+        regionTreeModelPathFromIndex(ui->regionTreeWidget->getModel()->indexOfRegion(created)));
+  }
+  return moved;
+}
+
+void RegionControl::on_tagButton_clicked() {
+  if (app_ == nullptr || !app_->getStorage()) return;
+  const std::shared_ptr<tavri::ms::IStorage> storage = app_->getStorage();
+  const RegionControlBulkChange bulk(*storage);
+  RegionAttributeEditor editor(storage, &app_->getViewAttributeSync(), loadedRegions(), this);
+  editor.exec();
+}
+
+void RegionControl::on_attributeSettings_clicked() {
+  if (app_ == nullptr) return;
+  AttributeEditor editor(&app_->getViewAttributeSync(), this);
+  editor.exec();
+}
+
+void RegionControl::on_colorButton_clicked() {
+  const std::vector<tavri::ms::AbstractRegionPtr> selected = ui->regionTreeWidget->getSelectedRegions();
+  if (selected.empty() || app_ == nullptr || !app_->getStorage()) return;
+  QColorDialog dialog(QColor(QString::fromStdString(selected.front()->getColor())), this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const std::string color = dialog.selectedColor().name().toStdString();
+  try {
+    // Declared in this order, the project's change closes before the list's.
+    const RegionControlModelBulkChange models(regionModels);
+    const RegionControlBulkChange bulk(*app_->getStorage());
+    for (const auto& region : selected) {
+      region->setColor(color);
+      if (RegionModel* model = findRegionModel(region)) model->update();
+    }
+  } catch (const std::exception& e) {
+    QMessageBox::warning(this, "Error", QString::fromStdString(e.what()), QMessageBox::Ok);
+  }
+  ui->regionTreeWidget->updateTree();
+  onSelectedRegionsChanged(ui->regionTreeWidget->getSelectedRegions());
+}
+
+void RegionControl::onSelectColorForItem(QModelIndex index, int clickIdentity) {
+  if (!(index.flags() & Qt::ItemIsEnabled) || clickIdentity != 1) return;
+  const tavri::ms::AbstractRegionPtr region = ui->regionTreeWidget->getRegion(index);
+  if (!region) return;
+  // The tree may change while the dialog is open.
+  const QPersistentModelIndex row(index);
+  QColorDialog dialog(QColor(QString::fromStdString(region->getColor())), this);
+  if (dialog.exec() == QDialog::Accepted) {
+    try {
+      region->setColor(dialog.selectedColor().name().toStdString());
+    } catch (const std::exception& e) {
+      QMessageBox::warning(this, "Error", QString::fromStdString(e.what()), QMessageBox::Ok);
     }
   }
+  if (RegionModel* model = findRegionModelAt(row)) model->update();
+}
+
+void RegionControl::onDelegateEditActionTriggered() {
+  const QModelIndex index = itemDelegate->clickedIndex();
+  if (!index.isValid()) return;
+  const tavri::ms::AbstractRegionPtr region = ui->regionTreeWidget->getRegion(index);
+  if (!region) {
+    on_attributeSettings_clicked();
+    return;
+  }
+  EditStorageObjectDialog dialog(region, this);
+  dialog.focusNameEdit();
+  dialog.exec();
 }

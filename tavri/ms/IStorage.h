@@ -130,7 +130,7 @@ public:
   /// inheritable attributes that the new place decides are dropped below the region; values
   /// the region inherited at its old place become its own unless the new place decides them.
   /// Moving the root region, or a region into itself or its own subtree, is refused before
-  /// anything changes.
+  /// anything changes; so is a move that the project file refuses.
   void moveRegion(const Region& newParent, const Region& region);
   PolygonSet getPolygons(const StorageObject& object);
   void setPolygons(const StorageObject& object, const PolygonSet& polygons);

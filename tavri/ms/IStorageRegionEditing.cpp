@@ -36,7 +36,6 @@ void IStorage::moveRegion(const Region& newParent, const Region& region) {
   for (const auto& attribute : AttributeRegion::getAttributesOfRegion(*target, true)) {
     if (attribute->hasFlag(INHERITABLE)) decided.push_back(attribute);
   }
-  dropOwnValues(*moved, decided);
 
   // What the region inherits at its old place, by attribute id.
   const auto own = AttributeRegion::getAttributesOfRegion(*moved, false);
@@ -48,11 +47,13 @@ void IStorage::moveRegion(const Region& newParent, const Region& region) {
   std::vector<std::shared_ptr<AttributeValueRegion>> inheritedValues;
   for (const auto& entry : inherited) inheritedValues.push_back(entry.second->getValueOfRegion(*moved, true));
 
-  commands.moveRegion(*target, *moved);
+  // The file first: when it refuses the move, neither the graph nor any value has changed yet.
   doMoveRegion(*target, *moved);
+  commands.moveRegion(*target, *moved);
   emitObjectSignal(objectRemoved, *moved);
   emitObjectSignal(objectAdded, *moved);
 
+  dropOwnValues(*moved, decided);
   // The region keeps what it inherited, unless its new place decides otherwise.
   for (const auto& value : inheritedValues) {
     if (value) value->addRegion(moved);

@@ -68,6 +68,61 @@ TEST_F(RegionMoves, GiveWayToTheValuesOfTheNewPlace) {
   EXPECT_TRUE(query.getAttributeNodes(*get("c")).empty());
 }
 
+TEST_F(RegionMoves, OutlastReopeningTheProject) {
+  PolygonSet outline;
+  outline.addPolygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+  get("a11")->setPolygons(outline);
+  ASSERT_TRUE(get<AttributeValueRegion>("two")->addRegion(get("a1")));
+  get("c")->moveRegionHere(get("a1"));
+  get("c")->moveRegionHere(get("b"));
+  storage_->flush();
+
+  storage_.reset();
+  project_ = test::OpenedProject();
+  project_ = test::openProject(dir_.file("p.tvl"));
+  storage_ = project_.storage;
+
+  EXPECT_THAT(childrenOf("Regions"), ElementsAre("a", "c"));
+  EXPECT_THAT(childrenOf("c"), ElementsAre("a1", "b"));
+  EXPECT_THAT(childrenOf("a1"), ElementsAre("a11"));
+  EXPECT_TRUE(childrenOf("a").empty());
+  EXPECT_EQ(get("a11")->getFullName(), "Regions/C/A1/A11");
+  EXPECT_EQ(get("a11")->getSpots(), SpotList({0}));
+  EXPECT_EQ(get("b")->getSpots(), SpotList({2, 3}));
+  EXPECT_EQ(get("a11")->getPolygons().getPolygons(), outline.getPolygons());
+  EXPECT_EQ(organOf("a1", false), "kidney") << "inherited at the old place, kept as its own";
+  EXPECT_EQ(organOf("a11", true), "kidney");
+  EXPECT_EQ(organOf("b", false), "liver");
+  EXPECT_EQ(get("a1")->getMetaValue("Attributes/stage"), "two");
+  const auto kidney = get<AttributeValueRegion>("kidney");
+  EXPECT_THAT(test::idsOf(kidney->getRegions()), testing::UnorderedElementsAre("a", "a1"));
+}
+
+TEST_F(RegionMoves, ThatTheFileRefusesChangeNothing) {
+  // c's own value would leave it below b, whose "Liver" decides the organ there.
+  const auto organ = get<AttributeRegion>("organ");
+  const auto tumour = organ->getOrCreateValue(createAttributeValue(AttributeRegionValueType::STRING, "Tumour"));
+  ASSERT_TRUE(tumour->addRegion(get("c")));
+  // A stray element where the moved group would be linked.
+  project_.file->createGroup(Hdf5Path("/Regions/b/c"));
+  test::SignalLog signals(*storage_);
+
+  EXPECT_THAT([&] { get("b")->moveRegionHere(get("c")); }, ThrowsMessage<std::exception>(HasSubstr("Cannot link")));
+
+  EXPECT_TRUE(signals.entries().empty());
+  EXPECT_TRUE(childrenOf("b").empty());
+  EXPECT_EQ(get("c")->getParent()->getId(), "Regions");
+  EXPECT_EQ(organOf("c", false), tumour->getId());
+  EXPECT_THAT(test::idsOf(tumour->getRegions()), ElementsAre("c"));
+  EXPECT_TRUE(project_.file->hasElement(Hdf5Path("/Regions/c")));
+
+  // Without the stray element the same move goes through.
+  project_.file->remove(Hdf5Path("/Regions/b/c"));
+  get("b")->moveRegionHere(get("c"));
+  EXPECT_THAT(childrenOf("b"), ElementsAre("c"));
+  EXPECT_EQ(organOf("c", true), "liver");
+}
+
 struct RefusedMoveCase {
   const char* name;
   const char* newParent;
