@@ -34,12 +34,14 @@ ObjectStore::Entry& ObjectStore::insert(const std::string& id, const std::string
 }
 
 ObjectStore::Entry& ObjectStore::insert(const std::string& id, const Hdf5Path& path) {
-  return entries_.try_emplace(id, Entry{path, nullptr, std::nullopt, std::nullopt}).first->second;
+  return entries_.try_emplace(id, Entry{path, nullptr, std::nullopt, std::nullopt, std::nullopt}).first->second;
 }
 
 void ObjectStore::setObject(Entry& entry, const std::shared_ptr<StorageObject>& object) {
   TAVRI_ASSERT_NOT_NULL(object);
   entry.object = object;
+  // A reloaded object may be of another kind now.
+  entry.type.reset();
 }
 
 std::size_t ObjectStore::erase(const std::string& id) { return entries_.erase(id); }
@@ -62,8 +64,11 @@ void ObjectStore::replacePathPrefix(const Hdf5Path& oldPath, const Hdf5Path& new
   }
 }
 
-void ObjectStore::forgetNames() {
-  for (auto& entry : entries_) entry.second.name.reset();
+void ObjectStore::forgetTags() {
+  for (auto& entry : entries_) {
+    entry.second.name.reset();
+    entry.second.type.reset();
+  }
 }
 
 void ObjectStore::clear() { entries_.clear(); }
