@@ -273,7 +273,8 @@ std::shared_ptr<StorageObject> HDF5Storage::makeObject(const Hdf5Path& path, con
 
 std::vector<Hdf5Path> HDF5Storage::getChildPathsOfType(const Hdf5Path& parent, const std::string& typeName) {
   std::vector<Hdf5Path> paths;
-  for (const auto& child : file_->getChildElements(parent)) {
+  // Objects are groups: the datasets beside them (outlines, spot lists) are not asked.
+  for (const auto& child : file_->getChildGroups(parent)) {
     Hdf5Path path = parent.append(child);
     const std::string id = path.getLastId().toString();
     // The project's own objects keep their kind; anything else is asked of the file.
