@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <filesystem>
@@ -361,6 +362,20 @@ HDF5File::HDF5File(const std::string& fileName, bool create, bool readOnly) : im
       H5Pset_meta_block_size(access.get(), 0x10000) < 0 ||
       H5Pset_cache(access.get(), 0, 1000003, 64 * 1024 * 1024, 0.0) < 0 ||
       H5Pset_sieve_buf_size(access.get(), 0) < 0 || JournalingFileDriver::use(access.get()) < 0) {
+    throwHdf5Failure("HDF5File : Cannot set the access properties of " + fileName);
+  }
+  // Edits between two flushes (a bulk change writes hundreds of objects) keep their metadata in
+  // the cache: HDF5 shrinks it towards 1 MiB while most lookups hit, and then writes dirty
+  // entries out, copying their old bytes into the journal, long before the flush.
+  H5AC_cache_config_t cache;
+  cache.version = H5AC__CURR_CACHE_CONFIG_VERSION;
+  if (H5Pget_mdc_config(access.get(), &cache) < 0) {
+    throwHdf5Failure("HDF5File : Cannot set the access properties of " + fileName);
+  }
+  cache.set_initial_size = true;
+  cache.initial_size = std::min<std::size_t>(cache.max_size, 16 * 1024 * 1024);
+  cache.min_size = cache.initial_size;
+  if (H5Pset_mdc_config(access.get(), &cache) < 0) {
     throwHdf5Failure("HDF5File : Cannot set the access properties of " + fileName);
   }
 
