@@ -49,8 +49,10 @@ std::size_t ObjectStore::erase(const std::string& id) { return entries_.erase(id
 bool ObjectStore::contains(const std::string& id) const { return entries_.count(id) != 0; }
 
 void ObjectStore::eraseBelow(const Hdf5Path& path) {
+  // Runs over every entry at every removal: the depth rules out most of them cheaply.
+  const std::size_t depth = path.getDepth();
   for (auto entry = entries_.begin(); entry != entries_.end();) {
-    const bool below = path.isPrefixOf(entry->second.path) && !(entry->second.path == path);
+    const bool below = entry->second.path.getDepth() > depth && path.isPrefixOf(entry->second.path);
     entry = below ? entries_.erase(entry) : std::next(entry);
   }
 }
