@@ -343,8 +343,8 @@ void IStorage::setBulkChange(bool open) {
   const IStorageClosingBulkChange closing(closingBulkChange_, bulkChangeCounter_ == 1);
   if (bulkChangeCounter_ == 1) {
     recomputeDeferredOutlines();
-    // One flush for everything the change wrote; a process killed before it goes back to the
-    // state before the change. Writes of the close's observers flush on their own.
+    // One flush for everything the change wrote. Writes of the close's observers flush on
+    // their own.
     closingBulkChange_ = true;
     doFlush();
   }

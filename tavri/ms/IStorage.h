@@ -375,8 +375,9 @@ public:
   /// Opens (true) or closes (false) a bulk change. While one is open no per-object signal is
   /// emitted; every close emits globalChange, then decrements the counter. Closing the
   /// outermost one first recomputes the outlines left to it (see deferOutline), then flushes
-  /// the file: a bulk change is kept whole once it closed, and not at all before (see
-  /// deferFlush).
+  /// the file: a bulk change is kept whole once it closed; killed before, the project goes back
+  /// to its last flush, which inside the change only an explicit flush or the file's periodic
+  /// one makes (see deferFlush).
   void setBulkChange(bool open);
   bool isInBulkChange() const;
   /// True while a bulk change is open and not closing: an operation that would flush the file
