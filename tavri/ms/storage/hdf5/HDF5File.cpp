@@ -49,6 +49,11 @@ herr_t hdf5FileCollectChild(hid_t group, const char* name, const H5L_info_t* inf
   return 0;
 }
 
+herr_t hdf5FileCollectLink(hid_t, const char* name, const H5L_info_t* info, void* data) {
+  if (info->type == H5L_TYPE_HARD) static_cast<std::vector<Hdf5Id>*>(data)->emplace_back(name);
+  return 0;
+}
+
 // The hard-linked members of an open group, in name order.
 std::vector<HDF5FileMember> hdf5FileMembers(hid_t group, const std::string& operation, const Hdf5Path& where) {
   std::vector<HDF5FileMember> members;
@@ -462,6 +467,18 @@ std::vector<Hdf5Id> HDF5File::getChildGroups(const Hdf5Path& path) const {
 std::vector<Hdf5Id> HDF5File::getChildDatasets(const Hdf5Path& path) const {
   Hdf5FileCall call(impl_->mutex);
   return impl_->children(path, false, true, "getChildDatasets");
+}
+
+std::vector<Hdf5Id> HDF5File::getChildLinks(const Hdf5Path& path) const {
+  Hdf5FileCall call(impl_->mutex);
+  const Hdf5Handle group(H5Gopen2(impl_->id(), path.toString().c_str(), H5P_DEFAULT), H5Gclose);
+  if (!group.valid()) throwHdf5Failure("HDF5File::getChildLinks : Cannot open group " + path.toString());
+  std::vector<Hdf5Id> names;
+  hsize_t index = 0;
+  if (H5Literate(group.get(), H5_INDEX_NAME, H5_ITER_INC, &index, &hdf5FileCollectLink, &names) < 0) {
+    throwHdf5Failure("HDF5File::getChildLinks : Cannot list the members of " + path.toString());
+  }
+  return names;
 }
 
 void HDF5File::walkGroups(const Hdf5Path& path, const std::function<bool(const GroupVisit&)>& visit) const {

@@ -273,12 +273,13 @@ std::shared_ptr<StorageObject> HDF5Storage::makeObject(const Hdf5Path& path, con
 
 std::vector<Hdf5Path> HDF5Storage::getChildPathsOfType(const Hdf5Path& parent, const std::string& typeName) {
   std::vector<Hdf5Path> paths;
-  // Objects are groups: the datasets beside them (outlines, spot lists) are not asked.
-  for (const auto& child : file_->getChildGroups(parent)) {
+  for (const auto& child : file_->getChildLinks(parent)) {
     Hdf5Path path = parent.append(child);
     const std::string id = path.getLastId().toString();
-    // The project's own objects keep their kind; anything else is asked of the file.
+    // The project's own objects keep their kind; anything else (a dataset beside them, a
+    // snapshot's group) is asked of the file.
     const bool known = root_.isRoot() && objects_.contains(id) && objects_.get(id).path == path;
+    if (!known && !file_->isGroup(path)) continue;
     const std::string& type = known ? getCachedType(objects_.get(id)) : file_->getTag(path, kType);
     if (type == typeName) paths.push_back(std::move(path));
   }
