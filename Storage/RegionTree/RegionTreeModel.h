@@ -98,7 +98,8 @@ public:
 
   /// Opens a batch of cell writes (a paste): the project takes them as one bulk change, so its
   /// observers hear of them once, when the outermost batch ends. Rows stay up to date write by
-  /// write. Batches nest; each begin wants its end.
+  /// write. Batches nest; each begin wants its end. The outermost end flushes the project; a
+  /// failure there is shown, not thrown.
   void beginEditBatch();
   void endEditBatch();
   /// Writes one attribute cell of a region; false when nothing could be written.

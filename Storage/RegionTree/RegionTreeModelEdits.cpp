@@ -160,7 +160,13 @@ void RegionTreeModel::endEditBatch() {
   if (editBatches_ == 0 || --editBatches_ > 0) return;
   const auto storage = std::move(batchStorage_);
   batchStorage_.reset();
-  if (storage) storage->setBulkChange(false);
+  if (!storage) return;
+  // Runs from a guard's destructor too; closing flushes the project, which may fail (a full disk).
+  try {
+    storage->setBulkChange(false);
+  } catch (const std::exception& error) {
+    showEditError(QString::fromStdString(error.what()));
+  }
 }
 
 void RegionTreeModel::setAttributeValues(const QModelIndexList& indexes, const QVariant& value) {

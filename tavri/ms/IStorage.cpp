@@ -55,6 +55,21 @@ private:
   std::uint64_t& counter_;
 };
 
+/// Clears the closing mark of the outermost bulk change when its close leaves.
+class IStorageClosingBulkChange {
+public:
+  IStorageClosingBulkChange(bool& closing, bool outermost) : closing_(closing), outermost_(outermost) {}
+  ~IStorageClosingBulkChange() {
+    if (outermost_) closing_ = false;
+  }
+  IStorageClosingBulkChange(const IStorageClosingBulkChange&) = delete;
+  IStorageClosingBulkChange& operator=(const IStorageClosingBulkChange&) = delete;
+
+private:
+  bool& closing_;
+  bool outermost_;
+};
+
 }  // namespace
 
 IStorage::IStorage() = default;
@@ -325,9 +340,21 @@ void IStorage::setBulkChange(bool open) {
   }
   // The counter goes down on every way out, a failed recompute or slot included.
   const IStorageBulkChangeClose close(bulkChangeCounter_);
-  if (bulkChangeCounter_ == 1) recomputeDeferredOutlines();
+  const IStorageClosingBulkChange closing(closingBulkChange_, bulkChangeCounter_ == 1);
+  if (bulkChangeCounter_ == 1) {
+    recomputeDeferredOutlines();
+    // One flush for everything the change wrote. Writes of the close's observers flush on
+    // their own.
+    closingBulkChange_ = true;
+    doFlush();
+  }
   // Observers asking isInBulkChange from the slot still see the change open.
   globalChange();
+}
+
+bool IStorage::deferFlush() const {
+  StorageLock lock(mutex_);
+  return bulkChangeCounter_ != 0 && !closingBulkChange_;
 }
 
 bool IStorage::deferOutline(const AbstractRegion& region) {

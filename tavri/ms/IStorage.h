@@ -374,9 +374,16 @@ public:
 
   /// Opens (true) or closes (false) a bulk change. While one is open no per-object signal is
   /// emitted; every close emits globalChange, then decrements the counter. Closing the
-  /// outermost one first recomputes the outlines left to it (see deferOutline).
+  /// outermost one first recomputes the outlines left to it (see deferOutline), then flushes
+  /// the file: a bulk change is kept whole once it closed; killed before, the project goes back
+  /// to its last flush, which inside the change only an explicit flush or the file's periodic
+  /// one makes (see deferFlush).
   void setBulkChange(bool open);
   bool isInBulkChange() const;
+  /// True while a bulk change is open and not closing: an operation that would flush the file
+  /// after its change leaves that to the outermost close. False otherwise, and the caller
+  /// flushes now.
+  bool deferFlush() const;
   /// Within a bulk change, records that the outline of the attribute or attribute value region
   /// is to be recomputed once when the outermost change closes, and answers true; outside one
   /// answers false, and the caller recomputes now. Values are recomputed before attributes.
@@ -657,6 +664,8 @@ private:
   std::set<std::string> deferredAttributeOutlines_;
   enum class OutlineRecompute { Deferring, Values, Attributes };
   OutlineRecompute outlineRecompute_ = OutlineRecompute::Deferring;
+  // Set while the outermost bulk change flushes and signals its close.
+  bool closingBulkChange_ = false;
   std::vector<std::string> removedIds_;
   std::shared_ptr<regiongraph::RegionGraph> regionGraph_;
   bool regionGraphBuilt_ = false;

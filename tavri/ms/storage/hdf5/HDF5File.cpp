@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <filesystem>
@@ -45,6 +46,11 @@ herr_t hdf5FileCollectChild(hid_t group, const char* name, const H5L_info_t* inf
   H5O_info_t object;
   if (H5Oget_info_by_name2(group, name, &object, H5O_INFO_BASIC, H5P_DEFAULT) < 0) return -1;
   static_cast<std::vector<HDF5FileMember>*>(data)->push_back({name, object});
+  return 0;
+}
+
+herr_t hdf5FileCollectLink(hid_t, const char* name, const H5L_info_t* info, void* data) {
+  if (info->type == H5L_TYPE_HARD) static_cast<std::vector<Hdf5Id>*>(data)->emplace_back(name);
   return 0;
 }
 
@@ -363,6 +369,20 @@ HDF5File::HDF5File(const std::string& fileName, bool create, bool readOnly) : im
       H5Pset_sieve_buf_size(access.get(), 0) < 0 || JournalingFileDriver::use(access.get()) < 0) {
     throwHdf5Failure("HDF5File : Cannot set the access properties of " + fileName);
   }
+  // Edits between two flushes (a bulk change writes hundreds of objects) keep their metadata in
+  // the cache: HDF5 shrinks it towards 1 MiB while most lookups hit, and then writes dirty
+  // entries out, copying their old bytes into the journal, long before the flush.
+  H5AC_cache_config_t cache;
+  cache.version = H5AC__CURR_CACHE_CONFIG_VERSION;
+  if (H5Pget_mdc_config(access.get(), &cache) < 0) {
+    throwHdf5Failure("HDF5File : Cannot set the access properties of " + fileName);
+  }
+  cache.set_initial_size = true;
+  cache.initial_size = std::min<std::size_t>(cache.max_size, 16 * 1024 * 1024);
+  cache.min_size = cache.initial_size;
+  if (H5Pset_mdc_config(access.get(), &cache) < 0) {
+    throwHdf5Failure("HDF5File : Cannot set the access properties of " + fileName);
+  }
 
   std::error_code error;
   const auto status = std::filesystem::status(fileName, error);
@@ -447,6 +467,18 @@ std::vector<Hdf5Id> HDF5File::getChildGroups(const Hdf5Path& path) const {
 std::vector<Hdf5Id> HDF5File::getChildDatasets(const Hdf5Path& path) const {
   Hdf5FileCall call(impl_->mutex);
   return impl_->children(path, false, true, "getChildDatasets");
+}
+
+std::vector<Hdf5Id> HDF5File::getChildLinks(const Hdf5Path& path) const {
+  Hdf5FileCall call(impl_->mutex);
+  const Hdf5Handle group(H5Gopen2(impl_->id(), path.toString().c_str(), H5P_DEFAULT), H5Gclose);
+  if (!group.valid()) throwHdf5Failure("HDF5File::getChildLinks : Cannot open group " + path.toString());
+  std::vector<Hdf5Id> names;
+  hsize_t index = 0;
+  if (H5Literate(group.get(), H5_INDEX_NAME, H5_ITER_INC, &index, &hdf5FileCollectLink, &names) < 0) {
+    throwHdf5Failure("HDF5File::getChildLinks : Cannot list the members of " + path.toString());
+  }
+  return names;
 }
 
 void HDF5File::walkGroups(const Hdf5Path& path, const std::function<bool(const GroupVisit&)>& visit) const {

@@ -81,6 +81,9 @@ public:
   std::vector<Hdf5Id> getChildElements(const Hdf5Path& path) const;
   std::vector<Hdf5Id> getChildGroups(const Hdf5Path& path) const;
   std::vector<Hdf5Id> getChildDatasets(const Hdf5Path& path) const;
+  /// Names of every hard-linked member, in name order, without looking at the members (cheaper
+  /// than the lists above, which read each member's header).
+  std::vector<Hdf5Id> getChildLinks(const Hdf5Path& path) const;
 
   /// One group met by walkGroups.
   struct GroupVisit {

@@ -216,6 +216,7 @@ void HDF5Storage::buildObjectIndex() {
     auto object = makeObject(path, typeName);
     loadingTags_.reset();
     objects_.setObject(entry, object);
+    entry.type = typeName;
     // A value's "Regions" group holds links to regions, no objects: the region graph reads them.
     const auto& below = group.childGroups;
     return !(typeName == kAttributeValueRegion && below.size() == 1 && below.front().toString() == kRegions);
@@ -272,9 +273,15 @@ std::shared_ptr<StorageObject> HDF5Storage::makeObject(const Hdf5Path& path, con
 
 std::vector<Hdf5Path> HDF5Storage::getChildPathsOfType(const Hdf5Path& parent, const std::string& typeName) {
   std::vector<Hdf5Path> paths;
-  for (const auto& child : file_->getChildElements(parent)) {
+  for (const auto& child : file_->getChildLinks(parent)) {
     Hdf5Path path = parent.append(child);
-    if (file_->getTag(path, kType) == typeName) paths.push_back(std::move(path));
+    const std::string id = path.getLastId().toString();
+    // The project's own objects keep their kind; anything else (a dataset beside them, a
+    // snapshot's group) is asked of the file.
+    const bool known = root_.isRoot() && objects_.contains(id) && objects_.get(id).path == path;
+    if (!known && !file_->isGroup(path)) continue;
+    const std::string& type = known ? getCachedType(objects_.get(id)) : file_->getTag(path, kType);
+    if (type == typeName) paths.push_back(std::move(path));
   }
   return paths;
 }
@@ -433,13 +440,16 @@ void HDF5Storage::doRemoveMetaValue(const StorageObject& object, const std::stri
 void HDF5Storage::doSetMetaInformation(const StorageObject& object, const MetaInformation& metaInformation) {
   // Copies carry the source's "name" among their meta values.
   const bool named = metaInformation.getValues().count(kName) != 0;
+  const bool typed = metaInformation.getValues().count(kType) != 0;
   try {
     writeMetaInformation(getPath(object), metaInformation);
   } catch (...) {
     if (named) nameWritten(object.getId(), nullptr);
+    if (typed) typeWritten(object.getId());
     throw;
   }
   if (named) nameWritten(object.getId(), nullptr);
+  if (typed) typeWritten(object.getId());
 }
 
 void HDF5Storage::doSetMetaValue(const StorageObject& object, const std::string& key, const std::string& value) {
@@ -453,6 +463,7 @@ void HDF5Storage::doSetMetaValue(const StorageObject& object, const std::string&
   }
   // An empty value removes the tag: the name is read again rather than guessed.
   if (key == kName) nameWritten(object.getId(), nullptr);
+  if (key == kType) typeWritten(object.getId());
 }
 
 std::shared_ptr<SpectraGroup> HDF5Storage::doGetSpectraGroups() {
@@ -638,7 +649,7 @@ void HDF5Storage::doRemoveObject(const StorageObject& object) {
   }
   // The entry goes only once the file has changed, so a failed removal leaves both in place.
   objects_.erase(object.getId());
-  file_->flushAndCollect();
+  if (!deferFlush()) file_->flushAndCollect();
 }
 
 std::shared_ptr<StorageObject> HDF5Storage::doGetParentRegion(const StorageObject& object) {

@@ -317,6 +317,12 @@ private:
   // filled by every reading of the object's tags; a snapshot reads names from the file.
   /// The name as the group's "name" tag holds it.
   const std::string& getCachedName(ObjectStore::Entry& entry);
+  /// The kind as the group's "type" tag holds it; the project's storage only.
+  const std::string& getCachedType(ObjectStore::Entry& entry);
+  /// After a write of the object's "type" tag through its meta values.
+  void typeWritten(const std::string& id);
+  /// Forgets the kept names and types when a snapshot wrote one since the last look.
+  void forgetTagsWrittenBySnapshots();
   /// Takes the name from tags just read from the object's group.
   void rememberName(ObjectStore::Entry& entry, const MetaInformation::Values& tags);
   /// After a write of the object's "name" tag, also a failed one: the name written, or none

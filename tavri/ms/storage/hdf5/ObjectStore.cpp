@@ -34,12 +34,14 @@ ObjectStore::Entry& ObjectStore::insert(const std::string& id, const std::string
 }
 
 ObjectStore::Entry& ObjectStore::insert(const std::string& id, const Hdf5Path& path) {
-  return entries_.try_emplace(id, Entry{path, nullptr, std::nullopt, std::nullopt}).first->second;
+  return entries_.try_emplace(id, Entry{path, nullptr, std::nullopt, std::nullopt, std::nullopt}).first->second;
 }
 
 void ObjectStore::setObject(Entry& entry, const std::shared_ptr<StorageObject>& object) {
   TAVRI_ASSERT_NOT_NULL(object);
   entry.object = object;
+  // A reloaded object may be of another kind now.
+  entry.type.reset();
 }
 
 std::size_t ObjectStore::erase(const std::string& id) { return entries_.erase(id); }
@@ -47,8 +49,10 @@ std::size_t ObjectStore::erase(const std::string& id) { return entries_.erase(id
 bool ObjectStore::contains(const std::string& id) const { return entries_.count(id) != 0; }
 
 void ObjectStore::eraseBelow(const Hdf5Path& path) {
+  // Runs over every entry at every removal: the depth rules out most of them cheaply.
+  const std::size_t depth = path.getDepth();
   for (auto entry = entries_.begin(); entry != entries_.end();) {
-    const bool below = path.isPrefixOf(entry->second.path) && !(entry->second.path == path);
+    const bool below = entry->second.path.getDepth() > depth && path.isPrefixOf(entry->second.path);
     entry = below ? entries_.erase(entry) : std::next(entry);
   }
 }
@@ -62,8 +66,11 @@ void ObjectStore::replacePathPrefix(const Hdf5Path& oldPath, const Hdf5Path& new
   }
 }
 
-void ObjectStore::forgetNames() {
-  for (auto& entry : entries_) entry.second.name.reset();
+void ObjectStore::forgetTags() {
+  for (auto& entry : entries_) {
+    entry.second.name.reset();
+    entry.second.type.reset();
+  }
 }
 
 void ObjectStore::clear() { entries_.clear(); }

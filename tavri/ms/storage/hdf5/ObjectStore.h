@@ -23,6 +23,8 @@ public:
     std::optional<std::string> name;
     /// Whether the group holds an outline; empty when unknown.
     std::optional<bool> outlined;
+    /// The group's "type" tag as last read through the storage; empty when unknown.
+    std::optional<std::string> type;
   };
 
   /// The entry of the id; an unknown id writes a backtrace to standard error and throws
@@ -30,7 +32,7 @@ public:
   Entry& get(const std::string& id);
   const Entry& get(const std::string& id) const;
   /// A new entry with the path and no object; an id already present keeps its entry, which is
-  /// returned unchanged.
+  /// returned unchanged. Setting an entry's object makes its type unknown.
   Entry& insert(const std::string& id, const std::string& path);
   /// The same for a path at hand, without reading it from its text.
   Entry& insert(const std::string& id, const Hdf5Path& path);
@@ -42,8 +44,8 @@ public:
   void eraseBelow(const Hdf5Path& path);
   /// Moves every entry at or below the old path (compared id by id) below the new path.
   void replacePathPrefix(const Hdf5Path& oldPath, const Hdf5Path& newPath);
-  /// Makes every entry's name unknown again.
-  void forgetNames();
+  /// Makes every entry's name and type unknown again.
+  void forgetTags();
   void clear();
   std::size_t size() const { return entries_.size(); }
 

@@ -257,6 +257,9 @@ TEST_F(HDF5FileTest, GroupsLinksMovesAndChildren) {
   EXPECT_EQ(file.getChildElements(Hdf5Path("a")), (std::vector<Hdf5Id>{"chars", "value", "x"}));
   EXPECT_EQ(file.getChildGroups(Hdf5Path()), (std::vector<Hdf5Id>{"a", "b"}));
   EXPECT_EQ(file.getChildDatasets(Hdf5Path("a")), (std::vector<Hdf5Id>{"chars", "value"}));
+  EXPECT_EQ(file.getChildLinks(Hdf5Path("a")), (std::vector<Hdf5Id>{"chars", "value", "x"}));
+  EXPECT_EQ(test::errorOf([&] { file.getChildLinks(Hdf5Path("a/value")); }),
+            "HDF5File::getChildLinks : Cannot open group /a/value: not a group");
 
   file.link(Hdf5Path("a/x"), Hdf5Path("b/x"));
   EXPECT_EQ(file.getReferenceCount(Hdf5Path("b/x")), 2u);

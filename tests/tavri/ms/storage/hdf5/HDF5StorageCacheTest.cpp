@@ -84,6 +84,26 @@ TEST_F(StorageNames, NewMovedAndRemovedObjectsKeepTheirOwnNames) {
   EXPECT_EQ(nameOf("s"), "S");
 }
 
+// Lists by kind (the regions, an attribute's values) take each listed group's kind from its entry.
+TEST_F(StorageNames, AKindWrittenThroughTheMetaValuesShowsInTheListsByKind) {
+  const auto subRegionNames = [&] {
+    std::vector<std::string> names;
+    for (const auto& listed : storage().getRegions()) {
+      if (listed->getId() != "r") names.push_back(listed->getName().toString());
+    }
+    return names;
+  };
+  EXPECT_THAT(subRegionNames(), testing::ElementsAre("S"));
+  region("s")->setMetaValue("type", "Retyped");
+  EXPECT_THAT(subRegionNames(), testing::IsEmpty());
+  auto info = region("s")->getMetaInformation();
+  info.setValue("type", "Region");
+  region("s")->setMetaInformation(info);
+  EXPECT_THAT(subRegionNames(), testing::ElementsAre("S"));
+  const auto added = storage().addRegion(*region("r"), ObjectName("Added"), {0});
+  EXPECT_THAT(subRegionNames(), testing::UnorderedElementsAre("S", "Added"));
+}
+
 TEST_F(StorageNames, ASnapshotAndItsProjectSeeRenamesOfWhatTheyShare) {
   const std::vector<double> values(5, 1.0);
   const std::string meanId = region("r")->addMeanSpectrum(nullptr, values, values, values, "Mean", region("r")->getSpots())->getId();

@@ -46,6 +46,23 @@ TEST(ObjectStore, MovesWholeIdsOnly) {
   EXPECT_EQ(store.get("rx").path.toString(), "/Regions/rx");
 }
 
+TEST(ObjectStore, ErasesOnlyWhatLiesStrictlyBelow) {
+  ObjectStore store;
+  store.insert("r", "/Regions/r");
+  store.insert("r1", "/Regions/r/r1");
+  store.insert("r2", "/Regions/r/r1/r2");
+  store.insert("rx", "/Regions/rx");
+  store.insert("ry", "/Regions/rx/ry");  // deeper than the removed group, beside it
+  store.insert("s", "/Regions");
+  store.eraseBelow(Hdf5Path("/Regions/r"));
+  EXPECT_TRUE(store.contains("r"));
+  EXPECT_FALSE(store.contains("r1"));
+  EXPECT_FALSE(store.contains("r2"));
+  EXPECT_TRUE(store.contains("rx"));
+  EXPECT_TRUE(store.contains("ry"));
+  EXPECT_TRUE(store.contains("s"));
+}
+
 TEST(ObjectStore, ContainsObjectNeedsTheGroupInTheFile) {
   test::TempDir dir;
   auto project = test::openProject(test::TestProject(dir.file("p.tvl")).region("/Regions", "r", "R", {0}).write());
