@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColor>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -225,6 +227,37 @@ TEST_F(ModelControlTest, EachTaskLeavesOneNoticeWithShowTaskAndACancelledOneNone
   EXPECT_EQ(entryOf(failing)->findChild<QStackedWidget*>()->currentIndex(), TaskProgressWidget::ERROR_PAGE);
   ASSERT_FALSE(boxes.boxes().empty());
   EXPECT_EQ(boxes.boxes().front().text, "Out of spots");
+}
+
+TEST_F(ModelControlTest, TheTaskListDropsARemovedQueuedTaskAndShowsWarnings) {
+  const auto dropped = modelControlTestTask("Dropped");
+  const auto warned = modelControlTestTask("Warned", [](Task& task) {
+    task.callback.warning("Spot 3 is empty");
+    task.callback.warning("Spot 4 is empty");
+  });
+  {
+    WorkerGate gate;
+    TaskProcessor::instance().schedule(dropped);
+    ASSERT_NE(entryOf(dropped), nullptr);
+    EXPECT_EQ(entryOf(dropped)->findChild<QStackedWidget*>()->currentIndex(), TaskProgressWidget::WAITING_PAGE);
+    auto* entries = panel_.getTaskList()->findChild<QVBoxLayout*>("entryLayout");
+    EXPECT_EQ(entries->indexOf(entryOf(dropped)), 0) << "newest on top";
+    QTest::mouseClick(entryOf(dropped)->findChild<QToolButton*>("removeTaskButton"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(entryOf(dropped), nullptr);
+  }
+  runOnTaskProcessor(warned);
+  auto* entry = entryOf(warned);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->findChild<QLabel*>("finishedLabel")->text(), "Finished with warnings");
+  EXPECT_EQ(entry->findChild<QLabel*>("warningsLabel")->text(), "Spot 3 is empty\nSpot 4 is empty");
+  EXPECT_FALSE(entry->findChild<QLabel*>("warningsLabel")->isHidden());
+  EXPECT_EQ(notices("Warned"), QStringList{"Task Warned finished"});
+
+  // Closing the entry of a finished task deletes it.
+  QTest::mouseClick(entry->findChild<QToolButton*>("closeButton2"), Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(entryOf(warned), nullptr);
 }
 
 TEST_F(ModelControlTest, ClearingKeepsFinishedTaskRowsAndShowsTheProjectAgain) {
