@@ -309,8 +309,9 @@ void ModelControl::deleteSelectBookmark() {
 }
 
 void ModelControl::loadBookmark(tavri::ms::StorageObjectPtr obj) {
-  if (!obj || !model_) return;
-  model_->restoreBookmark(std::dynamic_pointer_cast<tavri::ms::Bookmark>(obj));
+  const auto bookmark = std::dynamic_pointer_cast<tavri::ms::Bookmark>(obj);
+  if (!bookmark || !model_) return;
+  model_->restoreBookmark(bookmark);
   // Later, so that the chooser never stays on a bookmark and the same one can be chosen again.
   QTimer::singleShot(0, this, &ModelControl::deleteSelectBookmark);
 }
