@@ -403,5 +403,10 @@ void ModelControl::onTaskFinished(std::shared_ptr<Task> task) {
 void ModelControl::onLoaderFrameChanged(int) {
   const auto& processor = TaskProcessor::instance();
   const bool busy = processor.getQueuedTaskCount() > 0 || processor.hasCurrentTask();
-  tabWidget->setTabIcon(TASKS_TAB, busy ? QIcon(loaderMovie_->currentPixmap()) : QIcon());
+  if (busy) {
+    tabWidget->setTabIcon(TASKS_TAB, QIcon(loaderMovie_->currentPixmap()));
+  } else if (!tabWidget->tabIcon(TASKS_TAB).isNull()) {
+    // Only once: an idle panel does not lay out its tab bar on every frame.
+    tabWidget->setTabIcon(TASKS_TAB, QIcon());
+  }
 }
