@@ -219,10 +219,12 @@ protected:
     return nullptr;
   }
 
+  /// The window's own notices; the side panel's notices of tasks are its own suite's business.
   std::vector<QString> notifications() const {
     std::vector<QString> texts;
     for (auto* widget : window_->findChild<NotificationCenter*>()->getNotifications()) {
-      texts.push_back(widget->findChild<QLabel*>()->text());
+      const QString text = widget->findChild<QLabel*>()->text();
+      if (!text.startsWith("Task ")) texts.push_back(text);
     }
     return texts;
   }

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QImage>
 #include <QMenu>
 #include <QTest>
@@ -22,8 +23,12 @@
 #include "Storage/RegionTree/RegionTreeWidget.h"
 #include "Storage/StorageObjectItemRole.h"
 #include "Storage/StorageObjectListWidget.h"
+#include "src/Model/ModelList.h"
+#include "src/Model/MzRangeModel.h"
+#include "src/Model/RegionModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/ModelControl/SnapshotImageSource.h"
+#include "tavri/ms/AbstractRegion.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/ImageRecord.h"
 #include "tavri/ms/MetaInformation.h"
@@ -151,6 +156,39 @@ TEST_F(ObjectManagerWidgetTest, ListsTheStoredObjectsByKindAndTheRegionTree) {
   EXPECT_TRUE(rowOf(added->getId()).isValid());
   model_.setStorage(nullptr);
   EXPECT_EQ(listView()->model()->rowCount(), 0);
+}
+
+TEST_F(ObjectManagerWidgetTest, WhatTheViewsShowIsBold) {
+  auto* regionModel = widget_.getRegionTreeWidget()->getModel();
+  auto bold = [&](const std::string& id) {
+    const QModelIndex index = regionModel->indexOfRegion(storage_->getObject(id));
+    EXPECT_TRUE(index.isValid()) << id;
+    return index.data(Qt::FontRole).value<QFont>().bold();
+  };
+  auto boldRow = [&](const std::string& id) { return rowOf(id).data(Qt::FontRole).value<QFont>().bold(); };
+  auto& regions = model_.getRegions();
+  regions.beginBulkChange();
+  regions.add()->setRegion(get<tavri::ms::AbstractRegion>("r7x1y2z9w5"));
+  regions.add()->setRegion(get<tavri::ms::AbstractRegion>("inner"));
+  EXPECT_FALSE(bold("r7x1y2z9w5")) << "marked once, when the bulk change ends";
+  regions.endBulkChange();
+  EXPECT_TRUE(bold("r7x1y2z9w5"));
+  EXPECT_TRUE(bold("inner"));
+  EXPECT_FALSE(bold("c2"));
+
+  // A region model that shows another region moves its mark; unloaded regions lose theirs.
+  regions.at(1)->setRegion(get<tavri::ms::AbstractRegion>("c2"));
+  EXPECT_FALSE(bold("inner"));
+  EXPECT_TRUE(bold("c2"));
+  regions.clear();
+  EXPECT_FALSE(bold("r7x1y2z9w5"));
+  EXPECT_FALSE(bold("c2"));
+
+  model_.getMzRangeModel().setMzRange(range_);
+  EXPECT_TRUE(boldRow(range_->getId()));
+  EXPECT_FALSE(boldRow(lda_->getId()));
+  model_.getMzRangeModel().setMzRange(nullptr);
+  EXPECT_FALSE(boldRow(range_->getId()));
 }
 
 TEST_F(ObjectManagerWidgetTest, ExportMenusOfferTheEntriesOfEachKind) {

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+#include "src/Task.h"  // the task signals carry shared tasks; their meta type is declared there
+
+class QLabel;
+class QMovie;
+class QStackedWidget;
+class QToolButton;
+class ProgressReportWidget;
+class TavriLabModel;
+
+/// One entry of the task list: the task's name over a page for its state (queued, running,
+/// failed, finished). It follows the task processor's signals for its own task only.
+class TaskProgressWidget : public QWidget {
+  Q_OBJECT
+
+public:
+  enum Page { WAITING_PAGE = 0, PROGRESS_PAGE = 1, ERROR_PAGE = 2, RESULT_PAGE = 3 };
+
+  TaskProgressWidget(std::shared_ptr<Task> task, QWidget* parent);
+  ~TaskProgressWidget() override;
+
+  void setModel(TavriLabModel* model);
+  /// Neither queued nor running on the task processor.
+  bool isDone() const;
+  const std::shared_ptr<Task>& getTask() const { return task_; }
+
+public Q_SLOTS:
+  void onTaskErrorOccured(QString message);
+  void onTaskProcessorRemovedTask(std::shared_ptr<Task> task);
+  void onTaskProcessorStartedTask(std::shared_ptr<Task> task);
+  void onTaskProcessorFinishedTask(std::shared_ptr<Task> task);
+  void on_removeTaskButton_clicked();
+
+private:
+  void buildForm();
+
+  std::shared_ptr<Task> task_;
+  bool errorReported_ = false;
+  TavriLabModel* model_ = nullptr;
+
+  QLabel* nameLabel_ = nullptr;
+  QStackedWidget* stackedWidget_ = nullptr;
+  QLabel* progressIconLabel_ = nullptr;
+  QMovie* movie_ = nullptr;
+  ProgressReportWidget* progressWidget_ = nullptr;
+  QLabel* errorLabel_ = nullptr;
+  QLabel* resultIconLabel_ = nullptr;
+  QLabel* finishedLabel_ = nullptr;
+  QLabel* warningsLabel_ = nullptr;
+};
