@@ -30,7 +30,9 @@
 #include "src/Model/OpticalImageModel.h"
 #include "src/Model/RegionModel.h"
 #include "src/Model/SpectraGroupModel.h"
+#include "src/ModelControl/ComponentAnalysisControl.h"
 #include "src/ModelControl/LabelsControl.h"
+#include "src/ModelControl/MzImageControl.h"
 #include "src/ModelControl/MzRangeControl.h"
 #include "src/ModelControl/NormalizationControl.h"
 #include "src/ModelControl/ObjectManagerWidget.h"
@@ -210,7 +212,8 @@ void ModelControl::buildForm() {
   spotControl = addSection(new SpotControl(contents, nullptr), "spotControl");
   regionControl = addSection(new RegionControl(contents), "regionControl");
   labelsControl = addSection(new LabelsControl(contents, nullptr), "labelsControl");
-  // The component-analysis section and the m/z image section go here, in that order.
+  componentAnalysisControl = addSection(new ComponentAnalysisControl(contents), "componentAnalysisControl");
+  mzImageControl = addSection(new MzImageControl(contents), "mzImageControl");
   opticalImageControl = addSection(new OpticalImageControl(contents), "opticalImageControl");
   mzRangeControl = addSection(new MzRangeControl(contents), "mzRangeControl");
   verticalLayout3->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
@@ -251,8 +254,8 @@ void ModelControl::setModel(TavriLabModel* model) {
   regionControl->setRegionModelList(&model_->getRegions());
   regionControl->setPreviewRegionModelList(&model_->getSelectedRegions());
   labelsControl->setLabelsModel(&model_->getLabelsModel());
-  // The component-analysis section gets the component-analysis model and the m/z image
-  // section the spectra group model here, in that order.
+  componentAnalysisControl->setModel(&model_->getComponentAnalysisModel());
+  mzImageControl->setSpectraGroupModel(&model_->getSpectraGroupModel());
   opticalImageControl->setModel(&model_->getOpticalImageModel());
   mzRangeControl->setMzRangeModel(&model_->getMzRangeModel());
   objectWidget->setModel(model_);

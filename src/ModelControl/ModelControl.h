@@ -19,6 +19,8 @@ class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
 class LabelsControl;
+class MzImageControl;
+class ComponentAnalysisControl;
 class MzRangeControl;
 class NormalizationControl;
 class ObjectManagerWidget;
@@ -83,6 +85,8 @@ private:
   SpotControl* spotControl = nullptr;
   RegionControl* regionControl = nullptr;
   LabelsControl* labelsControl = nullptr;
+  ComponentAnalysisControl* componentAnalysisControl = nullptr;
+  MzImageControl* mzImageControl = nullptr;
   OpticalImageControl* opticalImageControl = nullptr;
   MzRangeControl* mzRangeControl = nullptr;
   ObjectManagerWidget* objectWidget = nullptr;

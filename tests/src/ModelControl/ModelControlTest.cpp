@@ -33,6 +33,7 @@
 #include "src/Model/OpticalImageModel.h"
 #include "src/Model/RegionModel.h"
 #include "src/Model/SpectraGroupModel.h"
+#include "src/ModelControl/LegendItems/MzImageLegendItem.h"
 #include "src/ModelControl/NotificationWidget.h"
 #include "src/Modules/TaskProcessorOverview.h"
 #include "src/Modules/TaskProgressWidget.h"
@@ -320,7 +321,8 @@ TEST_F(ModelControlTest, ThePanelShowsItsTabsBookmarkRowAndSections) {
   EXPECT_EQ(tabs, (QStringList{"Visualization", "Objects", "Tasks"}));
   std::vector<std::string> sections;
   for (const char* name : {"normalizationControl", "spotControl", "regionControl", "labelsControl",
-                           "opticalImageControl", "mzRangeControl"}) {
+                           "componentAnalysisControl", "mzImageControl", "opticalImageControl",
+                           "mzRangeControl"}) {
     auto* section = panel_.findChild<QWidget*>(name);
     ASSERT_NE(section, nullptr) << name;
     sections.push_back(name);
@@ -331,6 +333,13 @@ TEST_F(ModelControlTest, ThePanelShowsItsTabsBookmarkRowAndSections) {
     EXPECT_LT(panel_.findChild<QWidget*>(sections[i - 1].c_str())->y(),
               panel_.findChild<QWidget*>(sections[i].c_str())->y());
   }
+
+  // The m/z image section follows the project's m/z images.
+  auto* mzImages = panel_.findChild<QWidget*>("mzImageControl");
+  const auto rows = mzImages->findChildren<MzImageLegendItem*>().size();
+  ASSERT_GE(rows, 1);
+  model_.getSpectraGroupModel().getMzImageModels().add();
+  EXPECT_EQ(mzImages->findChildren<MzImageLegendItem*>().size(), rows + 1);
 
   const QImage picture = panel_.grab().toImage();
   QDir().mkpath(TAVRI_SIDEPANEL_TEST_OUTPUT_DIR);
