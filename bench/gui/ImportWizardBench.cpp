@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/gui/BenchApplication.h"
 #include "Importer/BaselineRemovalPage.h"
 #include "Importer/BinningPage.h"
 #include "Importer/ImporterModel.h"
@@ -54,21 +55,8 @@ private:
   double first_;
 };
 
-class ImportWizardBenchApplication {
-public:
-  ImportWizardBenchApplication() {
-    if (QApplication::instance() == nullptr) application_ = std::make_unique<QApplication>(argc_, argv_);
-  }
-
-private:
-  int argc_ = 1;
-  char arg0_[8] = "bench";
-  char* argv_[2] = {arg0_, nullptr};
-  std::unique_ptr<QApplication> application_;
-};
-
 void BinningPageEnter(benchmark::State& state) {
-  static ImportWizardBenchApplication application;
+  static tavri::bench::BenchApplication application;
   auto model = std::make_shared<ImporterModel>();
   model->setProjectType(0);
   for (int source = 0; source < 50; ++source) {
@@ -87,7 +75,7 @@ void BinningPageEnter(benchmark::State& state) {
 BENCHMARK(BinningPageEnter)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BaselinePreviewStep(benchmark::State& state) {
-  static ImportWizardBenchApplication application;
+  static tavri::bench::BenchApplication application;
   auto model = std::make_shared<ImporterModel>();
   model->setProjectType(0);
   model->addSource(std::make_unique<ImportWizardBenchSource>(100000, 0));

@@ -14,6 +14,7 @@
 
 #include "bench/BenchEnvironment.h"
 #include "bench/graphics/SpectrumSignal.h"
+#include "bench/gui/BenchApplication.h"
 #include "src/Model/RegionModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/SpectrumModel.h"
@@ -25,21 +26,6 @@ namespace {
 
 constexpr int kSpectrumViewBenchRegions = 20;
 constexpr std::size_t kSpectrumViewBenchSamples = 1000000;
-
-// An application object for the scene's lifetime, unless one exists: made before the models and
-// widgets, gone after them.
-class SpectrumViewBenchApplication {
-public:
-  SpectrumViewBenchApplication() {
-    if (QApplication::instance() == nullptr) application_ = std::make_unique<QApplication>(argc_, argv_);
-  }
-
-private:
-  int argc_ = 1;
-  char arg0_[8] = "bench";
-  char* argv_[2] = {arg0_, nullptr};
-  std::unique_ptr<QApplication> application_;
-};
 
 class SpectrumViewBenchScene {
 public:
@@ -67,7 +53,7 @@ public:
     }
   }
 
-  SpectrumViewBenchApplication application;
+  tavri::bench::BenchApplication application;
   TavriLabModel model{"Model", nullptr};
   std::unique_ptr<ModelConnectedPlotter> view;
   std::vector<RegionModel*> regions;
