@@ -23,6 +23,7 @@
 #include <sstream>
 #include <utility>
 
+#include "Common/tabBarStyleSheet.h"
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "Storage/SaveStorageObjectDialog.h"
 #include "Storage/StorageObjectComboBox.h"
@@ -53,26 +54,6 @@
 namespace {
 
 const tavri::utils::Logger modelControlLog("ModelControl");
-
-const char* const kModelControlTabStyle =
-    "QTabBar::tab {\n"
-    "  background: #FFFFFF;\n"
-    "  border: 1px solid grey;\n"
-    "  min-width: 8ex;\n"
-    "  padding: 3px;\n"
-    "  padding-left: 9px;\n"
-    "  padding-right: 9px;\n"
-    "}\n"
-    "QTabBar::tab:selected, QTabBar::tab:hover {\n"
-    "  background: #F0F0F0;\n"
-    "}\n"
-    "QTabBar::tab:selected {\n"
-    "  border-color: grey;\n"
-    "  border-bottom-color: #F0F0F0;\n"
-    "}\n"
-    "QTabBar::tab:!selected {\n"
-    "  margin-top: 2px;\n"
-    "}\n";
 
 // A project's settings are written in the "C" locale; a missing or broken value is no number.
 template <typename T>
@@ -129,7 +110,7 @@ void ModelControl::buildForm() {
   tabWidget->setTabPosition(QTabWidget::North);
   tabWidget->setTabShape(QTabWidget::Rounded);
   tabWidget->setDocumentMode(true);
-  tabWidget->setStyleSheet(kModelControlTabStyle);
+  tabWidget->setStyleSheet(kTabBarStyleSheet);
   verticalLayout->addWidget(tabWidget);
 
   auto* controlTab = new QWidget();

@@ -9,6 +9,7 @@
 
 #include <sstream>
 
+#include "Common/tabBarStyleSheet.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/ViewManager/ItemManager.h"
 #include "src/ViewManager/SpatialViewModelConnector.h"
@@ -24,12 +25,6 @@
 namespace {
 
 const tavri::utils::Logger viewManagerLog("ViewManager");
-
-const char* const viewManagerTabStyle =
-    "QTabBar::tab { background: #FFFFFF; border: 1px solid grey; min-width: 8ex; padding: 3px 9px 3px 9px; }"
-    "QTabBar::tab:selected, QTabBar::tab:hover { background: #F0F0F0; }"
-    "QTabBar::tab:selected { border-color: grey; border-bottom-color: #F0F0F0; }"
-    "QTabBar::tab:!selected { margin-top: 2px; }";
 
 }  // namespace
 
@@ -60,7 +55,7 @@ void ViewManager::setupForm() {
   mainViewTabs_->setSizePolicy(policy);
   mainViewTabs_->setMinimumSize(0, 0);
   mainViewTabs_->setDocumentMode(true);
-  mainViewTabs_->setStyleSheet(QString::fromLatin1(viewManagerTabStyle));
+  mainViewTabs_->setStyleSheet(QString::fromLatin1(kTabBarStyleSheet));
   verticalLayout_->addWidget(mainViewTabs_);
   setWindowTitle(tr("Form"));
 }
