@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "tavri/math/SampleMatrix.h"
 #include "tavri/math/classification/IClassifier.h"
 #include "tavri/math/classification/LDAClassifier.h"
 #include "tavri/math/classification/SvmClassifier.h"
+#include "tavri/ms/pipeline/ParallelSpectraParts.h"
 
 namespace tavri::ms::pipeline {
 
@@ -21,28 +24,32 @@ namespace {
 // the coefficients per spectrum.
 constexpr std::size_t kClassificationCoreBlock = 256;
 
-// The LDA labels and scores of every spectrum, as the one-by-one classification gives them;
-// false when a progress report asked to stop.
+// Fewer spectra than this are not worth a thread of their own.
+constexpr std::size_t kClassificationCoreSpectraPerThread = 1024;
+
+// The LDA labels and scores of the spectra [first, end) from `spectra`, which stands at `first`,
+// as the one-by-one classification gives them. `report(i)` follows the copy of spectrum i;
+// false when it asked to stop.
+template <typename Report>
 bool classificationCoreLda(const math::classification::LDAClassifier& lda, AbstractSpectraIterator& spectra,
-                           std::vector<unsigned long long>& labels, boost::numeric::ublas::matrix<double>& scores,
-                           Callback& callback) {
-  const std::size_t n = labels.size();
+                           std::size_t first, std::size_t end, std::vector<unsigned long long>& labels,
+                           boost::numeric::ublas::matrix<double>& scores, const Report& report) {
   const std::size_t features = lda.getNumberOfFeatures();
   math::SampleMatrix block;
   bool more = true;
-  for (std::size_t first = 0; more && first < n; first += kClassificationCoreBlock) {
-    const std::size_t width = std::min(kClassificationCoreBlock, n - first);
+  for (std::size_t blockFirst = first; more && blockFirst < end; blockFirst += kClassificationCoreBlock) {
+    const std::size_t width = std::min(kClassificationCoreBlock, end - blockFirst);
     if (block.size2() != width) block.resize(features, width, false);
     std::size_t filled = 0;
     while (filled < width) {
-      const std::size_t i = first + filled;
-      const boost::numeric::ublas::vector<double>& spectrum = spectra.currentSpectrum();
+      const std::size_t i = blockFirst + filled;
       // The classifier's own error for a spectrum of another length.
-      if (spectrum.size() != features) throw std::invalid_argument("Number of features does not match the model");
-      std::copy(spectrum.begin(), spectrum.end(), block.data().begin() + filled * features);
+      if (spectra.writeCurrentSpectrum(block.data().begin() + filled * features, features) != features) {
+        throw std::invalid_argument("Number of features does not match the model");
+      }
       ++filled;
-      if (i % 16 == 0 && callback.progress(static_cast<double>(i) * 100.0 / static_cast<double>(n))) return false;
-      if (!spectra.next() || i + 1 == n) {
+      if (!report(i)) return false;
+      if (!spectra.next() || i + 1 == end) {
         more = false;
         break;
       }
@@ -50,11 +57,34 @@ bool classificationCoreLda(const math::classification::LDAClassifier& lda, Abstr
     if (filled < width) block.resize(features, filled, true);
     const boost::numeric::ublas::matrix<double> blockScores = lda.getScores(block);
     for (std::size_t j = 0; j < filled; ++j) {
-      labels[first + j] = math::classification::LDAClassifier::bestGroup(blockScores, j);
-      for (std::size_t k = 0; k < scores.size1(); ++k) scores(k, first + j) = blockScores(k, j);
+      labels[blockFirst + j] = math::classification::LDAClassifier::bestGroup(blockScores, j);
+      for (std::size_t k = 0; k < scores.size1(); ++k) scores(k, blockFirst + j) = blockScores(k, j);
     }
   }
   return true;
+}
+
+// Every spectrum's LDA labels and scores, in parts on threads of their own where the sequence
+// is long enough; false when a progress report asked to stop.
+bool classificationCoreLdaAll(const math::classification::LDAClassifier& lda, AbstractSpectraIterator& spectra,
+                              std::vector<unsigned long long>& labels, boost::numeric::ublas::matrix<double>& scores,
+                              Callback& callback) {
+  const std::size_t n = labels.size();
+  ParallelSpectraParts parts(spectra, n, kClassificationCoreSpectraPerThread);
+  if (parts.empty()) {
+    return classificationCoreLda(lda, spectra, 0, n, labels, scores, [&](std::size_t i) {
+      return !(i % 16 == 0 && callback.progress(static_cast<double>(i) * 100.0 / static_cast<double>(n)));
+    });
+  }
+  // Each part writes only its own labels and columns of scores.
+  return parts.run(
+      [&](AbstractSpectraIterator& part, std::size_t first, std::size_t end, ParallelSpectraParts::Progress& progress) {
+        std::size_t pending = 0;
+        classificationCoreLda(lda, part, first, end, labels, scores, [&](std::size_t i) {
+          return !(++pending == 16 || i + 1 == end) || progress.add(std::exchange(pending, 0));
+        });
+      },
+      callback);
 }
 
 }  // namespace
@@ -82,7 +112,7 @@ void ClassificationCore::execute(Callback& callback) {
   std::vector<unsigned long long> labels(n);
 
   if (lda != nullptr) {
-    if (!classificationCoreLda(*lda, *spectra, labels, scores, callback)) return;
+    if (!classificationCoreLdaAll(*lda, *spectra, labels, scores, callback)) return;
   } else {
     for (std::size_t i = 0;; ++i) {
       const boost::numeric::ublas::vector<double>& spectrum = spectra->currentSpectrum();

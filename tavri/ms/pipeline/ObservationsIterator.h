@@ -17,18 +17,23 @@ class ObservationsIterator : public AbstractSpectraIterator {
 public:
   explicit ObservationsIterator(math::SampleMatrix observations);
 
-  const boost::numeric::ublas::vector<double>& currentSpectrum() const override { return current_; }
+  /// The column, copied out when it is first asked for.
+  const boost::numeric::ublas::vector<double>& currentSpectrum() const override;
+  /// Copies the column straight from the matrix.
+  std::size_t writeCurrentSpectrum(double* destination, std::size_t capacity) const override;
   std::size_t currentIndex() const override { return index_; }
   bool next() override;
   std::size_t count() const override { return observations_->size2(); }
   std::unique_ptr<AbstractSpectraIterator> clone() const override;
+  /// Shares the matrix, which no thread changes.
+  std::unique_ptr<AbstractSpectraIterator> cloneAt(std::size_t index) const override;
 
 private:
   ObservationsIterator(const ObservationsIterator&) = default;
-  void load();
 
   std::shared_ptr<const math::SampleMatrix> observations_;
-  boost::numeric::ublas::vector<double> current_;
+  mutable boost::numeric::ublas::vector<double> current_;
+  mutable bool loaded_ = false;
   std::size_t index_ = 0;
 };
 

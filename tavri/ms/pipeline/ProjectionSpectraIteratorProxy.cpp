@@ -53,13 +53,33 @@ bool ProjectionSpectraIteratorProxy::next() {
   return more;
 }
 
+const boost::numeric::ublas::vector<double>& ProjectionSpectraIteratorProxy::currentSpectrum() const {
+  return mode_ == Mode::NONE ? wrapped_->currentSpectrum() : current_;
+}
+
+std::size_t ProjectionSpectraIteratorProxy::writeCurrentSpectrum(double* destination, std::size_t capacity) const {
+  if (mode_ == Mode::NONE) return wrapped_->writeCurrentSpectrum(destination, capacity);
+  return AbstractSpectraIterator::writeCurrentSpectrum(destination, capacity);
+}
+
 std::unique_ptr<AbstractSpectraIterator> ProjectionSpectraIteratorProxy::clone() const {
   return std::unique_ptr<AbstractSpectraIterator>(new ProjectionSpectraIteratorProxy(*this));
 }
 
+std::unique_ptr<AbstractSpectraIterator> ProjectionSpectraIteratorProxy::cloneAt(std::size_t index) const {
+  std::unique_ptr<AbstractSpectraIterator> wrapped = wrapped_->cloneAt(index);
+  if (!wrapped) return nullptr;
+  std::unique_ptr<ProjectionSpectraIteratorProxy> copy(new ProjectionSpectraIteratorProxy(*this));
+  copy->wrapped_ = std::move(wrapped);
+  copy->compute();
+  return copy;
+}
+
 void ProjectionSpectraIteratorProxy::compute() {
+  // Passed through: the wrapped iterator reads the spectrum only when it is asked for.
+  if (mode_ == Mode::NONE) return;
   boost::numeric::ublas::vector<double> x = wrapped_->currentSpectrum();
-  if (x.empty() || mode_ == Mode::NONE) {
+  if (x.empty()) {
     current_ = std::move(x);
     return;
   }

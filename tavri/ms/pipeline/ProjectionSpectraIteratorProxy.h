@@ -27,11 +27,15 @@ public:
   ProjectionSpectraIteratorProxy(const AbstractSpectraIterator& wrapped, Mode mode,
                                  std::shared_ptr<ms::ComponentAnalysis> componentAnalysis);
 
-  const boost::numeric::ublas::vector<double>& currentSpectrum() const override { return current_; }
+  /// Mode NONE hands out the wrapped iterator's spectrum itself, read when it is asked for.
+  const boost::numeric::ublas::vector<double>& currentSpectrum() const override;
+  std::size_t writeCurrentSpectrum(double* destination, std::size_t capacity) const override;
   std::size_t currentIndex() const override { return wrapped_->currentIndex(); }
   bool next() override;
   std::size_t count() const override { return wrapped_->count(); }
   std::unique_ptr<AbstractSpectraIterator> clone() const override;
+  /// Where the wrapped iterator gives one.
+  std::unique_ptr<AbstractSpectraIterator> cloneAt(std::size_t index) const override;
 
 private:
   ProjectionSpectraIteratorProxy(const ProjectionSpectraIteratorProxy& other);

@@ -2,6 +2,8 @@
 
 #include <boost/numeric/interval.hpp>
 #include <boost/numeric/ublas/matrix.hpp>
+
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -23,8 +25,26 @@ SpectraIterator::SpectraIterator(std::shared_ptr<SpectraGroup> spectraGroup,
 
 const boost::numeric::ublas::vector<double>& SpectraIterator::currentSpectrum() const {
   if (loaded_ || index_ >= spots_.size()) return current_;
-  const std::uint64_t spot = spots_[index_];
+  const float* raw = nullptr;
   double scale = 1.0;
+  current_.resize(currentRaw(raw, scale), false);
+  compute(raw, scale, current_.data().begin());
+  loaded_ = true;
+  return current_;
+}
+
+std::size_t SpectraIterator::writeCurrentSpectrum(double* destination, std::size_t capacity) const {
+  if (loaded_ || index_ >= spots_.size()) return AbstractSpectraIterator::writeCurrentSpectrum(destination, capacity);
+  const float* raw = nullptr;
+  double scale = 1.0;
+  const std::size_t length = currentRaw(raw, scale);
+  if (length <= capacity) compute(raw, scale, destination);
+  return length;
+}
+
+std::size_t SpectraIterator::currentRaw(const float*& raw, double& scale) const {
+  const std::uint64_t spot = spots_[index_];
+  scale = 1.0;
   if (!normalizationValues_.empty()) {
     // By spot index, not by position: the values cover every spot of the project.
     if (spot >= normalizationValues_.size()) {
@@ -32,16 +52,17 @@ const boost::numeric::ublas::vector<double>& SpectraIterator::currentSpectrum() 
     }
     scale = normalizationFactor_ / normalizationValues_[spot];
   }
-  const float* raw = rawSpectrum(spot);
+  raw = rawSpectrum(spot);
+  return reduced_ ? ranges_.size() : block_->size1();
+}
+
+void SpectraIterator::compute(const float* raw, double scale, double* destination) const {
   const std::size_t bins = block_->size1();
   if (reduced_) {
-    computeIntervalIntensities(raw, bins, scale, ranges_, intervalProcessingMode_, current_);
+    computeIntervalIntensities(raw, bins, scale, ranges_, intervalProcessingMode_, destination);
   } else {
-    current_.resize(bins, false);
-    for (std::size_t bin = 0; bin < bins; ++bin) current_[bin] = raw[bin] * scale;
+    for (std::size_t bin = 0; bin < bins; ++bin) destination[bin] = raw[bin] * scale;
   }
-  loaded_ = true;
-  return current_;
 }
 
 const float* SpectraIterator::rawSpectrum(std::uint64_t spot) const {
@@ -75,6 +96,15 @@ std::unique_ptr<AbstractSpectraIterator> SpectraIterator::clone() const {
   return std::unique_ptr<AbstractSpectraIterator>(new SpectraIterator(*this));
 }
 
+std::unique_ptr<AbstractSpectraIterator> SpectraIterator::cloneAt(std::size_t index) const {
+  std::unique_ptr<SpectraIterator> copy(new SpectraIterator(*this));
+  // A shared block is read into again by whichever copy holds it last: not across threads.
+  copy->block_.reset();
+  copy->index_ = std::min(index, spots_.size());
+  copy->invalidate();
+  return copy;
+}
+
 void SpectraIterator::setSpots(SpotList spots) {
   spots_ = std::move(spots);
   index_ = 0;
@@ -95,8 +125,9 @@ void SpectraIterator::setNormalizationTarget(double target) {
 }
 
 void SpectraIterator::invalidate() {
-  // Past the end the spectrum is released; before it, it is read again when asked for.
-  current_.resize(0, false);
+  // Past the end the spectrum is released; before it, it is read again when asked for, into the
+  // same storage: a fresh vector per spectrum would cost an allocation for each of them.
+  if (index_ >= spots_.size()) current_.resize(0, false);
   loaded_ = false;
 }
 

@@ -32,10 +32,14 @@ public:
   SpectraIterator(std::shared_ptr<SpectraGroup> spectraGroup, std::shared_ptr<Normalization> normalization);
 
   const boost::numeric::ublas::vector<double>& currentSpectrum() const override;
+  /// Computes a spectrum not yet asked for straight into `destination`, without keeping it.
+  std::size_t writeCurrentSpectrum(double* destination, std::size_t capacity) const override;
   std::size_t currentIndex() const override { return index_; }
   bool next() override;
   std::size_t count() const override { return spots_.size(); }
   std::unique_ptr<AbstractSpectraIterator> clone() const override;
+  /// Shares no block with this iterator: it reads its own from `index` on.
+  std::unique_ptr<AbstractSpectraIterator> cloneAt(std::size_t index) const override;
 
   /// Starts over on these spots.
   void setSpots(SpotList spots);
@@ -49,6 +53,10 @@ public:
 private:
   SpectraIterator(const SpectraIterator&) = default;
   void invalidate();
+  // The length of the current spot's spectrum, with its raw values and the factor they take.
+  std::size_t currentRaw(const float*& raw, double& scale) const;
+  // Writes the current spot's spectrum from the raw values and factor currentRaw gives.
+  void compute(const float* raw, double scale, double* destination) const;
   // The column of the spot in the kept block, reading the block first when it lacks the spot.
   const float* rawSpectrum(std::uint64_t spot) const;
 

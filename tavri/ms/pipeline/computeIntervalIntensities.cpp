@@ -23,8 +23,7 @@ namespace {
 // `value(bin)` gives a bin's value; both spectrum forms share the reduction so they agree exactly.
 template <typename Value>
 void computeIntervalIntensitiesOf(const Value& value, std::size_t size, const std::vector<MassIndexRange>& ranges,
-                                  IntervalProcessingMode mode, boost::numeric::ublas::vector<double>& out) {
-  out.resize(ranges.size(), false);
+                                  IntervalProcessingMode mode, double* out) {
   for (std::size_t k = 0; k < ranges.size(); ++k) {
     const auto [first, last] = ranges[k];
     double result = 0;
@@ -53,14 +52,21 @@ void computeIntervalIntensitiesOf(const Value& value, std::size_t size, const st
 boost::numeric::ublas::vector<double> computeIntervalIntensities(const boost::numeric::ublas::vector<double>& spectrum,
                                                                  const std::vector<MassIndexRange>& ranges,
                                                                  IntervalProcessingMode mode) {
-  boost::numeric::ublas::vector<double> out;
-  computeIntervalIntensitiesOf([&](std::uint64_t bin) { return spectrum[bin]; }, spectrum.size(), ranges, mode, out);
+  boost::numeric::ublas::vector<double> out(ranges.size());
+  computeIntervalIntensitiesOf([&](std::uint64_t bin) { return spectrum[bin]; }, spectrum.size(), ranges, mode,
+                               out.data().begin());
   return out;
 }
 
 void computeIntervalIntensities(const float* spectrum, std::size_t size, double scale,
                                 const std::vector<MassIndexRange>& ranges, IntervalProcessingMode mode,
                                 boost::numeric::ublas::vector<double>& out) {
+  out.resize(ranges.size(), false);
+  computeIntervalIntensities(spectrum, size, scale, ranges, mode, out.data().begin());
+}
+
+void computeIntervalIntensities(const float* spectrum, std::size_t size, double scale,
+                                const std::vector<MassIndexRange>& ranges, IntervalProcessingMode mode, double* out) {
   computeIntervalIntensitiesOf([&](std::uint64_t bin) { return static_cast<double>(spectrum[bin]) * scale; }, size,
                                ranges, mode, out);
 }

@@ -29,5 +29,8 @@ boost::numeric::ublas::vector<double> computeIntervalIntensities(const boost::nu
 void computeIntervalIntensities(const float* spectrum, std::size_t size, double scale,
                                 const std::vector<MassIndexRange>& ranges, IntervalProcessingMode mode,
                                 boost::numeric::ublas::vector<double>& out);
+/// The same into `out`, which has room for one value per range.
+void computeIntervalIntensities(const float* spectrum, std::size_t size, double scale,
+                                const std::vector<MassIndexRange>& ranges, IntervalProcessingMode mode, double* out);
 
 }  // namespace tavri::ms::pipeline

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sched.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -12,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tavri/platform/DiskSpace.h"
 #include "tavri/platform/DriveKind.h"
@@ -144,6 +147,60 @@ TEST(SystemMemory, AsksForHugePagesOnlyForTheWholeOnesInside) {
   preferHugePages(reinterpret_cast<void*>(base + 5 * kHuge + 1), kHuge);  // no whole page: nothing
   EXPECT_EQ(systemMemoryMappingFlags(base + 5 * kHuge, base + 6 * kHuge), "no huge pages");
   ::munmap(mapping, 8 * kHuge);
+}
+
+TEST(SystemMemory, UsableCoresFollowTheThreadsAffinity) {
+  cpu_set_t all;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof(all), &all), 0);
+  EXPECT_EQ(getUsableCoreCount(), static_cast<unsigned>(CPU_COUNT(&all)));
+  // Narrowed on a thread of its own, as taskset narrows a whole program.
+  unsigned narrowed = 0;
+  std::thread([&] {
+    int first = 0;
+    while (!CPU_ISSET(first, &all)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    if (::sched_setaffinity(0, sizeof(one), &one) == 0) narrowed = getUsableCoreCount();
+  }).join();
+  EXPECT_EQ(narrowed, 1U);
+}
+
+// Which pages of [begin, begin + bytes) are in memory, one flag per page.
+std::vector<bool> systemMemoryResident(void* begin, std::size_t bytes) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> flags((bytes + page - 1) / page);
+  if (::mincore(begin, bytes, flags.data()) != 0) return {};
+  std::vector<bool> resident;
+  for (unsigned char flag : flags) resident.push_back((flag & 1) != 0);
+  return resident;
+}
+
+// Large buffers are touched all over from several threads, small ones (and any on one core)
+// are left to their first use; either way what was written stays.
+TEST(SystemMemory, TouchingPagesInParallelKeepsTheirContents) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  for (const std::size_t bytes : {8 * kMiB, 64 * kMiB}) {
+    void* const mapping = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapping, MAP_FAILED);
+    auto* const bytesAt = static_cast<unsigned char*>(mapping);
+    const std::vector<std::size_t> written{0, bytes - 1};
+    for (const std::size_t offset : written) bytesAt[offset] = 0xA5;
+    touchPagesInParallel(mapping, bytes);
+    const std::vector<bool> resident = systemMemoryResident(mapping, bytes);
+    ASSERT_FALSE(resident.empty());
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    // 3 MiB lies in another 2 MiB page than anything written, whatever pages the system uses.
+    if (bytes >= 32 * kMiB && getUsableCoreCount() >= 2) {
+      EXPECT_EQ(std::count(resident.begin(), resident.end(), true), static_cast<long>(resident.size()));
+    } else {
+      EXPECT_FALSE(resident[3 * kMiB / page]);
+    }
+    for (const std::size_t offset : written) EXPECT_EQ(bytesAt[offset], 0xA5) << offset;
+    EXPECT_EQ(bytesAt[1], 0);
+    EXPECT_EQ(bytesAt[bytes / 2], 0);
+    ::munmap(mapping, bytes);
+  }
 }
 
 TEST(ProgramPath, IsThisTestExecutable) {

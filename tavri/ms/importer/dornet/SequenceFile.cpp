@@ -383,7 +383,12 @@ void SequenceFile::computeRasterToPixel() {
   s(0, 0) = commonStep_.x;
   s(1, 1) = -commonStep_.y;  // the grid's y axis runs against the pixels' y axis
   TransformMatrix r = multiplyTransforms(q, s);
-  const auto g = multiplyTransform(pseudoInvertTransform(r), math::homogeneousPoint(referencePoint_.x, referencePoint_.y, 0.0));
+  auto g = multiplyTransform(pseudoInvertTransform(r), math::homogeneousPoint(referencePoint_.x, referencePoint_.y, 0.0));
+  // The pseudo-inverse leaves round-off (-1e-17 for 0 on some processors' BLAS kernels); the
+  // floors below would turn it into a whole grid step.
+  for (std::size_t axis = 0; axis < 2; ++axis) {
+    if (std::abs(g(axis) - std::round(g(axis))) < 1e-9) g(axis) = std::round(g(axis));
+  }
   double fx = 0.0, fy = 0.0;
   if (preparationMode_ == 1) {
     fx = g(0) - std::floor(g(0) - 0.5);

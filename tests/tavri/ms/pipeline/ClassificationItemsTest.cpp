@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tavri/math/SampleMatrix.h"
 #include "tavri/math/classification/BinarySvmModel.h"
 #include "tavri/math/classification/IClassifier.h"
 #include "tavri/math/classification/LDAClassifier.h"
@@ -29,6 +31,7 @@
 #include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/pipeline/ClassificationCore.h"
 #include "tavri/ms/pipeline/ClassifierWriter.h"
+#include "tavri/ms/pipeline/ObservationsIterator.h"
 #include "tavri/ms/pipeline/ValidationCore.h"
 #include "tavri/ms/pipeline/connectPorts.h"
 #include "tavri/ms/pipeline/setInputValue.h"
@@ -113,14 +116,18 @@ struct ClassificationCoreRun {
   ClassificationCoreRun(
       const std::shared_ptr<IClassifier>& classifier, std::vector<Spectrum> spectra,
       std::function<bool(int)> cancel = [](int) { return false; })
+      : ClassificationCoreRun(classifier, std::make_unique<VectorSpectraIterator>(std::move(spectra)),
+                              std::move(cancel)) {}
+  ClassificationCoreRun(
+      const std::shared_ptr<IClassifier>& classifier, std::unique_ptr<AbstractSpectraIterator> spectra,
+      std::function<bool(int)> cancel = [](int) { return false; })
       : log(std::move(cancel)) {
     connectPorts(item.labelsOutput_, labels);
     connectPorts(item.scoresOutput_, scores);
     setInputValue(classifier, item.classifierInput_);
     OutputPort<std::unique_ptr<AbstractSpectraIterator>> source;
     connectPorts(source, item.spectraInput_);
-    source.push(std::make_shared<std::unique_ptr<AbstractSpectraIterator>>(
-        std::make_unique<VectorSpectraIterator>(std::move(spectra))));
+    source.push(std::make_shared<std::unique_ptr<AbstractSpectraIterator>>(std::move(spectra)));
     item.run(log);
   }
   ClassificationCore item;
@@ -195,7 +202,7 @@ TEST(ClassificationCore, StopsWithoutOutputWhenCancelledOrEmpty) {
   EXPECT_EQ(cancelled.log.finished_, 0);
   EXPECT_EQ(cancelled.log.progress_.size(), 2U);
 
-  ClassificationCoreRun empty(classificationItemsLda(), {});
+  ClassificationCoreRun empty(classificationItemsLda(), std::vector<Spectrum>{});
   EXPECT_FALSE(empty.labels.hasValue() || empty.scores.hasValue());
   EXPECT_EQ(empty.log.events_,
             (std::vector<std::string>{"status 0/0 Running classification", "error There are no spectra to classify"}));
@@ -233,6 +240,42 @@ TEST(ClassificationCore, ManyLdaSpectraGiveTheScoresOfEachAlone) {
   for (std::size_t i = 0; i < 600; i += 16) progress.push_back(static_cast<double>(i) * 100.0 / 600.0);
   EXPECT_EQ(run.log.progress_, progress);
   EXPECT_EQ(run.log.finished_, 1);
+}
+
+// The training's own spectra come back from its observation matrix, long enough to be scored
+// in parts on several threads where there are the cores for it: every label and score is still
+// the one of the spectrum alone, and a stop still leaves no output.
+TEST(ClassificationCore, LdaScoresOfObservationsInPartsAreThoseOfEachAlone) {
+  const auto lda = classificationItemsLda();
+  constexpr std::size_t kCount = 5000;
+  math::SampleMatrix observations(2, kCount);
+  for (std::size_t i = 0; i < kCount; ++i) {
+    observations(0, i) = i % 7 == 0 ? 3.0 : 3.0 * std::sin(0.37 * static_cast<double>(i));
+    observations(1, i) = i % 7 == 0 ? 1.0 : 2.0 * std::cos(0.11 * static_cast<double>(i));
+  }
+  for (const int stopAt : {0, 2, 312}) {
+    ClassificationCoreRun stopped(lda, std::make_unique<ObservationsIterator>(observations),
+                                  [stopAt](int query) { return query == stopAt; });
+    EXPECT_FALSE(stopped.labels.hasValue() || stopped.scores.hasValue()) << "stopped at report " << stopAt;
+    EXPECT_EQ(stopped.log.finished_, 0);
+    EXPECT_EQ(stopped.log.progress_.size(), static_cast<std::size_t>(stopAt + 1));
+  }
+  ClassificationCoreRun run(lda, std::make_unique<ObservationsIterator>(observations));
+  ASSERT_TRUE(run.labels.hasValue() && run.scores.hasValue());
+  const Indices& labels = *run.labels.get();
+  const ClassificationScores& scores = *run.scores.get();
+  ASSERT_EQ(labels.size(), kCount);
+  ASSERT_EQ(scores.size2(), kCount);
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const Spectrum spectrum = boost::numeric::ublas::column(observations, i);
+    ASSERT_EQ(labels[i], lda->classify(spectrum)) << "spectrum " << i;
+    const Spectrum expected = lda->getScores(spectrum);
+    for (std::size_t k = 0; k < 3; ++k) ASSERT_EQ(scores(k, i), expected[k]) << "spectrum " << i << ", class " << k;
+  }
+  EXPECT_EQ(run.log.finished_, 1);
+  std::vector<double> progress;
+  for (std::size_t i = 0; i < kCount; i += 16) progress.push_back(static_cast<double>(i) * 100.0 / kCount);
+  EXPECT_EQ(run.log.progress_, progress);
 }
 
 TEST(ClassificationCore, LdaStopsInALaterBlockWithoutOutput) {

@@ -5,10 +5,14 @@
 #include <boost/numeric/ublas/matrix.hpp>
 #include <boost/numeric/ublas/matrix_proxy.hpp>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "tavri/ms/AbstractRegion.h"
@@ -29,6 +33,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 #include "tests/tavri/ms/pipeline/PipelineTestItems.h"
+#include "tests/tavri/ms/pipeline/findpeaks/FindPeaksTestSupport.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace tavri::ms::pipeline {
@@ -245,20 +250,11 @@ TEST(SpectraIteratorBlocks, CloneKeepsItsBlockWhileTheOtherReadsOn) {
   } while (it.next());
 }
 
-TEST(SpectraIteratorBlocks, CancelledCollectionLeavesTheIteratorReadable) {
-  test::TempDir dir;
-  const std::vector<std::vector<float>> spectra = blockReadSpectra();
-  const auto storage = test::buildProject(dir.file("cancel.tvl"), {100, 101, 102, 103, 104, 105}, spectra);
-  const auto group = storage->getSpectraGroups();
-  const MzRange::Range intervals{{99.5, 102.5}, {102.9, 105.5}};
-  const std::vector<MassIndexRange> ranges = findIntervalRanges(*group, intervals);
-  auto given = std::make_shared<std::unique_ptr<AbstractSpectraIterator>>();
-  {
-    auto iterator = std::make_unique<SpectraIterator>(group, nullptr);
-    iterator->setIntervals(intervals, IntervalProcessingMode::MEAN);
-    *given = std::move(iterator);
-  }
-  const auto collect = [&](PipelineLog& log, InputPort<math::SampleMatrix>& observations) {
+// Runs a fresh collector on the iterator, which each run hands over unchanged, into `observations`.
+std::function<void(PipelineLog&, InputPort<math::SampleMatrix>&)> iteratorCollect(
+    std::unique_ptr<AbstractSpectraIterator> iterator) {
+  auto given = std::make_shared<std::unique_ptr<AbstractSpectraIterator>>(std::move(iterator));
+  return [given](PipelineLog& log, InputPort<math::SampleMatrix>& observations) {
     ObservationCollector collector;
     OutputPort<std::unique_ptr<AbstractSpectraIterator>> source;
     connectPorts(source, collector.spectraInput_);
@@ -266,6 +262,18 @@ TEST(SpectraIteratorBlocks, CancelledCollectionLeavesTheIteratorReadable) {
     source.push(given);
     collector.run(log);
   };
+}
+
+TEST(SpectraIteratorBlocks, CancelledCollectionLeavesTheIteratorReadable) {
+  test::TempDir dir;
+  const std::vector<std::vector<float>> spectra = blockReadSpectra();
+  const auto storage = test::buildProject(dir.file("cancel.tvl"), {100, 101, 102, 103, 104, 105}, spectra);
+  const auto group = storage->getSpectraGroups();
+  const MzRange::Range intervals{{99.5, 102.5}, {102.9, 105.5}};
+  const std::vector<MassIndexRange> ranges = findIntervalRanges(*group, intervals);
+  auto iterator = std::make_unique<SpectraIterator>(group, nullptr);
+  iterator->setIntervals(intervals, IntervalProcessingMode::MEAN);
+  const auto collect = iteratorCollect(std::move(iterator));
   // Cancelled at the second progress report, inside the second chunk: nothing is pushed.
   InputPort<math::SampleMatrix> cancelled;
   PipelineLog cancelling([](int query) { return query >= 1; });
@@ -354,8 +362,8 @@ TEST(ProjectionProxyTest, ProjectionModesNeedAComponentAnalysis) {
               testing::ThrowsMessage<std::invalid_argument>(testing::StrEq("Projection needs a component analysis")));
 }
 
-TEST_F(SpectraIteratorTest, ProjectsOntoTheComponents) {
-  // Two components over the four bins: the sum of bins 0 and 1, and bin 3.
+// Two components over the four bins of the fixture: the sum of bins 0 and 1, and bin 3.
+std::shared_ptr<PCA> iteratorPca(IStorage& storage, const SpectraGroup& group) {
   StorageMatrix base(4, 2);
   base.clear();
   base(0, 0) = 1;
@@ -363,8 +371,12 @@ TEST_F(SpectraIteratorTest, ProjectsOntoTheComponents) {
   base(3, 1) = 1;
   StorageMatrix coefficients(2, 3);
   coefficients.clear();
-  const auto pca = storage_->addPca(*group_->getGlobalMassAxis(), ObjectName("PCA"), base, coefficients, {}, {1, 1},
-                                    {1, 1, 1, 1}, {0, 2, 0, 0}, {1, 1, 1, 2}, {0, 1, 2}, nullptr, 0, 0);
+  return storage.addPca(*group.getGlobalMassAxis(), ObjectName("PCA"), base, coefficients, {}, {1, 1}, {1, 1, 1, 1},
+                        {0, 2, 0, 0}, {1, 1, 1, 2}, {0, 1, 2}, nullptr, 0, 0);
+}
+
+TEST_F(SpectraIteratorTest, ProjectsOntoTheComponents) {
+  const auto pca = iteratorPca(*storage_, *group_);
   SpectraIterator source(group_, nullptr);
   // Spectrum 0 is (1, 2, 3, 4).
   ProjectionSpectraIteratorProxy unscaled(source, ProjectionSpectraIteratorProxy::Mode::UNSCALED, pca);
@@ -378,6 +390,178 @@ TEST_F(SpectraIteratorTest, ProjectsOntoTheComponents) {
   EXPECT_FALSE(scaled.next());
   EXPECT_TRUE(scaled.currentSpectrum().empty());
   EXPECT_EQ(toStd(clone->currentSpectrum()), (Values{-1, 1}));
+}
+
+
+// The spectra an iterator hands out from where it stands to its end.
+std::vector<Values> iteratorWalk(AbstractSpectraIterator& it) {
+  std::vector<Values> spectra;
+  while (it.currentIndex() < it.count()) {
+    spectra.push_back(toStd(it.currentSpectrum()));
+    it.next();
+  }
+  return spectra;
+}
+
+// What writeCurrentSpectrum gives into room for `capacity` values, each filled with -99 first.
+std::pair<std::size_t, Values> iteratorWritten(const AbstractSpectraIterator& it, std::size_t capacity) {
+  Values room(capacity, -99.0);
+  const std::size_t length = it.writeCurrentSpectrum(room.data(), capacity);
+  return {length, room};
+}
+
+// The iterators of the read pass over two projects: the 37 spots of blockReadSpectra, and the
+// fixture's three spectra with a PCA of two components.
+class SpectraIteratorWriting : public SpectraIteratorTest {
+protected:
+  SpectraIteratorWriting() {
+    std::vector<double> norms;
+    for (std::size_t spot = 0; spot < blockSpectra_.size(); ++spot) norms.push_back(1.0 + static_cast<double>(spot % 5));
+    normalization_ = blocks_->addNormalization(ObjectName("Norm"), norms, 4);
+    pca_ = iteratorPca(*storage_, *group_);
+  }
+
+  struct Made {
+    const char* name;
+    std::unique_ptr<AbstractSpectraIterator> iterator;
+  };
+  std::vector<Made> iterators() const {
+    std::vector<Made> made;
+    auto reduced = std::make_unique<SpectraIterator>(blocks_->getSpectraGroups(), normalization_);
+    reduced->setIntervals({{99.5, 101.5}, {101.9, 104.1}, {104.5, 105.5}}, IntervalProcessingMode::MAXIMUM);
+    reduced->setNormalizationTarget(8);
+    reduced->setSpots(SpotList{0, 1, 2, 14, 15, 16, 17, 31, 32, 33, 3, 4, 36, 35, 20, 21, 22});
+    made.push_back({"reduced, normalised, spots with gaps", std::move(reduced)});
+    made.push_back({"whole spectra", std::make_unique<SpectraIterator>(blocks_->getSpectraGroups(), nullptr)});
+    made.push_back({"observations", std::make_unique<ObservationsIterator>(iteratorObservations())});
+    const SpectraIterator small(group_, nullptr);
+    made.push_back({"projection none", std::make_unique<ProjectionSpectraIteratorProxy>(
+                                           small, ProjectionSpectraIteratorProxy::Mode::NONE, nullptr)});
+    made.push_back({"projection scaled", std::make_unique<ProjectionSpectraIteratorProxy>(
+                                             small, ProjectionSpectraIteratorProxy::Mode::SCALED, pca_)});
+    return made;
+  }
+
+  test::TempDir blocksDir_;
+  std::vector<std::vector<float>> blockSpectra_ = blockReadSpectra();
+  std::shared_ptr<IStorage> blocks_ =
+      test::buildProject(blocksDir_.file("blocks.tvl"), {100, 101, 102, 103, 104, 105}, blockSpectra_);
+  std::shared_ptr<Normalization> normalization_;
+  std::shared_ptr<PCA> pca_;
+};
+
+TEST_F(SpectraIteratorWriting, WritesTheSpectrumItHandsOutOnlyWhereItFits) {
+  for (const Made& made : iterators()) {
+    SCOPED_TRACE(made.name);
+    const std::vector<Values> expected = iteratorWalk(*made.iterator->clone());
+    ASSERT_FALSE(expected.empty());
+    const auto it = made.iterator->clone();
+    for (const Values& spectrum : expected) {
+      // Before the spectrum was asked for, then after.
+      EXPECT_EQ(iteratorWritten(*it, spectrum.size() + 1),
+                std::make_pair(spectrum.size(), [&] {
+                  Values room = spectrum;
+                  room.push_back(-99.0);
+                  return room;
+                }()));
+      EXPECT_EQ(toStd(it->currentSpectrum()), spectrum);
+      EXPECT_EQ(iteratorWritten(*it, spectrum.size()), std::make_pair(spectrum.size(), spectrum));
+      it->next();
+      // Too little room: the length, and nothing written.
+      if (it->currentIndex() < it->count()) {
+        EXPECT_EQ(iteratorWritten(*it, spectrum.size() - 1),
+                  std::make_pair(spectrum.size(), Values(spectrum.size() - 1, -99.0)));
+      }
+    }
+    EXPECT_EQ(iteratorWritten(*it, 4), std::make_pair(std::size_t{0}, Values(4, -99.0)));
+  }
+}
+
+TEST_F(SpectraIteratorWriting, ClonesAtAPositionReadOnThreadsOfTheirOwn) {
+  for (const Made& made : iterators()) {
+    SCOPED_TRACE(made.name);
+    const std::vector<Values> expected = iteratorWalk(*made.iterator->clone());
+    const std::size_t count = expected.size();
+    // The original keeps its place and reads on beside them.
+    made.iterator->next();
+    const std::vector<std::size_t> starts{0, count / 2, count - 1, count};
+    std::vector<std::unique_ptr<AbstractSpectraIterator>> clones;
+    for (const std::size_t start : starts) {
+      clones.push_back(made.iterator->cloneAt(start));
+      ASSERT_NE(clones.back(), nullptr);
+      EXPECT_EQ(clones.back()->currentIndex(), start);
+    }
+    std::vector<std::vector<Values>> walked(clones.size() + 1);
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < clones.size(); ++k) {
+      threads.emplace_back([&, k] { walked[k] = iteratorWalk(*clones[k]); });
+    }
+    walked.back() = iteratorWalk(*made.iterator);
+    for (std::thread& thread : threads) thread.join();
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+      EXPECT_EQ(walked[k], std::vector<Values>(expected.begin() + static_cast<long>(starts[k]), expected.end()))
+          << "from " << starts[k];
+    }
+    EXPECT_EQ(walked.back(), std::vector<Values>(expected.begin() + 1, expected.end()));
+  }
+}
+
+TEST(SpectraIteratorCloneAt, IteratorsThatCannotSkipGiveNone) {
+  const test::VectorSpectraIterator plain(test::unitSpectra(4, 2));
+  EXPECT_EQ(plain.cloneAt(1), nullptr);
+  const ProjectionSpectraIteratorProxy proxy(plain, ProjectionSpectraIteratorProxy::Mode::NONE, nullptr);
+  EXPECT_EQ(proxy.cloneAt(1), nullptr);
+}
+
+// 3000 spots of 6 bins, values unique to spot and bin.
+std::vector<std::vector<float>> manySpotSpectra() {
+  std::vector<std::vector<float>> spectra;
+  for (int spot = 0; spot < 3000; ++spot) {
+    std::vector<float> spectrum;
+    for (int bin = 0; bin < 6; ++bin) spectrum.push_back(static_cast<float>(((spot + bin) % 3 - 1) * (spot * 7 + bin)));
+    spectra.push_back(spectrum);
+  }
+  return spectra;
+}
+
+// Long enough to be collected in parts on several threads where there are the cores for it.
+TEST(ObservationCollectorParts, CollectEveryColumnAsReadAloneAndStopOnRequest) {
+  test::TempDir dir;
+  const auto storage = test::buildProject(dir.file("many.tvl"), {100, 101, 102, 103, 104, 105}, manySpotSpectra());
+  const auto group = storage->getSpectraGroups();
+  std::vector<double> norms;
+  for (std::size_t spot = 0; spot < 3000; ++spot) norms.push_back(1.0 + static_cast<double>(spot % 9));
+  const auto normalization = storage->addNormalization(ObjectName("Norm"), norms, 1);
+  const MzRange::Range intervals{{99.5, 101.5}, {101.9, 104.1}, {104.5, 105.5}};
+  const std::vector<MassIndexRange> ranges = findIntervalRanges(*group, intervals);
+  auto iterator = std::make_unique<SpectraIterator>(group, normalization);
+  iterator->setIntervals(intervals, IntervalProcessingMode::MAXIMUM);
+  const auto collect = iteratorCollect(std::move(iterator));
+  for (const int stopAt : {0, 1, 3, 187}) {
+    InputPort<math::SampleMatrix> stopped;
+    PipelineLog stopping([stopAt](int query) { return query == stopAt; });
+    collect(stopping, stopped);
+    EXPECT_FALSE(stopped.hasValue()) << "stopped at report " << stopAt;
+    EXPECT_EQ(stopping.finished_, 0);
+    EXPECT_EQ(stopping.progress_.size(), static_cast<std::size_t>(stopAt + 1));
+  }
+  InputPort<math::SampleMatrix> observations;
+  PipelineLog log;
+  collect(log, observations);
+  ASSERT_TRUE(observations.hasValue());
+  const math::SampleMatrix& matrix = *observations.get();
+  ASSERT_EQ(matrix.size1(), 3U);
+  ASSERT_EQ(matrix.size2(), 3000U);
+  for (std::uint64_t spot = 0; spot < 3000; ++spot) {
+    ASSERT_EQ(toStd(boost::numeric::ublas::vector<double>(boost::numeric::ublas::column(matrix, spot))),
+              spotBySpot(*group, spot, 1.0 / norms[spot], ranges, IntervalProcessingMode::MAXIMUM))
+        << "spot " << spot;
+  }
+  EXPECT_EQ(log.finished_, 1);
+  // As one thread reports: every 16 spectra.
+  std::vector<double> progress;
+  for (std::size_t i = 0; i < 3000; i += 16) progress.push_back(static_cast<double>(i) * 100.0 / 3000.0);
+  EXPECT_EQ(log.progress_, progress);
 }
 
 }  // namespace
