@@ -18,12 +18,19 @@ __attribute__((weak)) QApplication* tavri::test::createGuiTestApplication(int& a
 }
 
 int main(int argc, char** argv) {
-  tavri::test::TempDir home;
-  for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-    const auto folder = home.path() / name;
-    std::filesystem::create_directory(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    ::setenv(name, folder.c_str(), 1);
+  // The process's temporary folders lie inside its home too. A death test's child runs this
+  // program again and ends by its signal, cleaning nothing up: it keeps the home of the test
+  // that started it, which removes whatever the child left there.
+  std::unique_ptr<tavri::test::TempDir> home;
+  if (std::getenv("TAVRI_TEST_HOME") == nullptr) {
+    home = std::make_unique<tavri::test::TempDir>();
+    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
+      const auto folder = home->path() / name;
+      std::filesystem::create_directory(folder);
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+      ::setenv(name, folder.c_str(), 1);
+    }
+    ::setenv("TAVRI_TEST_HOME", home->path().c_str(), 1);
   }
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   testing::InitGoogleTest(&argc, argv);
