@@ -38,8 +38,12 @@ ProjectionSpectraIteratorProxy::ProjectionSpectraIteratorProxy(const AbstractSpe
 }
 
 ProjectionSpectraIteratorProxy::ProjectionSpectraIteratorProxy(const ProjectionSpectraIteratorProxy& other)
+    : ProjectionSpectraIteratorProxy(other, other.wrapped_->clone()) {}
+
+ProjectionSpectraIteratorProxy::ProjectionSpectraIteratorProxy(const ProjectionSpectraIteratorProxy& other,
+                                                               std::unique_ptr<AbstractSpectraIterator> wrapped)
     : AbstractSpectraIterator(other),
-      wrapped_(other.wrapped_->clone()),
+      wrapped_(std::move(wrapped)),
       current_(other.current_),
       mode_(other.mode_),
       componentAnalysis_(other.componentAnalysis_),
@@ -69,8 +73,7 @@ std::unique_ptr<AbstractSpectraIterator> ProjectionSpectraIteratorProxy::clone()
 std::unique_ptr<AbstractSpectraIterator> ProjectionSpectraIteratorProxy::cloneAt(std::size_t index) const {
   std::unique_ptr<AbstractSpectraIterator> wrapped = wrapped_->cloneAt(index);
   if (!wrapped) return nullptr;
-  std::unique_ptr<ProjectionSpectraIteratorProxy> copy(new ProjectionSpectraIteratorProxy(*this));
-  copy->wrapped_ = std::move(wrapped);
+  std::unique_ptr<ProjectionSpectraIteratorProxy> copy(new ProjectionSpectraIteratorProxy(*this, std::move(wrapped)));
   copy->compute();
   return copy;
 }

@@ -39,6 +39,9 @@ public:
 
 private:
   ProjectionSpectraIteratorProxy(const ProjectionSpectraIteratorProxy& other);
+  // A copy around another wrapped iterator.
+  ProjectionSpectraIteratorProxy(const ProjectionSpectraIteratorProxy& other,
+                                 std::unique_ptr<AbstractSpectraIterator> wrapped);
   void compute();
 
   std::unique_ptr<AbstractSpectraIterator> wrapped_;
