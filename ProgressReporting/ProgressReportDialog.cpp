@@ -121,7 +121,10 @@ void ProgressReportDialog::onErrorOccured(QString errorMessage) {
   if (state_.errorBoxShown) return;
   state_.errorBoxShown = true;
   state_.messages.append(errorMessage);
-  QMessageBox::critical(this, "Error occured", errorMessage, QMessageBox::Ok);
+  // An error found before the work starts comes while the dialog is still hidden: a box over a
+  // hidden window would open wherever that window would be, not over the one the user sees.
+  QWidget* owner = isVisible() || !parentWidget() ? this : parentWidget()->window();
+  QMessageBox::critical(owner, "Error occured", errorMessage, QMessageBox::Ok);
   hide();
   taskbar_->hide();
   state_.errorBoxShown = false;
