@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QStackedWidget>
@@ -249,12 +250,15 @@ bool ProgressPage::startImport() {
   setSubTitle(tr("Importing..."));
 
   QString suggested;
+  QString firstFolder;
   const auto ids = model_->getSourceIds();
   if (!ids.empty()) {
     suggested = model_->getSourceName(*ids.begin());
     if (!suggested.endsWith(".tvl")) suggested += ".tvl";
+    firstFolder = QFileInfo(model_->getSourceFileName(*ids.begin())).absolutePath();
   }
-  targetFileName_ = getSaveFileNameWithLastDir(this, tr("Import to..."), QString(), suggested,
+  // Before anything was saved the project goes beside its first data set by default.
+  targetFileName_ = getSaveFileNameWithLastDir(this, tr("Import to..."), lastSaveDirOr(firstFolder), suggested,
                                                tr("Tavri Lab (*.tvl);;All Files (*.*)"));
   if (targetFileName_.isEmpty()) return false;
 

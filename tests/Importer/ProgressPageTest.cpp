@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMetaObject>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -280,6 +281,29 @@ TEST_F(ProgressPageTest, CancellingRemovesTheTargetAndItsTemporaryFolder) {
   EXPECT_FALSE(wizard_.button(QWizard::CustomButton1)->isVisible());
   EXPECT_TRUE(wizard_.button(QWizard::FinishButton)->isEnabled());
   ASSERT_EQ(model_->getSourceIds().size(), 1u) << "the sources are back for another try";
+}
+
+TEST_F(ProgressPageTest, TheSaveDialogStartsBesideTheFirstDataSetUntilAFolderIsRemembered) {
+  QSettings().remove("LastSaveDir");
+  const std::filesystem::path data = dir_.path() / "data";
+  std::filesystem::create_directory(data);
+  model_->addSource(tavri::test::openFixtureImzml(data, "A"));
+  configure();
+  showPage();
+  tavri::test::ModalBoxAnswerer boxes;
+  tavri::test::ImporterFileDialogAnswerer files({QString(), QString()});
+  pressImport();
+  ASSERT_EQ(files.answered(), 1);
+  EXPECT_EQ(files.folders()[0].toStdString(), data.string());
+
+  // As a save elsewhere leaves it.
+  const std::filesystem::path saved = dir_.path() / "saved";
+  std::filesystem::create_directory(saved);
+  QSettings().setValue("LastSaveDir", QString::fromStdString(saved.string()));
+  pressImport();
+  ASSERT_EQ(files.answered(), 2);
+  EXPECT_EQ(files.folders()[1].toStdString(), saved.string());
+  QSettings().remove("LastSaveDir");
 }
 
 TEST_F(ProgressPageTest, LowFreeSpaceStopsTheRunRemovesThePartialProjectAndSaysHowMuch) {
