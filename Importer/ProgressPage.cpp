@@ -323,18 +323,19 @@ bool ProgressPage::startImport() {
     removeTargetFiles();
     return false;
   }
-  if (progressWidget_->wasCanceled()) {
-    storage.reset();
-    progressPageLog().info() << "Import cancelled";
-    removeTargetFiles();
-    return false;
-  }
+  // A run that returns a project has written all of it: a cancel confirmed after its last
+  // check came too late to stop anything, and the finished project is kept.
   if (storage) {
     model_->endTime = progressPageNow();
     storePlainTextReport(storage);
     progressPageLog().info() << "Import finished successfully";
     stackedWidget_->setCurrentIndex(0);
     return true;
+  }
+  if (progressWidget_->wasCanceled()) {
+    progressPageLog().info() << "Import cancelled";
+    removeTargetFiles();
+    return false;
   }
   progressPageLog().info() << "Import failed for unknown reason";
   progressPageWarning(this, tr("Error"), tr("The import failed for unknown reason"));

@@ -143,9 +143,15 @@ void ProgressReportDialog::onFinishedWork() {
 }
 
 void ProgressReportDialog::onCancelPressed() {
+  // The work waits while the user decides.
+  callback_.hold();
   const auto answer = QMessageBox::question(this, tr("Question"), tr("Do you really want to cancel?"),
                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-  if (answer != QMessageBox::Yes) return;
+  if (answer != QMessageBox::Yes) {
+    callback_.release();
+    return;
+  }
   callback_.setCancelled(true);
+  callback_.release();
   cancel();
 }
