@@ -131,12 +131,14 @@ TEST_F(RegionImportWizardTest, ALargeNewImageIsAlignedByPinsAndTheRegionsLandWhe
   }
   ASSERT_NE(shown, nullptr);
   ASSERT_EQ(shown->pixmap().size(), QSize(8000, 800));
-  // File pixels (1000, 450) and (8000, 450) are shown at 1 / 1.125 of them.
+  // File pixels (1000, 450) and (8000, 450), centred half a pixel inside their corners, are
+  // shown at 1 / 1.125 of their centres.
   const QTransform base = shown->transform();
   page->findChild<PositionHandle*>("referencePin")->setPos(QPointF(5, 90.5));
   page->findChild<RotationHandle*>("referenceRotationHandle")->setPos(QPointF(75, 90.5));
-  pin->setPos(base.map(QPointF(1000 / 1.125, 400)));
-  page->findChild<RotationHandle*>("registrationRotationHandle")->setPos(base.map(QPointF(8000 / 1.125, 400)));
+  pin->setPos(base.map(QPointF(1000.5 / 1.125, 450.5 / 1.125)));
+  page->findChild<RotationHandle*>("registrationRotationHandle")
+      ->setPos(base.map(QPointF(8000.5 / 1.125, 450.5 / 1.125)));
   driver.wizard().next();
   ASSERT_EQ(driver.wizard().currentId(), RegionImportWizard::SelectRegions);
   driver.wizard().next();
