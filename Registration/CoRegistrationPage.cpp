@@ -295,8 +295,11 @@ bool CoRegistrationPage::validatePage() {
   }
   // Everything that can fail comes before the signal and the store: a failure keeps the page.
   try {
-    const tavri::ms::TransformMatrix worldToPixel = tavri::ms::invertTransform(tavri::ms::multiplyTransforms(
-        toTransformMatrix(pixelToWorld), tavri::ms::invertTransform(toTransformMatrix(imageTransform_))));
+    // World to the file's pixels, counted by their centres as every stored image is.
+    const tavri::ms::TransformMatrix worldToPixel = tavri::ms::multiplyTransforms(
+        pictureToPixelCentres(),
+        tavri::ms::invertTransform(tavri::ms::multiplyTransforms(
+            toTransformMatrix(pixelToWorld), tavri::ms::invertTransform(toTransformMatrix(imageTransform_)))));
     const QString path = field("FileName").toString();
     const tavri::ms::ImageRecord data = tavri::ms::readFileBytes(QFile::encodeName(path).toStdString());
     const auto reference =
@@ -337,9 +340,11 @@ void CoRegistrationPage::on_imageComboBox_currentIndexChanged(int index) {
   if (!image) return;
   try {
     ImageLoader loader(image->getImageData(), nullptr);
-    // The loader's transform maps loaded pixels to stored pixels.
-    const QTransform pixelToWorld = toQTransform(
-        tavri::ms::multiplyTransforms(tavri::ms::invertTransform(image->getWorld2Px()), loader.getScaleTransform()));
+    // The loader's transform maps loaded pixels to those of the stored picture, whose
+    // world-to-pixel transform counts its pixels by their centres.
+    const QTransform pixelToWorld = toQTransform(tavri::ms::multiplyTransforms(
+        tavri::ms::invertTransform(image->getWorld2Px()),
+        tavri::ms::multiplyTransforms(pictureToPixelCentres(), loader.getScaleTransform())));
     const QPixmap pixmap = loader.readPixmap();
     referenceImageItem_->setPixmap(pixmap);
     referenceCopyItem_->setPixmap(pixmap);
