@@ -440,6 +440,8 @@ TEST_F(CoRegistrationOfAnImport, ThePhotoKeepsItsCornerWhereTheUserPutIt) {
                         base.map(QPointF(25, 5)));
   tavri::test::dragItem(view("registrationImageView"), handle<RotationHandle>("registrationRotationHandle"), dotGrip,
                         base.map(QPointF(5, 15)));
+  QDir().mkpath(TAVRI_REGISTRATION_SCREENSHOT_DIR);
+  wizard_->grab().save(TAVRI_REGISTRATION_SCREENSHOT_DIR "/CoRegistrationOfAnImport.png");
   wizard_->button(QWizard::FinishButton)->click();
   EXPECT_EQ(wizard_->result(), QDialog::Accepted);
   ASSERT_EQ(images().size(), 2u);
