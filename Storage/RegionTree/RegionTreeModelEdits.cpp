@@ -7,6 +7,7 @@
 #include <map>
 #include <unordered_set>
 
+#include "Common/showErrorBox.h"
 #include "Storage/RegionTree/RegionTreeModel.h"
 #include "Storage/RegionTree/RegionTreeModelItem.h"
 #include "tavri/Assert.h"
@@ -30,7 +31,7 @@ std::vector<tavri::ms::RegionPtr> regionTreeModelEditRegions(const std::vector<t
 }  // namespace
 
 void RegionTreeModel::showEditError(const QString& text) const {
-  QMessageBox::warning(nullptr, tr("Error"), text);
+  showErrorBox(nullptr, QMessageBox::Warning, tr("Error"), text);
 }
 
 bool RegionTreeModel::setNameData(const QModelIndex& index, RegionTreeModelItem* node, const QVariant& value,
