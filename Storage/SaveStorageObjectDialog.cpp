@@ -176,6 +176,8 @@ void SaveStorageObjectDialog::accept() {
 void SaveStorageObjectDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   adjustSize();
+  // The name is what every caller needs: the user types it at once.
+  ui_->saveNameBox->setFocus(Qt::OtherFocusReason);
 }
 
 void SaveStorageObjectDialog::on_colorButton_clicked() {
