@@ -943,6 +943,20 @@ TEST_F(TavriLabTest, F1InTheShownWindowOpensTheUserGuideBesideTheProgram) {
               ElementsAre(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/help.pdf").toString()));
 }
 
+// The guide the program's build lays out beside the program: a PDF of several pages.
+TEST(TavriLabUserGuide, IsAPdfOfSeveralPagesBesideTheProgram) {
+  std::ifstream in(TAVRI_HELP_PDF, std::ios::binary);
+  ASSERT_TRUE(in) << TAVRI_HELP_PDF;
+  const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+  EXPECT_NE(pdf.find("%%EOF", pdf.size() - 16), std::string::npos);
+  std::size_t pages = 0;
+  for (auto at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1)) {
+    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  }
+  EXPECT_GE(pages, 2u);
+}
+
 TEST_F(TavriLabTest, TheOpenEntryIsRefusedWhileTasksAreQueued) {
   auto& processor = TaskProcessor::instance();
   processor.stopThread();
