@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/src/startUp/ProcessLog.h"
@@ -44,16 +47,27 @@ TEST(tavrilab, QuitsWithZeroAndWritesItsLastLinesAfterAProjectWasOpen) {
   const std::string platform = std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
   ::unsetenv("QT_QPA_PLATFORM");
   const pid_t program = tavrilabProgramSpawn({TAVRI_PROGRAM, "-m", path});
-  // The user waits for the window that names the project, puts the keyboard on it and quits
-  // with the key of File > Exit.
-  const pid_t user = tavrilabProgramSpawn({"xdotool", "search", "--sync", "--onlyvisible", "--name",
-                                           "Tavri Lab 2017r - .*project\\.tvl$", "windowfocus", "--sync", "key",
-                                           "--clearmodifiers", "ctrl+q"});
   if (!platform.empty()) ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
   ASSERT_GT(program, 0);
-  ASSERT_GT(user, 0) << "xdotool is missing";
-
+  // The user waits until the project is open: a close request while the open still runs is
+  // ignored, as the window ignores it then.
+  const auto loopStarted = [program] {
+    const auto lines = tavri::test::processLogMessages(program);
+    return std::find(lines.begin(), lines.end(), "Starting main event loop") != lines.end();
+  };
   int programStatus = 0;
+  bool ended = false;
+  while (!ended && !loopStarted()) {
+    ended = ::waitpid(program, &programStatus, WNOHANG) == program;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(ended) << "the program ended by itself";
+  // Then finds the window that names the project, puts the keyboard on it and quits with the
+  // key of File > Exit. Only the program's own window: the test's display is shared.
+  const pid_t user = tavrilabProgramSpawn({"xdotool", "search", "--sync", "--onlyvisible", "--pid",
+                                           std::to_string(program), "--name", "Tavri Lab 2017r - .*project\\.tvl$",
+                                           "windowfocus", "--sync", "key", "--clearmodifiers", "ctrl+q"});
+  ASSERT_GT(user, 0) << "xdotool is missing";
   ASSERT_EQ(::waitpid(program, &programStatus, 0), program);
   // A program that ended by itself leaves the user waiting for its window.
   int userStatus = 0;
