@@ -24,6 +24,7 @@
 #include <csignal>
 #include <stdexcept>
 
+#include "Common/prompts/Prompts.h"
 #include "Importer/ImportVrlFileDialog.h"
 #include "Importer/ImporterWizard.h"
 #include "Importer/RegionImport/RegionImportWizard.h"
@@ -269,7 +270,7 @@ void TavriLab::connectModule(QAction* action) {
   connect(action, &QAction::triggered, this, [this, action] {
     if (!hasProject(action->objectName().toUtf8().constData())) return;
     Module dialog(model_, this);
-    dialog.exec();
+    prompts().exec(dialog);
   });
 }
 
@@ -547,8 +548,7 @@ void TavriLab::on_actionOpen_triggered() {
   const QFileInfo info(file);
   const QString importOnly = tavriLabImportOnlyQuestion(info.suffix());
   if (!importOnly.isEmpty()) {
-    const auto answer =
-        QMessageBox::information(this, tr("Information"), importOnly, QMessageBox::Yes | QMessageBox::No);
+    const auto answer = prompts().information(this, tr("Information"), importOnly, QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes) return;
     runImporterWizard(file);
   } else {
@@ -810,7 +810,7 @@ void TavriLab::on_actionSave_As_Default_Profile_triggered() {
 
 void TavriLab::on_actionSave_Profile_triggered() {
   SaveProfileDialog dialog(this);
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (prompts().exec(dialog) != QDialog::Accepted) return;
   saveProfile(dialog.getProfileName(), dialog.getProfileContent());
 }
 
