@@ -5,7 +5,9 @@
 #include <QMessageBox>
 #include <QWindow>
 
+#include "Common/ErrorText.h"
 #include "Common/WindowFlags.h"
+#include "Common/showErrorBox.h"
 #include "src/platform/TaskbarProgress.h"
 #include "tavri/utils/Logger.h"
 
@@ -120,11 +122,13 @@ void ProgressReportDialog::onErrorOccured(QString errorMessage) {
   state_.hasError = true;
   if (state_.errorBoxShown) return;
   state_.errorBoxShown = true;
-  state_.messages.append(errorMessage);
+  // The caller and the user get the message; the log keeps the whole text.
+  const ErrorText error(errorMessage);
+  state_.messages.append(error.getMessage());
   // An error found before the work starts comes while the dialog is still hidden: a box over a
   // hidden window would open wherever that window would be, not over the one the user sees.
   QWidget* owner = isVisible() || !parentWidget() ? this : parentWidget()->window();
-  QMessageBox::critical(owner, "Error occured", errorMessage, QMessageBox::Ok);
+  showErrorBox(owner, QMessageBox::Critical, "Error occured", error);
   hide();
   taskbar_->hide();
   state_.errorBoxShown = false;
@@ -132,7 +136,7 @@ void ProgressReportDialog::onErrorOccured(QString errorMessage) {
 }
 
 void ProgressReportDialog::onWarningOccured(QString errorMessage) {
-  state_.messages.append(errorMessage);
+  state_.messages.append(ErrorText(errorMessage).getMessage());
   progressReportDialogLog.warning() << errorMessage.toStdString();
 }
 
