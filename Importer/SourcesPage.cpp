@@ -631,7 +631,7 @@ std::unique_ptr<Source> SourcesPage::createImzmlSource(const QString& fileName, 
   }
   const QString ibdName = fileName.left(fileName.size() - 5) + "ibd";
   if (!QFileInfo::exists(ibdName)) {
-    callback.error("Invalid ibd: " + ibdName.toStdString());
+    callback.error("Invalid ibd: " + ibdName.toStdString() + " does not exist");
     return nullptr;
   }
   std::unique_ptr<tavri::ms::importer::imzml::ImzmlFileQuery> query;

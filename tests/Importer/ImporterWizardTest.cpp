@@ -588,7 +588,7 @@ TEST_F(ImporterWizardTest, AMissingIbdIsSaidInAModalBoxOverTheWizard) {
   });
   addDataSet(imzml);
   EXPECT_EQ(title, "Error occured");
-  EXPECT_EQ(text, "Invalid ibd: " + ibd);
+  EXPECT_EQ(text, "Invalid ibd: " + ibd + " does not exist");
   EXPECT_TRUE(modal);
   EXPECT_EQ(over, wizard_.get());
   EXPECT_TRUE(centred);
