@@ -173,7 +173,7 @@ std::unique_ptr<importer::Importer> createImporter(const ImportProject& project,
 
 void addProjectSource(importer::Importer& importer, const std::filesystem::path& basePath,
                       const SourceDescription& description, Callback& callback) {
-  auto source = createSource(description, basePath);
+  auto source = createSource(description, basePath, callback);
   if (!source) {
     callback.error("Unable to open " + runnerQuoted(description.getFile().string()));
     return;

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tavri/ms/importer/imzml/parseImzmlFile.h"
 
 namespace tavri::ms::importer::imzml {
@@ -24,7 +25,7 @@ bool pixelSizeMismatch(const std::optional<double>& size, const std::optional<st
 ImzmlFileQuery::ImzmlFileQuery(const std::string& filePath, Callback& callback) : model_(filePath) {
   parseImzmlFile(model_, filePath, callback);
   if (callback.hasError()) {
-    throw std::invalid_argument("ImzmlFileQuery: Error parsing file: " + filePath);
+    throw InvalidImzmlException("ImzmlFileQuery: Error parsing file: " + filePath);
   }
   checkFile(callback);
   callback.finished();

@@ -13,7 +13,7 @@ namespace tavri::ms::importer::imzml {
 /// model; the import source is then made from the validated query.
 class ImzmlFileQuery {
 public:
-  /// Parses the file (std::runtime_error "Unable to parse ImzMl: ..." on failure) and checks
+  /// Parses the file (InvalidImzmlException "Unable to parse ImzMl: ..." on failure) and checks
   /// it, reporting findings through the callback; "Imzml file check: No spectra found" is an
   /// error report, the query is made all the same.
   ImzmlFileQuery(const std::string& filePath, Callback& callback);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "tavri/ms/importer/imzml/ImzmlFileQuery.h"
+#include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/importer/RecordingCallback.h"
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
@@ -170,7 +171,8 @@ TEST(ImzmlFileQuery, ParseFailurePropagates) {
   fixture.withThirdArray();
   test::RecordingCallback callback;
   EXPECT_THAT([&] { ImzmlFileQuery(fixture.write(), callback); },
-              testing::ThrowsMessage<std::runtime_error>(testing::StartsWith("Unable to parse ImzMl: Unknown error: ")));
+              testing::ThrowsMessage<InvalidImzmlException>(testing::StrEq(
+                  "Unable to parse ImzMl: Spectrum 0 (id \"Scan=1\"): spectrum: Expected 2 BinaryDataArrays")));
   EXPECT_TRUE(callback.hasError());
 }
 
