@@ -108,14 +108,15 @@ std::shared_ptr<IStorage> ImportProjectRunner::buildProject(ImportProject& work,
   }
   callback.status(0, 0, "Baseline removal: " + toString(removal.getType()));
 
-  MetaInformation record;
-  record.enterGroup("Import");
-  record.setValue("Project", toJsonText(writeImportProjectDocument(work)));
-  record.leaveGroup();
+  // Written by the run with its other global meta information, before the run marks the
+  // project finished.
+  auto meta = importer_->getGlobalMetaInformation();
+  meta.setPath("");
+  meta.setValue("Import/Project", toJsonText(writeImportProjectDocument(work)));
+  importer_->setGlobalMetaInformation(meta);
 
   auto storage = importer_->run(builder, callback);
   if (callback.isCancelled() || callback.hasError() || !storage) return {};
-  storage->setGlobalMetaInformation(record);
   return storage;
 }
 

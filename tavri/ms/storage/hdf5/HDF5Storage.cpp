@@ -39,6 +39,7 @@
 #include "tavri/ms/StructuralSvmModel.h"
 #include "tavri/ms/SvmModel.h"
 #include "tavri/ms/ThresholdMzRange.h"
+#include "tavri/ms/importer/Builder.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/ms/storage/hdf5/Hdf5Names.h"
 #include "tavri/ms/storage/hdf5/NotTavriFormatException.h"
@@ -129,6 +130,12 @@ HDF5Storage::HDF5Storage(const std::shared_ptr<HDF5File>& file, const Hdf5Path& 
 std::shared_ptr<HDF5Storage> HDF5Storage::open(const std::string& fileName) {
   // Checked on the file opened read-only: until the project is accepted nothing can write to it.
   const auto file = std::make_shared<HDF5File>(fileName, HDF5File::Access::ReadOnly);
+  // Said first: whatever else such a project lacks comes from the import that stopped.
+  const Hdf5Path root;
+  if (file->hasTag(root, importer::kImportFinishedKey) && file->getTag(root, importer::kImportFinishedKey) == "false") {
+    throw Hdf5Exception("The import that made this project did not finish: the project is incomplete. Import the "
+                        "data again.");
+  }
   auto storage = create(file, Hdf5Path());
   file->reopenForWriting();
   storage->purgeSnapshots();
