@@ -172,10 +172,13 @@ void HDF5Storage::initializeCaches() {
   if (!std::dynamic_pointer_cast<Region>(doGetObject(kRegions))) {
     throw Hdf5Exception("Missing root region " + root_.append(kRegions).toString());
   }
-  const SpectraExtent extent = checkSpectraLayout();
-  fillRegistrationCaches(extent.spots);
-  readMeasurementRasterIndices(extent.spots);
+  extent_ = checkSpectraLayout();
+  fillRegistrationCaches(extent_.spots);
+  readMeasurementRasterIndices(extent_.spots);
   openSpectra();
+  // Every region's spots are the root's: read once here, kept by the root region, and checked
+  // as they are read.
+  doGetRootRegion()->getSpots();
   auto& rootEntry = objects_.insert("/", root_);
   objects_.setObject(rootEntry, std::make_shared<StorageObject>(shared_from_this(), "/"));
   globalMetaInformation_ = doGetMetaInformation(*rootEntry.object);
@@ -495,6 +498,7 @@ SpotList HDF5Storage::doGetSpotList(const StorageObject& object) {
     checkSpotValues(path);
     std::vector<std::uint64_t> spots;
     file_->readVector(path, spots);
+    checkSpotsOfList(path, spots);
     return SpotList(std::move(spots));
   }
   const std::int64_t count = readSpotCount();
@@ -720,9 +724,7 @@ std::shared_ptr<Registration> HDF5Storage::doGetRegistration() {
   return std::dynamic_pointer_cast<Registration>(doGetObject("0"));
 }
 
-std::pair<std::uint64_t, std::uint64_t> HDF5Storage::getSpectraExtent() const {
-  return file_->getDimensions(imagesDataset_);
-}
+std::pair<std::uint64_t, std::uint64_t> HDF5Storage::getSpectraExtent() const { return {extent_.bins, extent_.spots}; }
 
 void HDF5Storage::doGetIntensityBlock(ColumnMajorIntensityBlock& block, std::uint64_t firstBin, std::uint64_t lastBin,
                                       std::uint64_t firstSpot, std::uint64_t lastSpot) {
