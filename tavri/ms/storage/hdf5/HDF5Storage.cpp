@@ -361,13 +361,37 @@ std::vector<std::shared_ptr<Region>> HDF5Storage::doGetValueRegions(const Attrib
 }
 
 std::vector<std::shared_ptr<Region>> HDF5Storage::doGetRegions() {
+  // The regions below each region from one look at the object store: listing each region's
+  // group would cost HDF5 as much as the group's path is long, for every level of a deep chain.
+  using Child = std::pair<std::string, std::shared_ptr<Region>>;
+  std::vector<std::string> candidates;
+  objects_.forEach([&candidates](const std::string& id, const ObjectStore::Entry& entry) {
+    if (std::dynamic_pointer_cast<Region>(entry.object) && !entry.path.isRoot()) candidates.push_back(id);
+  });
+  std::unordered_map<Hdf5Path, std::vector<Child>, Hdf5Path::Hash> children;
+  for (const auto& id : candidates) {
+    auto& entry = objects_.get(id);
+    // A group listed by its kind: a region whose "type" was written over is none any more.
+    const std::string type = root_.isRoot() ? getCachedType(entry) : file_->getTag(entry.path, kType);
+    if (type != kRegion) continue;
+    children[entry.path.getParent()].emplace_back(entry.path.getLastId().toString(),
+                                                  std::dynamic_pointer_cast<Region>(entry.object));
+  }
+  // Depth first, each region's sub-regions in the name order of their groups, the last one first.
+  const auto push = [&children](const Hdf5Path& parent, std::vector<std::shared_ptr<Region>>& stack) {
+    const auto found = children.find(parent);
+    if (found == children.end()) return;
+    auto& below = found->second;
+    std::sort(below.begin(), below.end(), [](const Child& a, const Child& b) { return a.first < b.first; });
+    for (auto& child : below) stack.push_back(std::move(child.second));
+  };
   std::vector<std::shared_ptr<Region>> regions;
-  auto stack = getObjectsOfType<Region>(root_.append(kRegions), kRegion);
+  std::vector<std::shared_ptr<Region>> stack;
+  push(root_.append(kRegions), stack);
   while (!stack.empty()) {
-    auto region = stack.back();
+    auto region = std::move(stack.back());
     stack.pop_back();
-    const auto children = getObjectsOfType<Region>(getPath(*region), kRegion);
-    stack.insert(stack.end(), children.begin(), children.end());
+    push(getPath(*region), stack);
     regions.push_back(std::move(region));
   }
   return regions;

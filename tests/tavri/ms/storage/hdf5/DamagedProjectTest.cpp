@@ -510,6 +510,15 @@ TEST(NestedRegions, AChainOf2000OpensWithEveryLevelUnderTheOneAbove) {
                   }
                   parent = region;
                 }
+                // Listed from the top down, each level once.
+                const auto listed = storage.getRegions();
+                for (std::size_t level = 0; level < 2000; ++level) {
+                  if (level >= listed.size() || listed[level]->getId() != "r" + std::to_string(level)) {
+                    throw TavriException("listing " + std::to_string(listed.size()) + " regions, level " +
+                                         std::to_string(level) + " is not in its place");
+                  }
+                }
+                if (listed.size() != 2000) throw TavriException("listing " + std::to_string(listed.size()) + " regions");
               }),
               StrEq("no error"));
 }
