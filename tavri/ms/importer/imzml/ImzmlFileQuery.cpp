@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tavri/InvalidParameterException.h"
 #include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tavri/ms/importer/imzml/parseImzmlFile.h"
 
@@ -104,7 +105,7 @@ void ImzmlFileQuery::commitConfig(const ImzmlConfig& config) {
     std::ostringstream text;
     text << "ImzmlFileQuery: try to commit config with errors:\n";
     config.print(text);
-    throw std::invalid_argument(text.str());
+    throw InvalidParameterException(text.str());
   }
   config_ = config;
   auto& settings = model_.scanSettings();
@@ -117,7 +118,7 @@ void ImzmlFileQuery::commitConfig(const ImzmlConfig& config) {
 
 const ImzmlFileQuery& ImzmlFileQuery::validate() const {
   if (config_.hasErrors()) {
-    throw std::invalid_argument("ImzmlFile: Imzml config has errors");
+    throw InvalidParameterException("ImzmlFile: Imzml config has errors");
   }
   return *this;
 }

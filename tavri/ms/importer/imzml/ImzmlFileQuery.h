@@ -23,9 +23,9 @@ public:
 
   /// Takes over the configuration: pixel sizes into the scan settings, the representation type
   /// into every spectrum. A configuration with an item in Error is refused
-  /// (std::invalid_argument) and nothing changes.
+  /// (InvalidParameterException) and nothing changes.
   void commitConfig(const ImzmlConfig& config);
-  /// The query itself; std::invalid_argument "ImzmlFile: Imzml config has errors" while the
+  /// The query itself; InvalidParameterException "ImzmlFile: Imzml config has errors" while the
   /// current configuration has an item in Error.
   const ImzmlFileQuery& validate() const;
 

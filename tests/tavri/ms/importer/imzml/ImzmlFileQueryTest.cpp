@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "tavri/InvalidParameterException.h"
 #include "tavri/ms/importer/imzml/ImzmlFileQuery.h"
 #include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tests/support/TempDir.h"
@@ -120,13 +121,13 @@ TEST(ImzmlFileQuery, RefusesToCommitErrorsAndStaysUnchanged) {
   test::RecordingCallback callback;
   ImzmlFileQuery query(fixture.write(), callback);
   EXPECT_THAT([&] { query.commitConfig(query.config()); },
-              testing::ThrowsMessage<std::invalid_argument>(testing::StrEq(
+              testing::ThrowsMessage<InvalidParameterException>(testing::StrEq(
                   "ImzmlFileQuery: try to commit config with errors:\nPixel size x: Error\nPixel size y: Error\n"
                   "Representation type: Error\n")));
   EXPECT_FALSE(query.model().scanSettings().pixelSizeX().has_value());
   EXPECT_FALSE(query.model().spectra()[0].representationType().has_value());
   EXPECT_TRUE(query.config().hasErrors());
-  EXPECT_THAT([&] { query.validate(); }, testing::ThrowsMessage<std::invalid_argument>(
+  EXPECT_THAT([&] { query.validate(); }, testing::ThrowsMessage<InvalidParameterException>(
                                              testing::StrEq("ImzmlFile: Imzml config has errors")));
 }
 
