@@ -24,6 +24,7 @@
 #include <csignal>
 #include <stdexcept>
 
+#include "Common/prompts/Prompts.h"
 #include "Importer/ImportVrlFileDialog.h"
 #include "Importer/ImporterWizard.h"
 #include "Importer/RegionImport/RegionImportWizard.h"
@@ -248,7 +249,7 @@ void TavriLab::connectModule(QAction* action) {
   connect(action, &QAction::triggered, this, [this, action] {
     if (!hasProject(action->objectName().toUtf8().constData())) return;
     Module dialog(model_, this);
-    dialog.exec();
+    prompts().exec(dialog);
   });
 }
 
@@ -790,7 +791,7 @@ void TavriLab::on_actionSave_As_Default_Profile_triggered() {
 
 void TavriLab::on_actionSave_Profile_triggered() {
   SaveProfileDialog dialog(this);
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (prompts().exec(dialog) != QDialog::Accepted) return;
   saveProfile(dialog.getProfileName(), dialog.getProfileContent());
 }
 

@@ -48,6 +48,7 @@
 #include "src/Task.h"
 #include "src/TaskProcessor.h"
 #include "src/notificationcenter/NotificationCenter.h"
+#include "src/SaveProfileDialog.h"
 #include "src/StartDialog.h"
 #include "Common/updatechecker/UpdateChecker.h"
 #include "src/platform/UpdateFramework.h"
@@ -66,6 +67,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/HeldSingleShots.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/support/gui/StubHttpServer.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
@@ -109,7 +111,7 @@ void tavriLabTestWaitUntil(const std::function<bool()>& reached) {
 }
 
 // Closes every dialog of another part of the program that the window runs (not message
-// boxes, progress, file or start dialogs) and keeps its title and class.
+// boxes, progress, file or start dialogs) and keeps its class.
 class TavriLabTestDialogCloser : public QObject {
 public:
   TavriLabTestDialogCloser() {
@@ -120,13 +122,11 @@ public:
           qobject_cast<StartDialog*>(dialog)) {
         return;
       }
-      if (qobject_cast<ModuleBase*>(dialog)) titles.push_back(dialog->windowTitle().toStdString());
       classes.push_back(dialog->metaObject()->className());
       dialog->reject();
     });
     timer_.start(0);
   }
-  std::vector<std::string> titles;
   std::vector<std::string> classes;
 
 private:
@@ -357,19 +357,22 @@ TEST_F(TavriLabTest, EveryAnalysisEntryRunsItsDialogOnlyWithAProject) {
       {"actionToolClassificationClassify", "Classification"},
       {"actionSegmentation", "Segmentation Pipeline"},
       {"actionPipelineClassification", "Classification Pipeline"}};
-  TavriLabTestDialogCloser closer;
+  tavri::test::ScriptedPrompts prompts;
   tavri::test::LogCapture log;
   action("actionToolROC")->trigger();
-  EXPECT_THAT(closer.titles, IsEmpty());
+  EXPECT_TRUE(prompts.asked().empty());
   EXPECT_THAT(log.messages("TavriLab"), ElementsAre("actionToolROC needs an open project"));
 
   open(project("p.tvl"));
   std::vector<std::string> expected;
   for (const auto& [name, title] : entries) {
+    prompts.answerDialog<ModuleBase>([](ModuleBase& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
     action(name)->trigger();
     expected.push_back(title);
   }
-  EXPECT_EQ(closer.titles, expected);
+  std::vector<std::string> titles;
+  for (const auto& asked : prompts.asked()) titles.push_back(asked.title.toStdString());
+  EXPECT_EQ(titles, expected);
   EXPECT_EQ(window_->findChildren<QDialog*>().size(), 1u);  // only the notification area is left
 }
 
@@ -1337,13 +1340,14 @@ TEST_F(TavriLabSettingsTest, TheDefaultProfileIsLoadedAtStartAndABrokenRangeDoes
 TEST_F(TavriLabSettingsTest, SavingAndDeletingProfilesKeepsOneEntryPerProfile) {
   model_.getSpectraGroupModel().getMzImageModels().add();
   const auto saveAs = [&](const QString& name) {
-    TavriLabTestDialogAnswer answer("SaveProfileDialog", [&](QDialog& dialog) {
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answerDialog<SaveProfileDialog>([&](SaveProfileDialog& dialog) {
       QTest::keyClicks(dialog.findChild<QLineEdit*>("profileNameLineEdit"), name);
       tavri::test::clickButton(dialog.findChild<QCheckBox*>("saveMzRangeCheckBox"));
       tavri::test::clickButton(dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok));
     });
     action("actionSave_Profile")->trigger();
-    EXPECT_EQ(answer.count, 1);
+    EXPECT_EQ(prompts.asked().size(), 1u);
   };
   const auto stored = [] {
     QSettings settings;
@@ -1357,7 +1361,10 @@ TEST_F(TavriLabSettingsTest, SavingAndDeletingProfilesKeepsOneEntryPerProfile) {
   EXPECT_EQ(QSettings().value("Profiles/Mine/NumberOfMzImageModels").toInt(), 2);
   EXPECT_TRUE(QSettings().contains("Profiles/Mine/MzImageModels/1/Range"));
   {
-    TavriLabTestDialogAnswer cancel("SaveProfileDialog", [](QDialog& dialog) { dialog.reject(); });
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answerDialog<SaveProfileDialog>([](SaveProfileDialog& dialog) {
+      tavri::test::clickButton(dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel));
+    });
     action("actionSave_Profile")->trigger();
   }
   // A profile named like a fixed entry is a profile of its own.
