@@ -162,7 +162,7 @@ void ImzmlSource::checkStructure() const {
     if (!inserted) {
       throw InvalidImzmlException("Spectra " + std::to_string(first->second) + " (id \"" + spectra[first->second].id() +
                                   "\") and " + std::to_string(k) + " (id \"" + spectra[k].id() +
-                                  "\") share the position " + position + ".");
+                                  "\") share the position " + position);
     }
     const auto mzLength = *spectra[k].mzArray()->externalArrayLength();
     const auto intensityLength = *spectra[k].intensityArray()->externalArrayLength();

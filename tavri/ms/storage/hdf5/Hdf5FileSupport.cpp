@@ -149,7 +149,8 @@ void readWholeDataSet(hid_t dataSet, hid_t memoryType, void* buffer, std::uint64
   if (count == 0) return;
   Hdf5FileSupportRefusal refusal;
   Hdf5Handle transfer;
-  if (H5Tget_class(memoryType) == H5T_INTEGER) {
+  // Numbers only: bytes (images, texts) are read as they come.
+  if (H5Tget_class(memoryType) == H5T_INTEGER && H5Tget_size(memoryType) >= sizeof(std::int32_t)) {
     transfer = Hdf5Handle(H5Pcreate(H5P_DATASET_XFER), H5Pclose);
     if (!transfer.valid() || H5Pset_type_conv_cb(transfer.get(), &hdf5FileSupportRefuseConversion, &refusal) < 0) {
       throwHdf5Failure("HDF5File::" + operation + " : Cannot prepare reading dataset " + path.toString());

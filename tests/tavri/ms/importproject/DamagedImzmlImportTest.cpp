@@ -136,7 +136,7 @@ std::vector<DamagedImzmlCase> damagedImzmlCases() {
        StrEq("Spectrum 1 (id \"Scan=2\"): the lowest observed m/z (MS:1000528) 180 lies above the highest "
              "(MS:1000527) 120.")},
       {"twoSpectraAtOnePosition", damagedFixture([](tavri::test::ImzMlFixture& f) { f.spectra()[4].x = 1; }),
-       StrEq("Spectra 3 (id \"Scan=4\") and 4 (id \"Scan=5\") share the position (1, 2).")},
+       StrEq("Spectra 3 (id \"Scan=4\") and 4 (id \"Scan=5\") share the position (1, 2)")},
       // imzML positions count from 1.
       {"positionXZero", damagedFixture([](tavri::test::ImzMlFixture& f) { f.spectra()[2].x = 0; }),
        StrEq("Spectrum 2 (id \"Scan=3\"): position (0, 1) is refused: imzML positions count from 1.")},
@@ -182,7 +182,7 @@ std::vector<DamagedImzmlCase> damagedImzmlCases() {
       // The standard's examples.
       {"exampleWithTwoSpectraAtOnePosition",
        damagedExample("Example_Continuous", R"(name="position x" value="2")", R"(name="position x" value="1")"),
-       StrEq("Spectra 0 (id \"Scan=1\") and 1 (id \"Scan=2\") share the position (1, 1)."), 100.0},
+       StrEq("Spectra 0 (id \"Scan=1\") and 1 (id \"Scan=2\") share the position (1, 1)"), 100.0},
       {"exampleWithAPositionOfZero",
        damagedExample("Example_Processed", R"(name="position y" value="1")", R"(name="position y" value="0")"),
        StrEq("Spectrum 0 (id \"Scan=1\"): position (1, 0) is refused: imzML positions count from 1."), 100.0},
