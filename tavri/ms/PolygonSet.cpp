@@ -39,7 +39,9 @@ TransformMatrix polygonSetScaling(double factor) {
 
 }  // namespace
 
-bool PolygonSet::isWithinCoordinateRange(double coordinate) { return polygonSetFitsPath(coordinate * kPolygonSetScale); }
+bool PolygonSet::isWithinCoordinateRange(double coordinate) {
+  return polygonSetFitsPath(coordinate * kPolygonSetScale);
+}
 
 void PolygonSet::reserve(std::size_t count) {
   paths_.reserve(count);

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <limits>
 #include <locale>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 #include "tavri/ms/PolygonSet.h"
 #include "tavri/ms/algorithms/MassAxisType.h"
@@ -133,7 +135,8 @@ void ImzmlSource::checkStructure() const {
   if (!settings.pixelSizeX() || !settings.pixelSizeY()) {
     throw InvalidImzmlException("The imzML file " + imzmlPath_ + " has no pixel size: commit a configuration first.");
   }
-  for (const auto& [axis, size] : {std::make_pair("x", *settings.pixelSizeX()), std::make_pair("y", *settings.pixelSizeY())}) {
+  const auto sizes = {std::make_pair("x", *settings.pixelSizeX()), std::make_pair("y", *settings.pixelSizeY())};
+  for (const auto& [axis, size] : sizes) {
     // The raster's transform scales by it: it must be a length.
     if (!(std::isfinite(size) && size > 0.0)) {
       throw InvalidImzmlException(std::string("The pixel size ") + axis + " " + imzmlSourceNumber(size) +
@@ -148,13 +151,13 @@ void ImzmlSource::checkStructure() const {
     const auto& scan = spectra[k].scan();
     const std::uint64_t x = *scan.positionX();
     const std::uint64_t y = *scan.positionY();
-    const std::string position = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    const auto position = [x, y] { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; };
     if (x == 0 || y == 0) {
-      throw InvalidImzmlException(describeSpectrum(k) + ": position " + position +
+      throw InvalidImzmlException(describeSpectrum(k) + ": position " + position() +
                                   " is refused: imzML positions count from 1.");
     }
     if (x > kMaxPosition || y > kMaxPosition) {
-      throw InvalidImzmlException(describeSpectrum(k) + ": position " + position + " lies beyond " +
+      throw InvalidImzmlException(describeSpectrum(k) + ": position " + position() + " lies beyond " +
                                   std::to_string(kMaxPosition) + ".");
     }
     // Two spectra at one place would be one spot of the project twice.
@@ -162,7 +165,7 @@ void ImzmlSource::checkStructure() const {
     if (!inserted) {
       throw InvalidImzmlException("Spectra " + std::to_string(first->second) + " (id \"" + spectra[first->second].id() +
                                   "\") and " + std::to_string(k) + " (id \"" + spectra[k].id() +
-                                  "\") share the position " + position);
+                                  "\") share the position " + position());
     }
     const auto mzLength = *spectra[k].mzArray()->externalArrayLength();
     const auto intensityLength = *spectra[k].intensityArray()->externalArrayLength();
@@ -256,8 +259,9 @@ void ImzmlSource::setUpRegion() {
   const auto& spectra = model_.spectra();
   for (std::uint64_t k = 0; k < spectra.size(); ++k) {
     const auto& scan = spectra[k].scan();
-    const auto point = multiplyTransform(transform, math::homogeneousPoint(static_cast<double>(*scan.positionX()),
-                                                                           static_cast<double>(*scan.positionY()), 0.0));
+    const auto point = multiplyTransform(
+        transform,
+        math::homogeneousPoint(static_cast<double>(*scan.positionX()), static_cast<double>(*scan.positionY()), 0.0));
     // The outline's corners lie half a pixel further out than the spot centres.
     for (const double coordinate : {point(0) - h, point(0) + h, point(1) - h, point(1) + h}) {
       if (!PolygonSet::isWithinCoordinateRange(coordinate)) {
@@ -355,7 +359,8 @@ void ImzmlSource::addTicOverview(Callback& callback) {
       return;
     }
     if (!std::isfinite(*spectrum.totalIonCurrent())) {
-      callback.warning(describeSpectrum(k) + ": the total ion current " + imzmlSourceNumber(*spectrum.totalIonCurrent()) +
+      callback.warning(describeSpectrum(k) + ": the total ion current " +
+                       imzmlSourceNumber(*spectrum.totalIonCurrent()) +
                        " is not finite; no overview image is made of the total ion currents.");
       return;
     }

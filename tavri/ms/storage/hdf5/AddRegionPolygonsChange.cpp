@@ -47,7 +47,9 @@ TransformMatrix regionPolygonsPixelToWorld(const HDF5File& file, std::int32_t ra
 std::optional<std::uint64_t> regionPolygonsSpotCount(const HDF5File& file) {
   if (!file.hasTag(Hdf5Path(), kNSpots)) return std::nullopt;
   const std::string text = file.getTag(Hdf5Path(), kNSpots);
-  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
   return std::stoull(text);
 }
 

@@ -143,7 +143,8 @@ std::vector<DamagedImzmlCase> damagedImzmlCases() {
       {"positionYZero", damagedFixture([](tavri::test::ImzMlFixture& f) { f.spectra()[5].y = 0; }),
        StrEq("Spectrum 5 (id \"Scan=6\"): position (3, 0) is refused: imzML positions count from 1.")},
       // 200000 x 20 µm is beyond the reach of an outline.
-      {"positionBeyondTheCoordinateRange", damagedFixture([](tavri::test::ImzMlFixture& f) { f.spectra()[5].x = 200000; }),
+      {"positionBeyondTheCoordinateRange",
+       damagedFixture([](tavri::test::ImzMlFixture& f) { f.spectra()[5].x = 200000; }),
        StrEq("Spectrum 5 (id \"Scan=6\"): position (200000, 2) with pixel size 20 x 20 lies beyond the coordinate "
              "range of outlines.")},
       // Fixture A: the shared m/z array at 16 (40 bytes), the intensity arrays of 20 bytes from 56.
@@ -160,7 +161,9 @@ std::vector<DamagedImzmlCase> damagedImzmlCases() {
        StrEq("Spectrum 2 (id \"Scan=3\"): the intensity array (bytes 36 to 56) overlaps the m/z array of Spectrum 0 "
              "(id \"Scan=1\") (bytes 16 to 56).")},
       {"intensityNotFinite",
-       damagedFixture([](tavri::test::ImzMlFixture& f) { f.spectra()[4].intensities[1] = std::numeric_limits<float>::infinity(); }),
+       damagedFixture([](tavri::test::ImzMlFixture& f) {
+         f.spectra()[4].intensities[1] = std::numeric_limits<float>::infinity();
+       }),
        StrEq("Spectrum 4 (id \"Scan=5\"): the intensity array holds the value inf at position 1, which is not "
              "finite.")},
       {"mzNotFinite",
@@ -177,8 +180,8 @@ std::vector<DamagedImzmlCase> damagedImzmlCases() {
          f.withProlog("<!DOCTYPE mzML [<!ENTITY e \"fixture\">]>\n").withSoftwareXml("&e;");
        }),
        StartsWith(kDamagedParse + "entities are not supported: the document refers to the entity 'e' (line ")},
-      {"pixelSizeZero", damagedFixture([](tavri::test::ImzMlFixture&) {}), StrEq("The pixel size x 0 is not a positive number."),
-       0.0},
+      {"pixelSizeZero", damagedFixture([](tavri::test::ImzMlFixture&) {}),
+       StrEq("The pixel size x 0 is not a positive number."), 0.0},
       // The standard's examples.
       {"exampleWithTwoSpectraAtOnePosition",
        damagedExample("Example_Continuous", R"(name="position x" value="2")", R"(name="position x" value="1")"),
@@ -194,7 +197,9 @@ std::vector<DamagedImzmlCase> damagedImzmlCases() {
   // Texts that are no number: each names the spectrum, the term and the text.
   for (const std::string text : {"inf", "abc", "", "0x10"}) {
     cases.push_back({"offset",
-                     damagedFixture([text](tavri::test::ImzMlFixture& f) { f.withIntensityArray(0, damagedOffset(text)); }),
+                     damagedFixture([text](tavri::test::ImzMlFixture& f) {
+                       f.withIntensityArray(0, damagedOffset(text));
+                     }),
                      StrEq(kDamagedParse + "Spectrum 0 (id \"Scan=1\"): external offset \"" + text +
                            "\" is not a number")});
   }

@@ -125,7 +125,8 @@ TEST(ImzmlModel, ATermGivenTwiceWithAnotherValueIsRefused) {
 
   // Terms that set one field through different accessions: the later one holds, as before.
   ImzmlTag content("fileContent");
-  content.addChild(cvParamTag("IMS", "IMS:1000080", "universally unique identifier", "554a27fa79d247669a2c862e6d78b1f3"));
+  content.addChild(
+      cvParamTag("IMS", "IMS:1000080", "universally unique identifier", "554a27fa79d247669a2c862e6d78b1f3"));
   content.addChild(cvParamTag("IMS", "IMS:1000030", "continuous"));
   content.addChild(cvParamTag("IMS", "IMS:1000031", "processed"));
   EXPECT_EQ(FileContent(content).ibdBinaryType(), IbdBinaryType::processed);

@@ -518,7 +518,9 @@ TEST(NestedRegions, AChainOf2000OpensWithEveryLevelUnderTheOneAbove) {
                                          std::to_string(level) + " is not in its place");
                   }
                 }
-                if (listed.size() != 2000) throw TavriException("listing " + std::to_string(listed.size()) + " regions");
+                if (listed.size() != 2000) {
+                  throw TavriException("listing " + std::to_string(listed.size()) + " regions");
+                }
               }),
               StrEq("no error"));
 }
