@@ -95,6 +95,13 @@ ImzmlSource::ImzmlSource(const MzML& model, const std::string& ibdPath, Callback
     throw InvalidImzmlException("Unable to open ibd file: " + ibdPath + " (" + e.code().message() + ")");
   }
   checkStructure();
+  std::uint64_t smallestRow = kMaxPosition;
+  std::uint64_t largestRow = 0;
+  for (const auto& spectrum : model_.spectra()) {
+    smallestRow = std::min(smallestRow, *spectrum.scan().positionY());
+    largestRow = std::max(largestRow, *spectrum.scan().positionY());
+  }
+  mirroredRows_ = smallestRow + largestRow;
   // Writers of binary files above 4 GiB may have written offsets modulo 2^32. Below that size
   // an offset that goes backwards is legal and must stay as written.
   if (ibdMapping_->size() > (std::uint64_t{1} << 32)) {
@@ -261,7 +268,8 @@ void ImzmlSource::setUpRegion() {
     const auto& scan = spectra[k].scan();
     const auto point = multiplyTransform(
         transform,
-        math::homogeneousPoint(static_cast<double>(*scan.positionX()), static_cast<double>(*scan.positionY()), 0.0));
+        math::homogeneousPoint(static_cast<double>(*scan.positionX()), static_cast<double>(gridRow(*scan.positionY())),
+                               0.0));
     // The outline's corners lie half a pixel further out than the spot centres.
     for (const double coordinate : {point(0) - h, point(0) + h, point(1) - h, point(1) + h}) {
       if (!PolygonSet::isWithinCoordinateRange(coordinate)) {
@@ -388,10 +396,14 @@ void ImzmlSource::addTicOverview(Callback& callback) {
   images::IntensityImage image(intensities);
   image.setColorMap("grayscale");
 
-  TransformMatrix transform = getRasterTransform(0);
-  transform(0, 3) = static_cast<double>(minX - 1) * transform(0, 0);
-  transform(1, 3) = static_cast<double>(minY - 1) * transform(1, 1);
-  opticalImages_.emplace_back(getName(), transform, renderImageToBytes(image));
+  // Picture pixel (i, j) has its centre at (i + 1, j + 1), as every source image; its rows run
+  // down from the file's first row, which lies highest (grid row maxY, see gridRow).
+  TransformMatrix pictureToGrid;
+  pictureToGrid(0, 3) = static_cast<double>(minX - 1);
+  pictureToGrid(1, 1) = -1.0;
+  pictureToGrid(1, 3) = static_cast<double>(gridRow(minY) + 1);
+  opticalImages_.emplace_back(getName(), multiplyTransforms(getRasterTransform(0), pictureToGrid),
+                              renderImageToBytes(image));
 }
 
 void ImzmlSource::detectMassAxis(Callback& callback) {
@@ -426,13 +438,14 @@ ImportedSpectrum ImzmlSource::getSpectrum(SpotId spot) const {
     throw InvalidImzmlException(name + ": the intensity array holds the value " + imzmlSourceNumber(bad->second) +
                                 " at position " + std::to_string(bad->first) + ", which is not finite.");
   }
-  return ImportedSpectrum(std::move(mz), std::move(intensities), "Spectrum", 0, *spectrum.scan().positionY(),
-                          *spectrum.scan().positionX());
+  return ImportedSpectrum(std::move(mz), std::move(intensities), "Spectrum", 0,
+                          gridRow(*spectrum.scan().positionY()), *spectrum.scan().positionX());
 }
 
 SourceMassAxis ImzmlSource::getSpectrumMassRange(std::uint64_t index) const {
   const Spectrum& spectrum = model_.spectra().at(index);
-  const auto [count, last, first] = arrayBounds(*ibdMapping_, *spectrum.mzArray(), describeSpectrum(index) + ", m/z array");
+  const auto [count, last, first] =
+      arrayBounds(*ibdMapping_, *spectrum.mzArray(), describeSpectrum(index) + ", m/z array");
   if (!spectrum.lowestObservedMz() || !spectrum.highestObservedMz()) return SourceMassAxis(first, last, count);
   // The declared bounds set the project's axis: they must agree with the array they describe.
   // Which of the two is wrong cannot be told, so a disagreement is refused.
