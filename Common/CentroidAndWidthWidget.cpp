@@ -167,15 +167,7 @@ void CentroidAndWidthWidget::setInterval(tavri::ms::MzRange::Interval interval) 
   const double upper = interval.upper();
   const double c = (lower + upper) / 2;
   centroidBox_->setValue(c);
-  const double half = upper - c;
-  double width = 0.0;
-  switch (widthUnit()) {
-    case QuantityUnit::DALTON: width = half; break;
-    case QuantityUnit::MILLI_DALTON: width = half * 1000; break;
-    case QuantityUnit::PERCENT: width = c == 0.0 ? 0.0 : half / c * 100; break;
-    default: width = c == 0.0 ? 0.0 : half / c * 1000000; break;
-  }
-  widthBox_->setValue(width);
+  widthBox_->setValue(Quantity(upper - c, QuantityUnit::DALTON).expressedAt(c, widthUnit()).getValue());
   centroidEdited_ = false;
   widthEdited_ = false;
   refreshLabel();

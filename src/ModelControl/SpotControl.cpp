@@ -167,8 +167,8 @@ void SpotControl::updateItem(QListWidgetItem* item) {
     item->setText("No Spectrum");
   } else {
     double size = 0;
-    if (tavriModel_ && tavriModel_->getRegistration()) {
-      const std::vector<double> spotSize = tavriModel_->getRegistration()->getSpotSize(spot);
+    if (tavriModel_) {
+      const std::vector<double> spotSize = tavriModel_->getSpotSize(spot);
       if (!spotSize.empty()) size = spotSize.front();
     }
     item->setText(QString("Spectrum %0 (%1%2m)")

@@ -791,7 +791,15 @@ void ModelConnectedPlotter::setThresholdSpectrumDrawMode(int mode) {
 void ModelConnectedPlotter::onMinimalIntervalWidthChanged() {
   if (model_ == nullptr) return;
   const auto& width = model_->getIntervalWidth();
-  centroidAndWidthWidget_->setMinimalIntervalWidth(width * 0.5);
+  tavri::ms::Quantity minimal = width * 0.5;
+  // A width on show keeps the unit it is read in when a project with another unit comes: not
+  // 6.177 Da turned into 6177.000 mDa. Only an empty field takes the project's unit.
+  if (centroidAndWidthWidget_->hasValue()) {
+    const auto shown = centroidAndWidthWidget_->getInterval();
+    minimal = minimal.expressedAt((shown.lower() + shown.upper()) / 2,
+                                  centroidAndWidthWidget_->getWidthQuantity().getUnit());
+  }
+  centroidAndWidthWidget_->setMinimalIntervalWidth(minimal);
   auto selection = plotter_->getSelection()->getIntervals();
   tavri::ms::normalizeIntervals(selection, width, true);
   plotter_->getSelection()->setIntervals(selection);
