@@ -15,6 +15,7 @@ packages=(
   # GUI: Qt 5, VTK 9 (through X only), libvips; Xvfb and Mesa render the GUI tests
   qtbase5-dev libqt5svg5-dev qt5-image-formats-plugins libvtk9-dev libvtk9-qt-dev libvips-dev
   libx11-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri
+  oxygen-icon-theme  # the pictures of common commands (open, save, zoom, ...); the program draws the rest
   x11-utils  # xprop: the X server of scripts/with-display.sh is checked to outlive its clients
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3-h5py python3-numpy python3-scipy python3-sklearn

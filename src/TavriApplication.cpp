@@ -8,6 +8,7 @@
 #include <sstream>
 #include <typeinfo>
 
+#include "Common/IconTheme.h"
 #include "tavri/StackTrace.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/utils/Logger.h"
@@ -24,7 +25,10 @@ QString tavriApplicationStackTrace() {
 
 }  // namespace
 
-TavriApplication::TavriApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TavriApplication::TavriApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // Before the first window makes its icons.
+  IconTheme::install();
+}
 
 TavriApplication::~TavriApplication() = default;
 

@@ -23,6 +23,7 @@
 #include <sstream>
 #include <utility>
 
+#include "Common/IconTheme.h"
 #include "Common/tabBarStyleSheet.h"
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "Storage/SaveStorageObjectDialog.h"
@@ -146,14 +147,14 @@ void ModelControl::buildForm() {
   saveSnapshotButton = new QToolButton(snapshotFrame);
   saveSnapshotButton->setObjectName("saveSnapshotButton");
   saveSnapshotButton->setEnabled(false);
-  saveSnapshotButton->setIcon(QIcon(":/StorageObjects/BookmarkAdd"));
+  saveSnapshotButton->setIcon(IconTheme::icon(":/StorageObjects/BookmarkAdd"));
   saveSnapshotButton->setToolTip(tr("Create a bookmark of the current visualization"));
   saveSnapshotButton->setText("...");
   horizontalLayout2->addWidget(saveSnapshotButton);
   clearControlButton = new QToolButton(snapshotFrame);
   clearControlButton->setObjectName("clearControlButton");
   clearControlButton->setEnabled(false);
-  clearControlButton->setIcon(QIcon(":/Plotter/Discard"));
+  clearControlButton->setIcon(IconTheme::icon(":/Plotter/Discard"));
   clearControlButton->setToolTip(tr("Clear the current visualization"));
   horizontalLayout2->addWidget(clearControlButton);
   snapshotComboBox = new StorageObjectComboBox(snapshotFrame);

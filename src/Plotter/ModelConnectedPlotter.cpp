@@ -23,6 +23,7 @@
 
 #include "Common/CentroidAndWidthWidget.h"
 #include "Common/FileDialogs.h"
+#include "Common/IconTheme.h"
 #include "Common/SaveImageDialog.h"
 #include "Common/isCapsLockOn.h"
 #include "Plotter/GelViewSpectrum.h"
@@ -190,7 +191,7 @@ QAction* ModelConnectedPlotter::addAction(const char* objectName, const QString&
   auto* action = new QAction(this);
   action->setObjectName(QString::fromLatin1(objectName));
   action->setText(text);
-  action->setIcon(QIcon(icon));
+  action->setIcon(IconTheme::icon(icon));
   action->setCheckable(checkable);
   return action;
 }
@@ -233,10 +234,7 @@ void ModelConnectedPlotter::buildForm() {
                                                   QStringLiteral(":/Toolbars/Copy"), false);
   actionCopy_screenshot_to_clipboard_->setToolTip(tr("Copy screenshot to clipboard"));
   actionLock_Axes_ = addAction("actionLock_Axes", tr("Lock axes"), QString(), true);
-  QIcon lockIcon;
-  lockIcon.addFile(QStringLiteral(":/Plotter/Unlocked"), QSize(), QIcon::Normal, QIcon::Off);
-  lockIcon.addFile(QStringLiteral(":/Plotter/Locked"), QSize(), QIcon::Normal, QIcon::On);
-  actionLock_Axes_->setIcon(lockIcon);
+  actionLock_Axes_->setIcon(IconTheme::icon(QStringLiteral(":/Plotter/Unlocked"), QStringLiteral(":/Plotter/Locked")));
   actionLock_Axes_->setToolTip(tr("Lock axes"));
   actionCompareSpectra_ =
       addAction("actionCompareSpectra", tr("Compare spectra"), QStringLiteral(":/Plotter/CompareMode"), true);
