@@ -1,0 +1,103 @@
+#include "src/notificationcenter/NotificationCenter.h"
+
+#include <QAbstractAnimation>
+#include <QApplication>
+#include <QColor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPalette>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "src/ModelControl/NotificationWidget.h"
+#include "src/notificationmanager/NotificationManager.h"
+
+namespace {
+
+const QColor NotificationCenterTestWindowColour(40, 160, 60);
+const QColor NotificationCenterTestBoxColour("#ecf9fc");
+
+// The screen as the X server shows it, in the rectangle given in screen coordinates.
+QImage notificationCenterTestScreen(const QRect& rect) {
+  return QGuiApplication::primaryScreen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
+}
+
+bool notificationCenterTestNear(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 && std::abs(a.blue() - b.blue()) <= 8;
+}
+
+// Waits for a state the X server reaches by itself; the bound only turns a hang into a failure.
+bool notificationCenterTestReached(const std::function<bool()>& reached) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!reached()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    QApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Jumps the boxes' fade-in to its end.
+void notificationCenterTestFinishFades(QWidget* area) {
+  for (auto* animation : area->findChildren<QAbstractAnimation*>()) animation->setCurrentTime(animation->totalDuration());
+}
+
+TEST(NotificationCenterOnScreen, ShowsItsBoxesAndNothingElseOverTheWindowBeneath) {
+  QWidget window;
+  window.setAutoFillBackground(true);
+  QPalette palette = window.palette();
+  palette.setColor(QPalette::Window, NotificationCenterTestWindowColour);
+  window.setPalette(palette);
+  window.setGeometry(100, 100, 1000, 700);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  NotificationManager manager;
+  auto* center = new NotificationCenter(&window);
+  manager.registerCenter(center);
+  center->setParentWindow(&window);
+  manager.postInfo("Task 'Segmentation' finished", 0);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(center));
+  notificationCenterTestFinishFades(center);
+  NotificationWidget* box = center->getNotifications().first();
+  ASSERT_TRUE(box->isVisible() && box->width() > 0 && box->height() > 0);
+
+  // The area covers a quarter of the window's height at its top edge; its box only the top.
+  const QRect area(center->mapToGlobal(QPoint(0, 0)), center->size());
+  const QRect boxOnScreen(box->mapToGlobal(QPoint(0, 0)), box->size());
+  ASSERT_GT(area.height(), boxOnScreen.height() + 40);
+  const QPoint insideBox = boxOnScreen.topLeft() + QPoint(boxOnScreen.width() / 2, 4);
+  const QPoint belowBox(area.center().x(), area.bottom() - 5);
+  const QPoint besideBox(area.left() + 2, area.bottom() - 2);
+  ASSERT_TRUE(notificationCenterTestReached([&] {
+    const QImage screen = notificationCenterTestScreen(area);
+    return notificationCenterTestNear(screen.pixelColor(insideBox - area.topLeft()), NotificationCenterTestBoxColour);
+  })) << "the box is drawn in its colour";
+
+  const QImage screen = notificationCenterTestScreen(area);
+  QDir().mkpath(QStringLiteral(TAVRI_NOTIFICATION_TEST_OUTPUT_DIR));
+  screen.save(QStringLiteral(TAVRI_NOTIFICATION_TEST_OUTPUT_DIR "/NotificationCenter-on-screen.png"));
+  for (const QPoint& point : {belowBox, besideBox}) {
+    const QColor seen = screen.pixelColor(point - area.topLeft());
+    EXPECT_TRUE(notificationCenterTestNear(seen, NotificationCenterTestWindowColour))
+        << "the window beneath shows at (" << point.x() << ", " << point.y() << "), not " << seen.name().toStdString();
+  }
+
+  // A box the user closes leaves nothing on screen either.
+  QTest::mouseClick(box->findChild<QWidget*>("closeButton"), Qt::LeftButton);
+  EXPECT_TRUE(notificationCenterTestReached([&] {
+    return notificationCenterTestNear(notificationCenterTestScreen(area).pixelColor(insideBox - area.topLeft()),
+                                      NotificationCenterTestWindowColour);
+  })) << "the window beneath shows where the box was";
+}
+
+}  // namespace
