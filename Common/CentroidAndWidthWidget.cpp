@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <boost/numeric/interval.hpp>
 
+#include <utility>
+
 #include "Common/DoubleLineEdit.h"
 
 using tavri::ms::Quantity;
@@ -93,6 +95,12 @@ CentroidAndWidthWidget::CentroidAndWidthWidget(QWidget* parent) : QWidget(parent
   widthBox_->setMinimum(0);
   widthBox_->setDecimals(3);
   widthBox_->setSpecialValueText(QString());
+  // Wide enough for what they show: the toolkit would fit the box maximum 1e11 with its
+  // decimals, too wide for a row of the side panel.
+  for (const auto& [box, widest] : {std::pair<QDoubleSpinBox*, const char*>(centroidBox_, "000000.0000 m/z"),
+                                    std::pair<QDoubleSpinBox*, const char*>(widthBox_, "00000.000 mDa")}) {
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString::fromLatin1(widest)) + 8);
+  }
 
   connect(centroidBox_, &QAbstractSpinBox::editingFinished, this,
           &CentroidAndWidthWidget::on_centroidBox_editingFinished);

@@ -180,10 +180,14 @@ void Dendrogram::setupUi() {
   verticalLayout_4->addLayout(horizontalLayout_3);
   ui->label = new QLabel("When Click on Label  ", ui->widget);
   ui->label->setObjectName("label");
+  // The row fits a narrow side panel: the text wraps, the choice shows at least a few letters.
+  ui->label->setWordWrap(true);
   horizontalLayout_3->addWidget(ui->label);
   ui->stateComboBox = new QComboBox(ui->widget);
   ui->stateComboBox->setObjectName("stateComboBox");
   ui->stateComboBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  ui->stateComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  ui->stateComboBox->setMinimumContentsLength(8);
   horizontalLayout_3->addWidget(ui->stateComboBox);
   ui->mergeComboButton = dendrogramButton(ui->widget, "mergeComboButton", "Merge", "Merge the visible labels",
                                           ":/SpatialView/MergeLabels");

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <locale>
 #include <sstream>
 #include <utility>
@@ -142,7 +143,8 @@ void ModelControl::buildForm() {
   horizontalLayout2->addWidget(modelControlPixmapLabel(snapshotFrame, "label_2", ":/StorageObjects/Bookmark"));
   auto* bookmarkLabel = new QLabel(tr("Bookmark:"), snapshotFrame);
   bookmarkLabel->setObjectName("label_3");
-  bookmarkLabel->setMinimumWidth(51);
+  // Never narrower than its text: the chooser beside it takes the room that is left.
+  bookmarkLabel->setMinimumWidth(std::max(51, bookmarkLabel->sizeHint().width()));
   horizontalLayout2->addWidget(bookmarkLabel);
   saveSnapshotButton = new QToolButton(snapshotFrame);
   saveSnapshotButton->setObjectName("saveSnapshotButton");
