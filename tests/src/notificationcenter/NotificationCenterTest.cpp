@@ -4,46 +4,26 @@
 #include <QApplication>
 #include <QColor>
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
-#include <QPixmap>
-#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <thread>
+#include <cstdlib>
 
 #include "src/ModelControl/NotificationWidget.h"
 #include "src/notificationmanager/NotificationManager.h"
+#include "tests/support/gui/ScreenReadBack.h"
 
 namespace {
 
 const QColor NotificationCenterTestWindowColour(40, 160, 60);
 const QColor NotificationCenterTestBoxColour("#ecf9fc");
 
-// The screen as the X server shows it, in the rectangle given in screen coordinates.
-QImage notificationCenterTestScreen(const QRect& rect) {
-  return QGuiApplication::primaryScreen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
-}
-
 bool notificationCenterTestNear(const QColor& a, const QColor& b) {
   return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 && std::abs(a.blue() - b.blue()) <= 8;
-}
-
-// Waits for a state the X server reaches by itself; the bound only turns a hang into a failure.
-bool notificationCenterTestReached(const std::function<bool()>& reached) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!reached()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    QApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
 }
 
 // Jumps the boxes' fade-in to its end.
@@ -78,12 +58,12 @@ TEST(NotificationCenterOnScreen, ShowsItsBoxesAndNothingElseOverTheWindowBeneath
   const QPoint insideBox = boxOnScreen.topLeft() + QPoint(boxOnScreen.width() / 2, 4);
   const QPoint belowBox(area.center().x(), area.bottom() - 5);
   const QPoint besideBox(area.left() + 2, area.bottom() - 2);
-  ASSERT_TRUE(notificationCenterTestReached([&] {
-    const QImage screen = notificationCenterTestScreen(area);
+  ASSERT_TRUE(tavri::test::screenReached([&] {
+    const QImage screen = tavri::test::screenPixels(area);
     return notificationCenterTestNear(screen.pixelColor(insideBox - area.topLeft()), NotificationCenterTestBoxColour);
   })) << "the box is drawn in its colour";
 
-  const QImage screen = notificationCenterTestScreen(area);
+  const QImage screen = tavri::test::screenPixels(area);
   QDir().mkpath(QStringLiteral(TAVRI_NOTIFICATION_TEST_OUTPUT_DIR));
   screen.save(QStringLiteral(TAVRI_NOTIFICATION_TEST_OUTPUT_DIR "/NotificationCenter-on-screen.png"));
   for (const QPoint& point : {belowBox, besideBox}) {
@@ -94,8 +74,8 @@ TEST(NotificationCenterOnScreen, ShowsItsBoxesAndNothingElseOverTheWindowBeneath
 
   // A box the user closes leaves nothing on screen either.
   QTest::mouseClick(box->findChild<QWidget*>("closeButton"), Qt::LeftButton);
-  EXPECT_TRUE(notificationCenterTestReached([&] {
-    return notificationCenterTestNear(notificationCenterTestScreen(area).pixelColor(insideBox - area.topLeft()),
+  EXPECT_TRUE(tavri::test::screenReached([&] {
+    return notificationCenterTestNear(tavri::test::screenPixels(area).pixelColor(insideBox - area.topLeft()),
                                       NotificationCenterTestWindowColour);
   })) << "the window beneath shows where the box was";
 }
