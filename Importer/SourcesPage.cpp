@@ -30,6 +30,7 @@
 #include "Common/ActionDelegate.h"
 #include "Common/FileDialogs.h"
 #include "Common/TransformConversions.h"
+#include "Common/showErrorBox.h"
 #include "Importer/ImporterModel.h"
 #include "Importer/ImzmlConfigDialog.h"
 #include "Importer/ProjectTreeModel.h"
@@ -72,9 +73,7 @@ QToolButton* sourcesPageButton(QWidget* parent, const char* name, const char* ic
 
 // Names come from files and users: shown as plain text, never as markup.
 void sourcesPageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
-  QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
+  showErrorBox(parent, icon, title, text, QMessageBox::Ok, Qt::PlainText);
 }
 
 QString sourcesPageAxisTypeName(int type) {

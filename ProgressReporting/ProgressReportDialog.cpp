@@ -5,7 +5,9 @@
 #include <QMessageBox>
 #include <QWindow>
 
+#include "Common/ErrorText.h"
 #include "Common/WindowFlags.h"
+#include "Common/showErrorBox.h"
 #include "src/platform/TaskbarProgress.h"
 #include "tavri/utils/Logger.h"
 
@@ -120,8 +122,10 @@ void ProgressReportDialog::onErrorOccured(QString errorMessage) {
   state_.hasError = true;
   if (state_.errorBoxShown) return;
   state_.errorBoxShown = true;
-  state_.messages.append(errorMessage);
-  QMessageBox::critical(this, "Error occured", errorMessage, QMessageBox::Ok);
+  // The caller and the user get the message; the log keeps the whole text.
+  const ErrorText error(errorMessage);
+  state_.messages.append(error.getMessage());
+  showErrorBox(this, QMessageBox::Critical, "Error occured", error);
   hide();
   taskbar_->hide();
   state_.errorBoxShown = false;
@@ -129,7 +133,7 @@ void ProgressReportDialog::onErrorOccured(QString errorMessage) {
 }
 
 void ProgressReportDialog::onWarningOccured(QString errorMessage) {
-  state_.messages.append(errorMessage);
+  state_.messages.append(ErrorText(errorMessage).getMessage());
   progressReportDialogLog.warning() << errorMessage.toStdString();
 }
 

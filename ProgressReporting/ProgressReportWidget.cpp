@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+#include "Common/ErrorText.h"
+#include "Common/showErrorBox.h"
 #include "src/platform/TaskbarProgress.h"
 #include "tavri/utils/Logger.h"
 
@@ -157,15 +159,17 @@ void ProgressReportWidget::onErrorOccured(QString errorMessage) {
   if (state_.errorBoxShown) return;
   state_.errorBoxShown = true;
   alertActiveWindow();
-  state_.messages.append(errorMessage);
-  QMessageBox::critical(this, tr("Error occured"), errorMessage, QMessageBox::Ok);
+  // The caller and the user get the message; the log keeps the whole text.
+  const ErrorText error(errorMessage);
+  state_.messages.append(error.getMessage());
+  showErrorBox(this, QMessageBox::Critical, tr("Error occured"), error);
   taskbar_->hide();
   state_.errorBoxShown = false;
   progressReportWidgetLog.error() << errorMessage.toStdString();
 }
 
 void ProgressReportWidget::onWarningOccured(QString errorMessage) {
-  state_.messages.append(errorMessage);
+  state_.messages.append(ErrorText(errorMessage).getMessage());
   progressReportWidgetLog.warning() << errorMessage.toStdString();
 }
 

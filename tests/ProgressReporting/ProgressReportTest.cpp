@@ -16,6 +16,7 @@
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "ProgressReporting/ProgressReportWidget.h"
 #include "src/platform/TaskbarProgress.h"
+#include "tavri/Assert.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
 
 namespace {
@@ -140,6 +141,37 @@ TEST(ProgressReportDialog, AFailingWorkShowsOneErrorBoxAndIsCollected) {
   EXPECT_EQ(answerer.boxes()[0].title, "Error occured");
   EXPECT_EQ(answerer.boxes()[0].text, "disk full");
   EXPECT_FALSE(dialog.isVisible());
+}
+
+// A failed assertion of the library: the user and the caller get its message, the box's
+// details its source position and backtrace.
+void progressReportTestFailAssertion() {
+  const bool matches = false;
+  TAVRI_ASSERT(matches, "cvRef does not match accession");
+}
+
+TEST(ProgressReport, AFailedAssertionShowsItsMessageAndKeepsTheBacktraceBehindTheDetails) {
+  for (const bool panel : {false, true}) {
+    tavri::test::ModalBoxAnswerer answerer;
+    QStringList messages;
+    if (panel) {
+      ProgressReportWidget widget;
+      widget.run(progressReportTestFailAssertion);
+      messages = widget.getMessages();
+    } else {
+      ProgressReportDialog dialog;
+      dialog.run(progressReportTestFailAssertion);
+      messages = dialog.getMessages();
+    }
+    EXPECT_THAT(messages, ElementsAre("cvRef does not match accession")) << panel;
+    ASSERT_EQ(answerer.boxes().size(), 1u) << panel;
+    const auto& box = answerer.boxes()[0];
+    EXPECT_EQ(box.title, "Error occured");
+    EXPECT_EQ(box.text, "cvRef does not match accession");
+    EXPECT_THAT(box.details.toStdString(), testing::HasSubstr("tests/ProgressReporting/ProgressReportTest.cpp:"));
+    EXPECT_THAT(box.details.toStdString(), testing::HasSubstr("-- Tavri lib backtrace:"));
+    EXPECT_FALSE(box.detailsShown);
+  }
 }
 
 TEST(ProgressReportDialog, AnErrorWhileTheBoxIsOpenIsOnlyCounted) {

@@ -69,6 +69,13 @@ ImzmlSource::ImzmlSource(const MzML& model, const std::string& ibdPath, Callback
     throw std::runtime_error("Unable to open ibd file: " + ibdPath + " (" + e.code().message() + ")");
   }
   checkStructure();
+  std::uint64_t smallestRow = kMaxPosition;
+  std::uint64_t largestRow = 0;
+  for (const auto& spectrum : model_.spectra()) {
+    smallestRow = std::min(smallestRow, *spectrum.scan().positionY());
+    largestRow = std::max(largestRow, *spectrum.scan().positionY());
+  }
+  mirroredRows_ = smallestRow + largestRow;
   // Writers of binary files above 4 GiB may have written offsets modulo 2^32. Below that size
   // an offset that goes backwards is legal and must stay as written.
   if (ibdMapping_->size() > (std::uint64_t{1} << 32)) {
@@ -165,7 +172,7 @@ void ImzmlSource::setUpRegion() {
   for (const auto& spectrum : model_.spectra()) {
     const auto point = multiplyTransform(
         transform, math::homogeneousPoint(static_cast<double>(*spectrum.scan().positionX()),
-                                          static_cast<double>(*spectrum.scan().positionY()), 0.0));
+                                          static_cast<double>(gridRow(*spectrum.scan().positionY())), 0.0));
     minX = std::min(minX, point(0));
     maxX = std::max(maxX, point(0));
     minY = std::min(minY, point(1));
@@ -278,10 +285,14 @@ void ImzmlSource::addTicOverview(Callback& callback) {
   images::IntensityImage image(intensities);
   image.setColorMap("grayscale");
 
-  TransformMatrix transform = getRasterTransform(0);
-  transform(0, 3) = static_cast<double>(minX - 1) * transform(0, 0);
-  transform(1, 3) = static_cast<double>(minY - 1) * transform(1, 1);
-  opticalImages_.emplace_back(getName(), transform, renderImageToBytes(image));
+  // Picture pixel (i, j) has its centre at (i + 1, j + 1), as every source image; its rows run
+  // down from the file's first row, which lies highest (grid row maxY, see gridRow).
+  TransformMatrix pictureToGrid;
+  pictureToGrid(0, 3) = static_cast<double>(minX - 1);
+  pictureToGrid(1, 1) = -1.0;
+  pictureToGrid(1, 3) = static_cast<double>(gridRow(minY) + 1);
+  opticalImages_.emplace_back(getName(), multiplyTransforms(getRasterTransform(0), pictureToGrid),
+                              renderImageToBytes(image));
 }
 
 void ImzmlSource::detectMassAxis(Callback& callback) {
@@ -307,7 +318,7 @@ ImportedSpectrum ImzmlSource::getSpectrum(SpotId spot) const {
   const std::string name = describeSpectrum(spot);
   return ImportedSpectrum(readDoubleArray(*ibdMapping_, *spectrum.mzArray(), name + ", m/z array"),
                           readFloatArray(*ibdMapping_, *spectrum.intensityArray(), name + ", intensity array"),
-                          "Spectrum", 0, *spectrum.scan().positionY(), *spectrum.scan().positionX());
+                          "Spectrum", 0, gridRow(*spectrum.scan().positionY()), *spectrum.scan().positionX());
 }
 
 SourceMassAxis ImzmlSource::getSpectrumMassRange(std::uint64_t index) const {

@@ -21,6 +21,12 @@ namespace tavri::ms::importer::imzml {
 /// UUID), builds one region over all spectra, the meta information, a grey-scale overview from
 /// the total ion currents and the mass axis; afterwards spectra are served by their 0-based
 /// position in the document.
+///
+/// imzML counts rows from the top ("top down": row 1 is the first row scanned), while the
+/// project's world y grows upward. The source therefore turns file row y into grid row
+/// (smallest + largest row of the file) - y: row 1 lies highest, the grid keeps the file's
+/// extent, and every later step (regions, views, region files, exports) sees an ordinary raster
+/// whose y grows with world y.
 class ImzmlSource : public Source {
 public:
   /// Positions above this are refused (a "-1" in the document reads as 2^64 - 1).
@@ -44,8 +50,8 @@ public:
   void addOpticalImage(const SourceOpticalImage& image) override { opticalImages_.push_back(image); }
 
   std::uint64_t getNumberOfSpectra() const override;
-  /// Positions as written (1-based), raster 0, spot name "Spectrum". std::out_of_range for a
-  /// spot beyond the spectra.
+  /// Column x as written (1-based), the mirrored grid row of y (see the class), raster 0, spot
+  /// name "Spectrum". std::out_of_range for a spot beyond the spectra.
   ImportedSpectrum getSpectrum(SpotId spot) const override;
   /// From the declared lowest and highest observed m/z when both are there, otherwise from the
   /// first and last value of the m/z array.
@@ -72,6 +78,8 @@ private:
   void detectMassAxis(Callback& callback);
   /// "Spectrum <index> (id "<id>")" for error texts.
   std::string describeSpectrum(std::uint64_t index) const;
+  /// The grid row of a file row: the file's first row lies highest in the world.
+  std::uint64_t gridRow(std::uint64_t positionY) const { return mirroredRows_ - positionY; }
 
   std::string imzmlPath_;
   std::string ibdPath_;
@@ -80,6 +88,8 @@ private:
   std::vector<std::shared_ptr<Region>> regions_;
   std::vector<SourceOpticalImage> opticalImages_;
   SourceMassAxis massAxis_;
+  /// Smallest plus largest row of the file.
+  std::uint64_t mirroredRows_ = 0;
 };
 
 }  // namespace tavri::ms::importer::imzml
