@@ -97,8 +97,8 @@ CentroidAndWidthWidget::CentroidAndWidthWidget(QWidget* parent) : QWidget(parent
   widthBox_->setSpecialValueText(QString());
   // Wide enough for what they show: the toolkit would fit the box maximum 1e11 with its
   // decimals, too wide for a row of the side panel.
-  for (const auto& [box, widest] : {std::pair<QDoubleSpinBox*, const char*>(centroidBox_, "000000.0000 m/z"),
-                                    std::pair<QDoubleSpinBox*, const char*>(widthBox_, "00000.000 mDa")}) {
+  for (const auto& [box, widest] : {std::pair<QDoubleSpinBox*, const char*>(centroidBox_, "00000.0000 m/z"),
+                                    std::pair<QDoubleSpinBox*, const char*>(widthBox_, "0000.000 mDa")}) {
     box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString::fromLatin1(widest)) + 8);
   }
 

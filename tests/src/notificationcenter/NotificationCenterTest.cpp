@@ -37,7 +37,8 @@ TEST(NotificationCenterOnScreen, ShowsItsBoxesAndNothingElseOverTheWindowBeneath
   QPalette palette = window.palette();
   palette.setColor(QPalette::Window, NotificationCenterTestWindowColour);
   window.setPalette(palette);
-  window.setGeometry(100, 100, 1000, 700);
+  // In a corner of the screen that the other tests' windows, on the same X server, seldom take.
+  window.setGeometry(1000, 480, 880, 560);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
@@ -58,25 +59,27 @@ TEST(NotificationCenterOnScreen, ShowsItsBoxesAndNothingElseOverTheWindowBeneath
   const QPoint insideBox = boxOnScreen.topLeft() + QPoint(boxOnScreen.width() / 2, 4);
   const QPoint belowBox(area.center().x(), area.bottom() - 5);
   const QPoint besideBox(area.left() + 2, area.bottom() - 2);
-  ASSERT_TRUE(tavri::test::screenReached([&] {
-    const QImage screen = tavri::test::screenPixels(area);
-    return notificationCenterTestNear(screen.pixelColor(insideBox - area.topLeft()), NotificationCenterTestBoxColour);
-  })) << "the box is drawn in its colour";
-
-  const QImage screen = tavri::test::screenPixels(area);
+  // Read until the box shows; a window of another test may lie on top for a while.
+  QImage screen;
+  const auto shown = [&](const QPoint& point) { return screen.pixelColor(point - area.topLeft()); };
+  EXPECT_TRUE(tavri::test::screenReached([&] {
+    window.raise();
+    center->raise();
+    screen = tavri::test::screenPixels(area);
+    return notificationCenterTestNear(shown(insideBox), NotificationCenterTestBoxColour) &&
+           notificationCenterTestNear(shown(belowBox), NotificationCenterTestWindowColour) &&
+           notificationCenterTestNear(shown(besideBox), NotificationCenterTestWindowColour);
+  })) << "box " << shown(insideBox).name().toStdString() << ", beneath it " << shown(belowBox).name().toStdString()
+      << " and " << shown(besideBox).name().toStdString() << " where the window's colour should show";
   QDir().mkpath(QStringLiteral(TAVRI_NOTIFICATION_TEST_OUTPUT_DIR));
   screen.save(QStringLiteral(TAVRI_NOTIFICATION_TEST_OUTPUT_DIR "/NotificationCenter-on-screen.png"));
-  for (const QPoint& point : {belowBox, besideBox}) {
-    const QColor seen = screen.pixelColor(point - area.topLeft());
-    EXPECT_TRUE(notificationCenterTestNear(seen, NotificationCenterTestWindowColour))
-        << "the window beneath shows at (" << point.x() << ", " << point.y() << "), not " << seen.name().toStdString();
-  }
 
   // A box the user closes leaves nothing on screen either.
   QTest::mouseClick(box->findChild<QWidget*>("closeButton"), Qt::LeftButton);
   EXPECT_TRUE(tavri::test::screenReached([&] {
-    return notificationCenterTestNear(tavri::test::screenPixels(area).pixelColor(insideBox - area.topLeft()),
-                                      NotificationCenterTestWindowColour);
+    window.raise();
+    screen = tavri::test::screenPixels(area);
+    return notificationCenterTestNear(shown(insideBox), NotificationCenterTestWindowColour);
   })) << "the window beneath shows where the box was";
 }
 

@@ -53,7 +53,7 @@ int stackViewOnScreenDifferences(const QImage& a, const QImage& b) {
   return differences;
 }
 
-TEST(StackViewOnScreen, KeepsItsIonImageWhileAModalDialogIsOpen) {
+TEST(StackViewUnderAModalDialog, KeepsItsIonImageOnScreen) {
   ViewDataCache::instance().clear();
   tavri::test::TempDir folder;
   TavriLabModel model("Model", nullptr);
@@ -62,7 +62,8 @@ TEST(StackViewOnScreen, KeepsItsIonImageWhileAModalDialogIsOpen) {
   model.getSpectraGroupModel().setSpectraGroup(model.getStorage()->getSpectraGroups());
 
   StackView view;
-  view.setGeometry(20, 20, 500, 400);
+  // In a corner of the screen that the other tests' windows, on the same X server, seldom take.
+  view.setGeometry(1300, 600, 500, 400);
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   MzImageModel& ion = *model.getSpectraGroupModel().getMzImageModels().at(0);
@@ -75,6 +76,7 @@ TEST(StackViewOnScreen, KeepsItsIonImageWhileAModalDialogIsOpen) {
   // What the user sees before: the ion image's spots differ from the background.
   QImage before;
   ASSERT_TRUE(tavri::test::screenReached([&] {
+    view.raise();
     before = stackViewOnScreenGrab(view);
     return stackViewOnScreenColoured(before.pixelColor(before.rect().center()));
   })) << "the ion image shows";
@@ -93,9 +95,10 @@ TEST(StackViewOnScreen, KeepsItsIonImageWhileAModalDialogIsOpen) {
   bool modal = false;
   tavri::test::onModalDialog<SaveImageDialog>([&](SaveImageDialog& dialog) {
     modal = dialog.isModal() || dialog.windowModality() != Qt::NonModal;
-    dialog.move(view.mapToGlobal(QPoint(view.width() + 40, 0)));
+    dialog.move(view.mapToGlobal(QPoint(-dialog.width() - 40, 0)));
     QImage during;
     tavri::test::screenReached([&] {
+      view.raise();
       during = stackViewOnScreenGrab(view);
       differences = stackViewOnScreenDifferences(before, during);
       return differences < before.width() * before.height() / 100;
