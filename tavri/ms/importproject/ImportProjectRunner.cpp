@@ -114,7 +114,9 @@ std::shared_ptr<IStorage> ImportProjectRunner::buildProject(ImportProject& work,
   record.leaveGroup();
 
   auto storage = importer_->run(builder, callback);
-  if (callback.isCancelled() || callback.hasError() || !storage) return {};
+  // The run returns nothing once it has seen a cancel; a cancel that comes after it wrote the
+  // whole project does not throw the finished project away.
+  if (callback.hasError() || !storage) return {};
   storage->setGlobalMetaInformation(record);
   return storage;
 }
