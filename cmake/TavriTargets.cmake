@@ -18,14 +18,16 @@ function(tavri_add_library target)
   tavri_record_folders(${target} "${ARG_DIRS}" "${ARG_RECURSIVE_DIRS}" "${ARG_EXCLUDE}")
 endfunction()
 
-# tavri_add_test_suite(<target> [DIRS <folder>...] [RECURSIVE_DIRS ...] LINKS <libs>...)
-# One test executable per library target; its tests are listed when ctest runs.
+# tavri_add_test_suite(<target> [DIRS <folder>...] [RECURSIVE_DIRS ...] LINKS <libs>...
+#                      [LAUNCHER <command>])
+# One test executable per library target; its tests are listed when ctest runs. LAUNCHER runs
+# the executable for each test (and for the listing).
 function(tavri_add_test_suite target)
   tavri_add_test_executable(${target} GTest::gtest_main ${ARGN})
 endfunction()
 
 function(tavri_add_test_executable target mainLibrary)
-  cmake_parse_arguments(ARG "" "" "DIRS;RECURSIVE_DIRS;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LAUNCHER" "DIRS;RECURSIVE_DIRS;LINKS" ${ARGN})
   tavri_collect_sources(sources "${ARG_DIRS}" "${ARG_RECURSIVE_DIRS}")
   if(NOT sources)
     message(STATUS "${target}: no tests yet")
@@ -34,6 +36,10 @@ function(tavri_add_test_executable target mainLibrary)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} tavri_test_support GTest::gmock ${mainLibrary})
   tavri_record_folders(${target} "${ARG_DIRS}" "${ARG_RECURSIVE_DIRS}" "")
+  if(ARG_LAUNCHER)
+    # Read by the test discovery below.
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_LAUNCHER}")
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
 endfunction()
