@@ -22,9 +22,11 @@ add_compile_definitions(BOOST_UBLAS_NDEBUG)
 add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
 # Unity builds are the biggest lever on a cold build. File-local names must therefore
-# be unique within a folder (prefix them with the class name).
+# be unique within a folder (prefix them with the class name). A target's files are split into
+# batches of equal size, each at most the limit (tavri_balance_unity_batches); the GUI tests,
+# whose files parse the same heavy headers, take twice as many.
 set(CMAKE_UNITY_BUILD ON CACHE BOOL "Unity build")
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Files per unity batch")
+set(TAVRI_UNITY_BATCH_LIMIT 16 CACHE STRING "Most files in a unity batch")
 
 find_program(TAVRI_CCACHE ccache)
 if(TAVRI_CCACHE)

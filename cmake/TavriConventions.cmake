@@ -12,16 +12,6 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(TAVRI_CHECKS ${PROJECT_SOURCE_DIR}/scripts/checks)
 set(TAVRI_CHECK_FIXTURES ${PROJECT_SOURCE_DIR}/tests/conventions/fixtures)
 
-function(tavri_project_targets out dir)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    tavri_project_targets(found ${sub})
-    list(APPEND targets ${found})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 # Link items of a target's property, LINK_ONLY wrappers removed (a static library's private links).
 function(tavri_link_items out target property)
   get_target_property(items ${target} ${property})
