@@ -28,10 +28,15 @@ add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 set(CMAKE_UNITY_BUILD ON CACHE BOOL "Unity build")
 set(TAVRI_UNITY_BATCH_LIMIT 16 CACHE STRING "Most files in a unity batch")
 
+# Paths below the checkout are hashed relative to it and the working folder not at all, however
+# the build is started: a clone in another folder, its build folder inside it, finds this one's
+# objects.
 find_program(TAVRI_CCACHE ccache)
 if(TAVRI_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER ${TAVRI_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${TAVRI_CCACHE})
+  set(TAVRI_CCACHE_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1
+    ${TAVRI_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${TAVRI_CCACHE_LAUNCHER})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${TAVRI_CCACHE_LAUNCHER})
 endif()
 
 find_program(TAVRI_LLD ld.lld)
