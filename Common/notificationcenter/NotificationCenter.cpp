@@ -1,10 +1,10 @@
-#include "src/notificationcenter/NotificationCenter.h"
+#include "Common/notificationcenter/NotificationCenter.h"
 
 #include <QSpacerItem>
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "src/ModelControl/NotificationWidget.h"
+#include "Common/notificationcenter/NotificationWidget.h"
 
 NotificationCenter::NotificationCenter(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
   if (objectName().isEmpty()) setObjectName("NotificationCenter");

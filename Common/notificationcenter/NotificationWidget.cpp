@@ -1,4 +1,4 @@
-#include "src/ModelControl/NotificationWidget.h"
+#include "Common/notificationcenter/NotificationWidget.h"
 
 #include <QAction>
 #include <QGraphicsOpacityEffect>

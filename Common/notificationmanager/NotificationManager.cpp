@@ -1,6 +1,6 @@
-#include "src/notificationmanager/NotificationManager.h"
+#include "Common/notificationmanager/NotificationManager.h"
 
-#include "src/notificationcenter/NotificationCenter.h"
+#include "Common/notificationcenter/NotificationCenter.h"
 #include "tavri/utils/Logger.h"
 
 namespace {

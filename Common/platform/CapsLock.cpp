@@ -1,4 +1,4 @@
-#include "src/platform/CapsLock.h"
+#include "Common/platform/CapsLock.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

@@ -1,4 +1,4 @@
-#include "src/platform/CrashReporter.h"
+#include "Common/platform/CrashReporter.h"
 
 #include <execinfo.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "src/platform/DriveTypeProbe.h"
+#include "Common/platform/DriveTypeProbe.h"
 
 #include <QFileInfo>
 

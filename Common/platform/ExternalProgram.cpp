@@ -1,4 +1,4 @@
-#include "src/platform/ExternalProgram.h"
+#include "Common/platform/ExternalProgram.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "src/platform/MjpegAviWriter.h"
+#include "Common/platform/MjpegAviWriter.h"
 
 #include <vtkErrorCode.h>
 #include <vtkImageData.h>

@@ -1,4 +1,4 @@
-#include "src/platform/OxraReader.h"
+#include "Common/platform/OxraReader.h"
 
 OxraReader::OxraReader() = default;
 

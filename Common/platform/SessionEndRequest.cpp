@@ -1,4 +1,4 @@
-#include "src/platform/SessionEndRequest.h"
+#include "Common/platform/SessionEndRequest.h"
 
 #include <QAbstractEventDispatcher>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "src/platform/TaskbarProgress.h"
+#include "Common/platform/TaskbarProgress.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "src/platform/UpdateFramework.h"
+#include "Common/platform/UpdateFramework.h"
 
 #include <QSettings>
 

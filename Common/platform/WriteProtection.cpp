@@ -1,4 +1,4 @@
-#include "src/platform/WriteProtection.h"
+#include "Common/platform/WriteProtection.h"
 
 #include <QFile>
 #include <QFileInfo>

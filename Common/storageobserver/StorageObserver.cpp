@@ -1,4 +1,4 @@
-#include "src/Model/StorageObserver.h"
+#include "Common/storageobserver/StorageObserver.h"
 
 #include <QMetaObject>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "src/Task.h"
+#include "Common/tasks/Task.h"
 
 Task::Task() : callback(nullptr) {}
 

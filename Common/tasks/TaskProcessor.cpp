@@ -1,4 +1,4 @@
-#include "src/TaskProcessor.h"
+#include "Common/tasks/TaskProcessor.h"
 
 #include <exception>
 

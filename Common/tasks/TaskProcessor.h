@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "src/Task.h"
+#include "Common/tasks/Task.h"
 
 /// Runs tasks one at a time, in the order they were scheduled, on one worker thread.
 /// `scheduledTask` and `removedTask` are emitted on the caller's thread with the queue locked:

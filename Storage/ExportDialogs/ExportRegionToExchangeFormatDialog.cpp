@@ -1,4 +1,4 @@
-#include "Storage/ExportRegionToExchangeFormatDialog.h"
+#include "Storage/ExportDialogs/ExportRegionToExchangeFormatDialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

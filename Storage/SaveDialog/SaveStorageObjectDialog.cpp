@@ -1,4 +1,4 @@
-#include "Storage/SaveStorageObjectDialog.h"
+#include "Storage/SaveDialog/SaveStorageObjectDialog.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "Storage/saveMzIntervals.h"
+#include "Storage/SaveDialog/saveMzIntervals.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Common/showErrorBox.h"
-#include "Storage/SaveStorageObjectDialog.h"
+#include "Storage/SaveDialog/SaveStorageObjectDialog.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MzIntervals.h"
 #include "tavri/ms/ObjectName.h"

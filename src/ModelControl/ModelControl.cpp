@@ -23,9 +23,11 @@
 #include <sstream>
 #include <utility>
 
+#include "Common/notificationmanager/NotificationManager.h"
 #include "Common/tabBarStyleSheet.h"
+#include "Common/tasks/TaskProcessor.h"
 #include "ProgressReporting/ProgressReportDialog.h"
-#include "Storage/SaveStorageObjectDialog.h"
+#include "Storage/SaveDialog/SaveStorageObjectDialog.h"
 #include "Storage/StorageObjectComboBox.h"
 #include "src/Model/ModelList.h"
 #include "src/Model/OpticalImageModel.h"
@@ -36,13 +38,11 @@
 #include "src/ModelControl/MzImageControl.h"
 #include "src/ModelControl/MzRangeControl.h"
 #include "src/ModelControl/NormalizationControl.h"
-#include "src/ModelControl/ObjectManagerWidget.h"
+#include "src/ModelControl/ObjectManager/ObjectManagerWidget.h"
 #include "src/ModelControl/OpticalImageControl.h"
 #include "src/ModelControl/RegionControl.h"
 #include "src/ModelControl/SpotControl.h"
 #include "src/Modules/TaskProcessorOverview.h"
-#include "src/TaskProcessor.h"
-#include "src/notificationmanager/NotificationManager.h"
 #include "tavri/ms/Bookmark.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"

@@ -1,4 +1,4 @@
-#include "ReportTable/fillReportTableContext.h"
+#include "src/ModelControl/fillReportTableContext.h"
 
 #include <string>
 #include <utility>

@@ -13,9 +13,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "Common/platform/TaskbarProgress.h"
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "ProgressReporting/ProgressReportWidget.h"
-#include "src/platform/TaskbarProgress.h"
 #include "tavri/Assert.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
 

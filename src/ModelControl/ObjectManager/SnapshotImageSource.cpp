@@ -1,4 +1,4 @@
-#include "src/ModelControl/SnapshotImageSource.h"
+#include "src/ModelControl/ObjectManager/SnapshotImageSource.h"
 
 #include <QFile>
 #include <QString>

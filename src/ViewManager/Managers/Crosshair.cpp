@@ -1,4 +1,4 @@
-#include "src/ViewManager/Crosshair.h"
+#include "src/ViewManager/Managers/Crosshair.h"
 
 #include <vtkActor.h>
 #include <vtkCellArray.h>

@@ -10,7 +10,7 @@
 
 #include <vtkSmartPointer.h>
 
-#include "src/ViewManager/Crosshair.h"
+#include "src/ViewManager/Managers/Crosshair.h"
 #include "tavri/ms/Spot.h"
 
 class TavriLabModel;

@@ -28,7 +28,7 @@
 #include <utility>
 
 #include "Common/FileDialogs.h"
-#include "src/ViewManager/CrosshairManager.h"
+#include "src/ViewManager/Managers/CrosshairManager.h"
 #include "src/ViewManager/ViewItems/RegionViewItem.h"
 #include "src/ViewManager/ViewItems/RegisteredImageViewItem.h"
 #include "src/ViewManager/Views/OverlayScreenshot.h"

@@ -1,4 +1,4 @@
-#include "src/notificationmanager/NotificationManager.h"
+#include "Common/notificationmanager/NotificationManager.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -11,8 +11,8 @@
 
 #include <memory>
 
-#include "src/ModelControl/NotificationWidget.h"
-#include "src/notificationcenter/NotificationCenter.h"
+#include "Common/notificationcenter/NotificationCenter.h"
+#include "Common/notificationcenter/NotificationWidget.h"
 #include "tests/support/LogCapture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "src/platform/GifAssembler.h"
+#include "Common/platform/GifAssembler.h"
 
 #include <QColor>
 #include <QImage>

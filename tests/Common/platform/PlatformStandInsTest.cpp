@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "src/platform/CapsLock.h"
-#include "src/platform/ExternalProgram.h"
-#include "src/platform/OxraReader.h"
-#include "src/platform/TaskbarProgress.h"
+#include "Common/platform/CapsLock.h"
+#include "Common/platform/ExternalProgram.h"
+#include "Common/platform/OxraReader.h"
+#include "Common/platform/TaskbarProgress.h"
 
 namespace {
 

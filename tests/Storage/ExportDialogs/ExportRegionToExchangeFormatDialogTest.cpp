@@ -1,4 +1,4 @@
-#include "Storage/ExportRegionToExchangeFormatDialog.h"
+#include "Storage/ExportDialogs/ExportRegionToExchangeFormatDialog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

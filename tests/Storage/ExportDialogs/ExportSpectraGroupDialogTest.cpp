@@ -1,4 +1,4 @@
-#include "Storage/ExportSpectraGroupDialog.h"
+#include "Storage/ExportDialogs/ExportSpectraGroupDialog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "src/ViewManager/CrosshairManager.h"
+#include "src/ViewManager/Managers/CrosshairManager.h"
 
 #include <QSignalSpy>
 #include <boost/numeric/ublas/vector.hpp>

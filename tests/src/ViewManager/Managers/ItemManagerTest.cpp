@@ -1,4 +1,4 @@
-#include "src/ViewManager/ItemManager.h"
+#include "src/ViewManager/Managers/ItemManager.h"
 
 #include <QApplication>
 #include <QBuffer>
