@@ -26,6 +26,7 @@
 #include "Common/showErrorBox.h"
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "Storage/StorageObjectComboBox.h"
+#include "Storage/StorageObjectMetaTypes.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/MzIntervals.h"

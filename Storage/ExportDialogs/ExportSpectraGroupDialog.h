@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "Storage/StorageObjectMetaTypes.h"
 #include "tavri/ms/Quantity.h"  // a member by value
+#include "tavri/ms/StorageObject.h"
 
 class QRadioButton;
 class QLabel;
