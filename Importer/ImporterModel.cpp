@@ -100,6 +100,10 @@ const importer::Source& ImporterModel::source(SourceId id) const { return import
 
 QString ImporterModel::getSourceName(SourceId id) const { return QString::fromStdString(source(id).getName()); }
 
+QString ImporterModel::getSourceFileName(SourceId id) const {
+  return QString::fromStdString(source(id).getFileName());
+}
+
 std::set<ImporterModel::SpotId> ImporterModel::getSpectrumIndices(SourceId id) const {
   return importer_.getSourceSpots(id);
 }

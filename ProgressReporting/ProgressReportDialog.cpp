@@ -125,7 +125,10 @@ void ProgressReportDialog::onErrorOccured(QString errorMessage) {
   // The caller and the user get the message; the log keeps the whole text.
   const ErrorText error(errorMessage);
   state_.messages.append(error.getMessage());
-  showErrorBox(this, QMessageBox::Critical, "Error occured", error);
+  // An error found before the work starts comes while the dialog is still hidden: a box over a
+  // hidden window would open wherever that window would be, not over the one the user sees.
+  QWidget* owner = isVisible() || !parentWidget() ? this : parentWidget()->window();
+  showErrorBox(owner, QMessageBox::Critical, "Error occured", error);
   hide();
   taskbar_->hide();
   state_.errorBoxShown = false;
@@ -144,9 +147,15 @@ void ProgressReportDialog::onFinishedWork() {
 }
 
 void ProgressReportDialog::onCancelPressed() {
+  // The work waits while the user decides.
+  callback_.hold();
   const auto answer = QMessageBox::question(this, tr("Question"), tr("Do you really want to cancel?"),
                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-  if (answer != QMessageBox::Yes) return;
+  if (answer != QMessageBox::Yes) {
+    callback_.release();
+    return;
+  }
   callback_.setCancelled(true);
+  callback_.release();
   cancel();
 }

@@ -184,12 +184,18 @@ void ProgressReportWidget::onFinishedWork() {
 }
 
 void ProgressReportWidget::on_cancelButton_clicked() {
+  // The work waits while the user decides: nothing is written meanwhile that a Yes throws away.
+  callback_.hold();
   const auto answer = QMessageBox::question(this, tr("Question"), tr("Do you really want to cancel?"),
                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-  if (answer != QMessageBox::Yes) return;
+  if (answer != QMessageBox::Yes) {
+    callback_.release();
+    return;
+  }
   cancelButton_->setEnabled(false);
   canceled_ = true;
   callback_.setCancelled(true);
+  callback_.release();
   progressBar_->setRange(0, 0);
   statusLabel_->setText("Please wait, canceling...");
   Q_EMIT cancelConfirmed();

@@ -197,7 +197,8 @@ TEST(startUp, ShowsTheMainWindowRunsTheLoopAndLogsEachStep) {
   const auto lines = startUpTestLogMessages();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), "Application started");
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Cannot load language file"), 1);
+  // The program's own translation comes with its resources, linked in as in the program.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Cannot load language file"), 0);
   EXPECT_LT(startUpTestIndex(lines, "Showing start dialog"), startUpTestIndex(lines, "Start dialog finished"));
   EXPECT_LT(startUpTestIndex(lines, "Start dialog finished"), startUpTestIndex(lines, "Showing main window"));
   EXPECT_LT(startUpTestIndex(lines, "Showing main window"), startUpTestIndex(lines, "Starting main event loop"));
