@@ -3,7 +3,9 @@
 #    with the owning target's settings (part of the test build, so ccache and Ninja keep it cheap),
 #    except the headers another translation unit already compiles first (see
 #    tavri_headers_proven_by_build and tavri_headers_proven_by_headers);
-#  - every #include "tavri/..." follows a link its target declares;
+#  - every #include of a project header follows a link its target declares, and no folder
+#    below the program's src/ includes a header of it;
+#  - every library is whole folders: no source list or exclusion carves it out of another's;
 #  - no conditional compilation outside tavri/platform;
 #  - no core target links Qt or VTK.
 # Call tavri_add_convention_checks() once, after every target is declared.
@@ -361,7 +363,7 @@ function(tavri_add_convention_checks)
     PROPERTIES RESOURCE_LOCK tavri_build_folder)
 
   add_test(NAME conventions.IncludesFollowLinks
-    COMMAND ${run} includes --root ${PROJECT_SOURCE_DIR} --targets ${manifest})
+    COMMAND ${run} includes --root ${PROJECT_SOURCE_DIR} --targets ${manifest} --program-folder src)
   set(fixture ${TAVRI_CHECK_FIXTURES}/include_links)
   add_test(NAME conventions.IncludesFollowLinksFires
     COMMAND ${expectFailure}
@@ -370,6 +372,30 @@ function(tavri_add_convention_checks)
       --message [[tavri/app/App.cpp:2: tavri_app includes "tavri/nowhere/Lost.h", which belongs to no target]]
       --message "includes: 3 finding(s)"
       -- ${run} includes --root ${fixture} --targets ${fixture}/targets.txt)
+  # The GUI's folders: any project folder, the program's folder on top.
+  set(fixture ${TAVRI_CHECK_FIXTURES}/include_folders)
+  add_test(NAME conventions.IncludesOfEveryFolderFollowLinksFires
+    COMMAND ${expectFailure}
+      --message [[Storage/Dialog.h:3: gui_storage includes "Common/Hidden.h" of gui_common in a header, but links gui_common only privately]]
+      --message [[Storage/Dialog.cpp:5: gui_storage includes "src/Model/Model.h" of gui_model, but declares no link to gui_model]]
+      --message [[Storage/Dialog.cpp:5: gui_storage includes "src/Model/Model.h", a header of src/, from below it]]
+      --message [[Storage/Dialog.cpp:6: gui_storage includes "Storage/Lost/Gone.h", which belongs to no target]]
+      --message [[Plotter/Plot.h:3: gui_plot includes "src/Model/Model.h", a header of src/, from below it]]
+      --message "includes: 5 finding(s)"
+      --absent "Helper.h" --absent "boost" --absent "ui_Dialog.h" --absent "DialogFixture.h" --absent "DialogTest.cpp"
+      -- ${run} includes --root ${fixture} --targets ${fixture}/targets.txt --program-folder src)
+
+  add_test(NAME conventions.OneLibraryPerFolder
+    COMMAND ${run} folders --root ${PROJECT_SOURCE_DIR} --targets ${manifest})
+  set(fixture ${TAVRI_CHECK_FIXTURES}/one_library_per_folder)
+  add_test(NAME conventions.OneLibraryPerFolderFires
+    COMMAND ${expectFailure}
+      --message "gui_panel leaves Panel/Delegate.cpp of its folders to others"
+      --message "gui_delegate takes Panel/Delegate.cpp from a folder that is not its own"
+      --message "Tree/Leaf: folder of gui_leaf and gui_tree"
+      --message "folders: 3 finding(s)"
+      --absent "gui_good" --absent "gui_tests"
+      -- ${run} folders --root ${fixture} --targets ${fixture}/targets.txt)
 
   add_test(NAME conventions.NoConditionalsOutsidePlatform
     COMMAND ${run} conditionals --root ${PROJECT_SOURCE_DIR} --skip tests/conventions/fixtures)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks of the layout conventions that the compiler does not make.
 
-  conventions.py includes    --root SRC --targets MANIFEST
+  conventions.py includes    --root SRC --targets MANIFEST [--program-folder FOLDER]
+  conventions.py folders     --root SRC --targets MANIFEST
   conventions.py core-links  --targets MANIFEST
   conventions.py conditionals --root SRC
   conventions.py proven      --root SRC --proven MANIFEST [--units UNITS]
@@ -25,7 +26,8 @@ import re
 import sys
 from collections import defaultdict
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"(tavri/[^"]+)"')
+# A quoted include of a path below a folder; it is a project header when that folder is one of the project's.
+INCLUDE = re.compile(r'^\s*#\s*include\s*"(([^"/]+)/[^"]+)"')
 QUOTED_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 CONDITIONAL = re.compile(r'^\s*#\s*(if|ifdef|ifndef|elif|elifdef|elifndef)\b')
 DIRECTIVE = re.compile(r'^\s*#\s*(\w+)\s*(\S*)')
@@ -91,38 +93,87 @@ def reachable(targets, start, scopes):
     return seen
 
 
-def check_includes(root, targets):
+def project_folders(root):
+    """The top folders of the project: an include that starts with one names a project header."""
+    return {f for f in os.listdir(root) if not f.startswith('.') and os.path.isdir(os.path.join(root, f))
+            and not os.path.exists(os.path.join(root, f, 'CMakeCache.txt'))}
+
+
+def under(path, folder):
+    return path == folder or path.startswith(folder + '/')
+
+
+def check_includes(root, targets, program_folders=()):
     files = {name: owned_files(root, t) for name, t in targets.items() if t.kind != 'IMPORTED'}
+    folders = project_folders(root)
     owner = {}
     for name, owned in files.items():
         if targets[name].kind == 'EXECUTABLE':
             continue   # executables own no headers that others include
         for f in owned:
             owner.setdefault(f, name)
+    # The headers beside a program's sources: shared between the test and benchmark programs.
+    program_files = set()
+    for name in files:
+        if targets[name].kind == 'EXECUTABLE':
+            for folder in {os.path.dirname(f) for f in files[name]}:
+                program_files.update(files_in(root, folder, False, SOURCE_SUFFIXES))
     errors = []
     for name in sorted(files):
         allPublic = reachable(targets, name, ('public',))
         allLinks = reachable(targets, name, ('public', 'private'))
+        isProgram = targets[name].kind == 'EXECUTABLE'
         for f in sorted(files[name]):
-            isLibraryHeader = f.endswith(('.h', '.hpp')) and targets[name].kind != 'EXECUTABLE'
+            isLibraryHeader = f.endswith(('.h', '.hpp')) and not isProgram
             with open(os.path.join(root, f), encoding='utf-8', errors='replace') as text:
                 for number, line in enumerate(text, 1):
                     m = INCLUDE.match(line)
-                    if not m:
+                    if not m or m.group(2) not in folders:
                         continue
                     header = m.group(1)
                     where = '%s:%d: %s includes "%s"' % (f, number, name, header)
                     target = owner.get(header)
+                    if header in files[name] or (isProgram and target is None and header in program_files):
+                        continue
                     if target is None:
                         errors.append('%s, which belongs to no target' % where)
-                    elif target == name:
-                        continue
                     elif target not in allLinks:
                         errors.append('%s of %s, but declares no link to %s' % (where, target, target))
                     elif isLibraryHeader and target not in allPublic:
                         # A header's includes reach every consumer: the link must be public.
                         errors.append('%s of %s in a header, but links %s only privately'
                                       % (where, target, target))
+                    # The program's folder is the top floor: nothing below it looks up into it.
+                    for top in program_folders:
+                        if not isProgram and under(header, top) and not under(f, top):
+                            errors.append('%s, a header of %s/, from below it' % (where, top))
+    return errors
+
+
+def check_folders(root, targets):
+    """Every library is whole folders: its sources lie in the folders it declares, it leaves
+    none of their files to another target, and no folder belongs to two libraries."""
+    errors = []
+    folder_owners = defaultdict(set)
+    for name in sorted(targets):
+        target = targets[name]
+        if target.kind not in ('STATIC_LIBRARY', 'OBJECT_LIBRARY'):
+            continue
+        for excluded in target.excludes:
+            errors.append('%s leaves %s of its folders to others' % (name, excluded))
+        for source in target.sources:
+            folder = os.path.dirname(source)
+            if folder not in target.dirs and not any(under(folder, r) for r in target.rdirs):
+                errors.append('%s takes %s from a folder that is not its own' % (name, source))
+        for folder in target.dirs:
+            folder_owners[folder].add(name)
+        for top in target.rdirs:
+            for d, subdirs, _ in os.walk(os.path.join(root, top)):
+                subdirs.sort()
+                folder_owners[os.path.relpath(d, root).replace(os.sep, '/')].add(name)
+    for folder in sorted(folder_owners):
+        if len(folder_owners[folder]) > 1:
+            errors.append('%s: folder of %s' % (folder, ' and '.join(sorted(folder_owners[folder]))))
     return errors
 
 
@@ -399,13 +450,15 @@ def check_opened_by_header(root, target, header, opener, proven, unit_of):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument('check', choices=['includes', 'core-links', 'conditionals', 'proven', 'plan-units'])
+    parser.add_argument('check', choices=['includes', 'folders', 'core-links', 'conditionals', 'proven', 'plan-units'])
     parser.add_argument('--root', default='.')
     parser.add_argument('--targets')
     parser.add_argument('--proven')
     parser.add_argument('--units', help='the header check\'s units: <target> <header> <unit file>')
     parser.add_argument('--needs', help='headers that need a unit: <target> <header> <1 when it opens its unit>')
     parser.add_argument('--plan', help='where plan-units writes the chains')
+    parser.add_argument('--program-folder', action='append', default=[],
+                        help='folder (relative to the root) whose headers no folder outside it includes')
     parser.add_argument('--skip', action='append', default=[],
                         help='folder (relative to the root) the conditionals check leaves out')
     args = parser.parse_args()
@@ -417,7 +470,9 @@ def main():
     elif args.check == 'proven':
         errors = check_proven(args.root, args.proven, args.units)
     elif args.check == 'includes':
-        errors = check_includes(args.root, read_manifest(args.targets))
+        errors = check_includes(args.root, read_manifest(args.targets), args.program_folder)
+    elif args.check == 'folders':
+        errors = check_folders(args.root, read_manifest(args.targets))
     else:
         errors = check_core_links(args.root, read_manifest(args.targets))
     for e in errors:

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "Common/storageobserver/StorageObserver.h"
 #include "src/Model/ModelsBase.h"
 #include "src/Model/SpectraGroupModel.h"  // a member by value
-#include "src/Model/StorageObserver.h"
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/Quantity.h"
 #include "tavri/ms/Spot.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "Common/showErrorBox.h"
-#include "Storage/saveMzIntervals.h"
+#include "Storage/SaveDialog/saveMzIntervals.h"
 #include "src/Model/MzImageModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/ModelControl/LegendItems/MzImageLegendItem.h"

@@ -12,7 +12,7 @@
 
 #include "Common/IconTheme.h"
 #include "Common/SlidableSpinBox.h"
-#include "Storage/SaveStorageObjectDialog.h"
+#include "Storage/SaveDialog/SaveStorageObjectDialog.h"
 #include "Storage/StorageObjectComboBox.h"
 #include "src/Model/MzImageGenerator.h"
 #include "src/Model/SpectraGroupModel.h"

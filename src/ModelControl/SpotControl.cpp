@@ -19,10 +19,10 @@
 
 #include "Common/ActionDelegate.h"
 #include "Common/IconTheme.h"
+#include "Common/notificationmanager/NotificationManager.h"
 #include "src/Model/ModelList.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/SpectrumModel.h"
-#include "src/notificationmanager/NotificationManager.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/SpotList.h"

@@ -29,7 +29,7 @@
 
 #include "Common/FileDialogs.h"
 #include "Common/IconTheme.h"
-#include "src/ViewManager/CrosshairManager.h"
+#include "src/ViewManager/Managers/CrosshairManager.h"
 #include "src/ViewManager/ViewItems/RegionViewItem.h"
 #include "src/ViewManager/ViewItems/RegisteredImageViewItem.h"
 #include "src/ViewManager/Views/OverlayScreenshot.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "Common/notificationcenter/NotificationCenter.h"
+#include "Common/notificationcenter/NotificationWidget.h"
+#include "Common/notificationmanager/NotificationManager.h"
 #include "src/Model/ModelList.h"
 #include "src/Model/SpectrumModel.h"
 #include "src/Model/TavriLabModel.h"
-#include "src/ModelControl/NotificationWidget.h"
-#include "src/notificationcenter/NotificationCenter.h"
-#include "src/notificationmanager/NotificationManager.h"
 #include "tavri/NoCallback.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/Region.h"
