@@ -20,7 +20,7 @@
 
 #include "src/Model/TavriLabModel.h"
 #include "src/ModelControl/ModelControl.h"
-#include "src/TaskProcessor.h"
+#include "Common/tasks/TaskProcessor.h"
 #include "src/TavriLab.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"

@@ -1,4 +1,4 @@
-#include "src/notificationcenter/NotificationCenter.h"
+#include "Common/notificationcenter/NotificationCenter.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
@@ -13,8 +13,8 @@
 
 #include <cstdlib>
 
-#include "src/ModelControl/NotificationWidget.h"
-#include "src/notificationmanager/NotificationManager.h"
+#include "Common/notificationcenter/NotificationWidget.h"
+#include "Common/notificationmanager/NotificationManager.h"
 #include "tests/support/gui/ScreenReadBack.h"
 
 namespace {
