@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include "Common/WindowFlags.h"
+#include "Common/prompts/Prompts.h"
 #include "src/platform/TaskbarProgress.h"
 #include "tavri/utils/Logger.h"
 
@@ -121,7 +122,7 @@ void ProgressReportDialog::onErrorOccured(QString errorMessage) {
   if (state_.errorBoxShown) return;
   state_.errorBoxShown = true;
   state_.messages.append(errorMessage);
-  QMessageBox::critical(this, "Error occured", errorMessage, QMessageBox::Ok);
+  prompts().critical(this, "Error occured", errorMessage, QMessageBox::Ok);
   hide();
   taskbar_->hide();
   state_.errorBoxShown = false;
@@ -140,8 +141,8 @@ void ProgressReportDialog::onFinishedWork() {
 }
 
 void ProgressReportDialog::onCancelPressed() {
-  const auto answer = QMessageBox::question(this, tr("Question"), tr("Do you really want to cancel?"),
-                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  const auto answer = prompts().question(this, tr("Question"), tr("Do you really want to cancel?"),
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
   if (answer != QMessageBox::Yes) return;
   callback_.setCancelled(true);
   cancel();

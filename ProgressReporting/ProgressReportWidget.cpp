@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "Common/prompts/Prompts.h"
 #include "src/platform/TaskbarProgress.h"
 #include "tavri/utils/Logger.h"
 
@@ -158,7 +159,7 @@ void ProgressReportWidget::onErrorOccured(QString errorMessage) {
   state_.errorBoxShown = true;
   alertActiveWindow();
   state_.messages.append(errorMessage);
-  QMessageBox::critical(this, tr("Error occured"), errorMessage, QMessageBox::Ok);
+  prompts().critical(this, tr("Error occured"), errorMessage, QMessageBox::Ok);
   taskbar_->hide();
   state_.errorBoxShown = false;
   progressReportWidgetLog.error() << errorMessage.toStdString();
@@ -180,8 +181,8 @@ void ProgressReportWidget::onFinishedWork() {
 }
 
 void ProgressReportWidget::on_cancelButton_clicked() {
-  const auto answer = QMessageBox::question(this, tr("Question"), tr("Do you really want to cancel?"),
-                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  const auto answer = prompts().question(this, tr("Question"), tr("Do you really want to cancel?"),
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
   if (answer != QMessageBox::Yes) return;
   cancelButton_->setEnabled(false);
   canceled_ = true;
