@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <set>
@@ -36,6 +37,15 @@ namespace tavri::test {
 namespace {
 
 using testing::IsEmpty;
+
+// A method's text as a test name: its letters and digits.
+std::string moduleSegmentationTestName(const std::string& method) {
+  std::string name;
+  for (const char c : method) {
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  }
+  return name;
+}
 
 class ModuleSegmentationTest : public ModuleTestProject {
 protected:
@@ -115,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Modules, ModuleSegmentationMethod,
                          testing::Values(SegmentationMethodCase{"k-Means", true, true},
                                          SegmentationMethodCase{"Bisecting k-Means", false, true},
                                          SegmentationMethodCase{"Hierarchical Clustering", false, false}),
-                         [](const auto& info) { return std::to_string(info.index); });
+                         [](const auto& info) { return moduleSegmentationTestName(info.param.method); });
 
 TEST_F(ModuleSegmentationTest, OpensWithItsDefaultsAndTheProjectsRanges) {
   show(dialog_);
@@ -283,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Modules, ModuleSegmentationRecord,
                          testing::Values(SegmentationRecordCase{"k-Means", "Euclidean", "3"},
                                          SegmentationRecordCase{"Bisecting k-Means", "Euclidean", "<absent>"},
                                          SegmentationRecordCase{"Hierarchical Clustering", "<absent>", "<absent>"}),
-                         [](const auto& info) { return std::to_string(info.index); });
+                         [](const auto& info) { return moduleSegmentationTestName(info.param.method); });
 
 class ModuleSegmentationThreshold : public ModuleSegmentationTest,
                                     public testing::WithParamInterface<std::pair<int, const char*>> {};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "tavri/ms/Labels.h"
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/Region.h"
+#include "tavri/ms/SpotList.h"
 #include "tavri/ms/ThresholdMzRange.h"
 #include "tests/src/Modules/ModuleTestProject.h"
 #include "tests/support/gui/ScriptedPrompts.h"
@@ -29,6 +31,9 @@ protected:
 };
 
 TEST_F(ModuleWfbPipelineTest, RunsTheWholePipelineOnTheCheckedRegions) {
+  const auto root = storage_->getRootRegion();
+  const auto left = root->createSubRegion("Left", ms::SpotList({0, 1, 2, 10, 11, 12}));
+  const auto right = root->createSubRegion("Right", ms::SpotList({7, 8, 9, 17, 18, 19}));
   ModuleWfbPipeline dialog(&model_, nullptr);
   show(dialog);
   EXPECT_EQ(dialog.windowTitle(), "Segmentation Pipeline");
@@ -37,9 +42,10 @@ TEST_F(ModuleWfbPipelineTest, RunsTheWholePipelineOnTheCheckedRegions) {
   EXPECT_TRUE(smoothing.isVisible() && smoothing.height() > 0);
   typeResultName(dialog, "Run");
   auto& tree = *dialog.findChild<RegionTreeWidget*>("regionTree");
-  // Two small regions: the pipeline's divisive segmentation splits down to single spots.
-  checkRegion(tree, "C");
-  checkRegion(tree, "B");
+  // Two small regions, one of each peak: the pipeline's divisive segmentation splits down to
+  // single spots.
+  checkRegion(tree, "Left");
+  checkRegion(tree, "Right");
   pressOk(dialog);
   ASSERT_EQ(tasks_.scheduled().size(), 1u);
   const auto task = tasks_.scheduled().front();
@@ -59,9 +65,11 @@ TEST_F(ModuleWfbPipelineTest, RunsTheWholePipelineOnTheCheckedRegions) {
     EXPECT_EQ(result->getMetaValue("Tool/Parameters/Smoothing strength"), "Medium");
     // The regions from 1 on, in the order they were checked in the tree (its order).
     EXPECT_EQ(result->getMetaValue("Tool/Input Data/RegionHashes/1"),
-              result->getMetaValue("Tool/Input Data/1") == c_->getId() ? c_->getHash() : b_->getHash());
+              result->getMetaValue("Tool/Input Data/1") == left->getId() ? left->getHash() : right->getHash());
+    EXPECT_EQ(result->getMetaValue("Tool/Input Data/RegionHashes/2"),
+              result->getMetaValue("Tool/Input Data/2") == left->getId() ? left->getHash() : right->getHash());
     std::set<std::string> inputs{result->getMetaValue("Tool/Input Data/1"), result->getMetaValue("Tool/Input Data/2")};
-    EXPECT_EQ(inputs, (std::set<std::string>{b_->getId(), c_->getId()}));
+    EXPECT_EQ(inputs, (std::set<std::string>{left->getId(), right->getId()}));
   }
   EXPECT_EQ(thresholds, 1) << "the peak counts";
   EXPECT_TRUE(std::dynamic_pointer_cast<ms::Labels>(results.back()));
