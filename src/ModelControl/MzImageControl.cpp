@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "Common/showErrorBox.h"
 #include "Storage/saveMzIntervals.h"
 #include "src/Model/MzImageModel.h"
 #include "src/Model/TavriLabModel.h"
@@ -404,7 +405,7 @@ void MzImageControl::on_saveMzRangeButton_clicked() {
   try {
     tavri::ms::normalizeIntervals(intervals, tavri::ms::Quantity(0, tavri::ms::QuantityUnit::DALTON), true);
   } catch (const std::exception& e) {
-    QMessageBox::critical(this, tr("Error"), QString::fromStdString(e.what()), QMessageBox::Ok);
+    showErrorBox(this, QMessageBox::Critical, tr("Error"), QString::fromStdString(e.what()));
     return;
   }
   if (!tavri::ms::intervalsEqualIgnoringOrder(intervals, original)) {

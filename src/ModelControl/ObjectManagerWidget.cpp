@@ -31,6 +31,7 @@
 
 #include "Common/FileDialogs.h"
 #include "Common/ModelItemDataFilter.h"
+#include "Common/showErrorBox.h"
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "ProgressReporting/QtCallback.h"
 #include "Storage/Attributes/AttributeEditor.h"
@@ -475,7 +476,7 @@ void ObjectManagerWidget::deleteObject(const tavri::ms::StorageObjectPtr& object
       storage->flush();
     }
   } catch (const std::exception& e) {
-    QMessageBox::critical(this, tr("Error"), QString::fromStdString(e.what()));
+    showErrorBox(this, QMessageBox::Critical, tr("Error"), QString::fromStdString(e.what()));
   }
   objectListWidget->setFilter(filter);
 }
@@ -545,7 +546,7 @@ void ObjectManagerWidget::deleteObjects(const std::vector<tavri::ms::StorageObje
   callback.finished();
   objectListWidget->setFilter(filter);
   dialog.close();
-  if (!failure.isEmpty()) QMessageBox::critical(this, tr("Error"), failure);
+  if (!failure.isEmpty()) showErrorBox(this, QMessageBox::Critical, tr("Error"), failure);
 }
 
 void ObjectManagerWidget::clearBoldFilters(std::vector<ModelItemDataFilter*>& filters) {
@@ -669,7 +670,7 @@ void ObjectManagerWidget::runExport(const char* format, Export&& exportWork) {
   } catch (const std::exception& e) {
     objectManagerLog.error() << "Error during export of " << objectManagerName(exportObject) << format << ": "
                              << e.what();
-    QMessageBox::critical(this, tr("Error"), tr("Export failed: ") + QString::fromStdString(e.what()));
+    showErrorBox(this, QMessageBox::Critical, tr("Error"), tr("Export failed: ") + QString::fromStdString(e.what()));
   }
 }
 

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "Common/AutoCompleterActionDelegate.h"
+#include "Common/showErrorBox.h"
 #include "Storage/Attributes/AttributeEditor.h"
 #include "Storage/Attributes/RegionAttributeEditor.h"
 #include "Storage/Attributes/ViewAttributeSync.h"
@@ -479,7 +480,7 @@ void RegionControl::onCreateNewRegion() {
     assignCommonAttributes(regions, created);
     regionModels->add()->setRegion(created);
   } catch (const std::exception& e) {
-    QMessageBox::warning(this, "Error", QString::fromStdString(e.what()), QMessageBox::Ok);
+    showErrorBox(this, QMessageBox::Warning, "Error", QString::fromStdString(e.what()));
   }
 }
 
@@ -567,7 +568,7 @@ void RegionControl::onMoveToNewRegion() {
     const std::vector<tavri::ms::AbstractRegionPtr> moved = moveUnderNewRegion(parent, dialog, regions);
     if (!moved.empty()) ui->regionTreeWidget->setSelected(moved);
   } catch (const std::exception& e) {
-    QMessageBox::warning(this, "Error", QString::fromStdString(e.what()), QMessageBox::Ok);
+    showErrorBox(this, QMessageBox::Warning, "Error", QString::fromStdString(e.what()));
   }
 }
 
@@ -604,7 +605,7 @@ std::vector<tavri::ms::AbstractRegionPtr> RegionControl::moveUnderNewRegion(
     regionModels->remove(shown);
   }
   regionModels->endBulkChange();
-  if (!failure.isEmpty()) QMessageBox::warning(this, "Error", failure, QMessageBox::Ok);
+  if (!failure.isEmpty()) showErrorBox(this, QMessageBox::Warning, "Error", failure);
   if (created) {
     ui->regionTreeWidget->expand(
         regionTreeModelPathFromIndex(ui->regionTreeWidget->getModel()->indexOfRegion(created)));
@@ -641,7 +642,7 @@ void RegionControl::on_colorButton_clicked() {
       if (RegionModel* model = findRegionModel(region)) model->update();
     }
   } catch (const std::exception& e) {
-    QMessageBox::warning(this, "Error", QString::fromStdString(e.what()), QMessageBox::Ok);
+    showErrorBox(this, QMessageBox::Warning, "Error", QString::fromStdString(e.what()));
   }
   ui->regionTreeWidget->updateTree();
   onSelectedRegionsChanged(ui->regionTreeWidget->getSelectedRegions());
@@ -658,7 +659,7 @@ void RegionControl::onSelectColorForItem(QModelIndex index, int clickIdentity) {
     try {
       region->setColor(dialog.selectedColor().name().toStdString());
     } catch (const std::exception& e) {
-      QMessageBox::warning(this, "Error", QString::fromStdString(e.what()), QMessageBox::Ok);
+      showErrorBox(this, QMessageBox::Warning, "Error", QString::fromStdString(e.what()));
     }
   }
   if (RegionModel* model = findRegionModelAt(row)) model->update();
