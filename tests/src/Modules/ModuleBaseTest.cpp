@@ -405,19 +405,26 @@ TEST_F(ModuleBaseTest, ALibraryErrorWhileTheTaskIsBuiltIsShownAndNothingIsSchedu
   EXPECT_TRUE(dialog.isVisible());
 }
 
-TEST_F(ModuleBaseTest, AChosenObjectDeletedBeforeOkIsRefusedByName) {
+// The frame's normalisation, or the module's m/z range.
+class ModuleBaseDeletedChoice : public ModuleBaseTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ModuleBaseDeletedChoice, IsRefusedByNameWhenTheTaskIsBuilt) {
   ModuleSegmentation dialog(&model_, nullptr);
   fillSegmentation(dialog);
   choose(child<StorageObjectComboBox>(dialog, "normalizationBox"), "TIC");
-  storage_->removeObject(*tic_);
+  storage_->removeObject(std::string(GetParam()) == "TIC" ? static_cast<ms::StorageObject&>(*tic_) : *six_);
   prompts_.answer(QMessageBox::Ok);
   pressOk(dialog);
   ASSERT_EQ(prompts_.asked().size(), 1u);
   EXPECT_EQ(prompts_.asked()[0].title, "Error occured");
-  EXPECT_EQ(prompts_.asked()[0].text, "The chosen object TIC is no longer part of the project");
+  EXPECT_EQ(prompts_.asked()[0].text,
+            QString("The chosen object %1 is no longer part of the project").arg(GetParam()));
   EXPECT_THAT(tasks_.scheduled(), IsEmpty());
   EXPECT_TRUE(dialog.isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Modules, ModuleBaseDeletedChoice, testing::Values("TIC", "Six"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // Notes what the user sees of the preparation dialog while the task is built, then lets the build go on.
 class ModuleBasePreparationWatcher : public QObject {

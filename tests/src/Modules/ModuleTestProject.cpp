@@ -92,7 +92,9 @@ bool TaskRecorder::hasFinished(const std::shared_ptr<Task>& task) const { return
 
 void TaskRecorder::wait(QSignalSpy& spy, const std::shared_ptr<Task>& task) {
   while (!taskRecorderSeen(spy, task)) ASSERT_TRUE(spy.wait(kModuleTestGiveUpMs)) << "the task did not get there";
-  // The same signal reached the widgets through connections of their own, posted beside this one.
+  // The same signal reached the widgets through connections of their own, posted beside this
+  // one; what they add then shows with the events they post in turn.
+  QCoreApplication::processEvents();
   QCoreApplication::processEvents();
 }
 

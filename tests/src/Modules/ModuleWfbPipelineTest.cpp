@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Storage/RegionTree/RegionTreeWidget.h"
@@ -16,6 +17,8 @@
 #include "tavri/ms/Region.h"
 #include "tavri/ms/SpotList.h"
 #include "tavri/ms/ThresholdMzRange.h"
+#include "tavri/ms/tools/PipelineSegmentation.h"
+#include "tavri/NoCallback.h"
 #include "tests/src/Modules/ModuleTestProject.h"
 #include "tests/support/gui/ScriptedPrompts.h"
 
@@ -72,7 +75,30 @@ TEST_F(ModuleWfbPipelineTest, RunsTheWholePipelineOnTheCheckedRegions) {
     EXPECT_EQ(inputs, (std::set<std::string>{left->getId(), right->getId()}));
   }
   EXPECT_EQ(thresholds, 1) << "the peak counts";
-  EXPECT_TRUE(std::dynamic_pointer_cast<ms::Labels>(results.back()));
+  const auto map = std::dynamic_pointer_cast<ms::Labels>(results.back());
+  ASSERT_TRUE(map);
+
+  // "Medium" is strength 2: the pipeline run with it merges the spots as the task did, and
+  // without smoothing otherwise.
+  using Merges = std::vector<std::tuple<std::size_t, std::size_t, float>>;
+  auto mergesOf = [&](const ms::StorageObjectPtr& labels) {
+    Merges merges;
+    for (const auto& step : storage_->getMergeList(*std::dynamic_pointer_cast<ms::Labels>(labels))) {
+      merges.emplace_back(step.first, step.second, step.height);
+    }
+    return merges;
+  };
+  auto mergesWith = [&](ms::pipeline::SmoothingStrength strength, const std::string& name) {
+    ms::tools::PipelineSegmentation pipeline(storage_, nullptr, {left, right}, name, model_.getIntervalWidth(), 1,
+                                             model_.getIntervalProcessingMode(), strength);
+    NoCallback quiet;
+    EXPECT_TRUE(pipeline.run(quiet));
+    return mergesOf(pipeline.getCreatedObjects().back());
+  };
+  const auto merges = mergesOf(map);
+  ASSERT_FALSE(merges.empty());
+  EXPECT_EQ(mergesWith(ms::pipeline::SmoothingStrength::MEDIUM, "Medium"), merges);
+  EXPECT_NE(mergesWith(ms::pipeline::SmoothingStrength::NONE, "None"), merges);
 }
 
 TEST_F(ModuleWfbPipelineTest, WithoutARegionTheTreeIsFramedAndNothingRuns) {
