@@ -194,10 +194,10 @@ void ModuleBase::accept() {
           callback.progress(0);
           std::unique_ptr<ModuleTask> made(inputs->createTask(common.storage));
           if (made) {
-            // Made here, its callback would belong to a thread that is about to end.
-            made->callback.moveToThread(guiThread);
             made->setNormalization(common.normalization.findIn<tavri::ms::Normalization>(made->getSnapshot()));
             made->setSpectraGroup(common.spectraGroup.findIn<tavri::ms::SpectraGroup>(made->getSnapshot()));
+            // Made here, its callback would belong to a thread that is about to end.
+            made->callback.moveToThread(guiThread);
           }
           task = std::move(made);
           callback.finished();
