@@ -30,6 +30,7 @@
 #include <utility>
 
 #include "Common/FileDialogs.h"
+#include "Common/IconTheme.h"
 #include "Common/ModelItemDataFilter.h"
 #include "Common/showErrorBox.h"
 #include "ProgressReporting/ProgressReportDialog.h"
@@ -265,14 +266,14 @@ void ObjectManagerWidget::buildForm() {
   bulkTagButton = new QToolButton(widget2);
   bulkTagButton->setObjectName("bulkTagButton");
   bulkTagButton->setEnabled(false);
-  bulkTagButton->setIcon(QIcon(":/Toolbars/Tag"));
+  bulkTagButton->setIcon(IconTheme::icon(":/Toolbars/Tag"));
   bulkTagButton->setIconSize(QSize(16, 16));
   bulkTagButton->setToolTip(tr("Tag selected objects"));
   horizontalLayout->addWidget(bulkTagButton);
   deleteButton = new QToolButton(widget2);
   deleteButton->setObjectName("deleteButton");
   deleteButton->setEnabled(false);
-  deleteButton->setIcon(QIcon(":/Menus/Delete"));
+  deleteButton->setIcon(IconTheme::icon(":/Menus/Delete"));
   deleteButton->setToolTip(tr("Delete selected objects"));
   deleteButton->setText(tr("Delete selected objects"));
   horizontalLayout->addWidget(deleteButton);
@@ -284,7 +285,7 @@ void ObjectManagerWidget::buildForm() {
 }
 
 void ObjectManagerWidget::createExportActions() {
-  const QIcon icon(":/Menus/Export");
+  const QIcon icon = IconTheme::icon(":/Menus/Export");
   auto make = [&](QAction*& action, const QString& text, void (ObjectManagerWidget::*slot)()) {
     action = new QAction(icon, text, this);
     action->setVisible(false);

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include "Common/AutoCompleterActionDelegate.h"
+#include "Common/IconTheme.h"
 #include "Common/showErrorBox.h"
 #include "Storage/Attributes/AttributeEditor.h"
 #include "Storage/Attributes/RegionAttributeEditor.h"
@@ -54,7 +55,7 @@ QToolButton* regionControlButton(QWidget* parent, const char* name, const QStrin
   button->setObjectName(name);
   button->setToolTip(toolTip);
   button->setText(text);
-  button->setIcon(QIcon(icon));
+  button->setIcon(IconTheme::icon(icon));
   return button;
 }
 
@@ -127,7 +128,7 @@ RegionControl::RegionControl(QWidget* parent, ModelList<RegionModel>* regionMode
           &RegionControl::showRegionTreeHeaderContextMenu);
   connect(tree, &RegionTreeWidget::clickIdentityEvent, this, &RegionControl::onSelectColorForItem);
   itemDelegate = new AutoCompleterActionDelegate(258, 2, this);
-  auto* editAction = new QAction(QIcon(":/Menus/Edit"), "Edit", this);
+  auto* editAction = new QAction(IconTheme::icon(":/Menus/Edit"), "Edit", this);
   itemDelegate->addAction(editAction);
   tree->setItemDelegate(itemDelegate);
   connect(editAction, &QAction::triggered, this, &RegionControl::onDelegateEditActionTriggered);
