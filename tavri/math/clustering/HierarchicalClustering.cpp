@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <boost/numeric/ublas/vector.hpp>
 #include <cmath>
 #include <cstdint>
 #include <iterator>

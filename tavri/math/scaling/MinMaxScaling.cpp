@@ -1,6 +1,8 @@
 #include "tavri/math/scaling/MinMaxScaling.h"
 
 #include <algorithm>
+#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/vector.hpp>
 #include <limits>
 
 namespace tavri::math::scaling {
