@@ -319,19 +319,7 @@ void AbstractSpatialView::on_actionCopy_to_Clipboard_triggered() {
   if (colorbar_) colorbar_->setAutoButtonVisible(false);
   const auto image = renderToImage(renderWidget_->width(), renderWidget_->height());
   if (colorbar_) colorbar_->setAutoButtonVisible(true);
-  int dims[3];
-  image->GetDimensions(dims);
-  const int width = dims[0];
-  const int height = dims[1];
-  QImage picture(width, height, QImage::Format_RGB32);
-  // VTK's rows run from the bottom up.
-  for (int row = 0; row < height; ++row) {
-    auto* line = reinterpret_cast<QRgb*>(picture.scanLine(height - 1 - row));
-    for (int x = 0; x < width; ++x) {
-      const auto* pixel = static_cast<const unsigned char*>(image->GetScalarPointer(x, row, 0));
-      line[x] = qRgb(pixel[0], pixel[1], pixel[2]);
-    }
-  }
+  const QImage picture = vtkImageToQImage(image);
   QApplication::clipboard()->setImage(picture, QClipboard::Clipboard);
 }
 
