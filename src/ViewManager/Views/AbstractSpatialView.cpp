@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
-#include <QMessageBox>
 #include <QSignalBlocker>
 #include <QToolBar>
 
@@ -26,9 +25,8 @@
 
 #include <algorithm>
 
-#include "Common/FileDialogs.h"
-#include "Common/SaveImageDialog.h"
 #include "Common/VtkImageFiles.h"
+#include "Common/saveVtkScreenshot.h"
 #include "src/ViewManager/ViewItems/DenoiseableViewItem.h"
 #include "src/VtkExtensions/vtkSlidableColorbar.h"
 #include "tavri/ms/MetaInformation.h"
@@ -298,20 +296,14 @@ void AbstractSpatialView::zoomAtCursor(bool forward) {
 }
 
 void AbstractSpatialView::on_actionSave_Screenshot_triggered() {
-  SaveImageDialog sizeDialog(this);
-  sizeDialog.setResolution(renderWidget_->width(), renderWidget_->height());
-  sizeDialog.setMaximumResolution(abstractSpatialViewMaxScreenshotWidth, abstractSpatialViewMaxScreenshotHeight);
-  if (sizeDialog.exec() != QDialog::Accepted) return;
-  const QString fileName = getSaveFileNameWithLastDir(this, tr("Select File Name"), QString(), QString(),
-                                                      tr("PNG File (*.png);;JPEG File (*.jpg);;TIFF File (*.tiff)"));
-  if (fileName.isEmpty()) return;
-  if (rotationEnabled_) renderer_->UseDepthPeelingOn();
-  const auto image = renderToImage(sizeDialog.getWidth(), sizeDialog.getHeight());
-  if (!writeVtkImage(fileName, image)) {
-    QMessageBox::warning(this, tr("Warning"), tr("Unable to save screenshot:\r\n%0").replace("%0", fileName),
-                         QMessageBox::Ok);
-  }
-  if (rotationEnabled_) requestDepthPeelingReset();
+  saveVtkScreenshot(this, renderWidget_->size(),
+                    QSize(abstractSpatialViewMaxScreenshotWidth, abstractSpatialViewMaxScreenshotHeight),
+                    [this](int width, int height) {
+                      if (rotationEnabled_) renderer_->UseDepthPeelingOn();
+                      auto image = renderToImage(width, height);
+                      if (rotationEnabled_) requestDepthPeelingReset();
+                      return image;
+                    });
   repaintRenderWidget();
 }
 
