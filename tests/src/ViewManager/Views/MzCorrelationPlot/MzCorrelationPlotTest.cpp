@@ -43,6 +43,7 @@
 #include "tests/src/VtkExtensions/Plots/ChartTesting.h"
 #include "tests/src/VtkExtensions/Plots/PlotTestProject.h"
 #include "tests/support/gui/ScriptedPrompts.h"
+#include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
 
@@ -364,6 +365,33 @@ TEST_F(MzCorrelationPlotTest, TheTableIsCopiedAsTabSeparatedTextInTheShownOrder)
   const QString b = header(Qt::Vertical, 1);
   EXPECT_EQ(QApplication::clipboard()->text(),
             "\t" + a + "\t" + b + "\n" + a + "\t1\t0.5\t\n" + b + "\t0.5\t1\t\n");
+}
+
+
+// A spectra group of the first five rows only: B's spots in the lower rows have no intensity.
+TEST_F(MzCorrelationPlotTest, RegionSpotsBeyondTheImagesAreLeftOut) {
+  std::vector<std::vector<float>> spectra;
+  std::vector<tavri::test::SpotPlace> places;
+  for (std::uint64_t k = 0; k < 50; ++k) {
+    spectra.push_back({1, 1, 3, 1, 1, static_cast<float>(k + 1)});
+    places.push_back({0, k % 10, k / 10});
+  }
+  const auto smaller = tavri::test::buildProjectAt(folder_.file("smaller.tvl"), {100, 200, 300, 400, 500, 600},
+                                                   spectra, places, {tavri::ms::TransformMatrix()});
+  // Spectra groups are told apart by their path, the same in both projects.
+  model_.getSpectraGroupModel().setSpectraGroup(nullptr);
+  model_.getSpectraGroupModel().setSpectraGroup(smaller->getSpectraGroups());
+  showRegion(b_);
+  plotBins(600, 100);
+  EXPECT_EQ(scatter().getPointCount(), 50u);
+  click("actionOnly_use_visible_regions");
+  click("actionEncode_marker_by_region_color");
+  ASSERT_EQ(scatter().getPointCount(), 25u);
+  // Spot 5, the first of B, is the first point: its own value 6, and the region's colour.
+  EXPECT_EQ(scatter().getX()[0], 6);
+  EXPECT_EQ(colorOf(0), QColor(0, 0, 255));
+  click("actionShow_correlation_table");
+  EXPECT_EQ(cell(0, 1), "n/a") << "the second image is constant on B";
 }
 
 }  // namespace
