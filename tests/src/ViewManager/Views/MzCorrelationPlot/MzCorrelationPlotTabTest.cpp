@@ -71,6 +71,7 @@ TEST_F(MzCorrelationPlotTabTest, TheBookmarkKeepsChoicesSwitchesRangesAndAPictur
   tavri::test::chooseWithKeys(choice("ellipseChoice"), 2);
   click("actionShow_Histograms");
   click("actionEncode_marker_by_region_color");
+  tavri::test::keepPicture(manager_.grab().toImage(), "MzCorrelationPlotTab");
   const auto bookmark = model_.createBookmark("Histograms");
   using testing::UnorderedElementsAreArray;
   const std::vector<std::string> ranges{"xMin", "xMax", "yMin", "yMax"};

@@ -69,6 +69,7 @@ TEST_F(RocPlotTabTest, ABookmarkWithACurveKeepsTheRangesTheRegionsAndAPictureAnd
   showRegion(b_);
   openTab();
   ASSERT_TRUE(plotShown());
+  tavri::test::keepPicture(manager_.grab().toImage(), "RocPlotTab");
   const auto withoutCurve = [&] {
     tavri::test::chooseWithKeys(box(2), 0);
     auto hint = model_.createBookmark("Hint");
