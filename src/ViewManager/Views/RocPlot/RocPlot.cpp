@@ -80,6 +80,8 @@ RocPlot::RocPlot(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Ro
     ui_->toolBar->addWidget(*box);
     connect(*box, qOverload<int>(&QComboBox::currentIndexChanged), this, qOverload<>(&RocPlot::calculateRocCurve));
   }
+  // No curve before the first computation: a bookmark taken before then holds no ROC state.
+  ui_->stackedWidget->setCurrentIndex(1);
   ui_->linePlot->setAxisTitle(tr("False positive rate (1-specificity)"), 0);
   ui_->linePlot->setAxisTitle(tr("True positive rate (sensitivity)"), 1);
 }
@@ -301,7 +303,9 @@ void RocPlot::calculateRocCurve(bool forceOnInvisible) {
 
 void RocPlot::choosePair() {
   const auto plotShown = [this] { return ui_->stackedWidget->currentIndex() == 0; };
-  if (plotShown()) return;
+  // Hidden, nothing is computed: the walk would only leave the last pair chosen. Showing
+  // chooses.
+  if (plotShown() || !isVisible()) return;
   for (int i = 0; i < regionBox1_->count() && !plotShown(); ++i) {
     regionBox1_->setCurrentIndex(i);
     for (int j = 0; j < regionBox2_->count() && !plotShown(); ++j) {
