@@ -48,7 +48,8 @@ QString getSaveFileNameWithLastDir(QWidget* parent, const QString& caption, cons
   if (!fileName.isEmpty()) {
     QString cleaned = fileName;
     cleaned.replace(':', '_').replace('\\', '-').replace('/', '-');
-    start = start + QDir::separator() + cleaned;
+    // Without a folder the bare name: a separator before it would start in the root.
+    start = start.isEmpty() ? cleaned : start + QDir::separator() + cleaned;
   }
   QString chosenFilter = selectedFilter ? *selectedFilter : QString();
   // Run through the prompts, so that a test answers it as a user would.
@@ -78,6 +79,11 @@ QString getSaveFileNameWithLastDir(QWidget* parent, const QString& caption, cons
   }
   if (selectedFilter) *selectedFilter = chosenFilter;
   return result;
+}
+
+QString lastSaveDirOr(const QString& fallback) {
+  const QString remembered = QSettings().value(FileDialogsLastSaveDir).toString();
+  return remembered.isEmpty() ? fallback : remembered;
 }
 
 QString suffixFromFilter(const QString& filter) {

@@ -26,6 +26,7 @@
 #include "Common/ImageLoader.h"
 #include "Common/TransformConversions.h"
 #include "Common/ZoomableGraphicsView.h"
+#include "Common/showErrorBox.h"
 #include "Registration/OverlayImageItem.h"
 #include "Registration/PositionHandle.h"
 #include "Registration/RegistrationWidgets.h"
@@ -310,7 +311,7 @@ bool CoRegistrationPage::validatePage() {
                               reference->getSpots().toVector());
     storage_->flush();
   } catch (const std::exception& e) {
-    QMessageBox::critical(this, tr("Error"), QString::fromStdString(e.what()));
+    showErrorBox(this, QMessageBox::Critical, tr("Error"), QString::fromStdString(e.what()));
     return false;
   }
   return true;
@@ -351,7 +352,7 @@ void CoRegistrationPage::on_imageComboBox_currentIndexChanged(int index) {
     referenceImageItem_->setTransform(pixelToWorld);
     referenceCopyItem_->setTransform(pixelToWorld);
   } catch (const std::exception& e) {
-    QMessageBox::critical(this, tr("Error"), QString::fromStdString(e.what()));
+    showErrorBox(this, QMessageBox::Critical, tr("Error"), QString::fromStdString(e.what()));
     return;
   }
   if (referencePin_->pos() == QPointF(0, 0)) resetReferenceHandles();

@@ -114,6 +114,27 @@ bool tavriLabTasksPending() {
   return processor.getQueuedTaskCount() > 0 || processor.hasCurrentTask();
 }
 
+// The open project's file under this path, also when it is spelled differently: it cannot be
+// opened a second time while it is open.
+bool tavriLabIsOpenFile(const std::string& openFile, const QString& path) {
+  if (openFile == path.toStdString()) return true;
+  const QString open = QFileInfo(QString::fromStdString(openFile)).canonicalFilePath();
+  return !open.isEmpty() && open == QFileInfo(path).canonicalFilePath();
+}
+
+// Data files that only the import makes a project of: the question that offers it, or none.
+QString tavriLabImportOnlyQuestion(const QString& suffix) {
+  if (suffix.compare(QLatin1String("qsx"), Qt::CaseInsensitive) == 0) {
+    return TavriLab::tr("Tavri Lab can not open Rastovue Sequences (*.qsx) files directly. The data needs to be "
+                        "imported first. Do you want to open the importer?");
+  }
+  if (suffix.compare(QLatin1String("imzML"), Qt::CaseInsensitive) == 0) {
+    return TavriLab::tr("Tavri Lab can not open imzML files (*.imzML) directly. The data needs to be imported first. "
+                        "Do you want to open the importer?");
+  }
+  return QString();
+}
+
 const QString TavriLabRecentFilesKey = QStringLiteral("recentFileList");
 const QString TavriLabDefaultProfile = QStringLiteral("Default Profile");
 
@@ -302,8 +323,16 @@ void TavriLab::openFile(QString filename) {
   }
   const QString path = QDir::toNativeSeparators(filename);
   tavriLabLog.info() << "Opening file " << path.toStdString();
-  if (model_->getStorage() && model_->getStorage()->getFileName() == path.toStdString()) {
+  if (model_->getStorage() && tavriLabIsOpenFile(model_->getStorage()->getFileName(), path)) {
     tavriLabLog.info() << "File is already opened";
+    return;
+  }
+
+  // The open project stays until the new file has opened: a file that is no project, or one the
+  // user declines to convert, costs the user nothing.
+  auto storage = StorageOpenAndMigrationAssistant::open(path, autoConvertFileVersion_, suppressNetworkWarning_);
+  if (!storage) {
+    tavriLabLog.info() << "Open File Failed";
     return;
   }
 
@@ -317,13 +346,6 @@ void TavriLab::openFile(QString filename) {
   resetModel();
   ViewDataCache::instance().clear();
 
-  auto storage = StorageOpenAndMigrationAssistant::open(path, autoConvertFileVersion_, suppressNetworkWarning_);
-  if (!storage) {
-    tavriLabLog.info() << "Open File Failed";
-    // The previous project is closed by now: the window must not name it or offer its entries.
-    showNoProject();
-    return;
-  }
   setWindowTitle(baseTitle() + " - " + path);
   NotificationManager::instance().clearAll();
   storage->setDefaultMetaValue(
@@ -520,16 +542,13 @@ void TavriLab::on_actionOpen_triggered() {
   // While the start dialog runs the window is hidden: no parent then.
   const QString file = QFileDialog::getOpenFileName(
       isVisible() ? this : nullptr, tr("Open File"), settings.value(QStringLiteral("LastLoadDir")).toString(),
-      tr("All supported Formats (*.tvl *.h5 *.qsx);;Tavri Lab File (*.tvl);;Tavri Lab 2014 File(*.h5);;"
-         "Rastovue Sequence File (*.qsx);;Any File (*.*)"));
+      tr("All supported Formats (*.tvl *.h5 *.qsx *.imzML);;Tavri Lab File (*.tvl);;Tavri Lab 2014 File(*.h5);;"
+         "Rastovue Sequence File (*.qsx);;imzML File (*.imzML);;Any File (*.*)"));
   if (file.isEmpty()) return;
   const QFileInfo info(file);
-  if (info.suffix().compare(QLatin1String("qsx"), Qt::CaseInsensitive) == 0) {
-    const auto answer = QMessageBox::information(
-        this, tr("Information"),
-        tr("Tavri Lab can not open Rastovue Sequences (*.qsx) files directly. The data needs to be imported first. "
-           "Do you want to open the importer?"),
-        QMessageBox::Yes | QMessageBox::No);
+  const QString importOnly = tavriLabImportOnlyQuestion(info.suffix());
+  if (!importOnly.isEmpty()) {
+    const auto answer = prompts().information(this, tr("Information"), importOnly, QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes) return;
     runImporterWizard(file);
   } else {

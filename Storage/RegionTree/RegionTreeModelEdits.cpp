@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "Common/prompts/Prompts.h"
+#include "Common/showErrorBox.h"
 #include "Storage/RegionTree/RegionTreeModel.h"
 #include "Storage/RegionTree/RegionTreeModelItem.h"
 #include "tavri/Assert.h"
@@ -31,7 +32,7 @@ std::vector<tavri::ms::RegionPtr> regionTreeModelEditRegions(const std::vector<t
 }  // namespace
 
 void RegionTreeModel::showEditError(const QString& text) const {
-  prompts().warning(nullptr, tr("Error"), text);
+  showErrorBox(nullptr, QMessageBox::Warning, tr("Error"), text);
 }
 
 bool RegionTreeModel::setNameData(const QModelIndex& index, RegionTreeModelItem* node, const QVariant& value,

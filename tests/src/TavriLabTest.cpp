@@ -31,6 +31,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -531,8 +532,10 @@ TEST_F(TavriLabTest, AnUnreadableTagDictionaryIsReportedOnceAndItsTextKept) {
   EXPECT_EQ(reopen(path)->getGlobalMetaInformation().getValue("TagDictionary"), "not a dictionary");
 }
 
-TEST_F(TavriLabTest, AFailedOpenLeavesNoProjectNamedAndItsEntriesOff) {
-  open(project("p.tvl"));
+TEST_F(TavriLabTest, AFailedOpenKeepsTheOpenProjectWithItsNameAndEntries) {
+  const QString path = project("p.tvl");
+  open(path);
+  const auto storage = model_.getStorage();
   tavri::test::ModalBoxAnswerer answerer;
   tavri::test::LogCapture log;
   const QString missing = QString::fromStdString(folder_.file("missing.tvl"));
@@ -540,13 +543,13 @@ TEST_F(TavriLabTest, AFailedOpenLeavesNoProjectNamedAndItsEntriesOff) {
   ASSERT_EQ(answerer.boxes().size(), 1u);
   EXPECT_EQ(answerer.boxes()[0].title, "Warning");
   EXPECT_EQ(answerer.boxes()[0].text, "File " + missing + " not found.");
-  EXPECT_EQ(model_.getStorage(), nullptr);
-  EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle);
+  EXPECT_EQ(model_.getStorage(), storage);
+  EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle + " - " + path);
   for (const char* name : {"menuImport", "menuTools", "menuPipelines", "actionReport_table", "actionFile_Properties",
                            "actionManage_Tags_and_Filters"}) {
-    EXPECT_FALSE(action(name)->isEnabled()) << name;
+    EXPECT_TRUE(action(name)->isEnabled()) << name;
   }
-  EXPECT_FALSE(actionWithText("Create 3D Object")->isEnabled());
+  EXPECT_TRUE(actionWithText("Create 3D Object")->isEnabled());
   EXPECT_EQ(log.messages("TavriLab").back(), "Open File Failed");
 }
 
@@ -866,6 +869,96 @@ INSTANTIATE_TEST_SUITE_P(
                     TavriLabOpenDialogCase{"SequenceImported", "scan.QSX", QMessageBox::Yes, true, true, false},
                     TavriLabOpenDialogCase{"SequenceNotImported", "scan.QSX", QMessageBox::No, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// File > Open in the shown window, reached with its key: what is not a project leaves the open
+// one open; data files that only the import reads offer it.
+struct TavriLabOpenOverCase {
+  const char* name;
+  const char* file;
+  QMessageBox::StandardButton importAnswer;
+  const char* boxTitle;  // "" when no box comes up
+  const char* boxText;
+  bool imported;
+  bool otherOpened;
+};
+
+class TavriLabOpenOver : public TavriLabTest, public testing::WithParamInterface<TavriLabOpenOverCase> {};
+
+TEST_P(TavriLabOpenOver, KeepsTheOpenProjectUntilAnotherHasOpened) {
+  const auto& c = GetParam();
+  const QString first = project("p.tvl");
+  const QString other = project("other.tvl");
+  std::ofstream(folder_.file("notes.txt")) << "measured on Monday";
+  std::ofstream(folder_.file("scan.imzML")) << "<?xml version=\"1.0\"?><mzML/>";
+  open(first);
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  ASSERT_GT(window_->width(), 0);
+
+  TavriLabTestFileChooser chooser(QString::fromStdString(folder_.file(c.file)));
+  TavriLabTestDialogCloser closer;
+  tavri::test::ModalBoxAnswerer answerer;
+  answerer.answerWith("Information", c.importAnswer);
+  // Through the window, as the key of a keyboard arrives: the shortcut map sees it.
+  QTest::keyClick(window_->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+  settle();
+
+  EXPECT_EQ(chooser.title, "Open File");
+  if (*c.boxTitle == 0) {
+    EXPECT_TRUE(answerer.boxes().empty());
+  } else {
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].title, c.boxTitle);
+    EXPECT_EQ(answerer.boxes()[0].text, c.boxText);
+  }
+  EXPECT_EQ(closer.classes, c.imported ? std::vector<std::string>{"ImporterWizard"} : std::vector<std::string>{});
+  const QString shown = c.otherOpened ? other : first;
+  ASSERT_NE(model_.getStorage(), nullptr);
+  EXPECT_EQ(QString::fromStdString(model_.getStorage()->getFileName()), shown);
+  EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle + " - " + shown);
+  EXPECT_TRUE(action("menuTools")->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TavriLabOpenOver,
+    testing::Values(
+        TavriLabOpenOverCase{"TextFile", "notes.txt", QMessageBox::No, "Warning", "This file is not HDF5 file.",
+                             false, false},
+        TavriLabOpenOverCase{"ImzmlImported", "scan.imzML", QMessageBox::Yes, "Information",
+                             "Tavri Lab can not open imzML files (*.imzML) directly. The data needs to be imported "
+                             "first. Do you want to open the importer?",
+                             true, false},
+        TavriLabOpenOverCase{"ImzmlNotImported", "scan.imzML", QMessageBox::No, "Information",
+                             "Tavri Lab can not open imzML files (*.imzML) directly. The data needs to be imported "
+                             "first. Do you want to open the importer?",
+                             false, false},
+        TavriLabOpenOverCase{"OtherProject", "other.tvl", QMessageBox::No, "", "", false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TavriLabTest, F1InTheShownWindowOpensTheUserGuideBesideTheProgram) {
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  tavri::test::DesktopUrlRecorder guide("file");
+  QTest::keyClick(window_->windowHandle(), Qt::Key_F1);
+  EXPECT_THAT(guide.urls,
+              ElementsAre(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/help.pdf").toString()));
+}
+
+// The guide the program's build lays out beside the program: a PDF of several pages.
+TEST(TavriLabUserGuide, IsAPdfOfSeveralPagesBesideTheProgram) {
+  std::ifstream in(TAVRI_HELP_PDF, std::ios::binary);
+  ASSERT_TRUE(in) << TAVRI_HELP_PDF;
+  const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+  EXPECT_NE(pdf.find("%%EOF", pdf.size() - 16), std::string::npos);
+  std::size_t pages = 0;
+  for (auto at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1)) {
+    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  }
+  EXPECT_GE(pages, 2u);
+}
 
 TEST_F(TavriLabTest, TheOpenEntryIsRefusedWhileTasksAreQueued) {
   auto& processor = TaskProcessor::instance();
