@@ -13,6 +13,8 @@
 #include "src/Model/TavriLabModel.h"
 #include "src/ViewManager/Managers/ItemManager.h"
 #include "src/ViewManager/SpatialViewModelConnector.h"
+#include "src/ViewManager/Views/MzCorrelationPlot/MzCorrelationPlot.h"
+#include "src/ViewManager/Views/RocPlot/RocPlot.h"
 #include "src/ViewManager/Views/StackView.h"
 #include "src/ViewManager/Views/TileView.h"
 #include "src/ViewManager/Views/View3D.h"
@@ -121,9 +123,13 @@ void ViewManager::setup(TavriLabModel* model, bool disableVtk) {
     return;
   }
 
-  rocPlot_ = createPlotPlaceholder(ROC_PLOT);
+  rocPlot_ = new RocPlot(this);
+  rocPlot_->setObjectName(QString::fromLatin1(tabBookmarkNames.at(ROC_PLOT)));
+  rocPlot_->setModel(model);
   scoreLoadingPlot_ = createPlotPlaceholder(SCORES_LOADINGS_PLOT);
-  mzCorrelationPlot_ = createPlotPlaceholder(MZ_CORRELATION_PLOT);
+  mzCorrelationPlot_ = new MzCorrelationPlot(this);
+  mzCorrelationPlot_->setObjectName(QString::fromLatin1(tabBookmarkNames.at(MZ_CORRELATION_PLOT)));
+  mzCorrelationPlot_->setModel(&model->getSpectraGroupModel());
 
   vtkSlidableColorbar* stackColorbar = createColorbar(model);
   connect(model, &TavriLabModel::registrationsChanged, this, &ViewManager::onRegistrationsChanged);
@@ -201,6 +207,10 @@ void ViewManager::saveToBookmark(std::shared_ptr<tavri::ms::Bookmark> bookmark) 
     view3D_->saveViewState(*bookmark, info);
     viewManagerLog.info() << "3DView saved";
   }
+  mzCorrelationPlot_->saveToBookmark(*bookmark, info);
+  viewManagerLog.info() << "MzCorrelationPlot saved";
+  rocPlot_->saveToBookmark(*bookmark, info);
+  viewManagerLog.info() << "ROC-Plot saved saved";
   info.enterGroup("Views");
   const int current = mainViewTabs_->currentIndex();
   if (current >= 0 && current < static_cast<int>(tabBookmarkNames.size())) {
@@ -217,6 +227,8 @@ void ViewManager::restoreBookmark(std::shared_ptr<tavri::ms::Bookmark> bookmark)
   stackView_->restoreViewState(info);
   tileView_->restoreViewState(info);
   if (mainViewTabs_->isTabEnabled(VIEW_3D)) view3D_->restoreViewState(info);
+  mzCorrelationPlot_->restoreBookmark(info);
+  rocPlot_->restoreBookmark(info);
   info.enterGroup("Views");
   const std::string active = info.getValue("ActiveTab");
   for (std::size_t tab = 0; tab < tabBookmarkNames.size(); ++tab) {
