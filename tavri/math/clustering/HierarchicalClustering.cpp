@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/InvalidParameterException.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <boost/numeric/ublas/matrix.hpp>
 
 namespace tavri::math::scaling {
 
