@@ -37,9 +37,14 @@ constexpr std::size_t kKmeansLanes = 8;
 
 /// Threads for a pass over n items of `length` values: one below 2 MiB of items, where waking
 /// the others costs more than the pass itself (a bisecting clustering runs thousands of small
-/// k-means). The results are the same for any count.
+/// k-means), at most four above: the passes are bound by the memory's speed, and on a machine
+/// whose cores are busy with other work every further thread makes the pass's end wait for a
+/// descheduled one (10^5 x 500 on 15 cores at a load of 60: 0.4 s on four threads, 1 s on
+/// eight, 1.5 s on fifteen). The results are the same for any count.
 int kmeansThreads(std::size_t n, std::size_t length) {
-  return n * std::max<std::size_t>(length, 1) < (std::size_t{1} << 18) ? 1 : omp_get_max_threads();
+  constexpr int kKmeansMostThreads = 4;
+  if (n * std::max<std::size_t>(length, 1) < (std::size_t{1} << 18)) return 1;
+  return std::min(omp_get_max_threads(), kKmeansMostThreads);
 }
 
 /// The squared Euclidean distances of eight items to one point, each summed in feature order
