@@ -46,7 +46,8 @@ QString getSaveFileNameWithLastDir(QWidget* parent, const QString& caption, cons
   if (!fileName.isEmpty()) {
     QString cleaned = fileName;
     cleaned.replace(':', '_').replace('\\', '-').replace('/', '-');
-    start = start + QDir::separator() + cleaned;
+    // Without a folder the bare name: a separator before it would start in the root.
+    start = start.isEmpty() ? cleaned : start + QDir::separator() + cleaned;
   }
   QString chosenFilter = selectedFilter ? *selectedFilter : QString();
   QString result = QFileDialog::getSaveFileName(parent, caption, start, filter, &chosenFilter, options);
@@ -59,6 +60,11 @@ QString getSaveFileNameWithLastDir(QWidget* parent, const QString& caption, cons
   }
   if (selectedFilter) *selectedFilter = chosenFilter;
   return result;
+}
+
+QString lastSaveDirOr(const QString& fallback) {
+  const QString remembered = QSettings().value(FileDialogsLastSaveDir).toString();
+  return remembered.isEmpty() ? fallback : remembered;
 }
 
 QString suffixFromFilter(const QString& filter) {

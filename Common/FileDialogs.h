@@ -18,5 +18,8 @@ QString getSaveFileNameWithLastDir(QWidget* parent, const QString& caption, cons
                                    const QString& fileName, const QString& filter,
                                    QString* selectedFilter = nullptr,
                                    QFileDialog::Options options = QFileDialog::Options());
+/// The folder a save dialog of getSaveFileNameWithLastDir used last, or the fallback when none
+/// is remembered yet.
+QString lastSaveDirOr(const QString& fallback);
 /// "png" of "PNG File (*.png)"; empty when the filter names no suffix.
 QString suffixFromFilter(const QString& filter);

@@ -19,3 +19,10 @@ tavri::ms::TransformMatrix toTransformMatrix(const QTransform& t) {
   m(3, 3) = t.m33();
   return m;
 }
+
+tavri::ms::TransformMatrix pictureToPixelCentres() {
+  tavri::ms::TransformMatrix m;
+  m(0, 3) = -0.5;
+  m(1, 3) = -0.5;
+  return m;
+}

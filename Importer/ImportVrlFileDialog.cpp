@@ -20,6 +20,7 @@
 
 #include "Common/FileDialogs.h"
 #include "Common/WindowFlags.h"
+#include "Common/showErrorBox.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MzIntervals.h"
 #include "tavri/ms/ObjectName.h"
@@ -110,7 +111,8 @@ void ImportVrlFileDialog::on_openButton_clicked() {
     const tavri::ms::importer::dornet::ResultListFile file(path.toStdString());
     for (const auto& range : file.getMassRanges()) read.emplace_back(range.lower(), range.upper());
   } catch (const std::exception& e) {
-    QMessageBox::warning(this, tr("Warning"), tr("Could not load file: ") + QString::fromStdString(e.what()));
+    showErrorBox(this, QMessageBox::Warning, tr("Warning"),
+                 tr("Could not load file: ") + QString::fromStdString(e.what()));
     return;
   }
   const int fit = massAxis_.empty() ? 2 : tavri::ms::classifyIntervalsAgainstMassAxis(read, massAxis_);
@@ -149,7 +151,7 @@ void ImportVrlFileDialog::accept() {
     range->setMetaValue("Tool/Name", "Rastovue result list importer");
     range->setMetaValue("Tool/Parameters/Source", fileNameLineEdit_->text().toStdString());
   } catch (const std::exception& e) {
-    QMessageBox::critical(this, tr("Error"), QString::fromStdString(e.what()), QMessageBox::Ok);
+    showErrorBox(this, QMessageBox::Critical, tr("Error"), QString::fromStdString(e.what()));
     return;
   }
   QDialog::accept();

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "Common/ErrorText.h"
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "tavri/NoCallback.h"
 #include "tavri/ms/IStorage.h"
@@ -29,7 +30,10 @@ const tavri::utils::Logger& importerModelLog() {
 
 const char* const ImporterModelProjectName = "tavri-lab-0";
 
-QString importerModelHtml(const std::string& text) { return QString::fromStdString(text).toHtmlEscaped(); }
+// What the user reads of an error, as rich text: no markup of its own, no source positions.
+QString importerModelHtml(const std::string& text) {
+  return ErrorText(QString::fromStdString(text)).getMessage().toHtmlEscaped();
+}
 
 }  // namespace
 
@@ -95,6 +99,10 @@ void ImporterModel::setOverviewImage(const importer::SourceOpticalImage& image) 
 const importer::Source& ImporterModel::source(SourceId id) const { return importer_.getSource(id); }
 
 QString ImporterModel::getSourceName(SourceId id) const { return QString::fromStdString(source(id).getName()); }
+
+QString ImporterModel::getSourceFileName(SourceId id) const {
+  return QString::fromStdString(source(id).getFileName());
+}
 
 std::set<ImporterModel::SpotId> ImporterModel::getSpectrumIndices(SourceId id) const {
   return importer_.getSourceSpots(id);

@@ -68,6 +68,8 @@ public:
   void setOverviewImage(const tavri::ms::importer::SourceOpticalImage& image);
 
   QString getSourceName(SourceId id) const;
+  /// The file the source reads (the ".imzML", ".qsx" or ".tvl").
+  QString getSourceFileName(SourceId id) const;
   /// The spectra the source's regions cover (children in place of ignored regions).
   std::set<SpotId> getSpectrumIndices(SourceId id) const;
   /// The first spectrum with intensities; an empty one when there is none.

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QStackedWidget>
@@ -249,12 +250,15 @@ bool ProgressPage::startImport() {
   setSubTitle(tr("Importing..."));
 
   QString suggested;
+  QString firstFolder;
   const auto ids = model_->getSourceIds();
   if (!ids.empty()) {
     suggested = model_->getSourceName(*ids.begin());
     if (!suggested.endsWith(".tvl")) suggested += ".tvl";
+    firstFolder = QFileInfo(model_->getSourceFileName(*ids.begin())).absolutePath();
   }
-  targetFileName_ = getSaveFileNameWithLastDir(this, tr("Import to..."), QString(), suggested,
+  // Before anything was saved the project goes beside its first data set by default.
+  targetFileName_ = getSaveFileNameWithLastDir(this, tr("Import to..."), lastSaveDirOr(firstFolder), suggested,
                                                tr("Tavri Lab (*.tvl);;All Files (*.*)"));
   if (targetFileName_.isEmpty()) return false;
 
@@ -319,18 +323,19 @@ bool ProgressPage::startImport() {
     removeTargetFiles();
     return false;
   }
-  if (progressWidget_->wasCanceled()) {
-    storage.reset();
-    progressPageLog().info() << "Import cancelled";
-    removeTargetFiles();
-    return false;
-  }
+  // A run that returns a project has written all of it: a cancel confirmed after its last
+  // check came too late to stop anything, and the finished project is kept.
   if (storage) {
     model_->endTime = progressPageNow();
     storePlainTextReport(storage);
     progressPageLog().info() << "Import finished successfully";
     stackedWidget_->setCurrentIndex(0);
     return true;
+  }
+  if (progressWidget_->wasCanceled()) {
+    progressPageLog().info() << "Import cancelled";
+    removeTargetFiles();
+    return false;
   }
   progressPageLog().info() << "Import failed for unknown reason";
   progressPageWarning(this, tr("Error"), tr("The import failed for unknown reason"));

@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "Common/FileDialogs.h"
+#include "Common/showErrorBox.h"
 #include "tavri/ms/importproject/ImportProjectEnumerations.h"
 #include "tavri/utils/Logger.h"
 
@@ -112,10 +113,9 @@ bool ProjectTypeWizardPage::loadImportProject() {
     model_->clearSources();
     return model_->loadProject(fileName);
   } catch (const std::exception& e) {
-    QMessageBox::warning(this, tr("Warning"),
-                         QString("Tavri Lab is not able to load your import project.<br/><br/>%1")
-                             .arg(QString::fromStdString(e.what())),
-                         QMessageBox::Ok);
+    showErrorBox(this, QMessageBox::Warning, tr("Warning"),
+                 QString("Tavri Lab is not able to load your import project.<br/><br/>%1")
+                     .arg(QString::fromStdString(e.what())));
     return false;
   }
 }

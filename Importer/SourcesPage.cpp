@@ -30,6 +30,7 @@
 #include "Common/ActionDelegate.h"
 #include "Common/FileDialogs.h"
 #include "Common/TransformConversions.h"
+#include "Common/showErrorBox.h"
 #include "Importer/ImporterModel.h"
 #include "Importer/ImzmlConfigDialog.h"
 #include "Importer/ProjectTreeModel.h"
@@ -72,9 +73,7 @@ QToolButton* sourcesPageButton(QWidget* parent, const char* name, const char* ic
 
 // Names come from files and users: shown as plain text, never as markup.
 void sourcesPageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
-  QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
+  showErrorBox(parent, icon, title, text, QMessageBox::Ok, Qt::PlainText);
 }
 
 QString sourcesPageAxisTypeName(int type) {
@@ -167,6 +166,10 @@ void SourcesPage::setupUi() {
   column->setContentsMargins(0, 0, 0, 0);
   ui_->splitter = new QSplitter(Qt::Horizontal, this);
   ui_->splitter->setObjectName("splitter");
+  // A horizontal splitter only prefers its height. The wizard gives a page whose layout does
+  // not grow vertically just its size hint, and pages have theirs ignored: the page would be
+  // laid out 0 pixels high.
+  ui_->splitter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   auto* layoutWidget = new QWidget(ui_->splitter);
   layoutWidget->setObjectName("layoutWidget");
   auto* treeAndButtons = new QVBoxLayout(layoutWidget);
@@ -628,7 +631,7 @@ std::unique_ptr<Source> SourcesPage::createImzmlSource(const QString& fileName, 
   }
   const QString ibdName = fileName.left(fileName.size() - 5) + "ibd";
   if (!QFileInfo::exists(ibdName)) {
-    callback.error("Invalid ibd: " + ibdName.toStdString());
+    callback.error("Invalid ibd: " + ibdName.toStdString() + " does not exist");
     return nullptr;
   }
   std::unique_ptr<tavri::ms::importer::imzml::ImzmlFileQuery> query;

@@ -5,7 +5,9 @@
 #include <QMessageBox>
 #include <QWindow>
 
+#include "Common/ErrorText.h"
 #include "Common/WindowFlags.h"
+#include "Common/showErrorBox.h"
 #include "src/platform/TaskbarProgress.h"
 #include "tavri/utils/Logger.h"
 
@@ -120,8 +122,13 @@ void ProgressReportDialog::onErrorOccured(QString errorMessage) {
   state_.hasError = true;
   if (state_.errorBoxShown) return;
   state_.errorBoxShown = true;
-  state_.messages.append(errorMessage);
-  QMessageBox::critical(this, "Error occured", errorMessage, QMessageBox::Ok);
+  // The caller and the user get the message; the log keeps the whole text.
+  const ErrorText error(errorMessage);
+  state_.messages.append(error.getMessage());
+  // An error found before the work starts comes while the dialog is still hidden: a box over a
+  // hidden window would open wherever that window would be, not over the one the user sees.
+  QWidget* owner = isVisible() || !parentWidget() ? this : parentWidget()->window();
+  showErrorBox(owner, QMessageBox::Critical, "Error occured", error);
   hide();
   taskbar_->hide();
   state_.errorBoxShown = false;
@@ -129,7 +136,7 @@ void ProgressReportDialog::onErrorOccured(QString errorMessage) {
 }
 
 void ProgressReportDialog::onWarningOccured(QString errorMessage) {
-  state_.messages.append(errorMessage);
+  state_.messages.append(ErrorText(errorMessage).getMessage());
   progressReportDialogLog.warning() << errorMessage.toStdString();
 }
 
@@ -140,9 +147,15 @@ void ProgressReportDialog::onFinishedWork() {
 }
 
 void ProgressReportDialog::onCancelPressed() {
+  // The work waits while the user decides.
+  callback_.hold();
   const auto answer = QMessageBox::question(this, tr("Question"), tr("Do you really want to cancel?"),
                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-  if (answer != QMessageBox::Yes) return;
+  if (answer != QMessageBox::Yes) {
+    callback_.release();
+    return;
+  }
   callback_.setCancelled(true);
+  callback_.release();
   cancel();
 }

@@ -1,5 +1,7 @@
 #include "ProgressReporting/QtCallback.h"
 
+#include <QThread>
+
 namespace {
 // Reports closer together than this are dropped: the receivers repaint on each one.
 constexpr qint64 QtCallbackThrottleMs = 100;
@@ -16,9 +18,10 @@ QtCallback::QtCallback(QObject* parent, Clock clock) : QObject(parent), clock_(s
   lastReport_ = clock_();
 }
 
-QtCallback::~QtCallback() = default;
+QtCallback::~QtCallback() { release(); }
 
 bool QtCallback::progress(double percent) {
+  waitWhileHeld();
   const qint64 now = clock_();
   if (now - lastReport_ > QtCallbackThrottleMs) {
     lastReport_ = now;
@@ -41,6 +44,7 @@ void QtCallback::finished() {
 }
 
 bool QtCallback::isCancelled() {
+  waitWhileHeld();
   return cancelled_;
 }
 
@@ -55,4 +59,35 @@ void QtCallback::setCancelled(bool b) {
 
 void QtCallback::onError(const std::string& text) {
   Q_EMIT errorOccured(QString::fromStdString(text));
+}
+
+void QtCallback::hold() {
+  const std::lock_guard<std::mutex> lock(holdMutex_);
+  held_ = true;
+}
+
+void QtCallback::release() {
+  {
+    const std::lock_guard<std::mutex> lock(holdMutex_);
+    held_ = false;
+  }
+  released_.notify_all();
+}
+
+void QtCallback::setHoldWait(HoldWait wait) {
+  holdWait_ = std::move(wait);
+}
+
+void QtCallback::waitWhileHeld() {
+  // The thread that holds and releases would wait for itself.
+  if (!held_ || QThread::currentThread() == thread()) return;
+  const auto waitForRelease = [this] {
+    std::unique_lock<std::mutex> lock(holdMutex_);
+    released_.wait(lock, [this] { return !held_; });
+  };
+  if (holdWait_) {
+    holdWait_(waitForRelease);
+  } else {
+    waitForRelease();
+  }
 }

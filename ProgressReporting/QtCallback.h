@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 #include "tavri/Callback.h"
 
@@ -19,6 +21,9 @@ class QtCallback : public QObject, public tavri::Callback {
 public:
   /// Milliseconds of a monotonic clock; the throttle measures with it.
   using Clock = std::function<qint64()>;
+  /// How the work waits while it is held: it is handed the wait itself, which returns once the
+  /// callback is released (tests learn so when the work waits).
+  using HoldWait = std::function<void(const std::function<void()>& waitForRelease)>;
 
   explicit QtCallback(QObject* parent = nullptr);
   /// With another clock than the elapsed-time timer (tests).
@@ -35,6 +40,12 @@ public:
   /// Back to the created state: not cancelled, no error (the throttle keeps running).
   void clear() override;
 
+  /// While held, work on another thread than this object's waits at its next progress or
+  /// cancellation check until released; this object's own thread never waits.
+  void hold();
+  void release();
+  void setHoldWait(HoldWait wait);
+
 public Q_SLOTS:
   void setCancelled(bool b = true);
 
@@ -49,7 +60,14 @@ protected:
   void onError(const std::string& text) override;
 
 private:
+  void waitWhileHeld();
+
   std::atomic<bool> cancelled_{false};
+  std::mutex holdMutex_;
+  std::condition_variable released_;
+  // Read without the lock on the work's every check; changed under it.
+  std::atomic<bool> held_{false};
+  HoldWait holdWait_;
   QElapsedTimer timer_;
   Clock clock_;
   qint64 lastReport_ = 0;

@@ -26,6 +26,7 @@
 #include "Common/ImageLoader.h"
 #include "Common/TransformConversions.h"
 #include "Common/ZoomableGraphicsView.h"
+#include "Common/showErrorBox.h"
 #include "Registration/OverlayImageItem.h"
 #include "Registration/PositionHandle.h"
 #include "Registration/RegistrationWidgets.h"
@@ -295,8 +296,11 @@ bool CoRegistrationPage::validatePage() {
   }
   // Everything that can fail comes before the signal and the store: a failure keeps the page.
   try {
-    const tavri::ms::TransformMatrix worldToPixel = tavri::ms::invertTransform(tavri::ms::multiplyTransforms(
-        toTransformMatrix(pixelToWorld), tavri::ms::invertTransform(toTransformMatrix(imageTransform_))));
+    // World to the file's pixels, counted by their centres as every stored image is.
+    const tavri::ms::TransformMatrix worldToPixel = tavri::ms::multiplyTransforms(
+        pictureToPixelCentres(),
+        tavri::ms::invertTransform(tavri::ms::multiplyTransforms(
+            toTransformMatrix(pixelToWorld), tavri::ms::invertTransform(toTransformMatrix(imageTransform_)))));
     const QString path = field("FileName").toString();
     const tavri::ms::ImageRecord data = tavri::ms::readFileBytes(QFile::encodeName(path).toStdString());
     const auto reference =
@@ -307,7 +311,7 @@ bool CoRegistrationPage::validatePage() {
                               reference->getSpots().toVector());
     storage_->flush();
   } catch (const std::exception& e) {
-    QMessageBox::critical(this, tr("Error"), QString::fromStdString(e.what()));
+    showErrorBox(this, QMessageBox::Critical, tr("Error"), QString::fromStdString(e.what()));
     return false;
   }
   return true;
@@ -337,16 +341,18 @@ void CoRegistrationPage::on_imageComboBox_currentIndexChanged(int index) {
   if (!image) return;
   try {
     ImageLoader loader(image->getImageData(), nullptr);
-    // The loader's transform maps loaded pixels to stored pixels.
-    const QTransform pixelToWorld = toQTransform(
-        tavri::ms::multiplyTransforms(tavri::ms::invertTransform(image->getWorld2Px()), loader.getScaleTransform()));
+    // The loader's transform maps loaded pixels to those of the stored picture, whose
+    // world-to-pixel transform counts its pixels by their centres.
+    const QTransform pixelToWorld = toQTransform(tavri::ms::multiplyTransforms(
+        tavri::ms::invertTransform(image->getWorld2Px()),
+        tavri::ms::multiplyTransforms(pictureToPixelCentres(), loader.getScaleTransform())));
     const QPixmap pixmap = loader.readPixmap();
     referenceImageItem_->setPixmap(pixmap);
     referenceCopyItem_->setPixmap(pixmap);
     referenceImageItem_->setTransform(pixelToWorld);
     referenceCopyItem_->setTransform(pixelToWorld);
   } catch (const std::exception& e) {
-    QMessageBox::critical(this, tr("Error"), QString::fromStdString(e.what()));
+    showErrorBox(this, QMessageBox::Critical, tr("Error"), QString::fromStdString(e.what()));
     return;
   }
   if (referencePin_->pos() == QPointF(0, 0)) resetReferenceHandles();

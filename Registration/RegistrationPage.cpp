@@ -33,6 +33,7 @@
 #include "Common/ImageLoader.h"
 #include "Common/TransformConversions.h"
 #include "Common/ZoomableGraphicsView.h"
+#include "Common/showErrorBox.h"
 #include "Registration/OverlayImageItem.h"
 #include "Registration/PositionHandle.h"
 #include "Registration/RegionRegistration.h"
@@ -537,7 +538,7 @@ void RegistrationPage::clearPixmaps() {
 }
 
 void RegistrationPage::showError(const std::exception& error) {
-  QMessageBox::critical(this, "Error", QString::fromStdString(error.what()));
+  showErrorBox(this, QMessageBox::Critical, "Error", QString::fromStdString(error.what()));
 }
 
 void RegistrationPage::onTeachpointPositionChanged(QPointF, QPointF) {

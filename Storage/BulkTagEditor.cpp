@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Common/WindowFlags.h"
+#include "Common/showErrorBox.h"
 #include "Storage/StorageDictionaryAccess.h"
 #include "Tagging/TagList.h"
 #include "tavri/ms/StorageObject.h"
@@ -103,10 +104,9 @@ void BulkTagEditor::accept() {
     dictionary_->save();
   } catch (const std::exception& e) {
     // An unreadable "Tags" value or a refused write: the dialog stays open with the choice.
-    QMessageBox box(QMessageBox::Warning, tr("Edit Tags"),
-                    tr("The tags cannot be saved: %1").arg(QString::fromLocal8Bit(e.what())), QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    showErrorBox(this, QMessageBox::Warning, tr("Edit Tags"),
+                 tr("The tags cannot be saved: %1").arg(QString::fromLocal8Bit(e.what())), QMessageBox::Ok,
+                 Qt::PlainText);
     return;
   }
   QDialog::accept();

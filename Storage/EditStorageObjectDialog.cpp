@@ -24,6 +24,7 @@
 
 #include "Common/ColorIcons.h"
 #include "Common/WindowFlags.h"
+#include "Common/showErrorBox.h"
 #include "Storage/MetaInformationTreeModel.h"
 #include "Storage/StorageDictionaryAccess.h"
 #include "Storage/StorageObjectDescription.h"
@@ -287,7 +288,8 @@ void EditStorageObjectDialog::accept() {
   } catch (const std::exception& e) {
     // The dialog stays open: the user may try again or cancel.
     editStorageObjectDialogLog.error() << "Saving the changes failed: " << e.what();
-    QMessageBox::critical(this, tr("Error"), tr("The changes could not be saved: %1").arg(editDialogText(e.what())));
+    showErrorBox(this, QMessageBox::Critical, tr("Error"),
+                 tr("The changes could not be saved: %1").arg(editDialogText(e.what())));
     return;
   }
   QDialog::accept();

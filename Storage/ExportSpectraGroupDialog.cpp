@@ -23,6 +23,7 @@
 
 #include "Common/FileDialogs.h"
 #include "Common/WindowFlags.h"
+#include "Common/showErrorBox.h"
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "Storage/StorageObjectComboBox.h"
 #include "tavri/ms/IStorage.h"
@@ -205,7 +206,7 @@ void ExportSpectraGroupDialog::accept() {
   try {
     tavri::ms::normalizeIntervals(intervals, intervalWidth_, true);
   } catch (const std::exception& e) {
-    QMessageBox::critical(this, tr("Error"), QString::fromStdString(e.what()));
+    showErrorBox(this, QMessageBox::Critical, tr("Error"), QString::fromStdString(e.what()));
     return;
   }
   const auto normalization = std::dynamic_pointer_cast<tavri::ms::Normalization>(normalizationBox_->getCurrentObject());
@@ -226,7 +227,7 @@ void ExportSpectraGroupDialog::accept() {
           target, (QCoreApplication::applicationName() + " Version " + QCoreApplication::applicationVersion())
                       .toStdString());
     } catch (const std::exception& e) {
-      QMessageBox::critical(this, tr("Error"), QString::fromStdString(e.what()));
+      showErrorBox(this, QMessageBox::Critical, tr("Error"), QString::fromStdString(e.what()));
       return;
     }
     progress.run(

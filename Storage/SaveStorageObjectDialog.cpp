@@ -17,6 +17,7 @@
 
 #include "Common/ColorIcons.h"
 #include "Common/WindowFlags.h"
+#include "Common/showErrorBox.h"
 #include "Storage/RegionTree/RegionTreeModel.h"
 #include "Storage/RegionTree/SortedRegionTreeModel.h"
 #include "Storage/StorageDictionaryAccess.h"
@@ -166,7 +167,7 @@ void SaveStorageObjectDialog::accept() {
   try {
     if (dictionary_) dictionary_->save();
   } catch (const std::exception& e) {
-    QMessageBox::critical(this, tr("Error"), QString::fromStdString(e.what()), QMessageBox::Ok);
+    showErrorBox(this, QMessageBox::Critical, tr("Error"), QString::fromStdString(e.what()));
     return;
   }
   QDialog::accept();
@@ -175,6 +176,8 @@ void SaveStorageObjectDialog::accept() {
 void SaveStorageObjectDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   adjustSize();
+  // The name is what every caller needs: the user types it at once.
+  ui_->saveNameBox->setFocus(Qt::OtherFocusReason);
 }
 
 void SaveStorageObjectDialog::on_colorButton_clicked() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "Common/showErrorBox.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/StorageObject.h"
 #include "tavri/utils/Logger.h"
@@ -39,11 +40,10 @@ std::shared_ptr<StorageDictionary> loadStorageDictionary(const std::shared_ptr<t
   }
   storageDictionaryAccessLog.error() << "The tag dictionary cannot be read: " << reason.toStdString();
   if (storageDictionaryAccessFirstReport(*storage)) {
-    QMessageBox::critical(
-        parent, QCoreApplication::translate("StorageDictionaryAccess", "Error"),
+    showErrorBox(
+        parent, QMessageBox::Critical, QCoreApplication::translate("StorageDictionaryAccess", "Error"),
         QCoreApplication::translate("StorageDictionaryAccess", "The tag dictionary of this project cannot be read: %1")
-            .arg(reason),
-        QMessageBox::Ok);
+            .arg(reason));
   }
   // Bound to no project: it loads and saves nothing.
   return std::make_shared<StorageDictionary>(nullptr);

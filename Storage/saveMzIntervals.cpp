@@ -9,6 +9,7 @@
 #include <exception>
 #include <vector>
 
+#include "Common/showErrorBox.h"
 #include "Storage/SaveStorageObjectDialog.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MzIntervals.h"
@@ -51,6 +52,6 @@ void saveMzIntervals(QWidget* parent, const std::shared_ptr<tavri::ms::IStorage>
     const auto created = storage->addMzRange(intervals, tavri::ms::ObjectName(dialog.getName().toStdString()));
     dialog.saveMetaInformation(created);
   } catch (const std::exception& error) {
-    QMessageBox::critical(parent, QObject::tr("Error"), QString::fromStdString(error.what()), QMessageBox::Ok);
+    showErrorBox(parent, QMessageBox::Critical, QObject::tr("Error"), QString::fromStdString(error.what()));
   }
 }

@@ -18,6 +18,7 @@
 #include "Common/ActionDelegate.h"
 #include "Common/FileDialogs.h"
 #include "Common/WindowFlags.h"
+#include "Common/showErrorBox.h"
 #include "Tagging/DictionaryFile.h"
 #include "Tagging/FilterEditor.h"
 #include "Tagging/ListFrame.h"
@@ -222,9 +223,7 @@ void DictionaryEditor::onEditFilterTriggered() {
 }
 
 void DictionaryEditor::showFileError(const QString& title, const QString& text) {
-  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
+  showErrorBox(this, QMessageBox::Warning, title, text, QMessageBox::Ok, Qt::PlainText);
 }
 
 void DictionaryEditor::on_exportButton_clicked() {

@@ -1,6 +1,7 @@
 # The GUI's packages, all from Debian 12. Found only for the GUI targets: the core library
 # (tavri/) links none of them.
-find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Svg Test)
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network Svg Test
+  LinguistTools)   # lrelease: the translation is compiled from its .ts file
 # After HDF5 (TavriDependencies): VTK brings the MPI build of HDF5 along; the serial one holds.
 find_package(VTK 9.1 REQUIRED COMPONENTS CommonCore CommonDataModel CommonExecutionModel
   RenderingCore RenderingOpenGL2 RenderingFreeType RenderingAnnotation RenderingContext2D

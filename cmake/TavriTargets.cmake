@@ -51,8 +51,9 @@ function(tavri_collect_sources out dirs recursiveDirs)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
-# tavri_add_gui_library(<target> ...): as tavri_add_library, for the GUI folders: moc and
-# resources generated, Qt's signals/slots keywords off (they clash with glib's, from libvips).
+# tavri_add_gui_library(<target> ...): as tavri_add_library, for the GUI folders: moc, forms
+# (X.ui beside the X.cpp that includes "ui_X.h") and resources generated, Qt's signals/slots
+# keywords off (they clash with glib's, from libvips).
 function(tavri_add_gui_library target)
   tavri_add_library(${target} ${ARGN})
   if(TARGET ${target})
@@ -61,7 +62,7 @@ function(tavri_add_gui_library target)
 endfunction()
 
 function(tavri_gui_settings target)
-  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
   target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
 endfunction()
 

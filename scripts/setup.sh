@@ -14,11 +14,14 @@ packages=(
   libopenblas-dev liblapack-dev liblapacke-dev
   # GUI: Qt 5, VTK 9 (through X only), libvips; Xvfb and Mesa render the GUI tests
   qtbase5-dev libqt5svg5-dev qt5-image-formats-plugins libvtk9-dev libvtk9-qt-dev libvips-dev
+  qttools5-dev qttools5-dev-tools  # lrelease and its CMake functions: the translation is built from its .ts file
   libx11-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri
+  oxygen-icon-theme  # the pictures of common commands (open, save, zoom, ...); the program draws the rest
   x11-utils  # xprop: the X server of scripts/with-display.sh is checked to outlive its clients
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3-h5py python3-numpy python3-scipy python3-sklearn
   pngcheck python3-pil python3-vtk9
+  xdotool  # a test presses keys in the real program's window, as its user does
   # the imzML export is checked by xmllint against the mzML schema of openms-common and by its
   # term names against the vocabularies of python3-pymzml and openms-common
   libxml2-utils openms-common python3-pymzml

@@ -4,11 +4,13 @@
 #include <QFlags>
 #include <QString>
 
+#include <memory>
+
 #include "src/ProfileSettings.h"
 
-class QCheckBox;
-class QDialogButtonBox;
-class QLineEdit;
+namespace Ui {
+class SaveProfileDialog;
+}
 
 /// Asks for a profile's name and whether it holds the m/z intervals and the transparency
 /// besides the slot count and colour maps. An empty name is refused.
@@ -26,8 +28,5 @@ public:
   QFlags<ProfileContent> getProfileContent() const;
 
 private:
-  QCheckBox* saveMzRangeCheckBox_;
-  QCheckBox* saveMzTransparencyCheckBox_;
-  QLineEdit* profileNameLineEdit_;
-  QDialogButtonBox* buttonBox_;
+  std::unique_ptr<Ui::SaveProfileDialog> ui_;
 };

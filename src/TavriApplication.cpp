@@ -1,13 +1,14 @@
 #include "src/TavriApplication.h"
 
-#include <QMessageBox>
-
 #include <boost/core/demangle.hpp>
 
 #include <exception>
 #include <sstream>
 #include <typeinfo>
 
+#include "Common/ErrorText.h"
+#include "Common/IconTheme.h"
+#include "Common/showErrorBox.h"
 #include "tavri/StackTrace.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/utils/Logger.h"
@@ -24,7 +25,10 @@ QString tavriApplicationStackTrace() {
 
 }  // namespace
 
-TavriApplication::TavriApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TavriApplication::TavriApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // Before the first window makes its icons.
+  IconTheme::install();
+}
 
 TavriApplication::~TavriApplication() = default;
 
@@ -33,7 +37,9 @@ void TavriApplication::setDeveloperDetails(bool on) {
 }
 
 bool TavriApplication::notify(QObject* receiver, QEvent* event) {
+  // The box shows what a user can read; type, source positions and stack traces are details.
   QString text;
+  QString details;
   try {
     return QApplication::notify(receiver, event);
   } catch (const tavri::ms::storage::hdf5::Hdf5Exception& e) {
@@ -44,23 +50,27 @@ bool TavriApplication::notify(QObject* receiver, QEvent* event) {
               "that the new created objects are corrupt and not usable. In order to maintain the "
               "file integrity the application will now close.");
     if (developerDetails_) {
-      text = tr("HDF5 Exception occured (DEV): %1 \r\n\r\n%2")
-                 .arg(QString::fromStdString(e.what()), tavriApplicationStackTrace());
+      const QString what = QString::fromStdString(e.what());
+      const QString pattern = tr("HDF5 Exception occured (DEV): %1 \r\n\r\n%2");
+      text = pattern.arg(ErrorText(what).getMessage(), QString()).trimmed();
+      details = pattern.arg(what, tavriApplicationStackTrace());
     }
   } catch (const std::exception& e) {
     tavriApplicationLog.error() << "Exception occured: " << e.what();
     text = tr("An exception occured. Tavri Lab will close now.");
     if (developerDetails_) {
-      text += QString("\r\n\r\nType: %1\r\nMsg: %2\r\n\r\n%3")
-                  .arg(QString::fromStdString(boost::core::demangle(typeid(e).name())), QString::fromStdString(e.what()),
-                       tavriApplicationStackTrace());
+      const QString what = QString::fromStdString(e.what());
+      const QString type = QString("\r\n\r\nType: %1\r\nMsg: ")
+                               .arg(QString::fromStdString(boost::core::demangle(typeid(e).name())));
+      details = text + type + what + "\r\n\r\n" + tavriApplicationStackTrace();
+      text += type + ErrorText(what).getMessage();
     }
   } catch (...) {
     tavriApplicationLog.error() << "UNKNOWN Exception occured: ";
     text = tr("An exception occured. Tavri Lab will close now.");
-    if (developerDetails_) text += QString("\r\n\r\n%1").arg(tavriApplicationStackTrace());
+    if (developerDetails_) details = text + QString("\r\n\r\n%1").arg(tavriApplicationStackTrace());
   }
-  QMessageBox::critical(nullptr, tr("Error"), text, QMessageBox::Ok);
+  showErrorBox(nullptr, QMessageBox::Critical, tr("Error"), ErrorText(text, details));
   quit();
   return false;
 }

@@ -24,6 +24,7 @@
 #include <csignal>
 #include <stdexcept>
 
+#include "Common/prompts/Prompts.h"
 #include "Importer/ImportVrlFileDialog.h"
 #include "Importer/ImporterWizard.h"
 #include "Importer/RegionImport/RegionImportWizard.h"
@@ -111,6 +112,27 @@ const QString TavriLabResourceCenter = QStringLiteral("https://www.tavri.org/med
 bool tavriLabTasksPending() {
   const auto& processor = TaskProcessor::instance();
   return processor.getQueuedTaskCount() > 0 || processor.hasCurrentTask();
+}
+
+// The open project's file under this path, also when it is spelled differently: it cannot be
+// opened a second time while it is open.
+bool tavriLabIsOpenFile(const std::string& openFile, const QString& path) {
+  if (openFile == path.toStdString()) return true;
+  const QString open = QFileInfo(QString::fromStdString(openFile)).canonicalFilePath();
+  return !open.isEmpty() && open == QFileInfo(path).canonicalFilePath();
+}
+
+// Data files that only the import makes a project of: the question that offers it, or none.
+QString tavriLabImportOnlyQuestion(const QString& suffix) {
+  if (suffix.compare(QLatin1String("qsx"), Qt::CaseInsensitive) == 0) {
+    return TavriLab::tr("Tavri Lab can not open Rastovue Sequences (*.qsx) files directly. The data needs to be "
+                        "imported first. Do you want to open the importer?");
+  }
+  if (suffix.compare(QLatin1String("imzML"), Qt::CaseInsensitive) == 0) {
+    return TavriLab::tr("Tavri Lab can not open imzML files (*.imzML) directly. The data needs to be imported first. "
+                        "Do you want to open the importer?");
+  }
+  return QString();
 }
 
 const QString TavriLabRecentFilesKey = QStringLiteral("recentFileList");
@@ -248,7 +270,7 @@ void TavriLab::connectModule(QAction* action) {
   connect(action, &QAction::triggered, this, [this, action] {
     if (!hasProject(action->objectName().toUtf8().constData())) return;
     Module dialog(model_, this);
-    dialog.exec();
+    prompts().exec(dialog);
   });
 }
 
@@ -301,8 +323,16 @@ void TavriLab::openFile(QString filename) {
   }
   const QString path = QDir::toNativeSeparators(filename);
   tavriLabLog.info() << "Opening file " << path.toStdString();
-  if (model_->getStorage() && model_->getStorage()->getFileName() == path.toStdString()) {
+  if (model_->getStorage() && tavriLabIsOpenFile(model_->getStorage()->getFileName(), path)) {
     tavriLabLog.info() << "File is already opened";
+    return;
+  }
+
+  // The open project stays until the new file has opened: a file that is no project, or one the
+  // user declines to convert, costs the user nothing.
+  auto storage = StorageOpenAndMigrationAssistant::open(path, autoConvertFileVersion_, suppressNetworkWarning_);
+  if (!storage) {
+    tavriLabLog.info() << "Open File Failed";
     return;
   }
 
@@ -316,13 +346,6 @@ void TavriLab::openFile(QString filename) {
   resetModel();
   ViewDataCache::instance().clear();
 
-  auto storage = StorageOpenAndMigrationAssistant::open(path, autoConvertFileVersion_, suppressNetworkWarning_);
-  if (!storage) {
-    tavriLabLog.info() << "Open File Failed";
-    // The previous project is closed by now: the window must not name it or offer its entries.
-    showNoProject();
-    return;
-  }
   setWindowTitle(baseTitle() + " - " + path);
   NotificationManager::instance().clearAll();
   storage->setDefaultMetaValue(
@@ -519,16 +542,13 @@ void TavriLab::on_actionOpen_triggered() {
   // While the start dialog runs the window is hidden: no parent then.
   const QString file = QFileDialog::getOpenFileName(
       isVisible() ? this : nullptr, tr("Open File"), settings.value(QStringLiteral("LastLoadDir")).toString(),
-      tr("All supported Formats (*.tvl *.h5 *.qsx);;Tavri Lab File (*.tvl);;Tavri Lab 2014 File(*.h5);;"
-         "Rastovue Sequence File (*.qsx);;Any File (*.*)"));
+      tr("All supported Formats (*.tvl *.h5 *.qsx *.imzML);;Tavri Lab File (*.tvl);;Tavri Lab 2014 File(*.h5);;"
+         "Rastovue Sequence File (*.qsx);;imzML File (*.imzML);;Any File (*.*)"));
   if (file.isEmpty()) return;
   const QFileInfo info(file);
-  if (info.suffix().compare(QLatin1String("qsx"), Qt::CaseInsensitive) == 0) {
-    const auto answer = QMessageBox::information(
-        this, tr("Information"),
-        tr("Tavri Lab can not open Rastovue Sequences (*.qsx) files directly. The data needs to be imported first. "
-           "Do you want to open the importer?"),
-        QMessageBox::Yes | QMessageBox::No);
+  const QString importOnly = tavriLabImportOnlyQuestion(info.suffix());
+  if (!importOnly.isEmpty()) {
+    const auto answer = prompts().information(this, tr("Information"), importOnly, QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes) return;
     runImporterWizard(file);
   } else {
@@ -790,7 +810,7 @@ void TavriLab::on_actionSave_As_Default_Profile_triggered() {
 
 void TavriLab::on_actionSave_Profile_triggered() {
   SaveProfileDialog dialog(this);
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (prompts().exec(dialog) != QDialog::Accepted) return;
   saveProfile(dialog.getProfileName(), dialog.getProfileContent());
 }
 

@@ -27,8 +27,11 @@ void RegionImportModel::setPixelToWorld(const tavri::ms::TransformMatrix& pixelT
 }
 
 void RegionImportModel::setPixelToWorld(QTransform pixelToWorld) {
-  pixelToWorld_ = tavri::ms::multiplyTransforms(toTransformMatrix(pixelToWorld),
-                                                tavri::ms::invertTransform(loadedImageTransform_));
+  // The alignment places the loaded picture; the file's world-to-pixel transform counts the
+  // file's pixels by their centres.
+  pixelToWorld_ = tavri::ms::multiplyTransforms(
+      toTransformMatrix(pixelToWorld),
+      tavri::ms::invertTransform(tavri::ms::multiplyTransforms(pictureToPixelCentres(), loadedImageTransform_)));
 }
 
 void RegionImportModel::setStorage(std::shared_ptr<tavri::ms::IStorage> storage) {

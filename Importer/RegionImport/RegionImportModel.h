@@ -55,8 +55,9 @@ public:
 
 public Q_SLOTS:
   /// The alignment of the loaded image (its pixels to world). Large images arrive scaled from
-  /// the loader, while the file's world-to-pixel transform refers to the file's own pixels, so
-  /// the loader's scale is taken out: pixelToWorld = alignment · loaded⁻¹.
+  /// the loader, while the file's world-to-pixel transform refers to the file's own pixels,
+  /// counted by their centres, so the loader's scale and the half pixel are taken out:
+  /// pixelToWorld = alignment · (centres · loaded)⁻¹.
   void setPixelToWorld(QTransform pixelToWorld);
 
 private:

@@ -18,6 +18,7 @@
 
 #include "Common/FileDialogs.h"
 #include "Common/ImageLoader.h"
+#include "Common/showErrorBox.h"
 #include "Importer/RegionImport/RegionImportModel.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/OpticalImage.h"
@@ -72,11 +73,9 @@ bool RegionImportSelectFilePage::openFile(const QString& path) {
     tavri::ms::io::readRegionExchangeFile(data, QFile::encodeName(path).toStdString());
   } catch (const std::exception& e) {
     // Plain text: neither the path nor the reader's text is markup.
-    QMessageBox box(QMessageBox::Information, tr("Error"),
-                    tr("Unable to open ") + path + tr(". Detailed error message: ") + QString::fromStdString(e.what()),
-                    QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    showErrorBox(this, QMessageBox::Information, tr("Error"),
+                 tr("Unable to open ") + path + tr(". Detailed error message: ") + QString::fromStdString(e.what()),
+                 QMessageBox::Ok, Qt::PlainText);
     return false;
   }
   if (data->getRegions().empty()) {
@@ -98,7 +97,7 @@ bool RegionImportSelectFilePage::openFile(const QString& path) {
       break;
     }
   } catch (const std::exception& e) {
-    QMessageBox::critical(this, tr("Error"), QString::fromStdString(e.what()));
+    showErrorBox(this, QMessageBox::Critical, tr("Error"), QString::fromStdString(e.what()));
     return false;
   }
   ImageLoader loader(tavri::ms::ImageRecord{data->getImageData(), data->getImageType()}, nullptr);

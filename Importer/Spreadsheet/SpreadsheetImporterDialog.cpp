@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "Common/WindowFlags.h"
+#include "Common/showErrorBox.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MzIntervals.h"
 #include "tavri/ms/MzRange.h"
@@ -196,7 +197,7 @@ void SpreadsheetImporterDialog::on_saveButton_clicked() {
     range->setMetaValue("Tool/Name", "Spreadsheet importer");
     range->setMetaValue("Tool/Parameters/Source", source_.toStdString());
   } catch (const std::exception& e) {
-    QMessageBox::critical(this, tr("Error"), QString::fromStdString(e.what()), QMessageBox::Ok);
+    showErrorBox(this, QMessageBox::Critical, tr("Error"), QString::fromStdString(e.what()));
     return;
   }
   accept();

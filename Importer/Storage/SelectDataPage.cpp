@@ -18,6 +18,7 @@
 #include <exception>
 #include <utility>
 
+#include "Common/showErrorBox.h"
 #include "Storage/StorageDictionaryAccess.h"
 #include "Storage/StorageObjectListWidget.h"
 #include "tavri/ms/BinarySvmModel.h"
@@ -237,8 +238,8 @@ bool SelectDataPage::validatePage() {
     } catch (const std::exception& e) {
       // A failing project file skips the object; the others are still copied.
       selectDataPageLog.error() << "Importing object " << object->getId() << " failed: " << e.what();
-      QMessageBox::critical(this, tr("Error"), selectDataPageText(object->getName().toString()) + ": " + e.what(),
-                            QMessageBox::Ok);
+      showErrorBox(this, QMessageBox::Critical, tr("Error"),
+                   selectDataPageText(object->getName().toString()) + ": " + e.what());
     }
     if (done) ++copied;
   }

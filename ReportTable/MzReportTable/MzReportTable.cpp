@@ -25,6 +25,7 @@
 #include <string>
 #include <utility>
 
+#include "Common/showErrorBox.h"
 #include "ReportTable/MzReportTable/ComponentAnalysisColumnsDialog.h"
 #include "ReportTable/MzReportTable/ContentTypeCheckBox.h"
 #include "ReportTable/MzReportTable/MzReportTableRole.h"
@@ -299,7 +300,7 @@ void MzReportTable::onMzRangeChanged(tavri::ms::StorageObjectPtr obj) {
   try {
     model_->setMzRange(mzRange, intervalWidth_, displayPrecision_);
   } catch (const std::exception& e) {
-    QMessageBox::critical(this, tr("Error"), QString::fromStdString(e.what()), QMessageBox::Ok);
+    showErrorBox(this, QMessageBox::Critical, tr("Error"), QString::fromStdString(e.what()));
     return;
   }
   const int half = (ui_->leftTableView->width() - 2) / 2;

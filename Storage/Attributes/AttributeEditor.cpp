@@ -18,6 +18,7 @@
 
 #include "Common/CheckBoxDelegate.h"
 #include "Common/WindowFlags.h"
+#include "Common/showErrorBox.h"
 #include "Storage/Attributes/AttributeListModel.h"
 #include "Storage/Attributes/AttributeValueTypeComboBoxDelegate.h"
 #include "Storage/Attributes/GlobalAttributeCompleter.h"
@@ -168,7 +169,7 @@ void AttributeEditor::on_addAttributeButton_clicked() {
     ViewAttributeSync::AttributeInfo& info = sync_->createAttribute();
     info.getAttribute()->setColor("#0000FF");
   } catch (const std::exception& e) {
-    QMessageBox::critical(this, tr("Error"), QString::fromStdString(e.what()), QMessageBox::Ok);
+    showErrorBox(this, QMessageBox::Critical, tr("Error"), QString::fromStdString(e.what()));
     return;
   }
   sync_->applyToViews();

@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "Common/ColorIcons.h"
+#include "Common/showErrorBox.h"
 #include "Storage/Attributes/ViewAttributeSync.h"
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/AttributeRegionValueType.h"
@@ -33,7 +34,7 @@ QColor attributeListModelColor(const QVariant& value) {
 }
 
 void attributeListModelShowError(const QString& text) {
-  QMessageBox::critical(QApplication::activeWindow(), QObject::tr("Error"), text, QMessageBox::Ok);
+  showErrorBox(QApplication::activeWindow(), QMessageBox::Critical, QObject::tr("Error"), text);
 }
 
 }  // namespace

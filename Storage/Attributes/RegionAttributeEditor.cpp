@@ -24,6 +24,7 @@
 #include "Common/ExcelLikeTreeView.h"
 #include "Common/ModelItemDataFilter.h"
 #include "Common/WindowFlags.h"
+#include "Common/showErrorBox.h"
 #include "Storage/Attributes/AttributeEditor.h"
 #include "Storage/Attributes/CellClipboard.h"
 #include "Storage/Attributes/CreateAttributeDialog.h"
@@ -230,7 +231,7 @@ void RegionAttributeEditor::on_addAttributeButton_clicked() {
       } catch (const std::exception&) {
       }
     }
-    QMessageBox::critical(this, tr("Error"), QString::fromStdString(e.what()), QMessageBox::Ok);
+    showErrorBox(this, QMessageBox::Critical, tr("Error"), QString::fromStdString(e.what()));
   }
 }
 

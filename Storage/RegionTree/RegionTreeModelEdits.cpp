@@ -7,6 +7,8 @@
 #include <map>
 #include <unordered_set>
 
+#include "Common/prompts/Prompts.h"
+#include "Common/showErrorBox.h"
 #include "Storage/RegionTree/RegionTreeModel.h"
 #include "Storage/RegionTree/RegionTreeModelItem.h"
 #include "tavri/Assert.h"
@@ -30,7 +32,7 @@ std::vector<tavri::ms::RegionPtr> regionTreeModelEditRegions(const std::vector<t
 }  // namespace
 
 void RegionTreeModel::showEditError(const QString& text) const {
-  QMessageBox::warning(nullptr, tr("Error"), text);
+  showErrorBox(nullptr, QMessageBox::Warning, tr("Error"), text);
 }
 
 bool RegionTreeModel::setNameData(const QModelIndex& index, RegionTreeModelItem* node, const QVariant& value,
@@ -46,7 +48,7 @@ bool RegionTreeModel::setNameData(const QModelIndex& index, RegionTreeModelItem*
       const auto attribute = valueRegion->getAttributeRegion();
       for (const auto& other : attribute ? attribute->getValues() : std::vector<tavri::ms::AttributeValueRegionPtr>()) {
         if (other->getId() == valueRegion->getId() || other->getName() != name) continue;
-        const auto answer = QMessageBox::question(
+        const auto answer = prompts().question(
             nullptr, tr("Question"),
             tr("An attribute value with the name %1 already exists. Do you want to merge the values?").arg(text),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);

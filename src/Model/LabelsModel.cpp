@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "Common/showErrorBox.h"
 #include "src/Model/TavriLabModel.h"
 #include "tavri/ms/ClusteringTree.h"
 #include "tavri/ms/ClusteringTreeException.h"
@@ -387,7 +388,7 @@ void LabelsModel::expand(std::size_t node) {
   try {
     labels->split(node);
   } catch (const tavri::ms::ClusteringTreeException& e) {
-    QMessageBox::information(nullptr, tr("Error"), QString::fromStdString(e.what()), QMessageBox::Ok);
+    showErrorBox(nullptr, QMessageBox::Information, tr("Error"), QString::fromStdString(e.what()));
     return;
   }
   finishTreeOperation();
@@ -402,7 +403,7 @@ void LabelsModel::collapse(const std::vector<bool>& path) {
   try {
     labels->collapse(path);
   } catch (const tavri::ms::ClusteringTreeException& e) {
-    QMessageBox::information(nullptr, tr("Error"), QString::fromStdString(e.what()), QMessageBox::Ok);
+    showErrorBox(nullptr, QMessageBox::Information, tr("Error"), QString::fromStdString(e.what()));
     return;
   }
   finishTreeOperation();
@@ -418,7 +419,7 @@ void LabelsModel::merge(std::size_t a, std::size_t b) {
     labels->merge(a, b);
     finishTreeOperation();
   } catch (const tavri::ms::ClusteringTreeException& e) {
-    QMessageBox::critical(nullptr, tr("Error"), QString::fromStdString(e.what()), QMessageBox::Ok);
+    showErrorBox(nullptr, QMessageBox::Critical, tr("Error"), QString::fromStdString(e.what()));
   }
   labelsModelLog.info() << "emit merged( " << a << ", " << b << " )";
   Q_EMIT merged(static_cast<int>(a), static_cast<int>(b));

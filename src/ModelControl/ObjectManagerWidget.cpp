@@ -30,7 +30,9 @@
 #include <utility>
 
 #include "Common/FileDialogs.h"
+#include "Common/IconTheme.h"
 #include "Common/ModelItemDataFilter.h"
+#include "Common/showErrorBox.h"
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "ProgressReporting/QtCallback.h"
 #include "Storage/Attributes/AttributeEditor.h"
@@ -264,14 +266,14 @@ void ObjectManagerWidget::buildForm() {
   bulkTagButton = new QToolButton(widget2);
   bulkTagButton->setObjectName("bulkTagButton");
   bulkTagButton->setEnabled(false);
-  bulkTagButton->setIcon(QIcon(":/Toolbars/Tag"));
+  bulkTagButton->setIcon(IconTheme::icon(":/Toolbars/Tag"));
   bulkTagButton->setIconSize(QSize(16, 16));
   bulkTagButton->setToolTip(tr("Tag selected objects"));
   horizontalLayout->addWidget(bulkTagButton);
   deleteButton = new QToolButton(widget2);
   deleteButton->setObjectName("deleteButton");
   deleteButton->setEnabled(false);
-  deleteButton->setIcon(QIcon(":/Menus/Delete"));
+  deleteButton->setIcon(IconTheme::icon(":/Menus/Delete"));
   deleteButton->setToolTip(tr("Delete selected objects"));
   deleteButton->setText(tr("Delete selected objects"));
   horizontalLayout->addWidget(deleteButton);
@@ -283,7 +285,7 @@ void ObjectManagerWidget::buildForm() {
 }
 
 void ObjectManagerWidget::createExportActions() {
-  const QIcon icon(":/Menus/Export");
+  const QIcon icon = IconTheme::icon(":/Menus/Export");
   auto make = [&](QAction*& action, const QString& text, void (ObjectManagerWidget::*slot)()) {
     action = new QAction(icon, text, this);
     action->setVisible(false);
@@ -475,7 +477,7 @@ void ObjectManagerWidget::deleteObject(const tavri::ms::StorageObjectPtr& object
       storage->flush();
     }
   } catch (const std::exception& e) {
-    QMessageBox::critical(this, tr("Error"), QString::fromStdString(e.what()));
+    showErrorBox(this, QMessageBox::Critical, tr("Error"), QString::fromStdString(e.what()));
   }
   objectListWidget->setFilter(filter);
 }
@@ -545,7 +547,7 @@ void ObjectManagerWidget::deleteObjects(const std::vector<tavri::ms::StorageObje
   callback.finished();
   objectListWidget->setFilter(filter);
   dialog.close();
-  if (!failure.isEmpty()) QMessageBox::critical(this, tr("Error"), failure);
+  if (!failure.isEmpty()) showErrorBox(this, QMessageBox::Critical, tr("Error"), failure);
 }
 
 void ObjectManagerWidget::clearBoldFilters(std::vector<ModelItemDataFilter*>& filters) {
@@ -669,7 +671,7 @@ void ObjectManagerWidget::runExport(const char* format, Export&& exportWork) {
   } catch (const std::exception& e) {
     objectManagerLog.error() << "Error during export of " << objectManagerName(exportObject) << format << ": "
                              << e.what();
-    QMessageBox::critical(this, tr("Error"), tr("Export failed: ") + QString::fromStdString(e.what()));
+    showErrorBox(this, QMessageBox::Critical, tr("Error"), tr("Export failed: ") + QString::fromStdString(e.what()));
   }
 }
 

@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 
 #include "Common/AutoCompleterActionDelegate.h"
+#include "Common/IconTheme.h"
+#include "Common/showErrorBox.h"
 #include "Storage/Attributes/AttributeEditor.h"
 #include "Storage/Attributes/RegionAttributeEditor.h"
 #include "Storage/Attributes/ViewAttributeSync.h"
@@ -53,7 +55,7 @@ QToolButton* regionControlButton(QWidget* parent, const char* name, const QStrin
   button->setObjectName(name);
   button->setToolTip(toolTip);
   button->setText(text);
-  button->setIcon(QIcon(icon));
+  button->setIcon(IconTheme::icon(icon));
   return button;
 }
 
@@ -126,7 +128,7 @@ RegionControl::RegionControl(QWidget* parent, ModelList<RegionModel>* regionMode
           &RegionControl::showRegionTreeHeaderContextMenu);
   connect(tree, &RegionTreeWidget::clickIdentityEvent, this, &RegionControl::onSelectColorForItem);
   itemDelegate = new AutoCompleterActionDelegate(258, 2, this);
-  auto* editAction = new QAction(QIcon(":/Menus/Edit"), "Edit", this);
+  auto* editAction = new QAction(IconTheme::icon(":/Menus/Edit"), "Edit", this);
   itemDelegate->addAction(editAction);
   tree->setItemDelegate(itemDelegate);
   connect(editAction, &QAction::triggered, this, &RegionControl::onDelegateEditActionTriggered);
@@ -479,7 +481,7 @@ void RegionControl::onCreateNewRegion() {
     assignCommonAttributes(regions, created);
     regionModels->add()->setRegion(created);
   } catch (const std::exception& e) {
-    QMessageBox::warning(this, "Error", QString::fromStdString(e.what()), QMessageBox::Ok);
+    showErrorBox(this, QMessageBox::Warning, "Error", QString::fromStdString(e.what()));
   }
 }
 
@@ -567,7 +569,7 @@ void RegionControl::onMoveToNewRegion() {
     const std::vector<tavri::ms::AbstractRegionPtr> moved = moveUnderNewRegion(parent, dialog, regions);
     if (!moved.empty()) ui->regionTreeWidget->setSelected(moved);
   } catch (const std::exception& e) {
-    QMessageBox::warning(this, "Error", QString::fromStdString(e.what()), QMessageBox::Ok);
+    showErrorBox(this, QMessageBox::Warning, "Error", QString::fromStdString(e.what()));
   }
 }
 
@@ -604,7 +606,7 @@ std::vector<tavri::ms::AbstractRegionPtr> RegionControl::moveUnderNewRegion(
     regionModels->remove(shown);
   }
   regionModels->endBulkChange();
-  if (!failure.isEmpty()) QMessageBox::warning(this, "Error", failure, QMessageBox::Ok);
+  if (!failure.isEmpty()) showErrorBox(this, QMessageBox::Warning, "Error", failure);
   if (created) {
     ui->regionTreeWidget->expand(
         regionTreeModelPathFromIndex(ui->regionTreeWidget->getModel()->indexOfRegion(created)));
@@ -641,7 +643,7 @@ void RegionControl::on_colorButton_clicked() {
       if (RegionModel* model = findRegionModel(region)) model->update();
     }
   } catch (const std::exception& e) {
-    QMessageBox::warning(this, "Error", QString::fromStdString(e.what()), QMessageBox::Ok);
+    showErrorBox(this, QMessageBox::Warning, "Error", QString::fromStdString(e.what()));
   }
   ui->regionTreeWidget->updateTree();
   onSelectedRegionsChanged(ui->regionTreeWidget->getSelectedRegions());
@@ -658,7 +660,7 @@ void RegionControl::onSelectColorForItem(QModelIndex index, int clickIdentity) {
     try {
       region->setColor(dialog.selectedColor().name().toStdString());
     } catch (const std::exception& e) {
-      QMessageBox::warning(this, "Error", QString::fromStdString(e.what()), QMessageBox::Ok);
+      showErrorBox(this, QMessageBox::Warning, "Error", QString::fromStdString(e.what()));
     }
   }
   if (RegionModel* model = findRegionModelAt(row)) model->update();

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Common/ErrorText.h"
 #include "ProgressReporting/ProgressReportWidget.h"
 #include "src/TaskProcessor.h"
 
@@ -168,7 +169,8 @@ bool TaskProgressWidget::isDone() const {
 }
 
 void TaskProgressWidget::onTaskErrorOccured(QString message) {
-  errorLabel_->setText(message);
+  // The task processor has logged the whole text.
+  errorLabel_->setText(ErrorText(message).getMessage());
   stackedWidget_->setCurrentIndex(ERROR_PAGE);
   errorReported_ = true;
 }

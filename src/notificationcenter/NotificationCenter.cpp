@@ -1,10 +1,18 @@
 #include "src/notificationcenter/NotificationCenter.h"
 
+#include <QEvent>
+#include <QPainterPath>
+#include <QRegion>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include "src/ModelControl/NotificationWidget.h"
+
+namespace {
+// The corner radius of a box's style sheet.
+constexpr int NotificationCenterBoxRadius = 10;
+}  // namespace
 
 NotificationCenter::NotificationCenter(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
   if (objectName().isEmpty()) setObjectName("NotificationCenter");
@@ -43,8 +51,6 @@ void NotificationCenter::setParentWindow(QWidget* widget) {
 
 NotificationWidget* NotificationCenter::addNotification(const QString& text, QAction* action, int seconds,
                                                         const QString& color) {
-  adjustLocation();
-  show();
   auto* widget = new NotificationWidget(this);
   notifications_.append(widget);
   connect(widget, &QObject::destroyed, this, &NotificationCenter::onNotificationWidgetDestroyed);
@@ -53,6 +59,10 @@ NotificationWidget* NotificationCenter::addNotification(const QString& text, QAc
   widget->setBackgroundColor(color);
   verticalLayout_->insertWidget(0, widget);
   widget->setDisplayTime(seconds);
+  // Shown with the area, so that the area never shows without a box.
+  widget->show();
+  adjustLocation();
+  show();
   return widget;
 }
 
@@ -72,9 +82,34 @@ void NotificationCenter::onNotificationWidgetDestroyed() {
   if (notifications_.isEmpty()) hide();
 }
 
+bool NotificationCenter::event(QEvent* event) {
+  const bool handled = QDialog::event(event);
+  // The layout has placed the boxes by now: a box shown, closed or removed asks for a new layout.
+  if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) updateMask();
+  return handled;
+}
+
+void NotificationCenter::updateMask() {
+  // Without a compositing window manager the translucent background is black on screen: the
+  // window covers only its boxes.
+  QRegion boxes;
+  for (const NotificationWidget* widget : notifications_) {
+    if (widget->isHidden()) continue;
+    QPainterPath outline;
+    outline.addRoundedRect(widget->geometry(), NotificationCenterBoxRadius, NotificationCenterBoxRadius);
+    boxes += QRegion(outline.toFillPolygon().toPolygon());
+  }
+  if (boxes.isEmpty()) {
+    // Every box was closed by its user: nothing left to show.
+    hide();
+    return;
+  }
+  setMask(boxes);
+}
+
 void NotificationCenter::adjustLocation() {
   if (!window_) return;
-  if (!notifications_.isEmpty()) show();
+  if (hasOpenNotification()) show();
   raise();
   const QRect geometry = window_->geometry();
   resize(static_cast<int>(geometry.width() * 0.5), static_cast<int>(geometry.height() * 0.25));
@@ -84,6 +119,13 @@ void NotificationCenter::adjustLocation() {
 void NotificationCenter::onParentDestroyed() {
   detachWindow();
   clear();
+}
+
+bool NotificationCenter::hasOpenNotification() const {
+  for (const NotificationWidget* widget : notifications_) {
+    if (!widget->isHidden()) return true;
+  }
+  return false;
 }
 
 void NotificationCenter::detachWindow() {

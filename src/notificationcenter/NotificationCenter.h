@@ -37,8 +37,13 @@ public Q_SLOTS:
   void adjustLocation();
   void onParentDestroyed();
 
+protected:
+  bool event(QEvent* event) override;
+
 private:
   void detachWindow();
+  bool hasOpenNotification() const;
+  void updateMask();
 
   QVBoxLayout* verticalLayout_;
   QPointer<QWindow> window_;

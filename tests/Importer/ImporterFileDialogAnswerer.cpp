@@ -20,6 +20,7 @@ void ImporterFileDialogAnswerer::answer() {
   captions_ << dialog->windowTitle();
   const QStringList proposed = dialog->selectedFiles();
   proposedNames_ << (proposed.isEmpty() ? QString() : QFileInfo(proposed.first()).fileName());
+  folders_ << dialog->directory().absolutePath();
   const QString path = answers_.takeFirst();
   if (path.isEmpty()) {
     dialog->reject();

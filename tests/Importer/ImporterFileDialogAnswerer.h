@@ -9,7 +9,7 @@ namespace tavri::test {
 
 /// Answers the file dialogs that come up while it exists, one answer each in order: a path is
 /// typed in and accepted (an existing file is replaced without asking), an empty answer
-/// cancels. Keeps the caption and the file name each dialog proposed.
+/// cancels. Keeps the caption, the folder and the file name each dialog proposed.
 class ImporterFileDialogAnswerer : public QObject {
 public:
   explicit ImporterFileDialogAnswerer(QStringList answers);
@@ -17,6 +17,8 @@ public:
   const QStringList& captions() const { return captions_; }
   /// The file name part of what each dialog proposed.
   const QStringList& proposedNames() const { return proposedNames_; }
+  /// The folder each dialog showed when it came up.
+  const QStringList& folders() const { return folders_; }
   int answered() const { return captions_.size(); }
 
 private:
@@ -26,6 +28,7 @@ private:
   QStringList answers_;
   QStringList captions_;
   QStringList proposedNames_;
+  QStringList folders_;
 };
 
 }  // namespace tavri::test

@@ -1,25 +1,42 @@
 #include "Importer/ImporterWizard.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMessageBox>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Importer/ImporterModel.h"
+#include "Importer/ImzmlConfigDialog.h"
 #include "Importer/ProgressPage.h"
+#include "Importer/RegionPropertiesDialog.h"
+#include "Importer/SourcePreferenceDialog.h"
+#include "Importer/SourcePropertiesDialog.h"
 #include "tavri/CheckDiskSpaceCallback.h"
 #include "tavri/ms/importproject/ImportProjectFile.h"
 #include "tests/Importer/ImporterFileDialogAnswerer.h"
@@ -27,9 +44,11 @@
 #include "tests/support/FixedLocalTime.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/OnModalDialog.h"
 
 namespace {
 
+using testing::IsEmpty;
 using testing::StartsWith;
 
 constexpr std::uint64_t ImporterWizardPlenty = std::uint64_t{100} * 1073741824;
@@ -42,47 +61,126 @@ std::unique_ptr<tavri::CheckDiskSpaceCallback> importerWizardWatch(const std::st
   return watch;
 }
 
-// Tries to close the wizard once the run has created the project file, and holds the run until
-// the attempt is over.
-class ImporterWizardClosingWatch : public tavri::CheckDiskSpaceCallback {
+// Runs the action on the GUI thread once the run reports the status that follows the creation
+// of the project file, and holds the run until the action is over.
+class ImporterWizardStatusWatch : public tavri::CheckDiskSpaceCallback {
 public:
-  /// The outcome goes to the test's flag: the page destroys the watch when the run ends.
-  ImporterWizardClosingWatch(const std::string& path, QWizard* wizard, std::atomic<int>& stayedOpen)
+  ImporterWizardStatusWatch(const std::string& path, QObject* context, std::function<void()> action)
       : CheckDiskSpaceCallback(path, 0, [](const std::string&) { return ImporterWizardPlenty; },
                                std::chrono::hours(1)),
-        wizard_(wizard),
-        stayedOpen_(stayedOpen) {}
+        context_(context),
+        action_(std::move(action)) {}
 
   void status(std::uint64_t, std::uint64_t, const std::string& text) override {
-    if (text.rfind("Baseline removal", 0) != 0 || tried_.exchange(true)) return;
+    if (text.rfind("Baseline removal", 0) != 0 || ran_.exchange(true)) return;
     std::promise<void> done;
-    auto attempted = done.get_future();
+    auto over = done.get_future();
     QMetaObject::invokeMethod(
-        wizard_, [this, &done] {
-          wizard_->close();
-          stayedOpen_ = wizard_->isVisible() ? 1 : 0;
+        context_, [this, &done] {
+          action_();
           done.set_value();
         },
         Qt::QueuedConnection);
-    attempted.wait();
+    over.wait();
   }
 
 private:
-  QWizard* wizard_;
-  std::atomic<int>& stayedOpen_;
-  std::atomic<bool> tried_{false};
+  QObject* context_;
+  std::function<void()> action_;
+  std::atomic<bool> ran_{false};
 };
 
+// Why the user would not see the widget; empty when they do: shown, of some size, inside its
+// window and not hidden behind the edges of its parents.
+std::string importerWizardUnseen(const QWidget* widget) {
+  if (!widget) return "missing";
+  if (!widget->isVisible()) return "hidden";
+  if (widget->width() <= 0 || widget->height() <= 0) {
+    return "laid out " + std::to_string(widget->width()) + " x " + std::to_string(widget->height());
+  }
+  const QWidget* window = widget->window();
+  if (!window->rect().contains(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()))) {
+    return "outside its window";
+  }
+  if (widget->visibleRegion().isEmpty()) return "covered";
+  return {};
+}
+
 class ImporterWizardTest : public testing::Test {
-protected:
+public:
+  using Look = std::function<void(QWidget& window)>;
+
   QString fixture(const std::string& stem = "A") const {
     return QString::fromStdString(tavri::test::ImzMlFixture(dir_.path().string(), stem).write());
   }
+  QString fixtureWithoutPixelSize() const {
+    tavri::test::ImzMlFixture file(dir_.path().string(), "NoPixelSize");
+    file.withScanSettingsParams("");
+    return QString::fromStdString(file.write());
+  }
 
-  void open(const QStringList& files) {
+  // What a user does, on the widgets they see.
+  void click(QAbstractButton* button) {
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(importerWizardUnseen(button), "") << button->objectName().toStdString() << " " << button->text().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  void next() { click(wizard_->button(QWizard::NextButton)); }
+  /// The add button, and the file dialog answered with the path.
+  void addDataSet(const QString& path) {
+    tavri::test::ImporterFileDialogAnswerer files({path});
+    click(wizard_->findChild<QToolButton*>("addSequenceButton"));
+    EXPECT_EQ(files.answered(), 1);
+  }
+  /// Into the sources page, one data set added.
+  void toDataSets() {
+    next();
+    addDataSet(fixture());
+  }
+  /// The tree row's middle, left of the row's action icons.
+  QPoint rowPoint(const QModelIndex& index) const {
+    const QRect rect = tree()->visualRect(index);
+    return QPoint(rect.left() + std::min(40, rect.width() / 2), rect.center().y());
+  }
+  void doubleClickRow(const QModelIndex& index) {
+    // What the user double-clicks has been drawn (the row's icons find their place then).
+    QCoreApplication::processEvents();
+    // A double click as the window system delivers it: press, release, double click, release.
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(index));
+    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(index));
+    QTest::mouseRelease(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(index));
+  }
+  QTreeView* tree() const { return wizard_->findChild<QTreeView*>("treeView"); }
+  /// The import to the target, the save dialog answered; `whileRunning` looks on in the middle.
+  void import(const QString& target, const std::function<void()>& whileRunning = {}) {
+    if (whileRunning) {
+      wizard_->findChild<ProgressPage*>()->setDiskSpaceWatchFactory([this, whileRunning](const std::string& path,
+                                                                                         std::uint64_t) {
+        return std::unique_ptr<tavri::CheckDiskSpaceCallback>(
+            std::make_unique<ImporterWizardStatusWatch>(path, wizard_.get(), whileRunning));
+      });
+    }
+    tavri::test::ImporterFileDialogAnswerer files({target});
+    click(wizard_->button(QWizard::FinishButton));
+  }
+  /// Looks at the next modal dialog of that kind, then presses its Cancel (or its only button).
+  template <typename Dialog>
+  void lookAtNext(const Look& look) {
+    tavri::test::onModalDialog<Dialog>([look](Dialog& dialog) {
+      look(dialog);
+      auto* buttons = dialog.template findChild<QDialogButtonBox*>();
+      QAbstractButton* close = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
+      if (!close && buttons && !buttons->buttons().isEmpty()) close = buttons->buttons().first();
+      if (close) QTest::mouseClick(close, Qt::LeftButton);
+    });
+  }
+
+  void open(const QStringList& files, QSize size = QSize()) {
     wizard_ = std::make_unique<ImporterWizard>(files, nullptr);
     wizard_->findChild<ProgressPage*>()->setDiskSpaceWatchFactory(&importerWizardWatch);
+    if (size.isValid()) wizard_->resize(size);
     wizard_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard_.get()));
   }
 
   void press(QWizard::WizardButton which) { wizard_->button(which)->click(); }
@@ -210,8 +308,11 @@ TEST_F(ImporterWizardTest, TheWindowCannotBeClosedDuringTheImport) {
   tavri::test::ImporterFileDialogAnswerer files({target});
   std::atomic<int> stayedOpen{-1};  // -1: no attempt
   wizard_->findChild<ProgressPage*>()->setDiskSpaceWatchFactory([&](const std::string& path, std::uint64_t) {
-    return std::unique_ptr<tavri::CheckDiskSpaceCallback>(
-        std::make_unique<ImporterWizardClosingWatch>(path, wizard_.get(), stayedOpen));
+    return std::unique_ptr<tavri::CheckDiskSpaceCallback>(std::make_unique<ImporterWizardStatusWatch>(
+        path, wizard_.get(), [&] {
+          wizard_->close();
+          stayedOpen = wizard_->isVisible() ? 1 : 0;
+        }));
   });
   for (int page = 0; page < 4; ++page) press(QWizard::NextButton);
   ASSERT_EQ(wizard_->currentId(), 4);
@@ -283,6 +384,215 @@ TEST_F(ImporterWizardTest, LoadingWithDataAsksFirstAndACancelledFileChoiceKeepsT
   press(QWizard::NextButton);
   ASSERT_EQ(wizard_->currentId(), 1);
   EXPECT_EQ(dataSets(), 0) << "the data sets went with the answer Yes";
+}
+
+// The wizard's buttons by their text in the lists below.
+QWidget* importerWizardLayoutFind(QWizard& wizard, QWidget& window, const std::string& name) {
+  const std::pair<const char*, QWizard::WizardButton> buttons[] = {
+      {"<Back>", QWizard::BackButton}, {"<Next>", QWizard::NextButton}, {"<Cancel>", QWizard::CancelButton},
+      {"<Finish>", QWizard::FinishButton}, {"<Open Imported Dataset>", QWizard::CustomButton1}};
+  for (const auto& button : buttons) {
+    if (name == button.first) return wizard.button(button.second);
+  }
+  return window.findChild<QWidget*>(QString::fromStdString(name));
+}
+
+struct ImporterWizardLayoutCase {
+  const char* name;
+  QSize size;  // invalid: the wizard's own
+  /// What the user does to get there; calls `look` with the window while it is shown.
+  std::function<void(ImporterWizardTest&, const ImporterWizardTest::Look& look)> reach;
+  std::vector<std::string> widgets;
+};
+
+void PrintTo(const ImporterWizardLayoutCase& c, std::ostream* out) { *out << c.name; }
+
+class ImporterWizardLayout : public ImporterWizardTest, public testing::WithParamInterface<ImporterWizardLayoutCase> {};
+
+TEST_P(ImporterWizardLayout, ShowsItsWidgetsWhereTheUserCanSeeThem) {
+  const ImporterWizardLayoutCase& c = GetParam();
+  open({}, c.size);
+  tavri::test::ModalBoxAnswerer boxes;
+  std::vector<std::string> unseen;
+  bool looked = false;
+  c.reach(*this, [&](QWidget& window) {
+    looked = true;
+    for (const std::string& name : c.widgets) {
+      const std::string why = importerWizardUnseen(importerWizardLayoutFind(*wizard_, window, name));
+      if (!why.empty()) unseen.push_back(name + ": " + why);
+    }
+    QDir().mkpath(TAVRI_IMPORTER_SCREENSHOT_DIR);
+    window.grab().save(QString(TAVRI_IMPORTER_SCREENSHOT_DIR "/ImporterWizard-") + c.name + ".png");
+  });
+  EXPECT_TRUE(looked);
+  EXPECT_THAT(unseen, IsEmpty());
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+const std::vector<std::string> ImporterWizardSourcesPageWidgets = {
+    "treeView", "addSequenceButton", "deleteItemButton", "moveUpButton", "moveDownButton", "openAllQsxFromDirButton",
+    "saveProjectButton", "sequenceView", "graphicsView", "tileButton", "cropButton", "fliplrButton", "flipudButton",
+    "zoomIn", "zoomOut", "fitInView", "<Back>", "<Next>", "<Cancel>"};
+
+void importerWizardLookAtDataSets(ImporterWizardTest& t, const ImporterWizardTest::Look& look) {
+  t.toDataSets();
+  look(*t.wizard_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImporterWizard, ImporterWizardLayout,
+    testing::Values(
+        ImporterWizardLayoutCase{"InstrumentType", QSize(),
+                                 [](ImporterWizardTest& t, const auto& look) { look(*t.wizard_); },
+                                 {"tofRadioButton", "ftRadioButton", "existingImporProject", "<Next>", "<Cancel>"}},
+        ImporterWizardLayoutCase{"DataSetsEmpty", QSize(),
+                                 [](ImporterWizardTest& t, const auto& look) {
+                                   t.next();
+                                   look(*t.wizard_);
+                                 },
+                                 ImporterWizardSourcesPageWidgets},
+        ImporterWizardLayoutCase{"DataSets", QSize(), &importerWizardLookAtDataSets, ImporterWizardSourcesPageWidgets},
+        ImporterWizardLayoutCase{"DataSetsAt800x600", QSize(800, 600), &importerWizardLookAtDataSets,
+                                 ImporterWizardSourcesPageWidgets},
+        ImporterWizardLayoutCase{"MassRange", QSize(),
+                                 [](ImporterWizardTest& t, const auto& look) {
+                                   t.toDataSets();
+                                   t.next();
+                                   look(*t.wizard_);
+                                 },
+                                 {"autoAxisCheckBox", "customAxisWidget", "minMzSelector", "maxMzSelector",
+                                  "axisTypeComboBox", "numberOfDatapointsBox", "tabWidget", "plotter",
+                                  "verticalScrollBar", "<Back>", "<Next>", "<Cancel>"}},
+        ImporterWizardLayoutCase{"BaselineRemoval", QSize(),
+                                 [](ImporterWizardTest& t, const auto& look) {
+                                   t.toDataSets();
+                                   t.next();
+                                   t.next();
+                                   look(*t.wizard_);
+                                 },
+                                 {"qsxComboBox", "spectrumSpinBox", "originalPlotter", "baselineRemovalComboBox",
+                                  "widthSpinBox", "peakWidthSlider", "resetButton", "baselinePlotter", "<Back>",
+                                  "<Next>", "<Cancel>"}},
+        ImporterWizardLayoutCase{"ImportSummary", QSize(),
+                                 [](ImporterWizardTest& t, const auto& look) {
+                                   t.toDataSets();
+                                   for (int page = 2; page <= 4; ++page) t.next();
+                                   look(*t.wizard_);
+                                 },
+                                 {"webView", "forceUncompressedCheckBox", "<Back>", "<Finish>", "<Cancel>"}},
+        ImporterWizardLayoutCase{"ImportRunning", QSize(),
+                                 [](ImporterWizardTest& t, const auto& look) {
+                                   t.toDataSets();
+                                   for (int page = 2; page <= 4; ++page) t.next();
+                                   t.import(QString::fromStdString(t.dir_.file("new.tvl")), [&] { look(*t.wizard_); });
+                                 },
+                                 {"progressWidget", "statusLabel", "progressBar", "cancelButton"}},
+        ImporterWizardLayoutCase{"ImportReport", QSize(),
+                                 [](ImporterWizardTest& t, const auto& look) {
+                                   t.toDataSets();
+                                   for (int page = 2; page <= 4; ++page) t.next();
+                                   t.import(QString::fromStdString(t.dir_.file("new.tvl")));
+                                   look(*t.wizard_);
+                                 },
+                                 {"webView", "<Finish>", "<Open Imported Dataset>"}},
+        ImporterWizardLayoutCase{"DataSetProperties", QSize(),
+                                 [](ImporterWizardTest& t, const auto& look) {
+                                   t.toDataSets();
+                                   t.lookAtNext<SourcePropertiesDialog>(look);
+                                   t.doubleClickRow(t.tree()->model()->index(0, 0));
+                                 },
+                                 {"tabWidget", "nameLineEdit", "imageListWidget", "buttonBox"}},
+        ImporterWizardLayoutCase{"RegionProperties", QSize(),
+                                 [](ImporterWizardTest& t, const auto& look) {
+                                   t.toDataSets();
+                                   const QModelIndex dataSet = t.tree()->model()->index(0, 0);
+                                   QCoreApplication::processEvents();
+                                   QTest::mouseClick(t.tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                                     t.rowPoint(dataSet));
+                                   QTest::keyClick(t.tree(), Qt::Key_Right);
+                                   t.lookAtNext<RegionPropertiesDialog>(look);
+                                   t.doubleClickRow(t.tree()->model()->index(0, 0, dataSet));
+                                 },
+                                 {"nameLineEdit", "buttonBox"}},
+        ImporterWizardLayoutCase{"MissingInformation", QSize(),
+                                 [](ImporterWizardTest& t, const auto& look) {
+                                   t.next();
+                                   t.lookAtNext<ImzmlConfigDialog>(look);
+                                   t.addDataSet(t.fixtureWithoutPixelSize());
+                                 },
+                                 {"label", "pixelWidthSpinBox", "pixelHeightSpinBox", "lockPixelSize",
+                                  "representationTypeComboBox", "buttonBox"}},
+        ImporterWizardLayoutCase{"SequencePreference", QSize(),
+                                 [](ImporterWizardTest& t, const auto& look) {
+                                   t.next();
+                                   const std::string sequence = t.dir_.file("scan.qsx");
+                                   std::ofstream(sequence) << "";
+                                   t.lookAtNext<SourcePreferenceDialog>(look);
+                                   t.addDataSet(QString::fromStdString(sequence));
+                                 },
+                                 {"label", "comboBox", "label_2", "buttonBox"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The tree shows the added file as a row, where the user reads its name.
+struct ImporterWizardSizeCase {
+  const char* name;
+  QSize size;  // invalid: the wizard's own
+};
+
+void PrintTo(const ImporterWizardSizeCase& c, std::ostream* out) { *out << c.name; }
+
+class ImporterWizardNewRow : public ImporterWizardTest, public testing::WithParamInterface<ImporterWizardSizeCase> {};
+
+TEST_P(ImporterWizardNewRow, AnAddedFileIsARowOfTheTreeAtOnce) {
+  open({}, GetParam().size);
+  tavri::test::ModalBoxAnswerer boxes;
+  toDataSets();
+  ASSERT_EQ(dataSets(), 1);
+  EXPECT_EQ(tree()->model()->index(0, 0).data().toString(), "A");
+  const QRect row = tree()->visualRect(tree()->model()->index(0, 0));
+  ASSERT_FALSE(row.isEmpty());
+  EXPECT_TRUE(tree()->viewport()->rect().contains(row));
+  // The row's name is drawn: dark text on the light row.
+  const QImage pixels = tree()->viewport()->grab(row).toImage();
+  int dark = 0;
+  for (int y = 0; y < pixels.height(); ++y) {
+    for (int x = 0; x < pixels.width(); ++x) dark += qGray(pixels.pixel(x, y)) < 100 ? 1 : 0;
+  }
+  EXPECT_GT(dark, 5);
+  EXPECT_TRUE(boxes.boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ImporterWizard, ImporterWizardNewRow,
+                         testing::Values(ImporterWizardSizeCase{"DefaultSize", QSize()},
+                                         ImporterWizardSizeCase{"At800x600", QSize(800, 600)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ImporterWizardTest, AMissingIbdIsSaidInAModalBoxOverTheWizard) {
+  open({});
+  const QString imzml = fixture("Lonely");
+  const QString ibd = QString::fromStdString(dir_.file("Lonely.ibd"));
+  ASSERT_TRUE(QFile::remove(ibd));
+  next();
+  QString title, text;
+  bool modal = false;
+  QWidget* over = nullptr;
+  bool centred = false;
+  tavri::test::onModalDialog<QMessageBox>([&](QMessageBox& box) {
+    title = box.windowTitle();
+    text = box.text();
+    modal = box.isModal();
+    over = box.parentWidget() ? box.parentWidget()->window() : nullptr;
+    centred = wizard_->frameGeometry().contains(box.frameGeometry().center());
+    box.grab().save(QString(TAVRI_IMPORTER_SCREENSHOT_DIR "/ImporterWizard-MissingIbd.png"));
+    QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+  });
+  addDataSet(imzml);
+  EXPECT_EQ(title, "Error occured");
+  EXPECT_EQ(text, "Invalid ibd: " + ibd + " does not exist");
+  EXPECT_TRUE(modal);
+  EXPECT_EQ(over, wizard_.get());
+  EXPECT_TRUE(centred);
+  EXPECT_EQ(dataSets(), 0);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMetaObject>
+#include <QMessageBox>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -58,21 +60,24 @@ std::unique_ptr<tavri::CheckDiskSpaceCallback> progressPageMeasuredWatch(const s
   return watch;
 }
 
-// Presses the progress panel's Cancel (and has it confirmed) when the run reports the status
-// that follows the creation of the project file, and holds the run until the press is done.
+// Presses the progress panel's Cancel (and has it answered) when the run reports a status that
+// begins with the given text ("Baseline removal" follows the creation of the project file), and
+// holds the run until the press is done.
 class ProgressPageCancellingWatch : public tavri::CheckDiskSpaceCallback {
 public:
   /// The press goes to the test's flag (1, and 2 when the target existed then): the page
   /// destroys the watch when the run ends.
-  ProgressPageCancellingWatch(const std::string& path, QAbstractButton* cancel, std::atomic<int>& pressed)
+  ProgressPageCancellingWatch(const std::string& path, QAbstractButton* cancel, std::atomic<int>& pressed,
+                              std::string status)
       : CheckDiskSpaceCallback(path, 0, [](const std::string&) { return 100 * ProgressPageGiB; },
                                std::chrono::hours(1)),
         path_(path),
         cancel_(cancel),
-        pressed_(pressed) {}
+        pressed_(pressed),
+        status_(std::move(status)) {}
 
   void status(std::uint64_t, std::uint64_t, const std::string& text) override {
-    if (text.rfind("Baseline removal", 0) != 0 || pressed_ != 0) return;
+    if (text.rfind(status_, 0) != 0 || pressed_ != 0) return;
     pressed_ = std::filesystem::exists(path_) ? 2 : 1;
     std::promise<void> confirmed;
     auto done = confirmed.get_future();
@@ -89,6 +94,7 @@ private:
   std::string path_;
   QAbstractButton* cancel_;
   std::atomic<int>& pressed_;
+  std::string status_;
 };
 
 class ProgressPageTest : public testing::Test {
@@ -124,6 +130,15 @@ protected:
   }
 
   void pressImport() { wizard_.button(QWizard::FinishButton)->click(); }
+  /// The panel's Cancel is pressed when the run reports the status; `pressed` outlives the run.
+  void cancelAt(const std::string& status, std::atomic<int>& pressed) {
+    auto* cancel = page_->findChild<QToolButton*>("cancelButton");
+    ASSERT_NE(cancel, nullptr);
+    page_->setDiskSpaceWatchFactory([cancel, &pressed, status](const std::string& path, std::uint64_t) {
+      return std::unique_ptr<tavri::CheckDiskSpaceCallback>(
+          std::make_unique<ProgressPageCancellingWatch>(path, cancel, pressed, status));
+    });
+  }
 
   QString text() const { return page_->findChild<QTextBrowser*>("webView")->toPlainText(); }
   QString target(const std::string& name = "out.tvl") const { return QString::fromStdString(dir_.file(name)); }
@@ -258,13 +273,8 @@ TEST_F(ProgressPageTest, CancellingRemovesTheTargetAndItsTemporaryFolder) {
   addFixture("A");
   configure();
   showPage();
-  auto* cancel = page_->findChild<QToolButton*>("cancelButton");
-  ASSERT_NE(cancel, nullptr);
   std::atomic<int> pressed{0};
-  page_->setDiskSpaceWatchFactory([&](const std::string& path, std::uint64_t) {
-    return std::unique_ptr<tavri::CheckDiskSpaceCallback>(
-        std::make_unique<ProgressPageCancellingWatch>(path, cancel, pressed));
-  });
+  cancelAt("Baseline removal", pressed);
   tavri::test::ModalBoxAnswerer boxes;
   boxes.answerWith("Question", QMessageBox::Yes);
   tavri::test::ImporterFileDialogAnswerer files({target()});
@@ -280,6 +290,53 @@ TEST_F(ProgressPageTest, CancellingRemovesTheTargetAndItsTemporaryFolder) {
   EXPECT_FALSE(wizard_.button(QWizard::CustomButton1)->isVisible());
   EXPECT_TRUE(wizard_.button(QWizard::FinishButton)->isEnabled());
   ASSERT_EQ(model_->getSourceIds().size(), 1u) << "the sources are back for another try";
+}
+
+// The last status of the run comes after its last cancellation check: a cancel confirmed then
+// finds the project written whole, and it is kept.
+TEST_F(ProgressPageTest, ACancelConfirmedAfterTheLastCheckKeepsTheFinishedProject) {
+  addFixture("A");
+  configure();
+  showPage();
+  std::atomic<int> pressed{0};
+  cancelAt("Adding Custom Sources Data", pressed);
+  tavri::test::ModalBoxAnswerer boxes;
+  boxes.answerWith("Question", QMessageBox::Yes);
+  tavri::test::ImporterFileDialogAnswerer files({target()});
+  pressImport();
+
+  ASSERT_EQ(pressed, 2);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, "Do you really want to cancel?");
+  EXPECT_TRUE(exists(target()));
+  EXPECT_EQ(page_->subTitle(), "Import finished");
+  EXPECT_TRUE(wizard_.button(QWizard::CustomButton1)->isVisible());
+  auto storage = StorageOpenAndMigrationAssistant::open(target(), false, true);
+  ASSERT_NE(storage, nullptr);
+  EXPECT_THAT(storage->getGlobalMetaInformation().getValue("Comment"), StartsWith("Import Report"));
+}
+
+TEST_F(ProgressPageTest, TheSaveDialogStartsBesideTheFirstDataSetUntilAFolderIsRemembered) {
+  QSettings().remove("LastSaveDir");
+  const std::filesystem::path data = dir_.path() / "data";
+  std::filesystem::create_directory(data);
+  model_->addSource(tavri::test::openFixtureImzml(data, "A"));
+  configure();
+  showPage();
+  tavri::test::ModalBoxAnswerer boxes;
+  tavri::test::ImporterFileDialogAnswerer files({QString(), QString()});
+  pressImport();
+  ASSERT_EQ(files.answered(), 1);
+  EXPECT_EQ(files.folders()[0].toStdString(), data.string());
+
+  // As a save elsewhere leaves it.
+  const std::filesystem::path saved = dir_.path() / "saved";
+  std::filesystem::create_directory(saved);
+  QSettings().setValue("LastSaveDir", QString::fromStdString(saved.string()));
+  pressImport();
+  ASSERT_EQ(files.answered(), 2);
+  EXPECT_EQ(files.folders()[1].toStdString(), saved.string());
+  QSettings().remove("LastSaveDir");
 }
 
 TEST_F(ProgressPageTest, LowFreeSpaceStopsTheRunRemovesThePartialProjectAndSaysHowMuch) {
@@ -392,8 +449,9 @@ class ProgressPageExample : public ProgressPageTest, public testing::WithParamIn
 TEST_P(ProgressPageExample, TheStandardsExamplePairImports) {
   const std::string stem = GetParam();
   const std::string path = std::string(TAVRI_TEST_DATA_DIR) + "/imzml/" + stem + ".imzML";
+  tavri::NoCallback quiet;
   model_->addSource(tavri::ms::importproject::createSource(
-      tavri::ms::importproject::test::imzmlSourceDescription(stem, path, 100.0), dir_.path()));
+      tavri::ms::importproject::test::imzmlSourceDescription(stem, path, 100.0), dir_.path(), quiet));
   configure();
   showPage();
   EXPECT_THAT(text().toStdString(), HasSubstr("Number of spectra: 9"));

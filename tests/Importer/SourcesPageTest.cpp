@@ -191,7 +191,7 @@ TEST_F(SourcesPageTest, MissingBinaryFileIsNamed) {
   const QString name = QString::fromStdString(fixture.imzmlPath());
   page->addSource(QStringList{name});
   ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, "Invalid ibd: " + QString::fromStdString(dir.path().string() + "/i/a.ibd"));
+  EXPECT_EQ(boxes.boxes()[0].text, "Invalid ibd: " + QString::fromStdString(dir.path().string() + "/i/a.ibd") + " does not exist");
   EXPECT_EQ(rows(), 0);
 
   page->addSource(QStringList{QString::fromStdString(dir.path().string() + "/i/missing.imzML")});

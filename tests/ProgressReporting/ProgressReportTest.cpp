@@ -10,12 +10,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
+#include <mutex>
+#include <ostream>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "ProgressReporting/ProgressReportWidget.h"
 #include "src/platform/TaskbarProgress.h"
+#include "tavri/Assert.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
 
 namespace {
@@ -142,6 +148,37 @@ TEST(ProgressReportDialog, AFailingWorkShowsOneErrorBoxAndIsCollected) {
   EXPECT_FALSE(dialog.isVisible());
 }
 
+// A failed assertion of the library: the user and the caller get its message, the box's
+// details its source position and backtrace.
+void progressReportTestFailAssertion() {
+  const bool matches = false;
+  TAVRI_ASSERT(matches, "cvRef does not match accession");
+}
+
+TEST(ProgressReport, AFailedAssertionShowsItsMessageAndKeepsTheBacktraceBehindTheDetails) {
+  for (const bool panel : {false, true}) {
+    tavri::test::ModalBoxAnswerer answerer;
+    QStringList messages;
+    if (panel) {
+      ProgressReportWidget widget;
+      widget.run(progressReportTestFailAssertion);
+      messages = widget.getMessages();
+    } else {
+      ProgressReportDialog dialog;
+      dialog.run(progressReportTestFailAssertion);
+      messages = dialog.getMessages();
+    }
+    EXPECT_THAT(messages, ElementsAre("cvRef does not match accession")) << panel;
+    ASSERT_EQ(answerer.boxes().size(), 1u) << panel;
+    const auto& box = answerer.boxes()[0];
+    EXPECT_EQ(box.title, "Error occured");
+    EXPECT_EQ(box.text, "cvRef does not match accession");
+    EXPECT_THAT(box.details.toStdString(), testing::HasSubstr("tests/ProgressReporting/ProgressReportTest.cpp:"));
+    EXPECT_THAT(box.details.toStdString(), testing::HasSubstr("-- Tavri lib backtrace:"));
+    EXPECT_FALSE(box.detailsShown);
+  }
+}
+
 TEST(ProgressReportDialog, AnErrorWhileTheBoxIsOpenIsOnlyCounted) {
   tavri::test::ModalBoxAnswerer answerer;
   ProgressReportDialog dialog;
@@ -220,6 +257,76 @@ TEST(ProgressReportWidget, ACancelConfirmedDuringTheRunEndsCanceled) {
   ASSERT_EQ(answerer.boxes().size(), 1u);
   EXPECT_EQ(answerer.boxes()[0].text, "Do you really want to cancel?");
 }
+
+// What happened, in order, on the GUI thread and on the work's.
+class ProgressReportTestEvents {
+public:
+  void add(const std::string& event) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    events_.push_back(event);
+  }
+  std::vector<std::string> get() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return events_;
+  }
+
+private:
+  std::mutex mutex_;
+  std::vector<std::string> events_;
+};
+
+struct CancelQuestionCase {
+  const char* name;
+  QMessageBox::StandardButton answer;
+  bool cancelled;
+};
+
+void PrintTo(const CancelQuestionCase& c, std::ostream* out) { *out << c.name; }
+
+class ProgressReportCancelQuestion : public testing::TestWithParam<CancelQuestionCase> {};
+
+// The work stands at a gate until the question is open, then comes to its cancellation check:
+// held there, it reports so from inside the wait; not held, it would pass it at once. Either
+// way the question waits for the one or the other, so nothing depends on timing.
+TEST_P(ProgressReportCancelQuestion, TheWorkWaitsAtItsNextCheckUntilTheQuestionIsAnswered) {
+  const CancelQuestionCase& c = GetParam();
+  tavri::test::ModalBoxAnswerer answerer;
+  answerer.answerWith("Question", c.answer);
+  ProgressReportWidget panel;
+  QtCallback& callback = panel.getCallback();
+  ProgressReportTestEvents events;
+  std::promise<void> gate;
+  std::promise<void> atCheck;
+  std::once_flag atCheckOnce;
+  const auto reachCheck = [&] { std::call_once(atCheckOnce, [&] { atCheck.set_value(); }); };
+  callback.setHoldWait([&](const std::function<void()>& waitForRelease) {
+    events.add("work waits");
+    reachCheck();
+    waitForRelease();
+    events.add("work goes on");
+  });
+  answerer.whileOpen([&](const auto&) {
+    gate.set_value();
+    atCheck.get_future().wait();
+    events.add("answered");
+  });
+  bool cancelled = false;
+  QTimer::singleShot(0, &panel, [&] { panel.findChild<QToolButton*>("cancelButton")->click(); });
+  panel.run([&] {
+    gate.get_future().wait();
+    cancelled = callback.isCancelled();
+    events.add("work past its check");
+    reachCheck();
+  });
+  EXPECT_THAT(events.get(), ElementsAre("work waits", "answered", "work goes on", "work past its check"));
+  EXPECT_EQ(cancelled, c.cancelled);
+  EXPECT_EQ(panel.wasCanceled(), c.cancelled);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgressReportWidget, ProgressReportCancelQuestion,
+                         testing::Values(CancelQuestionCase{"no", QMessageBox::No, false},
+                                         CancelQuestionCase{"yes", QMessageBox::Yes, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProgressReportWidget, CancelSetsTheFlagOfEveryConnectedCallback) {
   tavri::test::ModalBoxAnswerer answerer;

@@ -35,12 +35,17 @@
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/OpticalImage.h"
+#include "tavri/ms/PolygonSet.h"
+#include "tavri/ms/Region.h"
+#include "tavri/ms/Registration.h"
 #include "tavri/ms/SpotList.h"
 #include "tavri/ms/TransformMatrix.h"
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
 #include "tests/Registration/SceneDrag.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
+#include "tests/tavri/ms/importproject/ImportedImzml.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 #include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
 
@@ -220,13 +225,16 @@ TEST_F(CoRegistrationWizardTest, StoresTheFileAlignedOntoTheReference) {
   auto& hdf5 = dynamic_cast<tavri::ms::storage::hdf5::HDF5Storage&>(*storage_);
   coRegistrationExpectNear(toQTransform(tavri::ms::storage::hdf5::HDF5StorageTestAccess::getTransform(hdf5, *stored)),
                       QTransform());
-  // World to pixels of the copy, as the copy was made.
-  const TransformMatrix expected =
+  // World to pixels of the copy, as the copy was made, counting the copy's pixels by their
+  // centres as every stored image does: half a pixel less than its picture coordinates.
+  const TransformMatrix toPicture =
       tavri::ms::multiplyTransforms(coRegistrationCopyOfReference(), coRegistrationReferenceWorldToPixel());
-  coRegistrationExpectNear(toQTransform(stored->getWorld2Px()), toQTransform(expected));
+  coRegistrationExpectNear(toQTransform(stored->getWorld2Px()),
+                           toQTransform(tavri::ms::multiplyTransforms(pictureToPixelCentres(), toPicture)));
+  // The signal places the picture as shown.
   ASSERT_EQ(finished.count(), 1);
   coRegistrationExpectNear(finished.at(0).at(0).value<QTransform>(),
-                      toQTransform(tavri::ms::invertTransform(expected)));
+                      toQTransform(tavri::ms::invertTransform(toPicture)));
 }
 
 TEST_F(CoRegistrationWizardTest, BackReadsTheFileAgain) {
@@ -363,6 +371,94 @@ TEST_F(CoRegistrationWizardTest, PinsDraggedByMouseLayTheCopyOverTheReference) {
     EXPECT_LE(std::max({dark.red(), dark.green(), dark.blue()}), 40);
     EXPECT_EQ(coRegistrationProbe(reference, diff, probe.world), probe.colour);
   }
+}
+
+// A photograph of an imported 3 × 2 imzML data set, 10 photo pixels per spot, its blocks in the
+// greys of the import's overview: the file's order, row 1 on top.
+class CoRegistrationOfAnImport : public CoRegistrationWizardTest {
+protected:
+  void SetUp() override {
+    tavri::test::ImzMlFixture fixture(folder_.path().string(), "grid");
+    fixture.withGrid(3, 2).write();
+    storage_ = tavri::test::importImzml(fixture.imzmlPath(), folder_.path() / "p.tvl");
+    ASSERT_NE(storage_, nullptr);
+    ASSERT_EQ(images().size(), 1u);
+    const auto overviewBytes = images()[0]->getImageData().bytes;
+    overview_ = QImage::fromData(reinterpret_cast<const uchar*>(overviewBytes.data()), int(overviewBytes.size()));
+    ASSERT_EQ(overview_.size(), QSize(3, 2));
+    QImage photo(30, 20, QImage::Format_RGB32);
+    QPainter painter(&photo);
+    for (int k = 0; k < 6; ++k) painter.fillRect(10 * (k % 3), 10 * (k / 3), 10, 10, overview_.pixelColor(k % 3, k / 3));
+    painter.end();
+    copyFile_ = QString::fromStdString(folder_.file("photo.png"));
+    ASSERT_TRUE(photo.save(copyFile_, "PNG"));
+  }
+
+  // Where the reference view shows the colour: the middle of the screen pixels that have it, in
+  // scene (world) coordinates.
+  QPointF shownAt(const QColor& colour) {
+    ZoomableGraphicsView* reference = view("referenceImageView");
+    const QImage shown = reference->viewport()->grab().toImage();
+    QRect found;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        if (shown.pixelColor(x, y) == colour) found |= QRect(x, y, 1, 1);
+      }
+    }
+    EXPECT_FALSE(found.isEmpty()) << colour.name().toStdString();
+    const QPointF middle(found.x() + found.width() / 2.0, found.y() + found.height() / 2.0);
+    return reference->viewportTransform().inverted().map(middle);
+  }
+
+  QImage overview_;
+};
+
+// The user drags the reference pin and handle onto the top-right and the bottom-left spot as
+// the overview shows them, and the photo's onto the same blocks: the overview shows each spot
+// where it lies, and the stored photo keeps its corners on the data set's.
+TEST_F(CoRegistrationOfAnImport, ThePhotoKeepsItsCornerWhereTheUserPutIt) {
+  ASSERT_NO_FATAL_FAILURE(openAlignmentPage());
+  wizard_->resize(1024, 768);
+  QApplication::processEvents();
+  const auto registration = storage_->getRegistration();
+  // Spectra 2 at (3, 1) and 3 at (1, 2) of the file.
+  const QPointF topRightShown = shownAt(overview_.pixelColor(2, 0));
+  const QPointF bottomLeftShown = shownAt(overview_.pixelColor(0, 1));
+  // Within a few screen pixels (a spot spans about 100 of them).
+  EXPECT_NEAR(topRightShown.x(), registration->getCoordinate(2)(0), 1.0);
+  EXPECT_NEAR(topRightShown.y(), registration->getCoordinate(2)(1), 1.0);
+  EXPECT_NEAR(bottomLeftShown.x(), registration->getCoordinate(3)(0), 1.0);
+  EXPECT_NEAR(bottomLeftShown.y(), registration->getCoordinate(3)(1), 1.0);
+
+  const QTransform base = registrationImage()->transform();
+  const QPoint pinGrip(8, -18);
+  const QPoint dotGrip(0, 0);
+  tavri::test::dragItem(view("referenceImageView"), handle<PositionHandle>("referencePin"), pinGrip, topRightShown);
+  tavri::test::dragItem(view("referenceImageView"), handle<RotationHandle>("referenceRotationHandle"), dotGrip,
+                        bottomLeftShown);
+  tavri::test::dragItem(view("registrationImageView"), handle<PositionHandle>("registrationPin"), pinGrip,
+                        base.map(QPointF(25, 5)));
+  tavri::test::dragItem(view("registrationImageView"), handle<RotationHandle>("registrationRotationHandle"), dotGrip,
+                        base.map(QPointF(5, 15)));
+  QDir().mkpath(TAVRI_REGISTRATION_SCREENSHOT_DIR);
+  wizard_->grab().save(TAVRI_REGISTRATION_SCREENSHOT_DIR "/CoRegistrationOfAnImport.png");
+  wizard_->button(QWizard::FinishButton)->click();
+  EXPECT_EQ(wizard_->result(), QDialog::Accepted);
+  ASSERT_EQ(images().size(), 2u);
+  const auto stored = images()[images()[0]->getName().toString() == "photo.png" ? 0 : 1];
+  ASSERT_EQ(stored->getName().toString(), "photo.png");
+
+  // The data set's corners, half a spot beyond the outer spots, land on the photo's corners,
+  // half a photo pixel beyond the centres of its corner pixels (0, 0) and (29, 19): within the
+  // few screen pixels a drag can miss by (one of the reference view's spans 0.2 µm, a tenth of a
+  // photo pixel), far from the half spot (5 photo pixels) of a picture placed by its corners.
+  const auto box = storage_->getRootRegion()->getPolygons().getBoundingBox();
+  const QPointF topLeft = coRegistrationMap(stored->getWorld2Px(), QPointF(box.x, box.y + box.height));
+  const QPointF bottomRight = coRegistrationMap(stored->getWorld2Px(), QPointF(box.x + box.width, box.y));
+  EXPECT_NEAR(topLeft.x(), -0.5, 0.3);
+  EXPECT_NEAR(topLeft.y(), -0.5, 0.3);
+  EXPECT_NEAR(bottomRight.x(), 29.5, 0.3);
+  EXPECT_NEAR(bottomRight.y(), 19.5, 0.3);
 }
 
 }  // namespace

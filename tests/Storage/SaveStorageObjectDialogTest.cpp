@@ -1,9 +1,12 @@
 #include "Storage/SaveStorageObjectDialog.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -18,6 +21,7 @@
 #include "tests/Storage/StoredObjectsFixture.h"
 #include "tests/src/SettingsDialogTesting.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/OnModalDialog.h"
 
 namespace {
 
@@ -153,5 +157,41 @@ TEST_F(SaveRegionDialogTest, RequiredSpotsOfferOnlyTheRegionsHoldingAllOfThem) {
   tree_->expandAll();
   EXPECT_EQ(tavri::test::regionTreeOfferedRows(*tree_->model()), QStringList({"Root", "Tissue", "Tumour"}));
 }
+
+// Both flavours: the user types the name as soon as the dialog is up, without a click.
+struct SaveDialogFocusCase {
+  const char* name;
+  bool regionFlavour;
+};
+
+class SaveStorageObjectDialogFocus : public tavri::test::AttributeTestProject,
+                                     public testing::WithParamInterface<SaveDialogFocusCase> {};
+
+TEST_P(SaveStorageObjectDialogFocus, TheNameFieldHasTheKeyboardWhenTheDialogOpens) {
+  auto dialog = GetParam().regionFlavour
+                    ? std::make_unique<SaveStorageObjectDialog>(
+                          std::static_pointer_cast<tavri::ms::AbstractRegion>(root_), nullptr)
+                    : std::make_unique<SaveStorageObjectDialog>(storage_, nullptr);
+  auto* name = dialog->findChild<QLineEdit*>("saveNameBox");
+  ASSERT_NE(name, nullptr);
+  QWidget* focused = nullptr;
+  QSize nameSize;
+  tavri::test::onModalDialog<SaveStorageObjectDialog>([&](SaveStorageObjectDialog& shown) {
+    if (QTest::qWaitForWindowActive(&shown)) focused = QApplication::focusWidget();
+    nameSize = name->isVisible() ? name->size() : QSize();
+    // Keys as a keyboard sends them: to the window, which hands them to its focus.
+    for (const char key : std::string("Margin")) QTest::keyClick(shown.windowHandle(), key);
+    shown.reject();
+  });
+  dialog->exec();
+  EXPECT_EQ(focused, name);
+  EXPECT_GT(nameSize.width(), 0);
+  EXPECT_GT(nameSize.height(), 0);
+  EXPECT_EQ(dialog->getName(), "Margin");
+}
+
+INSTANTIATE_TEST_SUITE_P(Flavours, SaveStorageObjectDialogFocus,
+                         testing::Values(SaveDialogFocusCase{"Storage", false}, SaveDialogFocusCase{"Region", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "tavri/Assert.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
@@ -22,7 +23,9 @@ struct EscapingCase {
   bool developerDetails;
   std::function<void()> slot;
   const char* logLine;
-  const char* boxStart;
+  const char* boxText;
+  // Behind the box's details button, whose text field shows line breaks as "\n"; empty: no details.
+  const char* detailsStart;
 };
 
 class TavriApplicationNotify : public testing::TestWithParam<EscapingCase> {};
@@ -39,10 +42,19 @@ TEST_P(TavriApplicationNotify, ShowsTheErrorBoxAndQuitsWithZero) {
   EXPECT_EQ(application->exec(), 0);
   application->setDeveloperDetails(false);
 
-  EXPECT_THAT(log.messages("TavriApplication"), ElementsAre(c.logLine));
+  EXPECT_THAT(log.messages("TavriApplication"), ElementsAre(testing::StartsWith(c.logLine)));
   ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Error");
-  EXPECT_THAT(answerer.boxes()[0].text.toStdString(), StartsWith(c.boxStart));
+  const auto& box = answerer.boxes()[0];
+  EXPECT_EQ(box.title, "Error");
+  EXPECT_EQ(box.text.toStdString(), c.boxText);
+  EXPECT_FALSE(box.detailsShown);
+  if (*c.detailsStart == 0) {
+    EXPECT_TRUE(box.details.isEmpty());
+  } else {
+    EXPECT_THAT(box.details.toStdString(), StartsWith(c.detailsStart));
+    // The stack trace's frames, numbered down to the outermost one.
+    EXPECT_THAT(box.details.toStdString(), testing::HasSubstr("\n0: "));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,19 +62,38 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         EscapingCase{"StandardWithDeveloperDetails", true, [] { throw std::runtime_error("x"); },
                      "Exception occured: x",
-                     "An exception occured. Tavri Lab will close now.\r\n\r\nType: std::runtime_error\r\nMsg: x\r\n\r\n"},
+                     "An exception occured. Tavri Lab will close now.\r\n\r\nType: std::runtime_error\r\nMsg: x",
+                     "An exception occured. Tavri Lab will close now.\n\nType: std::runtime_error\nMsg: x\n\n"},
+        // The library's assertion: the user reads its message, its source position and backtrace
+        // are details.
+        EscapingCase{"AssertionWithDeveloperDetails", true,
+                     [] {
+                       const bool known = false;
+                       TAVRI_ASSERT(known, "Unknown cvRef: MSX");
+                     },
+                     "Exception occured: tests/src/TavriApplicationTest.cpp:",
+                     "An exception occured. Tavri Lab will close now.\r\n\r\nType: std::runtime_error\r\nMsg: "
+                     "Unknown cvRef: MSX",
+                     "An exception occured. Tavri Lab will close now.\n\nType: std::runtime_error\nMsg: "
+                     "tests/src/TavriApplicationTest.cpp:"},
         EscapingCase{"StandardPlain", false, [] { throw std::runtime_error("x"); }, "Exception occured: x",
-                     "An exception occured. Tavri Lab will close now."},
+                     "An exception occured. Tavri Lab will close now.", ""},
         EscapingCase{"ProjectFilePlain", false,
                      [] { throw tavri::ms::storage::hdf5::Hdf5Exception("Unable to write dataset /a"); },
                      "HDF5 Exception occured: Unable to write dataset /a",
-                     "An error occured during the access of the dataset.\nPlease ensure that enough disk space"},
+                     "An error occured during the access of the dataset.\nPlease ensure that enough disk space is "
+                     "available for storing additional objects to the data set. It is possible that the new created "
+                     "objects are corrupt and not usable. In order to maintain the file integrity the application "
+                     "will now close.",
+                     ""},
         EscapingCase{"ProjectFileWithDeveloperDetails", true,
                      [] { throw tavri::ms::storage::hdf5::Hdf5Exception("Unable to write dataset /a"); },
                      "HDF5 Exception occured: Unable to write dataset /a",
-                     "HDF5 Exception occured (DEV): Unable to write dataset /a \r\n\r\n"},
+                     "HDF5 Exception occured (DEV): Unable to write dataset /a",
+                     "HDF5 Exception occured (DEV): Unable to write dataset /a \n\n"},
         EscapingCase{"Unknown", true, [] { throw 7; }, "UNKNOWN Exception occured: ",
-                     "An exception occured. Tavri Lab will close now.\r\n\r\n"}),
+                     "An exception occured. Tavri Lab will close now.",
+                     "An exception occured. Tavri Lab will close now.\n\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

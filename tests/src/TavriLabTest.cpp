@@ -31,6 +31,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -48,6 +49,7 @@
 #include "src/Task.h"
 #include "src/TaskProcessor.h"
 #include "src/notificationcenter/NotificationCenter.h"
+#include "src/SaveProfileDialog.h"
 #include "src/StartDialog.h"
 #include "Common/updatechecker/UpdateChecker.h"
 #include "src/platform/UpdateFramework.h"
@@ -66,6 +68,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/HeldSingleShots.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/support/gui/StubHttpServer.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
@@ -109,7 +112,7 @@ void tavriLabTestWaitUntil(const std::function<bool()>& reached) {
 }
 
 // Closes every dialog of another part of the program that the window runs (not message
-// boxes, progress, file or start dialogs) and keeps its title and class.
+// boxes, progress, file or start dialogs) and keeps its class.
 class TavriLabTestDialogCloser : public QObject {
 public:
   TavriLabTestDialogCloser() {
@@ -120,13 +123,11 @@ public:
           qobject_cast<StartDialog*>(dialog)) {
         return;
       }
-      if (qobject_cast<ModuleBase*>(dialog)) titles.push_back(dialog->windowTitle().toStdString());
       classes.push_back(dialog->metaObject()->className());
       dialog->reject();
     });
     timer_.start(0);
   }
-  std::vector<std::string> titles;
   std::vector<std::string> classes;
 
 private:
@@ -357,19 +358,22 @@ TEST_F(TavriLabTest, EveryAnalysisEntryRunsItsDialogOnlyWithAProject) {
       {"actionToolClassificationClassify", "Classification"},
       {"actionSegmentation", "Segmentation Pipeline"},
       {"actionPipelineClassification", "Classification Pipeline"}};
-  TavriLabTestDialogCloser closer;
+  tavri::test::ScriptedPrompts prompts;
   tavri::test::LogCapture log;
   action("actionToolROC")->trigger();
-  EXPECT_THAT(closer.titles, IsEmpty());
+  EXPECT_TRUE(prompts.asked().empty());
   EXPECT_THAT(log.messages("TavriLab"), ElementsAre("actionToolROC needs an open project"));
 
   open(project("p.tvl"));
   std::vector<std::string> expected;
   for (const auto& [name, title] : entries) {
+    prompts.answerDialog<ModuleBase>([](ModuleBase& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
     action(name)->trigger();
     expected.push_back(title);
   }
-  EXPECT_EQ(closer.titles, expected);
+  std::vector<std::string> titles;
+  for (const auto& asked : prompts.asked()) titles.push_back(asked.title.toStdString());
+  EXPECT_EQ(titles, expected);
   EXPECT_EQ(window_->findChildren<QDialog*>().size(), 1u);  // only the notification area is left
 }
 
@@ -528,8 +532,10 @@ TEST_F(TavriLabTest, AnUnreadableTagDictionaryIsReportedOnceAndItsTextKept) {
   EXPECT_EQ(reopen(path)->getGlobalMetaInformation().getValue("TagDictionary"), "not a dictionary");
 }
 
-TEST_F(TavriLabTest, AFailedOpenLeavesNoProjectNamedAndItsEntriesOff) {
-  open(project("p.tvl"));
+TEST_F(TavriLabTest, AFailedOpenKeepsTheOpenProjectWithItsNameAndEntries) {
+  const QString path = project("p.tvl");
+  open(path);
+  const auto storage = model_.getStorage();
   tavri::test::ModalBoxAnswerer answerer;
   tavri::test::LogCapture log;
   const QString missing = QString::fromStdString(folder_.file("missing.tvl"));
@@ -537,13 +543,13 @@ TEST_F(TavriLabTest, AFailedOpenLeavesNoProjectNamedAndItsEntriesOff) {
   ASSERT_EQ(answerer.boxes().size(), 1u);
   EXPECT_EQ(answerer.boxes()[0].title, "Warning");
   EXPECT_EQ(answerer.boxes()[0].text, "File " + missing + " not found.");
-  EXPECT_EQ(model_.getStorage(), nullptr);
-  EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle);
+  EXPECT_EQ(model_.getStorage(), storage);
+  EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle + " - " + path);
   for (const char* name : {"menuImport", "menuTools", "menuPipelines", "actionReport_table", "actionFile_Properties",
                            "actionManage_Tags_and_Filters"}) {
-    EXPECT_FALSE(action(name)->isEnabled()) << name;
+    EXPECT_TRUE(action(name)->isEnabled()) << name;
   }
-  EXPECT_FALSE(actionWithText("Create 3D Object")->isEnabled());
+  EXPECT_TRUE(actionWithText("Create 3D Object")->isEnabled());
   EXPECT_EQ(log.messages("TavriLab").back(), "Open File Failed");
 }
 
@@ -863,6 +869,96 @@ INSTANTIATE_TEST_SUITE_P(
                     TavriLabOpenDialogCase{"SequenceImported", "scan.QSX", QMessageBox::Yes, true, true, false},
                     TavriLabOpenDialogCase{"SequenceNotImported", "scan.QSX", QMessageBox::No, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// File > Open in the shown window, reached with its key: what is not a project leaves the open
+// one open; data files that only the import reads offer it.
+struct TavriLabOpenOverCase {
+  const char* name;
+  const char* file;
+  QMessageBox::StandardButton importAnswer;
+  const char* boxTitle;  // "" when no box comes up
+  const char* boxText;
+  bool imported;
+  bool otherOpened;
+};
+
+class TavriLabOpenOver : public TavriLabTest, public testing::WithParamInterface<TavriLabOpenOverCase> {};
+
+TEST_P(TavriLabOpenOver, KeepsTheOpenProjectUntilAnotherHasOpened) {
+  const auto& c = GetParam();
+  const QString first = project("p.tvl");
+  const QString other = project("other.tvl");
+  std::ofstream(folder_.file("notes.txt")) << "measured on Monday";
+  std::ofstream(folder_.file("scan.imzML")) << "<?xml version=\"1.0\"?><mzML/>";
+  open(first);
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  ASSERT_GT(window_->width(), 0);
+
+  TavriLabTestFileChooser chooser(QString::fromStdString(folder_.file(c.file)));
+  TavriLabTestDialogCloser closer;
+  tavri::test::ModalBoxAnswerer answerer;
+  answerer.answerWith("Information", c.importAnswer);
+  // Through the window, as the key of a keyboard arrives: the shortcut map sees it.
+  QTest::keyClick(window_->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+  settle();
+
+  EXPECT_EQ(chooser.title, "Open File");
+  if (*c.boxTitle == 0) {
+    EXPECT_TRUE(answerer.boxes().empty());
+  } else {
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].title, c.boxTitle);
+    EXPECT_EQ(answerer.boxes()[0].text, c.boxText);
+  }
+  EXPECT_EQ(closer.classes, c.imported ? std::vector<std::string>{"ImporterWizard"} : std::vector<std::string>{});
+  const QString shown = c.otherOpened ? other : first;
+  ASSERT_NE(model_.getStorage(), nullptr);
+  EXPECT_EQ(QString::fromStdString(model_.getStorage()->getFileName()), shown);
+  EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle + " - " + shown);
+  EXPECT_TRUE(action("menuTools")->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TavriLabOpenOver,
+    testing::Values(
+        TavriLabOpenOverCase{"TextFile", "notes.txt", QMessageBox::No, "Warning", "This file is not HDF5 file.",
+                             false, false},
+        TavriLabOpenOverCase{"ImzmlImported", "scan.imzML", QMessageBox::Yes, "Information",
+                             "Tavri Lab can not open imzML files (*.imzML) directly. The data needs to be imported "
+                             "first. Do you want to open the importer?",
+                             true, false},
+        TavriLabOpenOverCase{"ImzmlNotImported", "scan.imzML", QMessageBox::No, "Information",
+                             "Tavri Lab can not open imzML files (*.imzML) directly. The data needs to be imported "
+                             "first. Do you want to open the importer?",
+                             false, false},
+        TavriLabOpenOverCase{"OtherProject", "other.tvl", QMessageBox::No, "", "", false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TavriLabTest, F1InTheShownWindowOpensTheUserGuideBesideTheProgram) {
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  tavri::test::DesktopUrlRecorder guide("file");
+  QTest::keyClick(window_->windowHandle(), Qt::Key_F1);
+  EXPECT_THAT(guide.urls,
+              ElementsAre(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/help.pdf").toString()));
+}
+
+// The guide the program's build lays out beside the program: a PDF of several pages.
+TEST(TavriLabUserGuide, IsAPdfOfSeveralPagesBesideTheProgram) {
+  std::ifstream in(TAVRI_HELP_PDF, std::ios::binary);
+  ASSERT_TRUE(in) << TAVRI_HELP_PDF;
+  const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+  EXPECT_NE(pdf.find("%%EOF", pdf.size() - 16), std::string::npos);
+  std::size_t pages = 0;
+  for (auto at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1)) {
+    if (pdf.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  }
+  EXPECT_GE(pages, 2u);
+}
 
 TEST_F(TavriLabTest, TheOpenEntryIsRefusedWhileTasksAreQueued) {
   auto& processor = TaskProcessor::instance();
@@ -1337,13 +1433,14 @@ TEST_F(TavriLabSettingsTest, TheDefaultProfileIsLoadedAtStartAndABrokenRangeDoes
 TEST_F(TavriLabSettingsTest, SavingAndDeletingProfilesKeepsOneEntryPerProfile) {
   model_.getSpectraGroupModel().getMzImageModels().add();
   const auto saveAs = [&](const QString& name) {
-    TavriLabTestDialogAnswer answer("SaveProfileDialog", [&](QDialog& dialog) {
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answerDialog<SaveProfileDialog>([&](SaveProfileDialog& dialog) {
       QTest::keyClicks(dialog.findChild<QLineEdit*>("profileNameLineEdit"), name);
       tavri::test::clickButton(dialog.findChild<QCheckBox*>("saveMzRangeCheckBox"));
       tavri::test::clickButton(dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok));
     });
     action("actionSave_Profile")->trigger();
-    EXPECT_EQ(answer.count, 1);
+    EXPECT_EQ(prompts.asked().size(), 1u);
   };
   const auto stored = [] {
     QSettings settings;
@@ -1357,7 +1454,10 @@ TEST_F(TavriLabSettingsTest, SavingAndDeletingProfilesKeepsOneEntryPerProfile) {
   EXPECT_EQ(QSettings().value("Profiles/Mine/NumberOfMzImageModels").toInt(), 2);
   EXPECT_TRUE(QSettings().contains("Profiles/Mine/MzImageModels/1/Range"));
   {
-    TavriLabTestDialogAnswer cancel("SaveProfileDialog", [](QDialog& dialog) { dialog.reject(); });
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answerDialog<SaveProfileDialog>([](SaveProfileDialog& dialog) {
+      tavri::test::clickButton(dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel));
+    });
     action("actionSave_Profile")->trigger();
   }
   // A profile named like a fixed entry is a profile of its own.

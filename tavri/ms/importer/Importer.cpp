@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -270,7 +269,8 @@ std::shared_ptr<IStorage> Importer::runImport(std::unique_ptr<Builder>& builder,
     const SourceId id = source.get();
     const auto& spotMap = spotMaps[id];
     const auto ticNormalization = storage->findNormalization(ObjectName("Total Ion Count"));
-    if (source->getOpticalImages().empty() && ticNormalization) {
+    // A source without a single imported spectrum has nothing to picture.
+    if (source->getOpticalImages().empty() && ticNormalization && !spotMap.empty()) {
       addTotalIonCountImage(*source, *ticNormalization, *storage, spotMap);
     }
     const auto indices = getStoredIndices(id, spotMap);
@@ -306,7 +306,11 @@ std::shared_ptr<IStorage> Importer::runImport(std::unique_ptr<Builder>& builder,
 
   importRecord.setValue("End time", importerNow());
   importRecord.leaveGroup();
+  // The last write of the run: until it is flushed, a kill leaves a project that opening
+  // refuses as unfinished.
+  importRecord.setValue(kImportFinishedKey, "true");
   storage->setGlobalMetaInformation(importRecord);
+  storage->flush();
   callback.finished();
   return storage;
 }
@@ -381,26 +385,14 @@ void Importer::createRegion(const std::shared_ptr<Region>& region, const std::sh
 
 void Importer::addTotalIonCountImage(Source& source, const Normalization& normalization, IStorage& storage,
                                      const SpotMap& spotMap) const {
-  const auto record = renderTotalIonCountImage(storage.getRegistration(), normalization.getValues(), spotMap);
-  const auto rasterTransform = source.getRasterTransform(0);
-  const auto toGrid = invertTransform(rasterTransform);
-  double smallestX = std::numeric_limits<double>::max();
-  double smallestY = std::numeric_limits<double>::max();
-  for (const auto& region : source.getRegions()) {
-    for (const auto& polygon : region->getPolygons().getPolygons()) {
-      for (const auto& point : polygon) {
-        const auto grid = multiplyTransform(toGrid, math::homogeneousPoint(point.x, point.y, 0.0));
-        smallestX = std::min(smallestX, grid[0]);
-        smallestY = std::min(smallestY, grid[1]);
-      }
-    }
-  }
-  auto transform = rasterTransform;
-  // Without any outline point the raster's own placement is the best there is.
-  if (smallestX != std::numeric_limits<double>::max()) {
-    transform(0, 3) = (smallestX - 0.5) * rasterTransform(0, 0);
-    transform(1, 3) = (smallestY - 0.5) * rasterTransform(1, 1);
-  }
+  TransformMatrix pixelToWorld;
+  const auto record = renderTotalIonCountImage(storage.getRegistration(), normalization.getValues(), spotMap, pixelToWorld);
+  // A source's images put the centre of pixel (i, j) at (i + 1, j + 1), in the source's own world.
+  TransformMatrix oneBased;
+  oneBased(0, 3) = -1.0;
+  oneBased(1, 3) = -1.0;
+  const auto transform = multiplyTransforms(invertTransform(getSourceTransform(&source)),
+                                            multiplyTransforms(pixelToWorld, oneBased));
   source.addOpticalImage(SourceOpticalImage(source.getName(), transform, record));
 }
 

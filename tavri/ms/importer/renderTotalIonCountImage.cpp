@@ -12,7 +12,7 @@ namespace tavri::ms::importer {
 
 ImageRecord renderTotalIonCountImage(const std::shared_ptr<Registration>& registration,
                                      const std::vector<double>& values,
-                                     const std::map<SpotId, std::uint64_t>& spotMap) {
+                                     const std::map<SpotId, std::uint64_t>& spotMap, TransformMatrix& pixelToWorld) {
   SpotRasterMapper mapper(registration);
   double smallest = std::numeric_limits<double>::max();
   double largest = 0.0;
@@ -27,7 +27,21 @@ ImageRecord renderTotalIonCountImage(const std::shared_ptr<Registration>& regist
     // Only all-zero values leave no range: black rather than 0 / 0.
     mapper.addSpot(entry.second, range > 0.0 ? (values.at(entry.second) - smallest) / range * 255.0 : 0.0);
   }
-  images::IntensityImage image(mapper.toImage());
+  const auto raster = mapper.toImage();
+  const std::size_t width = raster.size2();
+  const std::size_t height = raster.size1();
+  // A picture's matrix row is its column; its first row is the raster's last.
+  images::IntensityImage::Matrix picture(width, height);
+  for (std::size_t row = 0; row < height; ++row) {
+    for (std::size_t column = 0; column < width; ++column) picture(column, row) = raster(height - 1 - row, column);
+  }
+  TransformMatrix pictureToRaster;
+  pictureToRaster(0, 3) = static_cast<double>(mapper.getX0());
+  pictureToRaster(1, 1) = -1.0;
+  pictureToRaster(1, 3) = static_cast<double>(mapper.getY0() + mapper.getHeight()) - 1.0;
+  pixelToWorld = multiplyTransforms(mapper.getPixelToWorld(), pictureToRaster);
+
+  images::IntensityImage image(picture);
   image.setColorMap("grayscale");
   return imzml::renderImageToBytes(image);
 }

@@ -43,14 +43,15 @@ TEST_P(RegionImportModelTransforms, TheAlignmentRefersToTheFilesPixels) {
   EXPECT_DOUBLE_EQ(pixelToWorld(1, 3), GetParam().expected[3]);
 }
 
-// A file pixel u is loaded at u / s; the alignment maps that to a · u / s + t.
+// File pixel u, whose centre lies at u + 0.5 of the file's picture, is loaded at (u + 0.5) / s;
+// the alignment maps that to a · (u + 0.5) / s + t.
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegionImportModelTransforms,
-    testing::Values(RegionImportModelCase{"NotScaled", TransformMatrix(), QTransform(2, 0, 0, -2, 10, 20), {2, -2, 10, 20}},
+    testing::Values(RegionImportModelCase{"NotScaled", TransformMatrix(), QTransform(2, 0, 0, -2, 10, 20), {2, -2, 11, 19}},
                     RegionImportModelCase{"Halved", regionImportModelDiagonal(2, 2), QTransform(2, 0, 0, -2, 10, 20),
-                                          {1, -1, 10, 20}},
+                                          {1, -1, 10.5, 19.5}},
                     RegionImportModelCase{"NineThousandToEightThousand", regionImportModelDiagonal(1.125, 1.125),
-                                          QTransform(0.9, 0, 0, 0.9, -5, 7), {0.8, 0.8, -5, 7}}),
+                                          QTransform(0.9, 0, 0, 0.9, -5, 7), {0.8, 0.8, -4.6, 7.4}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // P · W, and without a file only P.

@@ -35,10 +35,17 @@
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/OpticalImage.h"
+#include "tavri/ms/PolygonSet.h"
+#include "tavri/ms/SpotList.h"
+#include "tavri/ms/io/RegionExport.h"
+#include "tavri/ms/io/RegionImport.h"
+#include "tavri/ms/io/RegionImportData.h"
 #include "tests/Importer/RegionImport/RegionImportProject.h"
 #include "tests/Importer/RegionImport/RegionImportWizardDriver.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
+#include "tests/tavri/ms/importproject/ImportedImzml.h"
 
 namespace {
 
@@ -131,12 +138,14 @@ TEST_F(RegionImportWizardTest, ALargeNewImageIsAlignedByPinsAndTheRegionsLandWhe
   }
   ASSERT_NE(shown, nullptr);
   ASSERT_EQ(shown->pixmap().size(), QSize(8000, 800));
-  // File pixels (1000, 450) and (8000, 450) are shown at 1 / 1.125 of them.
+  // File pixels (1000, 450) and (8000, 450), centred half a pixel inside their corners, are
+  // shown at 1 / 1.125 of their centres.
   const QTransform base = shown->transform();
   page->findChild<PositionHandle*>("referencePin")->setPos(QPointF(5, 90.5));
   page->findChild<RotationHandle*>("referenceRotationHandle")->setPos(QPointF(75, 90.5));
-  pin->setPos(base.map(QPointF(1000 / 1.125, 400)));
-  page->findChild<RotationHandle*>("registrationRotationHandle")->setPos(base.map(QPointF(8000 / 1.125, 400)));
+  pin->setPos(base.map(QPointF(1000.5 / 1.125, 450.5 / 1.125)));
+  page->findChild<RotationHandle*>("registrationRotationHandle")
+      ->setPos(base.map(QPointF(8000.5 / 1.125, 450.5 / 1.125)));
   driver.wizard().next();
   ASSERT_EQ(driver.wizard().currentId(), RegionImportWizard::SelectRegions);
   driver.wizard().next();
@@ -275,5 +284,44 @@ INSTANTIATE_TEST_SUITE_P(
                     RegionImportBadFile{"NoRegions", "no regions", "File has no regions"},
                     RegionImportBadFile{"NoImage", "no image", "File has no image"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Two imports of one 3 × 2 imzML file: the region of the file's first row (spectra 0, 1, 2),
+// exported with the overview from one, lies on the top row of that picture for any reader of
+// the exchange file, and comes into the other with the same spots, the picture being known.
+TEST(RegionImportOfAnImzmlFile, TheFirstRowTravelsWithItsSpotsAndLiesOnTopOfThePicture) {
+  tavri::test::TempDir folder;
+  tavri::test::ImzMlFixture fixture(folder.path().string(), "grid");
+  fixture.withGrid(3, 2).write();
+  const auto source = tavri::test::importImzml(fixture.imzmlPath(), folder.path() / "source.tvl");
+  const auto target = tavri::test::importImzml(fixture.imzmlPath(), folder.path() / "target.tvl");
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(target, nullptr);
+  const auto firstRow = source->addRegion(*source->getRootRegion(), tavri::ms::ObjectName("First row"), {0, 1, 2});
+  const std::string file = folder.file("row.tvx");
+  tavri::ms::io::RegionExport(firstRow, source->getOpticalImages().at(0)).write(file);
+
+  const auto data = std::make_shared<tavri::ms::io::RegionImportData>();
+  tavri::ms::io::readRegionExchangeFile(data, file);
+  ASSERT_EQ(data->getRegions().size(), 1u);
+  // Picture pixels by their centres: the outline, half a spot around the spots, spans the
+  // first of its two rows and all three columns.
+  auto outline = data->getRegions()[0].getPolygons();
+  outline.transformed(data->getWorld2Px());
+  const auto box = outline.getBoundingBox();
+  EXPECT_NEAR(box.x, -0.5, 0.01);
+  EXPECT_NEAR(box.y, -0.5, 0.01);
+  EXPECT_NEAR(box.width, 3, 0.01);
+  EXPECT_NEAR(box.height, 1, 0.01);
+
+  RegionImportWizardDriver driver(target);
+  ASSERT_TRUE(driver.openFile(file));
+  EXPECT_TRUE(driver.wizard().getModel()->getImageKnown());
+  driver.wizard().next();
+  driver.chooseTarget(target->getRootRegion(), true, "Imported");
+  ASSERT_TRUE(driver.importAndWait());
+  const auto imported = tavri::test::regionImportFind(target, "Imported/First row");
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(imported->getSpots(), tavri::ms::SpotList({0, 1, 2}));
+}
 
 }  // namespace

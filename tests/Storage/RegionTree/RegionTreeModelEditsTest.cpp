@@ -13,7 +13,7 @@
 #include "tavri/ms/ObjectName.h"
 #include "tests/Storage/RegionTree/RegionTreeProject.h"
 #include "tests/Storage/RegionTree/RegionTreeTestTools.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ using tavri::test::regionTreeRow;
 using tavri::test::regionTreeText;
 
 /// An editable model with the Grade, Size and Reviewed columns over the root region and the
-/// attributes shown as regions, under the model tester; message boxes are answered.
+/// attributes shown as regions, under the model tester; message boxes are answered as scripted.
 class RegionTreeModelEditsTest : public testing::Test {
 protected:
   RegionTreeModelEditsTest() {
@@ -40,10 +40,10 @@ protected:
     return model_.setData(cellOf(name, column), text, Qt::EditRole);
   }
 
+  tavri::test::ScriptedPrompts prompts_;
   RegionTreeProject project_;
   RegionTreeModel model_;
   QAbstractItemModelTester tester_{&model_, QAbstractItemModelTester::FailureReportingMode::Fatal};
-  tavri::test::ModalBoxAnswerer boxes_;
 };
 
 TEST_F(RegionTreeModelEditsTest, TypedValuesMoveRegionsBetweenValuesAndEmptiedValuesGo) {
@@ -65,7 +65,7 @@ TEST_F(RegionTreeModelEditsTest, TypedValuesMoveRegionsBetweenValuesAndEmptiedVa
   EXPECT_EQ(groupTree(), "Grade[III[Stroma]] Size[12.5[Core]]");
   EXPECT_EQ(cell("Tumour", 1), "");
   EXPECT_EQ(cell("Core", 1), "");
-  EXPECT_TRUE(boxes_.boxes().empty());
+  EXPECT_TRUE(prompts_.asked().empty());
 }
 
 TEST_F(RegionTreeModelEditsTest, TextThatIsNoValueOfTheTypeChangesNothingSilently) {
@@ -77,7 +77,7 @@ TEST_F(RegionTreeModelEditsTest, TextThatIsNoValueOfTheTypeChangesNothingSilentl
   EXPECT_EQ(cell("Stroma", 2), "");
   EXPECT_EQ(cell("Core", 1), "I");
   EXPECT_EQ(after.count(), 0);
-  EXPECT_TRUE(boxes_.boxes().empty());
+  EXPECT_TRUE(prompts_.asked().empty());
 }
 
 TEST_F(RegionTreeModelEditsTest, BulkEditWritesEachColumnForAllItsRegionsAtOnce) {
@@ -104,20 +104,22 @@ TEST_F(RegionTreeModelEditsTest, BulkEditWritesEachColumnForAllItsRegionsAtOnce)
 
 TEST_F(RegionTreeModelEditsTest, RenamingAValueOntoAnotherAsksBeforeMerging) {
   // While the question is open the model is busy: a new root from a storage signal is ignored.
-  boxes_.whileOpen([this](const tavri::test::ModalBoxAnswerer::Box&) { model_.setRootRegion(project_.reviewed); });
-  boxes_.answerWith("Question", QMessageBox::No);
+  const auto newRoot = [this] { model_.setRootRegion(project_.reviewed); };
+  prompts_.answer(QMessageBox::No, newRoot);
   EXPECT_FALSE(type("II", 0, "I "));
-  ASSERT_EQ(boxes_.boxes().size(), 1u);
-  EXPECT_EQ(boxes_.boxes()[0].text.toStdString(),
+  ASSERT_EQ(prompts_.asked().size(), 1u);
+  EXPECT_EQ(prompts_.asked()[0].kind, tavri::test::ScriptedPrompts::Kind::Question);
+  EXPECT_EQ(prompts_.asked()[0].title.toStdString(), "Question");
+  EXPECT_EQ(prompts_.asked()[0].text.toStdString(),
             "An attribute value with the name I  already exists. Do you want to merge the values?");
   EXPECT_EQ(groupTree(), "Grade[I[Tumour[Core]] II[Stroma]] Size[12.5[Core]]") << "both kept, Reviewed not added";
 
   EXPECT_TRUE(type("II", 0, "II")) << "its own name";
-  EXPECT_EQ(boxes_.boxes().size(), 1u);
+  EXPECT_EQ(prompts_.asked().size(), 1u);
 
-  boxes_.answerWith("Question", QMessageBox::Yes);
+  prompts_.answer(QMessageBox::Yes, newRoot);
   EXPECT_TRUE(type("II", 0, "I"));
-  EXPECT_EQ(boxes_.boxes().size(), 2u);
+  EXPECT_EQ(prompts_.asked().size(), 2u);
   EXPECT_EQ(groupTree(), "Grade[I[Stroma Tumour[Core]]] Size[12.5[Core]]");
   EXPECT_EQ(project_.grade->getValues().size(), 1u);
   EXPECT_EQ(cell("Stroma", 1), "I");
@@ -143,10 +145,12 @@ TEST_F(RegionTreeModelEditsTest, StorageErrorOfACellWriteIsShownAndAnsweredFalse
       [](const std::string&, const std::string& type) {
         if (type == "AttributeValueRegion") throw std::runtime_error("The disk is full.");
       });
+  prompts_.answer(QMessageBox::Ok);
   EXPECT_FALSE(type("Tumour", 1, "II"));
-  ASSERT_EQ(boxes_.boxes().size(), 1u);
-  EXPECT_EQ(boxes_.boxes()[0].title.toStdString(), "Error");
-  EXPECT_EQ(boxes_.boxes()[0].text.toStdString(), "The disk is full.");
+  ASSERT_EQ(prompts_.asked().size(), 1u);
+  EXPECT_EQ(prompts_.asked()[0].kind, tavri::test::ScriptedPrompts::Kind::Warning);
+  EXPECT_EQ(prompts_.asked()[0].title.toStdString(), "Error");
+  EXPECT_EQ(prompts_.asked()[0].text.toStdString(), "The disk is full.");
 
   // The model is not left busy.
   model_.setRootRegion(project_.reviewed);

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +41,7 @@
 #include "src/TaskProcessor.h"
 #include "src/notificationcenter/NotificationCenter.h"
 #include "src/notificationmanager/NotificationManager.h"
+#include "tavri/Assert.h"
 #include "tavri/ms/Bookmark.h"
 #include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/MzRange.h"
@@ -228,6 +230,24 @@ TEST_F(ModelControlTest, EachTaskLeavesOneNoticeWithShowTaskAndACancelledOneNone
   EXPECT_EQ(entryOf(failing)->findChild<QStackedWidget*>()->currentIndex(), TaskProgressWidget::ERROR_PAGE);
   ASSERT_FALSE(boxes.boxes().empty());
   EXPECT_EQ(boxes.boxes().front().text, "Out of spots");
+}
+
+TEST_F(ModelControlTest, AFailedAssertionOfATaskShowsItsMessageWithTheBacktraceBehindTheDetails) {
+  ModalBoxAnswerer boxes;
+  const auto failing = modelControlTestTask("Failing", [](Task&) {
+    const std::size_t spots = 0;
+    TAVRI_ASSERT(spots > 0, "The region holds no spot");
+  });
+  runOnTaskProcessor(failing);
+  panel_.getTabWidget()->setCurrentIndex(ModelControl::TASKS_TAB);
+  auto* entry = entryOf(failing);
+  ASSERT_NE(entry, nullptr);
+  auto* error = entry->findChild<QLabel*>("errorLabel");
+  EXPECT_EQ(error->text(), "The region holds no spot");
+  ASSERT_FALSE(boxes.boxes().empty());
+  EXPECT_EQ(boxes.boxes().front().text, "The region holds no spot");
+  EXPECT_THAT(boxes.boxes().front().details.toStdString(), testing::HasSubstr("ModelControlTest.cpp:"));
+  EXPECT_THAT(boxes.boxes().front().details.toStdString(), testing::HasSubstr("-- Tavri lib backtrace:"));
 }
 
 TEST_F(ModelControlTest, TheTaskListDropsARemovedQueuedTaskAndShowsWarnings) {

@@ -19,6 +19,7 @@
 #include "src/TavriLab.h"
 #include "src/StartDialog.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
+#include "tests/src/startUp/ProcessLog.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/HeldSingleShots.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
@@ -33,21 +34,15 @@ using testing::HasSubstr;
 
 // Where the start-up puts its log: the application's data folder under the test's XDG folder.
 fs::path startUpTestLogFolder() {
-  return fs::path(std::getenv("XDG_DATA_HOME")) / "Tavri" / "Tavri Lab 2017r";
+  return tavri::test::processLogFolder();
 }
 
 std::vector<std::string> startUpTestLogMessages() {
-  std::ifstream in(startUpTestLogFolder() / ("TAVRI_Lab_" + std::to_string(::getpid()) + "_00000.log"));
-  std::vector<std::string> messages;
-  for (std::string line; std::getline(in, line);) {
-    const auto colon = line.find("]: ");
-    messages.push_back(colon == std::string::npos ? line : line.substr(colon + 3));
-  }
-  return messages;
+  return tavri::test::processLogMessages(::getpid());
 }
 
 std::ptrdiff_t startUpTestIndex(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) - lines.begin();
+  return tavri::test::processLogIndex(lines, line);
 }
 
 const QString StartUpTestFeedPath = QStringLiteral("/2017r/update.xml");
@@ -202,7 +197,8 @@ TEST(startUp, ShowsTheMainWindowRunsTheLoopAndLogsEachStep) {
   const auto lines = startUpTestLogMessages();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), "Application started");
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Cannot load language file"), 1);
+  // The program's own translation comes with its resources, linked in as in the program.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Cannot load language file"), 0);
   EXPECT_LT(startUpTestIndex(lines, "Showing start dialog"), startUpTestIndex(lines, "Start dialog finished"));
   EXPECT_LT(startUpTestIndex(lines, "Start dialog finished"), startUpTestIndex(lines, "Showing main window"));
   EXPECT_LT(startUpTestIndex(lines, "Showing main window"), startUpTestIndex(lines, "Starting main event loop"));

@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextEdit>
 
 namespace tavri::test {
 
@@ -47,7 +48,10 @@ void ModalBoxAnswerer::answer() {
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
   // A box without buttons (a "please wait") is not for the user to answer.
   if (!box || !box->isVisible() || box->buttons().isEmpty()) return;
-  boxes_.push_back({box->windowTitle(), box->text()});
+  Box seen{box->windowTitle(), box->text(), box->detailedText(), box->size(), false};
+  // The details are a text edit of the box, hidden until its details button is pressed.
+  for (auto* details : box->findChildren<QTextEdit*>()) seen.detailsShown = seen.detailsShown || details->isVisible();
+  boxes_.push_back(seen);
   if (whileOpen_) whileOpen_(boxes_.back());
   QAbstractButton* button = box->defaultButton();
   const auto choice = choices_.find(box->windowTitle());

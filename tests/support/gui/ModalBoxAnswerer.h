@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QMessageBox>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 
@@ -19,6 +20,11 @@ public:
   struct Box {
     QString title;
     QString text;
+    /// Behind the box's details button; empty when it has none.
+    QString details;
+    /// The box as the user sees it when it comes up, and whether its details are unfolded then.
+    QSize size;
+    bool detailsShown = false;
   };
 
   ModalBoxAnswerer();

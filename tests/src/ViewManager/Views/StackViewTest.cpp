@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -34,12 +36,15 @@
 #include <string>
 #include <vector>
 
+#include "src/Model/ColorMapModel.h"
+#include "src/Model/OpticalImageModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/Model/TemporaryRegionModel.h"
 #include "src/ViewManager/ViewItems/DenoiseableViewItem.h"
 #include "src/ViewManager/ViewItems/MzViewItem.h"
 #include "src/ViewManager/ViewItems/RegionViewItem.h"
+#include "src/ViewManager/ViewItems/RegisteredImageViewItem.h"
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
 #include "src/ViewManager/Views/OverviewWidget.h"
 #include "tavri/ms/IStorage.h"
@@ -53,6 +58,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
+#include "tests/tavri/ms/importproject/ImportedImzml.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
@@ -90,6 +97,7 @@ public:
   vtkRenderer* renderer() const { return renderer_; }
   vtkCamera* camera() const { return renderer_->GetActiveCamera(); }
   vtkRenderWindow* screenWindow() const { return renderWidget_->renderWindow(); }
+  QVTKOpenGLNativeWidget* screenWidget() const { return renderWidget_; }
   vtkRenderWindowInteractor* interactor() const { return interactor_; }
   QToolBar* toolbar() const { return toolbar_; }
   QComboBox* denoisingBox() const { return denoisingComboBox_; }
@@ -135,18 +143,7 @@ protected:
   std::array<double, 3> worldAt(int x, int y) { return tavri::test::worldAtDisplay(view_.renderer(), x, y); }
 
   // A project of 3 x 3 spots of 10 µm; spectrum k holds the intensity k + 1 at m/z 100.
-  void openProject() {
-    std::vector<tavri::test::SpotPlace> places;
-    std::vector<std::vector<float>> spectra;
-    for (std::uint64_t k = 0; k < 9; ++k) {
-      places.push_back({0, k % 3, k / 3});
-      spectra.push_back({float(k + 1)});
-    }
-    tavri::ms::TransformMatrix raster;
-    raster(0, 0) = 10;
-    raster(1, 1) = 10;
-    model_.setStorage(tavri::test::buildProjectAt(folder_.file("p.tvl"), {100}, spectra, places, {raster}));
-  }
+  void openProject() { model_.setStorage(tavri::test::buildRasterProject(folder_.file("p.tvl"), 3, 3, 10)); }
 
   // A region item whose outline is the rectangle given, as the item manager makes it.
   RegionViewItem& addRegionItem(double x0, double y0, double x1, double y1, const char* colour) {
@@ -527,5 +524,74 @@ TEST_F(StackViewTest, RendersAnIonImageWithARegionOutline) {
   }
   EXPECT_TRUE(magenta);
 }
+
+struct StackImzmlCase {
+  const char* name;
+  bool ionImage;  // else the overview picture of the import
+};
+
+// What the user's screen shows: only on the X platform does the view's own VTK area render
+// (ctest runs these tests once more there, as "StackViewOnScreen").
+class StackViewOnScreen : public StackViewTest, public testing::WithParamInterface<StackImzmlCase> {
+protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "the screen is read on the X platform only";
+    StackViewTest::SetUp();
+  }
+};
+
+// A 3 × 2 imzML file whose spectrum k, at (1 + k mod 3, 1 + k div 3), grows with k both in its
+// intensity at m/z 100 and in its total ion count. Imported as the wizard imports it and shown
+// in grey, it reads on screen as the file does: row 1 on top, each spot brighter than the one
+// before it in the file, so brighter to the right and downwards.
+TEST_P(StackViewOnScreen, AnImportedImzmlFileReadsAsItsFileWithRowOneOnTop) {
+  tavri::test::ImzMlFixture fixture(folder_.path().string(), "grid");
+  fixture.withGrid(3, 2).write();
+  const auto storage = tavri::test::importImzml(fixture.imzmlPath(), folder_.path() / "p.tvl");
+  ASSERT_NE(storage, nullptr);
+  model_.setStorage(storage);
+  if (GetParam().ionImage) {
+    model_.getSpectraGroupModel().setSpectraGroup(storage->getSpectraGroups());
+    MzImageModel& ion = *model_.getSpectraGroupModel().getMzImageModels().at(0);
+    ion.getColorMapModel()->setColorMap("Grayscale", 0, 0);
+    items_.push_back(std::make_unique<MzViewItem>(&ion, &model_, false));
+    ion.setMzRange({MzImageModel::Interval(99, 101)});
+  } else {
+    ASSERT_EQ(storage->getOpticalImages().size(), 1u);
+    model_.getOpticalImageModel().setOpticalImage(storage->getOpticalImages()[0]);
+    items_.push_back(std::make_unique<RegisteredImageViewItem>(&model_.getOpticalImageModel(), &model_));
+  }
+  items_.back()->setVisible(true);
+  view_.setItems(items_);
+  view_.screenWindow()->Render();
+  const QImage screen = view_.screenWidget()->grabFramebuffer();
+  ASSERT_FALSE(screen.isNull());
+  screen.save(QString(TAVRI_VIEW_TEST_OUTPUT "/StackView-imzml-%1.png").arg(GetParam().name));
+
+  // The data set's outline spans its 3 × 2 pixels; each cell is probed a quarter of a pixel
+  // from its spot towards the middle, clear of the picture's edge.
+  const auto box = storage->getRootRegion()->getPolygons().getBoundingBox();
+  const double cellWidth = box.width / 3;
+  const double cellHeight = box.height / 2;
+  vtkNew<vtkCoordinate> coordinate;
+  coordinate->SetCoordinateSystemToWorld();
+  std::vector<int> greys;
+  for (int k = 0; k < 6; ++k) {
+    const int column = k % 3;
+    const int rowFromTop = k / 3;
+    const double x = box.x + (column + 0.5 + 0.25 * (1 - column)) * cellWidth;
+    const double y = box.y + box.height - (rowFromTop + 0.5 + 0.25 * (rowFromTop == 0 ? 1 : -1)) * cellHeight;
+    coordinate->SetValue(x, y, 0);
+    const int* display = coordinate->GetComputedDisplayValue(view_.renderer());
+    const QPoint pixel(display[0], screen.height() - 1 - display[1]);
+    ASSERT_TRUE(screen.rect().contains(pixel)) << k;
+    greys.push_back(qGray(screen.pixel(pixel)));
+  }
+  for (int k = 1; k < 6; ++k) EXPECT_GT(greys[k], greys[k - 1]) << "spectrum " << k << " of " << testing::PrintToString(greys);
+}
+
+INSTANTIATE_TEST_SUITE_P(Imports, StackViewOnScreen,
+                         testing::Values(StackImzmlCase{"ionImage", true}, StackImzmlCase{"overviewImage", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -184,6 +184,51 @@ print(int(tag('Import/Start time')) <= int(tag('Import/End time')))
             "SpectraType = LineSpectrum\nTrue\n");
 }
 
+struct ImporterGridCase {
+  const char* name;
+  std::uint64_t columns;
+  std::uint64_t rows;
+};
+
+class ImporterImzmlGrid : public ImporterRun, public testing::WithParamInterface<ImporterGridCase> {};
+
+// imzML rows run down from the top, world y runs up: spot (x, y) of 20 µm pixels lies at world
+// (20 x, 20 (rows + 1 - y)), row 1 highest. The overview image reads as the file does: its
+// pixel (x - 1, y - 1) lies on spot (x, y) and holds that spot's grey.
+TEST_P(ImporterImzmlGrid, PlacesRowOneHighestAndTheOverviewOnItsSpots) {
+  const auto [name, columns, rows] = GetParam();
+  tavri::test::ImzMlFixture fixture(dir_.path().string());
+  fixture.withGrid(columns, rows);
+  Importer importer;
+  importer.addSource(imzmlSource(fixture));
+  const auto storage = run(importer, {100, 125, 150, 175, 200}, columns * rows);
+  ASSERT_NE(storage, nullptr);
+  const auto registration = storage->getRegistration();
+  ASSERT_EQ(storage->getOpticalImages().size(), 1u);
+  const auto overview = storage->getOpticalImages()[0];
+  const auto picture = test::decodePng(overview->getImageData().bytes);
+  ASSERT_EQ(picture.width, columns);
+  ASSERT_EQ(picture.height, rows);
+  const double largestTic = 4.0 + 3.0 * double(columns * rows - 1);
+  for (std::uint64_t k = 0; k < columns * rows; ++k) {
+    SCOPED_TRACE(k);
+    const auto& spectrum = fixture.spectra()[k];
+    const auto world = registration->getCoordinate(k);  // spectra are stored in file order
+    EXPECT_EQ(world(0), 20.0 * double(spectrum.x));
+    EXPECT_EQ(world(1), 20.0 * double(rows + 1 - spectrum.y));
+    const auto pixel = multiplyTransform(overview->getWorld2Px(), world);
+    EXPECT_NEAR(pixel(0), double(spectrum.x - 1), 1e-9);
+    EXPECT_NEAR(pixel(1), double(spectrum.y - 1), 1e-9);
+    const std::size_t at = ((spectrum.y - 1) * columns + spectrum.x - 1) * 3;
+    EXPECT_EQ(picture.rgb[at], static_cast<int>(*spectrum.tic / largestTic * 255.0));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ImporterImzmlGrid,
+                         testing::Values(ImporterGridCase{"square", 3, 3}, ImporterGridCase{"wide", 3, 2},
+                                         ImporterGridCase{"tall", 2, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ImporterRun, TwoImzmlSourcesEachGetTheirOwnRasterColourAndOnlyTheFirstImageIsTheOverview) {
   tavri::test::ImzMlFixture first(dir_.path().string(), "A");
   tavri::test::ImzMlFixture second(dir_.path().string(), "B");
@@ -485,16 +530,26 @@ TEST_F(ImporterRun, SourceWithoutImagesGetsAGreyTotalIonCountPicture) {
   ASSERT_EQ(memory->getOpticalImages().size(), 1u);
   const auto& image = memory->getOpticalImages()[0];
   EXPECT_EQ(image.name, "S");
-  // Raster step 10: the outline starts at grid 0, so the picture starts half a pixel before.
-  EXPECT_EQ(image.transform(0, 3), -5.0);
-  EXPECT_EQ(image.transform(1, 3), -5.0);
   const auto picture = test::decodePng(image.imageData);
+  EXPECT_EQ(picture.width, 3u);
+  EXPECT_EQ(picture.height, 1u);
   std::vector<unsigned char> greys;
   for (std::size_t pixel = 0; pixel < picture.rgb.size(); pixel += 3) greys.push_back(picture.rgb[pixel]);
   EXPECT_THAT(greys, ElementsAre(0, 127, 255));
+  // Raster step 10, spot k at grid (k, 0): a source image centres its pixel (k, 0) at (k + 1, 1),
+  // which lies on the spot; stored, the pixel is (k, 0) itself.
   ASSERT_EQ(storage->getOpticalImages().size(), 1u);
-  EXPECT_EQ(storage->getOpticalImages()[0]->getName().toString(), "S");
-  EXPECT_EQ(storage->getOpticalImages()[0]->getMetaValue("Overview Image"), "true");
+  const auto stored = storage->getOpticalImages()[0];
+  EXPECT_EQ(stored->getName().toString(), "S");
+  EXPECT_EQ(stored->getMetaValue("Overview Image"), "true");
+  for (std::uint64_t k = 0; k < 3; ++k) {
+    const auto centre = multiplyTransform(image.transform, math::homogeneousPoint(double(k + 1), 1.0, 0.0));
+    EXPECT_EQ(centre(0), 10.0 * double(k));
+    EXPECT_EQ(centre(1), 0.0);
+    const auto pixel = multiplyTransform(stored->getWorld2Px(), math::homogeneousPoint(10.0 * double(k), 0.0, 0.0));
+    EXPECT_NEAR(pixel(0), double(k), 1e-9);
+    EXPECT_NEAR(pixel(1), 0.0, 1e-9);
+  }
 }
 
 TEST_F(ImporterRun, ASourceOfEmptySpectraOnlyGetsARegionWithoutSpots) {

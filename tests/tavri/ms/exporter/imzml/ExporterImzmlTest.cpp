@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <sstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -26,6 +28,8 @@
 #include "tests/tavri/ms/exporter/imzml/ExportFiles.h"
 #include "tests/tavri/ms/exporter/imzml/ExportProject.h"
 #include "tests/tavri/ms/exporter/imzml/ImzmlChecks.h"
+#include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
+#include "tests/tavri/ms/importproject/ImportedImzml.h"
 
 namespace tavri::ms::exporter::imzml {
 namespace {
@@ -141,10 +145,105 @@ TEST(ExporterImzml, AnExportOpensWithTheImzmlImportSource) {
   const importer::ImportedSpectrum spectrum = source.getSpectrum(2);
   EXPECT_THAT(spectrum.mzValues, ElementsAre(200, 201, 202));
   EXPECT_THAT(spectrum.intensities, ElementsAre(3, 6, 9));
+  EXPECT_EQ(*source.getModel().spectra()[2].scan().positionX(), 1U);
+  EXPECT_EQ(*source.getModel().spectra()[2].scan().positionY(), 1U);
+  EXPECT_EQ(*source.getModel().spectra()[1].scan().positionX(), 2U);
+  EXPECT_EQ(*source.getModel().spectra()[1].scan().positionY(), 2U);
+  // Back in the project's grid, file row 1 of 2 is the upper row again, as spot 2 was.
   EXPECT_EQ(spectrum.x, 1U);
-  EXPECT_EQ(spectrum.y, 1U);
+  EXPECT_EQ(spectrum.y, 2U);
   EXPECT_EQ(source.getSpectrum(1).x, 2U);
-  EXPECT_EQ(source.getSpectrum(1).y, 2U);
+  EXPECT_EQ(source.getSpectrum(1).y, 1U);
+}
+
+// What a file says, spectrum by spectrum: "(x, y)" to its intensities, read with the project's
+// own imzML reader.
+std::map<std::string, std::vector<float>> exporterFileByPosition(const std::string& imzml, const std::string& ibd) {
+  ExportCallback reading;
+  const importer::imzml::ImzmlFileQuery query(imzml, reading);
+  const importer::imzml::ImzmlSource source(query.validate().model(), ibd, reading);
+  EXPECT_TRUE(reading.errors_.empty()) << reading.errors_.front();
+  std::map<std::string, std::vector<float>> spectra;
+  for (std::uint64_t k = 0; k < source.getNumberOfSpectra(); ++k) {
+    const auto& scan = source.getModel().spectra()[k].scan();
+    spectra["(" + std::to_string(*scan.positionX()) + ", " + std::to_string(*scan.positionY()) + ")"] =
+        source.getSpectrum(k).intensities;
+  }
+  return spectra;
+}
+
+// The same, read by the standard library's reader of the tests: "(x, y)" to the intensities text.
+std::map<std::string, std::string> exporterPlainReadByPosition(const std::string& imzml, const std::string& ibd) {
+  std::map<std::string, std::string> spectra;
+  std::istringstream read(test::readImzmlPair(imzml, ibd));
+  for (std::string line; std::getline(read, line);) {
+    if (line.rfind("spectrum ", 0) != 0) continue;
+    // The line's words: "x=…", "y=…" and "intensities=…" among them.
+    std::map<std::string, std::string> words;
+    std::istringstream fields(line);
+    for (std::string word; fields >> word;) {
+      const auto equals = word.find('=');
+      if (equals != std::string::npos) words[word.substr(0, equals)] = word.substr(equals + 1);
+    }
+    spectra["(" + words["x"] + ", " + words["y"] + ")"] = words["intensities"];
+  }
+  return spectra;
+}
+
+struct ExportGridCase {
+  const char* name;
+  std::uint64_t columns;
+  std::uint64_t rows;
+};
+
+class ExporterImzmlRoundTrip : public testing::TestWithParam<ExportGridCase> {};
+
+// An imported file, exported again: every spectrum is written at the position it was read from.
+TEST_P(ExporterImzmlRoundTrip, WritesEverySpectrumWhereTheImportedFileHadIt) {
+  tavri::test::TempDir dir;
+  tavri::test::ImzMlFixture fixture(dir.path().string(), "grid");
+  fixture.withGrid(GetParam().columns, GetParam().rows).write();
+  const auto storage = tavri::test::importImzml(fixture.imzmlPath(), dir.path() / "p.tvl");
+  ASSERT_NE(storage, nullptr);
+  ExportCallback callback;
+  ExporterImzml().exportSpectra(storage->getSpectraGroups(), storage->getRootRegion(), kAllOfTheAxis, nullptr,
+                                dir.file("back"), callback, false);
+  ASSERT_TRUE(callback.errors_.empty()) << callback.errors_.front();
+
+  // Spectrum k of the fixture: 1 + k, 0, 2 + 2k, 0, 1 at (1 + k mod columns, 1 + k div columns).
+  std::map<std::string, std::vector<float>> expected;
+  std::map<std::string, std::string> expectedText;
+  for (const auto& spectrum : fixture.spectra()) {
+    const std::string position = "(" + std::to_string(spectrum.x) + ", " + std::to_string(spectrum.y) + ")";
+    expected[position] = spectrum.intensities;
+    expectedText[position] = std::to_string(int(spectrum.intensities[0])) + ",0," +
+                             std::to_string(int(spectrum.intensities[2])) + ",0,1";
+  }
+  EXPECT_EQ(exporterFileByPosition(dir.file("back.imzML"), dir.file("back.ibd")), expected);
+  EXPECT_EQ(exporterPlainReadByPosition(dir.file("back.imzML"), dir.file("back.ibd")), expectedText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ExporterImzmlRoundTrip,
+                         testing::Values(ExportGridCase{"square", 3, 3}, ExportGridCase{"wide", 3, 2},
+                                         ExportGridCase{"tall", 2, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The standard's example, imported and exported: both readers find the same spectra at the same
+// positions in the export as in the original.
+TEST(ExporterImzml, TheStandardsExampleComesBackAtItsPositions) {
+  tavri::test::TempDir dir;
+  const std::string example = std::string(TAVRI_TEST_DATA_DIR) + "/imzml/Example_Continuous";
+  const auto storage = tavri::test::importImzml(example + ".imzML", dir.path() / "p.tvl", 100.0);
+  ASSERT_NE(storage, nullptr);
+  ExportCallback callback;
+  ExporterImzml().exportSpectra(storage->getSpectraGroups(), storage->getRootRegion(), kAllOfTheAxis, nullptr,
+                                dir.file("back"), callback, false);
+  ASSERT_TRUE(callback.errors_.empty()) << callback.errors_.front();
+  const auto original = exporterPlainReadByPosition(example + ".imzML", example + ".ibd");
+  EXPECT_EQ(original.size(), 9u);
+  EXPECT_EQ(exporterPlainReadByPosition(dir.file("back.imzML"), dir.file("back.ibd")), original);
+  EXPECT_EQ(exporterFileByPosition(dir.file("back.imzML"), dir.file("back.ibd")),
+            exporterFileByPosition(example + ".imzML", example + ".ibd"));
 }
 
 TEST(ExporterImzml, SquareAxisAndCentroidExportsAreProcessed) {

@@ -42,7 +42,8 @@ content = params(document.find("m:fileDescription/m:fileContent", NS))
 identifier = uuid.UUID(content["IMS:1000080"])
 print("uuid", "matches" if identifier.bytes == ibd[:16] else "differs", "version", identifier.version,
       "braced" if content["IMS:1000080"] == "{%s}" % identifier else "unbraced")
-print("md5", "matches" if content["IMS:1000090"] == hashlib.md5(ibd).hexdigest().upper() else "differs")
+print("md5", "none" if "IMS:1000090" not in content else
+      "matches" if content["IMS:1000090"] == hashlib.md5(ibd).hexdigest().upper() else "differs")
 print("mode", "continuous" if "IMS:1000030" in content else "processed" if "IMS:1000031" in content else "none")
 print("cvList", " ".join(cv.get("id") + "=" + cv.get("version") for cv in document.findall("m:cvList/m:cv", NS)))
 for group in document.findall("m:referenceableParamGroupList/m:referenceableParamGroup", NS):
@@ -57,9 +58,10 @@ for spectrum in spectrum_list.findall("m:spectrum", NS):
     scan = spectrum.find("m:scanList/m:scan", NS)
     position = params(scan)
     world = {u.get("name"): u.get("value") for u in scan.findall("m:userParam", NS)}
-    line = ["spectrum", spectrum.get("id"), spectrum.get("index"), spectrum.get("spotID"),
+    line = ["spectrum", spectrum.get("id"), spectrum.get("index"), str(spectrum.get("spotID")),
             "x=" + position["IMS:1000050"], "y=" + position["IMS:1000051"],
-            "world=" + ",".join(world[k] for k in ("3DPositionX", "3DPositionY", "3DPositionZ"))]
+            "world=" + (",".join(world[k] for k in ("3DPositionX", "3DPositionY", "3DPositionZ"))
+                        if "3DPositionX" in world else "none")]
     for array in spectrum.findall("m:binaryDataArrayList/m:binaryDataArray", NS):
         p = params(array)
         length, encoded, offset = int(p["IMS:1000103"]), int(p["IMS:1000104"]), int(p["IMS:1000102"])

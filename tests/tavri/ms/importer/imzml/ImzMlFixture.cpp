@@ -35,17 +35,22 @@ std::string fixtureNumber(double value) {
 
 }  // namespace
 
-ImzMlFixture::ImzMlFixture(std::string folder, std::string stem)
-    : folder_(std::move(folder)),
-      stem_(std::move(stem)),
-      scanSettingsParams_(fixtureCvParam("IMS", "IMS:1000042", "max count of pixels x", "3") +
-                          fixtureCvParam("IMS", "IMS:1000043", "max count of pixels y", "2") +
-                          fixtureCvParam("IMS", "IMS:1000046", "pixel size x", "20") +
-                          fixtureCvParam("IMS", "IMS:1000047", "pixel size y", "20")) {
-  for (std::uint64_t k = 0; k < 6; ++k) {
+ImzMlFixture::ImzMlFixture(std::string folder, std::string stem) : folder_(std::move(folder)), stem_(std::move(stem)) {
+  withGrid(3, 2);
+}
+
+ImzMlFixture& ImzMlFixture::withGrid(std::uint64_t columns, std::uint64_t rows) {
+  scanSettingsParams_ = fixtureCvParam("IMS", "IMS:1000042", "max count of pixels x", std::to_string(columns)) +
+                        fixtureCvParam("IMS", "IMS:1000043", "max count of pixels y", std::to_string(rows)) +
+                        fixtureCvParam("IMS", "IMS:1000046", "pixel size x", "20") +
+                        fixtureCvParam("IMS", "IMS:1000047", "pixel size y", "20");
+  spectra_.clear();
+  for (std::uint64_t k = 0; k < columns * rows; ++k) {
     const auto f = static_cast<float>(k);
-    spectra_.push_back({{100, 125, 150, 175, 200}, {1 + f, 0, 2 + 2 * f, 0, 1}, 1 + k % 3, 1 + k / 3, 4.0 + 3.0 * f});
+    spectra_.push_back({{100, 125, 150, 175, 200}, {1 + f, 0, 2 + 2 * f, 0, 1}, 1 + k % columns, 1 + k / columns,
+                        4.0 + 3.0 * f});
   }
+  return *this;
 }
 
 ImzMlFixture& ImzMlFixture::processed() { processed_ = true; return *this; }

@@ -11,8 +11,8 @@ namespace tavri::test {
 /// Writes a small imzML pair (".imzML" text and ".ibd" bytes) into a folder. The default is
 /// fixture A: continuous profile data, 6 spectra at (1 + k mod 3, 1 + k div 3), pixel size 20,
 /// m/z as 64-bit floats [100, 125, 150, 175, 200], intensities as 32-bit floats
-/// [1 + k, 0, 2 + 2k, 0, 1], TIC 4 + 3k, the binary file's SHA-1 declared. Each broken or
-/// special variant is one call before write().
+/// [1 + k, 0, 2 + 2k, 0, 1], TIC 4 + 3k, the binary file's SHA-1 declared: withGrid(3, 2).
+/// Each broken or special variant is one call before write().
 class ImzMlFixture {
 public:
   struct FixtureSpectrum {
@@ -40,6 +40,9 @@ public:
   /// Files "<stem>.imzML" and "<stem>.ibd" in the folder.
   explicit ImzMlFixture(std::string folder, std::string stem = "A");
 
+  /// Spectrum k at (1 + k mod columns, 1 + k div columns), row after row from the top, with
+  /// fixture A's values for k and counts of columns × rows declared; the spectra before are gone.
+  ImzMlFixture& withGrid(std::uint64_t columns, std::uint64_t rows);
   /// The spectra to write; fixture A's unless changed.
   std::vector<FixtureSpectrum>& spectra() { return spectra_; }
   /// Every spectrum gets an m/z array of its own.

@@ -79,7 +79,8 @@ TEST(ImzmlSource, FixtureA) {
     const auto f = static_cast<float>(k);
     EXPECT_EQ(spectrum.intensities, (std::vector<float>{1 + f, 0, 2 + 2 * f, 0, 1}));
     EXPECT_EQ(spectrum.x, 1 + k % 3);
-    EXPECT_EQ(spectrum.y, 1 + k / 3);
+    // The file's rows 1 and 2 trade places: its first row lies highest.
+    EXPECT_EQ(spectrum.y, 2 - k / 3);
     EXPECT_EQ(spectrum.rasterId, 0u);
     EXPECT_EQ(spectrum.spotName, "Spectrum");
   }
@@ -130,12 +131,64 @@ TEST(ImzmlSource, FixtureA) {
   EXPECT_EQ(overview.name, "A");
   EXPECT_EQ(overview.imageType, ".png");
   EXPECT_EQ(overview.transform(0, 3), 0.0);  // the smallest position is 1
+  // Rows run down from file row 1, at world y 40: the centre of picture row 0 (at 1) lies there.
+  EXPECT_EQ(overview.transform(1, 1), -20.0);
+  EXPECT_EQ(overview.transform(1, 3), 60.0);
   const auto picture = test::decodePng(overview.imageData);
   EXPECT_EQ(picture.width, 3u);
   EXPECT_EQ(picture.height, 2u);
   // TIC 4 + 3k scaled by 255 / 19: spot 0 → 53, spot 5 (the largest) → 255, white
   EXPECT_EQ(picture.rgb[0], 53);
   EXPECT_EQ(picture.rgb[(1 * 3 + 2) * 3], 255);
+}
+
+// Spectra at (3, 5) and (4, 7) of 20 µm pixels. imzML rows run down from the top and world y
+// runs up, so file row 5 lies at grid row 7 (world y 140) and row 7 at grid row 5 (world 100);
+// the grid keeps the file's extent. The overview reads like the file: spot 0 in its top-left
+// pixel, spot 1 (the brighter) in the bottom-right one, each pixel centred on its spot.
+TEST(ImzmlSource, TheFirstRowOfTheFileLiesHighestAndTheOverviewReadsTopDown) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.spectra().resize(2);
+  fixture.spectra()[0].x = 3;
+  fixture.spectra()[0].y = 5;
+  fixture.spectra()[1].x = 4;
+  fixture.spectra()[1].y = 7;
+  ImzmlSourceRun run(fixture);
+  const ImzmlSource& source = *run.source;
+  EXPECT_EQ(source.getSpectrum(0).x, 3u);
+  EXPECT_EQ(source.getSpectrum(0).y, 7u);
+  EXPECT_EQ(source.getSpectrum(1).x, 4u);
+  EXPECT_EQ(source.getSpectrum(1).y, 5u);
+  const auto world = [&](SpotId spot) {
+    const auto spectrum = source.getSpectrum(spot);
+    return multiplyTransform(source.getRasterTransform(0),
+                             math::homogeneousPoint(double(spectrum.x), double(spectrum.y), 0.0));
+  };
+  EXPECT_EQ(world(0)(0), 60.0);
+  EXPECT_EQ(world(0)(1), 140.0);
+  EXPECT_EQ(world(1)(0), 80.0);
+  EXPECT_EQ(world(1)(1), 100.0);
+  const auto box = source.getRegions().front()->getPolygons().getBoundingBox();
+  EXPECT_EQ(box.x, 50.0);
+  EXPECT_EQ(box.y, 90.0);
+  EXPECT_EQ(box.width, 40.0);
+  EXPECT_EQ(box.height, 60.0);
+
+  ASSERT_EQ(source.getOpticalImages().size(), 1u);
+  const auto& overview = source.getOpticalImages().front();
+  const auto picture = test::decodePng(overview.imageData);
+  ASSERT_EQ(picture.width, 2u);
+  ASSERT_EQ(picture.height, 3u);
+  // TIC 4 and 7: 4 / 7 × 255 = 145.7 top left, 255 bottom right, the rest unmeasured.
+  EXPECT_EQ(picture.rgb[0], 145);
+  EXPECT_EQ(picture.rgb[(2 * 2 + 1) * 3], 255);
+  for (const auto& [pixel, spot] : {std::pair{std::pair{0.0, 0.0}, SpotId{0}}, std::pair{std::pair{1.0, 2.0}, SpotId{1}}}) {
+    const auto centre =
+        multiplyTransform(overview.transform, math::homogeneousPoint(pixel.first + 1, pixel.second + 1, 0.0));
+    EXPECT_EQ(centre(0), world(spot)(0));
+    EXPECT_EQ(centre(1), world(spot)(1));
+  }
 }
 
 TEST(ImzmlSource, TakesTheCommittedConfiguration) {
@@ -288,17 +341,18 @@ TEST(ImzmlSource, RightMd5IsCheckedInPlaceOfTheSha1) {
   EXPECT_THAT(run.callback.errors_, testing::IsEmpty());
 }
 
+// The last array of the file: its two bytes too many overlap no other array.
 TEST(ImzmlSource, WrongEncodedLengthIsRefusedWhenTheSpectrumIsRead) {
   const tavri::test::TempDir dir;
   ImzMlFixture fixture(dir.path().string());
-  fixture.spectra()[2].intensities = std::vector<float>(100, 1.0f);
-  fixture.spectra()[2].mz = std::vector<double>(100, 1.0);
-  fixture.processed().withIntensityArray(2, {std::nullopt, 100, 402, std::nullopt});
+  fixture.spectra()[5].intensities = std::vector<float>(100, 1.0f);
+  fixture.spectra()[5].mz = std::vector<double>(100, 1.0);
+  fixture.processed().withIntensityArray(5, {std::nullopt, 100, 402, std::nullopt});
   ImzmlSourceRun run(fixture);
-  EXPECT_THAT([&] { run.source->getSpectrum(2); },
+  EXPECT_THAT([&] { run.source->getSpectrum(5); },
               testing::ThrowsMessage<InvalidBinaryDataArrayException>(StrEq(
                   "Invalid data type. The .ibd file may contain a different data type than the .imzML file has "
-                  "specifed. Spectrum 2 (id \"Scan=3\"), intensity array: 402 bytes for 100 values of 4 bytes.")));
+                  "specifed. Spectrum 5 (id \"Scan=6\"), intensity array: 402 bytes for 100 values of 4 bytes.")));
   EXPECT_EQ(run.source->getSpectrum(1).intensities.size(), 5u);
 }
 

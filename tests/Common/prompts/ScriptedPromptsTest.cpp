@@ -1,0 +1,207 @@
+#include "tests/support/gui/ScriptedPrompts.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using tavri::test::ScriptedPrompts;
+using Kind = tavri::test::ScriptedPrompts::Kind;
+
+// A dialog with a name field whose OK refuses an empty name with a box, as the program's do.
+class ScriptedPromptsTestDialog : public QDialog {
+public:
+  ScriptedPromptsTestDialog() {
+    setObjectName("nameDialog");
+    setWindowTitle("Name");
+    auto* layout = new QVBoxLayout(this);
+    name = new QLineEdit(this);
+    layout->addWidget(name);
+    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &ScriptedPromptsTestDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &ScriptedPromptsTestDialog::reject);
+  }
+  void accept() override {
+    if (name->text().isEmpty()) {
+      prompts().critical(this, "Error", "Name it first");
+      return;
+    }
+    QDialog::accept();
+  }
+  void pressOk() { QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton); }
+
+  QLineEdit* name;
+  QDialogButtonBox* buttons;
+};
+
+TEST(ScriptedPromptsTest, AnswersBoxesInTurnAndKeepsWhatWasAsked) {
+  QWidget window;
+  ScriptedPrompts scripted;
+  bool askedWhileOpen = false;
+  scripted.answer(QMessageBox::No, [&] { askedWhileOpen = scripted.asked().size() == 1; });
+  scripted.answer(QMessageBox::Ok);
+  EXPECT_EQ(prompts().question(&window, "Question", "Merge?", QMessageBox::Yes | QMessageBox::No, QMessageBox::No),
+            QMessageBox::No);
+  EXPECT_TRUE(askedWhileOpen);
+  EXPECT_EQ(prompts().ask(nullptr, {QMessageBox::Critical, "Error occured", "Cannot read", QMessageBox::Ok,
+                                    QMessageBox::NoButton, "#0 main()"}),
+            QMessageBox::Ok);
+
+  const auto& asked = scripted.asked();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].kind, Kind::Question);
+  EXPECT_EQ(asked[0].title, "Question");
+  EXPECT_EQ(asked[0].text, "Merge?");
+  EXPECT_EQ(asked[0].buttons, QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(asked[0].defaultButton, QMessageBox::No);
+  EXPECT_EQ(asked[0].parent, &window);
+  EXPECT_EQ(asked[1].kind, Kind::Critical);
+  EXPECT_EQ(asked[1].detailedText, "#0 main()");
+  EXPECT_EQ(asked[1].parent, nullptr);
+}
+
+TEST(ScriptedPromptsTest, ADialogIsShownModallyForTheUsersKeysAndClicks) {
+  ScriptedPrompts scripted;
+  ScriptedPromptsTestDialog dialog;
+  scripted.answerDialog<ScriptedPromptsTestDialog>([](ScriptedPromptsTestDialog& shown) {
+    EXPECT_EQ(QApplication::activeModalWidget(), &shown);
+    ASSERT_TRUE(shown.name->isVisible());
+    EXPECT_GT(shown.name->height(), 0);
+    shown.pressOk();  // refused with a box: still open
+    EXPECT_TRUE(shown.isVisible());
+    QTest::keyClicks(shown.name, "Mine");
+    shown.pressOk();
+  });
+  scripted.answer(QMessageBox::Ok);
+  EXPECT_EQ(prompts().exec(dialog), QDialog::Accepted);
+  EXPECT_EQ(dialog.name->text(), "Mine");
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_FALSE(dialog.isModal()) << "modal only while it runs, as with exec";
+
+  const auto& asked = scripted.asked();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].kind, Kind::Dialog);
+  EXPECT_EQ(asked[0].title, "Name");
+  EXPECT_EQ(asked[0].objectName, "nameDialog");
+  EXPECT_EQ(asked[0].dialogClass, "QDialog") << "the class of its meta-object";
+  EXPECT_EQ(asked[1].kind, Kind::Critical);
+  EXPECT_EQ(asked[1].text, "Name it first");
+  EXPECT_EQ(asked[1].parent, &dialog);
+
+  scripted.answerDialog([](QDialog& shown) { shown.reject(); });
+  EXPECT_EQ(prompts().exec(dialog), QDialog::Rejected);
+}
+
+TEST(ScriptedPromptsTest, FileColourAndButtonAnswers) {
+  tavri::test::TempDir folder;
+  const QString path = QString::fromStdString(folder.file("data.csv"));
+  ScriptedPrompts scripted;
+  scripted.answerFile(path, "CSV (*.csv)");
+  scripted.answerFile("");
+  scripted.answerColor(Qt::red);
+  scripted.answerColor(QColor());
+  scripted.answerButton("Open anyway");
+
+  QFileDialog files(nullptr, "Export", QDir::homePath(), "Text (*.txt);;CSV (*.csv)");
+  files.setAcceptMode(QFileDialog::AcceptSave);
+  EXPECT_EQ(prompts().exec(files), QDialog::Accepted);
+  EXPECT_EQ(files.selectedFiles().value(0), path);
+  EXPECT_EQ(files.selectedNameFilter(), "CSV (*.csv)");
+  EXPECT_EQ(prompts().exec(files), QDialog::Rejected);
+
+  QColorDialog colours;
+  EXPECT_EQ(prompts().exec(colours), QDialog::Accepted);
+  EXPECT_EQ(colours.selectedColor(), QColor(Qt::red));
+  EXPECT_EQ(prompts().exec(colours), QDialog::Rejected);
+
+  QMessageBox box(QMessageBox::Warning, "Warning", "Network drive", QMessageBox::NoButton);
+  box.addButton("Cancel", QMessageBox::ActionRole);
+  QPushButton* openAnyway = box.addButton("Open anyway", QMessageBox::AcceptRole);
+  prompts().exec(box);
+  EXPECT_EQ(box.clickedButton(), openAnyway);
+  ASSERT_EQ(scripted.asked().size(), 5u);
+  EXPECT_EQ(scripted.asked()[4].text, "Network drive");
+  EXPECT_EQ(scripted.asked()[4].dialogClass, "QMessageBox");
+}
+
+// Each case runs in a statement of its own: the failure it must raise is caught there.
+void scriptedPromptsUnexpectedBox() {
+  ScriptedPrompts scripted;
+  EXPECT_EQ(prompts().warning(nullptr, "Warning", "Unasked"), QMessageBox::NoButton);
+}
+void scriptedPromptsUnexpectedDialog() {
+  ScriptedPrompts scripted;
+  QDialog dialog;
+  dialog.setWindowTitle("Settings");
+  EXPECT_EQ(prompts().exec(dialog), QDialog::Rejected);
+  EXPECT_FALSE(dialog.isVisible());
+}
+void scriptedPromptsWrongKind() {
+  ScriptedPrompts scripted;
+  scripted.answer(QMessageBox::Ok);
+  QDialog dialog;
+  EXPECT_EQ(prompts().exec(dialog), QDialog::Rejected);
+}
+void scriptedPromptsWrongClass() {
+  ScriptedPrompts scripted;
+  scripted.answerDialog<QFileDialog>([](QFileDialog& dialog) { static_cast<QDialog&>(dialog).accept(); });
+  QDialog dialog;
+  EXPECT_EQ(prompts().exec(dialog), QDialog::Rejected);
+}
+void scriptedPromptsButtonNotOffered() {
+  ScriptedPrompts scripted;
+  scripted.answer(QMessageBox::Yes);
+  prompts().information(nullptr, "Information", "Done");
+}
+void scriptedPromptsLeftOpen() {
+  ScriptedPrompts scripted;
+  scripted.answerDialog([](QDialog&) {});
+  QDialog dialog;
+  dialog.setWindowTitle("Forgotten");
+  EXPECT_EQ(prompts().exec(dialog), QDialog::Rejected);
+  EXPECT_FALSE(dialog.isVisible());
+}
+void scriptedPromptsUnused() {
+  ScriptedPrompts scripted;
+  scripted.answer(QMessageBox::Ok);
+}
+
+TEST(ScriptedPromptsTest, WhatItWasNotToldToExpectFailsTheTest) {
+  EXPECT_NONFATAL_FAILURE(scriptedPromptsUnexpectedBox(), "unexpected box \"Warning\": Unasked");
+  EXPECT_NONFATAL_FAILURE(scriptedPromptsUnexpectedDialog(), "unexpected dialog QDialog \"Settings\"");
+  EXPECT_NONFATAL_FAILURE(scriptedPromptsWrongKind(), "the answer for a box met dialog");
+  EXPECT_NONFATAL_FAILURE(scriptedPromptsWrongClass(), "was expected, not this dialog");
+  EXPECT_NONFATAL_FAILURE(scriptedPromptsButtonNotOffered(), "offers no button");
+  EXPECT_NONFATAL_FAILURE(scriptedPromptsLeftOpen(), "\"Forgotten\" was left open");
+  EXPECT_NONFATAL_FAILURE(scriptedPromptsUnused(), "an answer for a box was not asked for");
+}
+
+TEST(ScriptedPromptsTest, TheServiceBeforeItIsBackAtItsEnd) {
+  Prompts& standard = prompts();
+  {
+    ScriptedPrompts outer;
+    {
+      ScriptedPrompts inner;
+      EXPECT_EQ(&prompts(), &inner);
+    }
+    EXPECT_EQ(&prompts(), &outer);
+  }
+  EXPECT_EQ(&prompts(), &standard);
+}
+
+}  // namespace

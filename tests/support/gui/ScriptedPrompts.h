@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QMessageBox>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <typeinfo>
+#include <vector>
+
+#include "Common/prompts/Prompts.h"
+
+namespace tavri::test {
+
+/// The program's prompts while it exists: answers every box and dialog at once with the next
+/// answer the test queued, keeps what was asked in order, and fails the test on a prompt it
+/// has no answer for, an answer of the wrong kind, or answers left unused at its end.
+///
+///   ScriptedPrompts prompts;
+///   prompts.answer(QMessageBox::Yes);
+///   prompts.answerDialog<SaveProfileDialog>([](SaveProfileDialog& dialog) { ...clicks, keys...; });
+///   ... the user's action ...
+///   EXPECT_EQ(prompts.asked()[0].title, "Question");
+class ScriptedPrompts : public Prompts {
+public:
+  enum class Kind { Critical, Warning, Information, Question, Plain, Dialog };
+
+  /// What answers a dialog of that class (a nested type, so that the class is never deduced).
+  template <typename Dialog>
+  struct Fill {
+    using Function = std::function<void(Dialog&)>;
+  };
+
+  /// One prompt as it was put to the user.
+  struct Asked {
+    Kind kind;
+    QString title;
+    /// A box's text, also of a QMessageBox run as a dialog.
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QString detailedText;
+    const QWidget* parent = nullptr;
+    /// A dialog's class (of its meta-object) and object name; empty for a box.
+    QString dialogClass;
+    QString objectName;
+  };
+
+  ScriptedPrompts();
+  ~ScriptedPrompts() override;
+
+  /// The next prompt is a box and is answered with this button. `whileOpen` runs first, as
+  /// something that happens while the box is open.
+  void answer(QMessageBox::StandardButton button, std::function<void()> whileOpen = {});
+
+  /// The next prompt is a dialog of this class. It is shown as its exec would show it and
+  /// handed to `fill`, which answers as a user would (keys, clicks on its visible widgets)
+  /// and closes it; a dialog left open fails the test and is rejected.
+  template <typename Dialog = QDialog>
+  void answerDialog(const typename Fill<Dialog>::Function& fill) {
+    answerAnyDialog([fill](QDialog& dialog) {
+      auto* typed = dynamic_cast<Dialog*>(&dialog);
+      if (!typed) {
+        ADD_FAILURE() << "a " << typeid(Dialog).name() << " was expected, not this dialog";
+        dialog.reject();
+        return;
+      }
+      fill(*typed);
+    });
+  }
+  /// The next prompt is a file dialog: it chooses the path (and the name filter when given)
+  /// and accepts; an empty path cancels it.
+  void answerFile(const QString& path, const QString& nameFilter = QString());
+  /// The next prompt is a colour dialog: accepted with the colour, cancelled with an invalid one.
+  void answerColor(const QColor& color);
+  /// The next prompt is a message box run as a dialog (one with buttons of its own): its
+  /// button with this text is clicked.
+  void answerButton(const QString& text);
+
+  /// Everything asked so far, in order.
+  const std::vector<Asked>& asked() const { return asked_; }
+
+  int exec(QDialog& dialog) override;
+  QMessageBox::StandardButton ask(QWidget* parent, const Box& box) override;
+
+private:
+  struct Answer {
+    bool dialog;
+    QMessageBox::StandardButton button;
+    std::function<void()> whileOpen;
+    std::function<void(QDialog&)> fill;
+  };
+
+  void answerAnyDialog(std::function<void(QDialog&)> fill);
+  /// The next answer when it is of the kind asked; none (and a failure) otherwise.
+  bool take(bool dialog, Answer& answer);
+
+  Prompts* previous_;
+  std::deque<Answer> answers_;
+  std::vector<Asked> asked_;
+};
+
+}  // namespace tavri::test
