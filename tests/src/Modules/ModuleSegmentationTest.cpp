@@ -357,13 +357,14 @@ TEST_F(ModuleSegmentationTest, IndividualSpectraNameClassesByNumberWithGoldenHue
 class ModuleSegmentationRegionNames : public ModuleSegmentationTest, public testing::WithParamInterface<const char*> {};
 
 TEST_P(ModuleSegmentationRegionNames, NameEachClassAfterAllItsRegionsInOneChange) {
-  // C and L hold the left peak, B the right one: two classes for three regions.
+  // C and L hold the left peak, B the right one, the empty E nothing: three classes for four
+  // regions, of which E's holds no spot and gets no name.
   const auto lowerLeft = addRegion("L", true, false);
   lowerLeft->setColor("#ffff00");
-  fill({"C", "L", "B"});
+  fill({"C", "E", "L", "B"});
   clickRadio(GetParam());
   chooseItem(child<QComboBox>("methodBox"), "k-Means");
-  setClasses(2);
+  setClasses(3);
   std::vector<std::pair<std::string, TavriLabModel::StorageUpdateType>> updates;
   QObject::connect(&model_, &TavriLabModel::storageUpdated,
                    [&](std::string id, std::string, TavriLabModel::StorageUpdateType type) { updates.emplace_back(id, type); });
@@ -377,6 +378,9 @@ TEST_P(ModuleSegmentationRegionNames, NameEachClassAfterAllItsRegionsInOneChange
   EXPECT_EQ(labels->getMetaValue("ColorOfClass" + std::to_string(left)), "#0000ff") << "C's, the first region's";
   EXPECT_EQ(labels->getMetaValue("NameOfClass" + std::to_string(right)), b_->getFullName());
   EXPECT_EQ(labels->getMetaValue("ColorOfClass" + std::to_string(right)), "#00ff00");
+  for (std::uint64_t k = 0; k < 3; ++k) {
+    if (k != left && k != right) EXPECT_FALSE(labels->hasMetaValue("NameOfClass" + std::to_string(k))) << "E's class";
+  }
 
   // From the new labels on: the tool's record written into them, then names and colours in one
   // global change, not one change per value.
