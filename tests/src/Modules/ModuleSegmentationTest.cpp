@@ -273,6 +273,7 @@ TEST_P(ModuleSegmentationRecord, RecordsTheMethodsParametersAndTheInputs) {
     return labels->hasMetaValue(key) ? labels->getMetaValue(key) : std::string("<absent>");
   };
   EXPECT_EQ(meta("Tool/Name"), "Segmentation");
+  EXPECT_EQ(tasks_.scheduled().back()->getName(), "Segmentation (seg)") << "the task list's name";
   EXPECT_EQ(meta("Tool/Parameters/Algorithm"), param.method);
   EXPECT_EQ(meta("Tool/Parameters/Metric"), param.metric);
   EXPECT_EQ(meta("Tool/Parameters/Number of classes"), param.classes);
@@ -300,12 +301,13 @@ class ModuleSegmentationThreshold : public ModuleSegmentationTest,
 
 TEST_P(ModuleSegmentationThreshold, RecordsTheRangesThresholdAndItsMode) {
   threshold_->setThresholdMode(GetParam().first);
+  threshold_->setThreshold(0.123456789);  // still between the peaks' bins and the others
   fill({"C"}, "Threshold");
   chooseItem(child<QComboBox>("methodBox"), "k-Means");
   setClasses(2);
   const auto labels = run();
   ASSERT_TRUE(labels);
-  EXPECT_EQ(labels->getMetaValue("Tool/Parameters/MzRange threshold"), "0.5");
+  EXPECT_EQ(labels->getMetaValue("Tool/Parameters/MzRange threshold"), "0.123457") << "6 significant digits";
   EXPECT_EQ(labels->getMetaValue("Tool/Parameters/MzRange threshold mode"), GetParam().second);
   EXPECT_EQ(labels->getMetaValue("Tool/Input Data/1"), threshold_->getId());
 }
