@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -181,6 +182,12 @@ TEST_P(ModuleSegmentationRefusal, RefusesAndKeepsTheDialogOpen) {
     ASSERT_NE(framed, nullptr);
     EXPECT_EQ(framed->styleSheet(), QString("#%0 {border-style: solid; border-width: 3px; border-color: red;}#%0 *{margin: 3px;}")
                                         .arg(param.framed));
+    // The user sees the frame: the left and the bottom edge are red.
+    const QImage shot = dialog_.grab().toImage();
+    for (const QPoint& edge : {QPoint(1, framed->height() / 2), QPoint(framed->width() / 2, framed->height() - 2)}) {
+      const QColor pixel = shot.pixelColor(framed->mapTo(&dialog_, edge));
+      EXPECT_TRUE(pixel.red() > 200 && pixel.green() < 60 && pixel.blue() < 60) << pixel.name().toStdString();
+    }
   }
 }
 
