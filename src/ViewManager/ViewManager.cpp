@@ -13,6 +13,8 @@
 #include "src/Model/TavriLabModel.h"
 #include "src/ViewManager/ItemManager.h"
 #include "src/ViewManager/SpatialViewModelConnector.h"
+#include "src/ViewManager/Views/BoxPlot/BoxplotModel.h"
+#include "src/ViewManager/Views/BoxPlot/BoxplotWidget.h"
 #include "src/ViewManager/Views/StackView.h"
 #include "src/ViewManager/Views/TileView.h"
 #include "src/ViewManager/Views/View3D.h"
@@ -33,7 +35,7 @@ const std::array<const char*, 7> ViewManager::tabBookmarkNames = {
     "ScoresLoadingsPlotTab", "RocPlotTab"};
 
 ViewManager::ViewManager(QWidget* parent) : QWidget(parent) {
-  boxPlot_ = createPlotPlaceholder(BOX_PLOT);
+  boxPlot_ = new BoxplotWidget(this);
   setupForm();
 }
 
@@ -112,7 +114,8 @@ void ViewManager::createView3D(vtkSlidableColorbar* colorbar) {
 }
 
 void ViewManager::setup(TavriLabModel* model, bool disableVtk) {
-  // The box plot's model and binding come with the result plots.
+  boxplotModel_ = new BoxplotModel(model, 0.0, 0.99, this);
+  boxPlot_->setModel(model, boxplotModel_);
   if (disableVtk) vtkEnabled_ = false;
   // Only where views will be drawn: without a graphics driver the report itself cannot render.
   if (vtkEnabled_ && !logGraphicsDriver()) vtkEnabled_ = false;
@@ -201,6 +204,8 @@ void ViewManager::saveToBookmark(std::shared_ptr<tavri::ms::Bookmark> bookmark) 
     view3D_->saveViewState(*bookmark, info);
     viewManagerLog.info() << "3DView saved";
   }
+  boxPlot_->saveToBookmark(*bookmark, info);
+  viewManagerLog.info() << "BoxPlot saved";
   info.enterGroup("Views");
   const int current = mainViewTabs_->currentIndex();
   if (current >= 0 && current < static_cast<int>(tabBookmarkNames.size())) {
@@ -217,6 +222,7 @@ void ViewManager::restoreBookmark(std::shared_ptr<tavri::ms::Bookmark> bookmark)
   stackView_->restoreViewState(info);
   tileView_->restoreViewState(info);
   if (mainViewTabs_->isTabEnabled(VIEW_3D)) view3D_->restoreViewState(info);
+  boxPlot_->restoreBookmark(info, false);
   info.enterGroup("Views");
   const std::string active = info.getValue("ActiveTab");
   for (std::size_t tab = 0; tab < tabBookmarkNames.size(); ++tab) {

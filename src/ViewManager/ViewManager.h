@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+class BoxplotModel;
+class BoxplotWidget;
 class QTabWidget;
 class QVBoxLayout;
 class SpatialViewModelConnector;
@@ -83,7 +85,8 @@ private:
   QWidget* scoreLoadingPlot_ = nullptr;
   QWidget* mzCorrelationPlot_ = nullptr;
   QWidget* rocPlot_ = nullptr;
-  QWidget* boxPlot_ = nullptr;
+  BoxplotWidget* boxPlot_ = nullptr;
+  BoxplotModel* boxplotModel_ = nullptr;
   SpatialViewModelConnector* connector_ = nullptr;
   bool vtkEnabled_ = true;
 };
