@@ -2,6 +2,8 @@
 // points) in a 1280 x 800 tab, on the offscreen platform:
 //   BoxplotRepaint: one repaint of the plot as it stands (aim: 100 ms or less; the points inside
 //     the quantiles are pictures of their boxes, not items; items counts what the scene holds);
+//   BoxplotZoomRepaint: one wheel step in or out and the repaint at the new scale, where every
+//     box draws its cloud anew (the same aim);
 //   BoxplotIntensityChange: an m/z image's intensities change (divided anew by the normalisation
 //     factors), the plot sorts its three boxes again, builds the scene and repaints (aim: 300 ms
 //     or less).
@@ -17,6 +19,7 @@
 #include <QGraphicsScene>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <chrono>
 #include <cstdint>
@@ -106,6 +109,14 @@ public:
   }
 
   void repaint() { plot_->getView()->viewport()->repaint(); }
+  // One wheel step at the middle of the plot, in (up) or out.
+  void wheel(bool up) {
+    QWidget* viewport = plot_->getView()->viewport();
+    const QPointF at = viewport->rect().center();
+    QWheelEvent event(at, viewport->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, up ? 120 : -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+  }
   MzImageModel& image() { return *model_.getSpectraGroupModel().getMzImageModels().at(0); }
   std::size_t items() const { return static_cast<std::size_t>(plot_->getView()->scene()->items().size()); }
   std::size_t rows() const { return plot_->getRows().size(); }
@@ -132,6 +143,19 @@ void BoxplotRepaint(benchmark::State& state) {
   state.SetLabel(state.range(0) == 0 ? "quantiles 0.05, 0.95" : "quantiles 0.0, 0.99");
 }
 BENCHMARK(BoxplotRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BoxplotZoomRepaint(benchmark::State& state) {
+  BoxplotBenchScene scene(boxplotBenchLower(state), boxplotBenchUpper(state));
+  bool up = true;
+  for (auto _ : state) {
+    scene.wheel(up);
+    scene.repaint();
+    up = !up;
+  }
+  state.counters["items"] = static_cast<double>(scene.items());
+  state.SetLabel(state.range(0) == 0 ? "quantiles 0.05, 0.95" : "quantiles 0.0, 0.99");
+}
+BENCHMARK(BoxplotZoomRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BoxplotIntensityChange(benchmark::State& state) {
   BoxplotBenchScene scene(boxplotBenchLower(state), boxplotBenchUpper(state));

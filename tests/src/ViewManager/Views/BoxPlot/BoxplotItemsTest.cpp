@@ -138,8 +138,10 @@ TEST_F(BoxplotItemsTest, ARightDragScrollsAndKeepsTheSelection) {
   model_.setQuantiles(0.25, 0.75);
   const auto outside = particles(*boxes(0).at(0));
   ASSERT_EQ(outside.size(), 2u);
-  outside[1]->setSelected(true);
   wheel(onScreen(*outside[1]), 10);
+  // A click on the dot selects it.
+  QTest::mouseClick(view().viewport(), Qt::LeftButton, Qt::NoModifier, onScreen(*outside[1]));
+  ASSERT_TRUE(outside[1]->isSelected());
   QScrollBar* horizontal = view().horizontalScrollBar();
   QScrollBar* vertical = view().verticalScrollBar();
   ASSERT_GT(horizontal->maximum() - horizontal->minimum(), 60);
@@ -195,7 +197,8 @@ TEST_F(BoxplotItemsTest, TheDotsShowTheirColoursWhereTheUserLooks) {
   ASSERT_TRUE(view().viewport()->rect().contains(probe));
   EXPECT_EQ(particle.getSpot(), 0u);
   EXPECT_PRED2(near, screen().pixelColor(probe), overWhite("#f08080", 120)) << text(screen().pixelColor(probe));
-  particle.setSelected(true);
+  QTest::mouseClick(view().viewport(), Qt::LeftButton, Qt::NoModifier, onScreen(particle));
+  ASSERT_TRUE(particle.isSelected());
   EXPECT_PRED2(near, screen().pixelColor(probe), QColor("#ff6347")) << text(screen().pixelColor(probe));
 }
 

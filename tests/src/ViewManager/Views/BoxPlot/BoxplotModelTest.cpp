@@ -178,6 +178,7 @@ TEST_F(BoxplotModelTest, HidingEveryImageThroughTheSpectraGroupTellsOnce) {
 
 TEST_F(BoxplotModelTest, ARegionWithoutSpotsInTheProjectComputesToFalse) {
   showImage(100);
+  // The storage takes no spot beyond the project's: a region of none is the case that occurs.
   showRegion(storage_->getRootRegion()->createSubRegion("Empty", tavri::ms::SpotList()));
   BoxplotModel model(&model_, 0.0, 0.99, nullptr);
   ASSERT_EQ(model.getEntries().size(), 1u);

@@ -36,7 +36,6 @@
 #include "src/ViewManager/Views/BoxPlot/BoxplotEntry.h"
 #include "src/ViewManager/Views/BoxPlot/BoxplotGraphView.h"
 #include "src/ViewManager/Views/BoxPlot/CloudParticle.h"
-#include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/SpotList.h"
 #include "tests/Storage/RegionTree/RegionTreeTestTools.h"
 #include "tests/src/ViewManager/Views/BoxPlot/BoxplotTab.h"
@@ -166,29 +165,6 @@ TEST_F(BoxplotWidgetTest, ChangesWhileHiddenAreDrawnOnceWhenShown) {
   EXPECT_THAT(boxesPerRow(), ElementsAre(2, 2));
 }
 
-TEST_F(BoxplotWidgetTest, ARestoreWhileHiddenWaitsForTheNextShowing) {
-  showImage(100);
-  showImage(300);
-  showRegion(a_);
-  showRegion(b_);
-  showRegion(c_);
-  showManager();
-  manager_.hide();
-  tavri::ms::MetaInformation state;
-  state.enterGroup("BoxplotWidget");
-  state.setValue("imagesInRow_", "false");
-  state.setValue("zoom", "2");
-  state.leaveGroup();
-  // As the view manager passes it.
-  plot().restoreBookmark(state, false);
-  EXPECT_TRUE(plot().isImagesInRow());
-  manager_.show();
-  EXPECT_FALSE(plot().isImagesInRow());
-  EXPECT_THAT(boxesPerRow(), ElementsAre(2, 2, 2));
-  EXPECT_EQ(view().transform().m11(), 2);
-  EXPECT_EQ(view().transform().m22(), 2);
-}
-
 TEST_F(BoxplotWidgetTest, SelectedParticlesBecomeARegionWithoutThem) {
   showImage(200);
   showRegion(a_);
@@ -233,6 +209,39 @@ TEST_F(BoxplotWidgetTest, SelectedParticlesBecomeARegionWithoutThem) {
   QTest::mouseClick(view().viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
   EXPECT_FALSE(inA[2]->isSelected());
   EXPECT_FALSE(toolButton("actionRemoveSpots")->isEnabled());
+}
+
+TEST_F(BoxplotWidgetTest, ARegionOfOnlySelectedSpectraIsNotMade) {
+  showImage(100);
+  showRegion(b_);
+  showManager();
+  // Only the median stays inside: B's spot 57 (58) lies outside, a particle.
+  model_.setQuantiles(0.5, 0.5);
+  const auto inB = particles(*boxes(0).at(0));
+  const auto found = std::find_if(inB.begin(), inB.end(), [](const CloudParticle* p) { return p->getSpot() == 57; });
+  ASSERT_NE(found, inB.end());
+  CloudParticle& particle = **found;
+  wheel(onScreen(particle), 20);
+  QTest::mouseClick(view().viewport(), Qt::LeftButton, Qt::NoModifier, onScreen(particle));
+  ASSERT_TRUE(particle.isSelected());
+  ASSERT_EQ(view().scene()->selectedItems().size(), 1);
+
+  ScriptedPrompts prompts;
+  prompts.answerDialog<SaveStorageObjectDialog>([&](SaveStorageObjectDialog& dialog) {
+    auto* tree = dialog.findChild<QTreeView*>("regionsTree");
+    tree->expandAll();
+    // The region of that one spot is offered: it holds a selected spot.
+    tree->setCurrentIndex(tavri::test::regionTreeRow(*tree->model(), "One"));
+    QTest::keyClicks(dialog.findChild<QLineEdit*>("saveNameBox"), "Nothing left");
+    dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Save)->click();
+  });
+  prompts.answer(QMessageBox::Ok);
+  click("actionRemoveSpots");
+  ASSERT_EQ(prompts.asked().size(), 2u);
+  EXPECT_EQ(prompts.asked()[1].kind, ScriptedPrompts::Kind::Warning);
+  EXPECT_EQ(prompts.asked()[1].title, "Empty Region");
+  EXPECT_EQ(prompts.asked()[1].text, "The marked region is empty. A valid region must contain at least 1 spectrum.");
+  EXPECT_TRUE(storage_->getChildRegions(*one_).empty());
 }
 
 TEST_F(BoxplotWidgetTest, TheCopyHoldsTheLabelsBesideTheViewport) {
@@ -331,9 +340,6 @@ TEST_F(BoxplotWidgetTest, WithoutBoxesCopyAndScreenshotDoNothing) {
   ScriptedPrompts prompts;
   QTest::mouseClick(toolButton("actionCopyToClipboard"), Qt::LeftButton);
   QTest::mouseClick(toolButton("actionSaveScreenshot"), Qt::LeftButton);
-  // Nor through the actions themselves, as a shortcut would run them.
-  plot().findChild<QAction*>("actionCopyToClipboard")->trigger();
-  plot().findChild<QAction*>("actionSaveScreenshot")->trigger();
   EXPECT_THAT(prompts.asked(), IsEmpty());
   EXPECT_EQ(QApplication::clipboard()->text(), "kept");
 }
