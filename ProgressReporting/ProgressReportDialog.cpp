@@ -7,8 +7,8 @@
 
 #include "Common/ErrorText.h"
 #include "Common/WindowFlags.h"
+#include "Common/platform/TaskbarProgress.h"
 #include "Common/showErrorBox.h"
-#include "src/platform/TaskbarProgress.h"
 #include "tavri/utils/Logger.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <cmath>
 
 #include "Common/ErrorText.h"
+#include "Common/platform/TaskbarProgress.h"
 #include "Common/showErrorBox.h"
-#include "src/platform/TaskbarProgress.h"
 #include "tavri/utils/Logger.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "src/Model/RegionModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
-#include "src/TaskProcessor.h"
+#include "Common/tasks/TaskProcessor.h"
 #include "src/ViewManager/Views/BoxPlot/BoxplotGraphView.h"
 #include "src/ViewManager/Views/BoxPlot/BoxplotModel.h"
 #include "src/ViewManager/Views/BoxPlot/BoxplotWidget.h"

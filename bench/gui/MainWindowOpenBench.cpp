@@ -26,7 +26,7 @@
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/TavriLab.h"
-#include "src/TaskProcessor.h"
+#include "Common/tasks/TaskProcessor.h"
 #include "tests/tavri/ms/storage/hdf5/TestProject.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <mutex>
 
 #include "src/StartupOptions.h"
-#include "src/TaskProcessor.h"
+#include "Common/tasks/TaskProcessor.h"
 #include "src/StartDialog.h"
 #include "src/setupLogging.h"
 #include "src/startUp.h"

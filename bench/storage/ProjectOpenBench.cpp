@@ -1,6 +1,7 @@
 // Opening a project loads every stored object. Targets: a project of 10,000 stored objects
-// opens in under a second on the development machine; a chain of nested regions opens in time
-// linear in its depth (2,000 levels about as fast as 2,000 regions side by side). The regions
+// opens in under a second on the development machine; a chain of nested regions opens, and its
+// regions are listed, in time linear in its depth (2,000 levels about as fast as 2,000 regions
+// side by side). The regions
 // of the chain and of the flat project are named by ids of a UUID's length, as in real
 // projects, so that anything that costs as much as a path is long shows. Reference:
 // bench/reference/project_open.py walks the same layout with h5py.
@@ -93,6 +94,24 @@ void ProjectOpenRegionChain(benchmark::State& state) {
   projectOpenRepeatedly(state, file);
 }
 BENCHMARK(ProjectOpenRegionChain)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Listing every region of the opened project (IStorage::getRegions); compare the chain of the
+// argument's depth with ProjectListFlatRegions of as many regions.
+void projectListRegions(benchmark::State& state, int shape) {
+  const ProjectOpenFile file(shape);
+  auto storage = HDF5Storage::open(file.fileName());
+  for (auto _ : state) {
+    const auto regions = storage->getRegions();
+    if (regions.size() != static_cast<std::size_t>(std::abs(shape))) state.SkipWithError("regions missing");
+    benchmark::DoNotOptimize(regions.data());
+  }
+}
+
+void ProjectListRegionChain(benchmark::State& state) { projectListRegions(state, static_cast<int>(state.range(0))); }
+BENCHMARK(ProjectListRegionChain)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void ProjectListFlatRegions(benchmark::State& state) { projectListRegions(state, -static_cast<int>(state.range(0))); }
+BENCHMARK(ProjectListFlatRegions)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void ProjectOpenFlatRegions(benchmark::State& state) {
   const ProjectOpenFile file(-static_cast<int>(state.range(0)));

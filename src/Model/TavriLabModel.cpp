@@ -20,6 +20,7 @@
 #include "src/Model/TemporaryRegionModel.h"
 #include "Storage/Attributes/ViewAttributeSync.h"
 #include "src/Model/BookmarkValue.h"
+#include "tavri/InvalidParameterException.h"
 #include "tavri/ms/Bookmark.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/ImageRecord.h"
@@ -423,6 +424,16 @@ void TavriLabModel::updateRegistrations() {
   tavriLabModelLog.info() << "emit registrationsChanged";
   Q_EMIT registrationsChanged(registration_);
   tavriLabModelLog.info() << "done emit registrationsChanged";
+}
+
+std::vector<double> TavriLabModel::getSpotSize(tavri::ms::Spot spot) const {
+  const auto& registration = registration_ ? registration_ : initialRegistration_;
+  if (!registration) return {};
+  try {
+    return registration->getSpotSize(spot);
+  } catch (const tavri::InvalidParameterException&) {
+    return {};  // a spot beyond the registration's spots
+  }
 }
 
 // " (name)" of a stored object; nothing for an id the project no longer knows.

@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 
 #include "Common/ErrorText.h"
+#include "Common/tasks/TaskProcessor.h"
 #include "ProgressReporting/ProgressReportWidget.h"
-#include "src/TaskProcessor.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "src/Task.h"  // the task signals carry shared tasks; their meta type is declared there
+#include "Common/tasks/Task.h"  // the task signals carry shared tasks; their meta type is declared there
 
 class QLabel;
 class QMovie;

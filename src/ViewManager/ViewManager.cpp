@@ -11,7 +11,7 @@
 
 #include "Common/tabBarStyleSheet.h"
 #include "src/Model/TavriLabModel.h"
-#include "src/ViewManager/ItemManager.h"
+#include "src/ViewManager/Managers/ItemManager.h"
 #include "src/ViewManager/SpatialViewModelConnector.h"
 #include "src/ViewManager/Views/BoxPlot/BoxplotModel.h"
 #include "src/ViewManager/Views/BoxPlot/BoxplotWidget.h"

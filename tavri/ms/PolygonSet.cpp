@@ -16,9 +16,14 @@ namespace {
 
 constexpr double kPolygonSetScale = 1000.0;
 
+bool polygonSetFitsPath(double scaled) {
+  const double truncated = std::trunc(scaled);
+  return truncated >= std::numeric_limits<std::int32_t>::min() && truncated <= std::numeric_limits<std::int32_t>::max();
+}
+
 ClipperLib::cInt polygonSetTruncate(double value) {
   const double truncated = std::trunc(value);
-  if (!(truncated >= std::numeric_limits<std::int32_t>::min() && truncated <= std::numeric_limits<std::int32_t>::max())) {
+  if (!polygonSetFitsPath(value)) {
     throw InvalidParameterException("Outline point " + std::to_string(value / kPolygonSetScale) +
                                     " lies beyond the coordinate range of outlines");
   }
@@ -33,6 +38,10 @@ TransformMatrix polygonSetScaling(double factor) {
 }
 
 }  // namespace
+
+bool PolygonSet::isWithinCoordinateRange(double coordinate) {
+  return polygonSetFitsPath(coordinate * kPolygonSetScale);
+}
 
 void PolygonSet::reserve(std::size_t count) {
   paths_.reserve(count);

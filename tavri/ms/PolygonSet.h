@@ -30,6 +30,9 @@ public:
 
   PolygonSet() = default;
 
+  /// True for a world coordinate an outline can hold: its integer path keeps it × 1000 in 32 bits.
+  static bool isWithinCoordinateRange(double coordinate);
+
   void reserve(std::size_t count);
   /// Appends the polygon as given and its integer path; an empty polygon is kept too.
   void addPolygon(const Polygon& polygon);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tavri/NoCallback.h"
 #include "tavri/ms/importer/ImportedSpectrum.h"
 #include "tavri/ms/importer/Source.h"
 #include "tavri/ms/importproject/ImportProject.h"
@@ -22,7 +23,8 @@ inline std::unique_ptr<ms::importer::Source> openFixtureImzml(const std::filesys
                                                               const std::string& stem = "A") {
   ImzMlFixture fixture(folder.string(), stem);
   const std::string path = fixture.write();
-  return ms::importproject::createSource(ms::importproject::test::imzmlSourceDescription(stem, path), folder);
+  NoCallback quiet;
+  return ms::importproject::createSource(ms::importproject::test::imzmlSourceDescription(stem, path), folder, quiet);
 }
 
 /// A source in memory with one region over every spectrum: count spectra on the given m/z

@@ -449,8 +449,9 @@ class ProgressPageExample : public ProgressPageTest, public testing::WithParamIn
 TEST_P(ProgressPageExample, TheStandardsExamplePairImports) {
   const std::string stem = GetParam();
   const std::string path = std::string(TAVRI_TEST_DATA_DIR) + "/imzml/" + stem + ".imzML";
+  tavri::NoCallback quiet;
   model_->addSource(tavri::ms::importproject::createSource(
-      tavri::ms::importproject::test::imzmlSourceDescription(stem, path, 100.0), dir_.path()));
+      tavri::ms::importproject::test::imzmlSourceDescription(stem, path, 100.0), dir_.path(), quiet));
   configure();
   showPage();
   EXPECT_THAT(text().toStdString(), HasSubstr("Number of spectra: 9"));

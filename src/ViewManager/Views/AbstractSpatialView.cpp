@@ -27,6 +27,7 @@
 #include <algorithm>
 
 #include "Common/FileDialogs.h"
+#include "Common/IconTheme.h"
 #include "Common/SaveImageDialog.h"
 #include "Common/VtkImageFiles.h"
 #include "src/ViewManager/ViewItems/DenoiseableViewItem.h"
@@ -59,15 +60,15 @@ bool abstractSpatialViewCtrlHeld() {
 }  // namespace
 
 AbstractSpatialView::AbstractSpatialView(QWidget* parent) : AbstractVtkView(parent), viewerModel_(this) {
-  resetZoomAction_ = new QAction(QIcon(QStringLiteral(":/Toolbars/ZoomReset")), tr("Reset zoom"), this);
-  resetRotationAction_ = new QAction(QIcon(QStringLiteral(":/Toolbars/ResetRotation")), tr("Reset rotation"), this);
-  screenshotAction_ = new QAction(QIcon(QStringLiteral(":/Toolbars/Screenshot")), tr("Save screenshot"), this);
-  clipboardAction_ = new QAction(QIcon(QStringLiteral(":/Toolbars/Copy")), tr("Copy to clipboard"), this);
-  hotspotRemovalAction_ = new QAction(QIcon(QStringLiteral(":/SpatialView/HotSpotRemovalApply")),
+  resetZoomAction_ = new QAction(IconTheme::icon(QStringLiteral(":/Toolbars/ZoomReset")), tr("Reset zoom"), this);
+  resetRotationAction_ = new QAction(IconTheme::icon(QStringLiteral(":/Toolbars/ResetRotation")), tr("Reset rotation"), this);
+  screenshotAction_ = new QAction(IconTheme::icon(QStringLiteral(":/Toolbars/Screenshot")), tr("Save screenshot"), this);
+  clipboardAction_ = new QAction(IconTheme::icon(QStringLiteral(":/Toolbars/Copy")), tr("Copy to clipboard"), this);
+  hotspotRemovalAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/HotSpotRemovalApply")),
                                       tr("Perform hotspot removal for all m/z images"), this);
-  hotspotResetAction_ = new QAction(QIcon(QStringLiteral(":/SpatialView/HotSpotRemovalReset")),
+  hotspotResetAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/HotSpotRemovalReset")),
                                     tr("Reset all m/z image intervals (reset hotspot removal)"), this);
-  colorbarAction_ = new QAction(QIcon(QStringLiteral(":/SpatialView/Colorbar")), tr("Toggle colorbar"), this);
+  colorbarAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/Colorbar")), tr("Toggle colorbar"), this);
   connect(resetZoomAction_, &QAction::triggered, this, &AbstractSpatialView::on_actionReset_Zoom_triggered);
   connect(resetRotationAction_, &QAction::triggered, this, &AbstractSpatialView::on_actionReset_Rotation_triggered);
   connect(screenshotAction_, &QAction::triggered, this, &AbstractSpatialView::on_actionSave_Screenshot_triggered);

@@ -27,6 +27,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "Common/IconTheme.h"
 #include "Common/VtkImageFiles.h"
 #include "src/ViewManager/Views/AnimationRecorder.h"
 #include "src/ViewManager/Views/RenderWidgetSetup.h"
@@ -77,9 +78,9 @@ AbstractVtkView::AbstractVtkView(QWidget* parent) : QWidget(parent) {
   renderWidget_->installEventFilter(this);
   verticalLayout_->addWidget(renderWidget_);
 
-  recordAction_ = new QAction(QIcon(QStringLiteral(":/SpatialView/Movie")), tr("Record an animation"), this);
+  recordAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/Movie")), tr("Record an animation"), this);
   connect(recordAction_, &QAction::triggered, this, &AbstractVtkView::onRecordAnimation);
-  autoRotateAction_ = new QAction(QIcon(QStringLiteral(":/SpatialView/AutoRotation")), tr("Toggle auto rotation"), this);
+  autoRotateAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/AutoRotation")), tr("Toggle auto rotation"), this);
   autoRotateAction_->setCheckable(true);
   autoRotateAction_->setChecked(false);
   connect(autoRotateAction_, &QAction::toggled, this, &AbstractVtkView::onAutoRotate);

@@ -2,6 +2,8 @@
 
 #include <omp.h>
 
+#include <boost/numeric/ublas/vector.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "tavri/math/scaling/LevelScaling.h"
 
+#include <boost/numeric/ublas/matrix.hpp>
+
 namespace tavri::math::scaling {
 
 bool LevelScaling::setFromMeanAndVariance(const boost::numeric::ublas::vector<double>& mean,

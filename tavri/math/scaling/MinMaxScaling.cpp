@@ -1,5 +1,7 @@
 #include "tavri/math/scaling/MinMaxScaling.h"
 
+#include <boost/numeric/ublas/matrix.hpp>
+
 #include <algorithm>
 #include <limits>
 

@@ -13,6 +13,12 @@
 
 namespace tavri::ms::importer {
 
+/// The global meta value that tells whether the import that made a project finished: "false"
+/// from the first flush of a project an import run builds, "true" once the run's last step is
+/// done. Opening refuses a project that says "false": a killed import leaves no project that
+/// opens as if it were whole.
+inline constexpr char kImportFinishedKey[] = "Import/Finished";
+
 /// Writes a new project spectrum by spectrum, the way an import reads its sources: rasters and
 /// spectra in any interleaving (every spectrum names a raster already added), then build.
 class Builder {

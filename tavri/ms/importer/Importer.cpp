@@ -306,7 +306,11 @@ std::shared_ptr<IStorage> Importer::runImport(std::unique_ptr<Builder>& builder,
 
   importRecord.setValue("End time", importerNow());
   importRecord.leaveGroup();
+  // The last write of the run: until it is flushed, a kill leaves a project that opening
+  // refuses as unfinished.
+  importRecord.setValue(kImportFinishedKey, "true");
   storage->setGlobalMetaInformation(importRecord);
+  storage->flush();
   callback.finished();
   return storage;
 }

@@ -108,16 +108,17 @@ std::shared_ptr<IStorage> ImportProjectRunner::buildProject(ImportProject& work,
   }
   callback.status(0, 0, "Baseline removal: " + toString(removal.getType()));
 
-  MetaInformation record;
-  record.enterGroup("Import");
-  record.setValue("Project", toJsonText(writeImportProjectDocument(work)));
-  record.leaveGroup();
+  // Written by the run with its other global meta information, before the run marks the
+  // project finished.
+  auto meta = importer_->getGlobalMetaInformation();
+  meta.setPath("");
+  meta.setValue("Import/Project", toJsonText(writeImportProjectDocument(work)));
+  importer_->setGlobalMetaInformation(meta);
 
   auto storage = importer_->run(builder, callback);
   // The run returns nothing once it has seen a cancel; a cancel that comes after it wrote the
   // whole project does not throw the finished project away.
   if (callback.hasError() || !storage) return {};
-  storage->setGlobalMetaInformation(record);
   return storage;
 }
 
@@ -175,7 +176,7 @@ std::unique_ptr<importer::Importer> createImporter(const ImportProject& project,
 
 void addProjectSource(importer::Importer& importer, const std::filesystem::path& basePath,
                       const SourceDescription& description, Callback& callback) {
-  auto source = createSource(description, basePath);
+  auto source = createSource(description, basePath, callback);
   if (!source) {
     callback.error("Unable to open " + runnerQuoted(description.getFile().string()));
     return;

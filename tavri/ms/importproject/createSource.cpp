@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "tavri/NoCallback.h"
+#include "tavri/TavriException.h"
 #include "tavri/ms/importer/Region.h"
 #include "tavri/ms/importer/Source.h"
 #include "tavri/ms/importer/StorageSource.h"
@@ -12,16 +13,29 @@
 #include "tavri/ms/importer/imzml/ImzmlSource.h"
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
 #include "tavri/utils/Encoding.h"
+#include "tavri/utils/Logger.h"
 #include "tavri/utils/StringUtils.h"
 
 namespace tavri::ms::importproject {
 namespace {
 
-// Keeps the first error a reader reports; everything else is dropped.
-class CreateSourceErrors : public NoCallback {
+const utils::Logger& createSourceLogger() {
+  static const utils::Logger logger("ImportProject-Importer");
+  return logger;
+}
+
+// Between a reader and the import run: its warnings go on to the run's callback and into the
+// log; its first error is kept to be thrown; its steps, progress and end stay with the reader.
+class CreateSourceReports : public NoCallback {
 public:
+  explicit CreateSourceReports(Callback& run) : run_(run) {}
+
+  void warning(const std::string& text) override {
+    createSourceLogger().warning() << text;
+    run_.warning(text);
+  }
   void throwIfReported() const {
-    if (hasError()) throw std::runtime_error(first_);
+    if (hasError()) throw TavriException(first_);
   }
 
 protected:
@@ -30,20 +44,22 @@ protected:
   }
 
 private:
+  Callback& run_;
   std::string first_;
 };
 
-std::unique_ptr<importer::Source> createImzmlSource(const std::string& text, const ParameterMap& parameters) {
+std::unique_ptr<importer::Source> createImzmlSource(const std::string& text, const ParameterMap& parameters,
+                                                    Callback& callback) {
   // The binary file beside the document: its name with ".ibd" for the extension.
   const std::string ibdPath = std::filesystem::path(text).replace_extension(".ibd").string();
   const auto config = imzmlConfigFromParameters(parameters);
-  CreateSourceErrors errors;
-  importer::imzml::ImzmlFileQuery query(text, errors);
-  errors.throwIfReported();
+  CreateSourceReports reports(callback);
+  importer::imzml::ImzmlFileQuery query(text, reports);
+  reports.throwIfReported();
   query.commitConfig(config);
-  auto source = std::make_unique<importer::imzml::ImzmlSource>(query.validate().model(), ibdPath, errors);
+  auto source = std::make_unique<importer::imzml::ImzmlSource>(query.validate().model(), ibdPath, reports);
   // A failed digest check leaves a source of nothing; the run must not import without it.
-  errors.throwIfReported();
+  reports.throwIfReported();
   return source;
 }
 
@@ -74,7 +90,7 @@ void applyRegionDescription(std::vector<std::shared_ptr<importer::Region>>& regi
 }  // namespace
 
 std::unique_ptr<importer::Source> createSource(const SourceDescription& description,
-                                               const std::filesystem::path& basePath) {
+                                               const std::filesystem::path& basePath, Callback& callback) {
   auto path = description.getFile();
   path.make_preferred();
   if (path.is_relative()) path = basePath / path;
@@ -83,7 +99,7 @@ std::unique_ptr<importer::Source> createSource(const SourceDescription& descript
   std::unique_ptr<importer::Source> source;
   switch (description.getType()) {
     case SourceType::IMZML:
-      source = createImzmlSource(text, *description.getParameters());
+      source = createImzmlSource(text, *description.getParameters(), callback);
       break;
     case SourceType::RAW:
     case SourceType::DAT:

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tavri/Callback.h"
 #include "tavri/ms/importer/imzml/ImzmlConfig.h"
 #include "tavri/ms/importproject/ParameterMap.h"
 #include "tavri/ms/importproject/RegionDescription.h"
@@ -21,10 +22,10 @@ namespace tavri::ms::importproject {
 /// choices and names the source after the description. Empty for a kind that cannot be opened
 /// (MATLAB, UNKNOWN) and for a sequence that its one back end cannot open.
 /// The readers' exceptions pass; an imzML data set whose reader reports an error (its
-/// binary file fails the digest check, say) throws std::runtime_error with that report before
-/// anything is imported from it.
+/// binary file fails the digest check, say) throws TavriException with that report before
+/// anything is imported from it. The imzML reader's warnings reach the callback and the log.
 std::unique_ptr<importer::Source> createSource(const SourceDescription& description,
-                                               const std::filesystem::path& basePath);
+                                               const std::filesystem::path& basePath, Callback& callback);
 
 /// The three imzML settings from "pixelSizeX", "pixelSizeY" (Double) and "representationType"
 /// (Integer 0 profile, 1 centroid); an item without its parameter stays in status Error.

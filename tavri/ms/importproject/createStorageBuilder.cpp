@@ -30,7 +30,7 @@ std::unique_ptr<importer::Builder> createStorageBuilder(const StorageSettings& s
   if (storage.getType() != StorageBuilderType::HDF5) return {};
   std::unique_ptr<importer::Builder> builder = std::make_unique<storage::hdf5::Hdf5StorageBuilder>(
       utils::utf8ToLocal8Bit(storage.getFileName().string()), axis, spectraCount, "Spectra",
-      storage.getCompression() == CompressionMode::ON);
+      storage.getCompression() == CompressionMode::ON, true);
   builder->setRebinning(createRebinning(storage.getRebinningType()));
   return builder;
 }

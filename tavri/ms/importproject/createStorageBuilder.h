@@ -14,8 +14,9 @@
 namespace tavri::ms::importproject {
 
 /// The project file builder of the settings, with its rebinning, for spectraCount spectra on
-/// the axis (group "Spectra", compressed exactly when the compression is ON); empty for a
-/// builder type other than HDF5. The builder's exceptions pass.
+/// the axis (group "Spectra", compressed exactly when the compression is ON), whose project says
+/// it is unfinished until the import run marks it finished; empty for a builder type other
+/// than HDF5. The builder's exceptions pass.
 std::unique_ptr<importer::Builder> createStorageBuilder(const StorageSettings& storage, std::uint64_t spectraCount,
                                                        const std::vector<double>& axis);
 

@@ -23,7 +23,7 @@
 #include "src/Model/RegionModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
-#include "src/ViewManager/ItemManager.h"
+#include "src/ViewManager/Managers/ItemManager.h"
 #include "src/ViewManager/SpatialViewModelConnector.h"
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
 #include "src/ViewManager/Views/StackView.h"

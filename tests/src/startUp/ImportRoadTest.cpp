@@ -44,12 +44,12 @@
 #include <utility>
 #include <vector>
 
+#include "Common/tasks/TaskProcessor.h"
 #include "Importer/ImporterWizard.h"
-#include "Storage/ExportSpectraGroupDialog.h"
+#include "Storage/ExportDialogs/ExportSpectraGroupDialog.h"
 #include "src/ModelControl/ModelControl.h"
 #include "src/Plotter/ModelConnectedPlotter.h"
 #include "src/StartDialog.h"
-#include "src/TaskProcessor.h"
 #include "src/TavriLab.h"
 #include "src/ViewManager/Views/StackView.h"
 #include "src/startUp.h"

@@ -19,7 +19,7 @@
 #include "Common/FileDialogs.h"
 #include "Common/SaveImageDialog.h"
 #include "Common/prompts/Prompts.h"
-#include "Storage/SaveStorageObjectDialog.h"
+#include "Storage/SaveDialog/SaveStorageObjectDialog.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/ViewManager/Views/BoxPlot/Box.h"
 #include "src/ViewManager/Views/BoxPlot/BoxRow.h"

@@ -32,15 +32,16 @@ const std::map<std::string, std::string>& binaryDataArrayCompressions() {
 }  // namespace
 
 BinaryDataArray::BinaryDataArray(const ImzmlTag& tag, const ReferenceableParamGroupList& groups)
-    : ImzmlItem(kElement, tag), encodedLength_(readUnsigned(tag.attribute("encodedLength", true))) {
+    : ImzmlItem(kElement, tag),
+      encodedLength_(readUnsigned(tag.attribute("encodedLength", true), "attribute \"encodedLength\" of " + name())) {
   applyParams(tag, groups, [this](const CvParam& param) {
     const auto& accession = param.accession();
     if (accession == "IMS:1000102") {
-      externalOffset_ = readUnsigned(param.value());
+      externalOffset_ = readUnsigned(param.value(), param.name());
     } else if (accession == "IMS:1000103") {
-      externalArrayLength_ = readUnsigned(param.value());
+      externalArrayLength_ = readUnsigned(param.value(), param.name());
     } else if (accession == "IMS:1000104") {
-      externalEncodedLength_ = readUnsigned(param.value());
+      externalEncodedLength_ = readUnsigned(param.value(), param.name());
     } else if (accession == "MS:1000514") {
       arrayType_ = ArrayType::mzArray;
     } else if (accession == "MS:1000515") {
@@ -60,7 +61,9 @@ BinaryDataArray::BinaryDataArray(const ImzmlTag& tag, const ReferenceableParamGr
       if (compression != binaryDataArrayCompressions().end()) {
         throw NotSupportedEncodingTypeException(compression->second);
       }
+      return false;
     }
+    return true;
   });
   require(externalArrayLength_.has_value(), "externalArrayLength not specified");
   require(externalOffset_.has_value(), "externalOffset not specified");

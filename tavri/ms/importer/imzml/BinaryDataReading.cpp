@@ -8,6 +8,7 @@
 
 #include "tavri/ms/importer/imzml/DoubleIterator.h"
 #include "tavri/ms/importer/imzml/InvalidBinaryDataArrayException.h"
+#include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tavri/ms/importer/imzml/TheNumber.h"
 #include "tavri/platform/MappedFile.h"
 
@@ -31,7 +32,7 @@ BinaryDataReadingSpan checkedArrayBytes(const platform::MappedFile& ibd, const B
   const std::uint64_t offset = array.externalOffset().value_or(0);
   const std::uint64_t width = elementSize(*array.numberType());
   if (count == 0) {
-    throw std::runtime_error(arrayName + ": the array holds no values (external array length 0).");
+    throw InvalidImzmlException(arrayName + ": the array holds no values (external array length 0).");
   }
   if (!fitsNumberType(array) || encodedLength / width != count) {
     throw InvalidBinaryDataArrayException(arrayName + ": " + std::to_string(encodedLength) + " bytes for " +
@@ -39,7 +40,7 @@ BinaryDataReadingSpan checkedArrayBytes(const platform::MappedFile& ibd, const B
                                           " bytes.");
   }
   if (offset > ibd.size() || encodedLength > ibd.size() - offset) {
-    throw std::runtime_error(arrayName + ": " + std::to_string(encodedLength) + " bytes at offset " +
+    throw InvalidImzmlException(arrayName + ": " + std::to_string(encodedLength) + " bytes at offset " +
                              std::to_string(offset) + " reach beyond the end of the .ibd file (" +
                              std::to_string(ibd.size()) + " bytes).");
   }

@@ -28,11 +28,11 @@ bool fitsNumberType(const BinaryDataArray& array);
 
 // The readers check the whole array before touching the binary file or allocating:
 // - no number type: std::invalid_argument "No number type specified";
-// - an array length of 0: std::runtime_error naming the array;
+// - an array length of 0: InvalidImzmlException naming the array;
 // - an encoded length that is not array length × element width: InvalidBinaryDataArrayException
 //   with the fixed text, then the array's name and the lengths;
 // - bytes past the end of the file (offset + encoded length > file size, computed without
-//   overflow): std::runtime_error naming the array.
+//   overflow): InvalidImzmlException naming the array.
 // arrayName says which array it is in those texts ("Spectrum 3 (id \"...\"), m/z array").
 
 std::vector<float> readFloatArray(const platform::MappedFile& ibd, const BinaryDataArray& array,

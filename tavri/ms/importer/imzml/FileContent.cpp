@@ -1,16 +1,23 @@
 #include "tavri/ms/importer/imzml/FileContent.h"
 
 #include "tavri/ms/importer/imzml/CvParam.h"
+#include "tavri/ms/importer/imzml/InvalidImzmlException.h"
+#include "tavri/ms/importer/imzml/TakenTerms.h"
 
 namespace tavri::ms::importer::imzml {
 
 FileContent::FileContent(const ImzmlTag& tag) : ImzmlItem(kElement, tag) {
+  TakenTerms taken(name());
   for (const auto& child : tag.children()) {
     if (child.name() != CvParam::kElement) continue;
     const CvParam param(child);
     const auto& accession = param.accession();
     if (accession == "IMS:1000080") {
-      uuid_ = readUuid(param.value());
+      try {
+        uuid_ = readUuid(param.value());
+      } catch (const InvalidImzmlException& refused) {
+        throw InvalidImzmlException(name() + ": " + param.name() + ": " + refused.what());
+      }
     } else if (accession == "IMS:1000030") {
       ibdBinaryType_ = IbdBinaryType::continuous;
     } else if (accession == "IMS:1000031") {
@@ -23,7 +30,10 @@ FileContent::FileContent(const ImzmlTag& tag) : ImzmlItem(kElement, tag) {
       representationType_ = RepresentationType::centroid;
     } else if (accession == "MS:1000128") {
       representationType_ = RepresentationType::profile;
+    } else {
+      continue;
     }
+    taken.take(param);
   }
   require(ibdBinaryType_.has_value(), "Ibd binary type not specified");
   require(uuid_.has_value(), "UUID not specified");

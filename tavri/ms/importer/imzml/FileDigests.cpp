@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tavri/utils/Encoding.h"
 #include "tavri/utils/Md5.h"
 
@@ -20,18 +21,18 @@ void feedFileDigest(const std::string& path, Update&& update) {
   const std::string localPath = utils::utf8ToLocal8Bit(path);
   struct stat status {};
   if (::stat(localPath.c_str(), &status) != 0) {
-    throw std::runtime_error("No such file: " + path);
+    throw InvalidImzmlException("No such file: " + path);
   }
   std::ifstream file(localPath, std::ios::binary);
   if (!file) {
-    throw std::runtime_error("Unable to read file: " + path);
+    throw InvalidImzmlException("Unable to read file: " + path);
   }
   std::array<char, 10240> block{};
   while (file.read(block.data(), block.size()) || file.gcount() > 0) {
     update(reinterpret_cast<const unsigned char*>(block.data()), static_cast<std::size_t>(file.gcount()));
   }
   if (file.bad()) {
-    throw std::runtime_error("Unable to read file: " + path);
+    throw InvalidImzmlException("Unable to read file: " + path);
   }
 }
 

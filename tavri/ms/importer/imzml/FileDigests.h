@@ -6,7 +6,7 @@
 namespace tavri::ms::importer::imzml {
 
 // Digests of a whole file, read in blocks of 10240 bytes; a path that does not exist fails
-// with std::runtime_error "No such file: " + path.
+// with InvalidImzmlException "No such file: " + path.
 
 /// The 20 bytes of the SHA-1 digest.
 std::vector<unsigned char> fileSha1(const std::string& path);

@@ -8,6 +8,7 @@
 
 #include "tavri/Assert.h"
 #include "tavri/ms/importer/SecureSaxReader.h"
+#include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 
 namespace tavri::ms::importer::imzml {
 
@@ -28,7 +29,7 @@ void ImzMlHandler::startDocument() {
 
 void ImzMlHandler::endDocument() {
   if (!objectStack_.empty()) {
-    throw std::invalid_argument("ImzMlHandler: invalid xml");
+    throw InvalidImzmlException("ImzMlHandler: invalid xml");
   }
 }
 
@@ -56,7 +57,11 @@ void ImzMlHandler::endElement(const XMLCh*, const XMLCh*, const XMLCh* qname) {
     groups_.emplace(tag);
   }
   if (isSpectrumOfRun() && groups_) {
-    parsedSpectra_.emplace_back(tag, *groups_);
+    try {
+      parsedSpectra_.emplace_back(tag, *groups_);
+    } catch (const InvalidImzmlException& refused) {
+      throw InvalidImzmlException(describeSpectrum(parsedSpectra_.size(), tag.attribute("id")) + ": " + refused.what());
+    }
     objectStack_.pop_back();
     objectStack_.back()->removeLastChild();
     return;

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tavri/InvalidParameterException.h"
+#include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tavri/ms/importer/imzml/parseImzmlFile.h"
 
 namespace tavri::ms::importer::imzml {
@@ -24,7 +26,7 @@ bool pixelSizeMismatch(const std::optional<double>& size, const std::optional<st
 ImzmlFileQuery::ImzmlFileQuery(const std::string& filePath, Callback& callback) : model_(filePath) {
   parseImzmlFile(model_, filePath, callback);
   if (callback.hasError()) {
-    throw std::invalid_argument("ImzmlFileQuery: Error parsing file: " + filePath);
+    throw InvalidImzmlException("ImzmlFileQuery: Error parsing file: " + filePath);
   }
   checkFile(callback);
   callback.finished();
@@ -103,7 +105,7 @@ void ImzmlFileQuery::commitConfig(const ImzmlConfig& config) {
     std::ostringstream text;
     text << "ImzmlFileQuery: try to commit config with errors:\n";
     config.print(text);
-    throw std::invalid_argument(text.str());
+    throw InvalidParameterException(text.str());
   }
   config_ = config;
   auto& settings = model_.scanSettings();
@@ -116,7 +118,7 @@ void ImzmlFileQuery::commitConfig(const ImzmlConfig& config) {
 
 const ImzmlFileQuery& ImzmlFileQuery::validate() const {
   if (config_.hasErrors()) {
-    throw std::invalid_argument("ImzmlFile: Imzml config has errors");
+    throw InvalidParameterException("ImzmlFile: Imzml config has errors");
   }
   return *this;
 }

@@ -13,7 +13,7 @@ namespace tavri::ms::importer::imzml {
 /// model; the import source is then made from the validated query.
 class ImzmlFileQuery {
 public:
-  /// Parses the file (std::runtime_error "Unable to parse ImzMl: ..." on failure) and checks
+  /// Parses the file (InvalidImzmlException "Unable to parse ImzMl: ..." on failure) and checks
   /// it, reporting findings through the callback; "Imzml file check: No spectra found" is an
   /// error report, the query is made all the same.
   ImzmlFileQuery(const std::string& filePath, Callback& callback);
@@ -23,9 +23,9 @@ public:
 
   /// Takes over the configuration: pixel sizes into the scan settings, the representation type
   /// into every spectrum. A configuration with an item in Error is refused
-  /// (std::invalid_argument) and nothing changes.
+  /// (InvalidParameterException) and nothing changes.
   void commitConfig(const ImzmlConfig& config);
-  /// The query itself; std::invalid_argument "ImzmlFile: Imzml config has errors" while the
+  /// The query itself; InvalidParameterException "ImzmlFile: Imzml config has errors" while the
   /// current configuration has an item in Error.
   const ImzmlFileQuery& validate() const;
 

@@ -9,13 +9,13 @@ namespace tavri::ms::importer::imzml {
 /// Base of the document records: the element name a record was built from.
 class ImzmlItem {
 public:
-  /// Assertion failure when the tag is not the expected element.
+  /// InvalidImzmlException when the tag is not the expected element.
   ImzmlItem(const std::string& expectedName, const ImzmlTag& tag);
 
   const std::string& name() const { return name_; }
 
 protected:
-  /// Assertion failure "<element name>: <message>" when the condition is false.
+  /// InvalidImzmlException "<element name>: <message>" when the condition is false.
   void require(bool b, const std::string& message) const;
 
 private:

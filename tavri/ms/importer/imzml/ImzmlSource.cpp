@@ -1,13 +1,17 @@
 #include "tavri/ms/importer/imzml/ImzmlSource.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <locale>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
 
 #include "tavri/ms/PolygonSet.h"
 #include "tavri/ms/algorithms/MassAxisType.h"
@@ -18,6 +22,7 @@
 #include "tavri/ms/importer/imzml/BinaryDataReading.h"
 #include "tavri/ms/importer/imzml/FileDigests.h"
 #include "tavri/ms/importer/imzml/ImzmlValues.h"
+#include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tavri/ms/importer/imzml/renderImageToBytes.h"
 #include "tavri/platform/MappedFile.h"
 #include "tavri/utils/Encoding.h"
@@ -59,6 +64,27 @@ std::string imzmlSourceNumber(double value) {
 
 const FileContent& imzmlSourceFileContent(const MzML& model) { return *model.fileDescription()->fileContent(); }
 
+// Declared bounds are often written with fewer digits than the array holds.
+constexpr double kImzmlSourceBoundTolerance = 1e-4;
+
+// Where one array of the binary file lies, for the check that no two share bytes.
+struct ImzmlSourceArrayBytes {
+  std::uint64_t begin;
+  std::uint64_t end;
+  std::uint64_t spectrum;
+  bool mz;
+};
+
+const char* imzmlSourceArrayName(bool mz) { return mz ? "m/z array" : "intensity array"; }
+
+// Index and value of the first value that is not finite; none when all are.
+template <typename T>
+std::optional<std::pair<std::size_t, T>> imzmlSourceFirstNotFinite(const std::vector<T>& values) {
+  const auto found = std::find_if(values.begin(), values.end(), [](T value) { return !std::isfinite(value); });
+  if (found == values.end()) return std::nullopt;
+  return std::make_pair(static_cast<std::size_t>(found - values.begin()), *found);
+}
+
 }  // namespace
 
 ImzmlSource::ImzmlSource(const MzML& model, const std::string& ibdPath, Callback& callback)
@@ -66,7 +92,7 @@ ImzmlSource::ImzmlSource(const MzML& model, const std::string& ibdPath, Callback
   try {
     ibdMapping_ = std::make_unique<platform::MappedFile>(utils::utf8ToLocal8Bit(ibdPath));
   } catch (const std::system_error& e) {
-    throw std::runtime_error("Unable to open ibd file: " + ibdPath + " (" + e.code().message() + ")");
+    throw InvalidImzmlException("Unable to open ibd file: " + ibdPath + " (" + e.code().message() + ")");
   }
   checkStructure();
   std::uint64_t smallestRow = kMaxPosition;
@@ -81,6 +107,7 @@ ImzmlSource::ImzmlSource(const MzML& model, const std::string& ibdPath, Callback
   if (ibdMapping_->size() > (std::uint64_t{1} << 32)) {
     unwrapExternalOffsets(model_);
   }
+  checkArrayLayout();
 
   callback.status(0, 0, "Reading " + imzmlPath_);
   if (!imzmlSourceFileContent(model_).hasChecksum()) {
@@ -105,30 +132,95 @@ ImzmlSource::~ImzmlSource() = default;
 
 void ImzmlSource::checkStructure() const {
   if (ibdMapping_->size() < kImzmlSourceUuidBytes) {
-    throw std::runtime_error("The ibd file " + ibdPath_ + " holds " + std::to_string(ibdMapping_->size()) +
-                             " bytes, fewer than the 16 bytes of its UUID.");
+    throw InvalidImzmlException("The ibd file " + ibdPath_ + " holds " + std::to_string(ibdMapping_->size()) +
+                                " bytes, fewer than the 16 bytes of its UUID.");
   }
   if (!model_.run() || model_.spectra().empty()) {
-    throw std::runtime_error("The imzML file " + imzmlPath_ + " holds no spectra.");
+    throw InvalidImzmlException("The imzML file " + imzmlPath_ + " holds no spectra.");
   }
   const auto& settings = model_.scanSettings();
   if (!settings.pixelSizeX() || !settings.pixelSizeY()) {
-    throw std::runtime_error("The imzML file " + imzmlPath_ + " has no pixel size: commit a configuration first.");
+    throw InvalidImzmlException("The imzML file " + imzmlPath_ + " has no pixel size: commit a configuration first.");
+  }
+  const auto sizes = {std::make_pair("x", *settings.pixelSizeX()), std::make_pair("y", *settings.pixelSizeY())};
+  for (const auto& [axis, size] : sizes) {
+    // The raster's transform scales by it: it must be a length.
+    if (!(std::isfinite(size) && size > 0.0)) {
+      throw InvalidImzmlException(std::string("The pixel size ") + axis + " " + imzmlSourceNumber(size) +
+                                  " is not a positive number.");
+    }
   }
   const auto& spectra = model_.spectra();
+  // Position to the first spectrum there.
+  std::unordered_map<std::uint64_t, std::uint64_t> taken;
+  taken.reserve(spectra.size());
   for (std::uint64_t k = 0; k < spectra.size(); ++k) {
     const auto& scan = spectra[k].scan();
-    if (*scan.positionX() > kMaxPosition || *scan.positionY() > kMaxPosition) {
-      throw std::runtime_error(describeSpectrum(k) + ": position (" + std::to_string(*scan.positionX()) + ", " +
-                               std::to_string(*scan.positionY()) + ") lies beyond " + std::to_string(kMaxPosition) +
-                               ".");
+    const std::uint64_t x = *scan.positionX();
+    const std::uint64_t y = *scan.positionY();
+    const auto position = [x, y] { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; };
+    if (x == 0 || y == 0) {
+      throw InvalidImzmlException(describeSpectrum(k) + ": position " + position() +
+                                  " is refused: imzML positions count from 1.");
+    }
+    if (x > kMaxPosition || y > kMaxPosition) {
+      throw InvalidImzmlException(describeSpectrum(k) + ": position " + position() + " lies beyond " +
+                                  std::to_string(kMaxPosition) + ".");
+    }
+    // Two spectra at one place would be one spot of the project twice.
+    const auto [first, inserted] = taken.emplace((x << 32) | y, k);
+    if (!inserted) {
+      throw InvalidImzmlException("Spectra " + std::to_string(first->second) + " (id \"" + spectra[first->second].id() +
+                                  "\") and " + std::to_string(k) + " (id \"" + spectra[k].id() +
+                                  "\") share the position " + position());
     }
     const auto mzLength = *spectra[k].mzArray()->externalArrayLength();
     const auto intensityLength = *spectra[k].intensityArray()->externalArrayLength();
     if (mzLength != intensityLength) {
-      throw std::runtime_error(describeSpectrum(k) + ": the m/z array holds " + std::to_string(mzLength) +
-                               " values but the intensity array " + std::to_string(intensityLength) + ".");
+      throw InvalidImzmlException(describeSpectrum(k) + ": the m/z array holds " + std::to_string(mzLength) +
+                                  " values but the intensity array " + std::to_string(intensityLength) + ".");
     }
+  }
+}
+
+void ImzmlSource::checkArrayLayout() const {
+  // Arrays come in any order: sorted by their first byte, each must start after every earlier
+  // one ended. Spectra of a continuous file share one m/z array; sharing is allowed only there.
+  const auto& spectra = model_.spectra();
+  std::vector<ImzmlSourceArrayBytes> arrays;
+  arrays.reserve(2 * spectra.size());
+  for (std::uint64_t k = 0; k < spectra.size(); ++k) {
+    for (const bool mz : {true, false}) {
+      const auto& array = mz ? *spectra[k].mzArray() : *spectra[k].intensityArray();
+      const std::uint64_t offset = *array.externalOffset();
+      const std::uint64_t length = *array.externalEncodedLength();
+      if (length == 0) continue;  // holds nothing; refused when it is read
+      if (offset < kImzmlSourceUuidBytes) {
+        throw InvalidImzmlException(describeSpectrum(k) + ": the " + imzmlSourceArrayName(mz) + " at offset " +
+                                    std::to_string(offset) + " lies inside the 16 UUID bytes of the ibd file.");
+      }
+      // An end past the file's is refused when the array is read; here it only must not wrap.
+      const std::uint64_t end = length > UINT64_MAX - offset ? UINT64_MAX : offset + length;
+      arrays.push_back({offset, end, k, mz});
+    }
+  }
+  std::sort(arrays.begin(), arrays.end(), [](const ImzmlSourceArrayBytes& a, const ImzmlSourceArrayBytes& b) {
+    return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;
+  });
+  const ImzmlSourceArrayBytes* reaching = nullptr;  // the array reaching furthest so far
+  for (const auto& array : arrays) {
+    if (reaching != nullptr) {
+      const bool shared = array.mz && reaching->mz && array.begin == reaching->begin && array.end == reaching->end;
+      if (!shared && array.begin < reaching->end) {
+        const auto bytes = [](const ImzmlSourceArrayBytes& a) {
+          return " (bytes " + std::to_string(a.begin) + " to " + std::to_string(a.end) + ")";
+        };
+        throw InvalidImzmlException(describeSpectrum(array.spectrum) + ": the " + imzmlSourceArrayName(array.mz) +
+                                    bytes(array) + " overlaps the " + imzmlSourceArrayName(reaching->mz) + " of " +
+                                    describeSpectrum(reaching->spectrum) + bytes(*reaching) + ".");
+      }
+    }
+    if (reaching == nullptr || array.end > reaching->end) reaching = &array;
   }
 }
 
@@ -169,17 +261,29 @@ void ImzmlSource::setUpRegion() {
   double minY = minX;
   double maxX = -minX;
   double maxY = -minX;
-  for (const auto& spectrum : model_.spectra()) {
+  // Half a pixel around the spot centres, the x size in both directions.
+  const double h = *model_.scanSettings().pixelSizeX() / 2.0;
+  const auto& spectra = model_.spectra();
+  for (std::uint64_t k = 0; k < spectra.size(); ++k) {
+    const auto& scan = spectra[k].scan();
     const auto point = multiplyTransform(
-        transform, math::homogeneousPoint(static_cast<double>(*spectrum.scan().positionX()),
-                                          static_cast<double>(gridRow(*spectrum.scan().positionY())), 0.0));
+        transform,
+        math::homogeneousPoint(static_cast<double>(*scan.positionX()), static_cast<double>(gridRow(*scan.positionY())),
+                               0.0));
+    // The outline's corners lie half a pixel further out than the spot centres.
+    for (const double coordinate : {point(0) - h, point(0) + h, point(1) - h, point(1) + h}) {
+      if (!PolygonSet::isWithinCoordinateRange(coordinate)) {
+        throw InvalidImzmlException(describeSpectrum(k) + ": position (" + std::to_string(*scan.positionX()) + ", " +
+                                    std::to_string(*scan.positionY()) + ") with pixel size " +
+                                    imzmlSourceNumber(transform(0, 0)) + " x " + imzmlSourceNumber(transform(1, 1)) +
+                                    " lies beyond the coordinate range of outlines.");
+      }
+    }
     minX = std::min(minX, point(0));
     maxX = std::max(maxX, point(0));
     minY = std::min(minY, point(1));
     maxY = std::max(maxY, point(1));
   }
-  // Half a pixel around the spot centres, the x size in both directions.
-  const double h = *model_.scanSettings().pixelSizeX() / 2.0;
   PolygonSet outline;
   outline.addPolygon({{minX - h, minY - h}, {maxX + h, minY - h}, {maxX + h, maxY + h}, {minX - h, maxY + h},
                       {minX - h, minY - h}});
@@ -256,9 +360,16 @@ void ImzmlSource::addTicOverview(Callback& callback) {
   std::uint64_t maxX = 0;
   std::uint64_t maxY = 0;
   double maxTic = 0.0;
-  for (const auto& spectrum : spectra) {
+  for (std::uint64_t k = 0; k < spectra.size(); ++k) {
+    const auto& spectrum = spectra[k];
     if (!spectrum.totalIonCurrent()) {
       callback.warning("Not all spectra contain a TIC value.");
+      return;
+    }
+    if (!std::isfinite(*spectrum.totalIonCurrent())) {
+      callback.warning(describeSpectrum(k) + ": the total ion current " +
+                       imzmlSourceNumber(*spectrum.totalIonCurrent()) +
+                       " is not finite; no overview image is made of the total ion currents.");
       return;
     }
     minX = std::min(minX, *spectrum.scan().positionX());
@@ -316,19 +427,49 @@ ImportedSpectrum ImzmlSource::getSpectrum(SpotId spot) const {
   }
   const Spectrum& spectrum = spectra[spot];
   const std::string name = describeSpectrum(spot);
-  return ImportedSpectrum(readDoubleArray(*ibdMapping_, *spectrum.mzArray(), name + ", m/z array"),
-                          readFloatArray(*ibdMapping_, *spectrum.intensityArray(), name + ", intensity array"),
-                          "Spectrum", 0, gridRow(*spectrum.scan().positionY()), *spectrum.scan().positionX());
+  auto mz = readDoubleArray(*ibdMapping_, *spectrum.mzArray(), name + ", m/z array");
+  auto intensities = readFloatArray(*ibdMapping_, *spectrum.intensityArray(), name + ", intensity array");
+  // Rebinning and every later sum would spread such a value over the whole project.
+  if (const auto bad = imzmlSourceFirstNotFinite(mz)) {
+    throw InvalidImzmlException(name + ": the m/z array holds the value " + imzmlSourceNumber(bad->second) +
+                                " at position " + std::to_string(bad->first) + ", which is not finite.");
+  }
+  if (const auto bad = imzmlSourceFirstNotFinite(intensities)) {
+    throw InvalidImzmlException(name + ": the intensity array holds the value " + imzmlSourceNumber(bad->second) +
+                                " at position " + std::to_string(bad->first) + ", which is not finite.");
+  }
+  return ImportedSpectrum(std::move(mz), std::move(intensities), "Spectrum", 0,
+                          gridRow(*spectrum.scan().positionY()), *spectrum.scan().positionX());
 }
 
 SourceMassAxis ImzmlSource::getSpectrumMassRange(std::uint64_t index) const {
   const Spectrum& spectrum = model_.spectra().at(index);
-  if (spectrum.lowestObservedMz() && spectrum.highestObservedMz()) {
-    return SourceMassAxis(*spectrum.lowestObservedMz(), *spectrum.highestObservedMz(),
-                          *spectrum.mzArray()->externalArrayLength());
+  const auto [count, last, first] =
+      arrayBounds(*ibdMapping_, *spectrum.mzArray(), describeSpectrum(index) + ", m/z array");
+  if (!spectrum.lowestObservedMz() || !spectrum.highestObservedMz()) return SourceMassAxis(first, last, count);
+  // The declared bounds set the project's axis: they must agree with the array they describe.
+  // Which of the two is wrong cannot be told, so a disagreement is refused.
+  const double low = *spectrum.lowestObservedMz();
+  const double high = *spectrum.highestObservedMz();
+  const double arrayLow = std::min(first, last);
+  const double arrayHigh = std::max(first, last);
+  const double tolerance = kImzmlSourceBoundTolerance * std::max(std::abs(arrayLow), std::abs(arrayHigh));
+  const auto check = [&](const std::string& term, double value) {
+    const std::string declared = describeSpectrum(index) + ": " + term + " " + imzmlSourceNumber(value);
+    if (!std::isfinite(value)) throw InvalidImzmlException(declared + " is not finite.");
+    if (value < arrayLow - tolerance || value > arrayHigh + tolerance) {
+      throw InvalidImzmlException(declared + " lies outside its m/z array, which runs from " +
+                                  imzmlSourceNumber(arrayLow) + " to " + imzmlSourceNumber(arrayHigh) + ".");
+    }
+  };
+  check("the lowest observed m/z (MS:1000528)", low);
+  check("the highest observed m/z (MS:1000527)", high);
+  if (low > high) {
+    throw InvalidImzmlException(describeSpectrum(index) + ": the lowest observed m/z (MS:1000528) " +
+                                imzmlSourceNumber(low) + " lies above the highest (MS:1000527) " +
+                                imzmlSourceNumber(high) + ".");
   }
-  const auto [count, last, first] = arrayBounds(*ibdMapping_, *spectrum.mzArray(), describeSpectrum(index) + ", m/z array");
-  return SourceMassAxis(first, last, count);
+  return SourceMassAxis(low, high, count);
 }
 
 bool ImzmlSource::hasCommonMassAxis() const {
@@ -356,7 +497,7 @@ std::pair<std::uint64_t, std::uint64_t> ImzmlSource::getRasterStep(RasterId) con
 void ImzmlSource::accept(SourceVisitor& visitor) const { visitor.visit(*this); }
 
 std::string ImzmlSource::describeSpectrum(std::uint64_t index) const {
-  return "Spectrum " + std::to_string(index) + " (id \"" + model_.spectra()[index].id() + "\")";
+  return imzml::describeSpectrum(index, model_.spectra()[index].id());
 }
 
 }  // namespace tavri::ms::importer::imzml

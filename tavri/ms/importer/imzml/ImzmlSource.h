@@ -34,12 +34,15 @@ public:
   /// Above this many pixels the overview is skipped with a warning.
   static constexpr std::uint64_t kMaxOverviewPixels = std::uint64_t{1} << 26;
 
-  /// The model must carry pixel sizes (a committed configuration). Throws std::runtime_error
-  /// for a binary file that cannot be mapped or is shorter than its 16-byte UUID, a document
-  /// without spectra, spectra whose arrays differ in length or whose positions exceed
-  /// kMaxPosition, and any array that cannot be read while the mass axis is detected. A failed
-  /// digest check is reported through the callback's error and leaves the source without
-  /// region, image or mass axis.
+  /// The model must carry pixel sizes (a committed configuration). Throws InvalidImzmlException,
+  /// naming the spectrum by index and id where one is at fault, for a binary file that cannot
+  /// be mapped or is shorter than its 16-byte UUID, a document without spectra, a pixel size
+  /// that is no positive number, spectra whose arrays differ in length, positions of 0, beyond
+  /// kMaxPosition or beyond the coordinate range of outlines, two spectra at one position, an
+  /// array inside the UUID bytes or sharing bytes with another one (the m/z array of a
+  /// continuous file excepted), and any array that cannot be read while the mass axis is
+  /// detected. A failed digest check is reported through the callback's error and leaves the
+  /// source without region, image or mass axis.
   ImzmlSource(const MzML& model, const std::string& ibdPath, Callback& callback);
   ~ImzmlSource() override;
 
@@ -51,10 +54,12 @@ public:
 
   std::uint64_t getNumberOfSpectra() const override;
   /// Column x as written (1-based), the mirrored grid row of y (see the class), raster 0, spot
-  /// name "Spectrum". std::out_of_range for a spot beyond the spectra.
+  /// name "Spectrum". std::out_of_range for a spot beyond the spectra; InvalidImzmlException
+  /// for an array value that is not finite.
   ImportedSpectrum getSpectrum(SpotId spot) const override;
   /// From the declared lowest and highest observed m/z when both are there, otherwise from the
-  /// first and last value of the m/z array.
+  /// first and last value of the m/z array. Declared bounds that are not finite, lie outside
+  /// the array's first and last value or in the wrong order are refused (InvalidImzmlException).
   SourceMassAxis getSpectrumMassRange(std::uint64_t index) const override;
   /// True for a continuous binary file.
   bool hasCommonMassAxis() const override;
@@ -70,6 +75,9 @@ public:
 
 private:
   void checkStructure() const;
+  /// Every array lies behind the UUID and shares no byte with another one, except the m/z
+  /// array that the spectra of a continuous file share.
+  void checkArrayLayout() const;
   bool checkIntegrity(Callback& callback) const;
   void checkIbdUuid(Callback& callback) const;
   void setUpRegion();

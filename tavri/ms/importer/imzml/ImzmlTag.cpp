@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "tavri/Assert.h"
+#include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 
 namespace tavri::ms::importer::imzml {
 
@@ -26,7 +26,9 @@ const std::string& ImzmlTag::attribute(const std::string& key, bool assertExist)
   if (found != attributes_.end()) {
     return found->second;
   }
-  TAVRI_ASSERT(!assertExist, "ImzmlTag: Requested attribute \"" << key << "\" not found in tag " << name_);
+  if (assertExist) {
+    throw InvalidImzmlException("ImzmlTag: Requested attribute \"" + key + "\" not found in tag " + name_);
+  }
   return empty_;
 }
 

@@ -25,7 +25,7 @@ public:
   ImzmlTag& addChild(const ImzmlTag& tag);
   /// Drops the last child (a subtree already turned into a record while parsing).
   void removeLastChild();
-  /// The value; for an absent key an assertion failure when it must exist, else "".
+  /// The value; for an absent key InvalidImzmlException when it must exist, else "".
   const std::string& attribute(const std::string& key, bool assertExist = false) const;
   /// "<name key=value key=value >", values unquoted.
   std::string toString() const;

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tavri/ms/importer/imzml/InvalidImzmlException.h"
+
 namespace tavri::ms::importer::imzml {
 
 namespace {
@@ -16,11 +18,19 @@ int imzmlHexDigit(char c) {
   return -1;
 }
 
+[[noreturn]] void imzmlNotANumber(const std::string& text, const std::string& what) {
+  throw InvalidImzmlException(what + " \"" + text + "\" is not a number");
+}
+
 }  // namespace
 
-std::uint64_t readUnsigned(const std::string& text) { return boost::lexical_cast<std::uint64_t>(text); }
+std::uint64_t readUnsigned(const std::string& text, const std::string& what) {
+  std::uint64_t value = 0;
+  if (!boost::conversion::try_lexical_convert(text, value)) imzmlNotANumber(text, what);
+  return value;
+}
 
-double readDouble(const std::string& text) {
+double readDouble(const std::string& text, const std::string& what) {
   // boost::lexical_cast reads through the global locale; numbers in a file do not depend on it.
   std::istringstream in(text);
   in.imbue(std::locale::classic());
@@ -29,14 +39,19 @@ double readDouble(const std::string& text) {
   if (!in.fail() && in.peek() == std::char_traits<char>::eof()) {
     return value;
   }
-  // NAN and INFINITY forms, and the conversion error of everything else.
-  return boost::lexical_cast<double>(text);
+  // NAN and INFINITY forms; everything else is refused.
+  if (!boost::conversion::try_lexical_convert(text, value)) imzmlNotANumber(text, what);
+  return value;
 }
 
-std::int64_t readCount(const std::string& text) { return text.empty() ? 0 : boost::lexical_cast<std::int64_t>(text); }
+std::int64_t readCount(const std::string& text, const std::string& what) {
+  std::int64_t count = 0;
+  if (!text.empty() && !boost::conversion::try_lexical_convert(text, count)) imzmlNotANumber(text, what);
+  return count;
+}
 
 Uuid readUuid(const std::string& text) {
-  const auto invalid = [] { return std::runtime_error("invalid uuid string"); };
+  const auto invalid = [&text] { return InvalidImzmlException("invalid uuid string \"" + text + "\""); };
   std::size_t at = !text.empty() && text[0] == '{' ? 1 : 0;
   bool dashed = false;
   Uuid uuid{};

@@ -1,16 +1,17 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "tavri/TavriException.h"
 
 namespace tavri::ms::importer::imzml {
 
 /// An array whose encoded bytes do not fit its declared kind and length.
-class InvalidBinaryDataArrayException : public std::runtime_error {
+class InvalidBinaryDataArrayException : public TavriException {
 public:
   /// The fixed text, followed by the detail (which array, which lengths) when one is given.
   explicit InvalidBinaryDataArrayException(const std::string& detail = "")
-      : std::runtime_error(
+      : TavriException(
             "Invalid data type. The .ibd file may contain a different data type than the .imzML file has specifed." +
             (detail.empty() ? std::string() : " " + detail)) {}
 };

@@ -1,7 +1,8 @@
 #include "tavri/ms/importer/imzml/ReferenceableParameterGroup.h"
 
-#include "tavri/Assert.h"
+#include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tavri/ms/importer/imzml/ReferenceableParamGroupRef.h"
+#include "tavri/ms/importer/imzml/TakenTerms.h"
 
 namespace tavri::ms::importer::imzml {
 
@@ -11,17 +12,21 @@ const ReferenceableParamGroup& ReferenceableParamGroupList::group(const std::str
       return item;
     }
   }
-  TAVRI_FAIL("ReferenceableParamGroupList: Requested invalid ReferenceableParamGroup");
+  throw InvalidImzmlException("ReferenceableParamGroupList: Requested invalid ReferenceableParamGroup \"" + ref + "\"");
 }
 
 void applyParams(const ImzmlTag& tag, const ReferenceableParamGroupList& groups,
-                 const std::function<void(const CvParam&)>& apply) {
+                 const std::function<bool(const CvParam&)>& apply) {
+  TakenTerms taken(tag.name());
+  const auto take = [&](const CvParam& param) {
+    if (apply(param)) taken.take(param);
+  };
   for (const auto& child : tag.children()) {
     if (child.name() == CvParam::kElement) {
-      apply(CvParam(child));
+      take(CvParam(child));
     } else if (child.name() == ReferenceableParamGroupRef::kElement) {
       for (const auto& param : groups.group(ReferenceableParamGroupRef(child).ref()).items()) {
-        apply(param);
+        take(param);
       }
     }
   }

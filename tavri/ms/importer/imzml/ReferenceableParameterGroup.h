@@ -29,13 +29,15 @@ public:
 
   explicit ReferenceableParamGroupList(const ImzmlTag& tag) : ImzmlList<ReferenceableParamGroup>(kElement, tag) {}
 
-  /// The first group with exactly that id; an assertion failure when there is none.
+  /// The first group with exactly that id; InvalidImzmlException naming the id when there is none.
   const ReferenceableParamGroup& group(const std::string& ref) const;
 };
 
 /// Hands every term of the tag to the record in document order: its own "cvParam" children and,
-/// at the place of each "referenceableParamGroupRef", the terms of the referenced group.
+/// at the place of each "referenceableParamGroupRef", the terms of the referenced group. The
+/// record answers whether it took the term; a term taken twice with different values is
+/// refused (TakenTerms).
 void applyParams(const ImzmlTag& tag, const ReferenceableParamGroupList& groups,
-                 const std::function<void(const CvParam&)>& apply);
+                 const std::function<bool(const CvParam&)>& apply);
 
 }  // namespace tavri::ms::importer::imzml

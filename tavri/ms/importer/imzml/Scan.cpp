@@ -12,12 +12,15 @@ Scan::Scan(const ImzmlTag& tag, const ReferenceableParamGroupList& groups)
   applyParams(tag, groups, [this](const CvParam& param) {
     const auto& accession = param.accession();
     if (accession == "IMS:1000050") {
-      positionX_ = readUnsigned(param.value());
+      positionX_ = readUnsigned(param.value(), param.name());
     } else if (accession == "IMS:1000051") {
-      positionY_ = readUnsigned(param.value());
+      positionY_ = readUnsigned(param.value(), param.name());
     } else if (accession == "IMS:1000052") {
-      positionZ_ = readUnsigned(param.value());
+      positionZ_ = readUnsigned(param.value(), param.name());
+    } else {
+      return false;
     }
+    return true;
   });
   require(positionX_.has_value(), "No x position specified");
   require(positionY_.has_value(), "No y position specified");

@@ -18,12 +18,15 @@ Spectrum::Spectrum(const ImzmlTag& tag, const ReferenceableParamGroupList& group
     } else if (accession == "MS:1000130") {
       polarity_ = ScanPolarity::positive;
     } else if (accession == "MS:1000528") {
-      lowestObservedMz_ = readDouble(param.value());
+      lowestObservedMz_ = readDouble(param.value(), param.name());
     } else if (accession == "MS:1000527") {
-      highestObservedMz_ = readDouble(param.value());
+      highestObservedMz_ = readDouble(param.value(), param.name());
     } else if (accession == "MS:1000285") {
-      totalIonCurrent_ = readDouble(param.value());
+      totalIonCurrent_ = readDouble(param.value(), param.name());
+    } else {
+      return false;
     }
+    return true;
   };
   applyParams(tag, groups, applyParam);
   for (const auto& child : tag.children()) {
@@ -47,6 +50,14 @@ Spectrum::Spectrum(const ImzmlTag& tag, const ReferenceableParamGroupList& group
   require(mzArray_.has_value(), "Missing \"BinaryDataArray\" section for mz array");
   require(intensityArray_.has_value(), "Missing \"BinaryDataArray\" section fpr intensity array");
   require(scanList_->items().size() == 1, "Expected 1 Scan");
+}
+
+std::string describeSpectrum(std::uint64_t index, const std::string& id) {
+  return "Spectrum " + std::to_string(index) + " (id \"" + id + "\")";
+}
+
+std::string describeImzmlListItem(const Spectrum*, std::size_t index, const ImzmlTag& tag) {
+  return describeSpectrum(index, tag.attribute("id"));
 }
 
 }  // namespace tavri::ms::importer::imzml

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -51,5 +53,10 @@ private:
   std::optional<double> totalIonCurrent_;
   bool mzArrayFirst_ = true;
 };
+
+/// "Spectrum <index> (id "<id>")": how texts name a spectrum of the document.
+std::string describeSpectrum(std::uint64_t index, const std::string& id);
+/// A refusal inside the spectrum list names the spectrum.
+std::string describeImzmlListItem(const Spectrum*, std::size_t index, const ImzmlTag& tag);
 
 }  // namespace tavri::ms::importer::imzml

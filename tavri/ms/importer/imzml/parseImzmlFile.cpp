@@ -1,13 +1,17 @@
 #include "tavri/ms/importer/imzml/parseImzmlFile.h"
 
 #include <xercesc/sax/SAXException.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/XMLException.hpp>
 
 #include <stdexcept>
 
+#include "tavri/TavriException.h"
 #include "tavri/ms/importer/SecureSaxReader.h"
 #include "tavri/ms/importer/imzml/ImzMlHandler.h"
+#include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tavri/ms/importer/imzml/MzML.h"
+#include "tavri/utils/StringUtils.h"
 
 namespace tavri::ms::importer::imzml {
 
@@ -16,7 +20,20 @@ namespace {
 [[noreturn]] void failImzmlParse(Callback& callback, const std::string& reason) {
   const auto text = "Unable to parse ImzMl: " + reason;
   callback.error(text);
-  throw std::runtime_error(text);
+  throw InvalidImzmlException(text);
+}
+
+// The well-formedness scanner declares no entity: a reference to one, harmless or not, is
+// reported as an entity it cannot find. Said as what it is.
+std::string imzmlParseError(const xercesc::SAXParseException& e) {
+  const std::string message = xercesToUtf8(e.getMessage());
+  const std::string where = "line " + std::to_string(e.getLineNumber()) + ", column " +
+                            std::to_string(e.getColumnNumber());
+  if (utils::startsWith(message, "entity '") && utils::endsWith(message, "' not found")) {
+    return "entities are not supported: the document refers to the " +
+           message.substr(0, message.size() - std::string(" not found").size()) + " (" + where + ")";
+  }
+  return "Internal parser error: " + message + " (" + where + ")";
 }
 
 }  // namespace
@@ -28,10 +45,15 @@ void parseImzmlFile(MzML& model, const std::string& filePath, Callback& callback
     reader.reader().setContentHandler(&handler);
     reader.parseFile(filePath);
     model = MzML(filePath, handler.root(), std::move(handler.parsedSpectra()));
+  } catch (const xercesc::SAXParseException& e) {
+    failImzmlParse(callback, imzmlParseError(e));
   } catch (const xercesc::SAXException& e) {
     failImzmlParse(callback, "Internal parser error: " + xercesToUtf8(e.getMessage()));
   } catch (const xercesc::XMLException& e) {
     failImzmlParse(callback, "Invalid XML: " + xercesToUtf8(e.getMessage()));
+  } catch (const TavriException& e) {
+    // The reader's own refusals say what is wrong.
+    failImzmlParse(callback, e.what());
   } catch (const std::exception& e) {
     failImzmlParse(callback, std::string("Unknown error: ") + e.what());
   } catch (...) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,16 @@ TransformMatrix regionPolygonsPixelToWorld(const HDF5File& file, std::int32_t ra
   return TransformMatrix(stored);
 }
 
+// The spots "nSpots" counts, when the project records them as a plain number.
+std::optional<std::uint64_t> regionPolygonsSpotCount(const HDF5File& file) {
+  if (!file.hasTag(Hdf5Path(), kNSpots)) return std::nullopt;
+  const std::string text = file.getTag(Hdf5Path(), kNSpots);
+  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stoull(text);
+}
+
 }  // namespace
 
 ChangeResult AddRegionPolygonsChange::apply(HDF5File& file) {
@@ -57,6 +68,7 @@ void addRegionPolygons(HDF5File& file, const Hdf5Path& region, const HDF5File::D
   HDF5File::IntMatrix rasterIndices;
   file.readMatrix(Hdf5Path().append(kMeasurementRasterIndices), rasterIndices);
   const std::uint64_t indexCount = rasterIndices.size1() * rasterIndices.size2();
+  const auto spotCount = regionPolygonsSpotCount(file);
 
   if (!spots.empty() && indexCount > 0) {
     std::map<std::int32_t, RegionPolygonsRaster> rasters;
@@ -64,6 +76,11 @@ void addRegionPolygons(HDF5File& file, const Hdf5Path& region, const HDF5File::D
       if (spot >= indexCount || coordinates.size1() < 2 || spot >= coordinates.size2()) {
         throw Hdf5Exception("Region " + region.toString() + " holds spot " + std::to_string(spot) +
                             ", which has no raster index or no coordinates in the project");
+      }
+      // Coordinates may reach further than the spectra do.
+      if (spotCount && spot >= *spotCount) {
+        throw Hdf5Exception("Region " + region.toString() + " holds spot " + std::to_string(spot) +
+                            ", beyond the project's " + std::to_string(*spotCount) + " spots");
       }
       const std::int32_t raster = rasterIndices.data()[spot];
       auto found = rasters.find(raster);

@@ -99,6 +99,9 @@ HDF5File::Impl::~Impl() {
 // The journal goes only when HDF5 really closed the file and wrote it whole; otherwise it
 // stays, and the next opening rolls back to the last flush.
 bool HDF5File::Impl::closeFile() {
+  // Opened for reading, a journal left by a killed writer is the file's and stays with it: the
+  // next opening for writing still rolls it back.
+  if (readOnly) return file.close() >= 0;
   // A last checkpoint: a cut of the file's end that waits for one takes effect.
   if (H5Fflush(file.get(), H5F_SCOPE_LOCAL) >= 0) JournalingFileDriver::checkpoint(file.get());
   const bool last = H5Fget_obj_count(file.get(), H5F_OBJ_ALL) == 1;

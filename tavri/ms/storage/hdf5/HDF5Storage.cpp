@@ -39,6 +39,7 @@
 #include "tavri/ms/StructuralSvmModel.h"
 #include "tavri/ms/SvmModel.h"
 #include "tavri/ms/ThresholdMzRange.h"
+#include "tavri/ms/importer/Builder.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/ms/storage/hdf5/Hdf5Names.h"
 #include "tavri/ms/storage/hdf5/NotTavriFormatException.h"
@@ -129,6 +130,12 @@ HDF5Storage::HDF5Storage(const std::shared_ptr<HDF5File>& file, const Hdf5Path& 
 std::shared_ptr<HDF5Storage> HDF5Storage::open(const std::string& fileName) {
   // Checked on the file opened read-only: until the project is accepted nothing can write to it.
   const auto file = std::make_shared<HDF5File>(fileName, HDF5File::Access::ReadOnly);
+  // Said first: whatever else such a project lacks comes from the import that stopped.
+  const Hdf5Path root;
+  if (file->hasTag(root, importer::kImportFinishedKey) && file->getTag(root, importer::kImportFinishedKey) == "false") {
+    throw Hdf5Exception("The import that made this project did not finish: the project is incomplete. Import the "
+                        "data again.");
+  }
   auto storage = create(file, Hdf5Path());
   file->reopenForWriting();
   storage->purgeSnapshots();
@@ -165,10 +172,13 @@ void HDF5Storage::initializeCaches() {
   if (!std::dynamic_pointer_cast<Region>(doGetObject(kRegions))) {
     throw Hdf5Exception("Missing root region " + root_.append(kRegions).toString());
   }
-  const SpectraExtent extent = checkSpectraLayout();
-  fillRegistrationCaches(extent.spots);
-  readMeasurementRasterIndices(extent.spots);
+  extent_ = checkSpectraLayout();
+  fillRegistrationCaches(extent_.spots);
+  readMeasurementRasterIndices(extent_.spots);
   openSpectra();
+  // Every region's spots are the root's: read once here, kept by the root region, and checked
+  // as they are read.
+  doGetRootRegion()->getSpots();
   auto& rootEntry = objects_.insert("/", root_);
   objects_.setObject(rootEntry, std::make_shared<StorageObject>(shared_from_this(), "/"));
   globalMetaInformation_ = doGetMetaInformation(*rootEntry.object);
@@ -351,13 +361,37 @@ std::vector<std::shared_ptr<Region>> HDF5Storage::doGetValueRegions(const Attrib
 }
 
 std::vector<std::shared_ptr<Region>> HDF5Storage::doGetRegions() {
+  // The regions below each region from one look at the object store: listing each region's
+  // group would cost HDF5 as much as the group's path is long, for every level of a deep chain.
+  using Child = std::pair<std::string, std::shared_ptr<Region>>;
+  std::vector<std::string> candidates;
+  objects_.forEach([&candidates](const std::string& id, const ObjectStore::Entry& entry) {
+    if (std::dynamic_pointer_cast<Region>(entry.object) && !entry.path.isRoot()) candidates.push_back(id);
+  });
+  std::unordered_map<Hdf5Path, std::vector<Child>, Hdf5Path::Hash> children;
+  for (const auto& id : candidates) {
+    auto& entry = objects_.get(id);
+    // A group listed by its kind: a region whose "type" was written over is none any more.
+    const std::string type = root_.isRoot() ? getCachedType(entry) : file_->getTag(entry.path, kType);
+    if (type != kRegion) continue;
+    children[entry.path.getParent()].emplace_back(entry.path.getLastId().toString(),
+                                                  std::dynamic_pointer_cast<Region>(entry.object));
+  }
+  // Depth first, each region's sub-regions in the name order of their groups, the last one first.
+  const auto push = [&children](const Hdf5Path& parent, std::vector<std::shared_ptr<Region>>& stack) {
+    const auto found = children.find(parent);
+    if (found == children.end()) return;
+    auto& below = found->second;
+    std::sort(below.begin(), below.end(), [](const Child& a, const Child& b) { return a.first < b.first; });
+    for (auto& child : below) stack.push_back(std::move(child.second));
+  };
   std::vector<std::shared_ptr<Region>> regions;
-  auto stack = getObjectsOfType<Region>(root_.append(kRegions), kRegion);
+  std::vector<std::shared_ptr<Region>> stack;
+  push(root_.append(kRegions), stack);
   while (!stack.empty()) {
-    auto region = stack.back();
+    auto region = std::move(stack.back());
     stack.pop_back();
-    const auto children = getObjectsOfType<Region>(getPath(*region), kRegion);
-    stack.insert(stack.end(), children.begin(), children.end());
+    push(getPath(*region), stack);
     regions.push_back(std::move(region));
   }
   return regions;
@@ -488,6 +522,7 @@ SpotList HDF5Storage::doGetSpotList(const StorageObject& object) {
     checkSpotValues(path);
     std::vector<std::uint64_t> spots;
     file_->readVector(path, spots);
+    checkSpotsOfList(path, spots);
     return SpotList(std::move(spots));
   }
   const std::int64_t count = readSpotCount();
@@ -713,9 +748,7 @@ std::shared_ptr<Registration> HDF5Storage::doGetRegistration() {
   return std::dynamic_pointer_cast<Registration>(doGetObject("0"));
 }
 
-std::pair<std::uint64_t, std::uint64_t> HDF5Storage::getSpectraExtent() const {
-  return file_->getDimensions(imagesDataset_);
-}
+std::pair<std::uint64_t, std::uint64_t> HDF5Storage::getSpectraExtent() const { return {extent_.bins, extent_.spots}; }
 
 void HDF5Storage::doGetIntensityBlock(ColumnMajorIntensityBlock& block, std::uint64_t firstBin, std::uint64_t lastBin,
                                       std::uint64_t firstSpot, std::uint64_t lastSpot) {

@@ -28,7 +28,8 @@ class HDF5Storage : public IStorage {
 public:
   /// Opens the project file for reading and writing. Every check runs while the file is open
   /// read-only, so a file that is refused is left byte for byte as it was, also one that a
-  /// program killed while writing left marked as open. Throws what create throws.
+  /// program killed while writing left marked as open. Throws what create throws, and
+  /// Hdf5Exception for a project whose import did not finish (importer::kImportFinishedKey).
   static std::shared_ptr<HDF5Storage> open(const std::string& fileName);
   /// Opens the storage rooted at the path of the file: checks the schema, indexes and loads
   /// every object, checks the layout, fills the registration caches, opens the spectra, purges
@@ -286,12 +287,16 @@ private:
     std::uint64_t spots;
   };
   /// The spectra group, "nSpots", "spectra", "images" and the mass axis agree; the mass axis is
-  /// finite and ascending. The spots are those "nSpots" counts.
+  /// a SamplePositions object, finite and ascending. The spots are those "nSpots" counts.
   SpectraExtent checkSpectraLayout();
-  /// The registration's coordinates and spot sizes cover the spots; its transforms are 4 x 4.
+  /// The registration's coordinates and spot sizes cover the spots; its transforms are 4 x 4
+  /// and finite.
   void checkRegistrationLayout(const Registration& registration, std::uint64_t spots);
-  /// Reads "/MeasurementRasterIndices" once it covers the spots and every registration.
+  /// Reads "/MeasurementRasterIndices" once it covers the spots and every registration; no
+  /// index lies below -1 (a spot in no raster).
   void readMeasurementRasterIndices(std::uint64_t spots);
+  /// Every value of the spot list, just read from the path, is a spot of the project.
+  void checkSpotsOfList(const Hdf5Path& path, const std::vector<std::uint64_t>& spots) const;
   /// Refuses, before it is read, a dataset of one value per spot that holds more than the
   /// project's spots ("<path> has 7 values, the project has 6").
   void checkSpotValues(const Hdf5Path& path);
@@ -329,7 +334,7 @@ private:
   /// when it must be read again.
   void nameWritten(const std::string& id, const std::string* name);
   void writeMetaInformation(const Hdf5Path& path, const MetaInformation& metaInformation);
-  /// The number of bins and spots of the spectra.
+  /// The number of bins and spots of the spectra as opening checked them.
   std::pair<std::uint64_t, std::uint64_t> getSpectraExtent() const;
   /// The number of spots the project's root tag "nSpots" gives.
   std::int64_t readSpotCount();
@@ -370,6 +375,9 @@ private:
   ObjectStore objects_;
   Hdf5DataSet spectraDataset_;
   Hdf5DataSet imagesDataset_;
+  /// The bins and spots as opening checked them: every read of the spectra stays inside them,
+  /// whatever a damaged dataset's extent claims.
+  SpectraExtent extent_{0, 0};
   /// While the storage opens: the typed members of every group walked, as (id, type) in name
   /// order, so that building the region graph reads no group twice.
   std::unordered_map<Hdf5Path, std::vector<std::pair<std::string, std::string>>, Hdf5Path::Hash> openingMembers_;

@@ -1,11 +1,15 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <locale>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <boost/numeric/ublas/matrix.hpp>
 
 #include "tavri/ms/Registration.h"
+#include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
@@ -35,6 +39,13 @@ void hdf5StorageLayoutRows(const Hdf5Path& path, std::uint64_t rows, std::uint64
   if (rows >= least && rows <= most) return;
   throw Hdf5Exception(path.toString() + " has " + std::to_string(rows) + " rows, " + what + " have " +
                       std::to_string(least) + (most > least ? " or " + std::to_string(most) : std::string()));
+}
+
+std::string hdf5StorageLayoutNumber(double value) {
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << value;
+  return text.str();
 }
 
 // The text of "nSpots" as an unsigned decimal number; nothing else, no sign, no blanks.
@@ -77,7 +88,12 @@ HDF5Storage::SpectraExtent HDF5Storage::checkSpectraLayout() {
   if (!objects_.contains(kGlobalMassAxis)) {
     hdf5StorageLayoutMissing(std::string("mass axis ") + root_.append(kSamplePositions).append(kGlobalMassAxis).toString());
   }
-  const Hdf5Path axis = objects_.get(kGlobalMassAxis).path.append(kSamplePositions);
+  const auto& axisEntry = objects_.get(kGlobalMassAxis);
+  if (!std::dynamic_pointer_cast<SamplePositions>(axisEntry.object)) {
+    throw Hdf5Exception(axisEntry.path.toString() + " has the type \"" + axisEntry.object->getType() +
+                        "\", a mass axis has the type \"" + kSamplePositions + "\"");
+  }
+  const Hdf5Path axis = axisEntry.path.append(kSamplePositions);
   const std::uint64_t axisBins = file_->getNumberOfElements(axis);
   if (axisBins != bins) hdf5StorageLayoutDisagree(axis, axisBins, "bins", spectra.toString(), bins);
   std::vector<double> masses;
@@ -116,6 +132,18 @@ void HDF5Storage::checkRegistrationLayout(const Registration& registration, std:
       throw Hdf5Exception(pixelToWorld.toString() + " is " + std::to_string(rows) + " x " + std::to_string(columns) +
                           ", a pixel-to-world transform is 4 x 4");
     }
+    // Sixteen values: every position of the raster goes through them.
+    HDF5File::DoubleMatrix transform;
+    file_->readMatrix(pixelToWorld, transform);
+    for (std::size_t row = 0; row < 4; ++row) {
+      for (std::size_t column = 0; column < 4; ++column) {
+        if (!std::isfinite(transform(row, column))) {
+          throw Hdf5Exception(pixelToWorld.toString() + " holds " + hdf5StorageLayoutNumber(transform(row, column)) +
+                              " at row " + std::to_string(row) + ", column " + std::to_string(column) +
+                              ", which is not finite");
+        }
+      }
+    }
   }
 }
 
@@ -145,6 +173,26 @@ void HDF5Storage::readMeasurementRasterIndices(std::uint64_t spots) {
     }
   }
   file_->readMatrix(path, measurementRasterIndices_);
+  // -1 marks a spot in no raster; anything below names no raster at all.
+  const auto& indices = measurementRasterIndices_;
+  for (std::size_t row = 0; row < indices.size1(); ++row) {
+    for (std::size_t spot = 0; spot < indices.size2(); ++spot) {
+      if (indices(row, spot) < -1) {
+        throw Hdf5Exception(path.toString() + " holds the raster index " + std::to_string(indices(row, spot)) +
+                            " for spot " + std::to_string(spot) + " in row " + std::to_string(row) +
+                            ", a raster index is 0 or more, or -1 for a spot in no raster");
+      }
+    }
+  }
+}
+
+void HDF5Storage::checkSpotsOfList(const Hdf5Path& path, const std::vector<std::uint64_t>& spots) const {
+  const std::uint64_t count = extent_.spots;
+  const auto beyond = std::find_if(spots.begin(), spots.end(), [count](std::uint64_t spot) { return spot >= count; });
+  if (beyond != spots.end()) {
+    throw Hdf5Exception(path.toString() + " holds the spot " + std::to_string(*beyond) + ", the project has " +
+                        std::to_string(count) + " spots");
+  }
 }
 
 }  // namespace tavri::ms::storage::hdf5

@@ -1,6 +1,9 @@
 #include "tavri/ms/storage/hdf5/Hdf5FileSupport.h"
 
 #include <array>
+#include <cstring>
+#include <locale>
+#include <sstream>
 #include <vector>
 
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
@@ -16,6 +19,56 @@ herr_t hdf5FileSupportCollectError(unsigned, const H5E_error2_t* error, void* da
   }
   if (error->min_num == H5E_CANTLOCKFILE) collected->lockRefused = true;
   return 0;
+}
+
+// A value of the file that the integers read cannot hold, as the conversion met it.
+struct Hdf5FileSupportRefusal {
+  bool refused = false;
+  std::string value;
+};
+
+template <typename T>
+std::string hdf5FileSupportValue(const void* bytes) {
+  T value;
+  std::memcpy(&value, bytes, sizeof(T));
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << +value;
+  return text.str();
+}
+
+std::string hdf5FileSupportValueText(hid_t type, const void* bytes) {
+  const std::size_t size = H5Tget_size(type);
+  if (H5Tget_class(type) == H5T_FLOAT) {
+    if (size == sizeof(float)) return hdf5FileSupportValue<float>(bytes);
+    if (size == sizeof(double)) return hdf5FileSupportValue<double>(bytes);
+  } else if (H5Tget_class(type) == H5T_INTEGER) {
+    const bool isSigned = H5Tget_sign(type) == H5T_SGN_2;
+    switch (size) {
+      case 1: return isSigned ? hdf5FileSupportValue<std::int8_t>(bytes) : hdf5FileSupportValue<std::uint8_t>(bytes);
+      case 2: return isSigned ? hdf5FileSupportValue<std::int16_t>(bytes) : hdf5FileSupportValue<std::uint16_t>(bytes);
+      case 4: return isSigned ? hdf5FileSupportValue<std::int32_t>(bytes) : hdf5FileSupportValue<std::uint32_t>(bytes);
+      case 8: return isSigned ? hdf5FileSupportValue<std::int64_t>(bytes) : hdf5FileSupportValue<std::uint64_t>(bytes);
+      default: break;
+    }
+  }
+  return "of " + std::to_string(size) + " bytes";
+}
+
+// HDF5 clips an integer it cannot hold to the nearest one it can: a -1 in a list of spots
+// would read as spot 0. Such a read is refused instead.
+H5T_conv_ret_t hdf5FileSupportRefuseConversion(H5T_conv_except_t exception, hid_t sourceType, hid_t, void* source,
+                                               void*, void* data) {
+  if (exception == H5T_CONV_EXCEPT_PRECISION || exception == H5T_CONV_EXCEPT_TRUNCATE) return H5T_CONV_UNHANDLED;
+  auto& refusal = *static_cast<Hdf5FileSupportRefusal*>(data);
+  if (!refusal.refused) refusal.value = hdf5FileSupportValueText(sourceType, source);
+  refusal.refused = true;
+  return H5T_CONV_ABORT;
+}
+
+std::string hdf5FileSupportTypeText(hid_t type) {
+  const std::string bits = std::to_string(8 * H5Tget_size(type)) + "-bit integer";
+  return H5Tget_sign(type) == H5T_SGN_2 ? "signed " + bits : "unsigned " + bits;
 }
 
 }  // namespace
@@ -94,7 +147,20 @@ void selectFirstElement(hid_t space, const Hdf5Path& path, const std::string& op
 void readWholeDataSet(hid_t dataSet, hid_t memoryType, void* buffer, std::uint64_t count, const Hdf5Path& path,
                       const std::string& operation) {
   if (count == 0) return;
-  if (H5Dread(dataSet, memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) < 0) {
+  Hdf5FileSupportRefusal refusal;
+  Hdf5Handle transfer;
+  // Numbers only: bytes (images, texts) are read as they come.
+  if (H5Tget_class(memoryType) == H5T_INTEGER && H5Tget_size(memoryType) >= sizeof(std::int32_t)) {
+    transfer = Hdf5Handle(H5Pcreate(H5P_DATASET_XFER), H5Pclose);
+    if (!transfer.valid() || H5Pset_type_conv_cb(transfer.get(), &hdf5FileSupportRefuseConversion, &refusal) < 0) {
+      throwHdf5Failure("HDF5File::" + operation + " : Cannot prepare reading dataset " + path.toString());
+    }
+  }
+  if (H5Dread(dataSet, memoryType, H5S_ALL, H5S_ALL, transfer.valid() ? transfer.get() : H5P_DEFAULT, buffer) < 0) {
+    if (refusal.refused) {
+      throw Hdf5Exception("HDF5File::" + operation + " : Dataset " + path.toString() + " holds the value " +
+                          refusal.value + ", which is no " + hdf5FileSupportTypeText(memoryType));
+    }
     throwHdf5Failure("HDF5File::" + operation + " : Cannot read dataset " + path.toString());
   }
 }

@@ -115,7 +115,8 @@ HDF5File::DoubleMatrix builderToMatrix(const TransformMatrix& transform) {
 }  // namespace
 
 Hdf5StorageBuilder::Hdf5StorageBuilder(const std::string& fileName, const std::vector<double>& massAxis,
-                                       std::uint64_t spectraCount, const std::string& groupName, bool compressed)
+                                       std::uint64_t spectraCount, const std::string& groupName, bool compressed,
+                                       bool markUnfinished)
     : massAxis_(massAxis),
       binCount_(massAxis.size()),
       spectraCount_(spectraCount),
@@ -126,12 +127,14 @@ Hdf5StorageBuilder::Hdf5StorageBuilder(const std::string& fileName, const std::v
   }
   builderReplaceExistingFile(fileName);
   file_ = std::make_shared<HDF5File>(fileName, true);
-  writeSkeleton(spectraCount);
+  writeSkeleton(spectraCount, markUnfinished);
 }
 
-void Hdf5StorageBuilder::writeSkeleton(std::uint64_t spectraCount) {
+void Hdf5StorageBuilder::writeSkeleton(std::uint64_t spectraCount, bool markUnfinished) {
   HDF5File& file = *file_;
   const Hdf5Path root;
+  // First of all: every state a killed import can leave from here on says it did not finish.
+  if (markUnfinished) file.setTag(root, importer::kImportFinishedKey, "false");
   const std::string created = utils::getTimeStamp();
   for (const char* collection : {kSpectraGroups, kOpticalImages, kMzRanges, kLabels, kComponentAnalyses,
                                  kClassificationModels, kBookmarks}) {
@@ -187,6 +190,8 @@ void Hdf5StorageBuilder::writeSkeleton(std::uint64_t spectraCount) {
 
   temporaryDirectory_ = file.getFileName() + ".tmp";
   std::error_code error;
+  // Left by a builder that was killed: the project file of that name is ours now.
+  std::filesystem::remove_all(temporaryDirectory_, error);
   std::filesystem::create_directories(temporaryDirectory_, error);
   if (error) {
     throw Hdf5Exception("Cannot create the folder " + temporaryDirectory_ + ": " + error.message());
@@ -228,6 +233,8 @@ void Hdf5StorageBuilder::writeSkeleton(std::uint64_t spectraCount) {
     file.createGroup(root.append(collection));
   }
   temporaryDirectoryCreated_ = true;
+  // The skeleton with its mark is what a kill before the next flush goes back to.
+  if (markUnfinished) file.flushAndCollect();
 }
 
 Hdf5StorageBuilder::~Hdf5StorageBuilder() {

@@ -23,15 +23,17 @@ class HDF5Storage;
 /// rasters and registration and opens the project.
 ///
 /// The temporary files live in the folder named like the project file with ".tmp"; the
-/// destructor removes it. The project file itself stays: deleting a half-built project is the
-/// caller's task. One thread at a time.
+/// destructor removes it, and a new builder clears one a killed builder left. The project file
+/// itself stays: deleting a half-built project is the caller's task. One thread at a time.
 class Hdf5StorageBuilder : public importer::Builder {
 public:
   /// Creates the project file (an existing one is replaced unless another holder has it open:
   /// FileLockedException) for spectraCount spectra on the ascending mass axis. An empty axis
-  /// is refused (InvalidParameterException) before anything is written.
+  /// is refused (InvalidParameterException) before anything is written. For an import run
+  /// (markUnfinished), the project says importer::kImportFinishedKey = "false" from its first
+  /// flush on, written with the skeleton, until the run marks it finished.
   Hdf5StorageBuilder(const std::string& fileName, const std::vector<double>& massAxis, std::uint64_t spectraCount,
-                     const std::string& groupName, bool compressed);
+                     const std::string& groupName, bool compressed, bool markUnfinished = false);
   ~Hdf5StorageBuilder() override;
   Hdf5StorageBuilder(const Hdf5StorageBuilder&) = delete;
   Hdf5StorageBuilder& operator=(const Hdf5StorageBuilder&) = delete;
@@ -62,7 +64,7 @@ private:
     std::uint64_t y;
   };
 
-  void writeSkeleton(std::uint64_t spectraCount);
+  void writeSkeleton(std::uint64_t spectraCount, bool markUnfinished);
   void writeBlock();
   /// Writes the collected columns of an uncompressed build into "images".
   void writeImageGroup();

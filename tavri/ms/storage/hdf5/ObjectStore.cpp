@@ -73,6 +73,10 @@ void ObjectStore::forgetTags() {
   }
 }
 
+void ObjectStore::forEach(const std::function<void(const std::string& id, const Entry& entry)>& visit) const {
+  for (const auto& [id, entry] : entries_) visit(id, entry);
+}
+
 void ObjectStore::clear() { entries_.clear(); }
 
 }  // namespace tavri::ms::storage::hdf5

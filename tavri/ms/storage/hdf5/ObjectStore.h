@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,8 @@ public:
   void replacePathPrefix(const Hdf5Path& oldPath, const Hdf5Path& newPath);
   /// Makes every entry's name and type unknown again.
   void forgetTags();
+  /// Visits every entry with its id, in no particular order.
+  void forEach(const std::function<void(const std::string& id, const Entry& entry)>& visit) const;
   void clear();
   std::size_t size() const { return entries_.size(); }
 

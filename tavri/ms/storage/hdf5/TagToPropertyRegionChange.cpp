@@ -62,7 +62,13 @@ void convertTagsToPropertyRegions(HDF5File& file) {
 void convertRegionTags(HDF5File& file, const Hdf5Path& region, const utils::tagging::Dictionary& dictionary,
                        const std::map<std::string, std::string>& ids, std::set<std::string> handled) {
   const std::string regionText = region.toString();
-  for (const auto& tag : utils::splitString(file.getTag(region, kTags), ',')) {
+  const std::string tags = file.getTag(region, kTags);
+  for (const auto& tag : utils::splitString(tags, ',')) {
+    if (tag.empty()) continue;
+    // Tag ids, and nothing else: any other text would become the name of a value.
+    if (tag.find_first_not_of("0123456789") != std::string::npos || tag.size() > 9) {
+      throw Hdf5Exception("Region " + regionText + ": its tag list \"" + tags + "\" is not a list of numbers");
+    }
     if (!handled.insert(tag).second) continue;
     const auto property = ids.find(tag);
     const auto value = ids.find(tag + "/" + kTagToPropertyTrue);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tavri/NoCallback.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/Normalization.h"
 #include "tavri/ms/algorithms/BaselineRemovalConvolution.h"
@@ -165,7 +166,8 @@ TEST_F(ImportProjectRun, RelativeFilesResolveAgainstTheBasePathAndTheProjectType
     auto project = test::importProjectInto(dir_.path(), file);
     project.setType(type);
     project.addSource("k", test::imzmlSourceDescription("first", "data/run1.imzML"));
-    const auto source = createSource(project.getSource("k"), dir_.path());
+    NoCallback quiet;
+    const auto source = createSource(project.getSource("k"), dir_.path(), quiet);
     EXPECT_EQ(source->getFileName(), (dir_.path() / "data/run1.imzML").string());
     EXPECT_EQ(source->getName(), "first");
     const auto storage = run(project);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tavri/NoCallback.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/SpectraGroup.h"
@@ -169,10 +170,13 @@ TEST_P(TvpRunFailure, ExitsWithItsStatusAndLeavesNoProject) {
   EXPECT_FALSE(std::filesystem::exists(target().string() + ".tmp"));
 }
 
-// Fixture A with the lowest and highest m/z declared as 300 and 400 in every spectrum.
-void tvpDeclaredElsewhere(tavri::test::TempDir& dir) {
+// Fixture A as "A" and as "D" with the lowest and highest m/z declared as 300 and 400 in every
+// spectrum; in "D" the m/z arrays run from 300 to 400 too, unless its declarations contradict
+// the arrays of fixture A.
+void tvpDeclaredElsewhere(tavri::test::TempDir& dir, bool contradicted = false) {
   tavri::test::ImzMlFixture fixture(dir.path().string(), "D");
   for (std::size_t k = 0; k < fixture.spectra().size(); ++k) {
+    if (!contradicted) fixture.spectra()[k].mz = {300, 325, 350, 375, 400};
     fixture.withSpectrumXml(k, R"(<cvParam cvRef="MS" accession="MS:1000528" name="lowest observed m/z" value="300"/>)"
                                R"(<cvParam cvRef="MS" accession="MS:1000527" name="highest observed m/z" value="400"/>)");
   }
@@ -225,7 +229,18 @@ INSTANTIATE_TEST_SUITE_P(
                          p.addSource("1", test::imzmlSourceDescription("D", "D.imzML"));
                          p.getStorage().setRebinningType(RebinningType::None);
                        },
-                       "", 2, "Disjoint mass axes detected\n"},
+                       "", 1, "Error: Sources have non uniform mass axis but no rebinning was specified\n"},
+        // Declared bounds that the arrays contradict would set the project's axis wrongly.
+        TvpFailureCase{"declaredBoundsOutsideTheArrays",
+                       [](ImportProject& p, tavri::test::TempDir& dir) {
+                         tvpDeclaredElsewhere(dir, true);
+                         p.addSource("0", test::imzmlSourceDescription("A", "A.imzML"));
+                         p.addSource("1", test::imzmlSourceDescription("D", "D.imzML"));
+                         p.getStorage().setRebinningType(RebinningType::None);
+                       },
+                       "", 2,
+                       "Spectrum 0 (id \"Scan=1\"): the lowest observed m/z (MS:1000528) 300 lies outside its m/z "
+                       "array, which runs from 100 to 200.\n"},
         TvpFailureCase{"imzmlWithoutItsParameters",
                        [](ImportProject& p, tavri::test::TempDir& dir) {
                          tavri::test::ImzMlFixture(dir.path().string(), "A").write();
@@ -287,7 +302,8 @@ TEST_P(TvpRunSequence, OpensTheBackEndItsKindNames) {
   description.getParameters()->set("useProcessed", true);
   project.addSource("0", description);
   if (GetParam().status == 0) {
-    const auto source = createSource(description, dir_.path());
+    NoCallback quiet;
+    const auto source = createSource(description, dir_.path(), quiet);
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(sourceTypeOf(*source), GetParam().type);
   }

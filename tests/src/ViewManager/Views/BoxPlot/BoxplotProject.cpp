@@ -4,7 +4,7 @@
 #include "src/Model/MzImageModel.h"
 #include "src/Model/RegionModel.h"
 #include "src/Model/SpectraGroupModel.h"
-#include "src/TaskProcessor.h"
+#include "Common/tasks/TaskProcessor.h"
 #include "tavri/ms/SpotList.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 

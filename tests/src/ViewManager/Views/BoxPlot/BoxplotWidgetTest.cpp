@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "Common/SaveImageDialog.h"
-#include "Storage/SaveStorageObjectDialog.h"
+#include "Storage/SaveDialog/SaveStorageObjectDialog.h"
 #include "src/Model/ModelList.h"
 #include "src/Model/MzImageModel.h"
 #include "src/Model/RegionModel.h"

@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 
+#include "tavri/InvalidParameterException.h"
 #include "tavri/ms/importer/imzml/ImzmlFileQuery.h"
+#include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/importer/RecordingCallback.h"
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
@@ -119,13 +121,13 @@ TEST(ImzmlFileQuery, RefusesToCommitErrorsAndStaysUnchanged) {
   test::RecordingCallback callback;
   ImzmlFileQuery query(fixture.write(), callback);
   EXPECT_THAT([&] { query.commitConfig(query.config()); },
-              testing::ThrowsMessage<std::invalid_argument>(testing::StrEq(
+              testing::ThrowsMessage<InvalidParameterException>(testing::StrEq(
                   "ImzmlFileQuery: try to commit config with errors:\nPixel size x: Error\nPixel size y: Error\n"
                   "Representation type: Error\n")));
   EXPECT_FALSE(query.model().scanSettings().pixelSizeX().has_value());
   EXPECT_FALSE(query.model().spectra()[0].representationType().has_value());
   EXPECT_TRUE(query.config().hasErrors());
-  EXPECT_THAT([&] { query.validate(); }, testing::ThrowsMessage<std::invalid_argument>(
+  EXPECT_THAT([&] { query.validate(); }, testing::ThrowsMessage<InvalidParameterException>(
                                              testing::StrEq("ImzmlFile: Imzml config has errors")));
 }
 
@@ -170,7 +172,8 @@ TEST(ImzmlFileQuery, ParseFailurePropagates) {
   fixture.withThirdArray();
   test::RecordingCallback callback;
   EXPECT_THAT([&] { ImzmlFileQuery(fixture.write(), callback); },
-              testing::ThrowsMessage<std::runtime_error>(testing::StartsWith("Unable to parse ImzMl: Unknown error: ")));
+              testing::ThrowsMessage<InvalidImzmlException>(testing::StrEq(
+                  "Unable to parse ImzMl: Spectrum 0 (id \"Scan=1\"): spectrum: Expected 2 BinaryDataArrays")));
   EXPECT_TRUE(callback.hasError());
 }
 

@@ -1,9 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <boost/lexical_cast.hpp>
+#include <functional>
 #include <limits>
 
+#include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tavri/ms/importer/imzml/MzML.h"
 #include "tavri/ms/importer/imzml/NotSupportedEncodingTypeException.h"
 
@@ -11,6 +12,13 @@ namespace tavri::ms::importer::imzml {
 namespace {
 
 using testing::HasSubstr;
+using testing::StrEq;
+
+// The reader's refusals are library exceptions whose text is only what is wrong: no source
+// location, no condition, no backtrace.
+testing::Matcher<std::function<void()>> refusedWith(const std::string& text) {
+  return testing::ThrowsMessage<InvalidImzmlException>(StrEq(text));
+}
 
 ImzmlTag cvParamTag(const std::string& cvRef, const std::string& accession, const std::string& name,
                     const std::string& value = "") {
@@ -60,10 +68,8 @@ TEST(ImzmlTag, TextAndAttributes) {
   EXPECT_EQ(tag.toString(), "<cvParam accession=MS:1 cvRef=MS name=b >");
   EXPECT_EQ(tag.attribute("value"), "");
   EXPECT_THAT([&] { tag.attribute("value", true); },
-              testing::ThrowsMessage<std::runtime_error>(
-                  HasSubstr("ImzmlTag: Requested attribute \"value\" not found in tag cvParam (!assertExist)")));
-  EXPECT_THAT([&] { CvParam{ImzmlTag("scan")}; },
-              testing::ThrowsMessage<std::runtime_error>(HasSubstr("cvParam: Tried to read tag: <scan > (tag.name() == name)")));
+              refusedWith("ImzmlTag: Requested attribute \"value\" not found in tag cvParam"));
+  EXPECT_THAT([&] { CvParam{ImzmlTag("scan")}; }, refusedWith("cvParam: Tried to read tag: <scan >"));
 }
 
 TEST(ImzmlModel, SpectrumRequirements) {
@@ -74,12 +80,91 @@ TEST(ImzmlModel, SpectrumRequirements) {
   // "-1" reads as 2^64 - 1.
   EXPECT_EQ(spectrum.scan().positionX(), std::numeric_limits<std::uint64_t>::max());
   EXPECT_THAT([&] { Spectrum(spectrumTag({mz, mz}), noGroups()); },
-              testing::ThrowsMessage<std::runtime_error>(
-                  HasSubstr("spectrum: Missing \"BinaryDataArray\" section fpr intensity array (b)")));
+              refusedWith("spectrum: Missing \"BinaryDataArray\" section fpr intensity array"));
   EXPECT_THAT([&] { Spectrum(spectrumTag({mz, intensity}, false), noGroups()); },
-              testing::ThrowsMessage<std::runtime_error>(HasSubstr("spectrum: Missing \"scanList\" section (b)")));
+              refusedWith("spectrum: Missing \"scanList\" section"));
   EXPECT_THAT([&] { BinaryDataArray(ImzmlTag("binaryDataArray"), noGroups()); },
-              testing::ThrowsMessage<std::runtime_error>(HasSubstr("\"encodedLength\" not found in tag binaryDataArray")));
+              refusedWith("ImzmlTag: Requested attribute \"encodedLength\" not found in tag binaryDataArray"));
+}
+
+// A term given twice with different values: which one holds cannot be told. The same value
+// twice, also once through a group and once written out, is harmless.
+TEST(ImzmlModel, ATermGivenTwiceWithAnotherValueIsRefused) {
+  ImzmlTag scan("scan");
+  scan.addChild(cvParamTag("IMS", "IMS:1000050", "position x", "1"));
+  scan.addChild(cvParamTag("IMS", "IMS:1000051", "position y", "1"));
+  scan.addChild(cvParamTag("IMS", "IMS:1000050", "position x", "1"));
+  EXPECT_EQ(Scan(scan, noGroups()).positionX(), 1u);
+  scan.addChild(cvParamTag("IMS", "IMS:1000050", "position x", "2"));
+  EXPECT_THAT([&] { Scan(scan, noGroups()); },
+              refusedWith("scan: position x (IMS:1000050) is given twice, as \"1\" and \"2\""));
+
+  // The array's own offset is 16; its group says 16 again, or 24.
+  const auto groupsWithOffset = [](const std::string& offset) {
+    ImzmlTag group("referenceableParamGroup");
+    group.setAttribute("id", "offset");
+    group.addChild(cvParamTag("IMS", "IMS:1000102", "external offset", offset));
+    ImzmlTag list("referenceableParamGroupList");
+    list.addChild(group);
+    return ReferenceableParamGroupList(list);
+  };
+  auto array = arrayTag("MS:1000514");
+  ImzmlTag reference("referenceableParamGroupRef");
+  reference.setAttribute("ref", "offset");
+  array.addChild(reference);
+  EXPECT_EQ(BinaryDataArray(array, groupsWithOffset("16")).externalOffset(), 16u);
+  EXPECT_THAT([&] { BinaryDataArray(array, groupsWithOffset("24")); },
+              refusedWith("binaryDataArray: external offset (IMS:1000102) is given twice, as \"16\" and \"24\""));
+
+  ImzmlTag settings("scanSettings");
+  settings.setAttribute("id", "s");
+  settings.addChild(cvParamTag("IMS", "IMS:1000047", "pixel size y", "20"));
+  settings.addChild(cvParamTag("IMS", "IMS:1000047", "pixel size y", "25"));
+  EXPECT_THAT([&] { ScanSettings{settings}; },
+              refusedWith("scanSettings: pixel size y (IMS:1000047) is given twice, as \"20\" and \"25\""));
+
+  // Terms that set one field through different accessions: the later one holds, as before.
+  ImzmlTag content("fileContent");
+  content.addChild(
+      cvParamTag("IMS", "IMS:1000080", "universally unique identifier", "554a27fa79d247669a2c862e6d78b1f3"));
+  content.addChild(cvParamTag("IMS", "IMS:1000030", "continuous"));
+  content.addChild(cvParamTag("IMS", "IMS:1000031", "processed"));
+  EXPECT_EQ(FileContent(content).ibdBinaryType(), IbdBinaryType::processed);
+  content.addChild(cvParamTag("IMS", "IMS:1000091", "ibd SHA-1", "aa"));
+  content.addChild(cvParamTag("IMS", "IMS:1000091", "ibd SHA-1", "bb"));
+  EXPECT_THAT([&] { FileContent{content}; },
+              refusedWith("fileContent: ibd SHA-1 (IMS:1000091) is given twice, as \"aa\" and \"bb\""));
+}
+
+// The text of a value that is no number names the term or attribute and the text.
+TEST(ImzmlModel, AValueThatIsNoNumberNamesTheTermAndTheText) {
+  for (const std::string text : {"inf", "abc", "", "0x10", "1.5"}) {
+    auto array = arrayTag("MS:1000514");
+    array.addChild(cvParamTag("IMS", "IMS:1000102", "external offset", text));
+    EXPECT_THAT([&] { BinaryDataArray(array, noGroups()); },
+                refusedWith("external offset \"" + text + "\" is not a number"));
+  }
+  auto array = arrayTag("MS:1000514");
+  array.setAttribute("encodedLength", "many");
+  EXPECT_THAT([&] { BinaryDataArray(array, noGroups()); },
+              refusedWith("attribute \"encodedLength\" of binaryDataArray \"many\" is not a number"));
+  ImzmlTag list("spectrumList");
+  list.setAttribute("count", "six");
+  EXPECT_THAT([&] { ImzmlList<Spectrum>("spectrumList", list, noGroups()); },
+              refusedWith("attribute \"count\" of spectrumList \"six\" is not a number"));
+}
+
+// Inside a list of spectra, a refusal names the spectrum by its place and id.
+TEST(ImzmlModel, ARefusedSpectrumOfAListIsNamed) {
+  ImzmlTag list("spectrumList");
+  list.addChild(spectrumTag({arrayTag("MS:1000514"), arrayTag("MS:1000515")}));
+  ImzmlTag withoutTerms("binaryDataArray");
+  withoutTerms.setAttribute("encodedLength", "0");
+  auto broken = spectrumTag({arrayTag("MS:1000514"), withoutTerms});
+  broken.setAttribute("id", "Scan=2");
+  list.addChild(broken);
+  EXPECT_THAT([&] { ImzmlList<Spectrum>("spectrumList", list, noGroups()); },
+              refusedWith("Spectrum 1 (id \"Scan=2\"): binaryDataArray: externalArrayLength not specified"));
 }
 
 TEST(ImzmlModel, EveryCompressionButNoneIsRefused) {
@@ -98,8 +183,7 @@ TEST(ImzmlModel, EveryCompressionButNoneIsRefused) {
 
 TEST(ImzmlModel, MzMLRequirements) {
   ImzmlTag root("mzML");
-  EXPECT_THAT([&] { MzML("f", root); }, testing::ThrowsMessage<std::runtime_error>(
-                                            HasSubstr("mzML: Missing \"referenceableParamGroupList\" section (b)")));
+  EXPECT_THAT([&] { MzML("f", root); }, refusedWith("mzML: Missing \"referenceableParamGroupList\" section"));
   root.addChild(ImzmlTag("referenceableParamGroupList"));
   ImzmlTag run("run");
   run.addChild(ImzmlTag("spectrumList"));
@@ -110,23 +194,21 @@ TEST(ImzmlModel, MzMLRequirements) {
   content.addChild(cvParamTag("IMS", "IMS:1000031", "processed"));
   description.addChild(content);
   root.addChild(description);
-  EXPECT_THAT([&] { MzML("f", root); },
-              testing::ThrowsMessage<std::runtime_error>(HasSubstr("mzML: Missing \"scanSettingsList\" section (b)")));
+  EXPECT_THAT([&] { MzML("f", root); }, refusedWith("mzML: Missing \"scanSettingsList\" section"));
   ImzmlTag settingsList("scanSettingsList");
   ImzmlTag settings("scanSettings");
   settings.setAttribute("id", "s");
   settingsList.addChild(settings);
   settingsList.addChild(settings);
   root.addChild(settingsList);
-  EXPECT_THAT([&] { MzML("f", root); },
-              testing::ThrowsMessage<std::runtime_error>(HasSubstr("mzML: Expected scansettingslist to have size 1 (b)")));
+  EXPECT_THAT([&] { MzML("f", root); }, refusedWith("mzML: Expected scansettingslist to have size 1"));
 
   ImzmlTag sampleList("sampleList");
   ImzmlTag sample("sample");
   sample.setAttribute("id", "a");
   sampleList.addChild(sample);
   EXPECT_THAT([&] { ImzmlList<Sample>("sampleList", sampleList); },
-              testing::ThrowsMessage<std::runtime_error>(HasSubstr("\"name\" not found in tag sample")));
+              refusedWith("ImzmlTag: Requested attribute \"name\" not found in tag sample"));
 }
 
 struct UuidCase {
@@ -140,7 +222,7 @@ class ImzmlUuid : public testing::TestWithParam<UuidCase> {};
 TEST_P(ImzmlUuid, ReadsOrRefuses) {
   if (GetParam().expected == nullptr) {
     EXPECT_THAT([&] { readUuid(GetParam().text); },
-                testing::ThrowsMessage<std::runtime_error>(testing::StrEq("invalid uuid string")));
+                refusedWith("invalid uuid string \"" + std::string(GetParam().text) + "\""));
   } else {
     EXPECT_EQ(uuidToString(readUuid(GetParam().text)), GetParam().expected);
   }
@@ -156,16 +238,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImzmlValues, Numbers) {
-  EXPECT_EQ(readUnsigned("-1"), std::numeric_limits<std::uint64_t>::max());
-  EXPECT_EQ(readUnsigned("+42"), 42u);
-  EXPECT_THROW(readUnsigned("4x"), boost::bad_lexical_cast);
-  EXPECT_EQ(readCount(""), 0);
-  EXPECT_EQ(readCount("-3"), -3);
-  EXPECT_EQ(readDouble("1e3"), 1000.0);
-  EXPECT_TRUE(std::isnan(readDouble("NAN")));
-  EXPECT_THROW(readDouble("1e"), boost::bad_lexical_cast);
-  EXPECT_THROW(readDouble("1-"), boost::bad_lexical_cast);
-  EXPECT_THROW(readDouble(" 1"), boost::bad_lexical_cast);
+  EXPECT_EQ(readUnsigned("-1", "x"), std::numeric_limits<std::uint64_t>::max());
+  EXPECT_EQ(readUnsigned("+42", "x"), 42u);
+  EXPECT_THAT([] { readUnsigned("4x", "position x"); }, refusedWith("position x \"4x\" is not a number"));
+  EXPECT_EQ(readCount("", "count"), 0);
+  EXPECT_EQ(readCount("-3", "count"), -3);
+  EXPECT_EQ(readDouble("1e3", "x"), 1000.0);
+  EXPECT_TRUE(std::isnan(readDouble("NAN", "x")));
+  for (const std::string text : {"1e", "1-", " 1"}) {
+    EXPECT_THAT([&] { readDouble(text, "total ion current"); },
+                refusedWith("total ion current \"" + text + "\" is not a number"));
+  }
 }
 
 // A decimal comma locale must not change how a file's numbers read.
@@ -174,7 +257,7 @@ TEST(ImzmlValues, DoublesIgnoreTheGlobalLocale) {
     char do_decimal_point() const override { return ','; }
   };
   const auto previous = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
-  const double value = readDouble("2.5");
+  const double value = readDouble("2.5", "x");
   std::locale::global(previous);
   EXPECT_EQ(value, 2.5);
 }

@@ -341,17 +341,18 @@ TEST(ImzmlSource, RightMd5IsCheckedInPlaceOfTheSha1) {
   EXPECT_THAT(run.callback.errors_, testing::IsEmpty());
 }
 
+// The last array of the file: its two bytes too many overlap no other array.
 TEST(ImzmlSource, WrongEncodedLengthIsRefusedWhenTheSpectrumIsRead) {
   const tavri::test::TempDir dir;
   ImzMlFixture fixture(dir.path().string());
-  fixture.spectra()[2].intensities = std::vector<float>(100, 1.0f);
-  fixture.spectra()[2].mz = std::vector<double>(100, 1.0);
-  fixture.processed().withIntensityArray(2, {std::nullopt, 100, 402, std::nullopt});
+  fixture.spectra()[5].intensities = std::vector<float>(100, 1.0f);
+  fixture.spectra()[5].mz = std::vector<double>(100, 1.0);
+  fixture.processed().withIntensityArray(5, {std::nullopt, 100, 402, std::nullopt});
   ImzmlSourceRun run(fixture);
-  EXPECT_THAT([&] { run.source->getSpectrum(2); },
+  EXPECT_THAT([&] { run.source->getSpectrum(5); },
               testing::ThrowsMessage<InvalidBinaryDataArrayException>(StrEq(
                   "Invalid data type. The .ibd file may contain a different data type than the .imzML file has "
-                  "specifed. Spectrum 2 (id \"Scan=3\"), intensity array: 402 bytes for 100 values of 4 bytes.")));
+                  "specifed. Spectrum 5 (id \"Scan=6\"), intensity array: 402 bytes for 100 values of 4 bytes.")));
   EXPECT_EQ(run.source->getSpectrum(1).intensities.size(), 5u);
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tavri/ms/importer/imzml/MzML.h"
 #include "tavri/ms/importer/imzml/parseImzmlFile.h"
 #include "tests/support/TempDir.h"
@@ -151,7 +152,7 @@ TEST_P(ParseImzmlRefusal, ReportsAndThrowsTheSameTextAndKeepsTheModel) {
   std::string thrown;
   try {
     parseImzmlFile(model, fixture.write(), callback);
-  } catch (const std::runtime_error& e) {
+  } catch (const InvalidImzmlException& e) {
     thrown = e.what();
   }
   EXPECT_THAT(thrown, GetParam().text);
@@ -162,50 +163,57 @@ TEST_P(ParseImzmlRefusal, ReportsAndThrowsTheSameTextAndKeepsTheModel) {
   EXPECT_FALSE(model.run().has_value());
 }
 
-const std::string kUnknownError = "Unable to parse ImzMl: Unknown error: ";
+const std::string kRefused = "Unable to parse ImzMl: ";
 
 INSTANTIATE_TEST_SUITE_P(
     ImzML, ParseImzmlRefusal,
     testing::Values(
         RefusalCase{"ThreeArrays", [](ImzMlFixture& f) { f.withThirdArray(); },
-                    AllOf(StartsWith(kUnknownError), HasSubstr(": spectrum: Expected 2 BinaryDataArrays (b)"))},
+                    StrEq(kRefused + "Spectrum 0 (id \"Scan=1\"): spectrum: Expected 2 BinaryDataArrays")},
         RefusalCase{"CvRefUO",
                     [](ImzMlFixture& f) {
                       f.withSpectrumXml(0, R"(<cvParam cvRef="UO" accession="UO:0000017" name="micrometer"/>)");
                     },
-                    AllOf(StartsWith(kUnknownError),
-                          HasSubstr(": cvParam: Unknown cvRef: <cvParam accession=UO:0000017 cvRef=UO "
-                                    "name=micrometer > (b)"))},
+                    StrEq(kRefused + "Spectrum 0 (id \"Scan=1\"): cvParam: Unknown cvRef: <cvParam "
+                                     "accession=UO:0000017 cvRef=UO name=micrometer >")},
         RefusalCase{"CvRefNotMatchingAccession",
                     [](ImzMlFixture& f) {
                       f.withSpectrumXml(0, R"(<cvParam cvRef="MS" accession="IMS:1000050" name="position x"/>)");
                     },
-                    HasSubstr("cvParam: cvRef does not match accession: <cvParam accession=IMS:1000050 cvRef=MS "
-                              "name=position x >")},
+                    StrEq(kRefused + "Spectrum 0 (id \"Scan=1\"): cvParam: cvRef does not match accession: <cvParam "
+                                     "accession=IMS:1000050 cvRef=MS name=position x >")},
         RefusalCase{"HalfPrecisionFloat",
                     [](ImzMlFixture& f) { f.withIntensityNumberType("MS:1000520", "16-bit float"); },
-                    StrEq(kUnknownError + "Encoding format \"16-bit float\" is not supported.")},
+                    StrEq(kRefused + "Encoding format \"16-bit float\" is not supported.")},
         // Compressed arrays would otherwise be read as raw numbers.
         RefusalCase{"ZlibCompression",
                     [](ImzMlFixture& f) {
                       f.withMzGroupXml(R"(<cvParam cvRef="MS" accession="MS:1000574" name="zlib compression"/>)");
                     },
-                    StrEq(kUnknownError + "Encoding format \"zlib compression\" is not supported.")},
+                    StrEq(kRefused + "Encoding format \"zlib compression\" is not supported.")},
         RefusalCase{"BrokenEndTag", [](ImzMlFixture& f) { f.withBrokenEndTag(); },
-                    StartsWith("Unable to parse ImzMl: Internal parser error: ")},
+                    AllOf(StartsWith("Unable to parse ImzMl: Internal parser error: "), HasSubstr(" (line "))},
         RefusalCase{"GroupReferenceInScanSettings",
                     [](ImzMlFixture& f) { f.withScanSettingsParams(R"(<referenceableParamGroupRef ref="spectrum"/>)"); },
-                    HasSubstr(": cvParam: Tried to read tag: <referenceableParamGroupRef ref=spectrum > "
-                              "(tag.name() == name)")},
+                    StrEq(kRefused + "cvParam: Tried to read tag: <referenceableParamGroupRef ref=spectrum >")},
         RefusalCase{"UnknownGroup",
                     [](ImzMlFixture& f) { f.withSpectrumXml(2, R"(<referenceableParamGroupRef ref="nothing"/>)"); },
-                    HasSubstr(": ReferenceableParamGroupList: Requested invalid ReferenceableParamGroup (false)")},
+                    StrEq(kRefused + "Spectrum 2 (id \"Scan=3\"): ReferenceableParamGroupList: Requested invalid "
+                                     "ReferenceableParamGroup \"nothing\"")},
         RefusalCase{"MissingAttribute",
                     [](ImzMlFixture& f) { f.withSpectrumXml(0, R"(<cvParam cvRef="MS" name="no accession"/>)"); },
-                    HasSubstr(": ImzmlTag: Requested attribute \"accession\" not found in tag cvParam (!assertExist)")},
+                    StrEq(kRefused + "Spectrum 0 (id \"Scan=1\"): ImzmlTag: Requested attribute \"accession\" not "
+                                     "found in tag cvParam")},
         RefusalCase{"NonNumericOffset",
                     [](ImzMlFixture& f) { f.withIntensityArray(1, {std::string("12a"), {}, {}, {}}); },
-                    StartsWith(kUnknownError + "bad lexical cast")}),
+                    StrEq(kRefused + "Spectrum 1 (id \"Scan=2\"): external offset \"12a\" is not a number")},
+        // The spectra come before the groups they refer to: the run is turned into records at
+        // its end, and the spectrum is still named.
+        RefusalCase{"NonNumericOffsetBeforeTheGroups",
+                    [](ImzMlFixture& f) {
+                      f.withGroupsAfterRun().withIntensityArray(3, {std::string("inf"), {}, {}, {}});
+                    },
+                    StrEq(kRefused + "Spectrum 3 (id \"Scan=4\"): external offset \"inf\" is not a number")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseImzmlFile, MissingFileIsAnXmlError) {
@@ -231,15 +239,18 @@ TEST(ParseImzmlFile, LoadsNoExternalDtdOrEntity) {
     fixture.withProlog("<!DOCTYPE mzML SYSTEM \"" + fifo + "\">\n");
     EXPECT_EQ(parseFixture(fixture).spectra().size(), 6u);
   }
-  // The well-formedness scanner declares no entities: a reference to one ends the parse at once.
-  for (const auto& target : {fifo, leak}) {
+  // The well-formedness scanner declares no entities: a reference to one ends the parse at once,
+  // an external one as well as a harmless internal one.
+  for (const auto& declaration : {"SYSTEM \"" + fifo + "\"", "SYSTEM \"" + leak + "\"", std::string("\"text\"")}) {
     ImzMlFixture fixture(dir.path().string(), "entity");
-    fixture.withProlog("<!DOCTYPE mzML [<!ENTITY ext SYSTEM \"" + target + "\">]>\n").withSoftwareXml("&ext;");
+    fixture.withProlog("<!DOCTYPE mzML [<!ENTITY ext " + declaration + ">]>\n").withSoftwareXml("&ext;");
     MzML model("before");
     test::RecordingCallback callback;
     EXPECT_THAT([&] { parseImzmlFile(model, fixture.write(), callback); },
-                testing::ThrowsMessage<std::runtime_error>(
-                    StrEq("Unable to parse ImzMl: Internal parser error: entity 'ext' not found")));
+                testing::ThrowsMessage<InvalidImzmlException>(
+                    AllOf(StartsWith("Unable to parse ImzMl: entities are not supported: the document refers to the "
+                                     "entity 'ext' (line "),
+                          testing::EndsWith(")"))));
     EXPECT_FALSE(model.softwareList().has_value());
   }
   {

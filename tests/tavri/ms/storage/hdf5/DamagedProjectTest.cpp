@@ -15,6 +15,7 @@
 
 #include "tavri/NoCallback.h"
 #include "tavri/TavriException.h"
+#include "tavri/ms/IntensityBlock.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/Registration.h"
 #include "tavri/ms/SamplePositions.h"
@@ -74,6 +75,11 @@ void damagedReplaceMatrix(HDF5File& file, const std::string& path, std::size_t r
 void damagedDeclare(HDF5File& file, const std::string& path, std::uint64_t rows, std::uint64_t columns) {
   file.remove(Hdf5Path(path));
   file.createDataSet2D(Hdf5Path(path), HDF5File::DataType::Float, rows, columns);
+}
+
+void damagedRootSpots(HDF5File& file, const std::vector<std::uint64_t>& spots) {
+  file.remove(Hdf5Path("/Regions/SpotList"));
+  file.writeVector(Hdf5Path("/Regions/SpotList"), spots);
 }
 
 void damagedAxis(HDF5File& file, const std::vector<double>& masses) {
@@ -200,7 +206,54 @@ const DamageCase kDamagedCases[] = {
                      file.createDataSet2D(Hdf5Path("/Regions/A/SpotList"), HDF5File::DataType::UInt64, kDamagedHuge,
                                           1);
                    },
-                   "/Regions/A/SpotList has 1099511627776 values, the project has 6"}};
+                   "/Regions/A/SpotList has 1099511627776 values, the project has 6"},
+        // The root's spots are read as the project opens, once.
+        DamageCase{"rootSpotBeyondTheSpots", [](HDF5File& file) { damagedRootSpots(file, {0, 1, 2, 3, 4, 6}); },
+                   "/Regions/SpotList holds the spot 6, the project has 6 spots"},
+        // Stored as signed numbers, -1 would read as spot 0.
+        DamageCase{"rootSpotNegative",
+                   [](HDF5File& file) {
+                     file.remove(Hdf5Path("/Regions/SpotList"));
+                     HDF5File::IntMatrix spots(6, 1, 0);
+                     spots(3, 0) = -1;
+                     file.writeMatrix(Hdf5Path("/Regions/SpotList"), spots);
+                   },
+                   "HDF5File::readVector : Dataset /Regions/SpotList holds the value -1, which is no unsigned 64-bit "
+                   "integer"},
+        // -1 marks a spot in no raster.
+        DamageCase{"rasterIndexBelowMinusOne",
+                   [](HDF5File& file) {
+                     HDF5File::IntMatrix indices(1, 6, 0);
+                     indices(0, 3) = -2;
+                     file.remove(Hdf5Path("/MeasurementRasterIndices"));
+                     file.writeMatrix(Hdf5Path("/MeasurementRasterIndices"), indices);
+                   },
+                   "/MeasurementRasterIndices holds the raster index -2 for spot 3 in row 0, a raster index is 0 or "
+                   "more, or -1 for a spot in no raster"},
+        DamageCase{"pixelToWorldNotFinite",
+                   [](HDF5File& file) {
+                     const Hdf5Path path("/Registrations/0/Rasters/0/PixelToWorld");
+                     HDF5File::DoubleMatrix transform;
+                     file.readMatrix(path, transform);
+                     transform(1, 3) = std::numeric_limits<double>::infinity();
+                     file.remove(path);
+                     file.writeMatrix(path, transform);
+                   },
+                   "/Registrations/0/Rasters/0/PixelToWorld holds inf at row 1, column 3, which is not finite"},
+        DamageCase{"massAxisOfAnotherKind",
+                   [](HDF5File& file) { file.setTag(Hdf5Path("/SamplePositions/GlobalMassAxis"), "type", "MzRange"); },
+                   "/SamplePositions/GlobalMassAxis has the type \"MzRange\", a mass axis has the type "
+                   "\"SamplePositions\""},
+        // Reads stay inside the project's 6 spots, whatever the datasets claim.
+        DamageCase{"spectraDeclaredHuge",
+                   [](HDF5File& file) {
+                     damagedDeclare(file, kDamagedSpectra, kDamagedHuge, 5);
+                     damagedDeclare(file, kDamagedImages, 5, kDamagedHuge);
+                   },
+                   "no error"},
+        DamageCase{"importUnfinished", [](HDF5File& file) { file.setTag(Hdf5Path(), "Import/Finished", "false"); },
+                   "The import that made this project did not finish: the project is incomplete. Import the data "
+                   "again."}};
 
 INSTANTIATE_TEST_SUITE_P(Opening, DamagedProject, testing::ValuesIn(kDamagedCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -212,7 +265,9 @@ std::vector<DamageCase> damagedRefusals() {
   for (const auto& damage : kDamagedCases) {
     // Opened, and refused only when its spots are read.
     const std::string name = damage.name;
-    if (name != "whole" && name != "regionSpotListDeclaredHuge") refusals.push_back(damage);
+    if (name != "whole" && name != "regionSpotListDeclaredHuge" && name != "spectraDeclaredHuge") {
+      refusals.push_back(damage);
+    }
   }
   const auto unknownType = [](const std::string& path) {
     return [path](HDF5File& file) {
@@ -309,6 +364,48 @@ TEST(RefusedProject, NotAnHdf5FileIsLeftAsItWas) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stream), {}), "not a project");
 }
 
+// Whole blocks "to the end" stop at the project's spots, not at a damaged dataset's extent.
+TEST(DamagedSpectra, AWholeBlockIsBoundedByTheProjectsSpotsAndBins) {
+  TempDir dir;
+  const std::string fileName = damagedProject(dir, {"spectraDeclaredHuge",
+                                                    [](HDF5File& file) {
+                                                      damagedDeclare(file, kDamagedSpectra, kDamagedHuge, 5);
+                                                      damagedDeclare(file, kDamagedImages, 5, kDamagedHuge);
+                                                    },
+                                                    ""});
+  EXPECT_THAT(errorInChildProcess([&] {
+                const auto project = test::openProject(fileName);
+                constexpr std::uint64_t toEnd = std::numeric_limits<std::uint64_t>::max();
+                RowMajorIntensityBlock images;
+                project.storage->getIntensityBlock(images, 0, toEnd, 0, toEnd);
+                ColumnMajorIntensityBlock spectra;
+                project.storage->getIntensityBlock(spectra, 0, 4, 0, 5);
+                if (images.size1() != 5 || images.size2() != 6 || spectra.size1() != 5 || spectra.size2() != 6) {
+                  throw TavriException("blocks of " + std::to_string(images.size1()) + " x " +
+                                       std::to_string(images.size2()) + " and " + std::to_string(spectra.size1()) +
+                                       " x " + std::to_string(spectra.size2()));
+                }
+                project.storage->getIntensityBlock(images, 0, 0, 6, 6);
+              }),
+              StrEq("Intensity block: spots 6 to 6 is outside the 6 spots of the project"));
+}
+
+// A project whose import did not finish is refused, and a journal beside it stays as found.
+TEST(RefusedProject, AJournalBesideItStaysAsItWas) {
+  TempDir dir;
+  const std::string fileName = damagedProject(
+      dir, {"importUnfinished", [](HDF5File& file) { file.setTag(Hdf5Path(), "Import/Finished", "false"); }, ""});
+  damagedKillWriter(fileName);
+  const std::string journal = fileName + ".journal";
+  ASSERT_TRUE(std::filesystem::exists(journal));
+  const std::string before = test::fileSha256(journal);
+  EXPECT_THAT(errorInChildProcess([&] { HDF5Storage::open(fileName); }),
+              StrEq("The import that made this project did not finish: the project is incomplete. Import the data "
+                    "again."));
+  ASSERT_TRUE(std::filesystem::exists(journal));
+  EXPECT_EQ(test::fileSha256(journal), before);
+}
+
 TEST(KilledWriter, AProjectItLeftOpensAndLosesNothingOfItsFlushedContent) {
   TempDir dir;
   const std::string fileName = damagedBaseProject(dir);
@@ -340,6 +437,53 @@ TEST(DamagedProjectConversion, RefusesAGroupLinkedIntoItselfBeforeAnyStep) {
   EXPECT_EQ(readSchemaVersion(file), 21U);
 }
 
+// Old projects with a mass axis that claims 2^40 values: the step that reads it whole refuses it
+// before it is read.
+class DamagedAxisConversion : public testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(DamagedAxisConversion, RefusesAHugeMassAxisBeforeReadingIt) {
+  TempDir dir;
+  const std::string fileName = test::LegacyProject(dir.file("old.tvl")).version(GetParam()).spots(2, 2).write();
+  {
+    HDF5File file(fileName, false);
+    const Hdf5Path axis("/SamplePositions/GlobalMassAxis/SamplePositions");
+    file.remove(axis);
+    file.createDataSet2D(axis, HDF5File::DataType::Float, kDamagedHuge, 1);
+  }
+  EXPECT_THAT(errorInChildProcess([&] {
+                NoCallback callback;
+                HDF5File file(fileName, false);
+                runChanges(createChangeList(), file, callback);
+              }),
+              StrEq("/SamplePositions/GlobalMassAxis/SamplePositions has 1099511627776 values, "
+                    "/SpectraGroups/InitialMeasurement/spectra has 4 bins"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, DamagedAxisConversion, testing::Values(16, 19, 22),
+                         [](const auto& info) { return "version" + std::to_string(info.param); });
+
+// A region of an old project holding a spot that the project's spectra do not have.
+TEST(DamagedProjectConversion, RefusesARegionSpotBeyondTheSpotCount) {
+  TempDir dir;
+  const std::string fileName = test::LegacyProject(dir.file("old.tvl"))
+                                   .version(21)
+                                   .spots(2, 2)
+                                   .region("/Regions", "A", "A", {0, 3})
+                                   .write();
+  {
+    // Coordinates and raster indices for 4 spots, spectra for 3.
+    HDF5File file(fileName, false);
+    file.setTag(Hdf5Path(), "nSpots", "3");
+    damagedRootSpots(file, {0, 1, 2});
+  }
+  EXPECT_THAT(errorInChildProcess([&] {
+                NoCallback callback;
+                HDF5File file(fileName, false);
+                runChanges(createChangeList(), file, callback);
+              }),
+              StrEq("Region /Regions/A holds spot 3, beyond the project's 3 spots"));
+}
+
 // Written group by group from the one above it: each step costs the same however deep it lies.
 constexpr const char* kDamagedChainWriter =
     "f = h5py.File(sys.argv[1], 'r+')\n"
@@ -365,6 +509,17 @@ TEST(NestedRegions, AChainOf2000OpensWithEveryLevelUnderTheOneAbove) {
                     throw TavriException("level " + std::to_string(level) + " is not under the one above");
                   }
                   parent = region;
+                }
+                // Listed from the top down, each level once.
+                const auto listed = storage.getRegions();
+                for (std::size_t level = 0; level < 2000; ++level) {
+                  if (level >= listed.size() || listed[level]->getId() != "r" + std::to_string(level)) {
+                    throw TavriException("listing " + std::to_string(listed.size()) + " regions, level " +
+                                         std::to_string(level) + " is not in its place");
+                  }
+                }
+                if (listed.size() != 2000) {
+                  throw TavriException("listing " + std::to_string(listed.size()) + " regions");
                 }
               }),
               StrEq("no error"));

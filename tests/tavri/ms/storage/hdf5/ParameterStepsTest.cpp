@@ -159,8 +159,12 @@ protected:
 };
 
 TEST_P(FtAxisTypes, TheRootRecordsTheSpacingOfTheGlobalAxis) {
-  const std::string fileName =
-      test::LegacyProject(dir_.file("p.tvl")).version(25).massAxis(GetParam().axis).write();
+  // One bin of the spectra per value of the axis.
+  const std::string fileName = test::LegacyProject(dir_.file("p.tvl"))
+                                   .version(25)
+                                   .massAxis(GetParam().axis)
+                                   .firstSpectrum(std::vector<double>(GetParam().axis.size(), 1.0))
+                                   .write();
   HDF5File file(fileName, false);
   EXPECT_FALSE(file.hasTag(Hdf5Path(), "AxisType"));
   EXPECT_TRUE(FtAxisType().apply(file).success);

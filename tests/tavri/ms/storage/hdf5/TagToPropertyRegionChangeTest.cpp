@@ -143,7 +143,8 @@ TEST_F(TagToPropertyRegion, SiblingsShareTheValueAndRepeatsCountOnce) {
 }
 
 TEST_F(TagToPropertyRegion, UnknownTagIdsAreSkippedWithAWarning) {
-  project().region("/Regions", "A", "A", {0}, "7,1,x,1/true").write();
+  // A trailing comma leaves an empty piece, which names no tag.
+  project().region("/Regions", "A", "A", {0}, "7,1,").write();
   test::LogCapture log;
   convert();
   const auto all = attributes();
@@ -151,13 +152,19 @@ TEST_F(TagToPropertyRegion, UnknownTagIdsAreSkippedWithAWarning) {
   EXPECT_EQ(all.front().name, "N1");
   EXPECT_EQ(links("/Regions/A").size(), 1u);
   EXPECT_THAT(log.messages("Migration"),
-              testing::IsSupersetOf(
-                  {"Region /Regions/A carries the tag id \"7\", which the tag dictionary does not hold; the tag is "
-                   "skipped",
-                   "Region /Regions/A carries the tag id \"x\", which the tag dictionary does not hold; the tag is "
-                   "skipped",
-                   "Region /Regions/A carries the tag id \"1/true\", which the tag dictionary does not hold; the tag "
-                   "is skipped"}));
+              testing::ElementsAre(
+                  "Region /Regions/A carries the tag id \"7\", which the tag dictionary does not hold; the tag is "
+                  "skipped"));
+}
+
+// Anything but tag ids would turn into names of values: the step refuses the project instead.
+TEST_F(TagToPropertyRegion, ATagListOfOtherTextsIsRefused) {
+  for (const std::string tags : {"1,x", "1/true", "-1", " 1", "1.0"}) {
+    project().region("/Regions", "A", "A", {0}, tags).write();
+    EXPECT_THAT([&] { convert(); }, testing::ThrowsMessage<Hdf5Exception>(testing::StrEq(
+                                        "Region /Regions/A: its tag list \"" + tags + "\" is not a list of numbers")))
+        << tags;
+  }
 }
 
 TEST_F(TagToPropertyRegion, IdsAreNewEachRunTheStructureIsNot) {
