@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
-#include <QMessageBox>
 #include <QSignalBlocker>
 #include <QToolBar>
 
@@ -26,10 +25,9 @@
 
 #include <algorithm>
 
-#include "Common/FileDialogs.h"
 #include "Common/IconTheme.h"
-#include "Common/SaveImageDialog.h"
 #include "Common/VtkImageFiles.h"
+#include "Common/saveVtkScreenshot.h"
 #include "src/ViewManager/ViewItems/DenoiseableViewItem.h"
 #include "src/VtkExtensions/vtkSlidableColorbar.h"
 #include "tavri/ms/MetaInformation.h"
@@ -299,20 +297,14 @@ void AbstractSpatialView::zoomAtCursor(bool forward) {
 }
 
 void AbstractSpatialView::on_actionSave_Screenshot_triggered() {
-  SaveImageDialog sizeDialog(this);
-  sizeDialog.setResolution(renderWidget_->width(), renderWidget_->height());
-  sizeDialog.setMaximumResolution(abstractSpatialViewMaxScreenshotWidth, abstractSpatialViewMaxScreenshotHeight);
-  if (sizeDialog.exec() != QDialog::Accepted) return;
-  const QString fileName = getSaveFileNameWithLastDir(this, tr("Select File Name"), QString(), QString(),
-                                                      tr("PNG File (*.png);;JPEG File (*.jpg);;TIFF File (*.tiff)"));
-  if (fileName.isEmpty()) return;
-  if (rotationEnabled_) renderer_->UseDepthPeelingOn();
-  const auto image = renderToImage(sizeDialog.getWidth(), sizeDialog.getHeight());
-  if (!writeVtkImage(fileName, image)) {
-    QMessageBox::warning(this, tr("Warning"), tr("Unable to save screenshot:\r\n%0").replace("%0", fileName),
-                         QMessageBox::Ok);
-  }
-  if (rotationEnabled_) requestDepthPeelingReset();
+  saveVtkScreenshot(this, renderWidget_->size(),
+                    QSize(abstractSpatialViewMaxScreenshotWidth, abstractSpatialViewMaxScreenshotHeight),
+                    [this](int width, int height) {
+                      if (rotationEnabled_) renderer_->UseDepthPeelingOn();
+                      auto image = renderToImage(width, height);
+                      if (rotationEnabled_) requestDepthPeelingReset();
+                      return image;
+                    });
   repaintRenderWidget();
 }
 
@@ -320,19 +312,7 @@ void AbstractSpatialView::on_actionCopy_to_Clipboard_triggered() {
   if (colorbar_) colorbar_->setAutoButtonVisible(false);
   const auto image = renderToImage(renderWidget_->width(), renderWidget_->height());
   if (colorbar_) colorbar_->setAutoButtonVisible(true);
-  int dims[3];
-  image->GetDimensions(dims);
-  const int width = dims[0];
-  const int height = dims[1];
-  QImage picture(width, height, QImage::Format_RGB32);
-  // VTK's rows run from the bottom up.
-  for (int row = 0; row < height; ++row) {
-    auto* line = reinterpret_cast<QRgb*>(picture.scanLine(height - 1 - row));
-    for (int x = 0; x < width; ++x) {
-      const auto* pixel = static_cast<const unsigned char*>(image->GetScalarPointer(x, row, 0));
-      line[x] = qRgb(pixel[0], pixel[1], pixel[2]);
-    }
-  }
+  const QImage picture = vtkImageToQImage(image);
   QApplication::clipboard()->setImage(picture, QClipboard::Clipboard);
 }
 

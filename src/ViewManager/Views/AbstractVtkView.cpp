@@ -18,7 +18,6 @@
 #include <vtkRenderer.h>
 #include <vtkTextActor.h>
 #include <vtkTextProperty.h>
-#include <vtkWindowToImageFilter.h>
 
 #include <charconv>
 #include <iomanip>
@@ -32,6 +31,7 @@
 #include "src/ViewManager/Views/AnimationRecorder.h"
 #include "src/ViewManager/Views/RenderWidgetSetup.h"
 #include "src/ViewManager/Views/VtkToBoostLog.h"
+#include "src/ViewManager/Views/renderOffScreen.h"
 #include "tavri/ms/MetaInformation.h"
 
 namespace {
@@ -194,27 +194,7 @@ void AbstractVtkView::onRecordAnimation() {
 }
 
 vtkSmartPointer<vtkImageData> AbstractVtkView::renderToImage(int width, int height) {
-  vtkRenderWindow* screenWindow = renderWidget_->renderWindow();
-  screenWindow->RemoveRenderer(renderer_);
-  // A window of its own, so that the capture has the asked size and never shows on screen.
-  vtkNew<vtkRenderWindow> captureWindow;
-  captureWindow->SetMultiSamples(0);
-  captureWindow->SetOffScreenRendering(1);
-  captureWindow->AddRenderer(renderer_);
-  captureWindow->SetStereoTypeToAnaglyph();
-  captureWindow->SetStereoRender(screenWindow->GetStereoRender());
-  captureWindow->SetSize(width, height);
-  captureWindow->Render();
-  prepareCapture(true);
-
-  vtkNew<vtkWindowToImageFilter> capture;
-  capture->SetInput(captureWindow);
-  capture->Update();
-  auto image = vtkSmartPointer<vtkImageData>::New();
-  image->DeepCopy(capture->GetOutput());
-
-  captureWindow->RemoveRenderer(renderer_);
-  screenWindow->AddRenderer(renderer_);
+  auto image = renderOffScreen(renderer_, renderWidget_->renderWindow(), width, height, [this] { prepareCapture(true); });
   prepareCapture(false);
   repaintRenderWidget();
   return image;

@@ -5,6 +5,7 @@
 #include <boost/numeric/ublas/vector.hpp>
 
 #include <algorithm>
+#include <boost/numeric/ublas/vector.hpp>
 #include <cmath>
 #include <cstdint>
 #include <iterator>

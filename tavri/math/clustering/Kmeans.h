@@ -14,6 +14,7 @@ public:
 
   /// Limit on the assignment passes of a run; 0 (the default) means no limit.
   void setMaxIterations(std::size_t maxIterations) { maxIterations_ = maxIterations; }
+  std::size_t getMaxIterations() const { return maxIterations_; }
   /// Assignment passes done by the last run.
   std::size_t getIteration() const { return iteration_; }
 

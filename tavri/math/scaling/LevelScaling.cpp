@@ -1,6 +1,7 @@
 #include "tavri/math/scaling/LevelScaling.h"
 
 #include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/vector.hpp>
 
 namespace tavri::math::scaling {
 

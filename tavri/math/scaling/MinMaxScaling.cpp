@@ -3,6 +3,8 @@
 #include <boost/numeric/ublas/matrix.hpp>
 
 #include <algorithm>
+#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/vector.hpp>
 #include <limits>
 
 namespace tavri::math::scaling {
