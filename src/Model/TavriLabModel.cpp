@@ -231,11 +231,13 @@ bool TavriLabModel::update() { return true; }
 
 void TavriLabModel::setStorage(const std::shared_ptr<tavri::ms::IStorage>& storage) {
   if (storage == storage_) return;
+  // A previous project kept alive elsewhere (a task's copy) must not feed this model, nor must
+  // the project being left: the column order written into it below would otherwise refresh
+  // every panel with a global change just before they are bound to the next one.
+  observer_.stopObserving();
   if (storage_) viewAttributeSync_->saveVisualOrder();
   storage_ = storage;
   viewAttributeSync_->clear();
-  // A previous project kept alive elsewhere (a task's copy) must not feed this model.
-  observer_.stopObserving();
   if (storage_) {
     observer_.observe(*storage_);
     readIntervalSettings();

@@ -125,19 +125,19 @@ void AbstractSpatialView::setColorbar(vtkSlidableColorbar* colorbar) {
     colorbar->setRenderer(renderer_);
     colorbar->setInteractor(interactor_);
     colorbar->enable();
-    connect(colorbar, &vtkSlidableColorbar::updateView, this, &AbstractSpatialView::onUpdateView);
+    connect(colorbar, &vtkSlidableColorbar::updateView, this, &AbstractSpatialView::requestRender);
   }
   colorbar_ = colorbar;
 }
 
 void AbstractSpatialView::resetZoom() {
   renderer_->ResetCamera();
-  repaintRenderWidget();
+  requestRender();
 }
 
 void AbstractSpatialView::resetRotation() {
   renderer_->GetActiveCamera()->SetViewUp(0, 1, 0);
-  repaintRenderWidget();
+  requestRender();
 }
 
 void AbstractSpatialView::resetCamera() {

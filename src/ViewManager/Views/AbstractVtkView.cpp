@@ -133,6 +133,18 @@ void AbstractVtkView::onUpdateView() {
   if (!bulkChange_) repaintRenderWidget();
 }
 
+void AbstractVtkView::requestRender() {
+  if (renderRequested_) return;
+  renderRequested_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        renderRequested_ = false;
+        onUpdateView();
+      },
+      Qt::QueuedConnection);
+}
+
 void AbstractVtkView::onRenderBegin(vtkObject*) {
   onRenderBeginImpl();
 }

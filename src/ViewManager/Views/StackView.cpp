@@ -149,7 +149,7 @@ void StackView::setItems(const Items& items) {
   for (const auto& item : items) {
     itemConnections_.push_back(connect(item.get(), &AbstractViewItem::imageChanged, this, &StackView::onImagesChanged));
     itemConnections_.push_back(
-        connect(item.get(), &AbstractViewItem::imagePropertiesChanged, this, &StackView::onUpdateView));
+        connect(item.get(), &AbstractViewItem::imagePropertiesChanged, this, &StackView::requestRender));
     registeredImage = registeredImage || dynamic_cast<RegisteredImageViewItem*>(item.get()) != nullptr;
   }
   overlayAction_->setEnabled(registeredImage);
@@ -217,7 +217,7 @@ void StackView::onImagesChanged() {
   renderer_->AddViewProp(scaleBar_);
   renderer_->AddActor(selectionRectangle_.getActor());
   renderer_->AddActor2D(frameRateText_);
-  repaintRenderWidget();
+  requestRender();
 }
 
 void StackView::onToggleScale(bool on) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/InvalidParameterException.h"
 

@@ -6,6 +6,7 @@
 #include <boost/numeric/ublas/matrix.hpp>
 #include <boost/numeric/ublas/vector.hpp>
 #include <limits>
+#include <boost/numeric/ublas/matrix.hpp>
 
 namespace tavri::math::scaling {
 
