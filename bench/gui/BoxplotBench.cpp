@@ -1,5 +1,5 @@
 // The intensity box plot of 3 m/z images over 3 regions of 10^5 spots each (9 boxes, 9 · 10^5
-// points) in a 1280 x 800 tab, on the offscreen platform:
+// points) in a 1280 x 800 window on the X server of scripts/with-display.sh:
 //   BoxplotRepaint: one repaint of the plot as it stands (aim: 100 ms or less; the points inside
 //     the quantiles are pictures of their boxes, not items; items counts what the scene holds);
 //   BoxplotZoomRepaint: one wheel step in or out and the repaint at the new scale, where every
@@ -7,11 +7,11 @@
 //   BoxplotIntensityChange: an m/z image's intensities change (divided anew by the normalisation
 //     factors), the plot sorts its three boxes again, builds the scene and repaints (aim: 300 ms
 //     or less).
-// Argument 0: the program's quantiles 0.05 and 0.95 (10 % of the points outside, as selectable
-// items); 1: 0.0 and 0.99.
+// Argument 0: the central model's quantiles 0.05 and 0.95 (10 % of the points outside, as
+// selectable items); 1: 0.0 and 0.99, the settings' default.
 // Reference: bench/reference/boxplot.py (NumPy and SciPy: the same intensities sorted into the
 // same statistics, and the same count of dots splatted into a picture of the same size).
-//   build/bench/tavri_gui_bench --benchmark_filter='Boxplot'
+//   scripts/with-display.sh build/bench/tavri_gui_bench --benchmark_filter='Boxplot'
 //   /usr/bin/python3 bench/reference/boxplot.py
 #include <benchmark/benchmark.h>
 
