@@ -179,6 +179,42 @@ TEST_F(RocPlotTest, EveryPointsToolTipStatesThatPointAndHoveringShowsIt) {
   EXPECT_THAT(shown, HasSubstr("Sensitivity: 1\r\n1-Specificity: 0"));
 }
 
+// Every spot a value of its own: the curve is a staircase of steps of 0.02, and the tool tip
+// over each of its points is that point's, wherever on the curve the pointer rests.
+TEST_F(RocPlotTest, HoveringAnyPointOfTheCurveShowsThatVeryPoint) {
+  showImage(600);
+  showRegion(a_);
+  showRegion(b_);
+  show();
+  ASSERT_TRUE(plotShown());
+  const auto x = tavri::test::plotColumn(curve(), 0);
+  const auto y = tavri::test::plotColumn(curve(), 1);
+  const auto tips = tavri::test::plotTexts(curve(), "Tooltips");
+  ASSERT_EQ(tips.size(), 102u);
+  auto* xy = vtkChartXY::SafeDownCast(chart().getChart());
+  for (std::size_t i : {5u, 20u, 37u, 50u, 64u, 81u, 95u}) {
+    // Points that share the place show the same numbers; the thresholds of a place may differ.
+    std::vector<std::string> there;
+    for (std::size_t k = 0; k < tips.size(); ++k) {
+      if (x[k] == x[i] && y[k] == y[i]) there.push_back(tips[k]);
+    }
+    // Zoomed in about the point, as a user does to tell neighbours 0.02 apart.
+    click(action("actionReset_Zoom"));
+    for (int step = 0; step < 6; ++step) {
+      tavri::test::wheelInChart(chart(), tavri::test::chartPixelOf(chart(), x[i], y[i]), true);
+    }
+    tavri::test::hoverInChart(chart(), tavri::test::chartPixelOf(chart(), x[i], y[i]));
+    ASSERT_TRUE(xy->GetTooltip()->GetVisible()) << i;
+    const std::string shown = xy->GetTooltip()->GetText();
+    EXPECT_THAT(there, testing::Contains(shown)) << i;
+    EXPECT_THAT(shown, HasSubstr("\r\nSensitivity: " + QString::number(y[i], 'g', 6).toStdString() +
+                                 "\r\n1-Specificity: " + QString::number(x[i], 'g', 6).toStdString()))
+        << i;
+  }
+  // A spot of A lies above one of B exactly when its row is lower: 45 of the 100 pairs of rows.
+  EXPECT_THAT(title().toStdString(), StartsWith("AUC = 0.450, "));
+}
+
 TEST_F(RocPlotTest, EqualIntensitiesGiveAnAreaOfOneHalf) {
   showImage(100);
   MzImageModel* constant = showImage(300);
