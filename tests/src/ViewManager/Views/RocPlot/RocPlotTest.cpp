@@ -75,6 +75,21 @@ protected:
   // The plots of the chart: the diagonal, then the curve's line and its crosses.
   vtkPlot* curve() { return chart().getChart()->GetPlot(1); }
 
+  struct CurvePoints {
+    std::vector<double> x;
+    std::vector<double> y;
+    std::vector<std::string> tips;
+  };
+  // A against B on the shown tab: the curve's points and tool tips.
+  CurvePoints showAAgainstB() {
+    showRegion(a_);
+    showRegion(b_);
+    show();
+    EXPECT_TRUE(plotShown());
+    return {tavri::test::plotColumn(curve(), 0), tavri::test::plotColumn(curve(), 1),
+            tavri::test::plotTexts(curve(), "Tooltips")};
+  }
+
   RocPlot plot_;
 };
 
@@ -146,13 +161,8 @@ TEST_F(RocPlotTest, TwoHalvesOfDifferentIntensitiesGiveAnAreaOfOne) {
 
 TEST_F(RocPlotTest, EveryPointsToolTipStatesThatPointAndHoveringShowsIt) {
   showImage(100);
-  showRegion(a_);
-  showRegion(b_);
-  show();
-  ASSERT_TRUE(plotShown());
-  const auto x = tavri::test::plotColumn(curve(), 0);
-  const auto y = tavri::test::plotColumn(curve(), 1);
-  const auto tips = tavri::test::plotTexts(curve(), "Tooltips");
+  const CurvePoints points = showAAgainstB();
+  const auto& [x, y, tips] = points;
   ASSERT_EQ(tips.size(), 102u);
   for (std::size_t i = 0; i < tips.size(); ++i) {
     const QStringList lines = QString::fromStdString(tips[i]).split("\r\n");
@@ -183,13 +193,8 @@ TEST_F(RocPlotTest, EveryPointsToolTipStatesThatPointAndHoveringShowsIt) {
 // over each of its points is that point's, wherever on the curve the pointer rests.
 TEST_F(RocPlotTest, HoveringAnyPointOfTheCurveShowsThatVeryPoint) {
   showImage(600);
-  showRegion(a_);
-  showRegion(b_);
-  show();
-  ASSERT_TRUE(plotShown());
-  const auto x = tavri::test::plotColumn(curve(), 0);
-  const auto y = tavri::test::plotColumn(curve(), 1);
-  const auto tips = tavri::test::plotTexts(curve(), "Tooltips");
+  const CurvePoints points = showAAgainstB();
+  const auto& [x, y, tips] = points;
   ASSERT_EQ(tips.size(), 102u);
   auto* xy = vtkChartXY::SafeDownCast(chart().getChart());
   for (std::size_t i : {5u, 20u, 37u, 50u, 64u, 81u, 95u}) {
