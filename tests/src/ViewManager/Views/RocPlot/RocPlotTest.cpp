@@ -218,6 +218,12 @@ TEST_F(RocPlotTest, HoveringAnyPointOfTheCurveShowsThatVeryPoint) {
   }
   // A spot of A lies above one of B exactly when its row is lower: 45 of the 100 pairs of rows.
   EXPECT_THAT(title().toStdString(), StartsWith("AUC = 0.450, "));
+
+  // Another pair draws another curve: the tool tip of a point of the old one goes with it.
+  showRegion(c_);
+  choose(2, 2);
+  ASSERT_TRUE(plotShown());
+  EXPECT_FALSE(xy->GetTooltip()->GetVisible());
 }
 
 TEST_F(RocPlotTest, EqualIntensitiesGiveAnAreaOfOneHalf) {
