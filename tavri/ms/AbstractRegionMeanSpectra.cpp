@@ -23,8 +23,12 @@ namespace tavri::ms {
 
 namespace {
 
-// Spots read at once: at most this many consecutive ones, never across a multiple of it.
-constexpr std::size_t kMeanSpectraBlock = 16;
+// Spots read at once: consecutive ones, never across a multiple of the block; 16 to 128 of
+// them, about 64 MiB of floats.
+std::size_t meanSpectraBlock(std::size_t bins) {
+  const std::size_t fitting = (std::size_t{1} << 24) / std::max<std::size_t>(bins, 1);
+  return std::clamp<std::size_t>(fitting / 16 * 16, 16, 128);
+}
 // Progress is reported every that many spots.
 constexpr std::uint64_t kMeanSpectraProgressEvery = 32;
 
@@ -145,19 +149,29 @@ void AbstractRegion::calculateMeanSpectra(const MeanSpectrumStore& store,
   }
 
   const auto& toRead = remaining.toVector();
+  const std::size_t blockSpots = meanSpectraBlock(bins);
+  const auto normalizationCount = static_cast<std::int64_t>(sums.size());
   ColumnMajorIntensityBlock block;
   for (std::size_t first = 0; first < toRead.size();) {
     std::size_t last = first;
-    while (last + 1 < toRead.size() && toRead[last + 1] == toRead[last] + 1 && (last + 1) % kMeanSpectraBlock != 0) {
+    while (last + 1 < toRead.size() && toRead[last + 1] == toRead[last] + 1 && (last + 1) % blockSpots != 0) {
       ++last;
     }
     spectraGroup->getSpectra(block, toRead[first], toRead[last]);
-    for (std::size_t column = 0; column <= last - first; ++column) {
-      const std::uint64_t spot = toRead[first + column];
-      for (std::size_t k = 0; k < sums.size(); ++k) {
+    // Each normalisation on a thread of its own: its sums still take the spots in order, so
+    // the values are the same to the bit.
+#pragma omp parallel for schedule(static, 1) num_threads(std::min<std::int64_t>(normalizationCount, 4)) \
+    if (normalizationCount > 1)
+    for (std::int64_t k = 0; k < normalizationCount; ++k) {
+      for (std::size_t column = 0; column <= last - first; ++column) {
         // Zero, subnormal, infinite and undefined values are skipped; the spot still counts.
-        if (block.size1() > 0) sums[k].add(&block(0, column), block.size1(), 1.0 / factors[k][spot]);
+        if (block.size1() > 0) {
+          sums[static_cast<std::size_t>(k)].add(&block(0, column), block.size1(),
+                                                1.0 / factors[static_cast<std::size_t>(k)][toRead[first + column]]);
+        }
       }
+    }
+    for (std::size_t column = 0; column <= last - first; ++column) {
       if (processed % kMeanSpectraProgressEvery == 0 &&
           callback.progress(static_cast<double>(processed) * 100.0 / static_cast<double>(total))) {
         return;
