@@ -230,10 +230,16 @@ void ImportFile(benchmark::State& state) {
     return;
   }
   const std::string ibd = std::filesystem::path(imzml).replace_extension(".ibd").string();
-  const auto probe = tavri::bench::openImzml(imzml, ibd);
-  const bool processed = !probe->hasCommonMassAxis();
-  const std::uint64_t spectra = probe->getNumberOfSpectra();
-  const std::vector<double> axis = probe->getSpectrum(0).mzValues;
+  bool processed = false;
+  std::uint64_t spectra = 0;
+  std::vector<double> axis;
+  {
+    // Gone before the import: its document would count twice in the peak memory.
+    const auto probe = tavri::bench::openImzml(imzml, ibd);
+    processed = !probe->hasCommonMassAxis();
+    spectra = probe->getNumberOfSpectra();
+    axis = probe->getSpectrum(0).mzValues;
+  }
   const std::uint64_t ibdBytes = std::filesystem::file_size(ibd);
   importRunImport(state, [&] { return tavri::bench::openImzml(imzml, ibd); }, axis, spectra, processed,
                   state.range(0) != 0, (tavri::bench::benchFolder() / ("tavri-import-file-" + std::to_string(::getpid()))).string(),
