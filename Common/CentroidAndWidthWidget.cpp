@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <boost/numeric/interval.hpp>
 
+#include <utility>
+
 #include "Common/DoubleLineEdit.h"
 
 using tavri::ms::Quantity;
@@ -93,6 +95,12 @@ CentroidAndWidthWidget::CentroidAndWidthWidget(QWidget* parent) : QWidget(parent
   widthBox_->setMinimum(0);
   widthBox_->setDecimals(3);
   widthBox_->setSpecialValueText(QString());
+  // Wide enough for what they show: the toolkit would fit the box maximum 1e11 with its
+  // decimals, too wide for a row of the side panel.
+  for (const auto& [box, widest] : {std::pair<QDoubleSpinBox*, const char*>(centroidBox_, "00000.0000 m/z"),
+                                    std::pair<QDoubleSpinBox*, const char*>(widthBox_, "0000.000 mDa")}) {
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString::fromLatin1(widest)) + 8);
+  }
 
   connect(centroidBox_, &QAbstractSpinBox::editingFinished, this,
           &CentroidAndWidthWidget::on_centroidBox_editingFinished);
@@ -167,15 +175,7 @@ void CentroidAndWidthWidget::setInterval(tavri::ms::MzRange::Interval interval) 
   const double upper = interval.upper();
   const double c = (lower + upper) / 2;
   centroidBox_->setValue(c);
-  const double half = upper - c;
-  double width = 0.0;
-  switch (widthUnit()) {
-    case QuantityUnit::DALTON: width = half; break;
-    case QuantityUnit::MILLI_DALTON: width = half * 1000; break;
-    case QuantityUnit::PERCENT: width = c == 0.0 ? 0.0 : half / c * 100; break;
-    default: width = c == 0.0 ? 0.0 : half / c * 1000000; break;
-  }
-  widthBox_->setValue(width);
+  widthBox_->setValue(Quantity(upper - c, QuantityUnit::DALTON).expressedAt(c, widthUnit()).getValue());
   centroidEdited_ = false;
   widthEdited_ = false;
   refreshLabel();

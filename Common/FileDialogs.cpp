@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include "Common/prompts/Prompts.h"
+
 namespace {
 const char* const FileDialogsLastOpenDir = "LastOpenDir";
 const char* const FileDialogsLastSaveDir = "LastSaveDir";
@@ -50,7 +52,24 @@ QString getSaveFileNameWithLastDir(QWidget* parent, const QString& caption, cons
     start = start.isEmpty() ? cleaned : start + QDir::separator() + cleaned;
   }
   QString chosenFilter = selectedFilter ? *selectedFilter : QString();
-  QString result = QFileDialog::getSaveFileName(parent, caption, start, filter, &chosenFilter, options);
+  // Run through the prompts, so that a test answers it as a user would.
+  QFileDialog dialog(parent, caption, QString(), filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOptions(options);
+  const QFileInfo startInfo(start);
+  if (startInfo.isDir()) {
+    dialog.setDirectory(start);
+  } else if (!start.isEmpty()) {
+    dialog.setDirectory(startInfo.absolutePath());
+    dialog.selectFile(startInfo.fileName());
+  }
+  if (!chosenFilter.isEmpty()) dialog.selectNameFilter(chosenFilter);
+  QString result;
+  if (prompts().exec(dialog) == QDialog::Accepted) {
+    result = dialog.selectedFiles().value(0);
+    chosenFilter = dialog.selectedNameFilter();
+  }
   if (!result.isEmpty()) {
     settings.setValue(FileDialogsLastSaveDir, QFileInfo(result).absolutePath());
     const QString suffix = suffixFromFilter(chosenFilter);

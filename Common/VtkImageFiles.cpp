@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QUuid>
 
 #include <vtkBMPReader.h>
@@ -55,4 +56,25 @@ bool saveVtkImageToObject(vtkImageData* image, tavri::ms::Bookmark& bookmark, co
   QFile::remove(path);
   bookmark.addImage(tavri::ms::ImageRecord{std::vector<char>(bytes.begin(), bytes.end()), suffix.toStdString()});
   return true;
+}
+
+QImage vtkImageToQImage(vtkImageData* image) {
+  int dims[3] = {0, 0, 0};
+  image->GetDimensions(dims);
+  const int width = dims[0];
+  const int height = dims[1];
+  const int components = image->GetNumberOfScalarComponents();
+  QImage picture(width, height, QImage::Format_RGB32);
+  if (image->GetScalarType() != VTK_UNSIGNED_CHAR || components < 1) {
+    picture.fill(Qt::black);
+    return picture;
+  }
+  for (int row = 0; row < height; ++row) {
+    auto* line = reinterpret_cast<QRgb*>(picture.scanLine(height - 1 - row));
+    for (int x = 0; x < width; ++x) {
+      const auto* pixel = static_cast<const unsigned char*>(image->GetScalarPointer(x, row, 0));
+      line[x] = components >= 3 ? qRgb(pixel[0], pixel[1], pixel[2]) : qRgb(pixel[0], pixel[0], pixel[0]);
+    }
+  }
+  return picture;
 }

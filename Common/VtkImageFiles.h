@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QImage;
 class vtkImageData;
 namespace tavri::ms {
 class Bookmark;
@@ -14,3 +15,6 @@ class Bookmark;
 bool writeVtkImage(const QString& fileName, vtkImageData* image);
 /// Adds the image, encoded by the suffix's format, to the bookmark.
 bool saveVtkImageToObject(vtkImageData* image, tavri::ms::Bookmark& bookmark, const QString& suffix);
+/// The image as the screen shows it: a 32-bit RGB picture, top row first (VTK's rows run from
+/// the bottom up), every pixel opaque. An image of one or two components reads as grey.
+QImage vtkImageToQImage(vtkImageData* image);

@@ -1,6 +1,6 @@
 #include "Common/isCapsLockOn.h"
 
-#include "src/platform/CapsLock.h"
+#include "Common/platform/CapsLock.h"
 
 bool isCapsLockOn() {
   return CapsLock::isOn();

@@ -7,8 +7,9 @@
 
 #include "Common/ErrorText.h"
 #include "Common/WindowFlags.h"
+#include "Common/platform/TaskbarProgress.h"
+#include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
-#include "src/platform/TaskbarProgress.h"
 #include "tavri/utils/Logger.h"
 
 namespace {
@@ -149,8 +150,8 @@ void ProgressReportDialog::onFinishedWork() {
 void ProgressReportDialog::onCancelPressed() {
   // The work waits while the user decides.
   callback_.hold();
-  const auto answer = QMessageBox::question(this, tr("Question"), tr("Do you really want to cancel?"),
-                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  const auto answer = prompts().question(this, tr("Question"), tr("Do you really want to cancel?"),
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
   if (answer != QMessageBox::Yes) {
     callback_.release();
     return;

@@ -12,8 +12,9 @@
 #include <cmath>
 
 #include "Common/ErrorText.h"
+#include "Common/platform/TaskbarProgress.h"
+#include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
-#include "src/platform/TaskbarProgress.h"
 #include "tavri/utils/Logger.h"
 
 namespace {
@@ -186,8 +187,8 @@ void ProgressReportWidget::onFinishedWork() {
 void ProgressReportWidget::on_cancelButton_clicked() {
   // The work waits while the user decides: nothing is written meanwhile that a Yes throws away.
   callback_.hold();
-  const auto answer = QMessageBox::question(this, tr("Question"), tr("Do you really want to cancel?"),
-                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  const auto answer = prompts().question(this, tr("Question"), tr("Do you really want to cancel?"),
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
   if (answer != QMessageBox::Yes) {
     callback_.release();
     return;

@@ -64,12 +64,17 @@ StorageObjectComboBox::StorageObjectComboBox(QWidget* parent) : QWidget(parent),
   label_->installEventFilter(this);
   lineEdit_->installEventFilter(this);
   popup_->installEventFilter(this);
-  lineEdit_->setText(nullptrName_);
+  showText(nullptrName_);
   lineEdit_->setStyleSheet(styleSheet());
   connect(lineEdit_, &QLineEdit::textEdited, this, &StorageObjectComboBox::onFilterEdited);
 }
 
 StorageObjectComboBox::~StorageObjectComboBox() = default;
+
+void StorageObjectComboBox::showText(const QString& text) {
+  lineEdit_->setText(text);
+  lineEdit_->setCursorPosition(0);
+}
 
 void StorageObjectComboBox::setObjects(tavri::ms::StorageObjectPtrList objects, tavri::ms::StorageObjectPtr current) {
   currentObject_ = current;
@@ -106,26 +111,26 @@ void StorageObjectComboBox::updateObject(const std::string& id) {
   popup_->updateTagList(id);
   reselectCurrentObject();
   if (currentObject_ && currentObject_->getId() == id) {
-    lineEdit_->setText(QString::fromStdString(currentObject_->getName().toString()));
+    showText(QString::fromStdString(currentObject_->getName().toString()));
   }
 }
 
 void StorageObjectComboBox::updateAllObjects() {
   popup_->updateTagList();
   reselectCurrentObject();
-  if (currentObject_) lineEdit_->setText(QString::fromStdString(currentObject_->getName().toString()));
+  if (currentObject_) showText(QString::fromStdString(currentObject_->getName().toString()));
 }
 
 void StorageObjectComboBox::setNullptrName(const QString& name) {
   nullptrName_ = name;
   popup_->setNullptrName(name);
-  if (!popup_->getCurrentObject()) lineEdit_->setText(name);
+  if (!popup_->getCurrentObject()) showText(name);
 }
 
 void StorageObjectComboBox::setSuffix(const QString& suffix) {
   suffix_ = suffix.isEmpty() ? QString() : " " + suffix;
   const auto current = popup_->getCurrentObject();
-  lineEdit_->setText(current ? QString::fromStdString(current->getName().toString()) + suffix_ : nullptrName_);
+  showText(current ? QString::fromStdString(current->getName().toString()) + suffix_ : nullptrName_);
 }
 
 tavri::ms::StorageObjectPtr StorageObjectComboBox::getCurrentObject() const { return popup_->getCurrentObject(); }
@@ -152,7 +157,7 @@ void StorageObjectComboBox::onCurrentObjectChanged(tavri::ms::StorageObjectPtr o
   if (popup_->isVisible()) return;
   const QModelIndex source = popup_->getCurrentSourceIndex();
   const QModelIndex row = source.sibling(source.row(), 0);
-  lineEdit_->setText(obj ? row.data(Qt::DisplayRole).toString() + suffix_ : nullptrName_);
+  showText(obj ? row.data(Qt::DisplayRole).toString() + suffix_ : nullptrName_);
   lineEdit_->setFont(row.data(Qt::FontRole).value<QFont>());
   const QColor color = row.data(Qt::ForegroundRole).value<QColor>();
   QPalette palette = lineEdit_->palette();

@@ -62,6 +62,8 @@ protected:
 private:
   /// Selects the current object's row again after the pop-up rebuilt its rows, quietly.
   void reselectCurrentObject();
+  /// Shows the text from its start: a field narrower than the name shows how it begins.
+  void showText(const QString& text);
 
   bool dropDownClosing_ = false;
   StorageObjectListWidget* popup_ = nullptr;

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "Common/Stylesheet.h"
+#include "Common/platform/DriveTypeProbe.h"
+#include "Common/platform/WriteProtection.h"
 #include "ProgressReporting/ProgressReportDialog.h"
-#include "src/platform/DriveTypeProbe.h"
-#include "src/platform/WriteProtection.h"
 #include "tavri/Assert.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"

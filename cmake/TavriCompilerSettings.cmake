@@ -11,6 +11,9 @@ endif()
 # Optimised, without debug info (objects 9x smaller, links faster); asserts stay on.
 set(CMAKE_C_FLAGS_RELEASE "-O2")
 set(CMAKE_CXX_FLAGS_RELEASE "-O2")
+# The test sources optimise only what costs no build time (-Og: 40 % less compile time than
+# -O2); the libraries they test keep -O2 (tests/CMakeLists.txt).
+set(TAVRI_TEST_OPTIMIZATION -Og CACHE STRING "Optimisation of the test sources")
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 # uBLAS's debug checks evaluate every matrix expression twice.
@@ -19,14 +22,21 @@ add_compile_definitions(BOOST_UBLAS_NDEBUG)
 add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
 # Unity builds are the biggest lever on a cold build. File-local names must therefore
-# be unique within a folder (prefix them with the class name).
+# be unique within a folder (prefix them with the class name). A target's files are split into
+# batches of equal size, each at most the limit (tavri_balance_unity_batches); the GUI tests,
+# whose files parse the same heavy headers, take twice as many.
 set(CMAKE_UNITY_BUILD ON CACHE BOOL "Unity build")
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Files per unity batch")
+set(TAVRI_UNITY_BATCH_LIMIT 16 CACHE STRING "Most files in a unity batch")
 
+# Paths below the checkout are hashed relative to it and the working folder not at all, however
+# the build is started: a clone in another folder, its build folder inside it, finds this one's
+# objects.
 find_program(TAVRI_CCACHE ccache)
 if(TAVRI_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER ${TAVRI_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${TAVRI_CCACHE})
+  set(TAVRI_CCACHE_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1
+    ${TAVRI_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${TAVRI_CCACHE_LAUNCHER})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${TAVRI_CCACHE_LAUNCHER})
 endif()
 
 find_program(TAVRI_LLD ld.lld)

@@ -3,7 +3,9 @@
 #    with the owning target's settings (part of the test build, so ccache and Ninja keep it cheap),
 #    except the headers another translation unit already compiles first (see
 #    tavri_headers_proven_by_build and tavri_headers_proven_by_headers);
-#  - every #include "tavri/..." follows a link its target declares;
+#  - every #include of a project header follows a link its target declares, and no folder
+#    below the program's src/ includes a header of it;
+#  - every library is whole folders: no source list or exclusion carves it out of another's;
 #  - no conditional compilation outside tavri/platform;
 #  - no core target links Qt or VTK.
 # Call tavri_add_convention_checks() once, after every target is declared.
@@ -11,16 +13,6 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(TAVRI_CHECKS ${PROJECT_SOURCE_DIR}/scripts/checks)
 set(TAVRI_CHECK_FIXTURES ${PROJECT_SOURCE_DIR}/tests/conventions/fixtures)
-
-function(tavri_project_targets out dir)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    tavri_project_targets(found ${sub})
-    list(APPEND targets ${found})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
 
 # Link items of a target's property, LINK_ONLY wrappers removed (a static library's private links).
 function(tavri_link_items out target property)
@@ -122,13 +114,21 @@ endfunction()
 
 # tavri_add_header_check(<name> ROOT <folder> HEADERS <header>... [LINKS <libs>...])
 # An object library with one translation unit per header that includes it twice (the second
-# inclusion checks that it guards itself). Headers are named relative to ROOT.
+# inclusion checks that it guards itself). Headers are named relative to ROOT. An entry
+# "<a>|<b>|..." is a chain (conventions.py plan-units): one unit includes each header of it
+# twice in turn, each one after a header it includes itself.
 function(tavri_add_header_check name)
   cmake_parse_arguments(ARG "EXCLUDE_FROM_ALL" "ROOT" "HEADERS;LINKS" ${ARGN})
   set(units)
-  foreach(header IN LISTS ARG_HEADERS)
-    tavri_header_unit(unit ${name} ${header})
-    file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${header}\"\n#include \"${header}\"\n" @ONLY)
+  foreach(chain IN LISTS ARG_HEADERS)
+    string(REPLACE "|" ";" chain "${chain}")
+    list(GET chain 0 first)
+    tavri_header_unit(unit ${name} ${first})
+    set(content)
+    foreach(header IN LISTS chain)
+      string(APPEND content "#include \"${header}\"\n#include \"${header}\"\n")
+    endforeach()
+    file(CONFIGURE OUTPUT ${unit} CONTENT "${content}" @ONLY)
     list(APPEND units ${unit})
   endforeach()
   if(ARG_EXCLUDE_FROM_ALL)
@@ -248,6 +248,7 @@ function(tavri_add_convention_checks)
   set(libraries)
   set(proven)
   set(unitList)
+  set(needs)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     get_target_property(dirs ${target} TAVRI_DIRS)
@@ -276,19 +277,50 @@ function(tavri_add_convention_checks)
       endif()
     endforeach()
     tavri_headers_proven_by_headers(headers proofs HEADERS ${headers} COMPILED ${compiled})
+    set(openers)
     foreach(proof IN LISTS proofs)
       string(APPEND proven "${target}\t${proof}\n")
+      string(REGEX REPLACE "^[^\t]*\t([^\t]*)\t.*$" "\\1" opener "${proof}")
+      list(APPEND openers ${opener})
     endforeach()
     list(APPEND libraries ${target})
-    if(headers)
+    # A header that opens another one's proof must open its own unit.
+    foreach(header IN LISTS headers)
+      if(header IN_LIST openers)
+        string(APPEND needs "${target}\t${header}\t1\n")
+      else()
+        string(APPEND needs "${target}\t${header}\t0\n")
+      endif()
+    endforeach()
+  endforeach()
+  # The headers that need a unit, in chains that share one (conventions.py plan-units).
+  set(needsFile ${CMAKE_BINARY_DIR}/conventions/needs.txt)
+  set(planFile ${CMAKE_BINARY_DIR}/conventions/plan.txt)
+  file(CONFIGURE OUTPUT ${needsFile} CONTENT "${needs}" @ONLY)
+  execute_process(COMMAND ${run} plan-units --root ${PROJECT_SOURCE_DIR} --needs ${needsFile} --plan ${planFile}
+    COMMAND_ERROR_IS_FATAL ANY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TAVRI_CHECKS}/conventions.py)
+  file(STRINGS ${planFile} plan)
+  foreach(target IN LISTS libraries)
+    set(chains)
+    foreach(line IN LISTS plan)
+      string(REPLACE "\t" ";" line "${line}")
+      list(POP_FRONT line owner)
+      if(owner STREQUAL target)
+        list(JOIN line "|" chain)
+        list(APPEND chains ${chain})
+        list(GET line 0 first)
+        foreach(header IN LISTS line)
+          tavri_header_unit(unit ${target}_headers ${first})
+          string(APPEND unitList "${target}\t${header}\t${unit}\n")
+        endforeach()
+      endif()
+    endforeach()
+    if(chains)
       get_target_property(links ${target} LINK_LIBRARIES)
-      tavri_add_header_check(${target}_headers ROOT ${PROJECT_SOURCE_DIR} HEADERS ${headers}
+      tavri_add_header_check(${target}_headers ROOT ${PROJECT_SOURCE_DIR} HEADERS ${chains}
         LINKS ${target} ${links})
       list(APPEND checks ${target}_headers)
-      foreach(header IN LISTS headers)
-        tavri_header_unit(unit ${target}_headers ${header})
-        string(APPEND unitList "${target}\t${header}\t${unit}\n")
-      endforeach()
     endif()
   endforeach()
   set(provenManifest ${CMAKE_BINARY_DIR}/conventions/proven.txt)
@@ -313,6 +345,15 @@ function(tavri_add_convention_checks)
       --message "proven: 5 finding(s)"
       --absent "Good.h" --absent "Member.h" --absent "Base.h"
       -- ${run} proven --root ${fixture} --proven ${fixture}/proven.txt --units ${fixture}/units.txt)
+  set(fixture ${TAVRI_CHECK_FIXTURES}/header_chains)
+  add_test(NAME conventions.HeaderChainsFire
+    COMMAND ${expectFailure}
+      --message [[tavri/fix/Derived.h: not compiled alone: follows tavri/fix/Other.h in units/AfterAStranger.cpp, which it does not include]]
+      --message [[tavri/fix/Base.h: not compiled alone: follows tavri/fix/Derived.h in units/Reversed.cpp, which it does not include]]
+      --message [[tavri/fix/Other.h: not compiled alone: units/Short.cpp does not include it]]
+      --message "proven: 3 finding(s)"
+      --absent "Good.cpp"
+      -- ${run} proven --root ${fixture} --proven ${fixture}/proven.txt --units ${fixture}/units.txt)
   tavri_add_header_check(tavri_header_check_fixture EXCLUDE_FROM_ALL
     ROOT ${TAVRI_CHECK_FIXTURES}/header_alone HEADERS tavri/fixture/UsesString.h)
   add_test(NAME conventions.HeadersCompileAloneFires
@@ -322,7 +363,7 @@ function(tavri_add_convention_checks)
     PROPERTIES RESOURCE_LOCK tavri_build_folder)
 
   add_test(NAME conventions.IncludesFollowLinks
-    COMMAND ${run} includes --root ${PROJECT_SOURCE_DIR} --targets ${manifest})
+    COMMAND ${run} includes --root ${PROJECT_SOURCE_DIR} --targets ${manifest} --program-folder src)
   set(fixture ${TAVRI_CHECK_FIXTURES}/include_links)
   add_test(NAME conventions.IncludesFollowLinksFires
     COMMAND ${expectFailure}
@@ -331,6 +372,30 @@ function(tavri_add_convention_checks)
       --message [[tavri/app/App.cpp:2: tavri_app includes "tavri/nowhere/Lost.h", which belongs to no target]]
       --message "includes: 3 finding(s)"
       -- ${run} includes --root ${fixture} --targets ${fixture}/targets.txt)
+  # The GUI's folders: any project folder, the program's folder on top.
+  set(fixture ${TAVRI_CHECK_FIXTURES}/include_folders)
+  add_test(NAME conventions.IncludesOfEveryFolderFollowLinksFires
+    COMMAND ${expectFailure}
+      --message [[Storage/Dialog.h:3: gui_storage includes "Common/Hidden.h" of gui_common in a header, but links gui_common only privately]]
+      --message [[Storage/Dialog.cpp:5: gui_storage includes "src/Model/Model.h" of gui_model, but declares no link to gui_model]]
+      --message [[Storage/Dialog.cpp:5: gui_storage includes "src/Model/Model.h", a header of src/, from below it]]
+      --message [[Storage/Dialog.cpp:6: gui_storage includes "Storage/Lost/Gone.h", which belongs to no target]]
+      --message [[Plotter/Plot.h:3: gui_plot includes "src/Model/Model.h", a header of src/, from below it]]
+      --message "includes: 5 finding(s)"
+      --absent "Helper.h" --absent "boost" --absent "ui_Dialog.h" --absent "DialogFixture.h" --absent "DialogTest.cpp"
+      -- ${run} includes --root ${fixture} --targets ${fixture}/targets.txt --program-folder src)
+
+  add_test(NAME conventions.OneLibraryPerFolder
+    COMMAND ${run} folders --root ${PROJECT_SOURCE_DIR} --targets ${manifest})
+  set(fixture ${TAVRI_CHECK_FIXTURES}/one_library_per_folder)
+  add_test(NAME conventions.OneLibraryPerFolderFires
+    COMMAND ${expectFailure}
+      --message "gui_panel leaves Panel/Delegate.cpp of its folders to others"
+      --message "gui_delegate takes Panel/Delegate.cpp from a folder that is not its own"
+      --message "Tree/Leaf: folder of gui_leaf and gui_tree"
+      --message "folders: 3 finding(s)"
+      --absent "gui_good" --absent "gui_tests"
+      -- ${run} folders --root ${fixture} --targets ${fixture}/targets.txt)
 
   add_test(NAME conventions.NoConditionalsOutsidePlatform
     COMMAND ${run} conditionals --root ${PROJECT_SOURCE_DIR} --skip tests/conventions/fixtures)

@@ -4,9 +4,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAVRI_BUILD_DIR:-$top/build}
 
-# ccache hits across clones in other folders
-export CCACHE_BASEDIR=$top CCACHE_NOHASHDIR=1
-
 seconds() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", b - a }'; }
 

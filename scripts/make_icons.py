@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """Draws the program's compiled-in images and writes their resource list.
 
-Every still image is a small SVG: a rounded tile in its folder's colour with a glyph (arrows,
-plus, minus, cross, check, stars, ...) or the name's capitals. The three animations are a GIF
-spinner and loader and an MNG processing movie, written here with the standard library only.
+Every still image is a small SVG pictogram of scripts/pictograms.py. The three animations are a
+GIF spinner and loader and an MNG processing movie, written here with the standard library only.
 
 Run from anywhere: python3 scripts/make_icons.py  (writes src/resources/).
 """
 import os
 import struct
+import sys
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pictograms  # noqa: E402
 
 FOLDERS = {
     "Menus": "New AzUp Edit Help Menu Open Save About Check UseVisibleRegion ResourceCenter "
@@ -44,85 +47,6 @@ FOLDERS = {
 # (folder, name) -> file extension of the animations; everything else is an SVG.
 ANIMATIONS = {("Common", "Animation"): "gif", ("Common", "Loader"): "gif",
               ("TaskWidget", "ProcessingMovie"): "mng"}
-
-COLOURS = {"Menus": "#3465a4", "Registration": "#75507b", "TaskWidget": "#4e9a06",
-           "StorageObjects": "#c17d11", "Importer": "#06989a", "Common": "#555753",
-           "Toolbars": "#204a87", "MzRangeTable": "#ce5c00", "Plotter": "#a40000",
-           "TreeView": "#888a85", "SpatialView": "#5c3566"}
-
-# Glyphs on a 32 x 32 canvas, drawn in white on the tile.
-ARROW = {"up": "M16 7 L25 18 H19 V25 H13 V18 H7 Z", "down": "M16 25 L25 14 H19 V7 H13 V14 H7 Z",
-         "left": "M7 16 L18 7 V13 H25 V19 H18 V25 Z", "right": "M25 16 L14 7 V13 H7 V19 H14 V25 Z"}
-STAR = "M16 5 L19 13 L27 13 L21 18 L23 26 L16 21 L9 26 L11 18 L5 13 L13 13 Z"
-GLYPHS = {
-    "plus": '<path d="M14 7 H18 V14 H25 V18 H18 V25 H14 V18 H7 V14 H14 Z" fill="#fff"/>',
-    "minus": '<rect x="7" y="14" width="18" height="4" fill="#fff"/>',
-    "cross": '<path d="M9 9 L23 23 M23 9 L9 23" stroke="#fff" stroke-width="4" '
-             'stroke-linecap="round"/>',
-    "check": '<path d="M8 17 L14 23 L24 10" stroke="#fff" stroke-width="4" fill="none" '
-             'stroke-linecap="round" stroke-linejoin="round"/>',
-    "exclamation": '<rect x="14" y="6" width="4" height="14" rx="2" fill="#fff"/>'
-                   '<circle cx="16" cy="25" r="2.5" fill="#fff"/>',
-    "filledstar": '<path d="%s" fill="#fff"/>' % STAR,
-    "emptystar": '<path d="%s" fill="none" stroke="#fff" stroke-width="2"/>' % STAR,
-    "circle": '<circle cx="16" cy="16" r="8" fill="#fff"/>',
-    "ring": '<circle cx="16" cy="16" r="8" fill="none" stroke="#fff" stroke-width="3"/>',
-    "vline": '<rect x="15" y="0" width="2" height="32" fill="#fff"/>',
-}
-for direction, path in ARROW.items():
-    GLYPHS["arrow" + direction] = '<path d="%s" fill="#fff"/>' % path
-
-NAME_GLYPHS = {
-    "Up": "arrowup", "ScrollUp": "arrowup", "DoubleUp": "arrowup", "AzUp": "arrowup",
-    "CalendarUp": "arrowup", "Down": "arrowdown", "ScrollDown": "arrowdown",
-    "DoubleDown": "arrowdown", "AzDown": "arrowdown", "CalendarDown": "arrowdown",
-    "DropDown": "arrowdown", "Left": "arrowleft", "ScrollLeft": "arrowleft",
-    "IntervalPrevious": "arrowleft", "RotateLeft": "arrowleft", "Right": "arrowright",
-    "ScrollRight": "arrowright", "IntervalNext": "arrowright", "RotateRight": "arrowright",
-    "Plus": "plus", "ZoomIn": "plus", "Minus": "minus", "ZoomOut": "minus", "Close": "cross",
-    "Cancel": "cross", "Cancelled": "cross", "Error": "cross", "Discard": "cross",
-    "Delete": "cross", "Check": "check", "Success": "check", "ExclamationMark": "exclamation",
-    "Warning": "exclamation", "FilledStar": "filledstar", "FilledStarOld": "filledstar",
-    "EmptyStar": "emptystar", "EmptyStarOld": "emptystar", "Spot": "circle", "Circles": "ring",
-    "VLine": "vline",
-}
-
-
-def capitals(name):
-    caps = [c for c in name if c.isupper() or c.isdigit()]
-    return "".join(caps[:3]) or name[:2]
-
-
-def svg(folder, name):
-    colour = COLOURS[folder]
-    glyph = GLYPHS.get(NAME_GLYPHS.get(name, ""))
-    if glyph is None:
-        text = capitals(name)
-        size = {1: 18, 2: 14, 3: 11}[len(text)]
-        glyph = ('<text x="16" y="%d" font-family="DejaVu Sans" font-weight="bold" '
-                 'font-size="%d" text-anchor="middle" fill="#fff">%s</text>'
-                 % (16 + size * 0.36, size, text))
-    # Variants of one glyph (Old, Double, Add, Discard ...) differ by a corner mark.
-    mark = ""
-    if name.endswith("Add"):
-        mark = '<circle cx="26" cy="26" r="5" fill="#4e9a06" stroke="#fff"/>'
-    elif name.endswith("Discard"):
-        mark = '<circle cx="26" cy="26" r="5" fill="#cc0000" stroke="#fff"/>'
-    elif name.endswith("Old") or name.startswith("Double") or name.startswith("Calendar"):
-        mark = '<rect x="3" y="3" width="6" height="6" fill="#fff"/>'
-    elif name.startswith("Az"):
-        mark = '<rect x="23" y="3" width="6" height="6" fill="#fff"/>'
-    elif name.startswith("Rotate"):
-        mark = '<circle cx="6" cy="6" r="3" fill="#fff"/>'
-    elif name.startswith("Scroll") or name.startswith("Interval"):
-        mark = '<rect x="3" y="26" width="26" height="3" fill="#fff"/>'
-    elif name.startswith("Zoom"):
-        mark = '<circle cx="16" cy="16" r="13" fill="none" stroke="#fff" stroke-width="1.5"/>'
-    elif name in ("Cancelled", "Discard", "DropDown", "SuccessWithWarning"):
-        mark = '<rect x="3" y="26" width="26" height="3" fill="#fce94f"/>'
-    return ('<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">'
-            '<rect x="1" y="1" width="30" height="30" rx="6" fill="%s"/>%s%s</svg>\n'
-            % (colour, glyph, mark))
 
 
 # Spinner frames: eight dots, one of them highlighted, on a transparent 32 x 32 canvas.
@@ -222,6 +146,11 @@ def mng(frames, ticks_per_second=10):
 
 def main():
     top = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "resources")
+    drawings = pictograms.drawings()
+    wanted = {folder + "/" + name for folder, names in FOLDERS.items() for name in names.split()}
+    unknown = sorted(set(drawings) - wanted)
+    if unknown:
+        raise SystemExit("drawings without a resource name: " + ", ".join(unknown))
     entries = []
     for folder, names in FOLDERS.items():
         os.makedirs(os.path.join(top, folder), exist_ok=True)
@@ -229,7 +158,7 @@ def main():
             kind = ANIMATIONS.get((folder, name), "svg")
             path = os.path.join(top, folder, name + "." + kind)
             if kind == "svg":
-                content = svg(folder, name).encode("ascii")
+                content = drawings[folder + "/" + name].encode("ascii")
             elif name == "Loader":
                 content = gif([loader_frame(step) for step in range(8)])
             elif kind == "gif":

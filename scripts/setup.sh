@@ -16,6 +16,7 @@ packages=(
   qtbase5-dev libqt5svg5-dev qt5-image-formats-plugins libvtk9-dev libvtk9-qt-dev libvips-dev
   qttools5-dev qttools5-dev-tools  # lrelease and its CMake functions: the translation is built from its .ts file
   libx11-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri
+  oxygen-icon-theme  # the pictures of common commands (open, save, zoom, ...); the program draws the rest
   x11-utils  # xprop: the X server of scripts/with-display.sh is checked to outlive its clients
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3-h5py python3-numpy python3-scipy python3-sklearn

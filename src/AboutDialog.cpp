@@ -5,8 +5,8 @@
 #include <QPushButton>
 
 #include "Common/WindowFlags.h"
+#include "Common/platform/UpdateFramework.h"
 #include "src/Ui/AboutDialog.h"
-#include "src/platform/UpdateFramework.h"
 
 namespace {
 

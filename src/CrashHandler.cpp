@@ -1,6 +1,6 @@
 #include "src/CrashHandler.h"
 
-#include "src/platform/CrashReporter.h"
+#include "Common/platform/CrashReporter.h"
 #include "tavri/utils/Logger.h"
 
 namespace {

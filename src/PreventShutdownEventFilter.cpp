@@ -1,6 +1,6 @@
 #include "src/PreventShutdownEventFilter.h"
 
-#include "src/platform/SessionEndRequest.h"
+#include "Common/platform/SessionEndRequest.h"
 #include "tavri/utils/Logger.h"
 
 namespace {

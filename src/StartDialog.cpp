@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QLabel>
 #include <QSettings>
 #include <QStringList>
 #include <QUrl>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 
+#include "Common/IconTheme.h"
 #include "Common/updatechecker/UpdateChecker.h"
 #include "src/Ui/StartDialog.h"
 
@@ -82,17 +84,17 @@ void StartDialog::onCheckedForUpdates(bool updateAvailable) {
     button->setText(tr("New update available"));
     // The description is plain text: markup in the feed's version shows as it is.
     button->setDescription(tr("Update to version ") + updateChecker_->getVersion());
-    button->setIcon(QIcon(QStringLiteral(":/Menus/About")));
+    button->setIcon(IconTheme::icon(QStringLiteral(":/Menus/About")));
   } else if (updateChecker_->hasReply()) {
     button->setText(tr("Up to date"));
     button->setDescription(tr("No update available"));
     button->setStyleSheet(QStringLiteral("color:#9d9d9d;"));
-    button->setIcon(QIcon(QStringLiteral(":/Menus/Check")));
+    button->setIcon(IconTheme::icon(QStringLiteral(":/Menus/Check")));
     button->setEnabled(false);
   } else {
     button->setText(tr("No Connection"));
     button->setDescription(tr("Unable to connect to the update server"));
-    button->setIcon(QIcon(QStringLiteral(":/SpatialView/Warning")));
+    button->setIcon(IconTheme::icon(QStringLiteral(":/SpatialView/Warning")));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "Common/ErrorText.h"
+#include "Common/IconTheme.h"
 #include "Common/showErrorBox.h"
 #include "tavri/StackTrace.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
@@ -24,7 +25,10 @@ QString tavriApplicationStackTrace() {
 
 }  // namespace
 
-TavriApplication::TavriApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TavriApplication::TavriApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // Before the first window makes its icons.
+  IconTheme::install();
+}
 
 TavriApplication::~TavriApplication() = default;
 

@@ -16,11 +16,11 @@
 #include <new>
 #include <regex>
 
+#include "Common/platform/UpdateFramework.h"
 #include "src/CrashHandler.h"
 #include "src/TavriApplication.h"
 #include "src/TavriLab.h"
 #include "src/TavriLabApp.h"
-#include "src/platform/UpdateFramework.h"
 #include "src/setupLogging.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/utils/Logger.h"

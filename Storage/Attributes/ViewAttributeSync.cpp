@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "Common/storageobserver/StorageObserver.h"
 #include "Storage/RegionTree/RegionTreeModel.h"
-#include "src/Model/StorageObserver.h"
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"

@@ -135,6 +135,10 @@ void RegionTreeModelItem::update() {
   // A node under construction has just read its record, attribute cells included.
   if (constructing_) return;
   if (record_.refresh()) emitDataChanged();
+  updateChildren();
+}
+
+void RegionTreeModelItem::updateChildren() {
   auto working = liveChildRegions();
   const auto take = [&working](const tavri::ms::AbstractRegionPtr& region) {
     const auto found = std::find_if(working.begin(), working.end(), [&region](const tavri::ms::AbstractRegionPtr& r) {
@@ -162,16 +166,24 @@ void RegionTreeModelItem::update() {
     node->update();
     ++i;
   }
-  for (const auto& region : working) addChild(region);
+  addChildren(working);
 }
 
 void RegionTreeModelItem::addChild(const tavri::ms::AbstractRegionPtr& region) {
-  const int row = children_.size();
-  const bool announced = model_ && model_->beginInsertChildRows(this, row, row);
-  auto* node = new RegionTreeModelItem(region, this, model_, attributes_);
-  children_.append(node);
+  addChildren({region});
+}
+
+void RegionTreeModelItem::addChildren(const std::vector<tavri::ms::AbstractRegionPtr>& regions) {
+  if (regions.empty()) return;
+  // One announcement for all the new rows: a view reacts to each one, and a project's region
+  // tree adds thousands when it is shown.
+  const int first = children_.size();
+  const int last = first + static_cast<int>(regions.size()) - 1;
+  const bool announced = model_ && model_->beginInsertChildRows(this, first, last);
+  for (const auto& region : regions) children_.append(new RegionTreeModelItem(region, this, model_, attributes_));
   if (announced) model_->endInsertChildRows();
-  node->update();
+  // A new node has just read its record: only its subtree is left to build.
+  for (int row = first; row <= last; ++row) children_[row]->updateChildren();
 }
 
 void RegionTreeModelItem::removeChild(int row) {

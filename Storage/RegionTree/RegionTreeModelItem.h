@@ -55,6 +55,8 @@ public:
 
   /// Appends a row for the region and builds its subtree.
   void addChild(const tavri::ms::AbstractRegionPtr& region);
+  /// The same for several regions, announced to the model as one block of rows.
+  void addChildren(const std::vector<tavri::ms::AbstractRegionPtr>& regions);
   /// Removes the row and destroys its node.
   void removeChild(int row);
 
@@ -64,6 +66,8 @@ public:
 
 private:
   void initialise(const AttributeList& attributes);
+  /// Brings the child rows in line with the region's children, each updated in turn.
+  void updateChildren();
   void emitDataChanged();
   void collectRegions(std::vector<tavri::ms::AbstractRegionPtr>& regions, bool checked, bool recursive) const;
   /// The region's children in the graph; empty or vanished ones are left out.

@@ -22,32 +22,18 @@
 #include <thread>
 
 #include "bench/BenchEnvironment.h"
+#include "bench/gui/GuiBenchProject.h"
+#include "bench/gui/GuiBenchTasks.h"
 #include "bench/ResidentMemory.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/TavriLab.h"
-#include "src/TaskProcessor.h"
+#include "Common/tasks/TaskProcessor.h"
 #include "tests/tavri/ms/storage/hdf5/TestProject.h"
 
 namespace {
 
-constexpr int kMainWindowBenchParents = 100;
-constexpr int kMainWindowBenchChildren = 99;
 constexpr int kMainWindowBenchImages = 50;
-
-// A new project of the benchmark's size, as the import writes it: no attributes, no mean spectra.
-QString mainWindowBenchWrite(const std::filesystem::path& file) {
-  tavri::test::TestProject project(file.string());
-  project.spots(1000, 100).bins(16);
-  for (int parent = 0; parent < kMainWindowBenchParents; ++parent) {
-    const std::string parentId = "p" + std::to_string(parent);
-    project.region("/Regions", parentId, "Parent " + std::to_string(parent), {0, 1, 2});
-    for (int child = 0; child < kMainWindowBenchChildren; ++child) {
-      project.region("/Regions/" + parentId, parentId + "c" + std::to_string(child), "Child", {1});
-    }
-  }
-  return QString::fromStdString(project.write());
-}
 
 class MainWindowBenchProjects {
 public:
@@ -62,7 +48,8 @@ public:
     std::filesystem::remove_all(folder_, ignored);
   }
   const QString& add() {
-    files_.push_back(mainWindowBenchWrite(folder_ / ("p" + std::to_string(files_.size()) + ".tvl")));
+    files_.push_back(QString::fromStdString(
+        tavri::bench::writeWindowBenchProject((folder_ / ("p" + std::to_string(files_.size()) + ".tvl")).string(), 16)));
     return files_.back();
   }
   const QString& file(std::int64_t iteration) const { return files_[static_cast<std::size_t>(iteration % 2)]; }
@@ -72,16 +59,9 @@ private:
   std::vector<QString> files_;
 };
 
-// The window refuses an open while tasks run: the background work the last open started (the
-// root region's mean spectrum, the m/z images) ends first, outside the timing.
-void mainWindowBenchWaitForTasks() {
-  const auto& processor = TaskProcessor::instance();
-  while (processor.getQueuedTaskCount() > 0 || processor.hasCurrentTask()) {
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  QCoreApplication::processEvents();
-}
+// The window refuses an open while tasks run: the background work the last open started ends
+// first, outside the timing.
+void mainWindowBenchWaitForTasks() { tavri::bench::waitForGuiTasks(); }
 
 // The application and task worker of a window benchmark; the start-up benchmark makes its own
 // application, this one lives only for the benchmark.

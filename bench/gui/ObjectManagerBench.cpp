@@ -24,7 +24,7 @@
 #include "src/Model/ModelList.h"
 #include "src/Model/RegionModel.h"
 #include "src/Model/TavriLabModel.h"
-#include "src/ModelControl/ObjectManagerWidget.h"
+#include "src/ModelControl/ObjectManager/ObjectManagerWidget.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/ObjectName.h"

@@ -1,5 +1,6 @@
 // The program's start-up costs: log statements, the task worker's round trip, start to the event loop.
-// Run under the offscreen platform with fresh settings folders (set up in main below).
+// Run under the offscreen platform with fresh settings folders (set up in main below), on an X
+// server all the same (scripts/with-display.sh): the views draw through VTK, which needs one.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -8,12 +9,13 @@
 #include <boost/log/core.hpp>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 
 #include "src/StartupOptions.h"
-#include "src/TaskProcessor.h"
+#include "Common/tasks/TaskProcessor.h"
 #include "src/StartDialog.h"
 #include "src/setupLogging.h"
 #include "src/startUp.h"
@@ -116,6 +118,12 @@ BENCHMARK(StartToEventLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The main window's views draw through VTK, which needs an X server even when Qt itself runs
+  // offscreen: without one VTK ends the process in the first benchmark that makes a window.
+  if (std::getenv("DISPLAY") == nullptr) {
+    std::fprintf(stderr, "%s needs an X display for the views: run it under scripts/with-display.sh\n", argv[0]);
+    return 1;
+  }
   QTemporaryDir home;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());

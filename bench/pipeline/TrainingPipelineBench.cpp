@@ -36,8 +36,9 @@
 #include <vector>
 
 #include "bench/BenchEnvironment.h"
+#include "bench/BenchIntervals.h"
 #include "bench/ResidentMemory.h"
-#include "bench/storage/ProjectBuildSpectra.h"
+#include "bench/storage/BenchRasterProject.h"
 #include "tavri/Callback.h"
 #include "tavri/NoCallback.h"
 #include "tavri/math/SampleMatrix.h"
@@ -79,7 +80,6 @@ const std::uint64_t kTrainingBenchBins = tavri::bench::benchSize("TAVRI_BENCH_TR
 const std::uint64_t kTrainingBenchIntervals = tavri::bench::benchSize("TAVRI_BENCH_TRAINING_INTERVALS", 1000);
 constexpr std::uint64_t kTrainingBenchRasterWidth = 1000;
 
-double trainingBenchMassAxis(std::uint64_t bin) { return 500.0 + 0.25 * static_cast<double>(bin); }
 
 double trainingBenchMatrixMB() {
   return static_cast<double>(kTrainingBenchSpectra * kTrainingBenchIntervals * sizeof(double)) / 1048576.0;
@@ -105,24 +105,8 @@ const TrainingBenchProject& trainingBenchProject() {
   project = std::make_unique<TrainingBenchProject>();
   project->folder = pattern;
   project->file = (project->folder / "training.tvl").string();
-  std::vector<double> axis(kTrainingBenchBins);
-  for (std::uint64_t b = 0; b < kTrainingBenchBins; ++b) axis[b] = trainingBenchMassAxis(b);
-  const tavri::bench::ProjectBuildSpectra spectra(kTrainingBenchBins);
-  std::vector<float> spectrum(kTrainingBenchBins);
-  std::shared_ptr<tavri::ms::IStorage> storage;
-  {
-    tavri::ms::storage::hdf5::Hdf5StorageBuilder builder(project->file, axis, kTrainingBenchSpectra, "Spectra", false);
-    tavri::ms::TransformMatrix pitch;
-    pitch(0, 0) = 50;
-    pitch(1, 1) = 50;
-    builder.addRaster(pitch, {50, 50});
-    for (std::uint64_t k = 0; k < kTrainingBenchSpectra; ++k) {
-      spectra.fill(k, spectrum);
-      builder.addSpectrum(0, k % kTrainingBenchRasterWidth, k / kTrainingBenchRasterWidth, {}, spectrum);
-    }
-    tavri::NoCallback callback;
-    storage = builder.build(callback);
-  }
+  const std::shared_ptr<tavri::ms::IStorage> storage = tavri::bench::buildBenchRasterProject(
+      project->file, kTrainingBenchSpectra, kTrainingBenchBins, false, kTrainingBenchRasterWidth);
   std::vector<std::uint64_t> left;
   std::vector<std::uint64_t> right;
   std::vector<double> factors;
@@ -156,12 +140,7 @@ TrainingBenchOpened trainingBenchOpen() {
 
 // Intervals of 1 Da spread evenly over the mass axis.
 tavri::ms::MzRange::Range trainingBenchIntervals() {
-  tavri::ms::MzRange::Range intervals;
-  for (std::uint64_t i = 0; i < kTrainingBenchIntervals; ++i) {
-    const double centre = trainingBenchMassAxis((2 * i + 1) * kTrainingBenchBins / (2 * kTrainingBenchIntervals));
-    intervals.emplace_back(centre - 0.5, centre + 0.5);
-  }
-  return intervals;
+  return tavri::bench::benchSpreadIntervals(kTrainingBenchIntervals, kTrainingBenchBins, 1.0);
 }
 
 void trainingBenchLabel(benchmark::State& state) {

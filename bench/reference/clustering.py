@@ -22,16 +22,21 @@ def read(path):
         return np.fromfile(f, dtype="<f8", count=int(n * d)).reshape(int(n), int(d))
 
 
-def seeds(x, k):
+def seeds(x, k, distances_to=None):
+    """The deterministic seeds; distances_to(s) gives every item's distance to item s (by default
+    through a difference matrix per seed)."""
+    if distances_to is None:
+        def distances_to(s):
+            return np.linalg.norm(x - x[s], axis=1)
     chosen = [int(np.argmax(np.linalg.norm(x, axis=1)))]
-    summed = np.linalg.norm(x - x[chosen[0]], axis=1)
+    summed = distances_to(chosen[0])
     summed[chosen[0]] = -1.0
     for _ in range(1, k):
         s = int(np.argmax(summed))
         summed[s] = -1.0
         chosen.append(s)
         open_ = summed != -1.0
-        summed[open_] += np.linalg.norm(x[open_] - x[s], axis=1)
+        summed[open_] += distances_to(s)[open_]
     return x[chosen]
 
 

@@ -2,7 +2,9 @@
 // Targets: building is no slower than h5py writing the same layout (reference/project_build.py)
 // and reaches a third of the speed of writing the same bytes raw (dd), since the spectra are
 // written twice, without memory growing with the number of spectra beyond the builder's
-// buffers; an ion image of 10^5 spots reads in under 20 ms and one spectrum in under 2 ms.
+// buffers; an ion image of 10^5 spots reads in under 20 ms and one spectrum in under 2 ms; the
+// first ion image of a fresh process (uncompressed) no slower than h5py's, a repeated one under
+// 0.1 ms.
 //
 // The full size (10^5 spectra × 10^4 bins, 4 GB of floats per copy) needs about 20 GB of disk
 // and several minutes; the default is smaller. Choose the size with the environment variables
@@ -17,6 +19,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -165,6 +168,44 @@ void ProjectReadSpectrum(benchmark::State& state) {
   });
 }
 BENCHMARK(ProjectReadSpectrum)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+// The first ion image of a fresh process: each run starts tavri_first_image_probe, which opens
+// the built project as the program does and reads one bin's image, the same again and a second
+// bin's. The time is the first read's; open_ms, repeat_ms and second_ms are means over the runs.
+// bench/reference/first_ion_image.py runs h5py and the probe in turn on one project.
+void ProjectFirstIonImage(benchmark::State& state) {
+  const auto found = projectBuildResults().find(state.range(0) != 0);
+  if (found == projectBuildResults().end()) {
+    state.SkipWithError("run ProjectBuild first (same filter)");
+    return;
+  }
+  double open = 0.0;
+  double repeat = 0.0;
+  double second = 0.0;
+  std::uint64_t run = 0;
+  for (auto _ : state) {
+    ++run;
+    const std::string command = std::string("'") + TAVRI_FIRST_IMAGE_PROBE + "' '" + found->second->file + "' " +
+                                std::to_string((run * 977) % kProjectBuildBins) + " " +
+                                std::to_string((run * 977 + 5003) % kProjectBuildBins);
+    FILE* probe = ::popen(command.c_str(), "r");
+    double times[4] = {0, 0, 0, 0};
+    const bool read = probe != nullptr &&
+                      std::fscanf(probe, "%lf,%lf,%lf,%lf", &times[0], &times[1], &times[2], &times[3]) == 4;
+    if (probe == nullptr || ::pclose(probe) != 0 || !read) {
+      state.SkipWithError("the probe failed");
+      return;
+    }
+    state.SetIterationTime(times[1] / 1000.0);
+    open += times[0];
+    repeat += times[2];
+    second += times[3];
+  }
+  state.counters["open_ms"] = open / static_cast<double>(run);
+  state.counters["repeat_ms"] = repeat / static_cast<double>(run);
+  state.counters["second_ms"] = second / static_cast<double>(run);
+}
+BENCHMARK(ProjectFirstIonImage)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
 
 void ProjectReadAllSpectra(benchmark::State& state) {
   std::shared_ptr<tavri::ms::IStorage> storage;

@@ -28,8 +28,10 @@
 #include <vector>
 
 #include "bench/BenchEnvironment.h"
+#include "bench/BenchIntervals.h"
+#include "bench/BenchStepClock.h"
 #include "bench/ResidentMemory.h"
-#include "bench/storage/ProjectBuildSpectra.h"
+#include "bench/storage/BenchRasterProject.h"
 #include "tavri/Callback.h"
 #include "tavri/NoCallback.h"
 #include "tavri/ms/IStorage.h"
@@ -49,8 +51,6 @@ const std::uint64_t kSpotLoaderSpectra = tavri::bench::benchSize("TAVRI_BENCH_LO
 const std::uint64_t kSpotLoaderBins = tavri::bench::benchSize("TAVRI_BENCH_LOADER_BINS", 10000);
 const std::uint64_t kSpotLoaderIntervals = tavri::bench::benchSize("TAVRI_BENCH_LOADER_INTERVALS", 100);
 constexpr std::uint64_t kSpotLoaderRasterWidth = 1000;
-
-double spotLoaderMassAxis(std::uint64_t bin) { return 500.0 + 0.25 * static_cast<double>(bin); }
 
 // A project of the storage benchmark's spectra on a raster 1000 spots wide, spots 50 apart
 // with a spot size of 50, removed with its folder at the end.
@@ -72,37 +72,13 @@ const SpotLoaderProject& spotLoaderProject(bool compressed) {
   project = std::make_unique<SpotLoaderProject>();
   project->folder = pattern;
   project->file = (project->folder / "loader.tvl").string();
-  std::vector<double> axis(kSpotLoaderBins);
-  for (std::uint64_t b = 0; b < kSpotLoaderBins; ++b) axis[b] = spotLoaderMassAxis(b);
-  const tavri::bench::ProjectBuildSpectra spectra(kSpotLoaderBins);
-  std::vector<float> spectrum(kSpotLoaderBins);
-  tavri::ms::storage::hdf5::Hdf5StorageBuilder builder(project->file, axis, kSpotLoaderSpectra, "Spectra", compressed);
-  tavri::ms::TransformMatrix pitch;
-  pitch(0, 0) = 50;
-  pitch(1, 1) = 50;
-  builder.addRaster(pitch, {50, 50});
-  for (std::uint64_t k = 0; k < kSpotLoaderSpectra; ++k) {
-    spectra.fill(k, spectrum);
-    builder.addSpectrum(0, k % kSpotLoaderRasterWidth, k / kSpotLoaderRasterWidth, {}, spectrum);
-  }
-  tavri::NoCallback callback;
-  builder.build(callback);
+  tavri::bench::buildBenchRasterProject(project->file, kSpotLoaderSpectra, kSpotLoaderBins, compressed,
+                                        kSpotLoaderRasterWidth);
   return *project;
 }
 
 std::shared_ptr<tavri::ms::IStorage> spotLoaderOpen(bool compressed) {
   return HDF5Storage::create(std::make_shared<HDF5File>(spotLoaderProject(compressed).file, false), Hdf5Path());
-}
-
-// Intervals of 2 Da spread evenly over the mass axis.
-tavri::ms::MzRange::Range spotLoaderIntervals() {
-  tavri::ms::MzRange::Range intervals;
-  for (std::uint64_t i = 0; i < kSpotLoaderIntervals; ++i) {
-    const double centre =
-        spotLoaderMassAxis((2 * i + 1) * kSpotLoaderBins / (2 * kSpotLoaderIntervals));
-    intervals.emplace_back(centre - 1.0, centre + 1.0);
-  }
-  return intervals;
 }
 
 void spotLoaderRates(benchmark::State& state) {
@@ -130,41 +106,14 @@ void SpotLoaderReadAllSpectra(benchmark::State& state) {
 }
 BENCHMARK(SpotLoaderReadAllSpectra)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-// Notes when each status step of the loader begins, so that its phases can be timed apart.
-class SpotLoaderStepClock : public tavri::Callback {
-public:
-  bool progress(double) override { return false; }
-  void status(std::uint64_t step, std::uint64_t, const std::string&) override {
-    starts_.emplace(step, std::chrono::steady_clock::now());
-  }
-  void warning(const std::string&) override {}
-  void finished() override { end_ = std::chrono::steady_clock::now(); }
-  bool isCancelled() override { return false; }
-
-  // Seconds from the start of step `from` to the start of step `to` (the end for to = 9).
-  double seconds(std::uint64_t from, std::uint64_t to) const {
-    const auto begin = starts_.find(from);
-    const auto stop = to > 8 ? end_ : starts_.count(to) > 0 ? starts_.at(to) : end_;
-    if (begin == starts_.end()) return 0.0;
-    return std::chrono::duration<double>(stop - begin->second).count();
-  }
-
-protected:
-  void onError(const std::string& text) override { std::fprintf(stderr, "loadSpotGraph: %s\n", text.c_str()); }
-
-private:
-  std::map<std::uint64_t, std::chrono::steady_clock::time_point> starts_;
-  std::chrono::steady_clock::time_point end_;
-};
-
 void SpotLoaderLoad(benchmark::State& state) {
   const auto storage = spotLoaderOpen(state.range(0) != 0);
   const auto mode = static_cast<tavri::ms::pipeline::IntervalProcessingMode>(state.range(1));
   const auto strength = static_cast<tavri::ms::pipeline::SmoothingStrength>(state.range(2));
   const auto group = storage->getSpectraGroups();
   const tavri::ms::SpotList spots = group->getSpots();
-  const auto intervals = spotLoaderIntervals();
-  SpotLoaderStepClock clock;
+  const auto intervals = tavri::bench::benchSpreadIntervals(kSpotLoaderIntervals, kSpotLoaderBins, 2.0);
+  tavri::bench::BenchStepClock clock(8);
   double before = 0.0;
   for (auto _ : state) {
     before = tavri::bench::residentMB();

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Checks of the layout conventions that the compiler does not make.
 
-  conventions.py includes    --root SRC --targets MANIFEST
+  conventions.py includes    --root SRC --targets MANIFEST [--program-folder FOLDER]
+  conventions.py folders     --root SRC --targets MANIFEST
   conventions.py core-links  --targets MANIFEST
   conventions.py conditionals --root SRC
   conventions.py proven      --root SRC --proven MANIFEST [--units UNITS]
+  conventions.py plan-units  --root SRC --needs NEEDS --plan PLAN
 
 The manifest is written by CMake (cmake/TavriConventions.cmake): one tab-separated fact a line,
   target <name> <type>        dir|rdir <name> <folder>        source|exclude <name> <file>
@@ -12,7 +14,10 @@ The manifest is written by CMake (cmake/TavriConventions.cmake): one tab-separat
 The proven manifest lists the headers the header check leaves to other translation units,
   <target> <header> <source> <unity file, empty when the source is compiled alone>
   <target> <header> <header that starts with it> <empty>
-and the units manifest the header check's own units, <target> <header> <unit file>.
+and the units manifest the header check's own units, <target> <header> <unit file>. A unit may
+compile several headers one after the other, each one after a header it includes itself:
+plan-units writes these chains, <target> <header>..., for the headers that need a unit,
+<target> <header> <1 when the header must open its unit>.
 Each finding is printed as one "error:" line; the exit code is 1 when there is any.
 """
 import argparse
@@ -21,7 +26,9 @@ import re
 import sys
 from collections import defaultdict
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"(tavri/[^"]+)"')
+# A quoted include of a path below a folder; it is a project header when that folder is one of the project's.
+INCLUDE = re.compile(r'^\s*#\s*include\s*"(([^"/]+)/[^"]+)"')
+QUOTED_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 CONDITIONAL = re.compile(r'^\s*#\s*(if|ifdef|ifndef|elif|elifdef|elifndef)\b')
 DIRECTIVE = re.compile(r'^\s*#\s*(\w+)\s*(\S*)')
 SOURCE_SUFFIXES = ('.h', '.hpp', '.cpp', '.cc', '.cxx')
@@ -86,38 +93,87 @@ def reachable(targets, start, scopes):
     return seen
 
 
-def check_includes(root, targets):
+def project_folders(root):
+    """The top folders of the project: an include that starts with one names a project header."""
+    return {f for f in os.listdir(root) if not f.startswith('.') and os.path.isdir(os.path.join(root, f))
+            and not os.path.exists(os.path.join(root, f, 'CMakeCache.txt'))}
+
+
+def under(path, folder):
+    return path == folder or path.startswith(folder + '/')
+
+
+def check_includes(root, targets, program_folders=()):
     files = {name: owned_files(root, t) for name, t in targets.items() if t.kind != 'IMPORTED'}
+    folders = project_folders(root)
     owner = {}
     for name, owned in files.items():
         if targets[name].kind == 'EXECUTABLE':
             continue   # executables own no headers that others include
         for f in owned:
             owner.setdefault(f, name)
+    # The headers beside a program's sources: shared between the test and benchmark programs.
+    program_files = set()
+    for name in files:
+        if targets[name].kind == 'EXECUTABLE':
+            for folder in {os.path.dirname(f) for f in files[name]}:
+                program_files.update(files_in(root, folder, False, SOURCE_SUFFIXES))
     errors = []
     for name in sorted(files):
         allPublic = reachable(targets, name, ('public',))
         allLinks = reachable(targets, name, ('public', 'private'))
+        isProgram = targets[name].kind == 'EXECUTABLE'
         for f in sorted(files[name]):
-            isLibraryHeader = f.endswith(('.h', '.hpp')) and targets[name].kind != 'EXECUTABLE'
+            isLibraryHeader = f.endswith(('.h', '.hpp')) and not isProgram
             with open(os.path.join(root, f), encoding='utf-8', errors='replace') as text:
                 for number, line in enumerate(text, 1):
                     m = INCLUDE.match(line)
-                    if not m:
+                    if not m or m.group(2) not in folders:
                         continue
                     header = m.group(1)
                     where = '%s:%d: %s includes "%s"' % (f, number, name, header)
                     target = owner.get(header)
+                    if header in files[name] or (isProgram and target is None and header in program_files):
+                        continue
                     if target is None:
                         errors.append('%s, which belongs to no target' % where)
-                    elif target == name:
-                        continue
                     elif target not in allLinks:
                         errors.append('%s of %s, but declares no link to %s' % (where, target, target))
                     elif isLibraryHeader and target not in allPublic:
                         # A header's includes reach every consumer: the link must be public.
                         errors.append('%s of %s in a header, but links %s only privately'
                                       % (where, target, target))
+                    # The program's folder is the top floor: nothing below it looks up into it.
+                    for top in program_folders:
+                        if not isProgram and under(header, top) and not under(f, top):
+                            errors.append('%s, a header of %s/, from below it' % (where, top))
+    return errors
+
+
+def check_folders(root, targets):
+    """Every library is whole folders: its sources lie in the folders it declares, it leaves
+    none of their files to another target, and no folder belongs to two libraries."""
+    errors = []
+    folder_owners = defaultdict(set)
+    for name in sorted(targets):
+        target = targets[name]
+        if target.kind not in ('STATIC_LIBRARY', 'OBJECT_LIBRARY'):
+            continue
+        for excluded in target.excludes:
+            errors.append('%s leaves %s of its folders to others' % (name, excluded))
+        for source in target.sources:
+            folder = os.path.dirname(source)
+            if folder not in target.dirs and not any(under(folder, r) for r in target.rdirs):
+                errors.append('%s takes %s from a folder that is not its own' % (name, source))
+        for folder in target.dirs:
+            folder_owners[folder].add(name)
+        for top in target.rdirs:
+            for d, subdirs, _ in os.walk(os.path.join(root, top)):
+                subdirs.sort()
+                folder_owners[os.path.relpath(d, root).replace(os.sep, '/')].add(name)
+    for folder in sorted(folder_owners):
+        if len(folder_owners[folder]) > 1:
+            errors.append('%s: folder of %s' % (folder, ' and '.join(sorted(folder_owners[folder]))))
     return errors
 
 
@@ -210,6 +266,107 @@ def first_code_line(path):
     return code_lines(path, 1)[0]
 
 
+class ProjectIncludes:
+    """The project files a file includes with #include "...", directly and through others, as
+    the preprocessor would find them below the root. A file with conditional directives is not
+    followed: what it includes is not known without the compiler."""
+
+    def __init__(self, root):
+        self.root = root
+        self.direct_ = {}
+        self.closure_ = {}
+
+    def direct(self, name):
+        if name not in self.direct_:
+            found = []
+            path = os.path.join(self.root, name)
+            if os.path.isfile(path):
+                with open(path, encoding='utf-8', errors='replace') as f:
+                    lines = f.readlines()
+                directives = [(n, m.group(1), m.group(2)) for n, line in enumerate(lines, 1)
+                              for m in [DIRECTIVE.match(line)] if m]
+                guard = guard_lines(directives)
+                if not any(n not in guard and CONDITIONAL.match(lines[n - 1]) for n, _, _ in directives):
+                    in_comment = False
+                    for line in lines:
+                        text = line.strip()
+                        if in_comment:
+                            in_comment = '*/' not in text
+                            continue
+                        if text.startswith('/*'):
+                            in_comment = '*/' not in text
+                            continue
+                        m = QUOTED_INCLUDE.match(text)
+                        if m and os.path.isfile(os.path.join(self.root, m.group(1))):
+                            found.append(m.group(1))
+            self.direct_[name] = found
+        return self.direct_[name]
+
+    def closure(self, name):
+        """Every project file that compiling `name` reads, `name` left out."""
+        if name not in self.closure_:
+            seen = set()
+            todo = list(self.direct(name))
+            while todo:
+                item = todo.pop()
+                if item not in seen:
+                    seen.add(item)
+                    todo.extend(self.direct(item))
+            seen.discard(name)
+            self.closure_[name] = seen
+        return self.closure_[name]
+
+    def may_follow(self, earlier, later):
+        """Whether `later`, compiled right after `earlier` in one translation unit, still
+        compiles as it does alone: it includes `earlier` (and so all that comes with it)."""
+        return earlier in self.closure(later) and later not in self.closure(earlier)
+
+
+def plan_header_units(includes, headers, heads):
+    """The fewest chains that hold every header, each chain one translation unit in which every
+    header may follow the one before it; `heads` open their chain (other proofs rely on their
+    being compiled first). A minimum path cover: a maximum matching of header to successor."""
+    headers = sorted(headers)
+    successors = {a: [b for b in headers if b not in heads and b != a and includes.may_follow(a, b)]
+                  for a in headers}
+    predecessor = {}
+
+    def augment(a, seen):
+        for b in successors[a]:
+            if b not in seen:
+                seen.add(b)
+                if b not in predecessor or augment(predecessor[b], seen):
+                    predecessor[b] = a
+                    return True
+        return False
+
+    for a in headers:
+        augment(a, set())
+    successor = {a: b for b, a in predecessor.items()}
+    chains = []
+    for header in headers:
+        if header not in predecessor:
+            chain = [header]
+            while chain[-1] in successor:
+                chain.append(successor[chain[-1]])
+            chains.append(chain)
+    return chains
+
+
+def write_unit_plan(root, needs, plan):
+    includes = ProjectIncludes(root)
+    wanted = defaultdict(list)
+    heads = set()
+    for target, header, head in read_table(needs):
+        wanted[target].append(header)
+        if head == '1':
+            heads.add(header)
+    with open(plan, 'w', encoding='utf-8') as f:
+        for target in wanted:
+            for chain in plan_header_units(includes, wanted[target], heads):
+                f.write('\t'.join([target] + chain) + '\n')
+
+
 def read_table(path):
     with open(path, encoding='utf-8') as f:
         return [line.rstrip('\n').split('\t') for line in f if line.strip()]
@@ -223,7 +380,9 @@ def check_proven(root, manifest, units):
     unit of the header check, or is itself such a header)."""
     errors = []
     entries = read_table(manifest)
-    unit_of = {(target, header): unit for target, header, unit in (read_table(units) if units else [])}
+    unit_rows = read_table(units) if units else []
+    unit_of = {(target, header): unit for target, header, unit in unit_rows}
+    errors += check_shared_units(root, unit_rows)
     proven = {(target, header): source for target, header, source, _ in entries}
     for target, header, source, unity in entries:
         if first_code_line(os.path.join(root, header)) != '#pragma once':
@@ -241,6 +400,31 @@ def check_proven(root, manifest, units):
             m = re.match(r'#include "([^"]+)"$', first)
             if not m or os.path.normpath(os.path.join(root, m.group(1))) != source_path:
                 errors.append('%s: not compiled alone: %s does not start with %s' % (header, unity, source))
+    return errors
+
+
+def check_shared_units(root, rows):
+    """Units that compile several headers: each header follows one it includes itself, so that
+    what comes before it in the unit is what it brings along anyway."""
+    errors = []
+    includes = ProjectIncludes(root)
+    listed = defaultdict(set)
+    for _, header, unit in rows:
+        listed[unit].add(header)
+    for unit in sorted(listed):
+        path = os.path.join(root, unit)
+        if not os.path.exists(path):
+            continue   # not generated: the header check's build reports it
+        with open(path, encoding='utf-8', errors='replace') as f:
+            order = [m.group(1) for line in f for m in [QUOTED_INCLUDE.match(line)] if m]
+        order = [h for i, h in enumerate(order) if i == 0 or order[i - 1] != h]
+        for header in sorted(listed[unit] - set(order)):
+            errors.append('%s: not compiled alone: %s does not include it' % (header, unit))
+        for earlier, later in zip(order, order[1:]):
+            if not includes.may_follow(earlier, later):
+                errors.append('%s: not compiled alone: follows %s in %s, which it does not include'
+                              ' (configure again to plan the units anew)'
+                              % (later, earlier, unit))
     return errors
 
 
@@ -266,20 +450,29 @@ def check_opened_by_header(root, target, header, opener, proven, unit_of):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument('check', choices=['includes', 'core-links', 'conditionals', 'proven'])
+    parser.add_argument('check', choices=['includes', 'folders', 'core-links', 'conditionals', 'proven', 'plan-units'])
     parser.add_argument('--root', default='.')
     parser.add_argument('--targets')
     parser.add_argument('--proven')
     parser.add_argument('--units', help='the header check\'s units: <target> <header> <unit file>')
+    parser.add_argument('--needs', help='headers that need a unit: <target> <header> <1 when it opens its unit>')
+    parser.add_argument('--plan', help='where plan-units writes the chains')
+    parser.add_argument('--program-folder', action='append', default=[],
+                        help='folder (relative to the root) whose headers no folder outside it includes')
     parser.add_argument('--skip', action='append', default=[],
                         help='folder (relative to the root) the conditionals check leaves out')
     args = parser.parse_args()
+    if args.check == 'plan-units':
+        write_unit_plan(args.root, args.needs, args.plan)
+        return 0
     if args.check == 'conditionals':
         errors = check_conditionals(args.root, ['tavri/platform'] + args.skip)
     elif args.check == 'proven':
         errors = check_proven(args.root, args.proven, args.units)
     elif args.check == 'includes':
-        errors = check_includes(args.root, read_manifest(args.targets))
+        errors = check_includes(args.root, read_manifest(args.targets), args.program_folder)
+    elif args.check == 'folders':
+        errors = check_folders(args.root, read_manifest(args.targets))
     else:
         errors = check_core_links(args.root, read_manifest(args.targets))
     for e in errors:

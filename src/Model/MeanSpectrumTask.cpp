@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "src/findInStorage.h"
+#include "Common/tasks/findInStorage.h"
 #include "tavri/ForwardCallback.h"
 #include "tavri/ms/AbstractRegion.h"
 #include "tavri/ms/IStorage.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "src/Task.h"
+#include "Common/tasks/Task.h"
 
 namespace tavri::ms {
 class AbstractRegion;

@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "Common/notificationmanager/NotificationManager.h"
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
-#include "src/notificationmanager/NotificationManager.h"
 #include "tavri/Callback.h"
 #include "tavri/ms/IntensityBlock.h"
 #include "tavri/ms/MetaInformation.h"

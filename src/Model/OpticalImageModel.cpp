@@ -1,9 +1,9 @@
 #include "src/Model/OpticalImageModel.h"
 
 #include "Common/ImageLoader.h"
+#include "Common/notificationmanager/NotificationManager.h"
 #include "src/Model/BookmarkObject.h"
 #include "src/Model/TavriLabModel.h"
-#include "src/notificationmanager/NotificationManager.h"
 #include "tavri/TavriException.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "Common/tasks/TaskProcessor.h"
 #include "src/Model/MeanSpectrumTask.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
-#include "src/TaskProcessor.h"
 #include "tavri/ms/AbstractRegion.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MeanSpectrum.h"

@@ -20,6 +20,7 @@
 #include "src/Model/TemporaryRegionModel.h"
 #include "Storage/Attributes/ViewAttributeSync.h"
 #include "src/Model/BookmarkValue.h"
+#include "tavri/InvalidParameterException.h"
 #include "tavri/ms/Bookmark.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/ImageRecord.h"
@@ -230,11 +231,13 @@ bool TavriLabModel::update() { return true; }
 
 void TavriLabModel::setStorage(const std::shared_ptr<tavri::ms::IStorage>& storage) {
   if (storage == storage_) return;
+  // A previous project kept alive elsewhere (a task's copy) must not feed this model, nor must
+  // the project being left: the column order written into it below would otherwise refresh
+  // every panel with a global change just before they are bound to the next one.
+  observer_.stopObserving();
   if (storage_) viewAttributeSync_->saveVisualOrder();
   storage_ = storage;
   viewAttributeSync_->clear();
-  // A previous project kept alive elsewhere (a task's copy) must not feed this model.
-  observer_.stopObserving();
   if (storage_) {
     observer_.observe(*storage_);
     readIntervalSettings();
@@ -423,6 +426,16 @@ void TavriLabModel::updateRegistrations() {
   tavriLabModelLog.info() << "emit registrationsChanged";
   Q_EMIT registrationsChanged(registration_);
   tavriLabModelLog.info() << "done emit registrationsChanged";
+}
+
+std::vector<double> TavriLabModel::getSpotSize(tavri::ms::Spot spot) const {
+  const auto& registration = registration_ ? registration_ : initialRegistration_;
+  if (!registration) return {};
+  try {
+    return registration->getSpotSize(spot);
+  } catch (const tavri::InvalidParameterException&) {
+    return {};  // a spot beyond the registration's spots
+  }
 }
 
 // " (name)" of a stored object; nothing for an id the project no longer knows.

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "Common/storageobserver/StorageObserver.h"
 #include "src/Model/ModelsBase.h"
 #include "src/Model/SpectraGroupModel.h"  // a member by value
-#include "src/Model/StorageObserver.h"
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/Quantity.h"
 #include "tavri/ms/Spot.h"
@@ -92,6 +92,10 @@ public:
   /// The last registration other than the initial one; null when the project has only that.
   const std::shared_ptr<tavri::ms::Registration>& getRegistration() const { return registration_; }
   void updateRegistrations();
+  /// The spot's size in µm (x, y, then z) as the data set declares it: from the 3-D
+  /// registration when the project has one, else from the initial one. Empty without a
+  /// project or for a spot the registration does not hold.
+  std::vector<double> getSpotSize(tavri::ms::Spot spot) const;
 
   OpticalImageModel& getOpticalImageModel();
 

@@ -29,11 +29,11 @@
 #include <map>
 
 #include "Common/FileDialogs.h"
+#include "Common/IconTheme.h"
 #include "Common/SaveImageDialog.h"
 #include "Common/SlidableSpinBox.h"
 #include "ReportTable/TableDialog.h"
-#include "ReportTable/fillReportTableContext.h"
-#include "Storage/SaveStorageObjectDialog.h"
+#include "Storage/SaveDialog/SaveStorageObjectDialog.h"
 #include "src/Model/ColorMapModel.h"
 #include "src/Model/LabelsModel.h"
 #include "src/Model/ModelList.h"
@@ -42,6 +42,7 @@
 #include "src/Model/TransparencyModel.h"
 #include "src/ModelControl/ColorMapControl.h"
 #include "src/ModelControl/DendrogramItem.h"
+#include "src/ModelControl/fillReportTableContext.h"
 #include "tavri/ms/ClusteringTree.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/Labels.h"
@@ -65,7 +66,7 @@ QToolButton* dendrogramButton(QWidget* parent, const char* name, const QString& 
   button->setObjectName(name);
   button->setText(text);
   button->setToolTip(toolTip);
-  if (!icon.isEmpty()) button->setIcon(QIcon(icon));
+  if (!icon.isEmpty()) button->setIcon(IconTheme::icon(icon));
   return button;
 }
 
@@ -154,9 +155,7 @@ void Dendrogram::setupUi() {
   ui->horizontalLayout->setContentsMargins(-1, -1, -1, 0);
   verticalLayout_4->addLayout(ui->horizontalLayout);
   ui->visibleButton = dendrogramButton(ui->widget, "visibleButton", QString(), "Toggle label visibility", QString());
-  QIcon visibility;
-  visibility.addFile(":/Toolbars/Visible", QSize(), QIcon::Normal, QIcon::Off);
-  visibility.addFile(":/Toolbars/Invisible", QSize(), QIcon::Normal, QIcon::On);
+  const QIcon visibility = IconTheme::icon(":/Toolbars/Visible", ":/Toolbars/Invisible");
   ui->visibleButton->setIcon(visibility);
   ui->visibleButton->setCheckable(true);
   ui->horizontalLayout->addWidget(ui->visibleButton);
@@ -181,10 +180,14 @@ void Dendrogram::setupUi() {
   verticalLayout_4->addLayout(horizontalLayout_3);
   ui->label = new QLabel("When Click on Label  ", ui->widget);
   ui->label->setObjectName("label");
+  // The row fits a narrow side panel: the text wraps, the choice shows at least a few letters.
+  ui->label->setWordWrap(true);
   horizontalLayout_3->addWidget(ui->label);
   ui->stateComboBox = new QComboBox(ui->widget);
   ui->stateComboBox->setObjectName("stateComboBox");
   ui->stateComboBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  ui->stateComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  ui->stateComboBox->setMinimumContentsLength(8);
   horizontalLayout_3->addWidget(ui->stateComboBox);
   ui->mergeComboButton = dendrogramButton(ui->widget, "mergeComboButton", "Merge", "Merge the visible labels",
                                           ":/SpatialView/MergeLabels");

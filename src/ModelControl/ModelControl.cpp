@@ -19,13 +19,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <locale>
 #include <sstream>
 #include <utility>
 
+#include "Common/IconTheme.h"
+#include "Common/notificationmanager/NotificationManager.h"
 #include "Common/tabBarStyleSheet.h"
+#include "Common/tasks/TaskProcessor.h"
 #include "ProgressReporting/ProgressReportDialog.h"
-#include "Storage/SaveStorageObjectDialog.h"
+#include "Storage/SaveDialog/SaveStorageObjectDialog.h"
 #include "Storage/StorageObjectComboBox.h"
 #include "src/Model/ModelList.h"
 #include "src/Model/OpticalImageModel.h"
@@ -36,13 +40,11 @@
 #include "src/ModelControl/MzImageControl.h"
 #include "src/ModelControl/MzRangeControl.h"
 #include "src/ModelControl/NormalizationControl.h"
-#include "src/ModelControl/ObjectManagerWidget.h"
+#include "src/ModelControl/ObjectManager/ObjectManagerWidget.h"
 #include "src/ModelControl/OpticalImageControl.h"
 #include "src/ModelControl/RegionControl.h"
 #include "src/ModelControl/SpotControl.h"
 #include "src/Modules/TaskProcessorOverview.h"
-#include "src/TaskProcessor.h"
-#include "src/notificationmanager/NotificationManager.h"
 #include "tavri/ms/Bookmark.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
@@ -141,19 +143,20 @@ void ModelControl::buildForm() {
   horizontalLayout2->addWidget(modelControlPixmapLabel(snapshotFrame, "label_2", ":/StorageObjects/Bookmark"));
   auto* bookmarkLabel = new QLabel(tr("Bookmark:"), snapshotFrame);
   bookmarkLabel->setObjectName("label_3");
-  bookmarkLabel->setMinimumWidth(51);
+  // Never narrower than its text: the chooser beside it takes the room that is left.
+  bookmarkLabel->setMinimumWidth(std::max(51, bookmarkLabel->sizeHint().width()));
   horizontalLayout2->addWidget(bookmarkLabel);
   saveSnapshotButton = new QToolButton(snapshotFrame);
   saveSnapshotButton->setObjectName("saveSnapshotButton");
   saveSnapshotButton->setEnabled(false);
-  saveSnapshotButton->setIcon(QIcon(":/StorageObjects/BookmarkAdd"));
+  saveSnapshotButton->setIcon(IconTheme::icon(":/StorageObjects/BookmarkAdd"));
   saveSnapshotButton->setToolTip(tr("Create a bookmark of the current visualization"));
   saveSnapshotButton->setText("...");
   horizontalLayout2->addWidget(saveSnapshotButton);
   clearControlButton = new QToolButton(snapshotFrame);
   clearControlButton->setObjectName("clearControlButton");
   clearControlButton->setEnabled(false);
-  clearControlButton->setIcon(QIcon(":/Plotter/Discard"));
+  clearControlButton->setIcon(IconTheme::icon(":/Plotter/Discard"));
   clearControlButton->setToolTip(tr("Clear the current visualization"));
   horizontalLayout2->addWidget(clearControlButton);
   snapshotComboBox = new StorageObjectComboBox(snapshotFrame);

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "Common/tasks/Task.h"  // the task processor's signals carry shared tasks
 #include "Storage/StorageObjectMetaTypes.h"
 #include "src/Model/TavriLabModel.h"
-#include "src/Task.h"  // the task processor's signals carry shared tasks
 
 class QFrame;
 class QLabel;

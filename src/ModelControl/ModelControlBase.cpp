@@ -16,6 +16,7 @@
 
 #include <algorithm>
 
+#include "Common/IconTheme.h"
 #include "Storage/StorageObjectComboBox.h"
 
 namespace {
@@ -136,7 +137,7 @@ QToolButton* ModelControlBase::makeToolButton(QWidget* parent, const char* name,
                                               const QString& toolTip) {
   auto* button = new QToolButton(parent);
   button->setObjectName(name);
-  button->setIcon(QIcon(icon));
+  button->setIcon(IconTheme::icon(QString::fromLatin1(icon)));
   button->setToolTip(toolTip);
   return button;
 }

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "Common/showErrorBox.h"
-#include "Storage/saveMzIntervals.h"
+#include "Storage/SaveDialog/saveMzIntervals.h"
 #include "src/Model/MzImageModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/ModelControl/LegendItems/MzImageLegendItem.h"
@@ -27,7 +27,6 @@
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/Quantity.h"
-#include "tavri/ms/Registration.h"
 #include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/SpectraGroup.h"
 
@@ -327,15 +326,7 @@ QString MzImageControl::rasterText() const {
   if (!spectraGroupModel_ || spectraGroupModel_->getSpotList().empty()) return QString();
   TavriLabModel* application = spectraGroupModel_->getModel();
   if (!application) return QString();
-  std::shared_ptr<tavri::ms::Registration> registration = application->getRegistration();
-  if (!registration) registration = application->getInitialRegistration();
-  if (!registration) return QString();
-  std::vector<double> size;
-  try {
-    size = registration->getSpotSize(spectraGroupModel_->getSpotList().front());
-  } catch (const std::exception&) {
-    return QString();
-  }
+  const std::vector<double> size = application->getSpotSize(spectraGroupModel_->getSpotList().front());
   if (size.size() < 2) return QString();
   return tr("Smallest Raster: %0%2m x %1%2m")
       .replace("%0", QString::number(size[0]))

@@ -10,8 +10,9 @@
 #include <set>
 #include <sstream>
 
+#include "Common/IconTheme.h"
 #include "Common/SlidableSpinBox.h"
-#include "Storage/SaveStorageObjectDialog.h"
+#include "Storage/SaveDialog/SaveStorageObjectDialog.h"
 #include "Storage/StorageObjectComboBox.h"
 #include "src/Model/MzImageGenerator.h"
 #include "src/Model/SpectraGroupModel.h"
@@ -190,10 +191,10 @@ void MzRangeControl::onModelPeakListThresholdModeChanged(std::int32_t mode) {
     thresholdModeButton_->setChecked(mode == 0);
   }
   if (mode == 1) {
-    thresholdModeButton_->setIcon(QIcon(":/Plotter/AboveThreshold"));
+    thresholdModeButton_->setIcon(IconTheme::icon(":/Plotter/AboveThreshold"));
     thresholdModeButton_->setToolTip("Switch to values below threshold");
   } else if (mode == 0) {
-    thresholdModeButton_->setIcon(QIcon(":/Plotter/BelowThreshold"));
+    thresholdModeButton_->setIcon(IconTheme::icon(":/Plotter/BelowThreshold"));
     thresholdModeButton_->setToolTip("Switch to values above threshold");
   }
   updateToolTip();

@@ -20,12 +20,13 @@
 #include <QVBoxLayout>
 
 #include "Common/AutoCompleterActionDelegate.h"
+#include "Common/IconTheme.h"
 #include "Common/showErrorBox.h"
 #include "Storage/Attributes/AttributeEditor.h"
 #include "Storage/Attributes/RegionAttributeEditor.h"
 #include "Storage/Attributes/ViewAttributeSync.h"
 #include "Storage/EditStorageObjectDialog.h"
-#include "Storage/SaveStorageObjectDialog.h"
+#include "Storage/SaveDialog/SaveStorageObjectDialog.h"
 #include "Storage/RegionTree/RegionTreeModel.h"
 #include "Storage/RegionTree/RegionTreeModelPath.h"
 #include "Storage/RegionTree/RegionTreeView.h"
@@ -35,7 +36,7 @@
 #include "src/Model/TemporaryRegionModel.h"
 #include "src/ModelControl/RegionLists.h"
 #include "src/ModelControl/RegionMoveFilter.h"
-#include "src/TaskProcessor.h"
+#include "Common/tasks/TaskProcessor.h"
 #include "tavri/ms/RegionGeometry.h"
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/AttributeValueRegion.h"
@@ -54,7 +55,7 @@ QToolButton* regionControlButton(QWidget* parent, const char* name, const QStrin
   button->setObjectName(name);
   button->setToolTip(toolTip);
   button->setText(text);
-  button->setIcon(QIcon(icon));
+  button->setIcon(IconTheme::icon(icon));
   return button;
 }
 
@@ -127,7 +128,7 @@ RegionControl::RegionControl(QWidget* parent, ModelList<RegionModel>* regionMode
           &RegionControl::showRegionTreeHeaderContextMenu);
   connect(tree, &RegionTreeWidget::clickIdentityEvent, this, &RegionControl::onSelectColorForItem);
   itemDelegate = new AutoCompleterActionDelegate(258, 2, this);
-  auto* editAction = new QAction(QIcon(":/Menus/Edit"), "Edit", this);
+  auto* editAction = new QAction(IconTheme::icon(":/Menus/Edit"), "Edit", this);
   itemDelegate->addAction(editAction);
   tree->setItemDelegate(itemDelegate);
   connect(editAction, &QAction::triggered, this, &RegionControl::onDelegateEditActionTriggered);

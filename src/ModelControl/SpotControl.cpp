@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "Common/ActionDelegate.h"
+#include "Common/IconTheme.h"
+#include "Common/notificationmanager/NotificationManager.h"
 #include "src/Model/ModelList.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/SpectrumModel.h"
-#include "src/notificationmanager/NotificationManager.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/Region.h"
-#include "tavri/ms/Registration.h"
 #include "tavri/ms/SpotList.h"
 
 /// Row delegate whose editor takes only spot numbers and starts empty.
@@ -109,7 +109,7 @@ SpotControl::SpotControl(QWidget* parent, TavriLabModel* model) : ModelControlBa
   setModel(model);
   setToolTipText(QString());
   connect(listWidget_, &QListWidget::itemChanged, this, &SpotControl::onItemChanged);
-  auto* remove = new QAction(QIcon(":/Toolbars/ClearText"), "Remove Spectrum", this);
+  auto* remove = new QAction(IconTheme::icon(":/Toolbars/ClearText"), "Remove Spectrum", this);
   connect(remove, &QAction::triggered, this, &SpotControl::onRemoveSpotTriggered);
   delegate_->addAction(remove);
   setDefaultHeight(80);
@@ -167,8 +167,8 @@ void SpotControl::updateItem(QListWidgetItem* item) {
     item->setText("No Spectrum");
   } else {
     double size = 0;
-    if (tavriModel_ && tavriModel_->getRegistration()) {
-      const std::vector<double> spotSize = tavriModel_->getRegistration()->getSpotSize(spot);
+    if (tavriModel_) {
+      const std::vector<double> spotSize = tavriModel_->getSpotSize(spot);
       if (!spotSize.empty()) size = spotSize.front();
     }
     item->setText(QString("Spectrum %0 (%1%2m)")

@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
+#include "Common/IconTheme.h"
 #include "Common/SlidableSpinBox.h"
 #include "src/Model/TransparencyModel.h"
 
@@ -24,9 +25,7 @@ TransparencyControl::TransparencyControl(TransparencyModel* model, QWidget* pare
   linearTransparencyButton_->setEnabled(false);
   linearTransparencyButton_->setText("LT");
   linearTransparencyButton_->setToolTip("Toggle linear transparency");
-  QIcon icon;
-  icon.addFile(":/SpatialView/LinearTransparencyDisabled", QSize(), QIcon::Normal, QIcon::Off);
-  icon.addFile(":/SpatialView/LinearTransparencyEnabled", QSize(), QIcon::Normal, QIcon::On);
+  const QIcon icon = IconTheme::icon(":/SpatialView/LinearTransparencyDisabled", ":/SpatialView/LinearTransparencyEnabled");
   linearTransparencyButton_->setIcon(icon);
   layout->addWidget(linearTransparencyButton_);
 

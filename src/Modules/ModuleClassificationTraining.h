@@ -2,13 +2,13 @@
 
 #include <QString>
 
-#include "src/Modules/ModuleBase.h"
+#include "src/Modules/ModulePlaceholder.h"
 
 /// The dialog that trains a classifier.
-class ModuleClassificationTraining : public ModuleBase {
+class ModuleClassificationTraining : public ModulePlaceholder {
 public:
   /// The analysis's name: its Tools entry and its dialog title.
   inline static const QString Name = QStringLiteral("Training");
 
-  ModuleClassificationTraining(TavriLabModel* model, QWidget* parent) : ModuleBase(Name, model, parent) {}
+  ModuleClassificationTraining(TavriLabModel* model, QWidget* parent) : ModulePlaceholder(Name, model, parent) {}
 };

@@ -2,13 +2,13 @@
 
 #include <QString>
 
-#include "src/Modules/ModuleBase.h"
+#include "src/Modules/ModulePlaceholder.h"
 
 /// The dialog of the peak finding.
-class ModuleFindPeaks : public ModuleBase {
+class ModuleFindPeaks : public ModulePlaceholder {
 public:
   /// The analysis's name: its Tools entry and its dialog title.
   inline static const QString Name = QStringLiteral("Find Peaks");
 
-  ModuleFindPeaks(TavriLabModel* model, QWidget* parent) : ModuleBase(Name, model, parent) {}
+  ModuleFindPeaks(TavriLabModel* model, QWidget* parent) : ModulePlaceholder(Name, model, parent) {}
 };

@@ -2,13 +2,13 @@
 
 #include <QString>
 
-#include "src/Modules/ModuleBase.h"
+#include "src/Modules/ModulePlaceholder.h"
 
 /// The dialog of the hypothesis tests.
-class ModuleHypothesisTests : public ModuleBase {
+class ModuleHypothesisTests : public ModulePlaceholder {
 public:
   /// The analysis's name: its Tools entry and its dialog title.
   inline static const QString Name = QStringLiteral("Hypothesis Tests");
 
-  ModuleHypothesisTests(TavriLabModel* model, QWidget* parent) : ModuleBase(Name, model, parent) {}
+  ModuleHypothesisTests(TavriLabModel* model, QWidget* parent) : ModulePlaceholder(Name, model, parent) {}
 };

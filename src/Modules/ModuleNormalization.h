@@ -2,13 +2,13 @@
 
 #include <QString>
 
-#include "src/Modules/ModuleBase.h"
+#include "src/Modules/ModulePlaceholder.h"
 
 /// The dialog of the normalisation to a peak.
-class ModuleNormalization : public ModuleBase {
+class ModuleNormalization : public ModulePlaceholder {
 public:
   /// The analysis's name: its Tools entry and its dialog title.
   inline static const QString Name = QStringLiteral("Normalization to Peak");
 
-  ModuleNormalization(TavriLabModel* model, QWidget* parent) : ModuleBase(Name, model, parent) {}
+  ModuleNormalization(TavriLabModel* model, QWidget* parent) : ModulePlaceholder(Name, model, parent) {}
 };

@@ -2,13 +2,13 @@
 
 #include <QString>
 
-#include "src/Modules/ModuleBase.h"
+#include "src/Modules/ModulePlaceholder.h"
 
 /// The dialog that moves peaks to their local maxima.
-class ModulePeakAlignment : public ModuleBase {
+class ModulePeakAlignment : public ModulePlaceholder {
 public:
   /// The analysis's name: its Tools entry and its dialog title.
   inline static const QString Name = QStringLiteral("Move Peaks to Local Max");
 
-  ModulePeakAlignment(TavriLabModel* model, QWidget* parent) : ModuleBase(Name, model, parent) {}
+  ModulePeakAlignment(TavriLabModel* model, QWidget* parent) : ModulePlaceholder(Name, model, parent) {}
 };

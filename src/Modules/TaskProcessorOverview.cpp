@@ -5,8 +5,8 @@
 #include <QSizePolicy>
 #include <QVBoxLayout>
 
+#include "Common/tasks/TaskProcessor.h"
 #include "src/Modules/TaskProgressWidget.h"
-#include "src/TaskProcessor.h"
 
 TaskProcessorOverview::TaskProcessorOverview(QWidget* parent) : QWidget(parent) {
   setObjectName("TaskProcessorOverview");

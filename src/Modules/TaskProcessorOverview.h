@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "src/Task.h"  // the processor's signal carries shared tasks
+#include "Common/tasks/Task.h"  // the processor's signal carries shared tasks
 
 class QObject;
 class QVBoxLayout;

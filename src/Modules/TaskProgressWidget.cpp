@@ -14,8 +14,20 @@
 #include <QVBoxLayout>
 
 #include "Common/ErrorText.h"
+#include "Common/tasks/TaskProcessor.h"
 #include "ProgressReporting/ProgressReportWidget.h"
-#include "src/TaskProcessor.h"
+#include "Storage/StorageObjectDescription.h"
+#include "Storage/StorageObjectListWidget.h"
+#include "src/Model/ComponentAnalysisModel.h"
+#include "src/Model/LabelsModel.h"
+#include "src/Model/MzRangeModel.h"
+#include "src/Model/SpectraGroupModel.h"
+#include "src/Model/TavriLabModel.h"
+#include "src/Modules/ModuleTask.h"
+#include "tavri/ms/ComponentAnalysis.h"
+#include "tavri/ms/Labels.h"
+#include "tavri/ms/MzRange.h"
+#include "tavri/ms/Normalization.h"
 
 namespace {
 
@@ -130,6 +142,7 @@ void TaskProgressWidget::buildForm() {
   resultLayout->addWidget(resultIconLabel_);
   auto* finishedLayout = new QVBoxLayout();
   finishedLayout->setObjectName("finishedLayout");
+  finishedLayout_ = finishedLayout;
   finishedLabel_ = new QLabel(tr("Successfully Finished"), resultPage);
   finishedLabel_->setObjectName("finishedLabel");
   finishedLayout->addWidget(finishedLabel_);
@@ -160,7 +173,17 @@ void TaskProgressWidget::buildForm() {
 }
 
 void TaskProgressWidget::setModel(TavriLabModel* model) {
+  if (model_) disconnect(model_, nullptr, this, nullptr);
   model_ = model;
+  if (!model_) return;
+  connect(model_, &TavriLabModel::storageUpdated, this,
+          [this](std::string id, std::string type, TavriLabModel::StorageUpdateType updateType) {
+            onStorageUpdated(std::move(id), std::move(type), updateType);
+          });
+  // Called while the processor's queue is locked: this reads the project, never the processor.
+  if (const auto* task = dynamic_cast<const ModuleTask*>(task_.get())) {
+    setToolTip(StorageObjectDescription(task->getMetaInformation(), model_->getStorage().get(), 3).toHtml());
+  }
 }
 
 bool TaskProgressWidget::isDone() const {
@@ -204,6 +227,55 @@ void TaskProgressWidget::onTaskProcessorFinishedTask(std::shared_ptr<Task> task)
     finishedLabel_->setText(tr("Finished with warnings"));
     warningsLabel_->show();
     resultIconLabel_->setPixmap(QPixmap(":/TaskWidget/SuccessWithWarning"));
+  }
+  showResults();
+}
+
+void TaskProgressWidget::showResults() {
+  const auto* task = dynamic_cast<const ModuleTask*>(task_.get());
+  if (!task) return;
+  const QString message = QString::fromStdString(task->getMessage());
+  if (!message.isEmpty()) finishedLabel_->setText(finishedLabel_->text() + "\r\n" + message);
+  const auto& results = task->getResults();
+  if (results.empty()) return;
+  if (!resultList_) {
+    resultList_ = new StorageObjectListWidget(nullptr);
+    resultList_->setObjectName("resultList");
+    resultList_->hideTagFilters();
+    finishedLayout_->addWidget(resultList_);
+    connect(resultList_, &StorageObjectListWidget::objectDoubleClicked, this, &TaskProgressWidget::onResultSelected);
+  }
+  resultList_->setObjects(tavri::ms::StorageObjectPtrList(results.begin(), results.end()));
+  // A row of 20 pixels per result and one for the header.
+  resultList_->setMaximumListHeight(20 * (static_cast<int>(results.size()) + 1));
+}
+
+void TaskProgressWidget::onResultSelected(tavri::ms::StorageObjectPtr object) {
+  if (!model_ || !object) return;
+  if (const auto range = std::dynamic_pointer_cast<tavri::ms::MzRange>(object)) {
+    model_->getMzRangeModel().setMzRange(range);
+  } else if (const auto labels = std::dynamic_pointer_cast<tavri::ms::Labels>(object)) {
+    model_->getLabelsModel().setLabels(labels);
+  } else if (const auto normalization = std::dynamic_pointer_cast<tavri::ms::Normalization>(object)) {
+    model_->getSpectraGroupModel().setNormalization(normalization);
+  } else if (const auto analysis = std::dynamic_pointer_cast<tavri::ms::ComponentAnalysis>(object)) {
+    model_->getComponentAnalysisModel().setComponentAnalysis(analysis);
+  }
+}
+
+void TaskProgressWidget::onStorageUpdated(std::string id, std::string, int updateType) {
+  if (!resultList_) return;
+  switch (updateType) {
+    case TavriLabModel::REMOVED:
+    case TavriLabModel::GLOBAL:
+      resultList_->removeMissingObjects();
+      resultList_->updateTagList();
+      break;
+    case TavriLabModel::CHANGED:
+      resultList_->updateTagList(id);
+      break;
+    default:
+      break;
   }
 }
 

@@ -23,6 +23,7 @@
 
 #include "Common/CentroidAndWidthWidget.h"
 #include "Common/FileDialogs.h"
+#include "Common/IconTheme.h"
 #include "Common/SaveImageDialog.h"
 #include "Common/isCapsLockOn.h"
 #include "Plotter/GelViewSpectrum.h"
@@ -42,8 +43,8 @@
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/SpectrumModel.h"
 #include "src/Model/TavriLabModel.h"
-#include "Storage/saveMzIntervals.h"
-#include "src/notificationmanager/NotificationManager.h"
+#include "Storage/SaveDialog/saveMzIntervals.h"
+#include "Common/notificationmanager/NotificationManager.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/MzIntervals.h"
@@ -190,7 +191,7 @@ QAction* ModelConnectedPlotter::addAction(const char* objectName, const QString&
   auto* action = new QAction(this);
   action->setObjectName(QString::fromLatin1(objectName));
   action->setText(text);
-  action->setIcon(QIcon(icon));
+  action->setIcon(IconTheme::icon(icon));
   action->setCheckable(checkable);
   return action;
 }
@@ -233,10 +234,7 @@ void ModelConnectedPlotter::buildForm() {
                                                   QStringLiteral(":/Toolbars/Copy"), false);
   actionCopy_screenshot_to_clipboard_->setToolTip(tr("Copy screenshot to clipboard"));
   actionLock_Axes_ = addAction("actionLock_Axes", tr("Lock axes"), QString(), true);
-  QIcon lockIcon;
-  lockIcon.addFile(QStringLiteral(":/Plotter/Unlocked"), QSize(), QIcon::Normal, QIcon::Off);
-  lockIcon.addFile(QStringLiteral(":/Plotter/Locked"), QSize(), QIcon::Normal, QIcon::On);
-  actionLock_Axes_->setIcon(lockIcon);
+  actionLock_Axes_->setIcon(IconTheme::icon(QStringLiteral(":/Plotter/Unlocked"), QStringLiteral(":/Plotter/Locked")));
   actionLock_Axes_->setToolTip(tr("Lock axes"));
   actionCompareSpectra_ =
       addAction("actionCompareSpectra", tr("Compare spectra"), QStringLiteral(":/Plotter/CompareMode"), true);
@@ -791,7 +789,15 @@ void ModelConnectedPlotter::setThresholdSpectrumDrawMode(int mode) {
 void ModelConnectedPlotter::onMinimalIntervalWidthChanged() {
   if (model_ == nullptr) return;
   const auto& width = model_->getIntervalWidth();
-  centroidAndWidthWidget_->setMinimalIntervalWidth(width * 0.5);
+  tavri::ms::Quantity minimal = width * 0.5;
+  // A width on show keeps the unit it is read in when a project with another unit comes: not
+  // 6.177 Da turned into 6177.000 mDa. Only an empty field takes the project's unit.
+  if (centroidAndWidthWidget_->hasValue()) {
+    const auto shown = centroidAndWidthWidget_->getInterval();
+    minimal = minimal.expressedAt((shown.lower() + shown.upper()) / 2,
+                                  centroidAndWidthWidget_->getWidthQuantity().getUnit());
+  }
+  centroidAndWidthWidget_->setMinimalIntervalWidth(minimal);
   auto selection = plotter_->getSelection()->getIntervals();
   tavri::ms::normalizeIntervals(selection, width, true);
   plotter_->getSelection()->setIntervals(selection);

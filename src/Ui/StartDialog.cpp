@@ -12,6 +12,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include "Common/IconTheme.h"
+
 namespace {
 
 QString startDialogFormTr(const char* text) {
@@ -27,7 +29,7 @@ QPushButton* startDialogFormTopButton(QWidget* parent, const char* objectName, c
   auto* button = new QPushButton(text, parent);
   button->setObjectName(QString::fromLatin1(objectName));
   button->setFlat(true);
-  button->setIcon(QIcon(QStringLiteral(":/Common/Cancel")));
+  button->setIcon(IconTheme::icon(QStringLiteral(":/Common/Cancel")));
   button->setIconSize(QSize(30, 30));
   button->setLayoutDirection(Qt::RightToLeft);  // the icon right of the text
   QFont font = button->font();
@@ -62,7 +64,7 @@ QCommandLinkButton* startDialogFormAction(QWidget* parent, const char* objectNam
   auto* button = new QCommandLinkButton(text, description, parent);
   button->setObjectName(QString::fromLatin1(objectName));
   button->setFont(QFont(QStringLiteral("Segoe UI"), 12));
-  button->setIcon(QIcon(QString::fromLatin1(icon)));
+  button->setIcon(IconTheme::icon(QString::fromLatin1(icon)));
   button->setIconSize(QSize(32, 32));
   button->setStyleSheet(QString::fromLatin1(style));
   return button;

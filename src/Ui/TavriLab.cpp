@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "Common/IconTheme.h"
 #include "src/ModelControl/ModelControl.h"
 #include "src/Plotter/ModelConnectedPlotter.h"
 #include "src/ViewManager/ViewManager.h"
@@ -18,14 +19,14 @@ namespace {
 QAction* tavriLabFormAction(QMainWindow* window, const char* objectName, const char* icon = nullptr) {
   auto* action = new QAction(window);
   action->setObjectName(QString::fromLatin1(objectName));
-  if (icon) action->setIcon(QIcon(QString::fromLatin1(icon)));
+  if (icon) action->setIcon(IconTheme::icon(QString::fromLatin1(icon)));
   return action;
 }
 
 QMenu* tavriLabFormMenu(QWidget* parent, const char* objectName, const char* icon = nullptr) {
   auto* menu = new QMenu(parent);
   menu->setObjectName(QString::fromLatin1(objectName));
-  if (icon) menu->setIcon(QIcon(QString::fromLatin1(icon)));
+  if (icon) menu->setIcon(IconTheme::icon(QString::fromLatin1(icon)));
   return menu;
 }
 

@@ -9,7 +9,8 @@
 #include <set>
 #include <string>
 
-#include "Storage/SaveStorageObjectDialog.h"
+#include "Common/notificationmanager/NotificationManager.h"
+#include "Storage/SaveDialog/SaveStorageObjectDialog.h"
 #include "src/Model/ComponentAnalysisModel.h"
 #include "src/Model/LabelsModel.h"
 #include "src/Model/MzImageModel.h"
@@ -17,12 +18,11 @@
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/Model/TemporaryRegionModel.h"
-#include "src/ViewManager/CrosshairManager.h"
-#include "src/ViewManager/ItemManager.h"
+#include "src/ViewManager/Managers/CrosshairManager.h"
+#include "src/ViewManager/Managers/ItemManager.h"
 #include "src/ViewManager/Views/StackView.h"
 #include "src/ViewManager/Views/TileView.h"
 #include "src/ViewManager/Views/View3D.h"
-#include "src/notificationmanager/NotificationManager.h"
 #include "tavri/ms/AbstractRegion.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/PolygonSet.h"

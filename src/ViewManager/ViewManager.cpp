@@ -11,8 +11,12 @@
 
 #include "Common/tabBarStyleSheet.h"
 #include "src/Model/TavriLabModel.h"
-#include "src/ViewManager/ItemManager.h"
+#include "src/ViewManager/Managers/ItemManager.h"
 #include "src/ViewManager/SpatialViewModelConnector.h"
+#include "src/ViewManager/Views/BoxPlot/BoxplotModel.h"
+#include "src/ViewManager/Views/BoxPlot/BoxplotWidget.h"
+#include "src/ViewManager/Views/MzCorrelationPlot/MzCorrelationPlot.h"
+#include "src/ViewManager/Views/RocPlot/RocPlot.h"
 #include "src/ViewManager/Views/StackView.h"
 #include "src/ViewManager/Views/TileView.h"
 #include "src/ViewManager/Views/View3D.h"
@@ -33,7 +37,8 @@ const std::array<const char*, 7> ViewManager::tabBookmarkNames = {
     "ScoresLoadingsPlotTab", "RocPlotTab"};
 
 ViewManager::ViewManager(QWidget* parent) : QWidget(parent) {
-  boxPlot_ = createPlotPlaceholder(BOX_PLOT);
+  boxPlot_ = new BoxplotWidget(this);
+  boxPlot_->setObjectName(QString::fromLatin1(tabBookmarkNames.at(BOX_PLOT)));
   setupForm();
 }
 
@@ -112,7 +117,8 @@ void ViewManager::createView3D(vtkSlidableColorbar* colorbar) {
 }
 
 void ViewManager::setup(TavriLabModel* model, bool disableVtk) {
-  // The box plot's model and binding come with the result plots.
+  boxplotModel_ = new BoxplotModel(model, 0.0, 0.99, this);
+  boxPlot_->setModel(model, boxplotModel_);
   if (disableVtk) vtkEnabled_ = false;
   // Only where views will be drawn: without a graphics driver the report itself cannot render.
   if (vtkEnabled_ && !logGraphicsDriver()) vtkEnabled_ = false;
@@ -121,9 +127,13 @@ void ViewManager::setup(TavriLabModel* model, bool disableVtk) {
     return;
   }
 
-  rocPlot_ = createPlotPlaceholder(ROC_PLOT);
+  rocPlot_ = new RocPlot(this);
+  rocPlot_->setObjectName(QString::fromLatin1(tabBookmarkNames.at(ROC_PLOT)));
+  rocPlot_->setModel(model);
   scoreLoadingPlot_ = createPlotPlaceholder(SCORES_LOADINGS_PLOT);
-  mzCorrelationPlot_ = createPlotPlaceholder(MZ_CORRELATION_PLOT);
+  mzCorrelationPlot_ = new MzCorrelationPlot(this);
+  mzCorrelationPlot_->setObjectName(QString::fromLatin1(tabBookmarkNames.at(MZ_CORRELATION_PLOT)));
+  mzCorrelationPlot_->setModel(&model->getSpectraGroupModel());
 
   vtkSlidableColorbar* stackColorbar = createColorbar(model);
   connect(model, &TavriLabModel::registrationsChanged, this, &ViewManager::onRegistrationsChanged);
@@ -201,6 +211,12 @@ void ViewManager::saveToBookmark(std::shared_ptr<tavri::ms::Bookmark> bookmark) 
     view3D_->saveViewState(*bookmark, info);
     viewManagerLog.info() << "3DView saved";
   }
+  boxPlot_->saveToBookmark(*bookmark, info);
+  viewManagerLog.info() << "BoxPlot saved";
+  mzCorrelationPlot_->saveToBookmark(*bookmark, info);
+  viewManagerLog.info() << "MzCorrelationPlot saved";
+  rocPlot_->saveToBookmark(*bookmark, info);
+  viewManagerLog.info() << "ROC-Plot saved saved";
   info.enterGroup("Views");
   const int current = mainViewTabs_->currentIndex();
   if (current >= 0 && current < static_cast<int>(tabBookmarkNames.size())) {
@@ -217,6 +233,9 @@ void ViewManager::restoreBookmark(std::shared_ptr<tavri::ms::Bookmark> bookmark)
   stackView_->restoreViewState(info);
   tileView_->restoreViewState(info);
   if (mainViewTabs_->isTabEnabled(VIEW_3D)) view3D_->restoreViewState(info);
+  boxPlot_->restoreBookmark(info, false);
+  mzCorrelationPlot_->restoreBookmark(info);
+  rocPlot_->restoreBookmark(info);
   info.enterGroup("Views");
   const std::string active = info.getValue("ActiveTab");
   for (std::size_t tab = 0; tab < tabBookmarkNames.size(); ++tab) {

@@ -8,8 +8,12 @@
 #include <optional>
 #include <string>
 
+class BoxplotModel;
+class BoxplotWidget;
+class MzCorrelationPlot;
 class QTabWidget;
 class QVBoxLayout;
+class RocPlot;
 class SpatialViewModelConnector;
 class StackView;
 class TavriLabModel;
@@ -50,6 +54,8 @@ public:
   TileView* getTileView() const { return tileView_; }
   View3D* getView3D() const { return view3D_; }
   SpatialViewModelConnector* getConnector() const { return connector_; }
+  RocPlot* getRocPlot() const { return rocPlot_; }
+  MzCorrelationPlot* getMzCorrelationPlot() const { return mzCorrelationPlot_; }
 
 public Q_SLOTS:
   /// Resets the tile view's camera after a project was opened.
@@ -81,9 +87,10 @@ private:
   TileView* tileView_ = nullptr;
   View3D* view3D_ = nullptr;
   QWidget* scoreLoadingPlot_ = nullptr;
-  QWidget* mzCorrelationPlot_ = nullptr;
-  QWidget* rocPlot_ = nullptr;
-  QWidget* boxPlot_ = nullptr;
+  MzCorrelationPlot* mzCorrelationPlot_ = nullptr;
+  RocPlot* rocPlot_ = nullptr;
+  BoxplotWidget* boxPlot_ = nullptr;
+  BoxplotModel* boxplotModel_ = nullptr;
   SpatialViewModelConnector* connector_ = nullptr;
   bool vtkEnabled_ = true;
 };

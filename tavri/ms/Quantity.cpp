@@ -19,6 +19,21 @@ double Quantity::getAbsoluteWidth(double mz) const {
   return 0.0;
 }
 
+Quantity Quantity::expressedAt(double mz, QuantityUnit unit) const {
+  const double absolute = getAbsoluteWidth(mz);
+  switch (unit) {
+    case QuantityUnit::DALTON:
+      return Quantity(absolute, unit);
+    case QuantityUnit::MILLI_DALTON:
+      return Quantity(absolute * 1000.0, unit);
+    case QuantityUnit::PERCENT:
+      return Quantity(mz == 0.0 ? 0.0 : absolute / mz * 100.0, unit);
+    case QuantityUnit::PPM:
+      return Quantity(mz == 0.0 ? 0.0 : absolute / mz * 1000000.0, unit);
+  }
+  return Quantity(0.0, unit);
+}
+
 void Quantity::convertTo(QuantityUnit unit) {
   // Each step's result fails the later tests, so at most one conversion happens.
   if (unit_ == QuantityUnit::DALTON && unit == QuantityUnit::MILLI_DALTON) {

@@ -26,6 +26,9 @@ public:
   /// The width in dalton at the given m/z; 0 for a unit number outside the enumeration.
   double getAbsoluteWidth(double mz) const;
 
+  /// The same width in dalton at the m/z, written in the unit; a relative unit at m/z 0 gives 0.
+  Quantity expressedAt(double mz, QuantityUnit unit) const;
+
   /// Converts in place between dalton and millidalton, or between percent and ppm.
   /// Any other pair, including one unit to itself, leaves the quantity unchanged.
   void convertTo(QuantityUnit unit);

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -23,6 +24,7 @@
 #include "Common/VtkImageFiles.h"
 #include "Common/formatNumber.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -153,6 +155,51 @@ TEST(writeVtkImage, WritesTheFourFormatsByTheirSuffixUnderAnyName) {
   reader->Update();
   auto* read = static_cast<unsigned char*>(reader->GetOutput()->GetScalarPointer());
   EXPECT_EQ(std::vector<int>(read, read + 18), std::vector<int>(pixels, pixels + 18));
+}
+
+
+// The dialog runs through the prompts: a test answers it as the user would.
+TEST(getSaveFileNameWithLastDir, AsksThroughThePromptsAndStartsWithTheSuggestedName) {
+  tavri::test::TempDir dir;
+  QSettings().setValue("LastSaveDir", QString::fromStdString(dir.path().string()));
+  tavri::test::ScriptedPrompts prompts;
+  QString offered;
+  QString startedIn;
+  prompts.answerDialog<QFileDialog>([&](QFileDialog& dialog) {
+    offered = dialog.selectedFiles().value(0);
+    startedIn = dialog.directory().absolutePath();
+    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+    dialog.reject();
+  });
+  EXPECT_TRUE(getSaveFileNameWithLastDir(nullptr, "Save", "", "a:b/c", "PNG File (*.png)").isEmpty());
+  EXPECT_EQ(startedIn.toStdString(), dir.path().string());
+  EXPECT_EQ(QFileInfo(offered).fileName(), "a_b-c");
+
+  prompts.answerFile(QString::fromStdString(dir.file("shot")), "TIFF File (*.tiff)");
+  QString filter;
+  EXPECT_EQ(getSaveFileNameWithLastDir(nullptr, "Save", "", "", "PNG File (*.png);;TIFF File (*.tiff)", &filter)
+                .toStdString(),
+            dir.file("shot.tiff"));
+  EXPECT_EQ(filter, "TIFF File (*.tiff)");
+  ASSERT_EQ(prompts.asked().size(), 2u);
+  EXPECT_EQ(prompts.asked()[1].title, "Save");
+}
+
+TEST(vtkImageToQImage, PutsTheTopRowFirstAndMakesEveryPixelOpaque) {
+  vtkNew<vtkImageData> image;
+  image->SetDimensions(2, 2, 1);
+  image->AllocateScalars(VTK_UNSIGNED_CHAR, 3);
+  auto* pixels = static_cast<unsigned char*>(image->GetScalarPointer());
+  // Bottom row red, green; top row blue, white.
+  const unsigned char values[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+  std::copy(values, values + 12, pixels);
+  const QImage picture = vtkImageToQImage(image);
+  ASSERT_EQ(picture.size(), QSize(2, 2));
+  EXPECT_EQ(picture.pixel(0, 0), qRgb(0, 0, 255));
+  EXPECT_EQ(picture.pixel(1, 0), qRgb(255, 255, 255));
+  EXPECT_EQ(picture.pixel(0, 1), qRgb(255, 0, 0));
+  EXPECT_EQ(picture.pixel(1, 1), qRgb(0, 255, 0));
+  EXPECT_EQ(qAlpha(picture.pixel(1, 1)), 255);
 }
 
 }  // namespace

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "Common/platform/TaskbarProgress.h"
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "ProgressReporting/ProgressReportWidget.h"
-#include "src/platform/TaskbarProgress.h"
 #include "tavri/Assert.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "src/platform/DriveTypeProbe.h"
+#include "Common/platform/DriveTypeProbe.h"
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"

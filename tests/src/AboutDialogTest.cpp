@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "src/platform/UpdateFramework.h"
+#include "Common/platform/UpdateFramework.h"
 #include "tests/src/FreshSettingsStore.h"
 
 namespace {

@@ -15,6 +15,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,13 +35,31 @@ using testing::ElementsAre;
 
 const QString StartDialogTestFeed = QStringLiteral("/2017r/update.xml");
 
+// The test's folder under a short name of its own, through the process's descriptor of it:
+// the dialog shortens long folder names, and the temporary folder may lie anywhere.
+class StartDialogShortFolder {
+public:
+  explicit StartDialogShortFolder(const std::filesystem::path& folder)
+      : descriptor_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~StartDialogShortFolder() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  StartDialogShortFolder(const StartDialogShortFolder&) = delete;
+  StartDialogShortFolder& operator=(const StartDialogShortFolder&) = delete;
+
+  QString path() const { return QString("/proc/self/fd/%1").arg(descriptor_); }
+
+private:
+  int descriptor_;
+};
+
 class StartDialogTest : public testing::Test {
 protected:
   void SetUp() override { QCoreApplication::setApplicationVersion("5.00.9510"); }
 
   // A project file in a folder of its own; missing ones are only named.
   QString projectFile(const QString& name, bool exists = true) {
-    const QString path = QString::fromStdString(folder_.file(name.toStdString()));
+    const QString path = shortFolder_.path() + "/" + name;
     if (exists) {
       QFile file(path);
       file.open(QIODevice::WriteOnly);
@@ -74,6 +96,7 @@ protected:
 
   tavri::test::FreshSettingsStore settings_;
   tavri::test::TempDir folder_;
+  StartDialogShortFolder shortFolder_{folder_.path()};
   tavri::test::StubHttpServer server_;
 };
 
@@ -95,7 +118,7 @@ TEST_P(StartDialogRecent, ListsTheExistingFilesWithinTheLimitInListOrder) {
   const auto buttons = recentButtons(*shown);
   if (buttons.empty()) return;
   EXPECT_EQ(buttons[0]->toolTip(), files[0]);
-  EXPECT_EQ(buttons[0]->description(), QString::fromStdString(folder_.path().string()));
+  EXPECT_EQ(buttons[0]->description(), shortFolder_.path());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StartDialogTest, AFolderLongerThan60CharactersIsCut) {
   // Folders of exactly 60 and 61 characters below the test's folder.
-  const QString base = QString::fromStdString(folder_.path().string()) + "/";
+  const QString base = shortFolder_.path() + "/";
   ASSERT_LT(base.size(), 55);
   const QString sixty = base + QString(60 - base.size(), 'a');
   const QString sixtyOne = base + QString(61 - base.size(), 'b');

@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Common/platform/SessionEndRequest.h"
 #include "src/PreventShutdownEventFilter.h"
 #include "src/TavriLab.h"
-#include "src/platform/SessionEndRequest.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
 

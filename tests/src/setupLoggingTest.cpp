@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "Common/platform/CrashReporter.h"
 #include "src/CrashHandler.h"
-#include "src/platform/CrashReporter.h"
 #include "tavri/utils/Logger.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"

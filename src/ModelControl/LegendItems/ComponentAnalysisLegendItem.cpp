@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QToolButton>
 
+#include "Common/IconTheme.h"
 #include "src/Model/ColorMapModel.h"
 #include "src/Model/ComponentAnalysisImageModel.h"
 #include "src/Model/SpectrumModel.h"
@@ -19,7 +20,7 @@ ComponentAnalysisLegendItem::ComponentAnalysisLegendItem(ComponentAnalysisImageM
   colorMap->setModel(image->getColorMapModel());
   insertHeaderWidget(2, colorMap);
   auto* colorButton = new QToolButton();
-  colorButton->setIcon(QIcon(":Toolbars/ColorDialog"));
+  colorButton->setIcon(IconTheme::icon(":/Toolbars/ColorDialog"));
   colorButton->setToolTip("Change component spectra color");
   connect(colorButton, &QToolButton::clicked, this, &ComponentAnalysisLegendItem::onColorButtonClicked);
   insertHeaderWidget(3, colorButton);

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Common/IconTheme.h"
 #include "src/ModelControl/TransparencyControl.h"
 
 namespace {
@@ -53,9 +54,7 @@ LegendItem::LegendItem(QWidget* parent) : QWidget(parent) {
   headerLayout_->setObjectName("horizontalLayout_2");
   headerLayout_->setSpacing(6);
   headerLayout_->setContentsMargins(0, 0, 0, 0);
-  QIcon visibility;
-  visibility.addFile(":/Toolbars/Visible", QSize(), QIcon::Normal, QIcon::Off);
-  visibility.addFile(":/Toolbars/Invisible", QSize(), QIcon::Normal, QIcon::On);
+  const QIcon visibility = IconTheme::icon(":/Toolbars/Visible", ":/Toolbars/Invisible");
   visibleButton_ = legendItemButton(widget_, "visibleButton", "Hide / Show spectrum", "Display / Hide", visibility);
   visibleButton_->setCheckable(true);
   visibleButton_->setStyleSheet(
@@ -68,11 +67,11 @@ LegendItem::LegendItem(QWidget* parent) : QWidget(parent) {
   label_->setMargin(0);
   label_->setIndent(0);
   headerLayout_->addWidget(label_);
-  editButton_ = legendItemButton(widget_, "editButton", "...", "Advanced Settings", QIcon(":/Menus/Parameter"));
+  editButton_ = legendItemButton(widget_, "editButton", "...", "Advanced Settings", IconTheme::icon(":/Menus/Parameter"));
   editButton_->setCheckable(true);
   headerLayout_->addWidget(editButton_);
   removeButton_ =
-      legendItemButton(widget_, "removeButton", "Remove spectrum", "Remove Data", QIcon(":/Common/Cancel"));
+      legendItemButton(widget_, "removeButton", "Remove spectrum", "Remove Data", IconTheme::icon(":/Common/Cancel"));
   headerLayout_->addWidget(removeButton_);
   verticalLayout_->addWidget(widget_);
 

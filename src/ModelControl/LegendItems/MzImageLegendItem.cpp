@@ -2,11 +2,11 @@
 
 
 #include "Common/CentroidAndWidthWidget.h"
+#include "Common/notificationmanager/NotificationManager.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/Model/TransparencyModel.h"
 #include "src/ModelControl/ColorMapControl.h"
-#include "src/notificationmanager/NotificationManager.h"
 
 namespace {
 

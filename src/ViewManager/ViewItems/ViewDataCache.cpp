@@ -42,12 +42,18 @@ std::vector<SpotRasterLayout> ViewDataCache::get(std::uint64_t key) const {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   const auto found = entries_.find(key);
   if (found == entries_.end()) throw std::out_of_range("invalid unordered_map<K, T> key");
-  return found->second;
+  return *found->second;
+}
+
+std::shared_ptr<const std::vector<SpotRasterLayout>> ViewDataCache::find(std::uint64_t key) const {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  const auto found = entries_.find(key);
+  return found == entries_.end() ? nullptr : found->second;
 }
 
 void ViewDataCache::insert(std::uint64_t key, const std::vector<SpotRasterLayout>& layouts) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  entries_[key] = layouts;
+  entries_[key] = std::make_shared<const std::vector<SpotRasterLayout>>(layouts);
 }
 
 void ViewDataCache::clear() {

@@ -27,6 +27,10 @@ public:
   bool contains(std::uint64_t key) const;
   /// A copy of the entry; std::out_of_range "invalid unordered_map<K, T> key" when it is not held.
   std::vector<SpotRasterLayout> get(std::uint64_t key) const;
+  /// The entry itself, shared: an insert under its key meanwhile replaces the cache's entry and
+  /// leaves this one as it was. Null when it is not held. Drawing reads the layouts of 10^5
+  /// spots for every image; a copy of them would cost more than the image.
+  std::shared_ptr<const std::vector<SpotRasterLayout>> find(std::uint64_t key) const;
   /// Replaces an entry held under the key.
   void insert(std::uint64_t key, const std::vector<SpotRasterLayout>& layouts);
   void clear();
@@ -35,5 +39,5 @@ private:
   ViewDataCache() = default;
 
   mutable std::recursive_mutex lock_;
-  std::unordered_map<std::uint64_t, std::vector<SpotRasterLayout>> entries_;
+  std::unordered_map<std::uint64_t, std::shared_ptr<const std::vector<SpotRasterLayout>>> entries_;
 };

@@ -26,11 +26,11 @@ double buildSpotImagesFillValue(const std::vector<double>& values, double fillVa
   return *low - step;
 }
 
-std::vector<SpotRasterLayout> buildSpotImagesLayouts(const std::vector<tavri::ms::Spot>& spots,
-                                                     const std::shared_ptr<tavri::ms::Registration>& registration) {
+std::shared_ptr<const std::vector<SpotRasterLayout>> buildSpotImagesLayouts(
+    const std::vector<tavri::ms::Spot>& spots, const std::shared_ptr<tavri::ms::Registration>& registration) {
   auto& cache = ViewDataCache::instance();
   const auto key = ViewDataCache::computeKey(spots, registration);
-  if (cache.contains(key)) return cache.get(key);
+  if (auto cached = cache.find(key)) return cached;
 
   std::vector<tavri::ms::SpotRasterMapper> mappers;
   std::vector<boost::container::flat_map<std::size_t, std::size_t>> pixelSpots;
@@ -61,7 +61,7 @@ std::vector<SpotRasterLayout> buildSpotImagesLayouts(const std::vector<tavri::ms
     layouts.back().pixelSpots = std::move(pixelSpots[r]);
   }
   cache.insert(key, layouts);
-  return layouts;
+  return std::make_shared<const std::vector<SpotRasterLayout>>(std::move(layouts));
 }
 
 }  // namespace
@@ -72,7 +72,8 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(
   fillValue = buildSpotImagesFillValue(values, fillValue);
   const auto fill = static_cast<float>(fillValue);
   std::vector<vtkSmartPointer<vtkExtendedImageData>> images;
-  for (const auto& layout : buildSpotImagesLayouts(spots, registration)) {
+  const auto layouts = buildSpotImagesLayouts(spots, registration);
+  for (const auto& layout : *layouts) {
     if (layout.pixels.empty() || layout.pixels.size() != layout.pixelSpots.size()) continue;
     const auto width = static_cast<int>(layout.width + 4);
     auto image = createFilledImage(width, static_cast<int>(layout.height + 4), 1, fill);

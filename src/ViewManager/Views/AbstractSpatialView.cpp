@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
-#include <QMessageBox>
 #include <QSignalBlocker>
 #include <QToolBar>
 
@@ -26,9 +25,9 @@
 
 #include <algorithm>
 
-#include "Common/FileDialogs.h"
-#include "Common/SaveImageDialog.h"
+#include "Common/IconTheme.h"
 #include "Common/VtkImageFiles.h"
+#include "Common/saveVtkScreenshot.h"
 #include "src/ViewManager/ViewItems/DenoiseableViewItem.h"
 #include "src/VtkExtensions/vtkSlidableColorbar.h"
 #include "tavri/ms/MetaInformation.h"
@@ -59,15 +58,15 @@ bool abstractSpatialViewCtrlHeld() {
 }  // namespace
 
 AbstractSpatialView::AbstractSpatialView(QWidget* parent) : AbstractVtkView(parent), viewerModel_(this) {
-  resetZoomAction_ = new QAction(QIcon(QStringLiteral(":/Toolbars/ZoomReset")), tr("Reset zoom"), this);
-  resetRotationAction_ = new QAction(QIcon(QStringLiteral(":/Toolbars/ResetRotation")), tr("Reset rotation"), this);
-  screenshotAction_ = new QAction(QIcon(QStringLiteral(":/Toolbars/Screenshot")), tr("Save screenshot"), this);
-  clipboardAction_ = new QAction(QIcon(QStringLiteral(":/Toolbars/Copy")), tr("Copy to clipboard"), this);
-  hotspotRemovalAction_ = new QAction(QIcon(QStringLiteral(":/SpatialView/HotSpotRemovalApply")),
+  resetZoomAction_ = new QAction(IconTheme::icon(QStringLiteral(":/Toolbars/ZoomReset")), tr("Reset zoom"), this);
+  resetRotationAction_ = new QAction(IconTheme::icon(QStringLiteral(":/Toolbars/ResetRotation")), tr("Reset rotation"), this);
+  screenshotAction_ = new QAction(IconTheme::icon(QStringLiteral(":/Toolbars/Screenshot")), tr("Save screenshot"), this);
+  clipboardAction_ = new QAction(IconTheme::icon(QStringLiteral(":/Toolbars/Copy")), tr("Copy to clipboard"), this);
+  hotspotRemovalAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/HotSpotRemovalApply")),
                                       tr("Perform hotspot removal for all m/z images"), this);
-  hotspotResetAction_ = new QAction(QIcon(QStringLiteral(":/SpatialView/HotSpotRemovalReset")),
+  hotspotResetAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/HotSpotRemovalReset")),
                                     tr("Reset all m/z image intervals (reset hotspot removal)"), this);
-  colorbarAction_ = new QAction(QIcon(QStringLiteral(":/SpatialView/Colorbar")), tr("Toggle colorbar"), this);
+  colorbarAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/Colorbar")), tr("Toggle colorbar"), this);
   connect(resetZoomAction_, &QAction::triggered, this, &AbstractSpatialView::on_actionReset_Zoom_triggered);
   connect(resetRotationAction_, &QAction::triggered, this, &AbstractSpatialView::on_actionReset_Rotation_triggered);
   connect(screenshotAction_, &QAction::triggered, this, &AbstractSpatialView::on_actionSave_Screenshot_triggered);
@@ -126,19 +125,19 @@ void AbstractSpatialView::setColorbar(vtkSlidableColorbar* colorbar) {
     colorbar->setRenderer(renderer_);
     colorbar->setInteractor(interactor_);
     colorbar->enable();
-    connect(colorbar, &vtkSlidableColorbar::updateView, this, &AbstractSpatialView::onUpdateView);
+    connect(colorbar, &vtkSlidableColorbar::updateView, this, &AbstractSpatialView::requestRender);
   }
   colorbar_ = colorbar;
 }
 
 void AbstractSpatialView::resetZoom() {
   renderer_->ResetCamera();
-  repaintRenderWidget();
+  requestRender();
 }
 
 void AbstractSpatialView::resetRotation() {
   renderer_->GetActiveCamera()->SetViewUp(0, 1, 0);
-  repaintRenderWidget();
+  requestRender();
 }
 
 void AbstractSpatialView::resetCamera() {
@@ -298,20 +297,14 @@ void AbstractSpatialView::zoomAtCursor(bool forward) {
 }
 
 void AbstractSpatialView::on_actionSave_Screenshot_triggered() {
-  SaveImageDialog sizeDialog(this);
-  sizeDialog.setResolution(renderWidget_->width(), renderWidget_->height());
-  sizeDialog.setMaximumResolution(abstractSpatialViewMaxScreenshotWidth, abstractSpatialViewMaxScreenshotHeight);
-  if (sizeDialog.exec() != QDialog::Accepted) return;
-  const QString fileName = getSaveFileNameWithLastDir(this, tr("Select File Name"), QString(), QString(),
-                                                      tr("PNG File (*.png);;JPEG File (*.jpg);;TIFF File (*.tiff)"));
-  if (fileName.isEmpty()) return;
-  if (rotationEnabled_) renderer_->UseDepthPeelingOn();
-  const auto image = renderToImage(sizeDialog.getWidth(), sizeDialog.getHeight());
-  if (!writeVtkImage(fileName, image)) {
-    QMessageBox::warning(this, tr("Warning"), tr("Unable to save screenshot:\r\n%0").replace("%0", fileName),
-                         QMessageBox::Ok);
-  }
-  if (rotationEnabled_) requestDepthPeelingReset();
+  saveVtkScreenshot(this, renderWidget_->size(),
+                    QSize(abstractSpatialViewMaxScreenshotWidth, abstractSpatialViewMaxScreenshotHeight),
+                    [this](int width, int height) {
+                      if (rotationEnabled_) renderer_->UseDepthPeelingOn();
+                      auto image = renderToImage(width, height);
+                      if (rotationEnabled_) requestDepthPeelingReset();
+                      return image;
+                    });
   repaintRenderWidget();
 }
 
@@ -319,19 +312,7 @@ void AbstractSpatialView::on_actionCopy_to_Clipboard_triggered() {
   if (colorbar_) colorbar_->setAutoButtonVisible(false);
   const auto image = renderToImage(renderWidget_->width(), renderWidget_->height());
   if (colorbar_) colorbar_->setAutoButtonVisible(true);
-  int dims[3];
-  image->GetDimensions(dims);
-  const int width = dims[0];
-  const int height = dims[1];
-  QImage picture(width, height, QImage::Format_RGB32);
-  // VTK's rows run from the bottom up.
-  for (int row = 0; row < height; ++row) {
-    auto* line = reinterpret_cast<QRgb*>(picture.scanLine(height - 1 - row));
-    for (int x = 0; x < width; ++x) {
-      const auto* pixel = static_cast<const unsigned char*>(image->GetScalarPointer(x, row, 0));
-      line[x] = qRgb(pixel[0], pixel[1], pixel[2]);
-    }
-  }
+  const QImage picture = vtkImageToQImage(image);
   QApplication::clipboard()->setImage(picture, QClipboard::Clipboard);
 }
 

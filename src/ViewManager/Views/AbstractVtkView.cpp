@@ -18,7 +18,6 @@
 #include <vtkRenderer.h>
 #include <vtkTextActor.h>
 #include <vtkTextProperty.h>
-#include <vtkWindowToImageFilter.h>
 
 #include <charconv>
 #include <iomanip>
@@ -27,10 +26,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "Common/IconTheme.h"
 #include "Common/VtkImageFiles.h"
 #include "src/ViewManager/Views/AnimationRecorder.h"
 #include "src/ViewManager/Views/RenderWidgetSetup.h"
 #include "src/ViewManager/Views/VtkToBoostLog.h"
+#include "src/ViewManager/Views/renderOffScreen.h"
 #include "tavri/ms/MetaInformation.h"
 
 namespace {
@@ -77,9 +78,9 @@ AbstractVtkView::AbstractVtkView(QWidget* parent) : QWidget(parent) {
   renderWidget_->installEventFilter(this);
   verticalLayout_->addWidget(renderWidget_);
 
-  recordAction_ = new QAction(QIcon(QStringLiteral(":/SpatialView/Movie")), tr("Record an animation"), this);
+  recordAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/Movie")), tr("Record an animation"), this);
   connect(recordAction_, &QAction::triggered, this, &AbstractVtkView::onRecordAnimation);
-  autoRotateAction_ = new QAction(QIcon(QStringLiteral(":/SpatialView/AutoRotation")), tr("Toggle auto rotation"), this);
+  autoRotateAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/AutoRotation")), tr("Toggle auto rotation"), this);
   autoRotateAction_->setCheckable(true);
   autoRotateAction_->setChecked(false);
   connect(autoRotateAction_, &QAction::toggled, this, &AbstractVtkView::onAutoRotate);
@@ -130,6 +131,18 @@ void AbstractVtkView::repaintRenderWidget() {
 
 void AbstractVtkView::onUpdateView() {
   if (!bulkChange_) repaintRenderWidget();
+}
+
+void AbstractVtkView::requestRender() {
+  if (renderRequested_) return;
+  renderRequested_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        renderRequested_ = false;
+        onUpdateView();
+      },
+      Qt::QueuedConnection);
 }
 
 void AbstractVtkView::onRenderBegin(vtkObject*) {
@@ -193,27 +206,7 @@ void AbstractVtkView::onRecordAnimation() {
 }
 
 vtkSmartPointer<vtkImageData> AbstractVtkView::renderToImage(int width, int height) {
-  vtkRenderWindow* screenWindow = renderWidget_->renderWindow();
-  screenWindow->RemoveRenderer(renderer_);
-  // A window of its own, so that the capture has the asked size and never shows on screen.
-  vtkNew<vtkRenderWindow> captureWindow;
-  captureWindow->SetMultiSamples(0);
-  captureWindow->SetOffScreenRendering(1);
-  captureWindow->AddRenderer(renderer_);
-  captureWindow->SetStereoTypeToAnaglyph();
-  captureWindow->SetStereoRender(screenWindow->GetStereoRender());
-  captureWindow->SetSize(width, height);
-  captureWindow->Render();
-  prepareCapture(true);
-
-  vtkNew<vtkWindowToImageFilter> capture;
-  capture->SetInput(captureWindow);
-  capture->Update();
-  auto image = vtkSmartPointer<vtkImageData>::New();
-  image->DeepCopy(capture->GetOutput());
-
-  captureWindow->RemoveRenderer(renderer_);
-  screenWindow->AddRenderer(renderer_);
+  auto image = renderOffScreen(renderer_, renderWidget_->renderWindow(), width, height, [this] { prepareCapture(true); });
   prepareCapture(false);
   repaintRenderWidget();
   return image;

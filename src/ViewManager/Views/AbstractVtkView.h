@@ -49,6 +49,10 @@ public:
   void setRotationEnabled(bool enabled) { rotationEnabled_ = enabled; }
   void setKeyboardNavigationEnabled(bool enabled) { keyboardNavigationEnabled_ = enabled; }
   void beginBulkChange() { bulkChange_ = true; }
+  /// Renders at the next turn of the event loop, once for all requests until then: one change
+  /// of the models (a new ion image sets its intensities, its intervals and the colour bar one
+  /// after another) then costs one frame instead of one per signal.
+  void requestRender();
   void requestDepthPeelingReset() { depthPeelingReset_ = true; }
 
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,6 +89,7 @@ protected:
   bool keyboardNavigationEnabled_ = true;
   bool bulkChange_ = false;
   bool depthPeelingReset_ = false;
+  bool renderRequested_ = false;
   int turnRate_ = 15;
   QTimer animationTimer_;
 };

@@ -24,9 +24,9 @@
 #include <utility>
 #include <vector>
 
+#include "Common/platform/GifAssembler.h"
+#include "Common/platform/MjpegAviWriter.h"
 #include "ProgressReporting/ProgressReportDialog.h"
-#include "src/platform/GifAssembler.h"
-#include "src/platform/MjpegAviWriter.h"
 #include "tavri/utils/Logger.h"
 
 namespace {

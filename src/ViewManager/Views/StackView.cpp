@@ -28,7 +28,8 @@
 #include <utility>
 
 #include "Common/FileDialogs.h"
-#include "src/ViewManager/CrosshairManager.h"
+#include "Common/IconTheme.h"
+#include "src/ViewManager/Managers/CrosshairManager.h"
 #include "src/ViewManager/ViewItems/RegionViewItem.h"
 #include "src/ViewManager/ViewItems/RegisteredImageViewItem.h"
 #include "src/ViewManager/Views/OverlayScreenshot.h"
@@ -82,22 +83,22 @@ const char* stackViewBool(bool value) {
 }  // namespace
 
 StackView::StackView(QWidget* parent) : AbstractSpatialView(parent) {
-  polygonAction_ = new QAction(QIcon(QStringLiteral(":/SpatialView/Polygon")), tr("Create new polygonal region"), this);
+  polygonAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/Polygon")), tr("Create new polygonal region"), this);
   polygonAction_->setCheckable(true);
   polygonAction_->setEnabled(false);
-  overviewAction_ = new QAction(QIcon(QStringLiteral(":/SpatialView/MiniMap")), tr("Toggle overview map"), this);
+  overviewAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/MiniMap")), tr("Toggle overview map"), this);
   overviewAction_->setCheckable(true);
-  overlayAction_ = new QAction(QIcon(QStringLiteral(":/SpatialView/SaveOverlay")), tr("Save overlay image"), this);
+  overlayAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/SaveOverlay")), tr("Save overlay image"), this);
   overlayAction_->setEnabled(false);
-  scaleAction_ = new QAction(QIcon(QStringLiteral(":/SpatialView/ScaleBar")), tr("Toggle Scale"), this);
+  scaleAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/ScaleBar")), tr("Toggle Scale"), this);
   scaleAction_->setCheckable(true);
   scaleAction_->setChecked(true);
-  regionFillingAction_ = new QAction(QIcon(QStringLiteral(":/Menus/RegionFilling")), tr("Toggle region filling"), this);
+  regionFillingAction_ = new QAction(IconTheme::icon(QStringLiteral(":/Menus/RegionFilling")), tr("Toggle region filling"), this);
   regionFillingAction_->setCheckable(true);
-  regionBorderAction_ = new QAction(QIcon(QStringLiteral(":/Menus/RegionBorder")), tr("Toggle region border"), this);
+  regionBorderAction_ = new QAction(IconTheme::icon(QStringLiteral(":/Menus/RegionBorder")), tr("Toggle region border"), this);
   regionBorderAction_->setCheckable(true);
   regionBorderAction_->setChecked(true);
-  explodeAction_ = new QAction(QIcon(QStringLiteral(":/SpatialView/Slices")), tr("Explode Stack"), this);
+  explodeAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/Slices")), tr("Explode Stack"), this);
   explodeAction_->setCheckable(true);
 
   connect(overlayAction_, &QAction::triggered, this, &StackView::onOverlayScreenshot);
@@ -148,7 +149,7 @@ void StackView::setItems(const Items& items) {
   for (const auto& item : items) {
     itemConnections_.push_back(connect(item.get(), &AbstractViewItem::imageChanged, this, &StackView::onImagesChanged));
     itemConnections_.push_back(
-        connect(item.get(), &AbstractViewItem::imagePropertiesChanged, this, &StackView::onUpdateView));
+        connect(item.get(), &AbstractViewItem::imagePropertiesChanged, this, &StackView::requestRender));
     registeredImage = registeredImage || dynamic_cast<RegisteredImageViewItem*>(item.get()) != nullptr;
   }
   overlayAction_->setEnabled(registeredImage);
@@ -216,7 +217,7 @@ void StackView::onImagesChanged() {
   renderer_->AddViewProp(scaleBar_);
   renderer_->AddActor(selectionRectangle_.getActor());
   renderer_->AddActor2D(frameRateText_);
-  repaintRenderWidget();
+  requestRender();
 }
 
 void StackView::onToggleScale(bool on) {

@@ -22,6 +22,7 @@
 #include <limits>
 #include <string>
 
+#include "Common/IconTheme.h"
 #include "src/ViewManager/ViewItems/MzViewItem.h"
 #include "src/ViewManager/ViewItems/RegionViewItem.h"
 #include "src/ViewManager/Views/TileViewControlAction.h"
@@ -44,14 +45,14 @@ TileView::TileView(QWidget* parent) : AbstractSpatialView(parent) {
   picker_->SetTolerance(0);
   interactor_->SetPicker(picker_);
 
-  scaleAction_ = new QAction(QIcon(QStringLiteral(":/SpatialView/ScaleBar")), tr("Toggle Scale"), this);
+  scaleAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/ScaleBar")), tr("Toggle Scale"), this);
   scaleAction_->setCheckable(true);
   scaleAction_->setChecked(true);
-  regionBorderAction_ = new QAction(QIcon(QStringLiteral(":/Menus/RegionBorder")), tr("Toggle region border"), this);
+  regionBorderAction_ = new QAction(IconTheme::icon(QStringLiteral(":/Menus/RegionBorder")), tr("Toggle region border"), this);
   regionBorderAction_->setCheckable(true);
   regionBorderAction_->setChecked(true);
   regionFillingAction_ =
-      new QAction(QIcon(QStringLiteral(":/Menus/RegionFilling")), tr("Toggle region filling"), this);
+      new QAction(IconTheme::icon(QStringLiteral(":/Menus/RegionFilling")), tr("Toggle region filling"), this);
   regionFillingAction_->setCheckable(true);
   regionFillingAction_->setChecked(false);
   connect(scaleAction_, &QAction::toggled, this, &TileView::onToggleScale);

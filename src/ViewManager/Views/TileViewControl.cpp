@@ -7,6 +7,8 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include "Common/IconTheme.h"
+
 namespace {
 
 QLabel* tileViewControlLabel(const QString& name, const QString& text) {
@@ -41,7 +43,7 @@ TileViewControl::TileViewControl(QWidget* parent) : QWidget(parent) {
   pageSpinBox_->setSuffix(QStringLiteral("/1"));
   fitToScreenButton_ = new QToolButton;
   fitToScreenButton_->setObjectName(QStringLiteral("fitToScreenButton"));
-  fitToScreenButton_->setIcon(QIcon(QStringLiteral(":/SpatialView/TileView")));
+  fitToScreenButton_->setIcon(IconTheme::icon(QStringLiteral(":/SpatialView/TileView")));
   fitToScreenButton_->setToolTip(tr("Fit all images on one page"));
   fitToScreenButton_->setText(QString());
 

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "Common/IconTheme.h"
 #include "src/ViewManager/ViewItems/RegionViewItem.h"
 #include "src/VtkExtensions/vtkSlidableColorbar.h"
 #include "tavri/ms/MetaInformation.h"
@@ -76,26 +77,26 @@ View3D::View3D(QWidget* parent) : AbstractSpatialView(parent) {
           [this](int index) { onDisplayModeChanged(displayModeBox_->itemText(index)); });
   displayMode_ = displayModeBox_->itemText(0);
 
-  regionBorderAction_ = new QAction(QIcon(QStringLiteral(":/Menus/RegionBorder")), tr("Toggle region border"), this);
+  regionBorderAction_ = new QAction(IconTheme::icon(QStringLiteral(":/Menus/RegionBorder")), tr("Toggle region border"), this);
   regionBorderAction_->setCheckable(true);
   regionBorderAction_->setChecked(true);
   connect(regionBorderAction_, &QAction::toggled, this, &View3D::showRegionBorderChanged);
-  clipAction_ = new QAction(QIcon(QStringLiteral(":/SpatialView/Clip")), tr("Toggle clipping mode"), this);
+  clipAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/Clip")), tr("Toggle clipping mode"), this);
   clipAction_->setCheckable(true);
   connect(clipAction_, &QAction::toggled, this, &View3D::onEnableClipWidget);
-  sliceAction_ = new QAction(QIcon(QStringLiteral(":/SpatialView/Slice")), tr("Toggle slicing mode"), this);
+  sliceAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/Slice")), tr("Toggle slicing mode"), this);
   sliceAction_->setCheckable(true);
   connect(sliceAction_, &QAction::toggled, this, &View3D::onEnableSliceWidget);
-  planeLinesAction_ = new QAction(QIcon(QStringLiteral(":/SpatialView/BoundingBox")),
+  planeLinesAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/BoundingBox")),
                                   tr("Toggle visibility of the clip widget lines"), this);
   planeLinesAction_->setCheckable(true);
   planeLinesAction_->setChecked(true);
   planeLinesAction_->setEnabled(false);
   connect(planeLinesAction_, &QAction::toggled, this, &View3D::onHideWidgetLines);
-  stereoAction_ = new QAction(QIcon(QStringLiteral(":/SpatialView/ThreeDee")), tr("Toggle cyan-red 3D feature"), this);
+  stereoAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/ThreeDee")), tr("Toggle cyan-red 3D feature"), this);
   stereoAction_->setCheckable(true);
   connect(stereoAction_, &QAction::toggled, this, &View3D::onStereoscopicViewToggled);
-  transparencyAction_ = new QAction(QIcon(QStringLiteral(":/SpatialView/Transparency")),
+  transparencyAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/Transparency")),
                                     tr("Improve transparency rendering"), this);
   connect(transparencyAction_, &QAction::triggered, this, &View3D::onRenderTransparencyActionTriggered);
   addActions({regionBorderAction_, clipAction_, sliceAction_, planeLinesAction_, stereoAction_, transparencyAction_,

@@ -15,7 +15,7 @@
 
 #include <cmath>
 
-#include "src/notificationmanager/NotificationManager.h"
+#include "Common/notificationmanager/NotificationManager.h"
 
 namespace {
 

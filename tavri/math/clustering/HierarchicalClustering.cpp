@@ -2,7 +2,10 @@
 
 #include <omp.h>
 
+#include <boost/numeric/ublas/vector.hpp>
+
 #include <algorithm>
+#include <boost/numeric/ublas/vector.hpp>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -11,6 +14,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/InvalidParameterException.h"
 

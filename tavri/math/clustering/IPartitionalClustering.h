@@ -13,6 +13,7 @@ class IPartitionalClustering : public IClustering {
 public:
   IPartitionalClustering(std::size_t k, std::shared_ptr<metrics::IMetric> metric, Callback* callback);
 
+  std::size_t getK() const { return k_; }
   const std::vector<std::size_t>& getLabels() const { return labels_; }
   const std::vector<boost::numeric::ublas::vector<double>>& getCenters() const { return centers_; }
 

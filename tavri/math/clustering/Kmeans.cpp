@@ -1,21 +1,30 @@
 #include "tavri/math/clustering/Kmeans.h"
 
+#include <cblas.h>
+#include <omp.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <typeinfo>
 #include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/Assert.h"
 #include "tavri/InvalidParameterException.h"
+#include "tavri/math/BlasIndex.h"
+#include "tavri/math/SingleThreadedBlas.h"
 #include "tavri/math/metrics/l2Norm.h"
 
 namespace tavri::math::clustering {
 namespace {
 
+using KmeansVector = boost::numeric::ublas::vector<double>;
+
 /// The Euclidean distance exactly as l2Norm computes it (the same operations in the same
 /// order), without the temporary difference vector of the generic norm distance.
-double kmeansEuclidean(const boost::numeric::ublas::vector<double>& a, const boost::numeric::ublas::vector<double>& b) {
+double kmeansEuclidean(const KmeansVector& a, const KmeansVector& b) {
   double sum = 0.0;
   for (std::size_t i = 0; i < a.size(); ++i) {
     const double difference = a[i] - b[i];
@@ -23,6 +32,113 @@ double kmeansEuclidean(const boost::numeric::ublas::vector<double>& a, const boo
   }
   return std::sqrt(sum);
 }
+
+constexpr std::size_t kKmeansLanes = 8;
+
+/// Threads for a pass over n items of `length` values: one below 2 MiB of items, where waking
+/// the others costs more than the pass itself (a bisecting clustering runs thousands of small
+/// k-means), at most four above: the passes are bound by the memory's speed, and on a machine
+/// whose cores are busy with other work every further thread makes the pass's end wait for a
+/// descheduled one (10^5 x 500 on 15 cores at a load of 60: 0.4 s on four threads, 1 s on
+/// eight, 1.5 s on fifteen). The results are the same for any count.
+int kmeansThreads(std::size_t n, std::size_t length) {
+  constexpr int kKmeansMostThreads = 4;
+  if (n * std::max<std::size_t>(length, 1) < (std::size_t{1} << 18)) return 1;
+  return std::min(omp_get_max_threads(), kKmeansMostThreads);
+}
+
+/// The squared Euclidean distances of eight items to one point, each summed in feature order
+/// exactly as kmeansEuclidean sums it, so the same bits; the eight sums interleave so that
+/// their additions overlap instead of waiting for one another.
+std::array<double, kKmeansLanes> kmeansSquaredDistances(const std::array<const double*, kKmeansLanes>& items,
+                                                        const double* point, std::size_t length) {
+  const double* const a0 = items[0];
+  const double* const a1 = items[1];
+  const double* const a2 = items[2];
+  const double* const a3 = items[3];
+  const double* const a4 = items[4];
+  const double* const a5 = items[5];
+  const double* const a6 = items[6];
+  const double* const a7 = items[7];
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0, s5 = 0.0, s6 = 0.0, s7 = 0.0;
+  for (std::size_t f = 0; f < length; ++f) {
+    const double p = point[f];
+    const double d0 = a0[f] - p, d1 = a1[f] - p, d2 = a2[f] - p, d3 = a3[f] - p;
+    const double d4 = a4[f] - p, d5 = a5[f] - p, d6 = a6[f] - p, d7 = a7[f] - p;
+    s0 += d0 * d0;
+    s1 += d1 * d1;
+    s2 += d2 * d2;
+    s3 += d3 * d3;
+    s4 += d4 * d4;
+    s5 += d5 * d5;
+    s6 += d6 * d6;
+    s7 += d7 * d7;
+  }
+  return {s0, s1, s2, s3, s4, s5, s6, s7};
+}
+
+/// Calls visit(i, squared Euclidean distance of item i to the point, item i's values) for every
+/// item, in parallel on `threads` threads.
+template <typename Visit>
+void kmeansForEachSquared(IClusterable& data, const KmeansVector& point, int threads, Visit visit) {
+  const std::size_t n = data.size();
+  const std::size_t length = point.size();
+  const auto groups = static_cast<std::int64_t>((n + kKmeansLanes - 1) / kKmeansLanes);
+#pragma omp parallel for schedule(static) num_threads(threads)
+  for (std::int64_t group = 0; group < groups; ++group) {
+    const std::size_t first = static_cast<std::size_t>(group) * kKmeansLanes;
+    const std::size_t count = std::min(kKmeansLanes, n - first);
+    std::array<const double*, kKmeansLanes> items{};
+    // A short last group repeats its first item in the lanes it does not use.
+    for (std::size_t lane = 0; lane < kKmeansLanes; ++lane) {
+      items[lane] = data.get(first + (lane < count ? lane : 0)).data().begin();
+    }
+    const auto squared = kmeansSquaredDistances(items, point.data().begin(), length);
+    for (std::size_t lane = 0; lane < count; ++lane) visit(first + lane, squared[lane], items[lane]);
+  }
+}
+
+/// sum += item, element by element. BLAS's y = 1 · x + y rounds each sum exactly as x + y does
+/// (the product by one is exact, with or without a fused multiply-add) and runs vectorised.
+void kmeansAddTo(const double* item, double* sum, std::size_t count) {
+  if (count > 0) cblas_daxpy(toBlasIndex(count), 1.0, item, 1, sum, 1);
+}
+
+/// The centre nearest to an item among k, distanceTo(j) giving its distance to centre j: a tie
+/// keeps the current label; NaN never wins.
+template <typename Distance>
+std::size_t kmeansNearest(std::size_t k, std::size_t label, Distance distanceTo) {
+  double best = distanceTo(0);
+  std::size_t candidate = 0;
+  for (std::size_t j = 1; j < k; ++j) {
+    const double d = distanceTo(j);
+    if (best > d || (d == best && j == label)) {
+      best = d;
+      candidate = j;
+    }
+  }
+  return candidate;
+}
+
+/// Largest table of seed distances kept for the first assignment when the items are smaller.
+constexpr std::size_t kKmeansSeedDistancesBytes = std::size_t{64} << 20;
+
+/// Items per block of the distance product: blocks of a few hundred KiB stay in the cache
+/// between the product and the centre sums.
+std::size_t kmeansBlockItems(std::size_t length) {
+  return std::clamp<std::size_t>((std::size_t{1} << 16) / std::max<std::size_t>(length, 1), 16, 256);
+}
+
+/// Largest difference between ‖x‖² − 2 x·c + ‖c‖² (any summation order of the product) and
+/// the squared distance summed term by term, for ‖x‖² + ‖c‖² at most `scale`: both stay
+/// within (length + 3) rounding errors of the scale, and this allows for twice that.
+double kmeansExpansionMargin(double scale, std::size_t length) {
+  const double terms = 4.0 * static_cast<double>(length) + 16.0;
+  return terms * std::numeric_limits<double>::epsilon() * scale + terms * std::numeric_limits<double>::min();
+}
+
+/// Beyond this the expansion or the exact sums could overflow: such items take the exact road.
+constexpr double kKmeansLargestScale = 1e300;
 
 }  // namespace
 
@@ -33,8 +149,7 @@ Kmeans::Kmeans(std::size_t k, std::shared_ptr<metrics::IMetric> metric, Callback
   euclidean_ = typeid(*metric_) == typeid(metrics::l2Norm);
 }
 
-double Kmeans::distance(const boost::numeric::ublas::vector<double>& a,
-                        const boost::numeric::ublas::vector<double>& b) const {
+double Kmeans::distance(const KmeansVector& a, const KmeansVector& b) const {
   return euclidean_ ? kmeansEuclidean(a, b) : metric_->distance(a, b);
 }
 
@@ -43,43 +158,84 @@ void Kmeans::run(IClusterable& data) {
   callback_->status(0, 0, "Initializing");
   labels_.assign(data.size(), 0);
   iteration_ = 0;
+  sumsReady_ = false;
+  // The loops below share out the items themselves; BLAS stays on each loop thread.
+  const SingleThreadedBlas singleThreadedBlas;
 
   callback_->status(0, 0, "Initializing centers");
   initializeCenters(data);
 
   callback_->status(0, 0, "Iterating");
-  std::size_t changes = assign(data);
+  std::size_t changes = seedDistances_.empty() ? assign(data) : assignToSeeds(data);
   iteration_ = 1;
   while (changes != 0 && iteration_ != maxIterations_) {
     update(data);
     changes = assign(data);
     ++iteration_;
   }
+  itemNorms_ = {};
+  sums_ = {};
   callback_->finished();
+}
+
+template <typename Visit>
+void Kmeans::forEachDistance(IClusterable& data, const KmeansVector& point, Visit visit) {
+  if (euclidean_) {
+    kmeansForEachSquared(data, point, kmeansThreads(data.size(), point.size()),
+                         [&](std::size_t i, double squared, const double*) { visit(i, std::sqrt(squared)); });
+    return;
+  }
+  const auto count = static_cast<std::int64_t>(data.size());
+  const int threads = kmeansThreads(data.size(), point.size());
+#pragma omp parallel for schedule(static) num_threads(threads)
+  for (std::int64_t i = 0; i < count; ++i) {
+    const auto item = static_cast<std::size_t>(i);
+    visit(item, distance(data.get(item), point));
+  }
 }
 
 void Kmeans::initializeCenters(IClusterable& data) {
   const std::size_t n = data.size();
-  const boost::numeric::ublas::vector<double> zero(data.get(0).size(), 0.0);
+  const KmeansVector zero(data.get(0).size(), 0.0);
 
+  std::vector<double> fromZero(n);
+  if (euclidean_) {
+    // x − 0 is x: these sums are the squared norms that the assignment's product needs.
+    itemNorms_.resize(n);
+    kmeansForEachSquared(data, zero, kmeansThreads(n, zero.size()), [&](std::size_t i, double squared, const double*) {
+      itemNorms_[i] = squared;
+      fromZero[i] = std::sqrt(squared);
+    });
+  } else {
+    forEachDistance(data, zero, [&](std::size_t i, double d) { fromZero[i] = d; });
+  }
   std::size_t seed = 0;
   double best = -1.0;
   for (std::size_t i = 0; i < n; ++i) {
-    const double d = distance(data.get(i), zero);
-    if (d > best) {
-      best = d;
+    if (fromZero[i] > best) {
+      best = fromZero[i];
       seed = i;
     }
   }
   centers_[0] = data.get(seed);
 
-  // -1 marks a chosen item; the others hold their summed distance to the seeds so far.
-  std::vector<double> summed(n);
-  const auto count = static_cast<std::int64_t>(n);
-#pragma omp parallel for schedule(static)
-  for (std::int64_t i = 0; i < count; ++i) {
-    summed[static_cast<std::size_t>(i)] = distance(data.get(static_cast<std::size_t>(i)), centers_[0]);
+  // The first assignment needs the distances to the seeds again: kept, where they fit.
+  const std::size_t columns = k_ - 1;
+  seedDistances_.clear();
+  if (euclidean_ && columns > 0 &&
+      columns <= std::max<std::size_t>(data.get(0).size(), kKmeansSeedDistancesBytes / (sizeof(double) * n))) {
+    seedDistances_.resize(n * columns);
   }
+  const auto keep = [&](std::size_t c, std::size_t i, double d) {
+    if (!seedDistances_.empty()) seedDistances_[i * columns + c] = d;
+  };
+
+  // -1 marks a chosen item; the others hold their summed distance to the seeds so far.
+  std::vector<double>& summed = fromZero;
+  forEachDistance(data, centers_[0], [&](std::size_t i, double d) {
+    summed[i] = d;
+    keep(0, i, d);
+  });
   summed[seed] = -1.0;
 
   for (std::size_t c = 1; c < k_; ++c) {
@@ -90,31 +246,61 @@ void Kmeans::initializeCenters(IClusterable& data) {
     summed[seed] = -1.0;
     centers_[c] = data.get(seed);
     labels_[seed] = c;
-#pragma omp parallel for schedule(static)
-    for (std::int64_t j = 0; j < count; ++j) {
-      double& sum = summed[static_cast<std::size_t>(j)];
-      if (sum != -1.0) sum += distance(data.get(static_cast<std::size_t>(j)), centers_[c]);
-    }
+    // The last seed's distances would choose no further seed.
+    if (c + 1 == k_) break;
+    forEachDistance(data, centers_[c], [&](std::size_t j, double d) {
+      if (summed[j] != -1.0) summed[j] += d;
+      keep(c, j, d);
+    });
   }
 }
 
-std::size_t Kmeans::assign(IClusterable& data) {
-  const auto n = static_cast<std::int64_t>(data.size());
-  std::size_t changes = 0;
-#pragma omp parallel for schedule(static) reduction(+ : changes)
-  for (std::int64_t i = 0; i < n; ++i) {
-    const auto& item = data.get(static_cast<std::size_t>(i));
-    std::size_t& label = labels_[static_cast<std::size_t>(i)];
-    double best = distance(centers_[0], item);
-    std::size_t candidate = 0;
-    for (std::size_t j = 1; j < k_; ++j) {
-      const double d = distance(centers_[j], item);
-      // A tie keeps the current cluster; NaN never wins.
-      if (best > d || (d == best && j == label)) {
-        best = d;
-        candidate = j;
-      }
+std::size_t Kmeans::nearest(const KmeansVector& item, std::size_t label) const {
+  return kmeansNearest(k_, label, [&](std::size_t j) { return distance(centers_[j], item); });
+}
+
+// The first assignment after the Euclidean seeding: the seeding took the distances to all seeds
+// but the last term by term, as nearest takes them (x − c and c − x square alike), and kept
+// them; one pass adds the last seed's and the labels follow. On one thread the same pass sums
+// the clusters' members, in item order as update would.
+std::size_t Kmeans::assignToSeeds(IClusterable& data) {
+  const std::size_t n = data.size();
+  const std::size_t length = data.get(0).size();
+  const std::size_t columns = k_ - 1;
+  const KmeansVector& last = centers_[columns];
+  const int threads = kmeansThreads(n, length);
+  const bool summing = threads == 1;
+  if (summing) {
+    sums_.assign(k_ * length, 0.0);
+    counts_.assign(k_, 0);
+  }
+  const std::vector<std::size_t> before = labels_;
+  kmeansForEachSquared(data, last, threads, [&](std::size_t i, double squared, const double* item) {
+    const double* known = &seedDistances_[i * columns];
+    const double toLast = std::sqrt(squared);
+    std::size_t& label = labels_[i];
+    label = kmeansNearest(k_, label, [&](std::size_t j) { return j < columns ? known[j] : toLast; });
+    if (summing) {
+      ++counts_[label];
+      kmeansAddTo(item, &sums_[label * length], length);
     }
+  });
+  std::size_t changes = 0;
+  for (std::size_t i = 0; i < n; ++i) changes += labels_[i] != before[i] ? 1 : 0;
+  seedDistances_ = {};
+  sumsReady_ = summing;
+  return changes;
+}
+
+std::size_t Kmeans::assign(IClusterable& data) {
+  if (euclidean_) return assignEuclidean(data);
+  const auto n = static_cast<std::int64_t>(data.size());
+  const int threads = kmeansThreads(data.size(), data.get(0).size());
+  std::size_t changes = 0;
+#pragma omp parallel for schedule(static) reduction(+ : changes) num_threads(threads)
+  for (std::int64_t i = 0; i < n; ++i) {
+    std::size_t& label = labels_[static_cast<std::size_t>(i)];
+    const std::size_t candidate = nearest(data.get(static_cast<std::size_t>(i)), label);
     if (candidate != label) {
       ++changes;
       label = candidate;
@@ -123,30 +309,126 @@ std::size_t Kmeans::assign(IClusterable& data) {
   return changes;
 }
 
-void Kmeans::update(IClusterable& data) {
+// The squared distances come from ‖x‖² − 2 x·c + ‖c‖², the products of a block of items with
+// all centres in one matrix product. That sum rounds differently from the distance summed term
+// by term, so an item takes the nearest centre only when every other centre is farther by more
+// than both can be off (kmeansExpansionMargin); otherwise, and for items whose values are not
+// finite or too large, its distances are taken term by term (nearest). The labels are thus
+// exactly those of the term-by-term distances. On one thread the pass also sums the clusters'
+// members while each block is still in the cache, in item order as update would.
+std::size_t Kmeans::assignEuclidean(IClusterable& data) {
   const std::size_t n = data.size();
   const std::size_t length = data.get(0).size();
-  std::vector<std::size_t> counts(k_, 0);
-  for (std::size_t i = 0; i < n; ++i) ++counts[labels_[i]];
-  std::vector<boost::numeric::ublas::vector<double>> sums(k_, boost::numeric::ublas::vector<double>(length, 0.0));
-  // Threads share out the features, each summing the items in index order: the same sums for
-  // any thread count.
-  const auto features = static_cast<std::int64_t>(length);
-  constexpr std::int64_t block = 64;
-#pragma omp parallel for schedule(static)
-  for (std::int64_t first = 0; first < features; first += block) {
-    const auto begin = static_cast<std::size_t>(first);
-    const std::size_t end = std::min(length, begin + block);
-    for (std::size_t i = 0; i < n; ++i) {
-      const auto& item = data.get(i);
-      auto& sum = sums[labels_[i]];
-      for (std::size_t f = begin; f < end; ++f) sum[f] += item[f];
+  std::vector<double> centres(k_ * length);
+  std::vector<double> centreNorms(k_);
+  double largestCentreNorm = 0.0;
+  for (std::size_t c = 0; c < k_; ++c) {
+    std::copy(centers_[c].begin(), centers_[c].end(), centres.begin() + static_cast<std::ptrdiff_t>(c * length));
+    double norm = 0.0;
+    for (const double value : centers_[c]) norm += value * value;
+    centreNorms[c] = norm;
+    // NaN fails the comparison and keeps the largest at NaN, which sends every item the exact way.
+    largestCentreNorm = norm > largestCentreNorm || std::isnan(norm) ? norm : largestCentreNorm;
+  }
+
+  const int threads = kmeansThreads(n, length);
+  const bool summing = threads == 1;
+  if (summing) {
+    sums_.assign(k_ * length, 0.0);
+    counts_.assign(k_, 0);
+  }
+  const std::size_t blockItems = kmeansBlockItems(length);
+  const auto blocks = static_cast<std::int64_t>((n + blockItems - 1) / blockItems);
+  std::size_t changes = 0;
+#pragma omp parallel reduction(+ : changes) num_threads(threads)
+  {
+    std::vector<double> packed(blockItems * length);
+    std::vector<double> products(blockItems * k_);
+#pragma omp for schedule(static)
+    for (std::int64_t block = 0; block < blocks; ++block) {
+      const std::size_t first = static_cast<std::size_t>(block) * blockItems;
+      const std::size_t count = std::min(blockItems, n - first);
+      for (std::size_t r = 0; r < count; ++r) {
+        const KmeansVector& item = data.get(first + r);
+        std::copy(item.begin(), item.end(), packed.begin() + static_cast<std::ptrdiff_t>(r * length));
+      }
+      cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasTrans, toBlasIndex(count), toBlasIndex(k_), toBlasIndex(length),
+                  1.0, packed.data(), leadingDimension(length), centres.data(), leadingDimension(length), 0.0,
+                  products.data(), leadingDimension(k_));
+      for (std::size_t r = 0; r < count; ++r) {
+        const std::size_t i = first + r;
+        std::size_t& label = labels_[i];
+        const double scale = itemNorms_[i] + largestCentreNorm;
+        std::size_t candidate = k_;
+        if (scale < kKmeansLargestScale) {
+          const double* product = &products[r * k_];
+          std::size_t best = 0;
+          double bestValue = itemNorms_[i] - 2.0 * product[0] + centreNorms[0];
+          double secondValue = std::numeric_limits<double>::infinity();
+          for (std::size_t c = 1; c < k_; ++c) {
+            const double value = itemNorms_[i] - 2.0 * product[c] + centreNorms[c];
+            if (value < bestValue) {
+              secondValue = bestValue;
+              bestValue = value;
+              best = c;
+            } else if (value < secondValue) {
+              secondValue = value;
+            }
+          }
+          if (secondValue > bestValue + 2.0 * kmeansExpansionMargin(scale, length)) candidate = best;
+        }
+        if (candidate == k_) candidate = nearest(data.get(i), label);
+        if (candidate != label) {
+          ++changes;
+          label = candidate;
+        }
+      }
+      if (summing) {
+        for (std::size_t r = 0; r < count; ++r) {
+          const std::size_t label = labels_[first + r];
+          ++counts_[label];
+          kmeansAddTo(&packed[r * length], &sums_[label * length], length);
+        }
+      }
     }
   }
+  sumsReady_ = summing;
+  return changes;
+}
+
+void Kmeans::sumClusters(IClusterable& data) {
+  const std::size_t n = data.size();
+  const std::size_t length = data.get(0).size();
+  counts_.assign(k_, 0);
+  for (std::size_t i = 0; i < n; ++i) ++counts_[labels_[i]];
+  sums_.assign(k_ * length, 0.0);
+  // Each thread sums one range of features over all items in item order: the same sums for any
+  // thread count, and every item is read once in all.
+  constexpr std::size_t kShortestRange = 8;
+  const auto ranges = static_cast<std::int64_t>(std::max<std::size_t>(
+      1, std::min<std::size_t>(static_cast<std::size_t>(kmeansThreads(n, length)), length / kShortestRange)));
+#pragma omp parallel for schedule(static, 1) num_threads(static_cast<int>(ranges))
+  for (std::int64_t range = 0; range < ranges; ++range) {
+    const std::size_t begin = length * static_cast<std::size_t>(range) / static_cast<std::size_t>(ranges);
+    const std::size_t end = length * static_cast<std::size_t>(range + 1) / static_cast<std::size_t>(ranges);
+    for (std::size_t i = 0; i < n; ++i) {
+      kmeansAddTo(data.get(i).data().begin() + begin, &sums_[labels_[i] * length + begin], end - begin);
+    }
+  }
+}
+
+void Kmeans::update(IClusterable& data) {
+  if (!sumsReady_) sumClusters(data);
+  sumsReady_ = false;
+  const std::size_t length = data.get(0).size();
   for (std::size_t c = 0; c < k_; ++c) {
     // An emptied cluster keeps its centre: 0 / 0 would make it NaN and, for cluster 0,
     // pull every item into it.
-    if (counts[c] > 0) centers_[c] = sums[c] / static_cast<double>(counts[c]);
+    if (counts_[c] == 0) continue;
+    const double count = static_cast<double>(counts_[c]);
+    KmeansVector& centre = centers_[c];
+    centre.resize(length, false);
+    for (std::size_t f = 0; f < length; ++f) centre[f] = sums_[c * length + f] / count;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "tavri/math/filtering/SpotGraph.h"
 
+#include <boost/numeric/ublas/vector.hpp>
 #include <string>
 
 #include "tavri/InvalidParameterException.h"

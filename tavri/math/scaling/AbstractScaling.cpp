@@ -1,6 +1,8 @@
 #include "tavri/math/scaling/AbstractScaling.h"
 
 #include <algorithm>
+#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/vector.hpp>
 
 namespace tavri::math::scaling {
 

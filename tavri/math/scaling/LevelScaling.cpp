@@ -1,5 +1,8 @@
 #include "tavri/math/scaling/LevelScaling.h"
 
+#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/vector.hpp>
+
 namespace tavri::math::scaling {
 
 bool LevelScaling::setFromMeanAndVariance(const boost::numeric::ublas::vector<double>& mean,

@@ -1,7 +1,12 @@
 #include "tavri/math/scaling/MinMaxScaling.h"
 
+#include <boost/numeric/ublas/matrix.hpp>
+
 #include <algorithm>
+#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/vector.hpp>
 #include <limits>
+#include <boost/numeric/ublas/matrix.hpp>
 
 namespace tavri::math::scaling {
 

@@ -8,9 +8,9 @@
 
 #include <numeric>
 
+#include "Common/notificationmanager/NotificationManager.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
-#include "src/notificationmanager/NotificationManager.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/MzIntervals.h"

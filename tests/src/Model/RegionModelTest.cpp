@@ -4,10 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Common/tasks/TaskProcessor.h"
 #include "src/Model/MeanSpectrumTask.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TemporaryRegionModel.h"
-#include "src/TaskProcessor.h"
 #include "tavri/ms/MeanSpectrum.h"
 #include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/ObjectName.h"

@@ -4,7 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "src/TaskProcessor.h"
+#include "Common/tasks/TaskProcessor.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/SpotList.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Common/tasks/Task.h"
 #include "src/Model/TavriLabModel.h"
-#include "src/Task.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/Normalization.h"
 #include "tavri/ms/Region.h"

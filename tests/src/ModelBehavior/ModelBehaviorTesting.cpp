@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "src/TaskProcessor.h"
+#include "Common/tasks/TaskProcessor.h"
 #include "tavri/ms/SpotList.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 

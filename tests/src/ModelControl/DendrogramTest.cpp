@@ -20,7 +20,7 @@
 #include <algorithm>
 
 #include "Common/SaveImageDialog.h"
-#include "Storage/SaveStorageObjectDialog.h"
+#include "Storage/SaveDialog/SaveStorageObjectDialog.h"
 #include "src/Model/LabelsModel.h"
 #include "src/Model/ModelList.h"
 #include "src/Model/RegionModel.h"

@@ -27,6 +27,10 @@
 #include <utility>
 #include <vector>
 
+#include "Common/notificationcenter/NotificationCenter.h"
+#include "Common/notificationcenter/NotificationWidget.h"
+#include "Common/notificationmanager/NotificationManager.h"
+#include "Common/tasks/TaskProcessor.h"
 #include "Storage/StorageObjectComboBox.h"
 #include "Storage/StorageObjectListWidget.h"
 #include "src/Model/LabelsModel.h"
@@ -35,12 +39,8 @@
 #include "src/Model/RegionModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/ModelControl/LegendItems/MzImageLegendItem.h"
-#include "src/ModelControl/NotificationWidget.h"
 #include "src/Modules/TaskProcessorOverview.h"
 #include "src/Modules/TaskProgressWidget.h"
-#include "src/TaskProcessor.h"
-#include "src/notificationcenter/NotificationCenter.h"
-#include "src/notificationmanager/NotificationManager.h"
 #include "tavri/Assert.h"
 #include "tavri/ms/Bookmark.h"
 #include "tavri/ms/MetaInformation.h"

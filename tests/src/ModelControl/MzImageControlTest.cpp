@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "Common/Stylesheet.h"
-#include "Storage/SaveStorageObjectDialog.h"
+#include "Storage/SaveDialog/SaveStorageObjectDialog.h"
 #include "src/Model/MzImageModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QTreeView>
 
-#include "Storage/SaveStorageObjectDialog.h"
+#include "Storage/SaveDialog/SaveStorageObjectDialog.h"
 #include "src/Model/LabelsModel.h"
 #include "tavri/ms/ObjectName.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"

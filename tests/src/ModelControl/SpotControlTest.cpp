@@ -7,17 +7,23 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
+#include "Common/notificationcenter/NotificationCenter.h"
+#include "Common/notificationcenter/NotificationWidget.h"
+#include "Common/notificationmanager/NotificationManager.h"
 #include "src/Model/ModelList.h"
 #include "src/Model/SpectrumModel.h"
 #include "src/Model/TavriLabModel.h"
-#include "src/ModelControl/NotificationWidget.h"
-#include "src/notificationcenter/NotificationCenter.h"
-#include "src/notificationmanager/NotificationManager.h"
+#include "tavri/NoCallback.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/SpotList.h"
+#include "tavri/ms/TransformMatrix.h"
+#include "tavri/ms/storage/hdf5/Hdf5StorageBuilder.h"
+#include "tests/src/ModelControl/FinishAnimations.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -107,5 +113,48 @@ TEST_F(SpotControlTest, ClearLeavesOneEmptyCurrentRow) {
   list->item(0)->setCheckState(Qt::Unchecked);
   EXPECT_FALSE(model_.getSpectra().at(0)->isVisible());
 }
+
+struct SpotControlSizeCase {
+  const char* name;
+  double spotSize;  // µm, as the data set declares it
+  const char* row;  // for spot index 4
+};
+
+class SpotControlSize : public testing::TestWithParam<SpotControlSizeCase> {};
+
+// The data set's own spot size, not the size of a 3-D registration the project lacks.
+TEST_P(SpotControlSize, ARowNamesItsSpotAndTheSpotSizeOfTheDataSet) {
+  tavri::test::TempDir folder;
+  tavri::ms::storage::hdf5::Hdf5StorageBuilder builder(folder.file("p.tvl"), {100, 101}, 9, "Spectra", false);
+  builder.addRaster(tavri::ms::TransformMatrix(), {GetParam().spotSize, GetParam().spotSize});
+  for (std::uint64_t k = 0; k < 9; ++k) builder.addSpectrum(0, k % 3, k / 3, {}, {1, 2});
+  tavri::NoCallback callback;
+  TavriLabModel model("Model", nullptr);
+  model.setStorage(builder.build(callback));
+  model.getSpectraGroupModel().setSpectraGroup(model.getStorage()->getSpectraGroups());
+  ASSERT_EQ(model.getRegistration(), nullptr) << "a project of one registration";
+
+  SpotControl control(nullptr, &model);
+  control.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+  model.setActiveSpot(4);
+  // The section opens at a click on its header; then its buttons can be pressed.
+  QTest::mouseClick(&control, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+  tavri::test::finishAnimations(&control);
+  auto* add = control.findChild<QToolButton*>("addButton");
+  ASSERT_TRUE(add->isVisible() && add->width() > 0 && add->height() > 0);
+  const std::size_t before = model.getSpectra().size();
+  QTest::mouseClick(add, Qt::LeftButton);
+  ASSERT_EQ(model.getSpectra().size(), before + 1);
+  auto* list = control.findChild<QListWidget*>("listWidget");
+  ASSERT_GE(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text(), QString::fromUtf8(GetParam().row));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SpotControlSize,
+                         testing::Values(SpotControlSizeCase{"hundred", 100, "Spectrum 5 (100\u00b5m)"},
+                                         SpotControlSizeCase{"twenty", 20, "Spectrum 5 (20\u00b5m)"},
+                                         SpotControlSizeCase{"sixDigits", 1234567, "Spectrum 5 (1.23457e+06\u00b5m)"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "src/Plotter/ModelConnectedPlotter.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -42,10 +43,10 @@
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/SpectrumModel.h"
 #include "src/Model/TavriLabModel.h"
-#include "src/ModelControl/NotificationWidget.h"
-#include "src/notificationcenter/NotificationCenter.h"
-#include "Storage/SaveStorageObjectDialog.h"
-#include "src/notificationmanager/NotificationManager.h"
+#include "Common/notificationcenter/NotificationWidget.h"
+#include "Common/notificationcenter/NotificationCenter.h"
+#include "Storage/SaveDialog/SaveStorageObjectDialog.h"
+#include "Common/notificationmanager/NotificationManager.h"
 #include "tavri/ms/Bookmark.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
@@ -743,6 +744,50 @@ TEST_F(ModelConnectedPlotterTest, ModelsSelectedRangeBecomesTheSelectionWithOver
   EXPECT_EQ(toolBar->widgetForAction(actions[save - 1]), view_.getCentroidAndWidthWidget());
   EXPECT_EQ(view_.getCentroidAndWidthWidget()->maximumWidth(), 250);
   savePicture(view_.grab().toImage(), "ModelConnectedPlotter_view.png");
+}
+
+// A project whose m/z interval width is 3.5 mDa, as the project's global settings keep it.
+std::shared_ptr<tavri::ms::IStorage> plotterTestMilliDaltonProject(const std::string& file) {
+  auto storage = tavri::test::buildProject(file, plotterTestAxis, {{1, 2, 3, 4, 5, 6}});
+  tavri::ms::MetaInformation global;
+  global.setValue("IntervalWidth", "3.5");
+  global.setValue("IntervalWidthMode", "3");
+  storage->setGlobalMetaInformation(global);
+  return storage;
+}
+
+TEST_F(ModelConnectedPlotterTest, ATypedWidthKeepsItsUnitWhenAProjectOfAnotherUnitOpens) {
+  open();
+  model_.setIntervalWidth(tavri::ms::Quantity(0.2, tavri::ms::QuantityUnit::DALTON));
+  const auto milliDalton = plotterTestMilliDaltonProject(folder_.file("mDa.tvl"));
+  auto* centroid = view_.getCentroidAndWidthWidget()->findChild<QAbstractSpinBox*>("centroidBox");
+  auto* width = view_.getCentroidAndWidthWidget()->findChild<QAbstractSpinBox*>("widthBox");
+  ASSERT_TRUE(centroid->isVisible() && centroid->width() > 0 && width->isVisible() && width->width() > 0);
+  EXPECT_EQ(width->text(), "0.100 Da");
+
+  // An empty field shows half the project's width in the project's unit.
+  model_.setStorage(milliDalton);
+  ASSERT_EQ(model_.getIntervalWidth(), tavri::ms::Quantity(3.5, tavri::ms::QuantityUnit::MILLI_DALTON));
+  EXPECT_EQ(width->text(), "1.750 mDa");
+  model_.setStorage(storage_);
+  EXPECT_EQ(width->text(), "0.100 Da");
+
+  // As the user types them: m/z 102, then a width of 0.25 Da.
+  QTest::mouseClick(centroid, Qt::LeftButton);
+  centroid->selectAll();
+  QTest::keyClicks(centroid, "102");
+  QTest::keyClick(centroid, Qt::Key_Return);
+  QTest::mouseClick(width, Qt::LeftButton);
+  width->selectAll();
+  QTest::keyClicks(width, "0.25");
+  QTest::keyClick(width, Qt::Key_Return);
+  ASSERT_EQ(width->text(), "0.250 Da");
+  expectIntervalsNear(view_.getPlotter()->getSelection()->getIntervals(), {Interval(101.75, 102.25)}, 1e-9);
+
+  // The width the user reads stays in dalton, not 250.000 mDa; the selection stays.
+  model_.setStorage(milliDalton);
+  EXPECT_EQ(width->text(), "0.250 Da");
+  expectIntervalsNear(view_.getPlotter()->getSelection()->getIntervals(), {Interval(101.75, 102.25)}, 1e-9);
 }
 
 // Decimal comma and thousands dots, as a German user's locale has them.

@@ -23,7 +23,7 @@
 #include "src/Model/RegionModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
-#include "src/ViewManager/ItemManager.h"
+#include "src/ViewManager/Managers/ItemManager.h"
 #include "src/ViewManager/SpatialViewModelConnector.h"
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
 #include "src/ViewManager/Views/StackView.h"
@@ -155,12 +155,13 @@ TEST_F(ViewManagerTest, TheThreeDTabAndItsBookmarkStateFollowTheRegistration) {
     manager.saveToBookmark(bookmark);
     return bookmark->getInfo().getGroups();
   };
-  EXPECT_THAT(bookmarkGroups(), ElementsAre("StackView", "TileView", "Views"));
+  // The m/z correlation plot keeps its state always; the ROC plot only with a curve.
+  EXPECT_THAT(bookmarkGroups(), ElementsAre("BoxplotWidget", "MzCorrelationPlot", "StackView", "TileView", "Views"));
   manager.getView3D()->onEnableClipWidget(true);
   manager.onRegistrationsChanged(model_.getInitialRegistration());
   EXPECT_TRUE(manager.getTabs()->isTabEnabled(ViewManager::VIEW_3D));
   EXPECT_EQ(manager.getView3D()->getPlaneMode(), 0);  // slicing and clipping reset
-  EXPECT_THAT(bookmarkGroups(), ElementsAre("StackView", "TileView", "View3D", "Views"));
+  EXPECT_THAT(bookmarkGroups(), ElementsAre("BoxplotWidget", "MzCorrelationPlot", "StackView", "TileView", "View3D", "Views"));
   manager.onRegistrationsChanged(nullptr);
   EXPECT_FALSE(manager.getTabs()->isTabEnabled(ViewManager::VIEW_3D));
 }

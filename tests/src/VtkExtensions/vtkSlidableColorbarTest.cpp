@@ -246,10 +246,11 @@ TEST_F(SlidableColorbarTest, RendersSlidersWithPercentLabelsAndTheButton) {
   EXPECT_EQ(colourbarRepresentation(bar_.getCropLowerSlider())->GetLabelText(), "25%");
   EXPECT_EQ(colourbarRepresentation(bar_.getCropUpperSlider())->GetLabelText(), "100%");
   EXPECT_EQ(colourbarRepresentation(bar_.getScaleLowerSlider())->GetLabelText(), "0%");
-  // The button's blue square left of the bar (x 535 to 600, y 34 to 50; the square picture
-  // keeps its aspect), the bar's map from blue at the left to red at the right.
-  EXPECT_THAT(view_.pixel(537, 42),
-              testing::ElementsAre(colourbarNear(0x20), colourbarNear(0x4a), colourbarNear(0x87)));
+  // The button's picture left of the bar (x 535 to 600, y 34 to 50; the square picture keeps
+  // its aspect): the yellow star of its wand; the bar's map from blue at the left to red at
+  // the right.
+  EXPECT_THAT(view_.pixel(546, 46),
+              testing::ElementsAre(colourbarNear(0xfc), colourbarNear(0xe9), colourbarNear(0x4f)));
   EXPECT_THAT(view_.pixel(531, 42), testing::ElementsAre(0, 0, 0));
   const auto left = view_.pixel(580, 43);
   const auto right = view_.pixel(772, 43);

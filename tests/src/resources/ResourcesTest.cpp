@@ -140,6 +140,16 @@ TEST(TavriLabResources, StillImagesLoad) {
   }
 }
 
+TEST(TavriLabResources, NoDrawingIsALetter) {
+  // Pictograms only: the program's name belongs to its logo, nothing else is written.
+  for (const QString& path : listedResources()) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const bool written = file.readAll().contains("<text");
+    EXPECT_EQ(written, path == ":/Common/LogoWithText") << path.toStdString();
+  }
+}
+
 TEST(TavriLabResources, StylesheetImagesResolve) {
   const QString text = tavrilab::Stylesheet().getStylesheet();
   QRegularExpressionMatchIterator it = QRegularExpression(R"(url\(([^)]*)\))").globalMatch(text);

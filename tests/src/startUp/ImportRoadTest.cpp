@@ -44,12 +44,12 @@
 #include <utility>
 #include <vector>
 
+#include "Common/tasks/TaskProcessor.h"
 #include "Importer/ImporterWizard.h"
-#include "Storage/ExportSpectraGroupDialog.h"
+#include "Storage/ExportDialogs/ExportSpectraGroupDialog.h"
 #include "src/ModelControl/ModelControl.h"
 #include "src/Plotter/ModelConnectedPlotter.h"
 #include "src/StartDialog.h"
-#include "src/TaskProcessor.h"
 #include "src/TavriLab.h"
 #include "src/ViewManager/Views/StackView.h"
 #include "src/startUp.h"
@@ -509,15 +509,20 @@ TEST_P(ImportRoad, FromTheExampleFileToAnIonImageAndBackToImzml) {
   });
   user.then("the create-image button", [] { return importRoadCreateImageButton() && importRoadCreateImageButton()->isEnabled(); },
             [] { importRoadClick(importRoadCreateImageButton()); });
-  user.then("the ion image", &importRoadWindowIdle, [this] {
-    importRoadScreenshot(*importRoadMainWindow(), shot("8-IonImage"));
-    auto* view = importRoadMainWindow()->findChild<StackView*>()->findChild<QOpenGLWidget*>();
-    ionImage_ = view->grabFramebuffer();
-    ionImage_.save(ImportRoadOutput + "/" + shot("8-StackView") + ".png");
-    // The side panel's objects, where the regions are exported.
-    QTabWidget* panel = importRoadMainWindow()->findChild<ModelControl*>()->getTabWidget();
-    importRoadClick(panel->tabBar(), panel->tabBar()->tabRect(1).center());
-  });
+  // The view draws at the next turn of its event loop: the user looks until the image is there.
+  user.then("the ion image",
+            [this] {
+              if (!importRoadWindowIdle()) return false;
+              ionImage_ = importRoadMainWindow()->findChild<StackView*>()->findChild<QOpenGLWidget*>()->grabFramebuffer();
+              return importRoadCells(ionImage_, 3, 3).size() == 9u;
+            },
+            [this] {
+              importRoadScreenshot(*importRoadMainWindow(), shot("8-IonImage"));
+              ionImage_.save(ImportRoadOutput + "/" + shot("8-StackView") + ".png");
+              // The side panel's objects, where the regions are exported.
+              QTabWidget* panel = importRoadMainWindow()->findChild<ModelControl*>()->getTabWidget();
+              importRoadClick(panel->tabBar(), panel->tabBar()->tabRect(1).center());
+            });
   user.then("the export icon of the root region", [] { return importRoadRegionTree() && importRoadRegionTree()->isVisible(); },
             [] {
               QTreeView* tree = importRoadRegionTree();

@@ -37,7 +37,18 @@ int tavrilabProgramExitCode(int status) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// xdotool looking for the program's window; it dies on an X error when a window goes while it
+// walks the tree, as the start dialog and splash do.
+pid_t tavrilabProgramQuitKeys(pid_t program) {
+  return tavrilabProgramSpawn({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(program),
+                               "--name", "Tavri Lab 2017r - .*project\\.tvl$", "windowfocus", "--sync", "key",
+                               "--clearmodifiers", "ctrl+q"});
+}
+
+// ctest runs this test once more on an X server of its own (as "tavrilabProgram"): on the
+// shared server of the other GUI tests, their windows come and go under xdotool and the focus.
 TEST(tavrilab, QuitsWithZeroAndWritesItsLastLinesAfterAProjectWasOpen) {
+  if (std::getenv("TAVRI_OWN_X_SERVER") == nullptr) GTEST_SKIP() << "runs on an X server of its own";
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "the program needs the test's X server";
   tavri::test::TempDir folder;
   const std::string path = folder.file("project.tvl");
@@ -63,15 +74,28 @@ TEST(tavrilab, QuitsWithZeroAndWritesItsLastLinesAfterAProjectWasOpen) {
   }
   ASSERT_FALSE(ended) << "the program ended by itself";
   // Then finds the window that names the project, puts the keyboard on it and quits with the
-  // key of File > Exit. Only the program's own window: the test's display is shared.
-  const pid_t user = tavrilabProgramSpawn({"xdotool", "search", "--sync", "--onlyvisible", "--pid",
-                                           std::to_string(program), "--name", "Tavri Lab 2017r - .*project\\.tvl$",
-                                           "windowfocus", "--sync", "key", "--clearmodifiers", "ctrl+q"});
+  // key of File > Exit.
+  pid_t user = tavrilabProgramQuitKeys(program);
   ASSERT_GT(user, 0) << "xdotool is missing";
-  ASSERT_EQ(::waitpid(program, &programStatus, 0), program);
-  // A program that ended by itself leaves the user waiting for its window.
   int userStatus = 0;
-  const bool userStillWaiting = ::waitpid(user, &userStatus, WNOHANG) == 0;
+  bool userEnded = false;
+  int userAttempts = 1;
+  while (!ended) {
+    ended = ::waitpid(program, &programStatus, WNOHANG) == program;
+    if (!ended && !userEnded && ::waitpid(user, &userStatus, WNOHANG) == user) {
+      userEnded = true;
+      // Died on a vanished window before the keys went out: look again.
+      if (tavrilabProgramExitCode(userStatus) != 0 && userAttempts < 20) {
+        user = tavrilabProgramQuitKeys(program);
+        ASSERT_GT(user, 0);
+        ++userAttempts;
+        userEnded = false;
+      }
+    }
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // A program that ended by itself leaves the user waiting for its window.
+  const bool userStillWaiting = !userEnded && ::waitpid(user, &userStatus, WNOHANG) == 0;
   if (userStillWaiting) {
     ::kill(user, SIGKILL);
     ::waitpid(user, &userStatus, 0);

@@ -105,6 +105,37 @@ INSTANTIATE_TEST_SUITE_P(
             "sameUnitUnchanged", {3, QuantityUnit::PERCENT}, QuantityUnit::PERCENT, {3, QuantityUnit::PERCENT}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct QuantityExpressedCase {
+  const char* name;
+  Quantity width;
+  double mz;
+  Quantity expected;
+};
+
+void PrintTo(const QuantityExpressedCase& c, std::ostream* out) { *out << c.name; }
+
+class QuantityExpressedAt : public testing::TestWithParam<QuantityExpressedCase> {};
+
+TEST_P(QuantityExpressedAt, KeepsTheWidthInDaltonAtTheMz) {
+  const Quantity result = GetParam().width.expressedAt(GetParam().mz, GetParam().expected.getUnit());
+  EXPECT_EQ(result.getUnit(), GetParam().expected.getUnit());
+  EXPECT_DOUBLE_EQ(result.getValue(), GetParam().expected.getValue());
+}
+
+// 1.75 mDa = 0.00175 Da; at m/z 500 that is 3.5 ppm = 0.00035 %; 10 ppm of 500 = 0.005 Da =
+// 5 mDa; 1 % of 200 = 2 Da = 10000 ppm.
+INSTANTIATE_TEST_SUITE_P(
+    Quantity, QuantityExpressedAt,
+    testing::Values(
+        QuantityExpressedCase{"milliDaltonInDalton", {1.75, QuantityUnit::MILLI_DALTON}, 500, {0.00175, QuantityUnit::DALTON}},
+        QuantityExpressedCase{"milliDaltonInPpm", {1.75, QuantityUnit::MILLI_DALTON}, 500, {3.5, QuantityUnit::PPM}},
+        QuantityExpressedCase{"milliDaltonInPercent", {1.75, QuantityUnit::MILLI_DALTON}, 500, {0.00035, QuantityUnit::PERCENT}},
+        QuantityExpressedCase{"ppmInMilliDalton", {10, QuantityUnit::PPM}, 500, {5, QuantityUnit::MILLI_DALTON}},
+        QuantityExpressedCase{"percentInPpm", {1, QuantityUnit::PERCENT}, 200, {10000, QuantityUnit::PPM}},
+        QuantityExpressedCase{"sameUnit", {3, QuantityUnit::DALTON}, 200, {3, QuantityUnit::DALTON}},
+        QuantityExpressedCase{"relativeAtZero", {3, QuantityUnit::DALTON}, 0, {0, QuantityUnit::PPM}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Quantity, NanStaysWhatItIs) {
   Quantity quantity(std::numeric_limits<double>::quiet_NaN(), QuantityUnit::DALTON);
   quantity.normalize();

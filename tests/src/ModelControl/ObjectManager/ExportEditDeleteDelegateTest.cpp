@@ -1,4 +1,4 @@
-#include "src/ModelControl/ExportEditDeleteDelegate.h"
+#include "src/ModelControl/ObjectManager/ExportEditDeleteDelegate.h"
 
 #include <QImage>
 #include <QSignalSpy>

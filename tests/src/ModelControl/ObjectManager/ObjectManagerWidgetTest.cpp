@@ -1,4 +1,4 @@
-#include "src/ModelControl/ObjectManagerWidget.h"
+#include "src/ModelControl/ObjectManager/ObjectManagerWidget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,7 +27,7 @@
 #include "src/Model/MzRangeModel.h"
 #include "src/Model/RegionModel.h"
 #include "src/Model/TavriLabModel.h"
-#include "src/ModelControl/SnapshotImageSource.h"
+#include "src/ModelControl/ObjectManager/SnapshotImageSource.h"
 #include "tavri/ms/AbstractRegion.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/ImageRecord.h"

@@ -143,18 +143,7 @@ protected:
   std::array<double, 3> worldAt(int x, int y) { return tavri::test::worldAtDisplay(view_.renderer(), x, y); }
 
   // A project of 3 x 3 spots of 10 µm; spectrum k holds the intensity k + 1 at m/z 100.
-  void openProject() {
-    std::vector<tavri::test::SpotPlace> places;
-    std::vector<std::vector<float>> spectra;
-    for (std::uint64_t k = 0; k < 9; ++k) {
-      places.push_back({0, k % 3, k / 3});
-      spectra.push_back({float(k + 1)});
-    }
-    tavri::ms::TransformMatrix raster;
-    raster(0, 0) = 10;
-    raster(1, 1) = 10;
-    model_.setStorage(tavri::test::buildProjectAt(folder_.file("p.tvl"), {100}, spectra, places, {raster}));
-  }
+  void openProject() { model_.setStorage(tavri::test::buildRasterProject(folder_.file("p.tvl"), 3, 3, 10)); }
 
   // A region item whose outline is the rectangle given, as the item manager makes it.
   RegionViewItem& addRegionItem(double x0, double y0, double x1, double y1, const char* colour) {

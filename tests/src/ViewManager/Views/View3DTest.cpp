@@ -153,7 +153,8 @@ protected:
       for (int x = 0; x < 200; ++x) {
         const auto* rgb = static_cast<unsigned char*>(image->GetScalarPointer(x, y, 0));
         text = text || (x >= 32 && rgb[0] > 150 && rgb[1] < 80 && rgb[2] < 80);
-        icon = icon || (x < 32 && std::abs(rgb[0] - 0x5c) < 8 && std::abs(rgb[1] - 0x35) < 8 && std::abs(rgb[2] - 0x66) < 8);
+        // The warning pictogram's yellow triangle.
+        icon = icon || (x < 32 && rgb[0] > 200 && rgb[1] > 170 && rgb[2] < 120);
       }
     }
     return {text, icon};

@@ -150,21 +150,42 @@ TEST(Kmeans, FirstCorrelationSeedIsTheFirstNonConstantItem) {
 }
 
 TEST(Kmeans, EqualsTextbookLloydFromTheSameSeedsForAnyThreadCount) {
-  const auto items = test::randomItems(2000, 20, 42);
-  const auto expected = textbookLloyd(items, textbookSeeds(items, 5));
+  // 2000 items run on one thread whatever the count; 20000 are shared out among the threads.
+  for (const std::size_t n : {2000, 20000}) {
+    const auto items = test::randomItems(n, 20, 42);
+    const auto expected = textbookLloyd(items, textbookSeeds(items, 5));
 
-  const int threadsBefore = omp_get_max_threads();
-  for (int threads : {1, threadsBefore}) {
-    omp_set_num_threads(threads);
+    const int threadsBefore = omp_get_max_threads();
+    for (int threads : {1, threadsBefore}) {
+      omp_set_num_threads(threads);
+      auto copy = items;
+      Kmeans kmeans(5, std::make_shared<metrics::l2Norm>(), nullptr);
+      GenericClusterableAdapter<std::vector<Item>> data(copy);
+      kmeans.run(data);
+      omp_set_num_threads(threadsBefore);
+      EXPECT_EQ(kmeans.getLabels(), expected) << n << " items, " << threads << " threads";
+      EXPECT_GT(kmeans.getIteration(), 2u);
+    }
+    EXPECT_EQ(omp_get_max_threads(), threadsBefore);
+  }
+}
+
+TEST(Kmeans, FarFromTheOriginEqualsTextbookLloyd) {
+  // Distances of about 1 next to squared norms of 10^13 (offset 10^6 in 10 features) and 10^19
+  // (10^9 in one): ‖x‖² − 2 x·c + ‖c‖² loses them in rounding, so the nearest centre must be
+  // decided from the distances themselves, for some items (10^6) or all (10^9).
+  for (const auto& [offset, length] : {std::pair<double, std::size_t>{1e6, 10}, {1e9, 1}}) {
+    auto items = test::randomItems(3000, length, 7);
+    for (auto& item : items) {
+      for (double& value : item) value += offset;
+    }
+    const auto expected = textbookLloyd(items, textbookSeeds(items, 4));
     auto copy = items;
-    Kmeans kmeans(5, std::make_shared<metrics::l2Norm>(), nullptr);
+    Kmeans kmeans(4, std::make_shared<metrics::l2Norm>(), nullptr);
     GenericClusterableAdapter<std::vector<Item>> data(copy);
     kmeans.run(data);
-    omp_set_num_threads(threadsBefore);
-    EXPECT_EQ(kmeans.getLabels(), expected) << threads << " threads";
-    EXPECT_GT(kmeans.getIteration(), 2u);
+    EXPECT_EQ(kmeans.getLabels(), expected) << "offset " << offset;
   }
-  EXPECT_EQ(omp_get_max_threads(), threadsBefore);
 }
 
 /// The Euclidean norm behind another type, so that Kmeans takes the generic metric path.

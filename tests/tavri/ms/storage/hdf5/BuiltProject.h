@@ -42,4 +42,20 @@ inline std::shared_ptr<ms::IStorage> buildProject(const std::string& fileName, c
   return buildProjectAt(fileName, massAxis, spectra, places, {ms::TransformMatrix()});
 }
 
+/// A raster of columns x rows spots `spacing` µm apart on one m/z bin at 100: spectrum k, at
+/// pixel (k % columns, k / columns), holds the intensity k + 1.
+inline std::shared_ptr<ms::IStorage> buildRasterProject(const std::string& fileName, std::uint64_t columns,
+                                                        std::uint64_t rows, double spacing) {
+  std::vector<SpotPlace> places;
+  std::vector<std::vector<float>> spectra;
+  for (std::uint64_t k = 0; k < columns * rows; ++k) {
+    places.push_back({0, k % columns, k / columns});
+    spectra.push_back({static_cast<float>(k + 1)});
+  }
+  ms::TransformMatrix raster;
+  raster(0, 0) = spacing;
+  raster(1, 1) = spacing;
+  return buildProjectAt(fileName, {100}, spectra, places, {raster});
+}
+
 }  // namespace tavri::test

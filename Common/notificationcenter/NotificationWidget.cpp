@@ -1,0 +1,120 @@
+#include "Common/notificationcenter/NotificationWidget.h"
+
+#include <QAction>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+constexpr int NotificationWidgetFadeMs = 1000;
+}  // namespace
+
+NotificationWidget::NotificationWidget(QWidget* parent) : QWidget(parent) {
+  setObjectName("NotificationWidget");
+  resize(766, 40);
+  setStyleSheet("QWidget#NotificationWidget{\n\tbackground:#ecf9fc;\n\tborder: 1px solid gray;\n\tborder-radius: 10px;\n}");
+  setWindowTitle("Form");
+  auto* layout = new QHBoxLayout(this);
+  layout->setObjectName("horizontalLayout");
+  textLabel_ = new QLabel("Text", this);
+  // Texts come from outside too (a release feed's version): never read as markup.
+  textLabel_->setTextFormat(Qt::PlainText);
+  textLabel_->setObjectName("textLabel");
+  textLabel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  layout->addWidget(textLabel_);
+  actionButton_ = new QToolButton(this);
+  actionButton_->setObjectName("actionButton");
+  QFont font = actionButton_->font();
+  font.setWeight(50);
+  font.setUnderline(true);
+  font.setStrikeOut(false);
+  font.setKerning(true);
+  actionButton_->setFont(font);
+  actionButton_->setStyleSheet("QToolButton#actionButton{color: #0000FF}");
+  actionButton_->setText("Action");
+  layout->addWidget(actionButton_);
+  closeButton_ = new QToolButton(this);
+  closeButton_->setObjectName("closeButton");
+  closeButton_->setStyleSheet("border:0px;");
+  closeButton_->setIcon(QIcon(":/Toolbars/ClearText"));
+  closeButton_->setText("...");
+  layout->addWidget(closeButton_);
+  QMetaObject::connectSlotsByName(this);
+
+  actionButton_->hide();
+  opacityEffect_ = new QGraphicsOpacityEffect(this);
+  setGraphicsEffect(opacityEffect_);
+}
+
+NotificationWidget::~NotificationWidget() = default;
+
+void NotificationWidget::setText(const QString& text) {
+  textLabel_->setText(text);
+}
+
+void NotificationWidget::setAction(QAction* action) {
+  actionButton_->show();
+  actionButton_->setDefaultAction(action);
+  connect(action, &QAction::triggered, this, &QObject::deleteLater);
+}
+
+void NotificationWidget::setBackgroundColor(const QString& color) {
+  setStyleSheet(QString("QWidget#NotificationWidget{background: %1;border: 1px solid gray;border-radius: 10px;}")
+                    .arg(color));
+  style()->unpolish(this);
+  style()->polish(this);
+  update();
+}
+
+void NotificationWidget::setDisplayTime(int seconds) {
+  if (seconds <= 0) return;
+  auto* timer = new QTimer(this);
+  connect(timer, &QTimer::timeout, this, &NotificationWidget::onTimeOut);
+  timer->start(seconds * 1000);
+}
+
+void NotificationWidget::on_closeButton_clicked() {
+  close();
+}
+
+void NotificationWidget::onTimeOut() {
+  if (testAttribute(Qt::WA_UnderMouse)) {
+    timedOut_ = true;
+    return;
+  }
+  fade(1.0, 0.01, true);
+}
+
+void NotificationWidget::leaveEvent(QEvent* event) {
+  if (timedOut_) fade(1.0, 0.01, true);
+  QWidget::leaveEvent(event);
+}
+
+void NotificationWidget::paintEvent(QPaintEvent*) {
+  // The style sheet's background, border and rounded corners need the widget primitive.
+  QStyleOption option;
+  option.initFrom(this);
+  QPainter painter(this);
+  style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
+
+void NotificationWidget::showEvent(QShowEvent* event) {
+  fade(0.01, 1.0, false);
+  QWidget::showEvent(event);
+}
+
+void NotificationWidget::fade(double from, double to, bool thenDelete) {
+  auto* animation = new QPropertyAnimation(opacityEffect_, "opacity");
+  animation->setEasingCurve(QEasingCurve::InOutQuad);
+  animation->setDuration(NotificationWidgetFadeMs);
+  animation->setStartValue(from);
+  animation->setEndValue(to);
+  if (thenDelete) connect(animation, &QPropertyAnimation::finished, this, &QObject::deleteLater);
+  animation->start(QAbstractAnimation::DeleteWhenStopped);
+}

@@ -1,0 +1,187 @@
+#include "Storage/SaveDialog/SaveStorageObjectDialog.h"
+
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <utility>
+
+#include "Common/ColorIcons.h"
+#include "Common/WindowFlags.h"
+#include "Common/showErrorBox.h"
+#include "Storage/RegionTree/RegionTreeModel.h"
+#include "Storage/RegionTree/SortedRegionTreeModel.h"
+#include "Storage/StorageDictionaryAccess.h"
+#include "Tagging/TagLineEdit.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/ObjectName.h"
+#include "tavri/ms/SpotList.h"
+#include "tavri/utils/tagging/StorageDictionary.h"
+
+SaveStorageObjectDialog::SaveStorageObjectDialog(std::shared_ptr<tavri::ms::IStorage> storage, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui>()), storage_(std::move(storage)) {
+  setupUi();
+  dictionary_ = loadStorageDictionary(storage_, this);
+  ui_->tagEditor->setDictionary(dictionary_);
+}
+
+SaveStorageObjectDialog::SaveStorageObjectDialog(tavri::ms::AbstractRegionPtr rootRegion, QWidget* parent)
+    : SaveStorageObjectDialog(rootRegion ? rootRegion->getStorage() : nullptr, parent) {
+  regions_ = new SortedRegionTreeModel(this);
+  regions_->getRegionModel()->setRootRegion(rootRegion);
+  ui_->regionsTree->setModel(regions_);
+  ui_->regionsTree->header()->setStretchLastSection(false);
+  ui_->regionsTree->header()->setMinimumSectionSize(180);
+  ui_->regionsTree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  ui_->regionsTree->show();
+  ui_->colorButton->show();
+  ui_->selectRegionlabel->show();
+  // A new region gets no tags from here.
+  ui_->tagEditor->hide();
+}
+
+SaveStorageObjectDialog::~SaveStorageObjectDialog() = default;
+
+void SaveStorageObjectDialog::setupUi() {
+  setObjectName("SaveStorageObjectDialog");
+  setWindowModality(Qt::ApplicationModal);
+  setModal(true);
+  resize(637, 525);
+  setMinimumWidth(400);
+  setSizeGripEnabled(true);
+  setWindowTitle(tr("Enter Name"));
+  auto* verticalLayout = new QVBoxLayout(this);
+  verticalLayout->setObjectName("verticalLayout");
+  ui_->selectRegionlabel = new QLabel(tr("Select a Region to store the object"), this);
+  ui_->selectRegionlabel->setObjectName("selectRegionlabel");
+  verticalLayout->addWidget(ui_->selectRegionlabel);
+  ui_->regionsTree = new QTreeView(this);
+  ui_->regionsTree->setObjectName("regionsTree");
+  verticalLayout->addWidget(ui_->regionsTree, 3);
+  ui_->label = new QLabel(tr("Comments"), this);
+  ui_->label->setObjectName("label");
+  verticalLayout->addWidget(ui_->label);
+  ui_->commentsTextEdit = new QPlainTextEdit(this);
+  ui_->commentsTextEdit->setObjectName("commentsTextEdit");
+  ui_->commentsTextEdit->setMaximumHeight(60);
+  ui_->commentsTextEdit->setStyleSheet("border: 1px solid grey");
+  verticalLayout->addWidget(ui_->commentsTextEdit, 1);
+  ui_->infoLabel = new QLabel(tr("Info"), this);
+  ui_->infoLabel->setObjectName("infoLabel");
+  verticalLayout->addWidget(ui_->infoLabel);
+  auto* horizontalLayout = new QHBoxLayout();
+  horizontalLayout->setObjectName("horizontalLayout");
+  ui_->saveNameBox = new QLineEdit(this);
+  ui_->saveNameBox->setObjectName("saveNameBox");
+  ui_->saveNameBox->setPlaceholderText(tr("Enter a name"));
+  horizontalLayout->addWidget(ui_->saveNameBox, 50);
+  ui_->colorButton = new QPushButton(tr("Pick a color"), this);
+  ui_->colorButton->setObjectName("colorButton");
+  horizontalLayout->addWidget(ui_->colorButton);
+  ui_->tagEditor = new TagLineEdit(this);
+  ui_->tagEditor->setObjectName("tagEditor");
+  horizontalLayout->addWidget(ui_->tagEditor, 50);
+  verticalLayout->addLayout(horizontalLayout);
+  ui_->buttonBox = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, Qt::Horizontal, this);
+  ui_->buttonBox->setObjectName("buttonBox");
+  verticalLayout->addWidget(ui_->buttonBox);
+  connect(ui_->buttonBox, &QDialogButtonBox::accepted, this, &SaveStorageObjectDialog::accept);
+  connect(ui_->buttonBox, &QDialogButtonBox::rejected, this, &SaveStorageObjectDialog::reject);
+  QMetaObject::connectSlotsByName(this);
+
+  ui_->infoLabel->hide();
+  ui_->regionsTree->hide();
+  ui_->selectRegionlabel->hide();
+  ui_->colorButton->hide();
+  setButtonColorIcon(color_, ui_->colorButton);
+  setWindowFlags(withoutContextHelpButton(windowFlags()));
+}
+
+QString SaveStorageObjectDialog::getName() const { return ui_->saveNameBox->text(); }
+
+void SaveStorageObjectDialog::setName(const QString& name) { ui_->saveNameBox->setText(name); }
+
+void SaveStorageObjectDialog::setNamePlaceholderText(const QString& text) { ui_->saveNameBox->setPlaceholderText(text); }
+
+void SaveStorageObjectDialog::setInfoText(const QString& text) {
+  ui_->infoLabel->setText(text);
+  ui_->infoLabel->setVisible(!text.isEmpty());
+}
+
+void SaveStorageObjectDialog::setColor(const QColor& color) {
+  color_ = color;
+  setButtonColorIcon(color_, ui_->colorButton);
+}
+
+std::set<std::int32_t> SaveStorageObjectDialog::getSelectedTags() const { return ui_->tagEditor->getSelectedTags(); }
+
+tavri::ms::AbstractRegionPtr SaveStorageObjectDialog::getSelectedRegion() const {
+  return regions_ ? regions_->getRegion(ui_->regionsTree->currentIndex()) : nullptr;
+}
+
+void SaveStorageObjectDialog::setRegionFilter(const std::function<bool(const tavri::ms::StorageObjectPtr&)>& filter) {
+  if (regions_) regions_->getRegionModel()->setFilter(filter, true);
+}
+
+void SaveStorageObjectDialog::setRequiredSpots(const std::vector<std::uint64_t>& spots) {
+  if (spots.empty()) return;
+  setRegionFilter([required = tavri::ms::SpotList(spots)](const tavri::ms::StorageObjectPtr& object) {
+    if (!object || object->getType() != "Region") return true;
+    const auto region = std::dynamic_pointer_cast<tavri::ms::AbstractRegion>(object);
+    return !region || !region->getSpots().includesAll(required);
+  });
+}
+
+void SaveStorageObjectDialog::saveMetaInformation(const tavri::ms::StorageObjectPtr& object) {
+  if (!object) return;
+  if (dictionary_) dictionary_->setTags(*object, getSelectedTags());
+  object->setMetaValue("Comments", ui_->commentsTextEdit->toPlainText().toStdString());
+}
+
+void SaveStorageObjectDialog::warn(const QString& text) {
+  QMessageBox::critical(this, tr("Warning"), text, QMessageBox::Ok);
+}
+
+void SaveStorageObjectDialog::accept() {
+  if (getName().isEmpty()) {
+    warn(tr("Specify a name"));
+    return;
+  }
+  if (!tavri::ms::ObjectName::isValid(getName().toStdString())) {
+    warn(tr("Invalid name"));
+    return;
+  }
+  if (!ui_->regionsTree->isHidden() && !getSelectedRegion()) {
+    warn(tr("Select a Region"));
+    return;
+  }
+  try {
+    if (dictionary_) dictionary_->save();
+  } catch (const std::exception& e) {
+    showErrorBox(this, QMessageBox::Critical, tr("Error"), QString::fromStdString(e.what()));
+    return;
+  }
+  QDialog::accept();
+}
+
+void SaveStorageObjectDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  adjustSize();
+  // The name is what every caller needs: the user types it at once.
+  ui_->saveNameBox->setFocus(Qt::OtherFocusReason);
+}
+
+void SaveStorageObjectDialog::on_colorButton_clicked() {
+  QColorDialog dialog(color_, this);
+  if (dialog.exec() == QDialog::Accepted && dialog.selectedColor().isValid()) color_ = dialog.selectedColor();
+  setButtonColorIcon(color_, ui_->colorButton);
+}

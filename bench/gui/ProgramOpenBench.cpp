@@ -1,0 +1,252 @@
+// The program's road from its start to the first ion image: the whole start-up with a project
+// named on the command line, as a user starts it from a file, then an m/z value typed into the
+// m/z image row of the side panel and Return, until the stack view has drawn the image. The
+// project is the window benchmarks' (10^5 spots, 10^4 regions, as the import writes it; 1000
+// bins unless TAVRI_BENCH_PROGRAM_BINS says otherwise), a fresh copy for every start, so that
+// each opening is the project's first: the update that gives every region its "Date" value and
+// the root region's mean spectrum (scheduled, then waited for before the image) come with it.
+// Counters: start_ms (until the main window is shown), open_ms (from there until the event loop
+// would run: the opening), image_ms (Return to the drawn image), image_read_ms (Return handled:
+// the intensities read and the view items rebuilt, before the frame is drawn). Targets: the first opening
+// below 1 s, the first ion image below 10 ms. No reference: the figures are the program's own
+// budget. The views draw through X: run it under scripts/with-display.sh, on its own
+// (--benchmark_filter=Program: another benchmark's application object must not exist).
+// TAVRI_BENCH_PROGRAM_PROJECT names a project to open in place instead (an imported one, for
+// example): its first run is its first opening only if it was never opened before. Every run's
+// figures go to the standard error as well.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QTest>
+#include <QVTKOpenGLNativeWidget.h>
+#include <boost/log/core.hpp>
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
+#include <vtkNew.h>
+#include <vtkRenderWindow.h>
+#include <vtkSmartPointer.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/BenchEnvironment.h"
+#include "bench/gui/GuiBenchProject.h"
+#include "bench/gui/GuiBenchTasks.h"
+#include "src/ModelControl/LegendItems/MzImageLegendItem.h"
+#include "src/ModelControl/MzImageControl.h"
+#include "src/StartupOptions.h"
+#include "src/TavriLab.h"
+#include "src/startUp.h"
+
+namespace {
+
+using ProgramBenchClock = std::chrono::steady_clock;
+
+double programBenchMilliseconds(ProgramBenchClock::time_point from, ProgramBenchClock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The project written once per process; every start opens a fresh copy of it.
+class ProgramBenchProject {
+public:
+  ProgramBenchProject() {
+    if (const char* given = std::getenv("TAVRI_BENCH_PROGRAM_PROJECT")) {
+      given_ = given;
+      return;
+    }
+    std::string pattern = (tavri::bench::benchFolder() / "tavri-program-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    folder_ = pattern;
+    pristine_ = tavri::bench::writeWindowBenchProject(
+        (folder_ / "pristine.tvl").string(), tavri::bench::benchSize("TAVRI_BENCH_PROGRAM_BINS", 1000));
+  }
+  ~ProgramBenchProject() {
+    std::error_code ignored;
+    if (given_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  std::string freshCopy(int run) const {
+    if (!given_.empty()) return given_;
+    const auto copy = folder_ / ("run" + std::to_string(run) + ".tvl");
+    std::filesystem::copy_file(pristine_, copy, std::filesystem::copy_options::overwrite_existing);
+    return copy.string();
+  }
+  void remove(const std::string& file) const {
+    std::error_code ignored;
+    if (given_.empty()) std::filesystem::remove(file, ignored);
+  }
+
+private:
+  std::string given_;
+  std::filesystem::path folder_;
+  std::string pristine_;
+};
+
+TavriLab* programBenchWindow() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* window = qobject_cast<TavriLab*>(widget)) return window;
+  }
+  return nullptr;
+}
+
+// The end of every render of the window's VTK views.
+class ProgramBenchRenders {
+public:
+  explicit ProgramBenchRenders(QWidget& window) {
+    callback_->SetClientData(this);
+    callback_->SetCallback([](vtkObject*, unsigned long, void* self, void*) {
+      static_cast<ProgramBenchRenders*>(self)->last_ = ProgramBenchClock::now();
+    });
+    for (auto* view : window.findChildren<QVTKOpenGLNativeWidget*>()) {
+      if (view->renderWindow()) view->renderWindow()->AddObserver(vtkCommand::EndEvent, callback_);
+      windows_.push_back(view->renderWindow());
+    }
+  }
+  ~ProgramBenchRenders() {
+    for (auto* window : windows_) {
+      if (window) window->RemoveObserver(callback_);
+    }
+  }
+  std::size_t views() const { return windows_.size(); }
+  /// The end of the first render after `since`, waiting at most ten seconds for it.
+  std::optional<ProgramBenchClock::time_point> waitForRender(ProgramBenchClock::time_point since) {
+    const auto deadline = ProgramBenchClock::now() + std::chrono::seconds(10);
+    while (!(last_ > since) && ProgramBenchClock::now() < deadline) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    if (last_ > since) return last_;
+    return std::nullopt;
+  }
+
+private:
+  vtkNew<vtkCallbackCommand> callback_;
+  std::vector<vtkRenderWindow*> windows_;
+  ProgramBenchClock::time_point last_;
+};
+
+struct ProgramBenchRun {
+  double startMs = 0.0;
+  double openMs = 0.0;
+  double imageMs = 0.0;
+  double imageDataMs = 0.0;
+  std::string error;
+};
+
+// Types an m/z value into the current m/z image row and presses Return; the image's time runs
+// from Return to the end of the render that follows.
+void programBenchFirstImage(TavriLab& window, ProgramBenchRun& run) {
+  auto* control = window.findChild<MzImageControl*>();
+  QDoubleSpinBox* centroid = nullptr;
+  if (control) {
+    for (auto* row : control->findChildren<MzImageLegendItem*>()) {
+      if ((centroid = row->findChild<QDoubleSpinBox*>("centroidBox")) != nullptr) break;
+    }
+  }
+  if (!centroid) {
+    run.error = "no m/z image row to type into";
+    return;
+  }
+  ProgramBenchRenders renders(window);
+  if (renders.views() == 0) {
+    run.error = "no view shows the image";
+    return;
+  }
+  centroid->setFocus();
+  centroid->selectAll();
+  QTest::keyClicks(centroid, "300");
+  const auto pressed = ProgramBenchClock::now();
+  QTest::keyClick(centroid, Qt::Key_Return);
+  // Return is handled with the image's intensities read and its view items rebuilt; the frame
+  // that shows them follows.
+  run.imageDataMs = programBenchMilliseconds(pressed, ProgramBenchClock::now());
+  const auto drawn = renders.waitForRender(pressed);
+  if (!drawn) {
+    run.error = "the view drew nothing after Return";
+    return;
+  }
+  run.imageMs = programBenchMilliseconds(pressed, *drawn);
+}
+
+ProgramBenchRun programBenchStart(const std::string& file) {
+  ProgramBenchRun run;
+  StartupOptions options;
+  options.suppressMemoryWarning = true;
+  options.inputFile = file;
+  const auto start = ProgramBenchClock::now();
+  std::optional<ProgramBenchClock::time_point> shown;
+  // The shown window asks for its first update check here: noted, never run.
+  options.singleShotTimer = [&](int, std::function<void()>) {
+    if (!shown) shown = ProgramBenchClock::now();
+  };
+  options.runEventLoop = [&] {
+    const auto opened = ProgramBenchClock::now();
+    TavriLab* window = programBenchWindow();
+    if (!window || !window->windowTitle().contains(QString::fromStdString(file))) {
+      run.error = "the project did not open";
+      return 0;
+    }
+    run.startMs = programBenchMilliseconds(start, shown.value_or(start));
+    run.openMs = programBenchMilliseconds(shown.value_or(start), opened);
+    tavri::bench::waitForGuiTasks();
+    programBenchFirstImage(*window, run);
+    return 0;
+  };
+  std::string program = "tavrilab";
+  char* argv[] = {program.data(), nullptr};
+  startUp(options, 1, argv);
+  // Each start adds its own log sink; keep one start's worth.
+  boost::log::core::get()->remove_all_sinks();
+  return run;
+}
+
+void ProgramStartOpenFirstImage(benchmark::State& state) {
+  if (std::getenv("DISPLAY") == nullptr) {
+    state.SkipWithError("the views draw through X: run under scripts/with-display.sh");
+    return;
+  }
+  const ProgramBenchProject project;
+  // Drawn on the X server, as the program draws; the other benchmarks stay offscreen.
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  double start = 0.0;
+  double open = 0.0;
+  double image = 0.0;
+  double imageData = 0.0;
+  int runs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string file = project.freshCopy(runs);
+    state.ResumeTiming();
+    const ProgramBenchRun run = programBenchStart(file);
+    state.PauseTiming();
+    project.remove(file);
+    if (!run.error.empty()) {
+      state.SkipWithError(run.error.c_str());
+      break;
+    }
+    state.SetIterationTime((run.startMs + run.openMs + run.imageMs) / 1000.0);
+    std::fprintf(stderr, "run %d: start %.1f ms, open %.1f ms, image %.2f ms (read and built %.2f ms)\n", runs,
+                 run.startMs, run.openMs, run.imageMs, run.imageDataMs);
+    start += run.startMs;
+    open += run.openMs;
+    image += run.imageMs;
+    imageData += run.imageDataMs;
+    ++runs;
+    state.ResumeTiming();
+  }
+  qputenv("QT_QPA_PLATFORM", platform);
+  if (runs == 0) return;
+  state.counters["start_ms"] = start / runs;
+  state.counters["open_ms"] = open / runs;
+  state.counters["image_ms"] = image / runs;
+  state.counters["image_read_ms"] = imageData / runs;
+}
+BENCHMARK(ProgramStartOpenFirstImage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

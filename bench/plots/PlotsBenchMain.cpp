@@ -1,0 +1,24 @@
+// The main of the result plots' benchmarks: the charts draw on the X server as the program's
+// do (run under xvfb-run), with VTK's surface format set before the application exists.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QSurfaceFormat>
+#include <QTemporaryDir>
+
+#include <QVTKOpenGLNativeWidget.h>
+
+int main(int argc, char** argv) {
+  QTemporaryDir home;
+  qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+    qputenv(name, (home.path() + "/" + name).toUtf8());
+  }
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,20 @@
+#include "src/Modules/ModuleInputs.h"
+
+#include <locale>
+#include <sstream>
+
+#include "tavri/ms/MetaInformation.h"
+#include "tavri/ms/ThresholdMzRange.h"
+
+ModuleInputs::~ModuleInputs() = default;
+
+void ModuleInputs::addMzRangeThreshold(tavri::ms::MetaInformation& record,
+                                       const std::shared_ptr<tavri::ms::MzRange>& range) {
+  const auto threshold = std::dynamic_pointer_cast<tavri::ms::ThresholdMzRange>(range);
+  if (!threshold) return;
+  std::ostringstream value;
+  value.imbue(std::locale::classic());
+  value << threshold->getThreshold();
+  record.setValue("MzRange threshold", value.str());
+  record.setValue("MzRange threshold mode", threshold->getThresholdMode() == 0 ? "Lower" : "Upper");
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Storage/StorageObjectComboBox.h"
+
+/// The analysis dialogs' chooser of one m/z range: a stored-object chooser that shows after
+/// the chosen range's name how many intervals it holds, "(120 m/z intervals)".
+class MzRangeSelector : public StorageObjectComboBox {
+  Q_OBJECT
+
+public:
+  explicit MzRangeSelector(QWidget* parent = nullptr);
+  ~MzRangeSelector() override;
+
+public Q_SLOTS:
+  void onCurrentObjectChanged(tavri::ms::StorageObjectPtr object);
+};

@@ -1,0 +1,764 @@
+#include "src/ViewManager/Views/MzCorrelationPlot/MzCorrelationPlot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QToolBar>
+
+#include <vtkImageAppend.h>
+#include <vtkImageData.h>
+#include <vtkNew.h>
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include <boost/numeric/ublas/vector.hpp>
+
+#include "Common/ColorIcons.h"
+#include "Common/MzIntervalDisplay.h"
+#include "Common/VtkImageFiles.h"
+#include "Common/saveVtkScreenshot.h"
+#include "Common/prompts/Prompts.h"
+#include "Storage/SaveDialog/SaveStorageObjectDialog.h"
+#include "src/Model/ModelList.h"
+#include "src/Model/MzImageModel.h"
+#include "src/Model/RegionModel.h"
+#include "src/Model/SpectraGroupModel.h"
+#include "src/Model/TavriLabModel.h"
+#include "src/ViewManager/Views/MzCorrelationPlot/CorrelationTableModel.h"
+#include "src/ViewManager/Views/MzCorrelationPlot/MySortProxy.h"
+#include "src/VtkExtensions/Plots/HistogramPlot.h"
+#include "src/VtkExtensions/Plots/ScatterPlot2D.h"
+#include "tavri/NoCallback.h"
+#include "tavri/math/clustering/GenericClusterableAdapter.h"
+#include "tavri/math/clustering/HierarchicalClustering.h"
+#include "tavri/math/linearRegression.h"
+#include "tavri/ms/AbstractRegion.h"
+#include "tavri/ms/ClusteringTree.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/MetaInformation.h"
+#include "tavri/ms/Region.h"
+#include "tavri/ms/SpotList.h"
+#include "ui_MzCorrelationPlot.h"
+
+namespace {
+
+constexpr int mzCorrelationPlotMaxScreenshotWidth = 1920;
+constexpr int mzCorrelationPlotMaxScreenshotHeight = 1080;
+const char* const mzCorrelationPlotTitle = "m/z Correlation Plot";
+
+QString mzCorrelationPlotBool(bool value) {
+  return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// "%lf" of printf, without the process locale.
+void mzCorrelationPlotAppendFixed(std::string& text, double value) {
+  char buffer[400];
+  const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
+  text.append(buffer, result.ptr);
+}
+
+std::string mzCorrelationPlotDescription(std::uint64_t spotNumber, double x, double y) {
+  std::string text = "Spectrum index: " + std::to_string(spotNumber) + "\nx-intensity: ";
+  mzCorrelationPlotAppendFixed(text, x);
+  text += "\ny-intensity: ";
+  mzCorrelationPlotAppendFixed(text, y);
+  return text;
+}
+
+// Whether the text reads as a whole number; the number then in value.
+bool mzCorrelationPlotInt(const std::string& text, int& value) {
+  const char* end = text.data() + text.size();
+  const auto [last, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc() && last == end;
+}
+
+}  // namespace
+
+MzCorrelationPlot::MzCorrelationPlot(QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::MzCorrelationPlot>()) {
+  ui_->setupUi(this);
+  toolBar_ = new QToolBar(this);
+  toolBar_->setObjectName(QStringLiteral("toolBar"));
+  toolBar_->setIconSize(QSize(24, 24));
+  ui_->verticalLayout->insertWidget(0, toolBar_);
+  toolBar_->setEnabled(false);
+
+  xChoice_ = new QComboBox(this);
+  xChoice_->setObjectName(QStringLiteral("xImageChoice"));
+  yChoice_ = new QComboBox(this);
+  yChoice_->setObjectName(QStringLiteral("yImageChoice"));
+  for (QComboBox* choice : {xChoice_, yChoice_}) {
+    choice->setToolTip(tr("Select an m/z image"));
+    choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  }
+  ellipseChoice_ = new QComboBox(this);
+  ellipseChoice_->setObjectName(QStringLiteral("ellipseChoice"));
+  ellipseChoice_->setToolTip(tr("Set confidence interval"));
+  const QString ellipses[] = {tr("No error ellipse"), tr("50% error ellipse"), tr("95% error ellipse"),
+                              tr("99% error ellipse")};
+  for (int type = 0; type < 4; ++type) ellipseChoice_->addItem(ellipses[type], type);
+
+  toolBar_->addAction(ui_->actionReset_Zoom);
+  toolBar_->addAction(ui_->actionSave_screenshot);
+  toolBar_->addAction(ui_->actionCopy_to_clipboard);
+  toolBar_->addSeparator();
+  toolBar_->addAction(ui_->actionSave_as_Region);
+  toolBar_->addSeparator();
+  toolBar_->addAction(ui_->actionOnly_use_visible_regions);
+  toolBar_->addAction(ui_->actionEncode_marker_by_region_color);
+  toolBar_->addAction(ui_->actionShow_Histograms);
+  toolBar_->addAction(ui_->actionShow_correlation_table);
+  toolBar_->addSeparator();
+  toolBar_->addWidget(ellipseChoice_);
+  toolBar_->addSeparator();
+  toolBar_->addWidget(xChoice_);
+  toolBar_->addWidget(yChoice_);
+  for (QAction* action : {ui_->actionReset_Zoom, ui_->actionSave_screenshot, ui_->actionCopy_to_clipboard,
+                          ui_->actionSave_as_Region, ui_->actionOnly_use_visible_regions,
+                          ui_->actionEncode_marker_by_region_color, ui_->actionShow_Histograms,
+                          ui_->actionShow_correlation_table}) {
+    addAction(action);
+  }
+
+  scatter_ = new ScatterPlot2D(ui_->page);
+  scatter_->setObjectName(QStringLiteral("scatterPlot"));
+  scatter_->setTitle(tr(mzCorrelationPlotTitle));
+  ui_->verticalLayout_2->addWidget(scatter_);
+  auto* histograms = new QHBoxLayout();
+  histograms->setSpacing(0);
+  xHistogram_ = new HistogramPlot(ui_->page);
+  xHistogram_->setObjectName(QStringLiteral("xHistogram"));
+  yHistogram_ = new HistogramPlot(ui_->page);
+  yHistogram_->setObjectName(QStringLiteral("yHistogram"));
+  for (HistogramPlot* histogram : {xHistogram_, yHistogram_}) {
+    histogram->disableLeftButton();
+    histogram->setAxisTitle(tr("Intensity (arb. unit)"), 0);
+    histogram->setAxisTitle(QStringLiteral(" "), 1);
+    histogram->hide();
+    histograms->addWidget(histogram);
+  }
+  ui_->verticalLayout_2->addLayout(histograms);
+  tableView_ = new QTableView(ui_->page);
+  tableView_->setObjectName(QStringLiteral("correlationTable"));
+  proxy_ = new MySortProxy(this);
+  tableView_->setModel(proxy_);
+  tableView_->hide();
+  ui_->verticalLayout_2->addWidget(tableView_);
+  scatter_->hide();
+  ui_->stackedWidget->setCurrentIndex(1);
+
+  for (QComboBox* choice : {xChoice_, yChoice_, ellipseChoice_}) {
+    connect(choice, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            qOverload<>(&MzCorrelationPlot::onPlotSettingsChanged));
+  }
+  connect(scatter_, &ScatterPlot2D::leftMouseButtonPressed, this, &MzCorrelationPlot::onLeftMouseClick);
+}
+
+MzCorrelationPlot::~MzCorrelationPlot() = default;
+
+void MzCorrelationPlot::setModel(SpectraGroupModel* model) {
+  if (model_) {
+    disconnect(model_, nullptr, this, nullptr);
+    ModelList<MzImageModel>& images = model_->getMzImageModels();
+    disconnect(&images, nullptr, this, nullptr);
+    for (std::size_t i = 0; i < images.size(); ++i) disconnect(images.at(static_cast<int>(i)), nullptr, this, nullptr);
+    if (TavriLabModel* application = model_->getModel()) {
+      disconnect(application, nullptr, this, nullptr);
+      disconnect(&application->getRegions(), nullptr, this, nullptr);
+    }
+  }
+  model_ = model;
+  if (!model_) return;
+  ModelList<MzImageModel>& images = model_->getMzImageModels();
+  connect(model_, &SpectraGroupModel::spectraGroupChanged, this, &MzCorrelationPlot::onSpectraGroupChanged);
+  connect(&images, &ModelListBase::added, this, &MzCorrelationPlot::onMzImageModelAdded);
+  connect(&images, &ModelListBase::beginBulkChangeSignal, this, &MzCorrelationPlot::onBeginBulkChange);
+  connect(&images, &ModelListBase::endBulkChangeSignal, this, &MzCorrelationPlot::onEndBulkChange);
+  TavriLabModel* application = model_->getModel();
+  if (application) {
+    ModelList<RegionModel>& regions = application->getRegions();
+    connect(&regions, &ModelListBase::beginBulkChangeSignal, this, &MzCorrelationPlot::onBeginBulkChange);
+    connect(&regions, &ModelListBase::endBulkChangeSignal, this, &MzCorrelationPlot::onEndBulkChange);
+    connect(&regions, &ModelListBase::added, this, &MzCorrelationPlot::onRegionModelAdded);
+    connect(application, &TavriLabModel::intervalProcessingModeChanged, this,
+            qOverload<>(&MzCorrelationPlot::onPlotSettingsChanged));
+    connect(application, &TavriLabModel::intervalWidthChanged, this, &MzCorrelationPlot::onMinimalIntervalWidthChanged);
+    // Region models that were there before follow as the later ones do.
+    for (std::size_t i = 0; i < regions.size(); ++i) onRegionModelAdded(static_cast<int>(i));
+  }
+  for (std::size_t i = 0; i < images.size(); ++i) onMzImageModelAdded(static_cast<int>(i));
+  updatePageState();
+  if (application) {
+    connect(application, &TavriLabModel::plotterFontSizeChanged, this, &MzCorrelationPlot::onModelFontSizeChanged);
+    connect(application, &TavriLabModel::plotterLineWidthChanged, this,
+            &MzCorrelationPlot::onModelPlotterLineWidthChanged);
+    onModelFontSizeChanged(application->getPlotterFontSize());
+    onModelPlotterLineWidthChanged(application->getPlotterLineWidth());
+  }
+}
+
+bool MzCorrelationPlot::hasSpectraGroup() const {
+  return model_ && model_->getSpectraGroup();
+}
+
+bool MzCorrelationPlot::isTableShown() const {
+  return ui_->actionShow_correlation_table->isChecked();
+}
+
+void MzCorrelationPlot::recomputeTableIfShown() {
+  if (isTableShown()) computeCorrelationTable();
+}
+
+bool MzCorrelationPlot::isUsable(const MzImageModel& model) const {
+  return !model.getMzRange().empty() && model.hasData();
+}
+
+QString MzCorrelationPlot::labelOf(const MzImageModel& model) const {
+  TavriLabModel* application = model_ ? model_->getModel() : nullptr;
+  const auto unit = application ? application->getIntervalWidth().getUnit() : tavri::ms::QuantityUnit::PERCENT;
+  const int precision = application ? application->getDisplayPrecision() : 3;
+  return MzIntervalDisplay(model.getMzRange(), unit, precision).toString();
+}
+
+MzImageModel* MzCorrelationPlot::currentImage(const QComboBox& choice) const {
+  return qobject_cast<MzImageModel*>(choice.currentData().value<QObject*>());
+}
+
+void MzCorrelationPlot::addImageToChoices(MzImageModel* model) {
+  if (!isUsable(*model)) return;
+  const QVariant data = QVariant::fromValue<QObject*>(model);
+  for (QComboBox* choice : {xChoice_, yChoice_}) {
+    if (choice->findData(data) < 0) choice->addItem(labelOf(*model), data);
+  }
+}
+
+void MzCorrelationPlot::removeImageFromChoices(QObject* model) {
+  const QVariant data = QVariant::fromValue<QObject*>(model);
+  bool wasCurrent = false;
+  for (QComboBox* choice : {xChoice_, yChoice_}) {
+    const QSignalBlocker block(choice);
+    const int index = choice->findData(data);
+    if (index < 0) continue;
+    wasCurrent |= index == choice->currentIndex();
+    choice->removeItem(index);
+  }
+  if (wasCurrent) onPlotSettingsChanged(false);
+}
+
+void MzCorrelationPlot::updateImageChoice(MzImageModel* model) {
+  if (!isUsable(*model)) {
+    removeImageFromChoices(model);
+    return;
+  }
+  const QVariant data = QVariant::fromValue<QObject*>(model);
+  const int xIndex = xChoice_->findData(data);
+  const int yIndex = yChoice_->findData(data);
+  if (xIndex < 0 && yIndex < 0) {
+    addImageToChoices(model);
+    return;
+  }
+  const QString label = labelOf(*model);
+  if (xIndex >= 0) xChoice_->setItemText(xIndex, label);
+  if (yIndex >= 0) yChoice_->setItemText(yIndex, label);
+  if (!bulk_ && (xIndex == xChoice_->currentIndex() || yIndex == yChoice_->currentIndex())) onPlotSettingsChanged(false);
+}
+
+void MzCorrelationPlot::onMzImageModelAdded(int idx) {
+  MzImageModel* model = model_->getMzImageModels().at(idx);
+  connect(model, &MzImageModel::instensitiesChanged, this, &MzCorrelationPlot::onIntensitiesChanged);
+  connect(model, &QObject::destroyed, this, &MzCorrelationPlot::onMzImageModelDestroyed);
+  addImageToChoices(model);
+  if (bulk_) return;
+  updatePageState();
+  recomputeTableIfShown();
+}
+
+void MzCorrelationPlot::onIntensitiesChanged() {
+  if (auto* model = qobject_cast<MzImageModel*>(sender())) updateImageChoice(model);
+  if (bulk_) return;
+  updatePageState();
+  recomputeTableIfShown();
+}
+
+void MzCorrelationPlot::onMzImageModelDestroyed(QObject* model) {
+  removeImageFromChoices(model);
+  if (bulk_) return;
+  updatePageState();
+  recomputeTableIfShown();
+}
+
+void MzCorrelationPlot::onBeginBulkChange() {
+  bulk_ = true;
+  xChoice_->blockSignals(true);
+  yChoice_->blockSignals(true);
+}
+
+void MzCorrelationPlot::onEndBulkChange() {
+  bulk_ = false;
+  xChoice_->blockSignals(false);
+  yChoice_->blockSignals(false);
+  onPlotSettingsChanged(true);
+  updatePageState();
+  recomputeTableIfShown();
+}
+
+void MzCorrelationPlot::onSpectraGroupChanged() {
+  ModelList<MzImageModel>& images = model_->getMzImageModels();
+  for (std::size_t i = 0; i < images.size(); ++i) updateImageChoice(images.at(static_cast<int>(i)));
+  updatePageState();
+  if (!hasSpectraGroup()) return;
+  onPlotSettingsChanged(false);
+  recomputeTableIfShown();
+}
+
+void MzCorrelationPlot::onRegionModelAdded(int idx) {
+  RegionModel* region = model_->getModel()->getRegions().at(idx);
+  connect(region, &TemporaryRegionModel::regionChanged, this, &MzCorrelationPlot::onRegionChanged);
+  connect(region, &TemporaryRegionModel::colorChanged, this, &MzCorrelationPlot::onRegionSettingsChanged);
+  connect(region, &QObject::destroyed, this, &MzCorrelationPlot::onRegionChanged);
+}
+
+void MzCorrelationPlot::onRegionSettingsChanged() {
+  if (!bulk_ && ui_->actionEncode_marker_by_region_color->isChecked()) on_actionEncode_marker_by_region_color_triggered(true);
+}
+
+void MzCorrelationPlot::onRegionChanged() {
+  if (bulk_) return;
+  onPlotSettingsChanged(false);
+  recomputeTableIfShown();
+}
+
+void MzCorrelationPlot::onMinimalIntervalWidthChanged() {
+  for (QComboBox* choice : {xChoice_, yChoice_}) {
+    for (int i = 0; i < choice->count(); ++i) {
+      if (auto* model = qobject_cast<MzImageModel*>(choice->itemData(i).value<QObject*>())) {
+        choice->setItemText(i, labelOf(*model));
+      }
+    }
+  }
+  onPlotSettingsChanged(true);
+}
+
+void MzCorrelationPlot::updatePageState() {
+  if (xChoice_->count() > 0 && yChoice_->count() > 0 && hasSpectraGroup()) {
+    toolBar_->setEnabled(true);
+    scatter_->setVisible(!isTableShown());
+    tableView_->setVisible(isTableShown());
+    ui_->stackedWidget->setCurrentIndex(0);
+    return;
+  }
+  scatter_->clear();
+  scatter_->hide();
+  tableView_->hide();
+  ui_->stackedWidget->setCurrentIndex(1);
+  ui_->actionShow_Histograms->setChecked(false);
+  xHistogram_->clear();
+  yHistogram_->clear();
+  toolBar_->setEnabled(false);
+}
+
+std::vector<std::uint64_t> MzCorrelationPlot::visibleSpots(std::size_t limit) const {
+  tavri::ms::SpotList spots;
+  if (TavriLabModel* application = model_ ? model_->getModel() : nullptr) {
+    ModelList<RegionModel>& regions = application->getRegions();
+    for (std::size_t i = 0; i < regions.size(); ++i) spots.add(regions.at(static_cast<int>(i))->getSpots().toVector());
+  }
+  std::vector<std::uint64_t> result = spots.toVector();
+  // Spots beyond the images' intensities have none to show.
+  result.erase(std::lower_bound(result.begin(), result.end(), static_cast<std::uint64_t>(limit)), result.end());
+  return result;
+}
+
+std::vector<double> MzCorrelationPlot::restrictToRegions(const MzImageModel& model) const {
+  const auto& intensities = model.getIntensities();
+  if (intensities.empty() || !ui_->actionOnly_use_visible_regions->isChecked()) {
+    return std::vector<double>(intensities.begin(), intensities.end());
+  }
+  std::vector<double> values;
+  for (const std::uint64_t spot : visibleSpots(intensities.size())) values.push_back(intensities[spot]);
+  return values;
+}
+
+void MzCorrelationPlot::rebuildSpotMaps() {
+  spotToPosition_.clear();
+  positionToSpot_.clear();
+  MzImageModel* x = xChoice_->count() > 0 ? currentImage(*xChoice_) : nullptr;
+  const std::size_t count = x ? x->getIntensities().size() : 0;
+  if (ui_->actionOnly_use_visible_regions->isChecked()) {
+    positionToSpot_ = visibleSpots(count);
+  } else {
+    positionToSpot_.resize(count);
+    for (std::size_t s = 0; s < count; ++s) positionToSpot_[s] = s;
+  }
+  spotToPosition_.assign(count, -1);
+  for (std::size_t p = 0; p < positionToSpot_.size(); ++p) spotToPosition_[positionToSpot_[p]] = static_cast<std::int64_t>(p);
+}
+
+void MzCorrelationPlot::onPlotSettingsChanged() {
+  onPlotSettingsChanged(false);
+}
+
+void MzCorrelationPlot::onPlotSettingsChanged(bool force) {
+  if (!force && !isVisible()) return;
+  MzImageModel* x = currentImage(*xChoice_);
+  MzImageModel* y = currentImage(*yChoice_);
+  if (x && y && hasSpectraGroup()) {
+    const std::vector<double> xValues = restrictToRegions(*x);
+    const std::vector<double> yValues = restrictToRegions(*y);
+    if (xValues.empty() || xValues.size() != yValues.size()) {
+      // No shown region: nothing of the unrestricted plot may stay as if it were restricted.
+      scatter_->clear();
+      scatter_->setTitle(tr(mzCorrelationPlotTitle));
+      xHistogram_->clear();
+      yHistogram_->clear();
+      ui_->actionSave_as_Region->setEnabled(false);
+      return;
+    }
+    scatter_->setData(xValues, yValues);
+    updateLineOfBestFit(xValues, yValues);
+    scatter_->setAxisTitle(xChoice_->currentText(), 0);
+    scatter_->setAxisTitle(yChoice_->currentText(), 1);
+    on_actionEncode_marker_by_region_color_triggered(true);
+    xHistogram_->setData(xValues);
+    xHistogram_->setReferenceData(yValues);
+    xHistogram_->setTitle(tr("Histogram of ") + xChoice_->currentText());
+    yHistogram_->setData(yValues);
+    yHistogram_->setReferenceData(xValues);
+    yHistogram_->setTitle(tr("Histogram of ") + yChoice_->currentText());
+  }
+  updateSaveAsRegion();
+}
+
+void MzCorrelationPlot::updateSaveAsRegion() {
+  ui_->actionSave_as_Region->setEnabled(!isTableShown() && !scatter_->getSelectedIndices().empty());
+}
+
+void MzCorrelationPlot::updateLineOfBestFit(const std::vector<double>& x, const std::vector<double>& y) {
+  const tavri::math::LinearFit fit = tavri::math::linearRegression(x, y);
+  const QString value = fit.rSquared_ ? QString::number(*fit.rSquared_, 'g', 3) : tr("n/a");
+  scatter_->setTitle(tr(mzCorrelationPlotTitle) + tr(", correlation value: ") + value);
+  const QString name = tr("Line of best fit");
+  if (!fit.slope_) {
+    scatter_->setLine({}, {}, name);
+    return;
+  }
+  const auto [minimum, maximum] = std::minmax_element(x.begin(), x.end());
+  scatter_->setLine({*minimum, *fit.slope_ * *minimum + *fit.intercept_}, {*maximum, *fit.slope_ * *maximum + *fit.intercept_},
+                    name);
+}
+
+void MzCorrelationPlot::on_actionEncode_marker_by_region_color_triggered(bool) {
+  if (!hasSpectraGroup()) return;
+  rebuildSpotMaps();
+  const std::size_t mapped = positionToSpot_.size();
+  if (scatter_->getPointCount() < mapped || mapped == 0) return;
+  const auto& xs = scatter_->getX();
+  const auto& ys = scatter_->getY();
+  std::vector<std::string> descriptions(scatter_->getPointCount());
+  for (std::size_t p = 0; p < mapped; ++p) {
+    descriptions[p] = mzCorrelationPlotDescription(positionToSpot_[p] + 1, xs[p], ys[p]);
+  }
+  scatter_->clearEllipses();
+  const int type = ellipseChoice_->currentData().toInt();
+  std::vector<QColor> colors(scatter_->getPointCount(), QColor(0, 0, 255, 255));
+  if (!ui_->actionEncode_marker_by_region_color->isChecked()) {
+    scatter_->addErrorEllipse(xs, ys, type, tr("for Regions"), QColor(0, 255, 0, 255));
+  } else {
+    const QColor grey(150, 150, 150, 255);
+    if (!ui_->actionOnly_use_visible_regions->isChecked()) scatter_->addErrorEllipse(xs, ys, type, tr("for Regions"), grey);
+    std::fill(colors.begin(), colors.end(), grey);
+    ModelList<RegionModel>& regions = model_->getModel()->getRegions();
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+      RegionModel* region = regions.at(static_cast<int>(i));
+      if (!region->getRegion()) continue;
+      const QColor color = region->getColor();
+      std::vector<double> regionX;
+      std::vector<double> regionY;
+      for (const std::uint64_t spot : region->getSpots()) {
+        if (spot >= spotToPosition_.size() || spotToPosition_[spot] < 0) continue;
+        const auto p = static_cast<std::size_t>(spotToPosition_[spot]);
+        colors[p] = color;
+        regionX.push_back(xs[p]);
+        regionY.push_back(ys[p]);
+      }
+      scatter_->addErrorEllipse(regionX, regionY, type, tr("for ") + region->StorageObjectBasicInformation::getName(),
+                                scaleColorBrightness(color, 0.75));
+    }
+  }
+  scatter_->setDescriptions(descriptions);
+  scatter_->setColors(colors);
+  scatter_->drawEllipses();
+}
+
+std::vector<std::uint64_t> MzCorrelationPlot::selectedSpots() const {
+  std::vector<std::uint64_t> spots;
+  const std::vector<std::uint64_t>& group = model_->getSpotList();
+  for (const std::size_t position : scatter_->getSelectedIndices()) {
+    if (position >= positionToSpot_.size()) continue;
+    const std::uint64_t spot = positionToSpot_[position];
+    if (spot < group.size()) spots.push_back(group[spot]);
+  }
+  std::sort(spots.begin(), spots.end());
+  spots.erase(std::unique(spots.begin(), spots.end()), spots.end());
+  return spots;
+}
+
+void MzCorrelationPlot::onLeftMouseClick() {
+  if (!hasSpectraGroup()) return;
+  const std::vector<std::size_t> selected = scatter_->getSelectedIndices();
+  ui_->actionSave_as_Region->setEnabled(!selected.empty());
+  if (selected.empty()) return;
+  const std::size_t position = selected.back();
+  const std::vector<std::uint64_t>& group = model_->getSpotList();
+  if (position >= positionToSpot_.size() || positionToSpot_[position] >= group.size()) return;
+  if (TavriLabModel* application = model_->getModel()) application->setActiveSpot(group[positionToSpot_[position]]);
+}
+
+void MzCorrelationPlot::on_actionSave_as_Region_triggered() {
+  TavriLabModel* application = model_ ? model_->getModel() : nullptr;
+  if (!application || !application->getStorage() || !hasSpectraGroup()) return;
+  const std::vector<std::uint64_t> spots = selectedSpots();
+  if (spots.empty()) return;
+  SaveStorageObjectDialog dialog(application->getStorage()->getRootRegion(), this);
+  dialog.setWindowTitle(tr("Save selected Spots as Region"));
+  dialog.setInfoText(tr("Enter a name for the new Region"));
+  dialog.setNamePlaceholderText(tr("Enter a name for the new Region"));
+  dialog.setRequiredSpots(spots);
+  if (prompts().exec(dialog) != QDialog::Accepted) return;
+  const auto parent = std::dynamic_pointer_cast<tavri::ms::Region>(dialog.getSelectedRegion());
+  if (!parent) return;
+  const auto region = parent->createSubRegion(dialog.getName().trimmed().toStdString(), tavri::ms::SpotList(spots));
+  dialog.saveMetaInformation(region);
+  // The spectra group is no region: its full name is empty, and an empty value is not stored.
+  const QString source =
+      model_->getFullName().isEmpty() ? model_->StorageObjectBasicInformation::getName() : model_->getFullName();
+  region->setMetaValue("Created from name", source.toStdString());
+  region->setColor(dialog.getColor().name().toStdString());
+}
+
+void MzCorrelationPlot::on_actionShow_correlation_table_toggled(bool showTable) {
+  if (showTable) ui_->actionShow_Histograms->setChecked(false);
+  for (QAction* action : {ui_->actionShow_Histograms, ui_->actionEncode_marker_by_region_color,
+                          ui_->actionSave_screenshot, ui_->actionReset_Zoom}) {
+    action->setEnabled(!showTable);
+  }
+  for (QComboBox* choice : {ellipseChoice_, xChoice_, yChoice_}) choice->setEnabled(!showTable);
+  updateSaveAsRegion();
+  scatter_->setVisible(!showTable && ui_->stackedWidget->currentIndex() == 0);
+  if (showTable) computeCorrelationTable();
+  tableView_->setVisible(showTable && ui_->stackedWidget->currentIndex() == 0);
+}
+
+void MzCorrelationPlot::on_actionShow_Histograms_toggled(bool show) {
+  xHistogram_->setVisible(show);
+  yHistogram_->setVisible(show);
+}
+
+void MzCorrelationPlot::on_actionOnly_use_visible_regions_triggered() {
+  onPlotSettingsChanged(false);
+  recomputeTableIfShown();
+}
+
+void MzCorrelationPlot::onModelPlotterLineWidthChanged(int width) {
+  scatter_->setLineWidth(width);
+}
+
+void MzCorrelationPlot::onModelFontSizeChanged(int size) {
+  scatter_->setFontSize(size);
+}
+
+void MzCorrelationPlot::on_actionReset_Zoom_triggered() {
+  scatter_->resetZoom();
+  xHistogram_->resetZoom();
+  yHistogram_->resetZoom();
+}
+
+vtkSmartPointer<vtkImageData> MzCorrelationPlot::composeImage(int width, int height) {
+  if (!ui_->actionShow_Histograms->isChecked()) return scatter_->renderToImage(width, height);
+  // Odd sizes: the second histogram and the scatter take the extra pixel, so the picture
+  // keeps its size without a seam.
+  const int histogramWidth = width / 2;
+  const int histogramHeight = height / 2;
+  vtkNew<vtkImageAppend> row;
+  row->SetAppendAxis(0);
+  row->AddInputData(xHistogram_->renderToImage(histogramWidth, histogramHeight));
+  row->AddInputData(yHistogram_->renderToImage(width - histogramWidth, histogramHeight));
+  row->Update();
+  vtkNew<vtkImageAppend> column;
+  // VTK's rows run from the bottom up: the first input lies lowest.
+  column->SetAppendAxis(1);
+  column->AddInputData(row->GetOutput());
+  column->AddInputData(scatter_->renderToImage(width, height - histogramHeight));
+  column->Update();
+  auto image = vtkSmartPointer<vtkImageData>::New();
+  image->DeepCopy(column->GetOutput());
+  return image;
+}
+
+void MzCorrelationPlot::on_actionSave_screenshot_triggered() {
+  saveVtkScreenshot(this, size(), QSize(mzCorrelationPlotMaxScreenshotWidth, mzCorrelationPlotMaxScreenshotHeight),
+                    [this](int width, int height) { return composeImage(width, height); });
+}
+
+void MzCorrelationPlot::on_actionCopy_to_clipboard_triggered() {
+  if (isTableShown()) {
+    copyTableText();
+    return;
+  }
+  QApplication::clipboard()->setImage(vtkImageToQImage(composeImage(width(), height())), QClipboard::Clipboard);
+}
+
+void MzCorrelationPlot::showEvent(QShowEvent* event) {
+  if (ui_->stackedWidget->currentIndex() == 0) onPlotSettingsChanged(true);
+  QWidget::showEvent(event);
+}
+
+void MzCorrelationPlot::computeCorrelationTable() {
+  const int count = xChoice_->count();
+  if (count == 0) return;
+  const auto modelAt = [this](int i) { return qobject_cast<MzImageModel*>(xChoice_->itemData(i).value<QObject*>()); };
+  MzImageModel* first = modelAt(0);
+  if (!first || restrictToRegions(*first).empty()) return;
+  const auto n = static_cast<std::size_t>(count);
+  auto table = std::make_unique<CorrelationTableModel>(n, n);
+  QStringList labels;
+  for (int i = 0; i < count; ++i) labels << xChoice_->itemText(i);
+
+  std::vector<std::vector<double>> data(n);
+  std::vector<bool> loaded(n, false);
+  const auto vectorOf = [&](std::size_t i) -> const std::vector<double>& {
+    if (!loaded[i]) {
+      MzImageModel* model = modelAt(static_cast<int>(i));
+      if (model && hasSpectraGroup()) data[i] = restrictToRegions(*model);
+      loaded[i] = true;
+    }
+    return data[i];
+  };
+  const QColor undefined(211, 211, 211);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t k = i; k < n; ++k) {
+      const std::vector<double>& a = vectorOf(i);
+      const std::vector<double>& b = vectorOf(k);
+      if (a.empty() || b.empty() || a.size() != b.size()) continue;
+      const auto fit = tavri::math::linearRegression(a, b);
+      QString text = tr("n/a");
+      QColor color = undefined;
+      if (fit.rSquared_) {
+        const double value = *fit.rSquared_;
+        text = QString::number(value, 'g', 3);
+        color = QColor::fromHsv(0, std::clamp(static_cast<int>(value * 255), 0, 255), 255, 255);
+      }
+      table->setCell(i, k, text, color);
+      table->setCell(k, i, text, color);
+    }
+  }
+
+  if (n > 1) {
+    // The clustering standardises its items in place, and needs them of one length: an image
+    // without data stands apart as zeros.
+    const std::size_t length = vectorOf(0).size();
+    std::vector<boost::numeric::ublas::vector<double>> items(n, boost::numeric::ublas::vector<double>(length, 0.0));
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::vector<double>& values = vectorOf(i);
+      if (values.size() == length) std::copy(values.begin(), values.end(), items[i].begin());
+    }
+    tavri::NoCallback callback;
+    tavri::math::clustering::HierarchicalClustering clustering(100, 150, &callback);
+    tavri::math::clustering::GenericClusterableAdapter<std::vector<boost::numeric::ublas::vector<double>>> adapter(items);
+    clustering.run(adapter);
+    tavri::ms::ClusteringTree tree(clustering.getMergeList(), 2);
+    tree.expandAll();
+    const std::vector<std::uint64_t>& classes = tree.getLabels();
+    for (std::size_t k = 0; k < n && k < classes.size(); ++k) {
+      QString path;
+      for (const bool right : tree.getPath(classes[k])) path += right ? QLatin1Char('1') : QLatin1Char('0');
+      table->setSortKey(k, 0, path);
+    }
+  }
+
+  proxy_->setSourceModel(table.get());
+  tableModel_ = std::move(table);
+  proxy_->setSortRole(Qt::UserRole);
+  tableView_->setModel(proxy_);
+  tableView_->setSortingEnabled(true);
+  tableView_->sortByColumn(0, tableView_->horizontalHeader()->sortIndicatorOrder());
+  tableView_->setSortingEnabled(false);
+  tableView_->resizeColumnsToContents();
+  tableView_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  tableModel_->setHeaders(labels, labels);
+}
+
+void MzCorrelationPlot::copyTableText() {
+  const int rows = proxy_->rowCount();
+  const int columns = proxy_->columnCount();
+  QString text = QStringLiteral("\t");
+  for (int c = 0; c < columns; ++c) {
+    text += proxy_->headerData(c, Qt::Horizontal).toString();
+    text += c + 1 < columns ? QStringLiteral("\t") : QStringLiteral("\n");
+  }
+  for (int r = 0; r < rows; ++r) {
+    text += proxy_->headerData(r, Qt::Vertical).toString() + QStringLiteral("\t");
+    for (int c = 0; c < columns; ++c) text += proxy_->index(r, c).data().toString() + QStringLiteral("\t");
+    text += QStringLiteral("\n");
+  }
+  QApplication::clipboard()->setText(text);
+}
+
+void MzCorrelationPlot::saveToBookmark(tavri::ms::Bookmark& bookmark, tavri::ms::MetaInformation& info) {
+  info.enterGroup("MzCorrelationPlot");
+  if (xChoice_->currentIndex() >= 0) info.setValue("MzBox1Index", std::to_string(xChoice_->currentIndex()));
+  if (yChoice_->currentIndex() >= 0) info.setValue("MzBox2Index", std::to_string(yChoice_->currentIndex()));
+  scatter_->saveToBookmark(info);
+  const bool histograms = ui_->actionShow_Histograms->isChecked();
+  info.setValue("ShowHistograms", mzCorrelationPlotBool(histograms).toStdString());
+  info.setValue("RestrictToRegion", mzCorrelationPlotBool(ui_->actionOnly_use_visible_regions->isChecked()).toStdString());
+  info.setValue("ColorByRegion", mzCorrelationPlotBool(ui_->actionEncode_marker_by_region_color->isChecked()).toStdString());
+  info.setValue("VarianceEllipses", std::to_string(ellipseChoice_->currentIndex()));
+  if (xChoice_->count() > 0 && yChoice_->count() > 0 && hasSpectraGroup()) {
+    saveVtkImageToObject(composeImage(width(), height()), bookmark, QStringLiteral("png"));
+  }
+  if (histograms) {
+    info.enterGroup("Mz1");
+    xHistogram_->saveToBookmark(info);
+    info.leaveGroup();
+    info.enterGroup("Mz2");
+    yHistogram_->saveToBookmark(info);
+    info.leaveGroup();
+  }
+  info.leaveGroup();
+}
+
+void MzCorrelationPlot::restoreBookmark(tavri::ms::MetaInformation& info) {
+  info.enterGroup("MzCorrelationPlot");
+  int index = 0;
+  if (info.hasValue("MzBox1Index") && mzCorrelationPlotInt(info.getValue("MzBox1Index"), index)) {
+    xChoice_->setCurrentIndex(index);
+  }
+  if (info.hasValue("MzBox2Index") && mzCorrelationPlotInt(info.getValue("MzBox2Index"), index)) {
+    yChoice_->setCurrentIndex(index);
+  }
+  if (!info.hasValue("VarianceEllipses") || !mzCorrelationPlotInt(info.getValue("VarianceEllipses"), index)) index = 0;
+  ellipseChoice_->setCurrentIndex(index);
+  scatter_->restoreBookmark(info);
+  const bool histograms = info.getValue("ShowHistograms") == "true";
+  ui_->actionShow_Histograms->setChecked(histograms);
+  if (histograms) {
+    info.enterGroup("Mz1");
+    xHistogram_->restoreBookmark(info);
+    info.leaveGroup();
+    info.enterGroup("Mz2");
+    yHistogram_->restoreBookmark(info);
+    info.leaveGroup();
+  }
+  ui_->actionOnly_use_visible_regions->setChecked(info.getValue("RestrictToRegion") == "true");
+  ui_->actionEncode_marker_by_region_color->setChecked(info.getValue("ColorByRegion") == "true");
+  info.leaveGroup();
+}

@@ -1,0 +1,115 @@
+// The stack view as the run's X server shows it while a modal dialog of the view is open.
+#include <QAction>
+#include <QDialog>
+#include <QImage>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <boost/numeric/interval.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "Common/SaveImageDialog.h"
+#include "src/Model/MzImageModel.h"
+#include "src/Model/SpectraGroupModel.h"
+#include "src/Model/TavriLabModel.h"
+#include "src/ViewManager/ViewItems/MzViewItem.h"
+#include "src/ViewManager/ViewItems/ViewDataCache.h"
+#include "src/ViewManager/Views/StackView.h"
+#include "tavri/ms/IStorage.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/gui/OnModalDialog.h"
+#include "tests/support/gui/ScreenReadBack.h"
+#include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
+
+namespace {
+
+// The view's rectangle on the screen as the X server shows it.
+QImage stackViewOnScreenGrab(const QWidget& view) {
+  return tavri::test::screenPixels(QRect(view.mapToGlobal(QPoint(0, 0)), view.size()));
+}
+
+// A colour of the ion image's colour map, not a grey of the background.
+bool stackViewOnScreenColoured(const QColor& c) {
+  return std::abs(c.red() - c.green()) + std::abs(c.green() - c.blue()) > 60;
+}
+
+// Pixels that differ by more than a rounding step.
+int stackViewOnScreenDifferences(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return a.width() * a.height();
+  int differences = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QColor p = a.pixelColor(x, y);
+      const QColor q = b.pixelColor(x, y);
+      if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 12) {
+        ++differences;
+      }
+    }
+  }
+  return differences;
+}
+
+TEST(StackViewUnderAModalDialog, KeepsItsIonImageOnScreen) {
+  ViewDataCache::instance().clear();
+  tavri::test::TempDir folder;
+  TavriLabModel model("Model", nullptr);
+  // 3 x 3 spots of 10 µm: nine intensities, nine colours of the colour map.
+  model.setStorage(tavri::test::buildRasterProject(folder.file("p.tvl"), 3, 3, 10));
+  model.getSpectraGroupModel().setSpectraGroup(model.getStorage()->getSpectraGroups());
+
+  StackView view;
+  // In a corner of the screen that the other tests' windows, on the same X server, seldom take.
+  view.setGeometry(1300, 600, 500, 400);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  MzImageModel& ion = *model.getSpectraGroupModel().getMzImageModels().at(0);
+  StackView::Items items;
+  items.push_back(std::make_unique<MzViewItem>(&ion, &model, false));
+  ion.setMzRange({MzImageModel::Interval(99, 101)});
+  items.back()->setVisible(true);
+  view.setItems(items);
+
+  // What the user sees before: the ion image's spots differ from the background.
+  QImage before;
+  ASSERT_TRUE(tavri::test::screenReached([&] {
+    view.raise();
+    before = stackViewOnScreenGrab(view);
+    return stackViewOnScreenColoured(before.pixelColor(before.rect().center()));
+  })) << "the ion image shows";
+
+  // The toolbar's "Save screenshot" asks for the picture's size in a modal dialog; the user
+  // moves it aside and looks at the view.
+  QToolButton* screenshot = nullptr;
+  for (QToolBar* bar : view.findChildren<QToolBar*>()) {
+    for (QAction* action : bar->actions()) {
+      if (action->text() == "Save screenshot") screenshot = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+    }
+  }
+  ASSERT_NE(screenshot, nullptr);
+  ASSERT_TRUE(screenshot->isVisible() && screenshot->width() > 0);
+  int differences = -1;
+  bool modal = false;
+  tavri::test::onModalDialog<SaveImageDialog>([&](SaveImageDialog& dialog) {
+    modal = dialog.isModal() || dialog.windowModality() != Qt::NonModal;
+    dialog.move(view.mapToGlobal(QPoint(-dialog.width() - 40, 0)));
+    QImage during;
+    tavri::test::screenReached([&] {
+      view.raise();
+      during = stackViewOnScreenGrab(view);
+      differences = stackViewOnScreenDifferences(before, during);
+      return differences < before.width() * before.height() / 100;
+    });
+    during.save(QStringLiteral(TAVRI_NOTIFICATION_TEST_OUTPUT_DIR "/StackView-under-a-modal-dialog.png"));
+    dialog.reject();
+  });
+  QTest::mouseClick(screenshot, Qt::LeftButton);
+  EXPECT_TRUE(modal);
+  EXPECT_GE(differences, 0) << "the dialog came up";
+  EXPECT_LT(differences, before.width() * before.height() / 100) << "the view shows what it showed before";
+}
+
+}  // namespace
