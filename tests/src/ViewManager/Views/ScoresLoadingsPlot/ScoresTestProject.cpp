@@ -54,18 +54,21 @@ void ScoresTestProject::SetUp() {
   auto storage = model_.getStorage();
   axis_ = storage->addSamplePositions(ms::ObjectName("Loadings axis"), kLoadingMz);
   const auto spots = scoresTestAllSpots();
-  const auto pca = [&](const char* name, int components, const std::vector<double>& latent) {
-    return storage->addPca(*axis_, ms::ObjectName(name), scoresTestLoadings(components), scoresTestScores(components),
-                           {}, latent, {}, {}, {}, spots, nullptr, 0, 0);
-  };
-  pca_ = pca("PCA", 3, {3, 2, 1});
-  pca2_ = pca("PCA of two", 2, {3, 1});
-  one_ = pca("PCA of one", 1, {1});
+  pca_ = addPca("PCA", 3, {3, 2, 1});
+  pca2_ = addPca("PCA of two", 2, {3, 1});
+  one_ = addPca("PCA of one", 1, {1});
   nmf_ = storage->addNmf(*axis_, ms::ObjectName("NMF"), scoresTestLoadings(2), scoresTestScores(2), {}, {}, {}, spots,
                          nullptr, 0, 0);
   e_ = storage->getRootRegion()->createSubRegion("E", ms::SpotList(std::vector<std::uint64_t>{99}));
   e_->setColor("#ff00ff");
   settle();
+}
+
+std::shared_ptr<ms::PCA> ScoresTestProject::addPca(const char* name, int components,
+                                                  const std::vector<double>& latent) {
+  return model_.getStorage()->addPca(*axis_, ms::ObjectName(name), scoresTestLoadings(components),
+                                     scoresTestScores(components), {}, latent, {}, {}, {}, scoresTestAllSpots(),
+                                     nullptr, 0, 0);
 }
 
 void ScoresTestProject::showAnalysis(const std::shared_ptr<ms::ComponentAnalysis>& analysis) {

@@ -32,6 +32,8 @@ protected:
   void SetUp() override;
   /// The shown analysis becomes this one (null: none).
   void showAnalysis(const std::shared_ptr<ms::ComponentAnalysis>& analysis);
+  /// A further PCA of the first components of the scores above.
+  std::shared_ptr<ms::PCA> addPca(const char* name, int components, const std::vector<double>& latent);
 
   std::shared_ptr<ms::SamplePositions> axis_;
   std::shared_ptr<ms::PCA> pca_;
