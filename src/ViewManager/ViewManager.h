@@ -12,6 +12,7 @@ class MzCorrelationPlot;
 class QTabWidget;
 class QVBoxLayout;
 class RocPlot;
+class ScoreLoadingPlotView;
 class SpatialViewModelConnector;
 class StackView;
 class TavriLabModel;
@@ -54,6 +55,7 @@ public:
   SpatialViewModelConnector* getConnector() const { return connector_; }
   RocPlot* getRocPlot() const { return rocPlot_; }
   MzCorrelationPlot* getMzCorrelationPlot() const { return mzCorrelationPlot_; }
+  ScoreLoadingPlotView* getScoreLoadingPlot() const { return scoreLoadingPlot_; }
 
 public Q_SLOTS:
   /// Resets the tile view's camera after a project was opened.
@@ -84,7 +86,7 @@ private:
   StackView* stackView_ = nullptr;
   TileView* tileView_ = nullptr;
   View3D* view3D_ = nullptr;
-  QWidget* scoreLoadingPlot_ = nullptr;
+  ScoreLoadingPlotView* scoreLoadingPlot_ = nullptr;
   MzCorrelationPlot* mzCorrelationPlot_ = nullptr;
   RocPlot* rocPlot_ = nullptr;
   QWidget* boxPlot_ = nullptr;

@@ -106,6 +106,8 @@ void VarianceBarPlot::build(const std::vector<double>& variances) {
                {vtkChart::LINE, 2, " "},
                {vtkChart::POINTS, 2, "The first %x components explain %y% of the data"}};
   for (const auto& p : plots) {
+    // A line needs two points.
+    if (p.type == vtkChart::LINE && n < 2) continue;
     vtkPlot* plot = barChart_->AddPlot(p.type);
     plot->SetInputData(table, 0, p.column);
     plot->SetColor(0, 0, 255, 255);
