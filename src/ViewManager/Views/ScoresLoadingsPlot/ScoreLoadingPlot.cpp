@@ -129,19 +129,20 @@ void ScoreLoadingPlot::setComponents(unsigned x, unsigned y, ScoreLoadingMode mo
 
 void ScoreLoadingPlot::draw() {
   clearEllipses();
-  if (mode_ == SCORES || mode_ == SCORES_BY_REGION) {
-    drawScores();
-    setTitle(QStringLiteral("Scores Plot"));
-  } else {
-    drawLoadings();
-    setTitle(QStringLiteral("Loadings Plot"));
-  }
+  const bool scores = mode_ == SCORES || mode_ == SCORES_BY_REGION;
+  // Titles while the chart is still empty: each of them renders, and an empty chart is cheap.
+  setTitle(scores ? QStringLiteral("Scores Plot") : QStringLiteral("Loadings Plot"));
   const QStringList& names = model_->getComponentNames();
   const auto name = [&names](unsigned c) { return static_cast<int>(c) < names.size() ? names[static_cast<int>(c)] : QString(); };
   setAxisTitle(name(x_), 0);
   setAxisTitle(name(y_), 1);
+  if (scores) {
+    drawScores();
+  } else {
+    drawLoadings();
+  }
+  // Renders the frame with every series.
   drawEllipses();
-  repaintChart();
 }
 
 void ScoreLoadingPlot::addPointSeries(vtkTable* table, const QColor& color) {
