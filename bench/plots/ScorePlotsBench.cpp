@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/plots/ChartBenchInput.h"
 #include "bench/plots/PlotsBenchProject.h"
 #include "src/Model/ComponentAnalysisModel.h"
 #include "src/ViewManager/Views/ScoresLoadingsPlot/ScoreLoadingPlot.h"
@@ -93,34 +94,13 @@ public:
 
   std::size_t selectAll() {
     auto* chart = static_cast<vtkChartXY*>(plot2d_.getChart());
-    const auto pixel = [chart](double px, double py) {
-      const double data[2] = {px, py};
-      double scene[2];
-      chart->GetTransforms()[0]->GetTransform()->TransformPoints(data, scene, 1);
-      return std::make_pair(static_cast<int>(std::lround(scene[0])), static_cast<int>(std::lround(scene[1])));
-    };
-    vtkRenderWindowInteractor* interactor = plot2d_.getInteractor();
-    const auto from = pixel(-20, -20);
-    const auto to = pixel(1120, 1120);
-    interactor->SetEventInformation(to.first, to.second, 0, 0);
-    interactor->InvokeEvent(vtkCommand::MouseMoveEvent);
-    interactor->InvokeEvent(vtkCommand::LeftButtonPressEvent);
-    interactor->SetEventInformation(from.first, from.second, 0, 0);
-    interactor->InvokeEvent(vtkCommand::MouseMoveEvent);
-    interactor->InvokeEvent(vtkCommand::LeftButtonReleaseEvent);
+    tavri::bench::chartBenchSelectBox(*chart, *plot2d_.getInteractor(), {-20, -20}, {1120, 1120});
     return plot2d_.getSelectedRows().size();
   }
 
-  // Zoomed out once about the middle, so that a box can start beyond every point.
+  // Zoomed out about the middle, so that a box can start beyond every point.
   void zoomOut() {
-    auto* chart = static_cast<vtkChartXY*>(plot2d_.getChart());
-    const double data[2] = {550, 550};
-    double scene[2];
-    chart->GetTransforms()[0]->GetTransform()->TransformPoints(data, scene, 1);
-    vtkRenderWindowInteractor* interactor = plot2d_.getInteractor();
-    interactor->SetEventInformation(static_cast<int>(scene[0]), static_cast<int>(scene[1]), 0, 0);
-    interactor->InvokeEvent(vtkCommand::MouseWheelBackwardEvent);
-    interactor->InvokeEvent(vtkCommand::MouseWheelBackwardEvent);
+    tavri::bench::chartBenchZoomOut(*static_cast<vtkChartXY*>(plot2d_.getChart()), *plot2d_.getInteractor(), 550, 550, 2);
     plot2d_.getRenderWidget()->renderWindow()->Render();
   }
 
