@@ -450,6 +450,17 @@ TEST_F(ScoreLoadingPlotViewTest, LoadingSpectraShowsItsProgressInOneBulkChangeAn
   EXPECT_EQ(spectra.size(), before + 5);
   EXPECT_EQ(begins.size(), 2);
   EXPECT_EQ(ends.size(), 2);
+  ASSERT_TRUE(prompts.asked().size() == 1 && prompts.asked()[0].text == "Do you really want to cancel?");
+
+  // Another analysis shown meanwhile ends the loading: no row goes through the new one.
+  added = 0;
+  watch = QObject::connect(&spectra, &ModelListBase::added, [&] {
+    if (++added == 1) showAnalysis(nmf_);
+  });
+  click("actionCreate_Spectra_from_Selection");
+  QObject::disconnect(watch);
+  EXPECT_EQ(spectra.size(), before + 6);
+  EXPECT_EQ(ends.size(), 3);
 }
 
 }  // namespace
