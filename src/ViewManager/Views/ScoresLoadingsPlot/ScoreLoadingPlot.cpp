@@ -20,6 +20,7 @@
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "ProgressReporting/QtCallback.h"
 #include "Storage/SaveDialog/SaveStorageObjectDialog.h"
+#include "Storage/SaveDialog/saveSpotsAsRegion.h"
 #include "src/Model/ComponentAnalysisModel.h"
 #include "src/Model/ModelList.h"
 #include "src/Model/MzImageGenerator.h"
@@ -340,21 +341,11 @@ void ScoreLoadingPlot::saveSelectionAsRegion() {
   if (spots.empty()) return;
   std::sort(spots.begin(), spots.end());
   spots.erase(std::unique(spots.begin(), spots.end()), spots.end());
-  SaveStorageObjectDialog dialog(application->getStorage()->getRootRegion(), this);
-  dialog.setWindowTitle(tr("Save new Region from selection"));
-  dialog.setInfoText(tr("Enter a name for the new Region"));
-  dialog.setNamePlaceholderText(tr("Enter a name for the new Region"));
-  dialog.setRequiredSpots(spots);
-  if (prompts().exec(dialog) != QDialog::Accepted) return;
-  const auto parent = std::dynamic_pointer_cast<tavri::ms::Region>(dialog.getSelectedRegion());
-  if (!parent) return;
-  const auto region = parent->createSubRegion(dialog.getName().toStdString(), tavri::ms::SpotList(spots));
   // An analysis is no region and has no full name: its name says where the region came from.
   const QString source = model_->getFullName().isEmpty() ? model_->StorageObjectBasicInformation::getName()
                                                          : model_->getFullName();
-  region->setMetaValue("Created from name", source.toStdString());
-  region->setColor(dialog.getColor().name().toStdString());
-  dialog.saveMetaInformation(region);
+  const auto region = saveSpotsAsRegion(this, *application->getStorage(), spots, tr("Save new Region from selection"), source);
+  if (!region) return;
   application->getRegions().add()->setRegion(region);
 }
 
