@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/plots/ChartBenchInput.h"
 #include "src/VtkExtensions/Plots/ScatterPlot2D.h"
 
 namespace {
@@ -72,21 +73,7 @@ public:
 
   std::size_t selectAll(bool shown) {
     auto* chart = static_cast<vtkChartXY*>(plot_.getChart());
-    const auto pixel = [chart](double px, double py) {
-      const double data[2] = {px, py};
-      double scene[2];
-      chart->GetTransforms()[0]->GetTransform()->TransformPoints(data, scene, 1);
-      return std::make_pair(static_cast<int>(std::lround(scene[0])), static_cast<int>(std::lround(scene[1])));
-    };
-    vtkRenderWindowInteractor* interactor = plot_.getInteractor();
-    const auto from = pixel(-20, -20);
-    const auto to = pixel(1140, 860);
-    interactor->SetEventInformation(to.first, to.second, 0, 0);
-    interactor->InvokeEvent(vtkCommand::MouseMoveEvent);
-    interactor->InvokeEvent(vtkCommand::LeftButtonPressEvent);
-    interactor->SetEventInformation(from.first, from.second, 0, 0);
-    interactor->InvokeEvent(vtkCommand::MouseMoveEvent);
-    interactor->InvokeEvent(vtkCommand::LeftButtonReleaseEvent);
+    tavri::bench::chartBenchSelectBox(*chart, *plot_.getInteractor(), {-20, -20}, {1140, 860});
     const std::size_t selected = plot_.getSelectedIndices().size();
     if (shown) {
       // The selected points as the user sees them marked.
@@ -98,13 +85,7 @@ public:
 
   // Zoomed out once about the middle, so that a box can start beyond every point.
   void zoomOut() {
-    auto* chart = static_cast<vtkChartXY*>(plot_.getChart());
-    const double data[2] = {550, 400};
-    double scene[2];
-    chart->GetTransforms()[0]->GetTransform()->TransformPoints(data, scene, 1);
-    vtkRenderWindowInteractor* interactor = plot_.getInteractor();
-    interactor->SetEventInformation(static_cast<int>(scene[0]), static_cast<int>(scene[1]), 0, 0);
-    interactor->InvokeEvent(vtkCommand::MouseWheelBackwardEvent);
+    tavri::bench::chartBenchZoomOut(*static_cast<vtkChartXY*>(plot_.getChart()), *plot_.getInteractor(), 550, 400, 1);
     plot_.getRenderWidget()->renderWindow()->Render();
   }
 

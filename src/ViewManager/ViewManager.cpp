@@ -17,6 +17,7 @@
 #include "src/ViewManager/Views/BoxPlot/BoxplotWidget.h"
 #include "src/ViewManager/Views/MzCorrelationPlot/MzCorrelationPlot.h"
 #include "src/ViewManager/Views/RocPlot/RocPlot.h"
+#include "src/ViewManager/Views/ScoresLoadingsPlot/ScoreLoadingPlotView.h"
 #include "src/ViewManager/Views/StackView.h"
 #include "src/ViewManager/Views/TileView.h"
 #include "src/ViewManager/Views/View3D.h"
@@ -130,7 +131,9 @@ void ViewManager::setup(TavriLabModel* model, bool disableVtk) {
   rocPlot_ = new RocPlot(this);
   rocPlot_->setObjectName(QString::fromLatin1(tabBookmarkNames.at(ROC_PLOT)));
   rocPlot_->setModel(model);
-  scoreLoadingPlot_ = createPlotPlaceholder(SCORES_LOADINGS_PLOT);
+  scoreLoadingPlot_ = new ScoreLoadingPlotView(this);
+  scoreLoadingPlot_->setObjectName(QString::fromLatin1(tabBookmarkNames.at(SCORES_LOADINGS_PLOT)));
+  scoreLoadingPlot_->setModel(&model->getComponentAnalysisModel());
   mzCorrelationPlot_ = new MzCorrelationPlot(this);
   mzCorrelationPlot_->setObjectName(QString::fromLatin1(tabBookmarkNames.at(MZ_CORRELATION_PLOT)));
   mzCorrelationPlot_->setModel(&model->getSpectraGroupModel());
@@ -177,9 +180,10 @@ void ViewManager::setBackgroundColors(const QColor& upperColor, const QColor& lo
 
 void ViewManager::setTurnRate(int degrees) {
   if (!vtkEnabled_ || !stackView_) return;
-  // The tile view keeps its own; the scores plot's 3-D chart comes with the result plots.
+  // The tile view keeps its own.
   stackView_->setTurnRate(degrees);
   view3D_->setTurnRate(degrees);
+  scoreLoadingPlot_->setTurnRate(degrees);
 }
 
 void ViewManager::setRegionLineWidth(double width) {
@@ -217,6 +221,8 @@ void ViewManager::saveToBookmark(std::shared_ptr<tavri::ms::Bookmark> bookmark) 
   viewManagerLog.info() << "MzCorrelationPlot saved";
   rocPlot_->saveToBookmark(*bookmark, info);
   viewManagerLog.info() << "ROC-Plot saved saved";
+  scoreLoadingPlot_->saveToBookmark(*bookmark, info);
+  viewManagerLog.info() << "ScoresLoadingsPlot saved";
   info.enterGroup("Views");
   const int current = mainViewTabs_->currentIndex();
   if (current >= 0 && current < static_cast<int>(tabBookmarkNames.size())) {
@@ -236,6 +242,7 @@ void ViewManager::restoreBookmark(std::shared_ptr<tavri::ms::Bookmark> bookmark)
   boxPlot_->restoreBookmark(info, false);
   mzCorrelationPlot_->restoreBookmark(info);
   rocPlot_->restoreBookmark(info);
+  scoreLoadingPlot_->restoreBookmark(info);
   info.enterGroup("Views");
   const std::string active = info.getValue("ActiveTab");
   for (std::size_t tab = 0; tab < tabBookmarkNames.size(); ++tab) {

@@ -14,6 +14,7 @@ class MzCorrelationPlot;
 class QTabWidget;
 class QVBoxLayout;
 class RocPlot;
+class ScoreLoadingPlotView;
 class SpatialViewModelConnector;
 class StackView;
 class TavriLabModel;
@@ -56,6 +57,7 @@ public:
   SpatialViewModelConnector* getConnector() const { return connector_; }
   RocPlot* getRocPlot() const { return rocPlot_; }
   MzCorrelationPlot* getMzCorrelationPlot() const { return mzCorrelationPlot_; }
+  ScoreLoadingPlotView* getScoreLoadingPlot() const { return scoreLoadingPlot_; }
 
 public Q_SLOTS:
   /// Resets the tile view's camera after a project was opened.
@@ -86,7 +88,7 @@ private:
   StackView* stackView_ = nullptr;
   TileView* tileView_ = nullptr;
   View3D* view3D_ = nullptr;
-  QWidget* scoreLoadingPlot_ = nullptr;
+  ScoreLoadingPlotView* scoreLoadingPlot_ = nullptr;
   MzCorrelationPlot* mzCorrelationPlot_ = nullptr;
   RocPlot* rocPlot_ = nullptr;
   BoxplotWidget* boxPlot_ = nullptr;

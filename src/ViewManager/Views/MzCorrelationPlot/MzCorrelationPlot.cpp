@@ -26,7 +26,7 @@
 #include "Common/VtkImageFiles.h"
 #include "Common/saveVtkScreenshot.h"
 #include "Common/prompts/Prompts.h"
-#include "Storage/SaveDialog/SaveStorageObjectDialog.h"
+#include "Storage/SaveDialog/saveSpotsAsRegion.h"
 #include "src/Model/ModelList.h"
 #include "src/Model/MzImageModel.h"
 #include "src/Model/RegionModel.h"
@@ -527,21 +527,10 @@ void MzCorrelationPlot::on_actionSave_as_Region_triggered() {
   if (!application || !application->getStorage() || !hasSpectraGroup()) return;
   const std::vector<std::uint64_t> spots = selectedSpots();
   if (spots.empty()) return;
-  SaveStorageObjectDialog dialog(application->getStorage()->getRootRegion(), this);
-  dialog.setWindowTitle(tr("Save selected Spots as Region"));
-  dialog.setInfoText(tr("Enter a name for the new Region"));
-  dialog.setNamePlaceholderText(tr("Enter a name for the new Region"));
-  dialog.setRequiredSpots(spots);
-  if (prompts().exec(dialog) != QDialog::Accepted) return;
-  const auto parent = std::dynamic_pointer_cast<tavri::ms::Region>(dialog.getSelectedRegion());
-  if (!parent) return;
-  const auto region = parent->createSubRegion(dialog.getName().trimmed().toStdString(), tavri::ms::SpotList(spots));
-  dialog.saveMetaInformation(region);
   // The spectra group is no region: its full name is empty, and an empty value is not stored.
   const QString source =
       model_->getFullName().isEmpty() ? model_->StorageObjectBasicInformation::getName() : model_->getFullName();
-  region->setMetaValue("Created from name", source.toStdString());
-  region->setColor(dialog.getColor().name().toStdString());
+  saveSpotsAsRegion(this, *application->getStorage(), spots, tr("Save selected Spots as Region"), source);
 }
 
 void MzCorrelationPlot::on_actionShow_correlation_table_toggled(bool showTable) {
