@@ -11,6 +11,7 @@
 #include "Storage/RegionTree/RegionTreeView.h"
 #include "Storage/StorageObjectItemRole.h"
 #include "src/Model/TavriLabModel.h"
+#include "src/Modules/ChosenObject.h"
 #include "src/Modules/ClassDataWidget.h"
 #include "Storage/RegionTree/RegionMetaTypes.h"
 #include "tavri/ms/AbstractRegion.h"
@@ -67,6 +68,18 @@ QString ClassCreationTabWidget::getClassColor(int index) const {
 tavri::ms::AbstractRegionPtrList ClassCreationTabWidget::getClassRegions(int index) const {
   const ClassDataWidget* tab = getClassWidget(index);
   return tab ? tab->getCheckedRegions() : tavri::ms::AbstractRegionPtrList();
+}
+
+std::vector<ChosenObject> ClassCreationTabWidget::getChosenClassRegions(int index) const {
+  std::vector<ChosenObject> chosen;
+  const ClassDataWidget* tab = getClassWidget(index);
+  if (!tab) return chosen;
+  const RegionTreeModel& rows = *tab->getRegionModel();
+  for (const auto& region : tab->getCheckedRegions()) {
+    // The row keeps the name of a region deleted meanwhile; the refusal tells it.
+    chosen.emplace_back(region, rows.data(rows.indexOfRegion(region), Qt::DisplayRole).toString().toStdString());
+  }
+  return chosen;
 }
 
 void ClassCreationTabWidget::setClassName(int index, const QString& name) {

@@ -13,6 +13,7 @@ class AbstractRegion;
 namespace Ui {
 class ClassCreationTabWidget;
 }
+class ChosenObject;
 class ClassDataWidget;
 class QAbstractItemModel;
 class TavriLabModel;
@@ -35,6 +36,8 @@ public:
   QString getClassName(int index) const;
   QString getClassColor(int index) const;
   std::vector<std::shared_ptr<tavri::ms::AbstractRegion>> getClassRegions(int index) const;
+  /// The class's regions as a dialog keeps them for its task, each with the name its row shows.
+  std::vector<ChosenObject> getChosenClassRegions(int index) const;
   /// Ignored for an index that names no class.
   void setClassName(int index, const QString& name);
   void setClassColor(int index, const QString& colorName);

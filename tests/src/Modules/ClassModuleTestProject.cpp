@@ -1,0 +1,108 @@
+#include "tests/src/Modules/ClassModuleTestProject.h"
+
+#include <QDialog>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
+
+#include "Storage/RegionTree/RegionTreeWidget.h"
+#include "src/Modules/ClassCreationTabWidget.h"
+#include "src/Modules/ClassDataWidget.h"
+#include "src/Modules/ModuleTask.h"
+#include "tavri/ms/AttributeRegion.h"
+#include "tavri/ms/AttributeValueRegion.h"
+#include "tavri/ms/ObjectName.h"
+#include "tavri/ms/Region.h"
+#include "tavri/ms/SpotList.h"
+
+namespace tavri::test {
+
+void ClassModuleTestProject::SetUp() {
+  ModuleTestProject::SetUp();
+  if (HasFatalFailure()) return;
+  std::vector<std::uint64_t> quarters[4];
+  std::vector<std::uint64_t> top;
+  for (std::uint64_t spot = 0; spot < kSide * kSide; ++spot) {
+    const bool left = spot % kSide < kSide / 2;
+    const bool upper = spot / kSide < kSide / 2;
+    quarters[(left ? 0 : 2) + (upper ? 0 : 1)].push_back(spot);
+    if (spot < kSide) top.push_back(spot);
+  }
+  const auto root = storage_->getRootRegion();
+  const char* names[] = {"L1", "L2", "R1", "R2"};
+  const char* colors[] = {"#aa0000", "#ff5555", "#0000aa", "#5555ff"};
+  std::shared_ptr<ms::Region>* regions[] = {&l1_, &l2_, &r1_, &r2_};
+  for (int i = 0; i < 4; ++i) {
+    *regions[i] = root->createSubRegion(names[i], ms::SpotList(quarters[i]));
+    (*regions[i])->setColor(colors[i]);
+  }
+  s_ = root->createSubRegion("S", ms::SpotList(top));
+  s_->setColor("#00aa00");
+  const auto side = storage_->addAttributeRegion(ms::ObjectName("Side"), 0);
+  const auto leftSide = storage_->addAttributeValueRegion(*side, ms::ObjectName("Left"));
+  const auto rightSide = storage_->addAttributeValueRegion(*side, ms::ObjectName("Right"));
+  ASSERT_TRUE(leftSide->addRegion(l1_));
+  ASSERT_TRUE(leftSide->addRegion(l2_));
+  ASSERT_TRUE(rightSide->addRegion(r1_));
+  ASSERT_TRUE(rightSide->addRegion(r2_));
+  storage_->setBulkChange(true);
+  storage_->setBulkChange(false);
+}
+
+ClassCreationTabWidget& ClassModuleTestProject::classTabs(QDialog& dialog, const char* name) {
+  ClassCreationTabWidget* tabs = name ? dialog.findChild<ClassCreationTabWidget*>(name)
+                                      : dialog.findChild<ClassCreationTabWidget*>();
+  EXPECT_NE(tabs, nullptr);
+  EXPECT_TRUE(tabs->isVisible() && tabs->height() > 50);
+  return *tabs;
+}
+
+void ClassModuleTestProject::clickTab(ClassCreationTabWidget& tabs, int index) {
+  QTabBar* bar = tabs.tabBar();
+  ASSERT_TRUE(bar->isVisible() && bar->tabRect(index).isValid()) << index;
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+}
+
+void ClassModuleTestProject::checkInClass(ClassCreationTabWidget& tabs, int index, const std::vector<QString>& regions) {
+  clickTab(tabs, index);
+  ASSERT_EQ(tabs.currentIndex(), index);
+  auto* tree = tabs.widget(index)->findChild<RegionTreeWidget*>("regionTree");
+  ASSERT_TRUE(tree && tree->isVisible());
+  for (const auto& region : regions) checkRegion(*tree, region);
+}
+
+QStringList ClassModuleTestProject::tabTitles(const ClassCreationTabWidget& tabs) {
+  QStringList titles;
+  for (int i = 0; i < tabs.count(); ++i) titles << tabs.tabText(i);
+  return titles;
+}
+
+void ClassModuleTestProject::clickRadio(QDialog& dialog, const char* name) {
+  auto& button = child<QRadioButton>(dialog, name);
+  ASSERT_TRUE(button.isVisible() && button.height() > 0);
+  QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button.height() / 2));
+  ASSERT_TRUE(button.isChecked());
+}
+
+QString ClassModuleTestProject::redFrame(const char* name) {
+  return QString("#%0 {border-style: solid; border-width: 3px; border-color: red;}#%0 *{margin: 3px;}").arg(name);
+}
+
+std::shared_ptr<ModuleTask> ClassModuleTestProject::run(QDialog& dialog) {
+  const std::size_t before = tasks_.scheduled().size();
+  pressOk(dialog);
+  const auto scheduled = tasks_.scheduled();
+  EXPECT_EQ(scheduled.size(), before + 1);
+  if (scheduled.size() != before + 1) return nullptr;
+  tasks_.waitFinished(scheduled.back());
+  return std::dynamic_pointer_cast<ModuleTask>(scheduled.back());
+}
+
+void ClassModuleTestProject::reopenAfterTasks() {
+  waitUntilIdle();
+  tasks_.clear();
+  l1_ = l2_ = r1_ = r2_ = s_ = nullptr;
+  reopen();
+}
+
+}  // namespace tavri::test

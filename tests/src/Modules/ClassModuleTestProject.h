@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/src/Modules/ModuleTestProject.h"
+
+class ClassCreationTabWidget;
+class ModuleTask;
+class QDialog;
+
+namespace tavri::ms {
+class Region;
+}  // namespace tavri::ms
+
+namespace tavri::test {
+
+/// The module project with the quarters as regions of their own, for the analyses that
+/// compare classes: "L1" (upper left), "L2" (lower left), "R1" (upper right), "R2" (lower
+/// right), each 25 spots, and "S", the upper row (5 spots of L1 and 5 of R1). The left spectra
+/// peak at m/z 150, the right ones at m/z 250; both have the small peak at m/z 200. The
+/// attribute "Side" holds "Left" (L1, L2) and "Right" (R1, R2).
+class ClassModuleTestProject : public ModuleTestProject {
+protected:
+  void SetUp() override;
+
+  /// The dialog's class tabs.
+  static ClassCreationTabWidget& classTabs(QDialog& dialog, const char* name = nullptr);
+  /// Shows the class's tab by a click on its title, then checks each region there.
+  static void checkInClass(ClassCreationTabWidget& tabs, int index, const std::vector<QString>& regions);
+  /// Clicks the tab's title.
+  static void clickTab(ClassCreationTabWidget& tabs, int index);
+  /// The tab titles in order.
+  static QStringList tabTitles(const ClassCreationTabWidget& tabs);
+  /// The dialog's widget of that name.
+  template <typename Widget>
+  static Widget& child(QDialog& dialog, const char* name) {
+    auto* widget = dialog.findChild<Widget*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return *widget;
+  }
+  /// Clicks the radio button as a user does.
+  static void clickRadio(QDialog& dialog, const char* name);
+  /// The style sheet of the red frame that marks a missing input.
+  static QString redFrame(const char* name);
+  /// Presses OK and waits for the one task it schedules; null when it scheduled none.
+  std::shared_ptr<ModuleTask> run(QDialog& dialog);
+
+  /// Once every task let go of the project, closes it and opens its file again.
+  void reopenAfterTasks();
+
+  TaskRecorder tasks_;
+
+  std::shared_ptr<ms::Region> l1_;
+  std::shared_ptr<ms::Region> l2_;
+  std::shared_ptr<ms::Region> r1_;
+  std::shared_ptr<ms::Region> r2_;
+  std::shared_ptr<ms::Region> s_;
+};
+
+}  // namespace tavri::test
