@@ -199,8 +199,8 @@ TEST_F(ClassCreationTabWidgetTest, TheFirstCheckedRegionNamesAndColoursTheClass)
   EXPECT_EQ(tabs_.getClassColor(0), "#0000ff");
   EXPECT_EQ(nameField(0).text(), "C");
   auto* swatch = tab(0).findChild<QLabel*>("selectedColor");
-  ASSERT_TRUE(swatch->isVisible() && swatch->pixmap() && !swatch->pixmap()->isNull());
-  EXPECT_EQ(swatch->pixmap()->toImage().pixelColor(5, 5), QColor("#0000ff"));
+  ASSERT_TRUE(swatch->isVisible() && !swatch->pixmap(Qt::ReturnByValue).isNull());
+  EXPECT_EQ(swatch->pixmap(Qt::ReturnByValue).toImage().pixelColor(5, 5), QColor("#0000ff"));
   checkRegion(tree(0), "B");
   EXPECT_EQ(tabs_.getClassName(0), "C") << "a second region keeps the name";
   EXPECT_EQ(tabs_.getClassColor(0), "#0000ff");

@@ -1,6 +1,8 @@
 #include "tests/src/Modules/ClassModuleTestProject.h"
 
+#include <QCheckBox>
 #include <QDialog>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
@@ -9,11 +11,18 @@
 #include "src/Modules/ClassCreationTabWidget.h"
 #include "src/Modules/ClassDataWidget.h"
 #include "src/Modules/ModuleTask.h"
+#include "tavri/NoCallback.h"
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/AttributeValueRegion.h"
+#include "tavri/ms/ComponentAnalysis.h"
+#include "tavri/ms/MetaInformation.h"
+#include "tavri/ms/MzRange.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/Region.h"
+#include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/SpotList.h"
+#include "tavri/ms/pipeline/ComponentAnalysis.h"
+#include "tavri/ms/pipeline/setInputValue.h"
 
 namespace tavri::test {
 
@@ -45,6 +54,8 @@ void ClassModuleTestProject::SetUp() {
   ASSERT_TRUE(leftSide->addRegion(l2_));
   ASSERT_TRUE(rightSide->addRegion(r1_));
   ASSERT_TRUE(rightSide->addRegion(r2_));
+  // Only the peaks: every interval varies from spectrum to spectrum.
+  three_ = storage_->addMzRange({{149, 151}, {199, 201}, {249, 251}}, ms::ObjectName("Three"));
   storage_->setBulkChange(true);
   storage_->setBulkChange(false);
 }
@@ -90,6 +101,7 @@ QString ClassModuleTestProject::redFrame(const char* name) {
 
 std::shared_ptr<ModuleTask> ClassModuleTestProject::run(QDialog& dialog) {
   const std::size_t before = tasks_.scheduled().size();
+
   pressOk(dialog);
   const auto scheduled = tasks_.scheduled();
   EXPECT_EQ(scheduled.size(), before + 1);
@@ -98,10 +110,64 @@ std::shared_ptr<ModuleTask> ClassModuleTestProject::run(QDialog& dialog) {
   return std::dynamic_pointer_cast<ModuleTask>(scheduled.back());
 }
 
+std::shared_ptr<ms::ComponentAnalysis> ClassModuleTestProject::storeComponentAnalysis(const std::string& name, bool nmf,
+                                                                                     bool smoothed) {
+  using ms::pipeline::setInputValue;
+  ms::pipeline::ComponentAnalysis analysis;
+  setInputValue(storage_->getSpectraGroups(), analysis.spectraGroupIn);
+  setInputValue(std::shared_ptr<ms::Normalization>(), analysis.normalizationIn);
+  setInputValue(std::vector<std::shared_ptr<ms::AbstractRegion>>{l1_, l2_, r1_, r2_}, analysis.regionsIn);
+  setInputValue(ms::pipeline::ComponentAnalysis::SpectrumMode::INDIVIDUAL, analysis.spectrumModeIn);
+  setInputValue(three_->getIntervals(), analysis.intervalsIn);
+  setInputValue(ms::pipeline::IntervalProcessingMode::MAXIMUM, analysis.intervalProcessingModeIn);
+  setInputValue(nmf ? ms::pipeline::ComponentAnalysisFactory::Algorithm::NMF
+                    : ms::pipeline::ComponentAnalysisFactory::Algorithm::PCA,
+                analysis.algorithmIn);
+  setInputValue(nmf ? ms::pipeline::ComponentAnalysisFactory::Scaling::NONE
+                    : ms::pipeline::ComponentAnalysisFactory::Scaling::UNIT_VARIANCE,
+                analysis.scalingKindIn);
+  setInputValue(math::componentanalysis::SVD_INITIALIZATION, analysis.initializationModeIn);
+  setInputValue(2ULL, analysis.componentCountIn);
+  setInputValue(ms::MetaInformation(), analysis.metaInformationIn);
+  setInputValue(name, analysis.saveNameIn);
+  setInputValue(smoothed ? ms::pipeline::SmoothingStrength::MEDIUM : ms::pipeline::SmoothingStrength::NONE,
+                analysis.smoothingStrengthIn);
+  setInputValue(storage_, analysis.resultStorageIn);
+  ms::pipeline::InputPort<std::vector<std::shared_ptr<ms::StorageObject>>> created;
+  ms::pipeline::connectPorts(analysis.objectsOut, created);
+  NoCallback quiet;
+  analysis.run(quiet);
+  EXPECT_TRUE(created.hasValue() && !created.get()->empty()) << name;
+  if (!created.hasValue()) return nullptr;
+  for (const auto& object : *created.get()) {
+    if (auto stored = std::dynamic_pointer_cast<ms::ComponentAnalysis>(object)) return stored;
+  }
+  return nullptr;
+}
+
+void ClassModuleTestProject::keepOpen(QDialog& dialog) {
+  auto& box = child<QCheckBox>(dialog, "keepOpenCheckBox");
+  ASSERT_TRUE(box.isVisible());
+  if (box.isChecked()) return;
+  QTest::mouseClick(&box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box.height() / 2));
+  ASSERT_TRUE(box.isChecked());
+}
+
+void ClassModuleTestProject::expectRefusal(QDialog& dialog, const QString& error) {
+  prompts_.answer(QMessageBox::Ok);
+  pressOk(dialog);
+  EXPECT_TRUE(tasks_.scheduled().empty());
+  EXPECT_TRUE(dialog.isVisible());
+  ASSERT_EQ(prompts_.asked().size(), 1u);
+  EXPECT_EQ(prompts_.asked()[0].title, "Error occured");
+  EXPECT_EQ(prompts_.asked()[0].text, error);
+}
+
 void ClassModuleTestProject::reopenAfterTasks() {
   waitUntilIdle();
   tasks_.clear();
   l1_ = l2_ = r1_ = r2_ = s_ = nullptr;
+  three_ = nullptr;
   reopen();
 }
 

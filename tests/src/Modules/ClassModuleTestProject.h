@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "tests/src/Modules/ModuleTestProject.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 class ClassCreationTabWidget;
 class ModuleTask;
 class QDialog;
 
 namespace tavri::ms {
+class ComponentAnalysis;
+class MzRange;
 class Region;
 }  // namespace tavri::ms
 
@@ -22,7 +25,8 @@ namespace tavri::test {
 /// compare classes: "L1" (upper left), "L2" (lower left), "R1" (upper right), "R2" (lower
 /// right), each 25 spots, and "S", the upper row (5 spots of L1 and 5 of R1). The left spectra
 /// peak at m/z 150, the right ones at m/z 250; both have the small peak at m/z 200. The
-/// attribute "Side" holds "Left" (L1, L2) and "Right" (R1, R2).
+/// attribute "Side" holds "Left" (L1, L2) and "Right" (R1, R2). The m/z range "Three" holds the
+/// intervals of the three peaks only (the flat ones of "Six" leave nothing to scale).
 class ClassModuleTestProject : public ModuleTestProject {
 protected:
   void SetUp() override;
@@ -49,16 +53,27 @@ protected:
   /// Presses OK and waits for the one task it schedules; null when it scheduled none.
   std::shared_ptr<ModuleTask> run(QDialog& dialog);
 
+  /// A two-component PCA (or NMF) of the quarters' spectra on the intervals of "Three", made by
+  /// the component-analysis pipeline and stored under the name; smoothed at medium strength.
+  std::shared_ptr<ms::ComponentAnalysis> storeComponentAnalysis(const std::string& name, bool nmf, bool smoothed);
+  /// Ticks "Keep this window open", so that OK can be pressed again.
+  static void keepOpen(QDialog& dialog);
+
+  /// OK raises the error box with this text; the dialog stays open and no task is scheduled.
+  void expectRefusal(QDialog& dialog, const QString& error);
+
   /// Once every task let go of the project, closes it and opens its file again.
   void reopenAfterTasks();
 
   TaskRecorder tasks_;
+  ScriptedPrompts prompts_;
 
   std::shared_ptr<ms::Region> l1_;
   std::shared_ptr<ms::Region> l2_;
   std::shared_ptr<ms::Region> r1_;
   std::shared_ptr<ms::Region> r2_;
   std::shared_ptr<ms::Region> s_;
+  std::shared_ptr<ms::MzRange> three_;
 };
 
 }  // namespace tavri::test

@@ -44,22 +44,12 @@ protected:
     choose(selector(), range);
   }
   /// The error box OK raised, the dialog left open and no task scheduled.
-  void expectRefusal(const QString& error) {
-    prompts_.answer(QMessageBox::Ok);
-    pressOk(dialog_);
-    EXPECT_THAT(tasks_.scheduled(), IsEmpty());
-    EXPECT_TRUE(dialog_.isVisible());
-    ASSERT_EQ(prompts_.asked().size(), 1u);
-    EXPECT_EQ(prompts_.asked()[0].title, "Error occured");
-    EXPECT_EQ(prompts_.asked()[0].text, error);
-  }
   std::shared_ptr<ms::HypothesisTestMzRange> result() {
     const auto found = objectsNamed("tests");
     EXPECT_EQ(found.size(), 1u);
     return found.empty() ? nullptr : std::dynamic_pointer_cast<ms::HypothesisTestMzRange>(found[0]);
   }
 
-  ScriptedPrompts prompts_;
   ModuleHypothesisTests dialog_{&model_, nullptr};
 };
 
@@ -90,18 +80,18 @@ TEST_F(ModuleHypothesisTestsTest, TheTestDecidesTheClasses) {
 TEST_F(ModuleHypothesisTestsTest, MeanSpectraNeedTwoRegionsPerClass) {
   fill("t-Test", {{"L1", "L2"}, {"R1"}});
   clickRadio(dialog_, "meanSpectraButton");
-  expectRefusal("Class 2 needs at least 2 Regions selected");
+  expectRefusal(dialog_, "Class 2 needs at least 2 Regions selected");
 }
 
 TEST_F(ModuleHypothesisTestsTest, SkylineSpectraNeedTwoRegionsPerClass) {
   fill("t-Test", {{"L1"}, {"R1", "R2"}});
   clickRadio(dialog_, "skylineSpectraButton");
-  expectRefusal("Class 1 needs at least 2 Regions selected");
+  expectRefusal(dialog_, "Class 1 needs at least 2 Regions selected");
 }
 
 TEST_F(ModuleHypothesisTestsTest, IndividualSpectraNeedARegionPerClass) {
   fill("t-Test", {{"L1"}});
-  expectRefusal("Class 2 has no data");
+  expectRefusal(dialog_, "Class 2 has no data");
 }
 
 TEST_F(ModuleHypothesisTestsTest, WithoutARangeTheChooserIsFramed) {
@@ -182,7 +172,9 @@ TEST_P(ModuleHypothesisTestsRun, StoresThePValuesOfTheIntervals) {
   std::sort(lowest.begin(), lowest.end());
   EXPECT_EQ(lowest, (std::vector<double>{150, 250}));
   // Two mean spectra per class tell little.
-  if (!param.mean) EXPECT_LT(values[order[1]], 0.05);
+  if (!param.mean) {
+    EXPECT_LT(values[order[1]], 0.05);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, ModuleHypothesisTestsRun,

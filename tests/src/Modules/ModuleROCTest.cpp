@@ -64,7 +64,6 @@ protected:
     return task ? task->getMetaInformation() : ms::MetaInformation();
   }
 
-  ScriptedPrompts prompts_;
   ModuleROC dialog_{&model_, nullptr};
 };
 
@@ -126,13 +125,7 @@ class ModuleROCRefusal : public ModuleROCTest, public testing::WithParamInterfac
 
 TEST_P(ModuleROCRefusal, NamesTheClassWithoutRegions) {
   fill(GetParam().one, GetParam().two);
-  prompts_.answer(QMessageBox::Ok);
-  pressOk(dialog_);
-  EXPECT_THAT(tasks_.scheduled(), IsEmpty());
-  EXPECT_TRUE(dialog_.isVisible());
-  ASSERT_EQ(prompts_.asked().size(), 1u);
-  EXPECT_EQ(prompts_.asked()[0].title, "Error occured");
-  EXPECT_EQ(prompts_.asked()[0].text, GetParam().error);
+  expectRefusal(dialog_, GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, ModuleROCRefusal,
@@ -217,10 +210,11 @@ TEST_F(ModuleROCTest, StoresTheAreasOfTheIntervals) {
   int peaks = 0;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const double mz = std::round(positions[i]);
-    if (mz == 150) EXPECT_GT(values[i], 0.9);
-    if (mz == 250) EXPECT_LT(values[i], 0.1);
-    if (mz == 200) EXPECT_TRUE(values[i] > 0.1 && values[i] < 0.9) << values[i];
-    if (mz == 150 || mz == 250 || mz == 200) ++peaks;
+    if (mz != 150 && mz != 250 && mz != 200) continue;
+    ++peaks;
+    const double low = mz == 150 ? 0.9 : mz == 200 ? 0.1 : 0.0;  // within [low, high]
+    const double high = mz == 150 ? 1.0 : mz == 200 ? 0.9 : 0.1;
+    EXPECT_TRUE(values[i] >= low && values[i] <= high) << mz << ": " << values[i];
   }
   EXPECT_EQ(peaks, 3);
 }
