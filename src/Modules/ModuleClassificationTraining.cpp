@@ -29,6 +29,7 @@
 #include "tavri/ms/ComponentAnalysis.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MzRange.h"
+#include "tavri/ms/Region.h"
 #include "tavri/ms/Normalization.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/SpotList.h"

@@ -24,6 +24,7 @@
 #include "tavri/ms/HypothesisTestMzRange.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MzRange.h"
+#include "tavri/ms/Region.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/tools/ToolHypothesisTests.h"
 #include "ui_ModuleHypothesisTests.h"

@@ -20,6 +20,7 @@
 #include "tavri/ms/AbstractRegion.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MzRange.h"
+#include "tavri/ms/Region.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/tools/ToolRoc.h"
 #include "ui_ModuleROC.h"

@@ -12,6 +12,12 @@
 #include "src/Modules/ClassDataWidget.h"
 #include "src/Modules/ModuleTask.h"
 #include "tavri/NoCallback.h"
+#include "tavri/math/classification/LDATrainer.h"
+#include "tavri/math/classification/SvmTrainer.h"
+#include "tavri/math/scaling/UnitVarianceScaling.h"
+#include "tavri/ms/pipeline/Training.h"
+#include "tests/src/Modules/TestModuleTask.h"
+#include "Common/tasks/TaskProcessor.h"
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/AttributeValueRegion.h"
 #include "tavri/ms/ComponentAnalysis.h"
@@ -58,6 +64,76 @@ void ClassModuleTestProject::SetUp() {
   three_ = storage_->addMzRange({{149, 151}, {199, 201}, {249, 251}}, ms::ObjectName("Three"));
   storage_->setBulkChange(true);
   storage_->setBulkChange(false);
+}
+
+void ClassModuleTestProject::TearDown() {
+  if (!gateOpened_) openGate();
+  ModuleTestProject::TearDown();
+}
+
+void ClassModuleTestProject::closeGate() {
+  gate_ = std::make_shared<TestModuleTask>(storage_, [released = released_](TestModuleTask&) { released.wait(); });
+  gateOpened_ = false;
+  TaskProcessor::instance().schedule(gate_);
+  tasks_.waitStarted(gate_);
+}
+
+void ClassModuleTestProject::openGate() {
+  gateOpened_ = true;
+  release_.set_value();
+  tasks_.waitFinished(gate_);
+  gate_.reset();
+}
+
+std::shared_ptr<ModuleTask> ClassModuleTestProject::schedule(QDialog& dialog) {
+  const std::size_t before = tasks_.scheduled().size();
+  pressOk(dialog);
+  const auto scheduled = tasks_.scheduled();
+  EXPECT_EQ(scheduled.size(), before + 1);
+  return scheduled.size() == before + 1 ? std::dynamic_pointer_cast<ModuleTask>(scheduled.back()) : nullptr;
+}
+
+ms::MetaInformation ClassModuleTestProject::trainingRecord() {
+  ms::MetaInformation record;
+  record.setValue("NameOfClass0", "Left");
+  record.setValue("ColorOfClass0", "#aa0000");
+  record.setValue("NameOfClass1", "Right");
+  record.setValue("ColorOfClass1", "#0000aa");
+  record.setValue("Tool/Parameters/Interval processing mode", "Maximum");
+  return record;
+}
+
+std::shared_ptr<ms::StorageObject> ClassModuleTestProject::storeModel(
+    const std::string& name, bool svm, const ms::MetaInformation& record,
+    const std::shared_ptr<ms::Normalization>& normalization) {
+  using ms::pipeline::setInputValue;
+  ms::pipeline::Training training;
+  setInputValue(storage_, training.storageIn);
+  setInputValue(storage_->getSpectraGroups(), training.spectraGroupIn);
+  setInputValue(std::vector<std::vector<std::shared_ptr<ms::AbstractRegion>>>{{l1_}, {r1_}}, training.trainingSetIn);
+  setInputValue(three_->getIntervals(), training.intervalsIn);
+  setInputValue(name, training.saveNameIn);
+  std::shared_ptr<math::classification::ITrainer> trainer;
+  if (svm) {
+    trainer = std::make_shared<math::classification::SvmTrainer>();
+  } else {
+    trainer = std::make_shared<math::classification::LDATrainer>();
+  }
+  setInputValue(trainer, training.trainerIn);
+  setInputValue(ms::pipeline::CrossValidation::Mode::NONE, training.cvModeIn);
+  setInputValue(std::shared_ptr<math::scaling::IScaling>(std::make_shared<math::scaling::UnitVarianceScaling>()),
+                training.scalingIn);
+  setInputValue(record, training.metaInformationIn);
+  setInputValue(ms::pipeline::ProjectionSpectraIteratorProxy::Mode::NONE, training.projectionModeIn);
+  setInputValue(storage_, training.resultStorageIn);
+  setInputValue(normalization, training.normalizationIn);
+  setInputValue(ms::pipeline::IntervalProcessingMode::MAXIMUM, training.intervalProcessingModeIn);
+  ms::pipeline::InputPort<std::shared_ptr<ms::StorageObject>> model;
+  ms::pipeline::connectPorts(training.modelOut, model);
+  NoCallback quiet;
+  training.run(quiet);
+  EXPECT_TRUE(model.hasValue()) << name;
+  return model.hasValue() ? *model.get() : nullptr;
 }
 
 ClassCreationTabWidget& ClassModuleTestProject::classTabs(QDialog& dialog, const char* name) {

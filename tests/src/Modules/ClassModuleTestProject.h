@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <future>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@ class QDialog;
 namespace tavri::ms {
 class ComponentAnalysis;
 class MzRange;
+class Normalization;
 class Region;
 }  // namespace tavri::ms
 
@@ -30,6 +33,7 @@ namespace tavri::test {
 class ClassModuleTestProject : public ModuleTestProject {
 protected:
   void SetUp() override;
+  void TearDown() override;
 
   /// The dialog's class tabs.
   static ClassCreationTabWidget& classTabs(QDialog& dialog, const char* name = nullptr);
@@ -56,6 +60,18 @@ protected:
   /// A two-component PCA (or NMF) of the quarters' spectra on the intervals of "Three", made by
   /// the component-analysis pipeline and stored under the name; smoothed at medium strength.
   std::shared_ptr<ms::ComponentAnalysis> storeComponentAnalysis(const std::string& name, bool nmf, bool smoothed);
+  /// An LDA (or SVM) model trained on L1 (class 0) against R1 (class 1) on the intervals of
+  /// "Three" by the training pipeline, stored as "<name>-Model" with the record given.
+  std::shared_ptr<ms::StorageObject> storeModel(const std::string& name, bool svm, const ms::MetaInformation& record,
+                                                const std::shared_ptr<ms::Normalization>& normalization = nullptr);
+  /// The record a trained model gets from the training dialog: classes "Left" (#aa0000) and
+  /// "Right" (#0000aa), the interval processing mode "Maximum".
+  static ms::MetaInformation trainingRecord();
+  /// Keeps the worker busy until openGate, so that what is scheduled now waits in the queue.
+  void closeGate();
+  void openGate();
+  /// Presses OK; the one task it scheduled (not waited for), null for none.
+  std::shared_ptr<ModuleTask> schedule(QDialog& dialog);
   /// Ticks "Keep this window open", so that OK can be pressed again.
   static void keepOpen(QDialog& dialog);
 
@@ -74,6 +90,12 @@ protected:
   std::shared_ptr<ms::Region> r2_;
   std::shared_ptr<ms::Region> s_;
   std::shared_ptr<ms::MzRange> three_;
+
+private:
+  std::promise<void> release_;
+  std::shared_future<void> released_{release_.get_future()};
+  std::shared_ptr<Task> gate_;
+  bool gateOpened_ = true;
 };
 
 }  // namespace tavri::test
