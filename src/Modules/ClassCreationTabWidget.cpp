@@ -242,16 +242,19 @@ void ClassCreationTabWidget::registerTreeViews() {
   }
 }
 
-void ClassCreationTabWidget::emphasize(ClassDataWidget& tab) const {
+void ClassCreationTabWidget::emphasize(ClassDataWidget& tab) const { emphasizeRegions(tab, tab.getRegionModel(), bold_); }
+
+void ClassCreationTabWidget::emphasizeRegions(QObject& owner, QAbstractItemModel* model,
+                                              const std::vector<std::shared_ptr<tavri::ms::AbstractRegion>>& bold) {
   // The last emphasis belongs to the rows the tree had then.
-  for (auto* old : tab.findChildren<ModelItemDataFilter*>(QString(), Qt::FindDirectChildrenOnly)) delete old;
-  QFont bold;
-  bold.setWeight(75);
-  for (const auto& region : bold_) {
+  for (auto* old : owner.findChildren<ModelItemDataFilter*>(QString(), Qt::FindDirectChildrenOnly)) delete old;
+  QFont font;
+  font.setWeight(75);
+  for (const auto& region : bold) {
     if (!region) continue;
     // Without restoring: the bold stays when the filter goes.
-    auto* filter = new ModelItemDataFilter(&tab, false);
-    filter->setModel(tab.getRegionModel());
-    filter->setFilter(ObjectIdRole, QString::fromStdString(region->getId()), Qt::FontRole, bold, 0);
+    auto* filter = new ModelItemDataFilter(&owner, false);
+    filter->setModel(model);
+    filter->setFilter(ObjectIdRole, QString::fromStdString(region->getId()), Qt::FontRole, font, 0);
   }
 }

@@ -53,6 +53,10 @@ public:
   /// Every class's tree a copy of the region tree model, all unchecked.
   void setRegionModel(QAbstractItemModel* model, const std::vector<std::shared_ptr<tavri::ms::AbstractRegion>>& bold);
 
+  /// Bold rows for the regions in the model, by filters the owner keeps (its earlier ones go).
+  static void emphasizeRegions(QObject& owner, QAbstractItemModel* model,
+                               const std::vector<std::shared_ptr<tavri::ms::AbstractRegion>>& bold);
+
   /// The class tab at the index; null for "+" and out of range.
   ClassDataWidget* getClassWidget(int index) const;
 

@@ -231,15 +231,14 @@ QString ModuleClassificationTraining::crossValidationRefusal(int mode, double pa
   return QString();
 }
 
-void ModuleClassificationTraining::onCrossValidationChanged(int index) {
-  const auto mode = static_cast<TrainingMode>(ui_->crossValidationBox->itemData(index).toInt());
-  QDoubleSpinBox& box = *ui_->crossValidationParameterBox;
-  if (mode == TrainingMode::K_FOLD || mode == TrainingMode::STRATIFIED_K_FOLD) {
+void ModuleClassificationTraining::adjustCrossValidationParameter(QDoubleSpinBox& box, int mode) {
+  const auto kind = static_cast<TrainingMode>(mode);
+  if (kind == TrainingMode::K_FOLD || kind == TrainingMode::STRATIFIED_K_FOLD) {
     box.setSuffix("-fold");
     box.setDecimals(0);
     box.setSingleStep(1);
     box.setEnabled(true);
-  } else if (mode == TrainingMode::RANDOM_SUB_SAMPLING) {
+  } else if (kind == TrainingMode::RANDOM_SUB_SAMPLING) {
     box.setSuffix("%");
     box.setDecimals(2);
     box.setSingleStep(0.01);
@@ -247,6 +246,12 @@ void ModuleClassificationTraining::onCrossValidationChanged(int index) {
   } else {
     box.setEnabled(false);
   }
+}
+
+void ModuleClassificationTraining::onCrossValidationChanged(int index) {
+  const int data = ui_->crossValidationBox->itemData(index).toInt();
+  adjustCrossValidationParameter(*ui_->crossValidationParameterBox, data);
+  const auto mode = static_cast<TrainingMode>(data);
   const bool stratified = mode == TrainingMode::STRATIFIED_K_FOLD || mode == TrainingMode::STRATIFIED_LEAVE_ONE_OUT;
   ui_->stratifyLabel->setVisible(stratified);
   ui_->stratifyBox->setVisible(stratified);

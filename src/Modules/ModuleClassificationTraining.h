@@ -11,6 +11,7 @@ namespace Ui {
 class ModuleClassificationTraining;
 }
 class ClassCreationTabWidget;
+class QDoubleSpinBox;
 
 /// The dialog of the classifier training: classes of regions, the features (the intervals of
 /// an m/z range, or a projection onto a stored PCA or NMF), LDA or SVM and a cross-validation;
@@ -29,6 +30,9 @@ public:
   /// or empty: k-fold needs 2 folds or more, random sub-sampling a percentage inside (0, 100),
   /// a stratified mode an attribute.
   static QString crossValidationRefusal(int mode, double parameter, bool hasAttribute);
+  /// The parameter box as the mode wants it: folds ("-fold", whole numbers) or a percentage
+  /// ("%", 2 decimals), enabled; disabled for modes without parameter, its unit kept.
+  static void adjustCrossValidationParameter(QDoubleSpinBox& box, int mode);
 
 public Q_SLOTS:
   /// The parameter's unit and the stratification row of the chosen cross-validation.
