@@ -129,7 +129,8 @@ TEST_P(ModuleClassificationPipelineRange, ExistingIntervalsMustBeThere) {
 
 INSTANTIATE_TEST_SUITE_P(Modules, ModuleClassificationPipelineRange,
                          testing::Values(PipelineRangeCase{"", "Select m/z Intervals"},
-                                         PipelineRangeCase{"Empty", "The selected m/z Intervals are empty"}));
+                                         PipelineRangeCase{"Empty", "The selected m/z Intervals are empty"}),
+                         [](const auto& info) { return info.param.range[0] ? "EmptyRange" : "NoRange"; });
 
 TEST_F(ModuleClassificationPipelineTest, RefusesTooFewFolds) {
   fill({{"L1"}, {"R1"}}, {}, {});

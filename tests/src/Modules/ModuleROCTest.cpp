@@ -116,6 +116,7 @@ TEST_F(ModuleROCTest, TheSubsetIsCappedByTheSmallerClass) {
 }
 
 struct RocRefusalCase {
+  const char* name;
   std::vector<QString> one;
   std::vector<QString> two;
   const char* error;
@@ -129,9 +130,10 @@ TEST_P(ModuleROCRefusal, NamesTheClassWithoutRegions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, ModuleROCRefusal,
-                         testing::Values(RocRefusalCase{{}, {"R1"}, "Specify Regions for Class 1"},
-                                         RocRefusalCase{{"L1"}, {}, "Specify Regions for Class 2"},
-                                         RocRefusalCase{{}, {}, "Specify Regions for Class 1"}));
+                         testing::Values(RocRefusalCase{"NoFirst", {}, {"R1"}, "Specify Regions for Class 1"},
+                                         RocRefusalCase{"NoSecond", {"L1"}, {}, "Specify Regions for Class 2"},
+                                         RocRefusalCase{"None", {}, {}, "Specify Regions for Class 1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ModuleROCTest, AnEmptyRangeIsFramed) {
   fill({"L1"}, {"R1"}, "Empty");
