@@ -2,7 +2,10 @@
 
 #include <QLineEdit>
 #include <QToolButton>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QMessageBox>
+#include <QTest>
 #include <QSignalSpy>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,6 +16,12 @@
 
 #include "Storage/StorageObjectComboBox.h"
 #include "src/Modules/ClassCreationTabWidget.h"
+#include "src/Modules/ModuleClassificationTraining.h"
+#include "src/Modules/ModuleClassify.h"
+#include "src/Modules/MzRangeSelector.h"
+#include "Storage/RegionTree/RegionTreeWidget.h"
+#include "tavri/ms/Labels.h"
+#include "tavri/ms/LdaModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Modules/ModuleTask.h"
 #include "tavri/ms/MetaInformation.h"
@@ -214,6 +223,56 @@ TEST_F(ModuleClassificationValidationTest, NoTestedSpectrumGivesNoRun) {
               testing::AnyOf("No spectra were tested", "There are no spectra to classify"));
   EXPECT_EQ(task->getMessage(), "");
   EXPECT_EQ(model->getMetaValue("Tool/Validation/Run-0/Number of spectra"), "");
+}
+
+// Trained, validated and applied through the three dialogs, as a user goes.
+TEST_F(ModuleClassificationValidationTest, AModelTrainedOnOneQuarterPairRecognisesTheOther) {
+  {
+    ModuleClassificationTraining training(&model_, nullptr);
+    show(training);
+    typeResultName(training, "quarters");
+    auto& classes = classTabs(training);
+    checkInClass(classes, 0, {"L1"});
+    checkInClass(classes, 1, {"R1"});
+    choose(child<MzRangeSelector>(training, "MzRangeBox"), "Three");
+    chooseItem(child<QComboBox>(training, "crossValidationBox"), "k-fold");
+    auto& folds = child<QDoubleSpinBox>(training, "crossValidationParameterBox");
+    folds.selectAll();
+    QTest::keyClicks(&folds, "5");
+    const auto task = run(training);
+    ASSERT_TRUE(task && !task->callback.hasError());
+  }
+  ASSERT_EQ(storage_->getLdaModels().size(), 1u);
+  const auto model = storage_->getLdaModels().front();
+  // The pipeline writes the accuracy as a fraction, in its own number format.
+  EXPECT_DOUBLE_EQ(std::stod(model->getMetaValue("Tool/Parameters/Cross Validation Accuracy")), 1.0);
+
+  fill("quarters-Model", {{"L2"}, {"R2"}});
+  EXPECT_EQ(classes().getClassName(0), "L1");
+  EXPECT_EQ(classes().getClassName(1), "R1");
+  {
+    const auto task = run(dialog());
+    ASSERT_TRUE(task && !task->callback.hasError());
+    EXPECT_EQ(task->getMessage(), "Tested 50 Spectra \r\nCorrectly classified 50 Spectra \r\nAccuracy 100.00 %");
+  }
+  EXPECT_EQ(model->getMetaValue("Tool/Validation/Run-0/Accuracy in %"), "100");
+
+  ModuleClassify classify(&model_, nullptr);
+  show(classify);
+  typeResultName(classify, "applied");
+  auto& tree = child<RegionTreeWidget>(classify, "regionTree");
+  checkRegion(tree, "L2");
+  checkRegion(tree, "R2");
+  {
+    const auto task = run(classify);
+    ASSERT_TRUE(task && !task->callback.hasError());
+  }
+  const auto labels = std::dynamic_pointer_cast<ms::Labels>(objectsNamed("applied-Labels").at(0));
+  ASSERT_NE(labels, nullptr);
+  labels->load();
+  for (const auto spot : l2_->getSpots()) EXPECT_EQ(labels->getLabel(spot), 0u) << spot;
+  for (const auto spot : r2_->getSpots()) EXPECT_EQ(labels->getLabel(spot), 1u) << spot;
+  EXPECT_EQ(labels->getMetaValue("NameOfClass1"), "R1");
 }
 
 }  // namespace
