@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QString>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tavri/ms/Region.h"
+#include "tavri/ms/SpotList.h"
+#include "tests/src/Modules/ModuleTestProject.h"
+#include "tests/src/Modules/TaskReports.h"
+#include "tests/support/gui/ScriptedPrompts.h"
+
+namespace tavri::test {
+
+/// A text as a test name: its letters and digits.
+inline std::string moduleDialogTestName(const std::string& text) {
+  std::string name;
+  for (const char c : text) {
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  }
+  return name;
+}
+
+/// One analysis dialog over the fixture's project, with the prompts answered by the test and
+/// the tasks and their reports recorded.
+template <typename Dialog>
+class ModuleDialogTest : public ModuleTestProject {
+protected:
+  template <typename Widget>
+  static Widget& childOf(QWidget& dialog, const char* name) {
+    auto* widget = dialog.findChild<Widget*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return *widget;
+  }
+  template <typename Widget>
+  Widget& child(const char* name) {
+    return childOf<Widget>(dialog_, name);
+  }
+  /// Clicks the visible radio button.
+  void clickRadio(const char* name) {
+    auto& button = child<QRadioButton>(name);
+    ASSERT_TRUE(button.isVisible() && button.height() > 0) << name;
+    QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button.height() / 2));
+    ASSERT_TRUE(button.isChecked()) << name;
+  }
+  /// Types the value into the visible spin box of the dialog.
+  static void typeInto(QSpinBox& box, int value) {
+    ASSERT_TRUE(box.isVisible() && box.height() > 0) << box.objectName().toStdString();
+    QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&box, QString::number(value));
+    ASSERT_EQ(box.value(), value);
+  }
+  /// The right half of the spots as the root's region "R", beside A, the left half.
+  std::shared_ptr<ms::Region> addRightHalf() {
+    std::vector<std::uint64_t> right;
+    for (std::uint64_t spot = 0; spot < kSide * kSide; ++spot) {
+      if (spot % kSide >= kSide / 2) right.push_back(spot);
+    }
+    return storage_->getRootRegion()->createSubRegion("R", ms::SpotList(right));
+  }
+  /// Presses OK on the dialog; the one task it scheduled, once it ran (null and a failure when
+  /// it scheduled none).
+  template <typename TaskType>
+  std::shared_ptr<TaskType> runFrom(QDialog& dialog) {
+    const std::size_t before = tasks_.scheduled().size();
+    pressOk(dialog);
+    const auto scheduled = tasks_.scheduled();
+    EXPECT_EQ(scheduled.size(), before + 1);
+    if (scheduled.size() != before + 1) return nullptr;
+    tasks_.waitFinished(scheduled.back());
+    auto task = std::dynamic_pointer_cast<TaskType>(scheduled.back());
+    EXPECT_NE(task, nullptr);
+    return task;
+  }
+
+  ScriptedPrompts prompts_;
+  TaskRecorder tasks_;
+  TaskReports reports_;
+  Dialog dialog_{&model_, nullptr};
+};
+
+}  // namespace tavri::test
