@@ -222,23 +222,7 @@ TEST_P(ModuleComponentAnalysisRefusal, RefusesAndKeepsTheDialogOpen) {
   fill(param.regions, param.range);
   clickRadio(param.button);
   setComponents(param.components);
-  if (param.error) prompts_.answer(QMessageBox::Ok);
-  pressOk(dialog_);
-  EXPECT_THAT(tasks_.scheduled(), IsEmpty());
-  EXPECT_TRUE(dialog_.isVisible());
-  if (param.error) {
-    ASSERT_EQ(prompts_.asked().size(), 1u);
-    EXPECT_EQ(prompts_.asked()[0].kind, ScriptedPrompts::Kind::Critical);
-    EXPECT_EQ(prompts_.asked()[0].title, "Error occured");
-    EXPECT_EQ(prompts_.asked()[0].text, param.error);
-  } else {
-    EXPECT_THAT(prompts_.asked(), IsEmpty());
-    auto* framed = dialog_.findChild<QWidget*>(param.framed);
-    ASSERT_NE(framed, nullptr);
-    EXPECT_EQ(framed->styleSheet(),
-              QString("#%0 {border-style: solid; border-width: 3px; border-color: red;}#%0 *{margin: 3px;}")
-                  .arg(param.framed));
-  }
+  pressOkExpectingRefusal(param.error, param.framed);
 }
 
 constexpr const char* kCaTooFewSpectra = "Number of components cannot be greater than the number of input Spectra.";

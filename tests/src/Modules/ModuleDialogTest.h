@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QString>
@@ -57,6 +58,26 @@ protected:
     QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(&box, QString::number(value));
     ASSERT_EQ(box.value(), value);
+  }
+  /// Presses OK and expects a refusal that keeps the dialog open and schedules nothing: the
+  /// error box with the text, or (for a null error) the red frame on the named widget and no box.
+  void pressOkExpectingRefusal(const char* error, const char* framed = nullptr) {
+    if (error) prompts_.answer(QMessageBox::Ok);
+    const std::size_t before = tasks_.scheduled().size();
+    pressOk(dialog_);
+    EXPECT_EQ(tasks_.scheduled().size(), before);
+    EXPECT_TRUE(dialog_.isVisible());
+    if (error) {
+      ASSERT_EQ(prompts_.asked().size(), 1u);
+      EXPECT_EQ(prompts_.asked()[0].kind, ScriptedPrompts::Kind::Critical);
+      EXPECT_EQ(prompts_.asked()[0].title, "Error occured");
+      EXPECT_EQ(prompts_.asked()[0].text, error);
+      return;
+    }
+    EXPECT_TRUE(prompts_.asked().empty());
+    ASSERT_NE(framed, nullptr);
+    EXPECT_EQ(child<QWidget>(framed).styleSheet(),
+              QString("#%0 {border-style: solid; border-width: 3px; border-color: red;}#%0 *{margin: 3px;}").arg(framed));
   }
   /// The right half of the spots as the root's region "R", beside A, the left half.
   std::shared_ptr<ms::Region> addRightHalf() {

@@ -154,23 +154,14 @@ TEST_F(ModuleProjectionTest, WithoutAnyPcaTheEmptyBoxIsMarked) {
   show(dialog_);
   typeResultName(dialog_, "projected");
   checkRegion(tree(), "A");
-  pressOk(dialog_);
-  EXPECT_THAT(tasks_.scheduled(), IsEmpty());
-  EXPECT_THAT(prompts_.asked(), IsEmpty());
-  EXPECT_EQ(analysisBox().styleSheet(),
-            "#componentAnalysisBox {border-style: solid; border-width: 3px; border-color: red;}"
-            "#componentAnalysisBox *{margin: 3px;}");
+  pressOkExpectingRefusal(nullptr, "componentAnalysisBox");
 }
 
 TEST_F(ModuleProjectionTest, WithoutARegionTheTreeIsMarked) {
   ASSERT_TRUE(analyse("pca", "PCA"));
   show(dialog_);
   typeResultName(dialog_, "projected");
-  pressOk(dialog_);
-  EXPECT_THAT(tasks_.scheduled(), IsEmpty());
-  EXPECT_THAT(prompts_.asked(), IsEmpty());
-  EXPECT_EQ(tree().styleSheet(),
-            "#regionTree {border-style: solid; border-width: 3px; border-color: red;}#regionTree *{margin: 3px;}");
+  pressOkExpectingRefusal(nullptr, "regionTree");
 }
 
 struct ProjectionRefusalCase {
@@ -196,13 +187,7 @@ TEST_P(ModuleProjectionRefusal, RefusesAndKeepsTheDialogOpen) {
   show(dialog_);
   typeResultName(dialog_, "projected");
   checkRegion(tree(), "A");
-  prompts_.answer(QMessageBox::Ok);
-  pressOk(dialog_);
-  EXPECT_THAT(tasks_.scheduled(), IsEmpty());
-  EXPECT_TRUE(dialog_.isVisible());
-  ASSERT_EQ(prompts_.asked().size(), 1u);
-  EXPECT_EQ(prompts_.asked()[0].title, "Error occured");
-  EXPECT_EQ(prompts_.asked()[0].text, GetParam().error);
+  pressOkExpectingRefusal(GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
