@@ -16,11 +16,13 @@
 #include "src/Modules/ModuleInputs.h"
 #include "src/Modules/ModuleTask.h"
 #include "src/Modules/MzRangeSelector.h"
+#include "src/Modules/normalizedIntervalsOf.h"
+#include "src/Modules/normalizedIntervalsOf.h"
+#include "src/Modules/normalizedIntervalsOf.h"
 #include "src/Modules/countInputSpectra.h"
 #include "tavri/Callback.h"
 #include "tavri/ms/AbstractRegion.h"
 #include "tavri/ms/IStorage.h"
-#include "tavri/ms/MzIntervals.h"
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/pipeline/ComponentAnalysis.h"
 #include "ui_ModuleComponentAnalysis.h"
@@ -99,10 +101,7 @@ ModuleTask* ComponentAnalysisInputs::createTask(const std::shared_ptr<tavri::ms:
   record.leaveGroup();
   record.leaveGroup();
 
-  if (range) {
-    task->intervals = range->getIntervals();
-    tavri::ms::normalizeIntervals(task->intervals, intervalWidth, true);
-  }
+  task->intervals = normalizedIntervalsOf(range, intervalWidth);
   task->algorithm = method.algorithm;
   task->initialization = method.initialization;
   task->setMetaInformation(record);
@@ -175,8 +174,7 @@ bool ModuleComponentAnalysis::validate(tavri::Callback& reporter) {
   markInvalid(ui_->mzRangeSelector, false);
   // A range deleted meanwhile is refused by name when the task is built.
   if (!range->exists()) return true;
-  auto intervals = range->getIntervals();
-  if (intervals.empty()) {
+  if (range->getIntervals().empty()) {
     reporter.error(tr("Specified m/z intervals are empty").toStdString());
     return false;
   }
@@ -188,8 +186,7 @@ bool ModuleComponentAnalysis::validate(tavri::Callback& reporter) {
     reporter.error(tr("Number of components cannot be greater than the number of input Spectra.").toStdString());
     return false;
   }
-  tavri::ms::normalizeIntervals(intervals, getIntervalWidth(), true);
-  if (intervals.size() < components) {
+  if (normalizedIntervalsOf(range, getIntervalWidth()).size() < components) {
     reporter.error(tr("Number of components cannot be greater than the number of m/z intervals.").toStdString());
     return false;
   }

@@ -19,6 +19,7 @@
 #include "src/Modules/ModuleInputs.h"
 #include "src/Modules/ModuleTask.h"
 #include "src/Modules/MzRangeSelector.h"
+#include "src/Modules/normalizedIntervalsOf.h"
 #include "src/Modules/countInputSpectra.h"
 #include "tavri/Callback.h"
 #include "tavri/math/clustering/Bisecting.h"
@@ -30,7 +31,6 @@
 #include "tavri/ms/AbstractRegion.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/Labels.h"
-#include "tavri/ms/MzIntervals.h"
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/tools/ToolSegmentation.h"
@@ -178,10 +178,7 @@ ModuleTask* SegmentationInputs::createTask(const std::shared_ptr<tavri::ms::ISto
   const auto& snapshot = task->getSnapshot();
   task->regions = ChosenObject::findAllIn<tavri::ms::AbstractRegion>(regions, snapshot);
   const auto range = mzRange.findIn<tavri::ms::MzRange>(snapshot);
-  if (range) {
-    task->intervals = range->getIntervals();
-    tavri::ms::normalizeIntervals(task->intervals, intervalWidth, true);
-  }
+  task->intervals = normalizedIntervalsOf(range, intervalWidth);
 
   tavri::ms::MetaInformation record;
   record.enterGroup("Tool");

@@ -9,15 +9,21 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
 #include "tavri/ms/Region.h"
 #include "tavri/ms/SpotList.h"
+#include "src/Model/SpectraGroupModel.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/TransformMatrix.h"
 #include "tests/src/Modules/ModuleTestProject.h"
 #include "tests/src/Modules/TaskReports.h"
 #include "tests/support/gui/ScriptedPrompts.h"
+#include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace tavri::test {
 
@@ -86,6 +92,36 @@ protected:
       if (spot % kSide >= kSide / 2) right.push_back(spot);
     }
     return storage_->getRootRegion()->createSubRegion("R", ms::SpotList(right));
+  }
+  /// Replaces the fixture's project by one of its own, its spots in one region "All".
+  void openProject(const std::string& name, const std::vector<double>& axis, const std::vector<std::vector<float>>& spectra) {
+    std::vector<SpotPlace> places;
+    for (std::uint64_t spot = 0; spot < spectra.size(); ++spot) places.push_back({0, spot, 0});
+    model_.setStorage(buildProjectAt(folder_.file(name), axis, spectra, places, {ms::TransformMatrix()}));
+    std::vector<std::uint64_t> spots(spectra.size());
+    std::iota(spots.begin(), spots.end(), 0);
+    model_.getStorage()->getRootRegion()->createSubRegion("All", ms::SpotList(spots));
+    // The builder names every project's spectra group alike: the model must let go of the old one.
+    model_.getSpectraGroupModel().setSpectraGroup(nullptr);
+    model_.getSpectraGroupModel().setSpectraGroup(model_.getStorage()->getSpectraGroups());
+  }
+  /// openProject with the fixture's mass axis over five spots on a baseline of 1: four with a
+  /// peak of height 10 at bin 100 (m/z 150), the fifth with one of height 30 at the bin given.
+  void openFourAndOneProject(std::uint64_t fifthPeakBin) {
+    std::vector<double> axis;
+    for (std::uint64_t bin = 0; bin < kBins; ++bin) axis.push_back(100.0 + 0.5 * static_cast<double>(bin));
+    std::vector<std::vector<float>> spectra;
+    for (int spot = 0; spot < 5; ++spot) {
+      std::vector<float> spectrum(kBins);
+      const double centre = spot < 4 ? 100.0 : static_cast<double>(fifthPeakBin);
+      const double height = spot < 4 ? 10 : 30;
+      for (std::uint64_t bin = 0; bin < kBins; ++bin) {
+        const double offset = static_cast<double>(bin) - centre;
+        spectrum[bin] = static_cast<float>(1.0 + height * std::exp(-offset * offset / 8.0));
+      }
+      spectra.push_back(spectrum);
+    }
+    openProject("four-and-one.tvl", axis, spectra);
   }
   /// Presses OK on the dialog; the one task it scheduled, once it ran (null and a failure when
   /// it scheduled none).

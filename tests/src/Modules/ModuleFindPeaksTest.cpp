@@ -25,7 +25,6 @@
 #include "tavri/ms/SpotList.h"
 #include "tavri/ms/ThresholdMzRange.h"
 #include "tests/src/Modules/ModuleDialogTest.h"
-#include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace tavri::test {
 namespace {
@@ -52,18 +51,6 @@ protected:
     }
     EXPECT_NE(found, nullptr);
     return found;
-  }
-  /// Replaces the fixture's project by one of its own, its spots in one region "All".
-  void openProject(const std::string& name, const std::vector<double>& axis, const std::vector<std::vector<float>>& spectra) {
-    std::vector<SpotPlace> places;
-    for (std::uint64_t spot = 0; spot < spectra.size(); ++spot) places.push_back({0, spot, 0});
-    model_.setStorage(buildProjectAt(folder_.file(name), axis, spectra, places, {ms::TransformMatrix()}));
-    std::vector<std::uint64_t> spots(spectra.size());
-    std::iota(spots.begin(), spots.end(), 0);
-    model_.getStorage()->getRootRegion()->createSubRegion("All", ms::SpotList(spots));
-    // The builder names every project's spectra group alike: the model must let go of the old one.
-    model_.getSpectraGroupModel().setSpectraGroup(nullptr);
-    model_.getSpectraGroupModel().setSpectraGroup(model_.getStorage()->getSpectraGroups());
   }
 };
 
@@ -240,20 +227,7 @@ class ModuleFindPeaksRegionSpectrum : public ModuleFindPeaksTest,
                                       public testing::WithParamInterface<std::pair<const char*, double>> {};
 
 TEST_P(ModuleFindPeaksRegionSpectrum, PicksInTheChosenSpectrum) {
-  std::vector<double> axis;
-  for (std::uint64_t bin = 0; bin < kBins; ++bin) axis.push_back(100.0 + 0.5 * static_cast<double>(bin));
-  std::vector<std::vector<float>> spectra;
-  for (int spot = 0; spot < 5; ++spot) {
-    std::vector<float> spectrum(kBins);
-    const double centre = spot < 4 ? 100 : 300;
-    const double height = spot < 4 ? 10 : 30;
-    for (std::uint64_t bin = 0; bin < kBins; ++bin) {
-      const double offset = static_cast<double>(bin) - centre;
-      spectrum[bin] = static_cast<float>(1.0 + height * std::exp(-offset * offset / 8.0));
-    }
-    spectra.push_back(spectrum);
-  }
-  openProject("mixed.tvl", axis, spectra);
+  openFourAndOneProject(300);
   fill({"All"});
   clickRadio(GetParam().first);
   typeInto(child<QSpinBox>("maxPeaksBox"), 1);
