@@ -47,7 +47,10 @@ void ModuleCorrelationImageRegionCheck1000Regions(benchmark::State& state) {
   tavri::bench::waitForGuiTasks();
   ModuleCorrelation dialog(&model, nullptr);
   dialog.show();
-  QTest::qWaitForWindowExposed(&dialog);
+  if (!QTest::qWaitForWindowExposed(&dialog)) {
+    state.SkipWithError("the dialog did not show");
+    return;
+  }
   auto* tree = dialog.findChild<RegionTreeWidget*>("imageRegionTree");
   RegionTreeView& view = *tree->getTreeView();
   const QModelIndexList rows = view.model()->match(view.model()->index(0, 0), Qt::DisplayRole, "Group 0", 1,

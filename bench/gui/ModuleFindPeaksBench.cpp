@@ -54,7 +54,10 @@ void ModuleFindPeaksOkToScheduledTask(benchmark::State& state) {
   for (const auto& region : project.storage->getRegions()) regions.push_back(region);
   ModuleFindPeaks dialog(&model, nullptr);
   dialog.show();
-  QTest::qWaitForWindowExposed(&dialog);
+  if (!QTest::qWaitForWindowExposed(&dialog)) {
+    state.SkipWithError("the dialog did not show");
+    return;
+  }
   dialog.findChild<QLineEdit*>("saveNameBox")->setText("Bench");
   dialog.findChild<RegionTreeWidget*>("regionTree")->setChecked(regions);
   dialog.findChild<QCheckBox*>("keepOpenCheckBox")->setChecked(true);
