@@ -103,6 +103,8 @@ TEST_F(ModulePeakAlignmentTest, MovesTheIntervalsToTheRegionsPeakAndRecordsItsIn
   const auto range = aligned();
   ASSERT_TRUE(range);
   EXPECT_THAT(centres(*range), ElementsAre(testing::DoubleNear(150.0, 1e-9), testing::DoubleNear(200.0, 1e-9)));
+  // The tops of the peaks (peak mode 0), not whole peaks from valley to valley.
+  for (const auto& interval : range->getIntervals()) EXPECT_EQ(interval.lower(), interval.upper());
   EXPECT_EQ(range->getMetaValue("Tool/Name"), "Move Peaks to Local Max");
   EXPECT_EQ(range->getMetaValue("Tool/Parameters/Spectrum mode"), "Mean");
   EXPECT_EQ(range->getMetaValue("Tool/Input Data/1"), objectsNamed("Beside").at(0)->getId());
