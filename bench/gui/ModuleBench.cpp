@@ -30,6 +30,8 @@
 
 #include "BenchApplication.h"
 #include "GuiBenchProject.h"
+#include "TaskWorkerGate.h"
+#include "benchOkToScheduledTask.h"
 #include "bench/BenchEnvironment.h"
 #include "Storage/RegionTree/RegionTreeWidget.h"
 #include "Storage/StorageObjectComboBox.h"
@@ -122,26 +124,6 @@ std::unique_ptr<TavriLabModel> moduleBenchOpen(const std::shared_ptr<tavri::ms::
   return model;
 }
 
-// Keeps the task worker busy until it goes: what is scheduled meanwhile waits in the queue.
-class ModuleBenchGate {
-public:
-  ModuleBenchGate() {
-    TaskProcessor::instance().schedule(std::make_shared<Waiting>(open_.get_future().share()));
-  }
-  ~ModuleBenchGate() { open_.set_value(); }
-
-private:
-  class Waiting : public Task {
-  public:
-    explicit Waiting(std::shared_future<void> open) : open_(std::move(open)) { setName("Gate"); }
-    void run() override { open_.wait(); }
-
-  private:
-    std::shared_future<void> open_;
-  };
-  std::promise<void> open_;
-};
-
 // Returns once the task worker has run everything scheduled before and let go of it.
 void moduleBenchWaitIdle() {
   class Last : public Task {
@@ -184,22 +166,8 @@ void ModuleOkToScheduledTask(benchmark::State& state) {
   ModuleSegmentation dialog(model.get(), nullptr);
   moduleBenchFill(dialog, *model, regions);
   dialog.findChild<QCheckBox*>("keepOpenCheckBox")->setChecked(true);
-  std::shared_ptr<Task> scheduled;
-  const auto connection = QObject::connect(&TaskProcessor::instance(), &TaskProcessor::scheduledTask,
-                                           [&](std::shared_ptr<Task> task) { scheduled = std::move(task); });
-  {
-    ModuleBenchGate gate;
-    for (auto _ : state) {
-      moduleBenchOk(dialog)->click();
-      state.PauseTiming();
-      if (!scheduled) state.SkipWithError("nothing was scheduled");
-      // It never runs: a segmentation of every spectrum is not what is measured.
-      TaskProcessor::instance().remove(scheduled);
-      scheduled.reset();
-      state.ResumeTiming();
-    }
-  }
-  QObject::disconnect(connection);
+  // It never runs: a segmentation of every spectrum is not what is measured.
+  tavri::bench::benchOkToScheduledTask(state, *moduleBenchOk(dialog));
   state.counters["regions"] = static_cast<double>(regions.size());
 }
 BENCHMARK(ModuleOkToScheduledTask)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

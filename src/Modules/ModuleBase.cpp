@@ -377,6 +377,15 @@ void ModuleBase::markInvalid(QWidget* widget, bool invalid) {
                             .arg(widget->objectName()));
 }
 
+std::vector<std::shared_ptr<tavri::ms::AbstractRegion>> ModuleBase::shownRegions() const {
+  std::vector<std::shared_ptr<tavri::ms::AbstractRegion>> shown;
+  auto& regions = model_->getRegions();
+  for (int i = 0; i < static_cast<int>(regions.size()); ++i) {
+    if (auto region = regions.at(i)->getRegion()) shown.push_back(std::move(region));
+  }
+  return shown;
+}
+
 void ModuleBase::emphasizeShownRegions(RegionTreeWidget& tree) {
   QAbstractItemModel* model = tree.getModel();
   // The last emphasis of this tree goes: its rows belong to the tree as it was then.
@@ -390,10 +399,7 @@ void ModuleBase::emphasizeShownRegions(RegionTreeWidget& tree) {
   }
   QFont bold;
   bold.setWeight(75);
-  auto& regions = model_->getRegions();
-  for (int i = 0; i < static_cast<int>(regions.size()); ++i) {
-    const auto region = regions.at(i)->getRegion();
-    if (!region) continue;
+  for (const auto& region : shownRegions()) {
     // Without restoring: the bold stays when the filter goes.
     auto* filter = new ModelItemDataFilter(&tree, false);
     filter->setModel(model);

@@ -105,6 +105,8 @@ protected:
   /// A red frame of 3 pixels around the widget (selected by its object name), or its own style
   /// sheet back.
   void markInvalid(QWidget* widget, bool invalid);
+  /// The regions the views show, in the views' order: those a module's trees show bold.
+  std::vector<std::shared_ptr<tavri::ms::AbstractRegion>> shownRegions() const;
   /// Bold rows for the regions the views show; call after filling the tree.
   void emphasizeShownRegions(RegionTreeWidget& tree);
   /// The project's regions in the tree (none without a project), its view registered with the

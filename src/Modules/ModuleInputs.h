@@ -2,10 +2,12 @@
 
 #include <memory>
 
+#include "tavri/ms/MzRange.h"
+
 namespace tavri::ms {
 class IStorage;
 class MetaInformation;
-class MzRange;
+class Quantity;
 }  // namespace tavri::ms
 class ModuleTask;
 
@@ -28,5 +30,13 @@ public:
   /// For a threshold m/z range, "MzRange threshold" (6 significant digits) and "MzRange threshold
   /// mode" ("Lower" for mode 0, which keeps the intervals below the threshold, "Upper" else)
   /// at the record's path; nothing for other ranges.
+  /// The range's intervals normalised with the width, overlapping neighbours split; none for
+  /// no range.
+  static tavri::ms::MzRange::Range normalizedIntervals(const std::shared_ptr<tavri::ms::MzRange>& range,
+                                                       const tavri::ms::Quantity& width);
+  /// "All spectra", "Mean" or "Skyline" for the spectra of spots (0), the regions' mean (1) or
+  /// skyline (2) spectra.
+  static const char* spectrumModeText(int mode);
+
   static void addMzRangeThreshold(tavri::ms::MetaInformation& record, const std::shared_ptr<tavri::ms::MzRange>& range);
 };

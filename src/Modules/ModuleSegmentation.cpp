@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "Storage/RegionTree/RegionTreeWidget.h"
-#include "src/Model/MzRangeModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/Modules/ChosenObject.h"
 #include "src/Modules/ModuleInputs.h"
 #include "src/Modules/ModuleTask.h"
 #include "src/Modules/MzRangeSelector.h"
+#include "src/Modules/normalizedIntervalsOf.h"
+#include "src/Modules/countInputSpectra.h"
 #include "tavri/Callback.h"
 #include "tavri/math/clustering/Bisecting.h"
 #include "tavri/math/clustering/HierarchicalClustering.h"
@@ -30,10 +31,8 @@
 #include "tavri/ms/AbstractRegion.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/Labels.h"
-#include "tavri/ms/MzIntervals.h"
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/SpectraGroup.h"
-#include "tavri/ms/SpotList.h"
 #include "tavri/ms/tools/ToolSegmentation.h"
 #include "ui_ModuleSegmentation.h"
 
@@ -179,10 +178,7 @@ ModuleTask* SegmentationInputs::createTask(const std::shared_ptr<tavri::ms::ISto
   const auto& snapshot = task->getSnapshot();
   task->regions = ChosenObject::findAllIn<tavri::ms::AbstractRegion>(regions, snapshot);
   const auto range = mzRange.findIn<tavri::ms::MzRange>(snapshot);
-  if (range) {
-    task->intervals = range->getIntervals();
-    tavri::ms::normalizeIntervals(task->intervals, intervalWidth, true);
-  }
+  task->intervals = normalizedIntervalsOf(range, intervalWidth);
 
   tavri::ms::MetaInformation record;
   record.enterGroup("Tool");
@@ -261,14 +257,7 @@ void ModuleSegmentation::OnAlgorithmBoxSelectionChanged(QString method) {
 }
 
 void ModuleSegmentation::refreshInputs() {
-  if (const auto& storage = model_->getStorage()) {
-    const auto ranges = storage->getMzRanges();
-    ui_->mzRangeSelector->setObjects(tavri::ms::StorageObjectPtrList(ranges.begin(), ranges.end()), nullptr);
-    ui_->mzRangeSelector->addObject(nullptr);
-    ui_->mzRangeSelector->setCurrentObjectById(model_->getMzRangeModel().getId());
-  } else {
-    ui_->mzRangeSelector->setObjects({}, nullptr);
-  }
+  ui_->mzRangeSelector->showRangesOf(*model_);
   refreshRegionTree(*ui_->regionTree);
 }
 
@@ -282,16 +271,7 @@ bool ModuleSegmentation::validate(tavri::Callback& reporter) {
   }
   if (ui_->methodBox->currentText() == tr("k-Means")) {
     const auto classes = static_cast<std::size_t>(ui_->classesBox->value());
-    std::size_t inputs = regions.size();
-    if (allSpectra) {
-      tavri::ms::SpotList spots;
-      // A region deleted meanwhile is refused when the task is built.
-      for (const auto& region : regions) {
-        if (region->exists()) spots.add(region->getSpots().toVector());
-      }
-      inputs = spots.size();
-    }
-    if (inputs < classes) {
+    if (countInputSpectra(regions, allSpectra) < classes) {
       reporter.error(tr("Number of classes cannot be greater than the number of input Spectra.").toStdString());
       return false;
     }

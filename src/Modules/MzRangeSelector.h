@@ -2,6 +2,8 @@
 
 #include "Storage/StorageObjectComboBox.h"
 
+class TavriLabModel;
+
 /// The analysis dialogs' chooser of one m/z range: a stored-object chooser that shows after
 /// the chosen range's name how many intervals it holds, "(120 m/z intervals)".
 class MzRangeSelector : public StorageObjectComboBox {
@@ -10,6 +12,10 @@ class MzRangeSelector : public StorageObjectComboBox {
 public:
   explicit MzRangeSelector(QWidget* parent = nullptr);
   ~MzRangeSelector() override;
+
+  /// The open project's m/z ranges and the empty entry, the one the main window shows current;
+  /// nothing without a project.
+  void showRangesOf(TavriLabModel& model);
 
 public Q_SLOTS:
   void onCurrentObjectChanged(tavri::ms::StorageObjectPtr object);

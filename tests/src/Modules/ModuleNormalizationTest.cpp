@@ -1,0 +1,157 @@
+#include "src/Modules/ModuleNormalization.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Common/CentroidAndWidthWidget.h"
+#include "src/Modules/ModuleTask.h"
+#include "tavri/NoCallback.h"
+#include "tavri/ms/IStorage.h"
+#include "tavri/ms/Normalization.h"
+#include "tavri/ms/Quantity.h"
+#include "tavri/ms/tools/ToolNormalization.h"
+#include "tests/src/Modules/ModuleDialogTest.h"
+
+namespace tavri::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class ModuleNormalizationTest : public ModuleDialogTest<ModuleNormalization> {
+protected:
+  QComboBox& methodBox() { return child<QComboBox>("methodBox"); }
+  CentroidAndWidthWidget& peak() { return child<CentroidAndWidthWidget>("peakWidget"); }
+  /// Types into one of the peak widget's boxes as a user does, leaving it with Tab (Return
+  /// would press the dialog's OK).
+  void typeInPeak(const char* box, const QString& text) {
+    auto& editor = *peak().findChild<QDoubleSpinBox*>(box);
+    ASSERT_TRUE(editor.isVisible() && editor.width() > 0) << box;
+    QTest::mouseClick(&editor, Qt::LeftButton);
+    QTest::keyClick(&editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&editor, text);
+    QTest::keyClick(&editor, Qt::Key_Tab);
+  }
+  /// The normalisations of the project with that name.
+  std::vector<std::shared_ptr<ms::Normalization>> normalizationsNamed(const std::string& name) const {
+    std::vector<std::shared_ptr<ms::Normalization>> found;
+    for (const auto& normalization : model_.getStorage()->getNormalizations()) {
+      if (normalization->getName().toString() == name) found.push_back(normalization);
+    }
+    return found;
+  }
+};
+
+TEST_F(ModuleNormalizationTest, ShowsOnlyItsParametersKeepOpenAndTheButtons) {
+  show(dialog_);
+  EXPECT_EQ(dialog_.windowTitle(), "Normalization to Peak");
+  std::vector<std::pair<QString, int>> methods;
+  for (int row = 0; row < methodBox().count(); ++row) {
+    methods.emplace_back(methodBox().itemText(row), methodBox().itemData(row).toInt());
+  }
+  EXPECT_THAT(methods, ElementsAre(std::pair{QString("Total Ion Count"), 1}, std::pair{QString("Root Mean Square"), 2},
+                                   std::pair{QString("Median"), 4}, std::pair{QString("Maximum"), 16}));
+  EXPECT_EQ(methodBox().currentText(), "Maximum");
+  EXPECT_FALSE(methodBox().isEditable());
+  EXPECT_TRUE(methodBox().isVisible() && methodBox().height() > 0);
+  EXPECT_TRUE(peak().isVisible() && peak().height() > 0);
+  EXPECT_LE(peak().width(), 300);
+  EXPECT_EQ(child<QLabel>("peakLabel").text(), "Peak m/z");
+  EXPECT_TRUE(child<QGroupBox>("parametersGroupBox").isVisible());
+  for (const char* hidden : {"DataGroupBox", "normalizationBox", "intervalWidthBox", "saveNameBox"}) {
+    EXPECT_FALSE(child<QWidget>(hidden).isVisible()) << hidden;
+  }
+  EXPECT_TRUE(child<QWidget>("keepOpenCheckBox").isVisible());
+  EXPECT_TRUE(okButton(dialog_)->isVisible());
+}
+
+TEST_F(ModuleNormalizationTest, ShowsHalfTheProjectsWidthAndRefusesOkWithoutACentroid) {
+  model_.setIntervalWidth({0.2, ms::QuantityUnit::DALTON});
+  show(dialog_);
+  EXPECT_FALSE(peak().hasValue());
+  EXPECT_EQ(peak().findChild<QDoubleSpinBox*>("centroidBox")->text(), "None");
+  EXPECT_DOUBLE_EQ(peak().getWidthQuantity().getValue(), 0.1);
+  EXPECT_EQ(peak().getWidthQuantity().getUnit(), ms::QuantityUnit::DALTON);
+  pressOkExpectingRefusal(nullptr, "peakWidget");
+  // With a centroid the mark goes and the task is scheduled.
+  typeInPeak("centroidBox", "150");
+  ASSERT_TRUE(peak().hasValue());
+  ASSERT_TRUE(runFrom<ModuleTask>(dialog_));
+  EXPECT_EQ(peak().styleSheet(), "");
+}
+
+struct NormalizationMethodCase {
+  const char* method;
+  std::int32_t bits;
+};
+
+class ModuleNormalizationMethod : public ModuleNormalizationTest,
+                                  public testing::WithParamInterface<NormalizationMethodCase> {};
+
+TEST_P(ModuleNormalizationMethod, StoresTheToolsNormalizationOfItsMethodNamedAfterIt) {
+  show(dialog_);
+  chooseItem(methodBox(), GetParam().method);
+  typeInPeak("centroidBox", "150");
+  typeInPeak("widthBox", "1");
+  const QString expectedName = QString(GetParam().method) + " " + peak().getText();
+  const auto task = runFrom<ModuleTask>(dialog_);
+  ASSERT_TRUE(task);
+  EXPECT_THAT(reports_.errors, IsEmpty());
+  EXPECT_EQ(task->getResultName(), expectedName.toStdString());
+  const auto stored = normalizationsNamed(expectedName.toStdString());
+  ASSERT_EQ(stored.size(), 1u);
+  const auto& record = task->getMetaInformation();
+  EXPECT_EQ(record.getValue("Tool/Parameters/Method"), GetParam().method);
+  EXPECT_EQ(record.getValue("Tool/Parameters/Peak mz"), "[149,151]");
+  // The dialog's factors are the tool's own for the method's bit over [149, 151].
+  NoCallback quiet;
+  ms::tools::ToolNormalization tool(storage_, GetParam().bits, storage_->getSpectraGroups(), "expected", {149.0, 151.0});
+  ASSERT_TRUE(tool.run(quiet));
+  const auto expected = normalizationsNamed("expected");
+  ASSERT_EQ(expected.size(), 1u);
+  EXPECT_EQ(stored[0]->getValues(), expected[0]->getValues());
+}
+
+// The bits the tool knows, not the rows of the box.
+INSTANTIATE_TEST_SUITE_P(Modules, ModuleNormalizationMethod,
+                         testing::Values(NormalizationMethodCase{"Maximum", 16}, NormalizationMethodCase{"Median", 4},
+                                         NormalizationMethodCase{"Total Ion Count", 1},
+                                         NormalizationMethodCase{"Root Mean Square", 2}),
+                         [](const auto& info) { return moduleDialogTestName(info.param.method); });
+
+TEST_F(ModuleNormalizationTest, AnIntervalWithoutDataStoresNothing) {
+  // Half of it is the narrowest width the widget takes.
+  model_.setIntervalWidth({0.2, ms::QuantityUnit::DALTON});
+  show(dialog_);
+  // The project's spectra end at m/z 299.5.
+  typeInPeak("centroidBox", "400.1");
+  typeInPeak("widthBox", "0.1");
+  const std::size_t before = model_.getStorage()->getNormalizations().size();
+  const auto task = runFrom<ModuleTask>(dialog_);
+  ASSERT_TRUE(task);
+  EXPECT_THAT(reports_.errors, ElementsAre("The provided SpectraGroup has not data for the given interval"));
+  EXPECT_EQ(model_.getStorage()->getNormalizations().size(), before);
+  EXPECT_THAT(task->getResults(), IsEmpty());
+  const auto& record = task->getMetaInformation();
+  EXPECT_EQ(record.getValue("Tool/Parameters/Peak mz"), "[400,400.2]");
+  EXPECT_EQ(record.getValue("Tool/Name"), "Normalization to Peak");
+  for (const auto& [key, value] : record.getValues()) {
+    EXPECT_EQ(key.rfind("Tool/Input Data", 0), std::string::npos) << key;
+    EXPECT_NE(key, "DataDescription");
+    EXPECT_NE(key, "Tool/Parameters/Interval Width");
+    EXPECT_NE(key, "Tool/Parameters/Normalization");
+  }
+}
+
+}  // namespace
+}  // namespace tavri::test
