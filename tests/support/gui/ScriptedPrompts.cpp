@@ -47,8 +47,11 @@ void ScriptedPrompts::answerAnyDialog(std::function<void(QDialog&)> fill) {
   answers_.push_back({true, QMessageBox::NoButton, {}, std::move(fill)});
 }
 
-void ScriptedPrompts::answerFile(const QString& path, const QString& nameFilter) {
-  answerDialog<QFileDialog>([path, nameFilter](QFileDialog& dialog) { answerFileDialog(dialog, path, nameFilter); });
+void ScriptedPrompts::answerFile(const QString& path, const QString& nameFilter, QString* offered) {
+  answerDialog<QFileDialog>([path, nameFilter, offered](QFileDialog& dialog) {
+    if (offered) *offered = QFileInfo(dialog.selectedFiles().value(0)).fileName();
+    answerFileDialog(dialog, path, nameFilter);
+  });
 }
 
 void ScriptedPrompts::answerColor(const QColor& color, QColor* opened) {

@@ -73,8 +73,9 @@ public:
     });
   }
   /// The next prompt is a file dialog: it chooses the path (and the name filter when given)
-  /// and accepts; an empty path cancels it.
-  void answerFile(const QString& path, const QString& nameFilter = QString());
+  /// and accepts; an empty path cancels it. `offered`, when given, receives the file name the
+  /// dialog came up with.
+  void answerFile(const QString& path, const QString& nameFilter = QString(), QString* offered = nullptr);
   /// The next prompt is a colour dialog: accepted with the colour, cancelled with an invalid one.
   /// `opened`, when given, receives the colour it came up with.
   void answerColor(const QColor& color, QColor* opened = nullptr);
