@@ -565,7 +565,7 @@ TEST_F(TavriLabTest, UnloadingTheFileLeavesNoProjectNamedAndItsEntriesGuarded) {
   EXPECT_FALSE(action("menuTools")->isEnabled());
   EXPECT_FALSE(action("menuImport")->isEnabled());
   // Even when reached another way, an entry does nothing without a project.
-  TavriLabTestDialogCloser closer;
+  tavri::test::ScriptedPrompts prompts;
   tavri::test::LogCapture log;
   action("actionToolPeakPicking")->trigger();
   for (const char* slot : {"on_actionRastovue_result_list_triggered", "on_actionMzRange_from_CSV_triggered",
@@ -575,7 +575,7 @@ TEST_F(TavriLabTest, UnloadingTheFileLeavesNoProjectNamedAndItsEntriesGuarded) {
                            "on_actionFile_Properties_triggered"}) {
     QMetaObject::invokeMethod(window_.get(), slot);
   }
-  EXPECT_THAT(closer.classes, IsEmpty());
+  EXPECT_TRUE(prompts.asked().empty()) << "no dialog and no box";
   EXPECT_THAT(log.messages("TavriLab"),
               ElementsAre("actionToolPeakPicking needs an open project", "actionRastovue_result_list needs an open project",
                           "actionMzRange_from_CSV needs an open project", "actionOther_h5_File needs an open project",
@@ -1211,12 +1211,13 @@ TEST_F(TavriLabTest, HelpAndDeveloperEntriesRunTheirDialogs) {
 }
 
 TEST_F(TavriLabTest, AnUncaughtExceptionEndsInTheEventHooksBox) {
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   tavri::test::LogCapture log;
   QTimer::singleShot(0, window_.get(), [&] { actionWithText("Uncaught Exception")->trigger(); });
   EXPECT_EQ(QApplication::exec(), 0);
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Error");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
   EXPECT_THAT(log.messages("TavriApplication"), ElementsAre("Exception occured: test"));
 }
 
