@@ -67,7 +67,6 @@
 #include "tests/src/SettingsDialogTesting.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/HeldSingleShots.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
 #include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/support/gui/StubHttpServer.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -76,6 +75,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
+using tavri::test::ScriptedPrompts;
 
 const QString TavriLabTestTitle =
     "Tavri Lab 2017r - for research use only - not for use in diagnostic procedures";
@@ -824,6 +824,39 @@ private:
   QTimer timer_;
 };
 
+// What the open-file dialog showed when it came up.
+struct TavriLabTestFileDialogSeen {
+  QString title;
+  QString folder;
+  bool hadParent = true;
+};
+
+// Answers the next open-file dialog: chooses the file, or cancels with an empty name.
+void tavriLabTestChooseFile(ScriptedPrompts& prompts, const QString& file, TavriLabTestFileDialogSeen& seen) {
+  prompts.answerDialog<QFileDialog>([file, &seen](QFileDialog& dialog) {
+    seen.title = dialog.windowTitle();
+    seen.folder = dialog.directory().absolutePath();
+    seen.hadParent = dialog.parentWidget() != nullptr;
+    if (file.isEmpty()) {
+      dialog.reject();
+      return;
+    }
+    dialog.selectFile(file);
+    static_cast<QDialog&>(dialog).accept();
+  });
+}
+
+// The classes of the dialogs asked, other than file dialogs.
+std::vector<std::string> tavriLabTestDialogClasses(const ScriptedPrompts& prompts) {
+  std::vector<std::string> classes;
+  for (const auto& asked : prompts.asked()) {
+    if (asked.kind == ScriptedPrompts::Kind::Dialog && asked.dialogClass != "QFileDialog") {
+      classes.push_back(asked.dialogClass.toStdString());
+    }
+  }
+  return classes;
+}
+
 struct TavriLabOpenDialogCase {
   const char* name;
   const char* file;  // empty: the dialog is cancelled
@@ -843,10 +876,11 @@ TEST_P(TavriLabOpenDialog, OpensProjectsOffersTheImporterForSequencesAndKeepsThe
   QDir().mkpath(previous);
   QSettings().setValue("LastLoadDir", previous);
 
-  TavriLabTestFileChooser chooser(*c.file ? QString::fromStdString(folder_.file(c.file)) : QString());
-  TavriLabTestDialogCloser closer;
-  tavri::test::ModalBoxAnswerer answerer;
-  answerer.answerWith("Information", c.importAnswer);
+  ScriptedPrompts prompts;
+  TavriLabTestFileDialogSeen chooser;
+  tavriLabTestChooseFile(prompts, *c.file ? QString::fromStdString(folder_.file(c.file)) : QString(), chooser);
+  if (std::string(c.file) == "scan.QSX") prompts.answer(c.importAnswer);
+  if (c.imported) prompts.answerDialog([](QDialog& dialog) { dialog.reject(); });
   action("actionOpen")->trigger();
 
   EXPECT_EQ(chooser.title, "Open File");
@@ -854,15 +888,16 @@ TEST_P(TavriLabOpenDialog, OpensProjectsOffersTheImporterForSequencesAndKeepsThe
   EXPECT_FALSE(chooser.hadParent);  // the window is still hidden
   EXPECT_EQ(QSettings().value("LastLoadDir").toString(),
             c.folderStored ? QString::fromStdString(folder_.path().string()) : previous);
-  EXPECT_EQ(closer.classes, c.imported ? std::vector<std::string>{"ImporterWizard"} : std::vector<std::string>{});
+  EXPECT_EQ(tavriLabTestDialogClasses(prompts),
+            c.imported ? std::vector<std::string>{"ImporterWizard"} : std::vector<std::string>{});
   EXPECT_EQ(model_.getStorage() != nullptr, c.opened);
   if (std::string(c.file) == "scan.QSX") {
-    ASSERT_EQ(answerer.boxes().size(), 1u);
-    EXPECT_EQ(answerer.boxes()[0].text,
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].text,
               "Tavri Lab can not open Rastovue Sequences (*.qsx) files directly. The data needs to be imported "
               "first. Do you want to open the importer?");
   } else {
-    EXPECT_TRUE(answerer.boxes().empty());
+    EXPECT_TRUE(prompts.boxes().empty());
   }
 }
 
@@ -900,23 +935,26 @@ TEST_P(TavriLabOpenOver, KeepsTheOpenProjectUntilAnotherHasOpened) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
   ASSERT_GT(window_->width(), 0);
 
-  TavriLabTestFileChooser chooser(QString::fromStdString(folder_.file(c.file)));
-  TavriLabTestDialogCloser closer;
-  tavri::test::ModalBoxAnswerer answerer;
-  answerer.answerWith("Information", c.importAnswer);
+  ScriptedPrompts prompts;
+  TavriLabTestFileDialogSeen chooser;
+  tavriLabTestChooseFile(prompts, QString::fromStdString(folder_.file(c.file)), chooser);
+  if (std::string(c.boxTitle) == "Warning") prompts.answer(QMessageBox::Ok);
+  if (std::string(c.boxTitle) == "Information") prompts.answer(c.importAnswer);
+  if (c.imported) prompts.answerDialog([](QDialog& dialog) { dialog.reject(); });
   // Through the window, as the key of a keyboard arrives: the shortcut map sees it.
   QTest::keyClick(window_->windowHandle(), Qt::Key_O, Qt::ControlModifier);
   settle();
 
   EXPECT_EQ(chooser.title, "Open File");
   if (*c.boxTitle == 0) {
-    EXPECT_TRUE(answerer.boxes().empty());
+    EXPECT_TRUE(prompts.boxes().empty());
   } else {
-    ASSERT_EQ(answerer.boxes().size(), 1u);
-    EXPECT_EQ(answerer.boxes()[0].title, c.boxTitle);
-    EXPECT_EQ(answerer.boxes()[0].text, c.boxText);
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].title, c.boxTitle);
+    EXPECT_EQ(prompts.boxes()[0].text, c.boxText);
   }
-  EXPECT_EQ(closer.classes, c.imported ? std::vector<std::string>{"ImporterWizard"} : std::vector<std::string>{});
+  EXPECT_EQ(tavriLabTestDialogClasses(prompts),
+            c.imported ? std::vector<std::string>{"ImporterWizard"} : std::vector<std::string>{});
   const QString shown = c.otherOpened ? other : first;
   ASSERT_NE(model_.getStorage(), nullptr);
   EXPECT_EQ(QString::fromStdString(model_.getStorage()->getFileName()), shown);
