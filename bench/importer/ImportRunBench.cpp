@@ -18,17 +18,25 @@
 // (the mass axes), spectra (into the builder), build, regions (with their mean spectra),
 // normalizations, images (optical images and meta information). Sampled rows are
 // checked against the generator: bit-equal and transposed without rebinning, row sums within
-// 1e-4 with rebinning. Memory while spectra arrive is counted without the mapped ".ibd"'s pages
-// (anon_*): the source maps the file, and every page read stays resident until the kernel
-// needs it back; peak_rss_MB includes them.
+// 1e-4 with rebinning. Memory while spectra arrive is counted without file-backed pages
+// (anon_*) as well as whole (peak_rss_MB); the source reads the ".ibd" with pread, so none of
+// its pages count as the process's.
+//
+// ImportFile imports a file written by bench/generate_imzml.py (any size, for instance the
+// 10^6 × 2,000 continuous one); bench/reference/imzml_import.sh runs it beside
+// reference/imzml_import.py, in turn, on one generated file.
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -111,14 +119,15 @@ std::vector<double> importRunAxis() {
   return axis;
 }
 
-// Sampled rows against the generator: (k + i) mod 1000. Empty when they agree.
-std::string importRunCheck(tavri::ms::IStorage& storage, bool rebinned) {
+// Sampled rows of spectra × bins against the generator: (k + i) mod 1000. Empty when they agree.
+std::string importRunCheck(tavri::ms::IStorage& storage, bool rebinned, std::uint64_t spectra = kImportRunSpectra,
+                           std::uint64_t bins = kImportRunBins) {
   const auto group = storage.getSpectraGroups();
-  for (const std::uint64_t k : {std::uint64_t{0}, kImportRunSpectra / 3, kImportRunSpectra - 1}) {
+  for (const std::uint64_t k : {std::uint64_t{0}, spectra / 3, spectra - 1}) {
     const auto row = group->getSpectrum(k);
     double sum = 0.0;
     double expectedSum = 0.0;
-    for (std::uint64_t i = 0; i < kImportRunBins; ++i) {
+    for (std::uint64_t i = 0; i < bins; ++i) {
       const auto expected = static_cast<float>((k + i) % 1000);
       expectedSum += expected;
       sum += row[i];
@@ -129,9 +138,9 @@ std::string importRunCheck(tavri::ms::IStorage& storage, bool rebinned) {
     }
   }
   if (!rebinned) {
-    for (const std::uint64_t bin : {std::uint64_t{0}, kImportRunBins / 2, kImportRunBins - 1}) {
+    for (const std::uint64_t bin : {std::uint64_t{0}, bins / 2, bins - 1}) {
       const auto image = group->getImage(bin);
-      for (const std::uint64_t k : {std::uint64_t{0}, kImportRunSpectra / 3, kImportRunSpectra - 1}) {
+      for (const std::uint64_t k : {std::uint64_t{0}, spectra / 3, spectra - 1}) {
         if (image[k] != static_cast<float>((k + bin) % 1000)) return "image " + std::to_string(bin) + " is no transpose";
       }
     }
@@ -139,27 +148,26 @@ std::string importRunCheck(tavri::ms::IStorage& storage, bool rebinned) {
   return "";
 }
 
-void ImportRun(benchmark::State& state) {
-  const bool processed = state.range(0) != 0;
-  const bool compressed = state.range(1) != 0;
-  const tavri::bench::ImzmlBenchData data(processed, kImportRunSpectra, kImportRunBins, "import-run");
-  data.readRaw();  // the same cache state as ImportRawRead
-  const std::string folder = data.imzmlPath() + ".project";
+// One import of the source into folder, timed by phases into the state's counters; the
+// stored spectra are checked against the generator.
+void importRunImport(benchmark::State& state, const std::function<std::unique_ptr<tavri::ms::importer::Source>()>& open,
+                     const std::vector<double>& axis, std::uint64_t spectra, bool processed, bool compressed,
+                     const std::string& folder, std::uint64_t ibdBytes) {
   std::filesystem::create_directories(folder);
   ImportRunClock clock;
   std::string failure;
   for (auto _ : state) {
     const auto opening = ImportRunClock::Clock::now();
     tavri::ms::importer::Importer importer;
-    importer.addSource(data.open());
+    importer.addSource(open());
     clock.seconds_["open"] += std::chrono::duration<double>(ImportRunClock::Clock::now() - opening).count();
     importer.setNormalizations(7);
     std::unique_ptr<tavri::ms::importer::Builder> builder = std::make_unique<tavri::ms::storage::hdf5::Hdf5StorageBuilder>(
-        folder + "/imported.tvl", importRunAxis(), kImportRunSpectra, "Spectra", compressed);
+        folder + "/imported.tvl", axis, spectra, "Spectra", compressed);
     if (processed) builder->setRebinning(std::make_unique<tavri::ms::algorithms::TicPreservingRebinning>());
     const auto storage = importer.run(builder, clock);
     state.PauseTiming();
-    failure = storage ? importRunCheck(*storage, processed) : "import failed: " + clock.error_;
+    failure = storage ? importRunCheck(*storage, processed, spectra, axis.size()) : "import failed: " + clock.error_;
     state.ResumeTiming();
   }
   std::error_code ignored;
@@ -169,17 +177,26 @@ void ImportRun(benchmark::State& state) {
     return;
   }
   state.counters["spectra_per_s"] =
-      benchmark::Counter(static_cast<double>(kImportRunSpectra), benchmark::Counter::kIsIterationInvariantRate);
+      benchmark::Counter(static_cast<double>(spectra), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["ibd_MB_per_s"] =
-      benchmark::Counter(static_cast<double>(data.ibdBytes()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+      benchmark::Counter(static_cast<double>(ibdBytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
   for (const auto& phase : clock.seconds_) state.counters[phase.first + "_s"] = phase.second;
-  // Without the pages of the mapped ".ibd", which count as resident once read but are the
-  // kernel's to drop: the growth and peak of the process's own memory while spectra arrive.
+  // Without file-backed pages (a mapped input the kernel may drop at any time): the growth and
+  // peak of the process's own memory while spectra arrive.
   state.counters["anon_growth_2nd_half_MB"] = clock.endOfSpectraMB_ - clock.halfMB_;
   state.counters["peak_anon_spectra_MB"] = clock.peakAnonymousMB_;
   state.counters["peak_rss_MB"] = tavri::bench::peakResidentMB();
-  state.SetLabel(std::to_string(kImportRunSpectra) + " x " + std::to_string(kImportRunBins) +
+  state.SetLabel(std::to_string(spectra) + " x " + std::to_string(axis.size()) +
                  (processed ? " processed, rebinned" : " continuous"));
+}
+
+void ImportRun(benchmark::State& state) {
+  const bool processed = state.range(0) != 0;
+  const bool compressed = state.range(1) != 0;
+  const tavri::bench::ImzmlBenchData data(processed, kImportRunSpectra, kImportRunBins, "import-run");
+  data.readRaw();  // the same cache state as ImportRawRead
+  importRunImport(state, [&] { return data.open(); }, importRunAxis(), kImportRunSpectra, processed, compressed,
+                  data.imzmlPath() + ".project", data.ibdBytes());
 }
 BENCHMARK(ImportRun)
     ->ArgNames({"processed", "compressed"})
@@ -201,5 +218,33 @@ void ImportRawRead(benchmark::State& state) {
   state.SetLabel(std::to_string(kImportRunSpectra) + " x " + std::to_string(kImportRunBins));
 }
 BENCHMARK(ImportRawRead)->ArgName("processed")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The import of a data set written by bench/generate_imzml.py (TAVRI_BENCH_IMZML names its
+// ".imzML"), with the same steps as ImportRun; continuous or processed as the file says, the
+// project axis the first spectrum's m/z values. bench/reference/imzml_import.sh runs it and
+// reference/imzml_import.py in turn on one generated file.
+void ImportFile(benchmark::State& state) {
+  const char* imzml = std::getenv("TAVRI_BENCH_IMZML");
+  if (imzml == nullptr) {
+    state.SkipWithError("TAVRI_BENCH_IMZML names no file (see bench/generate_imzml.py)");
+    return;
+  }
+  const std::string ibd = std::filesystem::path(imzml).replace_extension(".ibd").string();
+  bool processed = false;
+  std::uint64_t spectra = 0;
+  std::vector<double> axis;
+  {
+    // Gone before the import: its document would count twice in the peak memory.
+    const auto probe = tavri::bench::openImzml(imzml, ibd);
+    processed = !probe->hasCommonMassAxis();
+    spectra = probe->getNumberOfSpectra();
+    axis = probe->getSpectrum(0).mzValues;
+  }
+  const std::uint64_t ibdBytes = std::filesystem::file_size(ibd);
+  importRunImport(state, [&] { return tavri::bench::openImzml(imzml, ibd); }, axis, spectra, processed,
+                  state.range(0) != 0, (tavri::bench::benchFolder() / ("tavri-import-file-" + std::to_string(::getpid()))).string(),
+                  ibdBytes);
+}
+BENCHMARK(ImportFile)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

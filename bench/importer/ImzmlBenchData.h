@@ -26,6 +26,14 @@ inline std::string imzmlBenchParam(const std::string& cvRef, const std::string& 
          std::to_string(value) + "\"/>";
 }
 
+/// The import source of an imzML pair: the document parsed, the binary file checked.
+inline std::unique_ptr<ms::importer::imzml::ImzmlSource> openImzml(const std::string& imzml, const std::string& ibd) {
+  NoCallback callback;
+  ms::importer::imzml::MzML model(imzml);
+  ms::importer::imzml::parseImzmlFile(model, imzml, callback);
+  return std::make_unique<ms::importer::imzml::ImzmlSource>(model, ibd, callback);
+}
+
 /// A generated imzML pair of 32-bit float arrays, continuous or processed, written on
 /// construction into the benchmark folder and removed on destruction. Spectrum k lies at pixel
 /// (1 + k mod 400, 1 + k div 400); its intensities are (k + i) mod 1000; no total ion currents.
@@ -105,12 +113,7 @@ public:
   std::string ibdPath() const { return stem_.string() + ".ibd"; }
   std::uint64_t ibdBytes() const { return ibdBytes_; }
 
-  std::unique_ptr<ms::importer::imzml::ImzmlSource> open() const {
-    NoCallback callback;
-    ms::importer::imzml::MzML model(imzmlPath());
-    ms::importer::imzml::parseImzmlFile(model, imzmlPath(), callback);
-    return std::make_unique<ms::importer::imzml::ImzmlSource>(model, ibdPath(), callback);
-  }
+  std::unique_ptr<ms::importer::imzml::ImzmlSource> open() const { return openImzml(imzmlPath(), ibdPath()); }
 
   /// Bytes read, in blocks of 1 MiB.
   std::uint64_t readRaw() const {

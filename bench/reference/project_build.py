@@ -74,8 +74,9 @@ def dataset(file, name, shape, chunk, compressed):
                                track_times=False, **extra)
 
 
-def build(path, spectra, bins, compressed):
-    fill = spectra_source(bins)
+def build(path, spectra, bins, compressed, fill=None):
+    """fill(spot, out) writes spectrum spot into out; the generated spectra by default."""
+    fill = fill or spectra_source(bins)
     block = np.empty((BLOCK, bins), dtype=np.float32)
     with h5py.File(path, "w", libver="latest", rdcc_nbytes=64 * 1024 * 1024) as f:
         spectra_set = dataset(f, "spectra", (spectra, bins), (min(CHUNK_ROWS, spectra), bins), compressed)
@@ -105,11 +106,11 @@ def build(path, spectra, bins, compressed):
                 images_set[top:top + height] = slab[:height]
 
 
-def build_in_place(path, spectra, bins):
+def build_in_place(path, spectra, bins, fill=None):
     """Uncompressed, as the project stores it: both datasets contiguous, and the ion images of
     64 MiB of spectra gathered in memory and written straight into their columns of "images",
     without HDF5's data sieve (which would read and rewrite 64 KiB around every row piece)."""
-    fill = spectra_source(bins)
+    fill = fill or spectra_source(bins)
     block = np.empty((BLOCK, bins), dtype=np.float32)
     group_spectra = max(1, min(GROUP_BYTES // (4 * bins) // BLOCK, -(-spectra // BLOCK))) * BLOCK
     group = np.empty((bins, group_spectra), dtype=np.float32)

@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -80,11 +81,16 @@ void ProjectBuild(benchmark::State& state) {
   for (std::uint64_t b = 0; b < kProjectBuildBins; ++b) axis[b] = 500.0 + 0.25 * static_cast<double>(b);
   std::vector<float> spectrum(kProjectBuildBins);
   double secondHalfGrowthMB = 0.0;
+  double setupSeconds = 0.0;
+  double buildSeconds = 0.0;
+  using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
     projectBuildResults().erase(compressed);
     auto result = projectBuildFolder();
     {
+      const auto started = Clock::now();
       Hdf5StorageBuilder builder(result->file, axis, kProjectBuildSpectra, "Spectra", compressed);
+      setupSeconds = std::chrono::duration<double>(Clock::now() - started).count();
       builder.addRaster(tavri::ms::TransformMatrix(), {50, 50});
       // Resident memory must stay flat while spectra arrive, once the buffers and HDF5's
       // chunk caches have filled: compare the second half of the spectra with the first.
@@ -96,7 +102,9 @@ void ProjectBuild(benchmark::State& state) {
       }
       secondHalfGrowthMB = tavri::bench::residentMB() - half;
       tavri::NoCallback callback;
+      const auto building = Clock::now();
       auto storage = builder.build(callback);
+      buildSeconds = std::chrono::duration<double>(Clock::now() - building).count();
       benchmark::DoNotOptimize(storage.get());
     }
     projectBuildResults()[compressed] = std::move(result);
@@ -110,6 +118,9 @@ void ProjectBuild(benchmark::State& state) {
   state.counters["file_MB"] =
       static_cast<double>(std::filesystem::file_size(projectBuildResults()[compressed]->file)) / 1e6;
   state.counters["rss_growth_2nd_half_MB"] = secondHalfGrowthMB;
+  // The constructor (skeleton, buffers) and build (the last blocks, then opening the project).
+  state.counters["setup_s"] = setupSeconds;
+  state.counters["build_s"] = buildSeconds;
   state.counters["peak_rss_MB"] = tavri::bench::peakResidentMB();
   state.SetLabel(std::to_string(kProjectBuildSpectra) + " x " + std::to_string(kProjectBuildBins));
 }

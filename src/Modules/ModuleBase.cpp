@@ -371,6 +371,8 @@ void ModuleBase::markInvalid(QWidget* widget, bool invalid) {
     return;
   }
   styleSheets_.emplace(widget, widget->styleSheet());
+  // A plain widget draws no style-sheet border of its own (a chooser of stored objects is one).
+  widget->setAttribute(Qt::WA_StyledBackground, true);
   widget->setStyleSheet(QString("#%0 {border-style: solid; border-width: 3px; border-color: red;}#%0 *{margin: 3px;}")
                             .arg(widget->objectName()));
 }

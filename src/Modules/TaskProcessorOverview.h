@@ -7,8 +7,10 @@
 
 #include "Common/tasks/Task.h"  // the processor's signal carries shared tasks
 
+namespace Ui {
+class TaskProcessorOverview;
+}
 class QObject;
-class QVBoxLayout;
 class TaskProgressWidget;
 class TavriLabModel;
 
@@ -32,7 +34,7 @@ public Q_SLOTS:
   void onTaskWidgetDestroyed(QObject* object);
 
 private:
+  std::unique_ptr<Ui::TaskProcessorOverview> ui_;
   QList<TaskProgressWidget*> entries_;
   TavriLabModel* model_ = nullptr;
-  QVBoxLayout* entryLayout_ = nullptr;
 };

@@ -8,12 +8,10 @@
 #include "Storage/StorageObjectMetaTypes.h"  // a result in a slot
 #include "Common/tasks/Task.h"  // the task signals carry shared tasks; their meta type is declared there
 
-class QLabel;
+namespace Ui {
+class TaskProgressWidget;
+}
 class QMovie;
-class QStackedWidget;
-class QToolButton;
-class QVBoxLayout;
-class ProgressReportWidget;
 class StorageObjectListWidget;
 class TavriLabModel;
 
@@ -48,22 +46,12 @@ public Q_SLOTS:
   void onStorageUpdated(std::string id, std::string type, int updateType);
 
 private:
-  void buildForm();
   void showResults();
 
+  std::unique_ptr<Ui::TaskProgressWidget> ui_;
   std::shared_ptr<Task> task_;
   bool errorReported_ = false;
   TavriLabModel* model_ = nullptr;
-
-  QLabel* nameLabel_ = nullptr;
-  QStackedWidget* stackedWidget_ = nullptr;
-  QLabel* progressIconLabel_ = nullptr;
-  QMovie* movie_ = nullptr;
-  ProgressReportWidget* progressWidget_ = nullptr;
-  QLabel* errorLabel_ = nullptr;
-  QLabel* resultIconLabel_ = nullptr;
-  QLabel* finishedLabel_ = nullptr;
-  QLabel* warningsLabel_ = nullptr;
-  QVBoxLayout* finishedLayout_ = nullptr;
   StorageObjectListWidget* resultList_ = nullptr;
+  QMovie* movie_ = nullptr;
 };

@@ -14,6 +14,8 @@
 #include "src/Model/TavriLabModel.h"
 #include "src/ViewManager/Managers/ItemManager.h"
 #include "src/ViewManager/SpatialViewModelConnector.h"
+#include "src/ViewManager/Views/BoxPlot/BoxplotModel.h"
+#include "src/ViewManager/Views/BoxPlot/BoxplotWidget.h"
 #include "src/ViewManager/Views/MzCorrelationPlot/MzCorrelationPlot.h"
 #include "src/ViewManager/Views/RocPlot/RocPlot.h"
 #include "src/ViewManager/Views/StackView.h"
@@ -36,7 +38,8 @@ const std::array<const char*, 7> ViewManager::tabBookmarkNames = {
     "ScoresLoadingsPlotTab", "RocPlotTab"};
 
 ViewManager::ViewManager(QWidget* parent) : QWidget(parent) {
-  boxPlot_ = createPlotPlaceholder(BOX_PLOT);
+  boxPlot_ = new BoxplotWidget(this);
+  boxPlot_->setObjectName(QString::fromLatin1(tabBookmarkNames.at(BOX_PLOT)));
   setupForm();
 }
 
@@ -115,7 +118,8 @@ void ViewManager::createView3D(vtkSlidableColorbar* colorbar) {
 }
 
 void ViewManager::setup(TavriLabModel* model, bool disableVtk) {
-  // The box plot's model and binding come with the result plots.
+  boxplotModel_ = new BoxplotModel(model, 0.0, 0.99, this);
+  boxPlot_->setModel(model, boxplotModel_);
   if (disableVtk) vtkEnabled_ = false;
   // Only where views will be drawn: without a graphics driver the report itself cannot render.
   if (vtkEnabled_ && !logGraphicsDriver()) vtkEnabled_ = false;
@@ -208,6 +212,8 @@ void ViewManager::saveToBookmark(std::shared_ptr<tavri::ms::Bookmark> bookmark) 
     view3D_->saveViewState(*bookmark, info);
     viewManagerLog.info() << "3DView saved";
   }
+  boxPlot_->saveToBookmark(*bookmark, info);
+  viewManagerLog.info() << "BoxPlot saved";
   mzCorrelationPlot_->saveToBookmark(*bookmark, info);
   viewManagerLog.info() << "MzCorrelationPlot saved";
   rocPlot_->saveToBookmark(*bookmark, info);
@@ -228,6 +234,7 @@ void ViewManager::restoreBookmark(std::shared_ptr<tavri::ms::Bookmark> bookmark)
   stackView_->restoreViewState(info);
   tileView_->restoreViewState(info);
   if (mainViewTabs_->isTabEnabled(VIEW_3D)) view3D_->restoreViewState(info);
+  boxPlot_->restoreBookmark(info, false);
   mzCorrelationPlot_->restoreBookmark(info);
   rocPlot_->restoreBookmark(info);
   info.enterGroup("Views");

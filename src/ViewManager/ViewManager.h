@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+class BoxplotModel;
+class BoxplotWidget;
 class MzCorrelationPlot;
 class QTabWidget;
 class QVBoxLayout;
@@ -87,7 +89,8 @@ private:
   QWidget* scoreLoadingPlot_ = nullptr;
   MzCorrelationPlot* mzCorrelationPlot_ = nullptr;
   RocPlot* rocPlot_ = nullptr;
-  QWidget* boxPlot_ = nullptr;
+  BoxplotWidget* boxPlot_ = nullptr;
+  BoxplotModel* boxplotModel_ = nullptr;
   SpatialViewModelConnector* connector_ = nullptr;
   bool vtkEnabled_ = true;
 };

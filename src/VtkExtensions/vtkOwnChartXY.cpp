@@ -135,6 +135,11 @@ vtkPlot* vtkOwnChartXY::AddPlot(int type, unsigned int blockIndex) {
   return vtkChartXY::AddPlot(type, blockIndex);
 }
 
+void vtkOwnChartXY::ClearPlots() {
+  vtkChartXY::ClearPlots();
+  Tooltip->SetVisible(false);
+}
+
 void vtkOwnChartXY::SetForceAxesToBounds(bool force) {
   if (forceToBounds_ == force) return;
   forceToBounds_ = force;

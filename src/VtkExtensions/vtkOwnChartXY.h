@@ -15,7 +15,8 @@ class vtkIdTypeArray;
 ///   magnification of 100 relative to the smallest data extent;
 /// - Ctrl (without Alt) held in the application adds box and click selections to the old ones;
 /// - key presses are consumed and ignored;
-/// - `SetAxesRanges` sets the x and y ranges at once (bookmarks).
+/// - `SetAxesRanges` sets the x and y ranges at once (bookmarks);
+/// - clearing the plots hides the tool tip.
 /// Only plot types 0 (line), 1 (points), 2 (bar) and 3 (stacked) are made.
 class vtkOwnChartXY : public vtkChartXY {
 public:
@@ -30,6 +31,9 @@ public:
   /// Null for a type outside 0 to 3.
   vtkPlot* AddPlot(int type) override;
   vtkPlot* AddPlot(int type, unsigned int blockIndex) override;
+
+  /// Also hides the tool tip: it told of a point of the plots that went.
+  void ClearPlots() override;
 
   /// On by default.
   void SetForceAxesToBounds(bool force) override;

@@ -10,6 +10,7 @@
 #include "tavri/ms/AbstractRegion.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MeanSpectrum.h"
+#include "tavri/ms/MeanSpectrumSums.h"
 #include "tavri/ms/MeanSpectrumStoreFunction.h"
 #include "tavri/ms/Normalization.h"
 #include "tavri/ms/SamplePositions.h"
@@ -22,18 +23,14 @@ namespace tavri::ms {
 
 namespace {
 
-// Spots read at once: at most this many consecutive ones, never across a multiple of it.
-constexpr std::size_t kMeanSpectraBlock = 16;
+// Spots read at once: consecutive ones, never across a multiple of the block; 16 to 128 of
+// them, about 64 MiB of floats.
+std::size_t meanSpectraBlock(std::size_t bins) {
+  const std::size_t fitting = (std::size_t{1} << 24) / std::max<std::size_t>(bins, 1);
+  return std::clamp<std::size_t>(fitting / 16 * 16, 16, 128);
+}
 // Progress is reported every that many spots.
 constexpr std::uint64_t kMeanSpectraProgressEvery = 32;
-
-// Running sums of one normalisation.
-struct MeanSpectraSums {
-  std::vector<double> sum;
-  std::vector<double> squares;
-  std::vector<double> maximum;
-  std::vector<double> factors;
-};
 
 }  // namespace
 
@@ -94,20 +91,19 @@ void AbstractRegion::calculateMeanSpectra(const MeanSpectrumStore& store,
   spectraGroup->getGlobalMassAxis()->getPositions(massAxis);
   const std::size_t bins = massAxis.size();
 
-  std::vector<MeanSpectraSums> sums(normalizations.size());
+  // Running sums of each normalisation, with its factor of every spot.
+  std::vector<MeanSpectrumSums> sums(normalizations.size(), MeanSpectrumSums(bins));
+  std::vector<std::vector<double>> factors(normalizations.size());
   for (std::size_t k = 0; k < normalizations.size(); ++k) {
-    sums[k].sum.assign(bins, 0.0);
-    sums[k].squares.assign(bins, 0.0);
-    sums[k].maximum.assign(bins, 0.0);
     if (normalizations[k]) {
-      sums[k].factors = normalizations[k]->getValues();
+      factors[k] = normalizations[k]->getValues();
     } else {
-      sums[k].factors.assign(spectraGroup->getSpots().size(), 1.0);
+      factors[k].assign(spectraGroup->getSpots().size(), 1.0);
     }
     // Factors come from the file: a spot without one is an error, not a wild read.
-    if (!spots.empty() && spots.toVector().back() >= sums[k].factors.size()) {
+    if (!spots.empty() && spots.toVector().back() >= factors[k].size()) {
       throw InvalidParameterException("Mean spectrum of " + name + ": the normalization has " +
-                                      std::to_string(sums[k].factors.size()) + " values, but the region holds spot " +
+                                      std::to_string(factors[k].size()) + " values, but the region holds spot " +
                                       std::to_string(spots.toVector().back()));
     }
   }
@@ -145,42 +141,37 @@ void AbstractRegion::calculateMeanSpectra(const MeanSpectrumStore& store,
       fits = fits && means.back().size() == bins && variances.back().size() == bins && skylines.back().size() == bins;
     }
     if (!fits) continue;
-    const double n = static_cast<double>(childSpots.size());
     for (std::size_t k = 0; k < normalizations.size(); ++k) {
-      for (std::size_t bin = 0; bin < bins; ++bin) {
-        const double mean = means[k][bin];
-        // The child's sum of squares from its mean and sample variance; m² alone for one spot.
-        const double squares = (n - 1.0) * variances[k][bin] + n * mean * mean;
-        sums[k].sum[bin] += n * mean;
-        sums[k].squares[bin] += squares;
-        if (skylines[k][bin] > sums[k].maximum[bin]) sums[k].maximum[bin] = skylines[k][bin];
-      }
+      sums[k].addMeanSpectrum(means[k], variances[k], skylines[k], childSpots.size());
     }
     remaining = remaining.without(childSpots);
     processed += childSpots.size();
   }
 
   const auto& toRead = remaining.toVector();
+  const std::size_t blockSpots = meanSpectraBlock(bins);
+  const auto normalizationCount = static_cast<std::int64_t>(sums.size());
   ColumnMajorIntensityBlock block;
   for (std::size_t first = 0; first < toRead.size();) {
     std::size_t last = first;
-    while (last + 1 < toRead.size() && toRead[last + 1] == toRead[last] + 1 && (last + 1) % kMeanSpectraBlock != 0) {
+    while (last + 1 < toRead.size() && toRead[last + 1] == toRead[last] + 1 && (last + 1) % blockSpots != 0) {
       ++last;
     }
     spectraGroup->getSpectra(block, toRead[first], toRead[last]);
-    for (std::size_t column = 0; column <= last - first; ++column) {
-      const std::uint64_t spot = toRead[first + column];
-      for (auto& normalization : sums) {
-        const double factor = 1.0 / normalization.factors[spot];
-        for (std::size_t bin = 0; bin < bins && bin < block.size1(); ++bin) {
-          const double x = factor * static_cast<double>(block(bin, column));
-          // Zero, subnormal, infinite and undefined values are skipped; the spot still counts.
-          if (!std::isnormal(x)) continue;
-          normalization.sum[bin] += x;
-          normalization.squares[bin] += x * x;
-          if (x > normalization.maximum[bin]) normalization.maximum[bin] = x;
+    // Each normalisation on a thread of its own: its sums still take the spots in order, so
+    // the values are the same to the bit.
+#pragma omp parallel for schedule(static, 1) num_threads(std::min<std::int64_t>(normalizationCount, 4)) \
+    if (normalizationCount > 1)
+    for (std::int64_t k = 0; k < normalizationCount; ++k) {
+      for (std::size_t column = 0; column <= last - first; ++column) {
+        // Zero, subnormal, infinite and undefined values are skipped; the spot still counts.
+        if (block.size1() > 0) {
+          sums[static_cast<std::size_t>(k)].add(&block(0, column), block.size1(),
+                                                1.0 / factors[static_cast<std::size_t>(k)][toRead[first + column]]);
         }
       }
+    }
+    for (std::size_t column = 0; column <= last - first; ++column) {
       if (processed % kMeanSpectraProgressEvery == 0 &&
           callback.progress(static_cast<double>(processed) * 100.0 / static_cast<double>(total))) {
         return;
@@ -190,23 +181,16 @@ void AbstractRegion::calculateMeanSpectra(const MeanSpectrumStore& store,
     first = last + 1;
   }
 
-  const double n = static_cast<double>(total);
+  std::vector<double> mean;
+  std::vector<double> variances;
   for (std::size_t k = 0; k < normalizations.size(); ++k) {
-    std::vector<double> mean(bins, 0.0);
-    std::vector<double> variances(bins, 0.0);
-    // A region without spots stores zeros instead of dividing by zero.
-    if (total > 0) {
-      for (std::size_t bin = 0; bin < bins; ++bin) {
-        mean[bin] = sums[k].sum[bin] / n;
-        if (total > 1) variances[bin] = sums[k].squares[bin] / (n - 1.0) - n / (n - 1.0) * mean[bin] * mean[bin];
-      }
-    }
+    sums[k].finish(total, mean, variances);
     if (callback.isCancelled()) return;
     if (getSpots() != spots) {
       callback.warning("Region " + name + " changed during calculation of mean spectrum");
       break;
     }
-    store(normalizations[k], mean, variances, sums[k].maximum, "MeanSpectrum", spots);
+    store(normalizations[k], mean, variances, sums[k].getMaximum(), "MeanSpectrum", spots);
   }
   callback.finished();
 }

@@ -16,6 +16,15 @@ void Rebinning::checkSourceLength(const std::vector<double>& sourceAxis,
   }
 }
 
+std::unique_ptr<Rebinning::Target> Rebinning::prepareTarget(const std::vector<double>& targetAxis) const {
+  return std::make_unique<Target>(targetAxis);
+}
+
+void Rebinning::rebin(const std::vector<double>& sourceAxis, const std::vector<float>& sourceIntensities,
+                      const Target& target, std::vector<float>& out) const {
+  out = rebin(sourceAxis, sourceIntensities, target.getAxis());
+}
+
 bool Rebinning::isUsable(double value) { return std::isnormal(value); }
 
 }  // namespace tavri::ms::algorithms

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "tavri/InvalidParameterException.h"
 
@@ -15,8 +16,15 @@ struct TicPreservingBins {
   std::vector<double> lo;
   std::vector<double> hi;
 
-  explicit TicPreservingBins(const std::vector<double>& axis) : lo(axis.size()), hi(axis.size()) {
+  TicPreservingBins() = default;
+  explicit TicPreservingBins(const std::vector<double>& axis) { compute(axis); }
+
+  // An empty axis gives no bins; one point needs a neighbour and is not given here.
+  void compute(const std::vector<double>& axis) {
     const std::size_t n = axis.size();
+    lo.resize(n);
+    hi.resize(n);
+    if (n == 0) return;
     double previousHi = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
       double low = 0.0;
@@ -41,20 +49,44 @@ struct TicPreservingBins {
   }
 };
 
+// A target axis with its bins; an axis of fewer than two points has none (and is refused).
+class TicPreservingTarget : public Rebinning::Target {
+public:
+  explicit TicPreservingTarget(const std::vector<double>& axis)
+      : Target(axis), bins(axis.size() < 2 ? std::vector<double>{} : axis) {}
+  TicPreservingBins bins;
+};
+
 }  // namespace
 
 std::vector<float> TicPreservingRebinning::rebin(const std::vector<double>& sourceAxis,
                                                  const std::vector<float>& sourceIntensities,
                                                  const std::vector<double>& targetAxis) const {
+  std::vector<float> out;
+  rebin(sourceAxis, sourceIntensities, *prepareTarget(targetAxis), out);
+  return out;
+}
+
+std::unique_ptr<Rebinning::Target> TicPreservingRebinning::prepareTarget(const std::vector<double>& targetAxis) const {
+  return std::make_unique<TicPreservingTarget>(targetAxis);
+}
+
+void TicPreservingRebinning::rebin(const std::vector<double>& sourceAxis, const std::vector<float>& sourceIntensities,
+                                   const Target& prepared, std::vector<float>& out) const {
   checkSourceLength(sourceAxis, sourceIntensities);
+  const std::vector<double>& targetAxis = prepared.getAxis();
   if (targetAxis.size() < 2) {
     throw InvalidParameterException("TIC preserving rebinning needs a target mass axis of at least two points.");
   }
-  std::vector<float> out(targetAxis.size(), 0.0F);
+  out.assign(targetAxis.size(), 0.0F);
   if (sourceAxis.empty()) {
-    return out;
+    return;
   }
-  const TicPreservingBins target(targetAxis);
+  // A target another rebinning prepared holds no bins: they are computed here then.
+  const auto* own = dynamic_cast<const TicPreservingTarget*>(&prepared);
+  TicPreservingBins computed;
+  if (own == nullptr) computed.compute(targetAxis);
+  const TicPreservingBins& target = own != nullptr ? own->bins : computed;
   const std::size_t targetCount = targetAxis.size();
   if (sourceAxis.size() == 1) {
     // A single point has no bin of its own to share out.
@@ -67,9 +99,11 @@ std::vector<float> TicPreservingRebinning::rebin(const std::vector<double>& sour
         break;
       }
     }
-    return out;
+    return;
   }
-  const TicPreservingBins source(sourceAxis);
+  // The source's bins, in memory the thread keeps from spectrum to spectrum.
+  thread_local TicPreservingBins source;
+  source.compute(sourceAxis);
   const std::size_t sourceCount = sourceAxis.size();
 
   std::size_t t = 0;
@@ -77,7 +111,7 @@ std::vector<float> TicPreservingRebinning::rebin(const std::vector<double>& sour
     ++t;
   }
   if (t == targetCount) {
-    return out;
+    return;
   }
   // Against the target bin's lower bound, not its point: the lower half of the bin counts too.
   std::size_t s = 0;
@@ -106,7 +140,6 @@ std::vector<float> TicPreservingRebinning::rebin(const std::vector<double>& sour
       ++t;
     }
   }
-  return out;
 }
 
 }  // namespace tavri::ms::algorithms

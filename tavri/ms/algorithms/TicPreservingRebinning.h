@@ -13,6 +13,10 @@ class TicPreservingRebinning : public Rebinning {
 public:
   std::vector<float> rebin(const std::vector<double>& sourceAxis, const std::vector<float>& sourceIntensities,
                            const std::vector<double>& targetAxis) const override;
+  /// The target's bins, computed once.
+  std::unique_ptr<Target> prepareTarget(const std::vector<double>& targetAxis) const override;
+  void rebin(const std::vector<double>& sourceAxis, const std::vector<float>& sourceIntensities, const Target& target,
+             std::vector<float>& out) const override;
 };
 
 }  // namespace tavri::ms::algorithms

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -33,6 +34,25 @@ public:
   /// the number of spectra added before.
   virtual std::uint64_t addSpectrum(std::uint64_t raster, std::uint64_t x, std::uint64_t y,
                                     const std::vector<double>& mz, const std::vector<float>& intensities) = 0;
+  /// As addSpectrum, taking the vectors' contents without a copy: the caller gets vectors of
+  /// the builder's in their place (of any length and content) to fill with the next spectrum.
+  /// Here addSpectrum.
+  virtual std::uint64_t addSpectrumSwapping(std::uint64_t raster, std::uint64_t x, std::uint64_t y,
+                                            std::vector<double>& mz, std::vector<float>& intensities);
+
+  /// Sees every spectrum as stored (rebinned, freed of its baseline), in blocks of consecutive
+  /// spot indices: (first index, count, bins, the values spectrum after spectrum, bins each).
+  /// Both may run on other threads than the one adding spectra, while later spectra are added;
+  /// an exception they throw ends the build and leaves a later addSpectrum or build.
+  struct SpectraObserver {
+    using Observe = std::function<void(std::uint64_t first, std::uint64_t count, std::uint64_t bins, const float* values)>;
+    /// Every block once, on any thread, several blocks at the same time and in any order.
+    Observe eachBlock;
+    /// Every block once more after eachBlock, one at a time and in the order of the spots.
+    Observe inOrder;
+  };
+  /// Set before the first spectrum; empty functions observe nothing.
+  virtual void setSpectraObserver(SpectraObserver observer) = 0;
   /// The finished project, or an empty pointer when the callback cancelled.
   virtual std::shared_ptr<IStorage> build(Callback& callback) = 0;
 
@@ -45,5 +65,10 @@ public:
   /// The one held, or null; the builder keeps ownership.
   virtual algorithms::Rebinning* getRebinning() const = 0;
 };
+
+inline std::uint64_t Builder::addSpectrumSwapping(std::uint64_t raster, std::uint64_t x, std::uint64_t y,
+                                                 std::vector<double>& mz, std::vector<float>& intensities) {
+  return addSpectrum(raster, x, y, mz, intensities);
+}
 
 }  // namespace tavri::ms::importer

@@ -12,6 +12,8 @@
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/AttributeRegionPredefined.h"
 #include "tavri/ms/IStorage.h"
+#include "tavri/ms/MeanSpectrumStoreFunction.h"
+#include "tavri/ms/MeanSpectrumSums.h"
 #include "tavri/ms/Normalization.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/OpticalImage.h"
@@ -23,6 +25,7 @@
 #include "tavri/ms/importer/AddAttributeOfRegion.h"
 #include "tavri/ms/importer/AddMetaInformationStep.h"
 #include "tavri/ms/importer/AttributeRegionsByName.h"
+#include "tavri/ms/importer/ImportStatistics.h"
 #include "tavri/ms/importer/NonConflictingAttributes.h"
 #include "tavri/ms/importer/PostProcessStepList.h"
 #include "tavri/ms/importer/renderTotalIonCountImage.h"
@@ -43,6 +46,30 @@ std::string importerNow() { return std::to_string(static_cast<long long>(std::ti
 
 // The source regions' children as the region geometry takes them.
 PolygonSet importerUniteChildren(const ms::Region& region) { return unitePolygonsOfRegions(region.getChildren()); }
+
+// True when the run makes a sub-region of the region: a child not ignored, or one below an
+// ignored child.
+bool importerMakesChild(const Region& region) {
+  return std::any_of(region.getChildren().begin(), region.getChildren().end(),
+                     [](const std::shared_ptr<Region>& child) { return child->getIgnore() == 0 || importerMakesChild(*child); });
+}
+
+// The regions the run makes without sub-regions, as it walks them.
+void importerCollectLeaves(const std::vector<std::shared_ptr<Region>>& regions, std::vector<const Region*>& leaves) {
+  for (const auto& region : regions) {
+    if (region->getIgnore() == 0 && !importerMakesChild(*region)) {
+      leaves.push_back(region.get());
+    } else {
+      importerCollectLeaves(region->getChildren(), leaves);
+    }
+  }
+}
+
+// Empties the builder when it leaves scope: its threads may call into what the run owns.
+struct ImporterBuilderReset {
+  std::unique_ptr<Builder>& builder;
+  ~ImporterBuilderReset() { builder.reset(); }
+};
 
 }  // namespace
 
@@ -174,7 +201,20 @@ std::shared_ptr<IStorage> Importer::runImport(std::unique_ptr<Builder>& builder,
   std::vector<std::string> spotNames;
   spotNames.reserve(totalSpots);
   std::map<SourceId, SpotMap> spotMaps;
-  if (!importSpectra(*builder, callback, totalSpots, spotMaps, spotNames)) return {};
+  // The norms and the mean spectra of the regions that read their own spectra, taken while
+  // the builder stores the spectra: nothing is read back for them.
+  auto meanSpectrumGroups = predictMeanSpectrumGroups();
+  std::uint64_t memberships = 0;
+  for (const auto& source : meanSpectrumGroups) {
+    for (const Region* region : source.regions) memberships += region->getSpots().size();
+  }
+  ImportStatistics statistics(normalizations_, totalSpots, memberships);
+  for (auto& source : meanSpectrumGroups) {
+    for (std::size_t i = 0; i < source.regions.size(); ++i) source.groups.push_back(statistics.addGroup());
+  }
+  builder->setSpectraObserver(statistics.observer());
+  const ImporterBuilderReset resetBuilder{builder};
+  if (!importSpectra(*builder, callback, totalSpots, spotMaps, spotNames, statistics, meanSpectrumGroups)) return {};
 
   ForwardCallback forward(callback, kImporterSteps, 1);
   const auto storage = builder->build(forward);
@@ -203,7 +243,8 @@ std::shared_ptr<IStorage> Importer::runImport(std::unique_ptr<Builder>& builder,
   callback.status(2, kImporterSteps, "Creating regions");
   std::vector<std::shared_ptr<ThresholdMzRange>> peakLists;
   NoCallback quiet;
-  for (const auto& source : sources_) {
+  for (std::size_t s = 0; s < sources_.size(); ++s) {
+    const auto& source = sources_[s];
     const SourceId id = source.get();
     const auto& spotMap = spotMaps[id];
     const auto indices = getStoredIndices(id, spotMap);
@@ -211,7 +252,8 @@ std::shared_ptr<IStorage> Importer::runImport(std::unique_ptr<Builder>& builder,
     sourceRegion->setColor(utils::nextHexColor(color));
     sourceRegion->setMetaInformation(source->getMetaInformation());
     for (const auto& child : source->getRegions()) {
-      createRegion(child, sourceRegion, spotMap, callback, getSourceTransform(id), steps);
+      createRegion(child, sourceRegion, spotMap, callback, getSourceTransform(id), steps, statistics,
+                   meanSpectrumGroups[s]);
     }
     sourceRegion->setPolygons(importerUniteChildren(*sourceRegion));
     sourceRegion->calculateMeanSpectrum(quiet);
@@ -252,6 +294,7 @@ std::shared_ptr<IStorage> Importer::runImport(std::unique_ptr<Builder>& builder,
     callback.status(2, kImporterSteps, "Calculating normalizations");
     forward.setStepOffset(3);
     tools::ToolNormalization normalization(storage, normalizations_, storage->getSpectraGroups(), "");
+    normalization.setSpotNorms(statistics.takeNorms(spotNames.size()));
     normalization.run(forward);
     if (forward.hasError() || callback.isCancelled()) return {};
   }
@@ -315,16 +358,33 @@ std::shared_ptr<IStorage> Importer::runImport(std::unique_ptr<Builder>& builder,
   return storage;
 }
 
+std::vector<Importer::SourceGroups> Importer::predictMeanSpectrumGroups() const {
+  std::vector<SourceGroups> groups(sources_.size());
+  for (std::size_t s = 0; s < sources_.size(); ++s) importerCollectLeaves(sources_[s]->getRegions(), groups[s].regions);
+  return groups;
+}
+
 bool Importer::importSpectra(Builder& builder, Callback& callback, std::uint64_t totalSpots,
-                             std::map<SourceId, SpotMap>& spotMaps, std::vector<std::string>& spotNames) {
+                             std::map<SourceId, SpotMap>& spotMaps, std::vector<std::string>& spotNames,
+                             ImportStatistics& statistics, const std::vector<SourceGroups>& groups) {
   std::uint64_t counter = 0;
-  for (const auto& source : sources_) {
+  // One spectrum's memory, refilled from spectrum to spectrum (the builder takes what it holds
+  // and gives memory of its own back).
+  ImportedSpectrum spectrum;
+  const bool withMzValues = builder.getRebinning() != nullptr;
+  std::vector<std::size_t> members;
+  for (std::size_t s = 0; s < sources_.size(); ++s) {
+    const auto& source = sources_[s];
     const SourceId id = source.get();
     callback.status(0, kImporterSteps, "Importing spectra of " + source->getName());
     auto& spotMap = spotMaps[id];
     std::map<RasterId, std::uint64_t> rasters;
+    // The spots of each group and how far the spots imported have come through them.
+    const auto& sourceGroups = groups[s];
+    std::vector<std::set<SpotId>::const_iterator> cursors;
+    for (const Region* region : sourceGroups.regions) cursors.push_back(region->getSpots().begin());
     for (const SpotId spot : getSourceSpots(id)) {
-      const auto spectrum = source->getSpectrum(spot);
+      source->readSpectrum(spot, spectrum, withMzValues);
       if (spectrum.intensities.empty()) {
         callback.warning("Skipping empty spectrum " + std::to_string(spot) + " of source " + source->getName());
         continue;
@@ -338,16 +398,23 @@ bool Importer::importSpectra(Builder& builder, Callback& callback, std::uint64_t
                                  builder.addRaster(multiplyTransforms(sourceTransform, rasterTransform), step))
                      .first;
       }
+      members.clear();
+      for (std::size_t g = 0; g < cursors.size(); ++g) {
+        const auto& spots = sourceGroups.regions[g]->getSpots();
+        while (cursors[g] != spots.end() && *cursors[g] < spot) ++cursors[g];
+        if (cursors[g] != spots.end() && *cursors[g] == spot) members.push_back(sourceGroups.groups[g]);
+      }
+      statistics.addSpot(members);
+      spotNames.push_back(spectrum.spotName);
       try {
-        spotMap[spot] = builder.addSpectrum(raster->second, spectrum.x, spectrum.y, spectrum.mzValues,
-                                            spectrum.intensities);
+        spotMap[spot] = builder.addSpectrumSwapping(raster->second, spectrum.x, spectrum.y, spectrum.mzValues,
+                                                    spectrum.intensities);
       } catch (const std::invalid_argument& refused) {
         // A source trusted on one sample spectrum may still hold one of another length.
         callback.error("Spectrum " + std::to_string(spot) + " of source " + source->getName() +
                        " cannot be imported: " + refused.what());
         return false;
       }
-      spotNames.push_back(spectrum.spotName);
       ++counter;
       if (counter % 50 == 0) callback.progress(100.0 / static_cast<double>(totalSpots) * static_cast<double>(counter));
       if (callback.isCancelled()) return false;
@@ -356,12 +423,16 @@ bool Importer::importSpectra(Builder& builder, Callback& callback, std::uint64_t
   return true;
 }
 
-void Importer::createRegion(const std::shared_ptr<Region>& region, const std::shared_ptr<ms::Region>& parent,
+bool Importer::createRegion(const std::shared_ptr<Region>& region, const std::shared_ptr<ms::Region>& parent,
                             const SpotMap& spotMap, Callback& callback, const TransformMatrix& transform,
-                            const PostProcessStepList& steps) const {
+                            const PostProcessStepList& steps, const ImportStatistics& statistics,
+                            const SourceGroups& groups) const {
   if (region->getIgnore() != 0) {
-    for (const auto& child : region->getChildren()) createRegion(child, parent, spotMap, callback, transform, steps);
-    return;
+    bool made = false;
+    for (const auto& child : region->getChildren()) {
+      made = createRegion(child, parent, spotMap, callback, transform, steps, statistics, groups) || made;
+    }
+    return made;
   }
   std::vector<std::uint64_t> indices;
   for (const SpotId spot : region->getSpots()) {
@@ -371,16 +442,37 @@ void Importer::createRegion(const std::shared_ptr<Region>& region, const std::sh
   if (indices.empty()) {
     callback.warning("Region \"" + parent->getName().toString() + "/" + region->getName() +
                      "\" is empty and will not be imported.");
-    return;
+    return false;
   }
   callback.status(2, kImporterSteps, "Creating Region '" + region->getName() + "'");
   auto polygons = region->getPolygons();
   polygons.transformed(transform);
   const auto created = parent->createSubRegionWithPolygons(region->getName(), SpotList(indices), polygons);
-  for (const auto& child : region->getChildren()) createRegion(child, created, spotMap, callback, transform, steps);
+  bool madeChild = false;
+  for (const auto& child : region->getChildren()) {
+    madeChild = createRegion(child, created, spotMap, callback, transform, steps, statistics, groups) || madeChild;
+  }
   steps.applyAll(region, created);
   ForwardCallback meanSpectrum(callback, kImporterSteps, 2);
-  created->calculateMeanSpectrum(meanSpectrum);
+  // Without a sub-region its mean spectrum is the sum over its own spectra in spot order, as
+  // the statistics took it while they were stored.
+  const auto group = std::find(groups.regions.begin(), groups.regions.end(), region.get());
+  const MeanSpectrumSums* sums =
+      madeChild || group == groups.regions.end() ? nullptr : statistics.getSums(groups.groups[group - groups.regions.begin()]);
+  const auto missing = created->getNormalizationsWithoutMeanSpectrum();
+  if (sums != nullptr && statistics.getCount(groups.groups[group - groups.regions.begin()]) == indices.size() &&
+      missing.size() == 1 && missing.front() == nullptr) {
+    meanSpectrum.status(0, 0, "Calculating mean spectrum for " + created->getName().toString());
+    std::vector<double> mean;
+    std::vector<double> variances;
+    sums->finish(indices.size(), mean, variances);
+    const MeanSpectrumStoreFunction store(*created);
+    store(nullptr, mean, variances, sums->getMaximum(), "MeanSpectrum", created->getSpots());
+    meanSpectrum.finished();
+  } else {
+    created->calculateMeanSpectrum(meanSpectrum);
+  }
+  return true;
 }
 
 void Importer::addTotalIonCountImage(Source& source, const Normalization& normalization, IStorage& storage,

@@ -24,6 +24,7 @@ class Region;
 
 namespace tavri::ms::importer {
 
+class ImportStatistics;
 class PostProcessStepList;
 
 /// The sources of one import with the settings of the whole import; run streams every spectrum
@@ -88,12 +89,22 @@ private:
   using SpotMap = std::map<SpotId, std::uint64_t>;
 
   std::shared_ptr<IStorage> runImport(std::unique_ptr<Builder>& builder, Callback& callback);
+  /// The regions of every source that will read their own spectra for their mean spectra
+  /// (those without a sub-region to be made), each a group of the statistics, in source order.
+  struct SourceGroups {
+    std::vector<const Region*> regions;
+    std::vector<std::size_t> groups;
+  };
+  std::vector<SourceGroups> predictMeanSpectrumGroups() const;
   /// False when the run must end: a spectrum refused by the builder, or cancelled.
   bool importSpectra(Builder& builder, Callback& callback, std::uint64_t totalSpots,
-                     std::map<SourceId, SpotMap>& spotMaps, std::vector<std::string>& spotNames);
-  void createRegion(const std::shared_ptr<Region>& region, const std::shared_ptr<ms::Region>& parent,
+                     std::map<SourceId, SpotMap>& spotMaps, std::vector<std::string>& spotNames,
+                     ImportStatistics& statistics, const std::vector<SourceGroups>& groups);
+  /// True when it made a region (the region or, ignored, one below it).
+  bool createRegion(const std::shared_ptr<Region>& region, const std::shared_ptr<ms::Region>& parent,
                     const SpotMap& spotMap, Callback& callback, const TransformMatrix& transform,
-                    const PostProcessStepList& steps) const;
+                    const PostProcessStepList& steps, const ImportStatistics& statistics,
+                    const SourceGroups& groups) const;
   void addTotalIonCountImage(Source& source, const Normalization& normalization, IStorage& storage,
                              const SpotMap& spotMap) const;
   std::vector<std::uint64_t> getStoredIndices(SourceId id, const SpotMap& spotMap) const;

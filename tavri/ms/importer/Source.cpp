@@ -24,6 +24,8 @@ Source::Source(std::string name) : name_(std::move(name)) {}
 
 Source::~Source() = default;
 
+void Source::readSpectrum(SpotId spot, ImportedSpectrum& spectrum, bool) const { spectrum = getSpectrum(spot); }
+
 bool Source::hasCommonMassAxis() const { return true; }
 
 SourceMassAxis Source::getMassAxisDefinition() const {

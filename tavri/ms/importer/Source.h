@@ -43,6 +43,9 @@ public:
   virtual std::uint64_t getNumberOfSpectra() const = 0;
   /// Called only with spot ids of the source's regions.
   virtual ImportedSpectrum getSpectrum(SpotId spot) const = 0;
+  /// The spectrum of getSpectrum into spectrum, whose vectors' memory a source may reuse; the
+  /// m/z values may be left out (empty) unless withMzValues. Here getSpectrum's result.
+  virtual void readSpectrum(SpotId spot, ImportedSpectrum& spectrum, bool withMzValues) const;
   /// Lowest and highest m/z and number of values of the spectrum at 0-based position index;
   /// the type is not meaningful.
   virtual SourceMassAxis getSpectrumMassRange(std::uint64_t index) const = 0;

@@ -60,18 +60,29 @@ ToolNormalization::ToolNormalization(std::shared_ptr<IStorage> storage, std::int
     : ITool(std::move(name)),
       storage_(std::move(storage)),
       spectraGroup_(std::move(spectraGroup)),
-      interval_(interval) {
-  if (methods & kTotalIonCount) {
-    methods_.emplace_back(std::make_unique<algorithms::TicNormalization>(), "Total Ion Count");
-  }
-  if (methods & kRootMeanSquare) {
-    methods_.emplace_back(std::make_unique<algorithms::RmsNormalization>(), "Root Mean Square");
-  }
-  if (methods & kMedian) methods_.emplace_back(std::make_unique<algorithms::MedianNormalization>(), "Median");
-  if (methods & kMaximum) methods_.emplace_back(std::make_unique<algorithms::MaxNormalization>(), "Maximum");
-}
+      methods_(createMethods(methods)),
+      interval_(interval) {}
 
 ToolNormalization::~ToolNormalization() = default;
+
+ToolNormalization::Methods ToolNormalization::createMethods(std::int32_t methods) {
+  Methods chosen;
+  if (methods & kTotalIonCount) {
+    chosen.emplace_back(std::make_unique<algorithms::TicNormalization>(), "Total Ion Count");
+  }
+  if (methods & kRootMeanSquare) {
+    chosen.emplace_back(std::make_unique<algorithms::RmsNormalization>(), "Root Mean Square");
+  }
+  if (methods & kMedian) chosen.emplace_back(std::make_unique<algorithms::MedianNormalization>(), "Median");
+  if (methods & kMaximum) chosen.emplace_back(std::make_unique<algorithms::MaxNormalization>(), "Maximum");
+  return chosen;
+}
+
+void ToolNormalization::computeSpotNorms(const Methods& methods, const float* spectrum, std::uint64_t count,
+                                         boost::numeric::ublas::vector<double>& values, double* norms) {
+  toolNormalizationSelect(values, count, {}, [&](std::uint64_t bin) { return static_cast<double>(spectrum[bin]); });
+  for (std::size_t k = 0; k < methods.size(); ++k) norms[k] = methods[k].first->norm(values);
+}
 
 std::uint64_t ToolNormalization::blockSize(std::uint64_t bins) {
   const std::uint64_t fitting = (std::uint64_t{1} << 28) / std::max<std::uint64_t>(bins, 1);
@@ -124,7 +135,21 @@ bool ToolNormalization::run(Callback& callback) {
   }
 
   std::vector<std::vector<float>> factors(methods_.size(), std::vector<float>(spots, 1.0F));
-  if (!methods_.empty()) {
+  const auto setFactor = [&](std::size_t k, std::uint64_t spot, double norm) {
+    const auto factor = static_cast<float>(norm / referenceValues[k]);
+    // Dividing by a zero, tiny or undefined factor would ruin the spectrum: leave it as measured.
+    factors[k][spot] = std::isnormal(factor) ? factor : 1.0F;
+  };
+  const bool normsGiven = whole && spotNorms_.size() == methods_.size() &&
+                          std::all_of(spotNorms_.begin(), spotNorms_.end(),
+                                      [spots](const std::vector<double>& norms) { return norms.size() == spots; });
+  if (normsGiven) {
+    callback.status(1, 1, "Normalizing");
+    for (std::size_t k = 0; k < methods_.size(); ++k) {
+      for (std::uint64_t spot = 0; spot < spots; ++spot) setFactor(k, spot, spotNorms_[k][spot]);
+    }
+    if (callback.progress(100.0)) return false;
+  } else if (!methods_.empty()) {
     callback.status(1, 1, "Normalizing");
     const std::uint64_t block = blockSize(bins);
     ColumnMajorIntensityBlock intensities;
@@ -135,11 +160,7 @@ bool ToolNormalization::run(Callback& callback) {
         const std::size_t column = spot - first;
         toolNormalizationSelect(values, std::min<std::uint64_t>(bins, intensities.size1()), restricted,
                                 [&](std::uint64_t bin) { return static_cast<double>(intensities(bin, column)); });
-        for (std::size_t k = 0; k < methods_.size(); ++k) {
-          const auto factor = static_cast<float>(methods_[k].first->norm(values) / referenceValues[k]);
-          // Dividing by a zero, tiny or undefined factor would ruin the spectrum: leave it as measured.
-          factors[k][spot] = std::isnormal(factor) ? factor : 1.0F;
-        }
+        for (std::size_t k = 0; k < methods_.size(); ++k) setFactor(k, spot, methods_[k].first->norm(values));
       }
       if (callback.progress(static_cast<double>(end) * 100.0 / static_cast<double>(spots))) return false;
     }

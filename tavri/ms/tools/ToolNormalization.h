@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/numeric/interval.hpp>  // for the interval member
+#include <boost/numeric/ublas/fwd.hpp>    // names the working vector of computeSpotNorms
 
 #include <cstdint>
 #include <memory>
@@ -46,10 +47,24 @@ public:
   /// Spots read per request: as many as fit 2^28 values, a multiple of 16 from 16 to 128.
   static std::uint64_t blockSize(std::uint64_t bins);
 
+  /// The norms of the methods the flags choose, each with its name, in the order stored.
+  using Methods = std::vector<std::pair<std::unique_ptr<math::metrics::INorm>, std::string>>;
+  static Methods createMethods(std::int32_t methods);
+  /// The norm of one whole spectrum of count stored values for every method, as the run takes
+  /// them; values is the run's working vector.
+  static void computeSpotNorms(const Methods& methods, const float* spectrum, std::uint64_t count,
+                               boost::numeric::ublas::vector<double>& values, double* norms);
+  /// The norms of every spot of the spectra group over the whole spectrum (norms[k][spot] for
+  /// the k-th method chosen), computed as computeSpotNorms does, for instance while the spectra
+  /// were written: the run reads no spectrum for them then. Used when the interval is the whole
+  /// spectrum and every method has a norm for every spot.
+  void setSpotNorms(std::vector<std::vector<double>> norms) { spotNorms_ = std::move(norms); }
+
 private:
   std::shared_ptr<IStorage> storage_;
   std::shared_ptr<SpectraGroup> spectraGroup_;
-  std::vector<std::pair<std::unique_ptr<math::metrics::INorm>, std::string>> methods_;
+  Methods methods_;
+  std::vector<std::vector<double>> spotNorms_;
   MzRange::Interval interval_;
 };
 

@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <thread>
+
 #include "Common/tasks/TaskProcessor.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/SpotList.h"
@@ -86,6 +88,12 @@ void runUntilFinished(const std::shared_ptr<Task>& task, const std::function<voi
   start();
   loop.exec();
   ASSERT_TRUE(finished) << "the task did not finish";
+  // This copy of the signal may arrive while the worker still posts the copies of connections
+  // made after this one (the task list's entries): once the worker lets go of the task, every
+  // copy is posted, and the processing delivers them in order.
+  while (TaskProcessor::instance().isCurrentTask(task)) std::this_thread::yield();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
 }
 
 void runEventsUntil(const std::function<bool()>& reached) {

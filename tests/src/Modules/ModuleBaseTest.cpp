@@ -22,6 +22,7 @@
 
 #include <future>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@
 #include "tavri/ms/Normalization.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/SpectraGroup.h"
+#include "tavri/ms/SpotList.h"
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/utils/tagging/StorageDictionary.h"
@@ -500,6 +502,9 @@ TEST_F(ModuleBaseTest, KeepThisWindowOpenSchedulesATaskPerOk) {
 }
 
 TEST_F(ModuleBaseTest, RegionsAreRecordedWithTheirHashesAndTheRegionsCarryingAValue) {
+  // A second carrier of "Tumour", beside A.
+  const auto d = storage_->getRootRegion()->createSubRegion("D", ms::SpotList({99}));
+  ASSERT_TRUE(tumour_->addRegion(d));
   ms::MetaInformation record;
   record.enterGroup("Tool");
   record.enterGroup("Input Data");
@@ -510,17 +515,21 @@ TEST_F(ModuleBaseTest, RegionsAreRecordedWithTheirHashesAndTheRegionsCarryingAVa
   EXPECT_EQ(values.count("Tool/Input Data/3"), 0u) << "the null region keeps its number";
   EXPECT_EQ(values.at("Tool/Input Data/4"), tumour_->getId());
   EXPECT_EQ(values.at("Tool/Input Data/RegionHashes/4"), tumour_->getHash());
-  EXPECT_EQ(values.at("Tool/Input Data/Linked regions from attributes/4/0"), a_->getId());
-  EXPECT_EQ(values.count("Tool/Input Data/Linked regions from attributes/4/1"), 0u);
+  const std::set<std::string> carriers{values.at("Tool/Input Data/Linked regions from attributes/4/0"),
+                                       values.at("Tool/Input Data/Linked regions from attributes/4/1")};
+  EXPECT_EQ(carriers, (std::set<std::string>{a_->getId(), d->getId()}));
+  EXPECT_EQ(values.count("Tool/Input Data/Linked regions from attributes/4/2"), 0u);
   EXPECT_EQ(values.count("Tool/Input Data/Linked regions from attributes/2/0"), 0u);
 
   // An attribute links the regions of each of its values in turn (the values in the project's order).
   const auto attribute =
       ModuleBase::addRegionsToMetaInformation(record, {std::static_pointer_cast<ms::AbstractRegion>(tissue_)}, 1)
           .getValues();
-  std::set<std::string> linked{attribute.at("Tool/Input Data/Linked regions from attributes/1/0"),
-                               attribute.at("Tool/Input Data/Linked regions from attributes/1/1")};
-  EXPECT_EQ(linked, (std::set<std::string>{a_->getId(), b_->getId()}));
+  std::set<std::string> linked;
+  for (const char* index : {"0", "1", "2"}) {
+    linked.insert(attribute.at(std::string("Tool/Input Data/Linked regions from attributes/1/") + index));
+  }
+  EXPECT_EQ(linked, (std::set<std::string>{a_->getId(), b_->getId(), d->getId()}));
 }
 
 TEST_F(ModuleBaseTest, EveryRecordIsLoggedLineByLineOnTheModulesChannel) {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -181,6 +182,12 @@ TEST_P(ModuleSegmentationRefusal, RefusesAndKeepsTheDialogOpen) {
     ASSERT_NE(framed, nullptr);
     EXPECT_EQ(framed->styleSheet(), QString("#%0 {border-style: solid; border-width: 3px; border-color: red;}#%0 *{margin: 3px;}")
                                         .arg(param.framed));
+    // The user sees the frame: the left and the bottom edge are red.
+    const QImage shot = dialog_.grab().toImage();
+    for (const QPoint& edge : {QPoint(1, framed->height() / 2), QPoint(framed->width() / 2, framed->height() - 2)}) {
+      const QColor pixel = shot.pixelColor(framed->mapTo(&dialog_, edge));
+      EXPECT_TRUE(pixel.red() > 200 && pixel.green() < 60 && pixel.blue() < 60) << pixel.name().toStdString();
+    }
   }
 }
 
@@ -273,6 +280,7 @@ TEST_P(ModuleSegmentationRecord, RecordsTheMethodsParametersAndTheInputs) {
     return labels->hasMetaValue(key) ? labels->getMetaValue(key) : std::string("<absent>");
   };
   EXPECT_EQ(meta("Tool/Name"), "Segmentation");
+  EXPECT_EQ(tasks_.scheduled().back()->getName(), "Segmentation (seg)") << "the task list's name";
   EXPECT_EQ(meta("Tool/Parameters/Algorithm"), param.method);
   EXPECT_EQ(meta("Tool/Parameters/Metric"), param.metric);
   EXPECT_EQ(meta("Tool/Parameters/Number of classes"), param.classes);
@@ -300,12 +308,13 @@ class ModuleSegmentationThreshold : public ModuleSegmentationTest,
 
 TEST_P(ModuleSegmentationThreshold, RecordsTheRangesThresholdAndItsMode) {
   threshold_->setThresholdMode(GetParam().first);
+  threshold_->setThreshold(0.123456789);  // still between the peaks' bins and the others
   fill({"C"}, "Threshold");
   chooseItem(child<QComboBox>("methodBox"), "k-Means");
   setClasses(2);
   const auto labels = run();
   ASSERT_TRUE(labels);
-  EXPECT_EQ(labels->getMetaValue("Tool/Parameters/MzRange threshold"), "0.5");
+  EXPECT_EQ(labels->getMetaValue("Tool/Parameters/MzRange threshold"), "0.123457") << "6 significant digits";
   EXPECT_EQ(labels->getMetaValue("Tool/Parameters/MzRange threshold mode"), GetParam().second);
   EXPECT_EQ(labels->getMetaValue("Tool/Input Data/1"), threshold_->getId());
 }
@@ -357,13 +366,14 @@ TEST_F(ModuleSegmentationTest, IndividualSpectraNameClassesByNumberWithGoldenHue
 class ModuleSegmentationRegionNames : public ModuleSegmentationTest, public testing::WithParamInterface<const char*> {};
 
 TEST_P(ModuleSegmentationRegionNames, NameEachClassAfterAllItsRegionsInOneChange) {
-  // C and L hold the left peak, B the right one: two classes for three regions.
+  // C and L hold the left peak, B the right one, the empty E nothing: three classes for four
+  // regions, of which E's holds no spot and gets no name.
   const auto lowerLeft = addRegion("L", true, false);
   lowerLeft->setColor("#ffff00");
-  fill({"C", "L", "B"});
+  fill({"C", "E", "L", "B"});
   clickRadio(GetParam());
   chooseItem(child<QComboBox>("methodBox"), "k-Means");
-  setClasses(2);
+  setClasses(3);
   std::vector<std::pair<std::string, TavriLabModel::StorageUpdateType>> updates;
   QObject::connect(&model_, &TavriLabModel::storageUpdated,
                    [&](std::string id, std::string, TavriLabModel::StorageUpdateType type) { updates.emplace_back(id, type); });
@@ -377,6 +387,9 @@ TEST_P(ModuleSegmentationRegionNames, NameEachClassAfterAllItsRegionsInOneChange
   EXPECT_EQ(labels->getMetaValue("ColorOfClass" + std::to_string(left)), "#0000ff") << "C's, the first region's";
   EXPECT_EQ(labels->getMetaValue("NameOfClass" + std::to_string(right)), b_->getFullName());
   EXPECT_EQ(labels->getMetaValue("ColorOfClass" + std::to_string(right)), "#00ff00");
+  for (std::uint64_t k = 0; k < 3; ++k) {
+    if (k != left && k != right) EXPECT_FALSE(labels->hasMetaValue("NameOfClass" + std::to_string(k))) << "E's class";
+  }
 
   // From the new labels on: the tool's record written into them, then names and colours in one
   // global change, not one change per value.

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <thread>
 
 #include "Storage/RegionTree/RegionTreeView.h"
 #include "Storage/RegionTree/RegionTreeWidget.h"
@@ -100,7 +101,14 @@ void TaskRecorder::wait(QSignalSpy& spy, const std::shared_ptr<Task>& task) {
 
 void TaskRecorder::waitStarted(const std::shared_ptr<Task>& task) { wait(started_, task); }
 
-void TaskRecorder::waitFinished(const std::shared_ptr<Task>& task) { wait(finished_, task); }
+void TaskRecorder::waitFinished(const std::shared_ptr<Task>& task) {
+  while (!taskRecorderSeen(finished_, task)) ASSERT_TRUE(finished_.wait(kModuleTestGiveUpMs)) << "the task did not end";
+  // This copy of the signal may arrive while the worker still posts the copies of connections
+  // made after this recorder's (the task list's entries): once the worker lets go of the task,
+  // every copy is posted, and the processing in wait delivers them in order.
+  while (TaskProcessor::instance().isCurrentTask(task)) std::this_thread::yield();
+  wait(finished_, task);
+}
 
 void TaskRecorder::clear() {
   scheduled_.clear();

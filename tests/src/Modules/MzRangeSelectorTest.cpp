@@ -21,7 +21,6 @@ protected:
     const auto ranges = storage_->getMzRanges();
     selector_.setObjects(ms::StorageObjectPtrList(ranges.begin(), ranges.end()), nullptr);
     selector_.addObject(nullptr);
-    selector_.resize(300, selector_.sizeHint().height());
     selector_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&selector_));
   }

@@ -71,7 +71,21 @@ protected:
     std::promise<void> promise;
     std::shared_future<void> future = promise.get_future().share();
     bool opened = false;
+    std::promise<void> reached;
+    std::shared_future<void> reachedFuture = reached.get_future().share();
+    /// On the worker: tells that the run got here, then waits for the test.
+    void pass() {
+      reached.set_value();
+      future.wait();
+    }
   };
+  /// Returns once the worker waits at the latch, with the start of its task shown: the run
+  /// begins only after the processor posted the start to every entry.
+  void waitAt(Latch& latch) {
+    latch.reachedFuture.wait();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  }
   Latch& latch() { return latches_.emplace_back(); }
   static void open(Latch& latch) {
     latch.opened = true;
@@ -122,7 +136,7 @@ TEST_F(TaskProgressWidgetTest, AnEntryGoesFromScheduledThroughProgressToFinished
   const auto gate = task("Gate", [&](TestModuleTask&) { waiting.future.wait(); });
   const auto blocked = task("Blocked", [&](TestModuleTask& self) {
     self.callback.status(0, 1, "Counting spots");
-    running.future.wait();
+    running.pass();
   });
   TaskProcessor::instance().schedule(gate);
   TaskProcessor::instance().schedule(blocked);
@@ -136,7 +150,7 @@ TEST_F(TaskProgressWidgetTest, AnEntryGoesFromScheduledThroughProgressToFinished
   EXPECT_EQ(overview_.findChild<QLayout*>("entryLayout")->indexOf(&entry), 0) << "newest on top";
 
   open(waiting);
-  tasks_.waitStarted(blocked);
+  waitAt(running);
   EXPECT_EQ(page(entry), TaskProgressWidget::PROGRESS_PAGE);
   auto* panel = entry.findChild<ProgressReportWidget*>("progressWidget");
   EXPECT_TRUE(panel->isVisible() && panel->height() > 0);
@@ -203,10 +217,10 @@ TEST_F(TaskProgressWidgetTest, ACancelledTaskShowsNoResultsEvenWhenItMadeSome) {
   Latch& running = latch();
   const auto cancelled = task("Stopped", [&](TestModuleTask& self) {
     self.setResults({self.getStorage()->addMzRange({{150, 151}}, ms::ObjectName("Half"))});
-    running.future.wait();
+    running.pass();
   });
   TaskProcessor::instance().schedule(cancelled);
-  tasks_.waitStarted(cancelled);
+  waitAt(running);
   TaskProgressWidget& entry = *entryOf(cancelled);
   auto* cancel = entry.findChild<ProgressReportWidget*>("progressWidget")->findChild<QToolButton*>("cancelButton");
   ASSERT_TRUE(cancel->isVisible() && cancel->width() > 0);

@@ -157,12 +157,12 @@ TEST_F(ViewManagerTest, TheThreeDTabAndItsBookmarkStateFollowTheRegistration) {
     return bookmark->getInfo().getGroups();
   };
   // The m/z correlation plot keeps its state always; the ROC plot only with a curve.
-  EXPECT_THAT(bookmarkGroups(), ElementsAre("MzCorrelationPlot", "StackView", "TileView", "Views"));
+  EXPECT_THAT(bookmarkGroups(), ElementsAre("BoxplotWidget", "MzCorrelationPlot", "StackView", "TileView", "Views"));
   manager.getView3D()->onEnableClipWidget(true);
   manager.onRegistrationsChanged(model_.getInitialRegistration());
   EXPECT_TRUE(manager.getTabs()->isTabEnabled(ViewManager::VIEW_3D));
   EXPECT_EQ(manager.getView3D()->getPlaneMode(), 0);  // slicing and clipping reset
-  EXPECT_THAT(bookmarkGroups(), ElementsAre("MzCorrelationPlot", "StackView", "TileView", "View3D", "Views"));
+  EXPECT_THAT(bookmarkGroups(), ElementsAre("BoxplotWidget", "MzCorrelationPlot", "StackView", "TileView", "View3D", "Views"));
   manager.onRegistrationsChanged(nullptr);
   EXPECT_FALSE(manager.getTabs()->isTabEnabled(ViewManager::VIEW_3D));
 }

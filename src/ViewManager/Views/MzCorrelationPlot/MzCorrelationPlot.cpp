@@ -626,7 +626,13 @@ void MzCorrelationPlot::computeCorrelationTable() {
   if (count == 0) return;
   const auto modelAt = [this](int i) { return qobject_cast<MzImageModel*>(xChoice_->itemData(i).value<QObject*>()); };
   MzImageModel* first = modelAt(0);
-  if (!first || restrictToRegions(*first).empty()) return;
+  if (!first || restrictToRegions(*first).empty()) {
+    // No spot to compare (no region shown): the table of other spots must not stay as if it were this one.
+    auto empty = std::make_unique<CorrelationTableModel>(0, 0);
+    proxy_->setSourceModel(empty.get());
+    tableModel_ = std::move(empty);
+    return;
+  }
   const auto n = static_cast<std::size_t>(count);
   auto table = std::make_unique<CorrelationTableModel>(n, n);
   QStringList labels;

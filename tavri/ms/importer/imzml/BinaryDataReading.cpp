@@ -10,19 +10,20 @@
 #include "tavri/ms/importer/imzml/InvalidBinaryDataArrayException.h"
 #include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tavri/ms/importer/imzml/TheNumber.h"
-#include "tavri/platform/MappedFile.h"
+#include "tavri/platform/ReadOnlyFile.h"
 
 namespace tavri::ms::importer::imzml {
 
 namespace {
 
 struct BinaryDataReadingSpan {
-  const char* begin;
+  std::uint64_t offset;
   std::uint64_t count;
+  std::size_t width;
 };
 
-/// The array's bytes inside the file after every check, or the refusal.
-BinaryDataReadingSpan checkedArrayBytes(const platform::MappedFile& ibd, const BinaryDataArray& array,
+/// Where the array's bytes lie inside the file after every check, or the refusal.
+BinaryDataReadingSpan checkedArrayBytes(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array,
                                         const std::string& arrayName) {
   if (!array.numberType()) {
     throw std::invalid_argument("No number type specified");
@@ -44,7 +45,7 @@ BinaryDataReadingSpan checkedArrayBytes(const platform::MappedFile& ibd, const B
                              std::to_string(offset) + " reach beyond the end of the .ibd file (" +
                              std::to_string(ibd.size()) + " bytes).");
   }
-  return {ibd.data() + offset, count};
+  return {offset, count, static_cast<std::size_t>(width)};
 }
 
 /// Forward iterator over stored elements at any byte address, each read through memcpy and
@@ -80,41 +81,45 @@ private:
   const char* position_;
 };
 
-/// The result is filled in one pass, never zeroed first: an aligned array of the result's own
-/// type is copied as it is, any other is converted element by element.
+/// The stored elements of bytes converted into out, which is filled in one pass.
 template <typename Stored, typename Out>
 void convertElements(const char* bytes, std::uint64_t count, std::vector<Out>& out) {
-  if constexpr (std::is_same_v<Stored, Out>) {
-    if (reinterpret_cast<std::uintptr_t>(bytes) % alignof(Out) == 0) {
-      const auto* first = reinterpret_cast<const Out*>(bytes);
-      out.assign(first, first + count);
-      return;
-    }
-  }
   out.assign(BinaryDataReadingIterator<Stored, Out>(bytes),
              BinaryDataReadingIterator<Stored, Out>(bytes + count * sizeof(Stored)));
 }
 
 template <typename Out>
-std::vector<Out> readArray(const platform::MappedFile& ibd, const BinaryDataArray& array,
-                           const std::string& arrayName) {
+constexpr NumberType kBinaryDataReadingOwnType = std::is_same_v<Out, float> ? NumberType::Float32 : NumberType::Float64;
+
+template <typename Out>
+void readArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const std::string& arrayName,
+               std::vector<Out>& values) {
   const auto span = checkedArrayBytes(ibd, array, arrayName);
-  std::vector<Out> values;
-  switch (*array.numberType()) {
+  const NumberType type = *array.numberType();
+  if (type == kBinaryDataReadingOwnType<Out>) {
+    // Stored as the result holds it: the read fills the result itself.
+    values.resize(span.count);
+    ibd.readAt(span.offset, span.count * span.width, values.data());
+    return;
+  }
+  // Kept by the thread, so that reading spectrum after spectrum allocates nothing.
+  thread_local std::vector<char> bytes;
+  bytes.resize(span.count * span.width);
+  ibd.readAt(span.offset, bytes.size(), bytes.data());
+  switch (type) {
     case NumberType::Int32:
-      convertElements<std::int32_t>(span.begin, span.count, values);
+      convertElements<std::int32_t>(bytes.data(), span.count, values);
       break;
     case NumberType::Int64:
-      convertElements<std::int64_t>(span.begin, span.count, values);
+      convertElements<std::int64_t>(bytes.data(), span.count, values);
       break;
     case NumberType::Float32:
-      convertElements<float>(span.begin, span.count, values);
+      convertElements<float>(bytes.data(), span.count, values);
       break;
     case NumberType::Float64:
-      convertElements<double>(span.begin, span.count, values);
+      convertElements<double>(bytes.data(), span.count, values);
       break;
   }
-  return values;
 }
 
 }  // namespace
@@ -133,29 +138,58 @@ std::shared_ptr<Number> createNumber(NumberType numberType) {
   return std::make_shared<TheNumber<double>>();
 }
 
-std::size_t elementSize(NumberType numberType) { return createNumber(numberType)->size(); }
+std::size_t elementSize(NumberType numberType) {
+  // The width of each kind's number object, without making one for every array read.
+  switch (numberType) {
+    case NumberType::Int32:
+      return sizeof(std::int32_t);
+    case NumberType::Int64:
+      return sizeof(std::int64_t);
+    case NumberType::Float32:
+      return sizeof(float);
+    case NumberType::Float64:
+      break;
+  }
+  return sizeof(double);
+}
 
 bool fitsNumberType(const BinaryDataArray& array) {
   return array.numberType() && array.externalEncodedLength().value_or(0) % elementSize(*array.numberType()) == 0;
 }
 
-std::vector<float> readFloatArray(const platform::MappedFile& ibd, const BinaryDataArray& array,
+void readFloatArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const std::string& arrayName,
+                    std::vector<float>& values) {
+  readArray(ibd, array, arrayName, values);
+}
+
+void readDoubleArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const std::string& arrayName,
+                     std::vector<double>& values) {
+  readArray(ibd, array, arrayName, values);
+}
+
+std::vector<float> readFloatArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array,
                                   const std::string& arrayName) {
-  return readArray<float>(ibd, array, arrayName);
+  std::vector<float> values;
+  readArray(ibd, array, arrayName, values);
+  return values;
 }
 
-std::vector<double> readDoubleArray(const platform::MappedFile& ibd, const BinaryDataArray& array,
+std::vector<double> readDoubleArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array,
                                     const std::string& arrayName) {
-  return readArray<double>(ibd, array, arrayName);
+  std::vector<double> values;
+  readArray(ibd, array, arrayName, values);
+  return values;
 }
 
-std::tuple<std::uint64_t, double, double> arrayBounds(const platform::MappedFile& ibd, const BinaryDataArray& array,
+std::tuple<std::uint64_t, double, double> arrayBounds(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array,
                                                       const std::string& arrayName) {
   const auto span = checkedArrayBytes(ibd, array, arrayName);
-  DoubleIterator first(*array.numberType(), span.begin);
-  DoubleIterator last = first.advanced(static_cast<std::int64_t>(span.count) - 1);
-  const double firstValue = *first;
-  return {span.count, *last, firstValue};
+  char first[sizeof(double)];
+  char last[sizeof(double)];
+  ibd.readAt(span.offset, span.width, first);
+  ibd.readAt(span.offset + (span.count - 1) * span.width, span.width, last);
+  const double firstValue = *DoubleIterator(*array.numberType(), first);
+  return {span.count, *DoubleIterator(*array.numberType(), last), firstValue};
 }
 
 }  // namespace tavri::ms::importer::imzml

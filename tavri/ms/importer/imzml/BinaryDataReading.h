@@ -12,7 +12,7 @@
 #include "tavri/ms/importer/imzml/ImzmlEnumerations.h"
 
 namespace tavri::platform {
-class MappedFile;
+class ReadOnlyFile;
 }
 
 namespace tavri::ms::importer::imzml {
@@ -34,14 +34,21 @@ bool fitsNumberType(const BinaryDataArray& array);
 // - bytes past the end of the file (offset + encoded length > file size, computed without
 //   overflow): InvalidImzmlException naming the array.
 // arrayName says which array it is in those texts ("Spectrum 3 (id \"...\"), m/z array").
+// Arrays are read with one read of their bytes; a stored form other than the result's is
+// converted element by element through double.
 
-std::vector<float> readFloatArray(const platform::MappedFile& ibd, const BinaryDataArray& array,
+std::vector<float> readFloatArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array,
                                   const std::string& arrayName = "Binary data array");
-std::vector<double> readDoubleArray(const platform::MappedFile& ibd, const BinaryDataArray& array,
+std::vector<double> readDoubleArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array,
                                     const std::string& arrayName = "Binary data array");
+/// The same into values, whose memory is reused: no allocation once it is large enough.
+void readFloatArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const std::string& arrayName,
+                    std::vector<float>& values);
+void readDoubleArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const std::string& arrayName,
+                     std::vector<double>& values);
 
 /// (element count, last value, first value) of the array, reading only those two elements.
-std::tuple<std::uint64_t, double, double> arrayBounds(const platform::MappedFile& ibd, const BinaryDataArray& array,
+std::tuple<std::uint64_t, double, double> arrayBounds(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array,
                                                       const std::string& arrayName = "Binary data array");
 
 }  // namespace tavri::ms::importer::imzml

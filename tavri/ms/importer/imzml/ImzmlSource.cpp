@@ -24,7 +24,7 @@
 #include "tavri/ms/importer/imzml/ImzmlValues.h"
 #include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tavri/ms/importer/imzml/renderImageToBytes.h"
-#include "tavri/platform/MappedFile.h"
+#include "tavri/platform/ReadOnlyFile.h"
 #include "tavri/utils/Encoding.h"
 #include "tavri/utils/HsvColor.h"
 #include "tavri/utils/StringUtils.h"
@@ -77,11 +77,14 @@ struct ImzmlSourceArrayBytes {
 
 const char* imzmlSourceArrayName(bool mz) { return mz ? "m/z array" : "intensity array"; }
 
-// Index and value of the first value that is not finite; none when all are.
+// Index and value of the first value that is not finite; none when all are. The first pass
+// has no early exit, so that it runs over whole vectors of values at once.
 template <typename T>
 std::optional<std::pair<std::size_t, T>> imzmlSourceFirstNotFinite(const std::vector<T>& values) {
+  bool finite = true;
+  for (const T value : values) finite &= (value - value) == (value - value);  // NaN for an infinity or NaN
+  if (finite) return std::nullopt;
   const auto found = std::find_if(values.begin(), values.end(), [](T value) { return !std::isfinite(value); });
-  if (found == values.end()) return std::nullopt;
   return std::make_pair(static_cast<std::size_t>(found - values.begin()), *found);
 }
 
@@ -90,7 +93,7 @@ std::optional<std::pair<std::size_t, T>> imzmlSourceFirstNotFinite(const std::ve
 ImzmlSource::ImzmlSource(const MzML& model, const std::string& ibdPath, Callback& callback)
     : Source(imzmlSourceStem(model.filePath())), imzmlPath_(model.filePath()), ibdPath_(ibdPath), model_(model) {
   try {
-    ibdMapping_ = std::make_unique<platform::MappedFile>(utils::utf8ToLocal8Bit(ibdPath));
+    ibd_ = std::make_unique<platform::ReadOnlyFile>(utils::utf8ToLocal8Bit(ibdPath));
   } catch (const std::system_error& e) {
     throw InvalidImzmlException("Unable to open ibd file: " + ibdPath + " (" + e.code().message() + ")");
   }
@@ -104,7 +107,7 @@ ImzmlSource::ImzmlSource(const MzML& model, const std::string& ibdPath, Callback
   mirroredRows_ = smallestRow + largestRow;
   // Writers of binary files above 4 GiB may have written offsets modulo 2^32. Below that size
   // an offset that goes backwards is legal and must stay as written.
-  if (ibdMapping_->size() > (std::uint64_t{1} << 32)) {
+  if (ibd_->size() > (std::uint64_t{1} << 32)) {
     unwrapExternalOffsets(model_);
   }
   checkArrayLayout();
@@ -131,8 +134,8 @@ ImzmlSource::ImzmlSource(const MzML& model, const std::string& ibdPath, Callback
 ImzmlSource::~ImzmlSource() = default;
 
 void ImzmlSource::checkStructure() const {
-  if (ibdMapping_->size() < kImzmlSourceUuidBytes) {
-    throw InvalidImzmlException("The ibd file " + ibdPath_ + " holds " + std::to_string(ibdMapping_->size()) +
+  if (ibd_->size() < kImzmlSourceUuidBytes) {
+    throw InvalidImzmlException("The ibd file " + ibdPath_ + " holds " + std::to_string(ibd_->size()) +
                                 " bytes, fewer than the 16 bytes of its UUID.");
   }
   if (!model_.run() || model_.spectra().empty()) {
@@ -247,7 +250,7 @@ bool ImzmlSource::checkIntegrity(Callback& callback) const {
 
 void ImzmlSource::checkIbdUuid(Callback& callback) const {
   Uuid found{};
-  std::memcpy(found.data(), ibdMapping_->data(), found.size());
+  ibd_->readAt(0, found.size(), found.data());
   const Uuid& expected = *imzmlSourceFileContent(model_).uuid();
   if (found != expected) {
     callback.warning("Ibd file is not correct for given imzMl file. UUIDs do not match, found " + uuidToString(found) +
@@ -420,6 +423,12 @@ void ImzmlSource::detectMassAxis(Callback& callback) {
 std::uint64_t ImzmlSource::getNumberOfSpectra() const { return model_.spectra().size(); }
 
 ImportedSpectrum ImzmlSource::getSpectrum(SpotId spot) const {
+  ImportedSpectrum spectrum;
+  readSpectrum(spot, spectrum, true);
+  return spectrum;
+}
+
+void ImzmlSource::readSpectrum(SpotId spot, ImportedSpectrum& into, bool withMzValues) const {
   const auto& spectra = model_.spectra();
   if (spot >= spectra.size()) {
     throw std::out_of_range("Spectrum " + std::to_string(spot) + " does not exist: the imzML file holds " +
@@ -427,25 +436,31 @@ ImportedSpectrum ImzmlSource::getSpectrum(SpotId spot) const {
   }
   const Spectrum& spectrum = spectra[spot];
   const std::string name = describeSpectrum(spot);
-  auto mz = readDoubleArray(*ibdMapping_, *spectrum.mzArray(), name + ", m/z array");
-  auto intensities = readFloatArray(*ibdMapping_, *spectrum.intensityArray(), name + ", intensity array");
+  if (withMzValues) {
+    readDoubleArray(*ibd_, *spectrum.mzArray(), name + ", m/z array", into.mzValues);
+  } else {
+    into.mzValues.clear();
+  }
+  readFloatArray(*ibd_, *spectrum.intensityArray(), name + ", intensity array", into.intensities);
   // Rebinning and every later sum would spread such a value over the whole project.
-  if (const auto bad = imzmlSourceFirstNotFinite(mz)) {
+  if (const auto bad = imzmlSourceFirstNotFinite(into.mzValues)) {
     throw InvalidImzmlException(name + ": the m/z array holds the value " + imzmlSourceNumber(bad->second) +
                                 " at position " + std::to_string(bad->first) + ", which is not finite.");
   }
-  if (const auto bad = imzmlSourceFirstNotFinite(intensities)) {
+  if (const auto bad = imzmlSourceFirstNotFinite(into.intensities)) {
     throw InvalidImzmlException(name + ": the intensity array holds the value " + imzmlSourceNumber(bad->second) +
                                 " at position " + std::to_string(bad->first) + ", which is not finite.");
   }
-  return ImportedSpectrum(std::move(mz), std::move(intensities), "Spectrum", 0,
-                          gridRow(*spectrum.scan().positionY()), *spectrum.scan().positionX());
+  into.spotName = "Spectrum";
+  into.rasterId = 0;
+  into.y = gridRow(*spectrum.scan().positionY());
+  into.x = *spectrum.scan().positionX();
 }
 
 SourceMassAxis ImzmlSource::getSpectrumMassRange(std::uint64_t index) const {
   const Spectrum& spectrum = model_.spectra().at(index);
   const auto [count, last, first] =
-      arrayBounds(*ibdMapping_, *spectrum.mzArray(), describeSpectrum(index) + ", m/z array");
+      arrayBounds(*ibd_, *spectrum.mzArray(), describeSpectrum(index) + ", m/z array");
   if (!spectrum.lowestObservedMz() || !spectrum.highestObservedMz()) return SourceMassAxis(first, last, count);
   // The declared bounds set the project's axis: they must agree with the array they describe.
   // Which of the two is wrong cannot be told, so a disagreement is refused.

@@ -11,13 +11,14 @@
 #include "tavri/ms/importer/imzml/MzML.h"
 
 namespace tavri::platform {
-class MappedFile;
+class ReadOnlyFile;
 }
 
 namespace tavri::ms::importer::imzml {
 
 /// The import source of one imzML data set: the parsed and configured document and its binary
-/// file, mapped read-only for the source's life. Construction checks the binary file (digest,
+/// file, open for reading for the source's life (read piece by piece, never mapped: the
+/// process keeps none of its pages). Construction checks the binary file (digest,
 /// UUID), builds one region over all spectra, the meta information, a grey-scale overview from
 /// the total ion currents and the mass axis; afterwards spectra are served by their 0-based
 /// position in the document.
@@ -36,7 +37,7 @@ public:
 
   /// The model must carry pixel sizes (a committed configuration). Throws InvalidImzmlException,
   /// naming the spectrum by index and id where one is at fault, for a binary file that cannot
-  /// be mapped or is shorter than its 16-byte UUID, a document without spectra, a pixel size
+  /// be opened or is shorter than its 16-byte UUID, a document without spectra, a pixel size
   /// that is no positive number, spectra whose arrays differ in length, positions of 0, beyond
   /// kMaxPosition or beyond the coordinate range of outlines, two spectra at one position, an
   /// array inside the UUID bytes or sharing bytes with another one (the m/z array of a
@@ -57,6 +58,8 @@ public:
   /// name "Spectrum". std::out_of_range for a spot beyond the spectra; InvalidImzmlException
   /// for an array value that is not finite.
   ImportedSpectrum getSpectrum(SpotId spot) const override;
+  /// As getSpectrum; the arrays are read straight into the vectors. Safe from several threads.
+  void readSpectrum(SpotId spot, ImportedSpectrum& spectrum, bool withMzValues) const override;
   /// From the declared lowest and highest observed m/z when both are there, otherwise from the
   /// first and last value of the m/z array. Declared bounds that are not finite, lie outside
   /// the array's first and last value or in the wrong order are refused (InvalidImzmlException).
@@ -92,7 +95,7 @@ private:
   std::string imzmlPath_;
   std::string ibdPath_;
   MzML model_;
-  std::unique_ptr<platform::MappedFile> ibdMapping_;
+  std::unique_ptr<platform::ReadOnlyFile> ibd_;
   std::vector<std::shared_ptr<Region>> regions_;
   std::vector<SourceOpticalImage> opticalImages_;
   SourceMassAxis massAxis_;

@@ -159,6 +159,9 @@ public:
   /// free space first (a seventh of the raw size for a compressed dataset).
   void writeBlock(const Hdf5DataSet& dataSet, const FloatMatrix& matrix, std::uint64_t firstRow,
                   std::uint64_t firstColumn);
+  /// The same for rows x columns values held row by row at values.
+  void writeBlock(const Hdf5DataSet& dataSet, const float* values, std::uint64_t rows, std::uint64_t columns,
+                  std::uint64_t firstRow, std::uint64_t firstColumn);
 
   /// The bytes of a dataset of 8-bit characters.
   void readChars(const Hdf5Path& path, std::vector<char>& bytes) const;

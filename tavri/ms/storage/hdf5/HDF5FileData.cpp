@@ -459,13 +459,17 @@ void HDF5File::readBlock(const Hdf5DataSet& dataSet, DoubleMatrix& matrix, std::
 
 void HDF5File::writeBlock(const Hdf5DataSet& dataSet, const FloatMatrix& matrix, std::uint64_t firstRow,
                           std::uint64_t firstColumn) {
+  writeBlock(dataSet, matrix.data().empty() ? nullptr : &matrix.data()[0], matrix.size1(), matrix.size2(), firstRow,
+             firstColumn);
+}
+
+void HDF5File::writeBlock(const Hdf5DataSet& dataSet, const float* values, std::uint64_t height, std::uint64_t width,
+                          std::uint64_t firstRow, std::uint64_t firstColumn) {
   Hdf5FileCall call(impl_->mutex);
   const hid_t id = impl_->dataSetId(dataSet, "writeBlock");
   const Hdf5Path path = dataSet.getPath();
   const Hdf5Handle type(H5Dget_type(id), H5Tclose);
   if (!type.valid()) throwHdf5Failure("HDF5File::writeBlock : Cannot read the type of dataset " + path.toString());
-  const std::uint64_t height = matrix.size1();
-  const std::uint64_t width = matrix.size2();
   const std::uint64_t bytes = height * width * H5Tget_size(type.get());
   checkFreeSpace(isCompressed(dataSet) ? bytes / 7 : bytes);
   const Hdf5Handle space = openDataSpace(id, path, "writeBlock");
@@ -482,7 +486,7 @@ void HDF5File::writeBlock(const Hdf5DataSet& dataSet, const FloatMatrix& matrix,
     const std::array<hsize_t, 2> shape{height, width};
     const Hdf5Handle memory(H5Screate_simple(2, shape.data(), nullptr), H5Sclose);
     if (!memory.valid() ||
-        H5Dwrite(id, H5T_NATIVE_FLOAT, memory.get(), space.get(), H5P_DEFAULT, &matrix.data()[0]) < 0) {
+        H5Dwrite(id, H5T_NATIVE_FLOAT, memory.get(), space.get(), H5P_DEFAULT, values) < 0) {
       throwHdf5Failure("HDF5File::writeBlock : Cannot write dataset " + path.toString());
     }
   }

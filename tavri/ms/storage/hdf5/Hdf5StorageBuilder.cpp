@@ -3,15 +3,24 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <omp.h>
+
 #include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <iomanip>
 #include <limits>
 #include <locale>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include <boost/numeric/ublas/vector.hpp>
 
@@ -37,11 +46,14 @@ namespace tavri::ms::storage::hdf5 {
 namespace {
 
 constexpr std::uint64_t kBuilderBlockSpectra = 128;
+/// Blocks in flight: one filled by the caller, one prepared, one written.
+constexpr std::size_t kBuilderBlocks = 3;
 constexpr std::uint64_t kBuilderImageBlockBins = 12800;
 constexpr std::uint64_t kBuilderChunkRows = 16;
 constexpr std::uint64_t kBuilderImageBlockChunk = 128;
 constexpr char kBuilderTemporaryDataSet[] = "tmp";
-/// The buffer of ion-image columns an uncompressed build collects before writing them.
+/// The buffer of ion-image columns an uncompressed build collects before writing them; one
+/// is written while the next is filled.
 constexpr std::uint64_t kBuilderImageGroupBytes = 64 * 1024 * 1024;
 
 // Spectra per ion-image group: as many blocks as the buffer holds, at least one, no more than
@@ -59,17 +71,23 @@ void builderResize(HDF5File::FloatMatrix& matrix, std::uint64_t rows, std::uint6
   if (rows * columns > 0) platform::preferHugePages(&matrix.data()[0], rows * columns * sizeof(float));
 }
 
-// Copies bins [firstBin, endBin) of the first count spectra (rows of block) into the columns
-// from firstColumn on of images, whose row r holds bin firstBin + r.
-void builderTranspose(const HDF5File::FloatMatrix& block, std::uint64_t count, std::uint64_t firstBin,
-                      std::uint64_t endBin, HDF5File::FloatMatrix& images, std::uint64_t firstColumn) {
+// Threads preparing blocks, each a whole block at a time (no barrier inside a block, which on
+// a machine whose cores are all busy would wait for the slowest thread): all cores but the
+// caller's and the writer's, at most six, and OMP_NUM_THREADS caps them.
+int builderPreparingThreads() { return std::clamp(omp_get_max_threads() - 2, 1, 6); }
+
+// Copies bins [firstBin, endBin) of the first count spectra (rows of block, bins values each)
+// into the columns from firstColumn on of images (columns values per row), whose row r holds
+// bin firstBin + r.
+void builderTranspose(const float* block, std::uint64_t bins, std::uint64_t count, std::uint64_t firstBin,
+                      std::uint64_t endBin, float* images, std::uint64_t columns, std::uint64_t firstColumn) {
   constexpr std::uint64_t tile = 32;
   for (std::uint64_t b0 = firstBin; b0 < endBin; b0 += tile) {
+    const std::uint64_t b1 = std::min(b0 + tile, endBin);
     for (std::uint64_t s0 = 0; s0 < count; s0 += tile) {
       for (std::uint64_t s = s0; s < std::min(s0 + tile, count); ++s) {
-        for (std::uint64_t b = b0; b < std::min(b0 + tile, endBin); ++b) {
-          images(b - firstBin, firstColumn + s) = block(s, b);
-        }
+        const float* row = block + s * bins;
+        for (std::uint64_t b = b0; b < b1; ++b) images[(b - firstBin) * columns + firstColumn + s] = row[b];
       }
     }
   }
@@ -113,6 +131,168 @@ HDF5File::DoubleMatrix builderToMatrix(const TransformMatrix& transform) {
 }
 
 }  // namespace
+
+struct Hdf5StorageBuilder::Pipeline {
+  // Runs the jobs posted to it in the order posted on threads of its own, as many at once as it
+  // has threads. A job's exception goes to the failure handler; the others go on.
+  class Workers {
+  public:
+    using Job = std::function<void()>;
+
+    Workers(int threads, std::function<void(std::exception_ptr)> onFailure) : onFailure_(std::move(onFailure)) {
+      for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+    }
+    /// Drops the jobs not started and waits for the running ones.
+    ~Workers() {
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+        jobs_.clear();
+      }
+      wake_.notify_all();
+      for (auto& thread : threads_) thread.join();
+    }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    void post(Job job) {
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back(std::move(job));
+      }
+      wake_.notify_one();
+    }
+    /// Returns once every job posted has run.
+    void waitIdle() {
+      std::unique_lock<std::mutex> lock(mutex_);
+      idle_.wait(lock, [this] { return jobs_.empty() && running_ == 0; });
+    }
+
+  private:
+    void run() {
+      std::unique_lock<std::mutex> lock(mutex_);
+      for (;;) {
+        wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+        if (stop_) return;
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        ++running_;
+        lock.unlock();
+        try {
+          job();
+        } catch (...) {
+          onFailure_(std::current_exception());
+        }
+        lock.lock();
+        --running_;
+        if (jobs_.empty() && running_ == 0) idle_.notify_all();
+      }
+    }
+
+    std::function<void(std::exception_ptr)> onFailure_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<Job> jobs_;
+    int running_ = 0;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+  };
+
+  struct Block {
+    /// The spectra as stored, one row each; the first count rows are filled.
+    HDF5File::FloatMatrix rows;
+    /// Compressed: the block's ion images for each image block file, its bins by count.
+    std::vector<HDF5File::FloatMatrix> images;
+    /// The spectra as handed in (m/z values only with rebinning).
+    std::vector<std::vector<double>> mz;
+    std::vector<std::vector<float>> intensities;
+    std::vector<std::vector<float>> rebinned;
+    /// Set at the hand-over.
+    std::uint64_t first = 0;
+    std::uint64_t count = 0;
+    /// From the hand-over to the preparing threads until written.
+    bool busy = false;
+  };
+  /// Uncompressed: all bins of the spectra of one group (group g holds the spectra from g times
+  /// the group's width on), one row per bin; buffer g mod 2 holds group g.
+  struct ImageGroup {
+    HDF5File::FloatMatrix images;
+    /// The group it takes now; the next but one once written.
+    std::uint64_t group = 0;
+    /// Spectra transposed into it so far, by any thread.
+    std::uint64_t filled = 0;
+  };
+
+  explicit Pipeline(int threads)
+      : blocks(static_cast<std::size_t>(threads) + 3),
+        writing(1, [this](std::exception_ptr failure) { fail(failure); }),
+        preparing(threads, [this](std::exception_ptr failure) { fail(failure); }) {
+    for (std::size_t i = 0; i < groups.size(); ++i) groups[i].group = i;
+  }
+  ~Pipeline() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      stopping = true;
+    }
+    changed.notify_all();
+  }
+
+  void fail(std::exception_ptr error) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      if (!failure) failure = error;
+    }
+    changed.notify_all();
+  }
+  /// Throws the first failure of any thread.
+  void rethrow() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (failure) std::rethrow_exception(failure);
+  }
+  /// Waits until ready() (asked under the lock); false when stopping or failed first.
+  template <typename Ready>
+  bool waitFor(Ready ready) {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return stopping || failure || ready(); });
+    return !stopping && !failure;
+  }
+  /// A job that does nothing once something failed or the builder stops.
+  Workers::Job guarded(std::function<void()> job) {
+    return [this, job = std::move(job)] {
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (stopping || failure) return;
+      }
+      job();
+    };
+  }
+
+  std::vector<Block> blocks;
+  std::array<ImageGroup, 2> groups;
+  /// Spectra per image group.
+  std::uint64_t groupSpectra = 0;
+  /// The block the caller fills and the spectra in it so far (the caller's thread only).
+  std::size_t filling = 0;
+  std::uint64_t filled = 0;
+  /// Spectra handed to the preparing threads.
+  std::uint64_t handedOver = 0;
+  importer::Builder::SpectraObserver observer;
+  /// Spectra the observer saw in order so far.
+  std::uint64_t observed = 0;
+  std::unique_ptr<algorithms::Rebinning::Target> target;
+  /// One baseline removal at a time: it keeps its working buffers.
+  std::mutex baselineMutex;
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::exception_ptr failure;
+  bool stopping = false;
+  // Last, and the preparing threads after the writing one: destroyed first, so that no job
+  // runs on what is gone, and no preparing thread posts to a writer that stopped.
+  Workers writing;
+  Workers preparing;
+};
 
 Hdf5StorageBuilder::Hdf5StorageBuilder(const std::string& fileName, const std::vector<double>& massAxis,
                                        std::uint64_t spectraCount, const std::string& groupName, bool compressed,
@@ -166,7 +346,8 @@ void Hdf5StorageBuilder::writeSkeleton(std::uint64_t spectraCount, bool markUnfi
   file.setTag(massAxis, kName, kSamplePositions);
   file.writeVector(massAxis.append(kSamplePositions), massAxis_, HDF5File::FloatStorage::Float);
 
-  builderResize(spectraBlock_, kBuilderBlockSpectra, binCount_);
+  pipeline_ = std::make_unique<Pipeline>(builderPreparingThreads());
+  for (auto& block : pipeline_->blocks) builderResize(block.rows, kBuilderBlockSpectra, binCount_);
 
   const Hdf5Path group = root.append(kSpectraGroups).append(kInitialMeasurement);
   file.createGroup(group);
@@ -199,7 +380,8 @@ void Hdf5StorageBuilder::writeSkeleton(std::uint64_t spectraCount, bool markUnfi
   // Uncompressed, "images" is one contiguous row per bin: groups of columns go straight there.
   // A compressed chunk holds 16 bins of every spectrum and waits for the last one.
   if (!compressed_) {
-    builderResize(imageGroup_, binCount_, builderImageGroupSpectra(binCount_, spectraCount));
+    pipeline_->groupSpectra = builderImageGroupSpectra(binCount_, spectraCount);
+    for (auto& group : pipeline_->groups) builderResize(group.images, binCount_, pipeline_->groupSpectra);
   }
   const std::uint64_t blockFiles =
       compressed_ ? (binCount_ + kBuilderImageBlockBins - 1) / kBuilderImageBlockBins : 0;
@@ -238,6 +420,8 @@ void Hdf5StorageBuilder::writeSkeleton(std::uint64_t spectraCount, bool markUnfi
 }
 
 Hdf5StorageBuilder::~Hdf5StorageBuilder() {
+  // The threads first: they write into the files closed below.
+  pipeline_.reset();
   if (temporaryDirectoryCreated_) {
     imageBlockDataSets_.clear();
     imageBlockFiles_.clear();
@@ -258,6 +442,31 @@ std::uint64_t Hdf5StorageBuilder::addRaster(const TransformMatrix& pixelToWorld,
 
 std::uint64_t Hdf5StorageBuilder::addSpectrum(std::uint64_t raster, std::uint64_t x, std::uint64_t y,
                                               const std::vector<double>& mz, const std::vector<float>& intensities) {
+  const std::uint64_t index = acceptSpectrum(raster, mz, intensities);
+  const std::size_t place = nextPlace();
+  auto& block = pipeline_->blocks[pipeline_->filling];
+  if (rebinning_) block.mz[place].assign(mz.begin(), mz.end());
+  block.intensities[place].assign(intensities.begin(), intensities.end());
+  handOver(raster, x, y);
+  return index;
+}
+
+std::uint64_t Hdf5StorageBuilder::addSpectrumSwapping(std::uint64_t raster, std::uint64_t x, std::uint64_t y,
+                                                      std::vector<double>& mz, std::vector<float>& intensities) {
+  const std::uint64_t index = acceptSpectrum(raster, mz, intensities);
+  const std::size_t place = nextPlace();
+  auto& block = pipeline_->blocks[pipeline_->filling];
+  if (rebinning_) block.mz[place].swap(mz);
+  block.intensities[place].swap(intensities);
+  handOver(raster, x, y);
+  return index;
+}
+
+void Hdf5StorageBuilder::setSpectraObserver(SpectraObserver observer) { pipeline_->observer = std::move(observer); }
+
+std::uint64_t Hdf5StorageBuilder::acceptSpectrum(std::uint64_t raster, const std::vector<double>& mz,
+                                                 const std::vector<float>& intensities) {
+  pipeline_->rethrow();
   const std::uint64_t index = spots_.size();
   if (buildStarted_) {
     throw TavriException("The project is built already; spectrum " + std::to_string(index) + " cannot be added.");
@@ -270,66 +479,135 @@ std::uint64_t Hdf5StorageBuilder::addSpectrum(std::uint64_t raster, std::uint64_
     throw std::invalid_argument("Spectrum " + std::to_string(index) + " names raster " + std::to_string(raster) +
                                 ", but " + std::to_string(rasterTransforms_.size()) + " rasters were added.");
   }
-  std::vector<float> rebinned;
-  const std::vector<float>* values = &intensities;
-  if (rebinning_) {
-    rebinned = rebinning_->rebin(mz, intensities, massAxis_);
-    values = &rebinned;
-  } else if (intensities.size() != binCount_) {
+  // Refused here, not on the thread that rebins: the refusal names this spectrum.
+  if (rebinning_) algorithms::Rebinning::checkSourceLength(mz, intensities);
+  if (!rebinning_ && intensities.size() != binCount_) {
     throw std::invalid_argument("Spectrum " + std::to_string(index) + " has " + std::to_string(intensities.size()) +
                                 " intensities, but the mass axis has " + std::to_string(binCount_) +
                                 " bins and there is no rebinning.");
   }
-  float* row = &spectraBlock_(blockCount_, 0);
-  if (baselineRemoval_) {
-    boost::numeric::ublas::vector<double> spectrum(binCount_);
-    std::copy(values->begin(), values->end(), spectrum.begin());
-    const auto& corrected = baselineRemoval_->removeBaseline(spectrum);
-    std::transform(corrected.begin(), corrected.end(), row, [](double v) { return static_cast<float>(v); });
-  } else {
-    std::copy(values->begin(), values->end(), row);
-  }
-  ++blockCount_;
-  if (blockCount_ == kBuilderBlockSpectra) {
-    writeBlock();
-  }
-  spots_.push_back(Spot{raster, x, y});
   return index;
 }
 
-void Hdf5StorageBuilder::writeBlock() {
-  // The ion images of the block: each image block file takes its bins, transposed.
-  for (std::size_t i = 0; i < imageBlockFiles_.size(); ++i) {
-    const std::uint64_t first = kBuilderImageBlockBins * i;
-    const std::uint64_t end = std::min(first + kBuilderImageBlockBins, binCount_);
-    HDF5File::FloatMatrix& images = transposedBlock_;
-    if (images.size1() != end - first || images.size2() != blockCount_) builderResize(images, end - first, blockCount_);
-    builderTranspose(spectraBlock_, blockCount_, first, end, images, 0);
-    imageBlockFiles_[i]->writeBlock(imageBlockDataSets_[i], images, 0, writtenCount_);
+std::size_t Hdf5StorageBuilder::nextPlace() {
+  Pipeline& pipeline = *pipeline_;
+  auto& block = pipeline.blocks[pipeline.filling];
+  if (pipeline.filled == 0) {
+    // A block comes back once written; a failure on the way is thrown here.
+    if (!pipeline.waitFor([&block] { return !block.busy; })) pipeline.rethrow();
+    block.mz.resize(kBuilderBlockSpectra);
+    block.intensities.resize(kBuilderBlockSpectra);
+    block.rebinned.resize(kBuilderBlockSpectra);
   }
-  if (!compressed_) {
-    if (imageGroupCount_ == 0) imageGroupFirst_ = writtenCount_;
-    builderTranspose(spectraBlock_, blockCount_, 0, binCount_, imageGroup_, imageGroupCount_);
-    imageGroupCount_ += blockCount_;
-    if (imageGroupCount_ == imageGroup_.size2()) writeImageGroup();
-  }
-  if (blockCount_ == spectraBlock_.size1()) {
-    file_->writeBlock(spectraDataset_, spectraBlock_, writtenCount_, 0);
-  } else {
-    HDF5File::FloatMatrix partial(blockCount_, binCount_);
-    std::copy(&spectraBlock_(0, 0), &spectraBlock_(0, 0) + blockCount_ * binCount_, &partial(0, 0));
-    file_->writeBlock(spectraDataset_, partial, writtenCount_, 0);
-  }
-  writtenCount_ += blockCount_;
-  blockCount_ = 0;
+  return pipeline.filled;
 }
 
-void Hdf5StorageBuilder::writeImageGroup() {
-  const std::uint64_t count = imageGroupCount_;
-  const std::uint64_t firstColumn = imageGroupFirst_;
-  if (count == imageGroup_.size2()) {
-    file_->writeBlock(imagesDataset_, imageGroup_, 0, firstColumn);
-  } else if (count > 0) {
+void Hdf5StorageBuilder::handOver(std::uint64_t raster, std::uint64_t x, std::uint64_t y) {
+  spots_.push_back(Spot{raster, x, y});
+  if (++pipeline_->filled == kBuilderBlockSpectra) handOverBlock();
+}
+
+void Hdf5StorageBuilder::handOverBlock() {
+  Pipeline& pipeline = *pipeline_;
+  if (rebinning_ && !pipeline.target) pipeline.target = rebinning_->prepareTarget(massAxis_);
+  auto& block = pipeline.blocks[pipeline.filling];
+  block.first = pipeline.handedOver;
+  block.count = pipeline.filled;
+  pipeline.handedOver += block.count;
+  pipeline.filled = 0;
+  {
+    const std::lock_guard<std::mutex> lock(pipeline.mutex);
+    block.busy = true;
+  }
+  const std::size_t index = pipeline.filling;
+  pipeline.preparing.post(pipeline.guarded([this, index] { prepareBlock(index); }));
+  pipeline.filling = (pipeline.filling + 1) % pipeline.blocks.size();
+}
+
+void Hdf5StorageBuilder::prepareBlock(std::size_t index) {
+  Pipeline& pipeline = *pipeline_;
+  auto& block = pipeline.blocks[index];
+  for (std::uint64_t j = 0; j < block.count; ++j) {
+    const std::vector<float>* values = &block.intensities[j];
+    if (rebinning_) {
+      rebinning_->rebin(block.mz[j], block.intensities[j], *pipeline.target, block.rebinned[j]);
+      values = &block.rebinned[j];
+    }
+    float* row = &block.rows(j, 0);
+    std::copy(values->begin(), values->end(), row);
+    if (baselineRemoval_) {
+      thread_local boost::numeric::ublas::vector<double> spectrum;
+      spectrum.resize(binCount_, false);
+      std::copy(row, row + binCount_, spectrum.begin());
+      const std::lock_guard<std::mutex> lock(pipeline.baselineMutex);
+      const auto& corrected = baselineRemoval_->removeBaseline(spectrum);
+      std::transform(corrected.begin(), corrected.end(), row, [](double v) { return static_cast<float>(v); });
+    }
+  }
+  if (pipeline.observer.eachBlock) pipeline.observer.eachBlock(block.first, block.count, binCount_, &block.rows(0, 0));
+  if (pipeline.observer.inOrder) {
+    // After the block before it, whichever thread has that.
+    if (!pipeline.waitFor([&] { return pipeline.observed == block.first; })) return;
+    pipeline.observer.inOrder(block.first, block.count, binCount_, &block.rows(0, 0));
+    {
+      const std::lock_guard<std::mutex> lock(pipeline.mutex);
+      pipeline.observed += block.count;
+    }
+    pipeline.changed.notify_all();
+  }
+
+  const float* rows = &block.rows(0, 0);
+  if (compressed_) {
+    // The ion images of the block: each image block file takes its bins, transposed.
+    block.images.resize(imageBlockFiles_.size());
+    for (std::size_t i = 0; i < imageBlockFiles_.size(); ++i) {
+      const std::uint64_t first = kBuilderImageBlockBins * i;
+      const std::uint64_t end = std::min(first + kBuilderImageBlockBins, binCount_);
+      auto& images = block.images[i];
+      if (images.size1() != end - first || images.size2() != block.count) builderResize(images, end - first, block.count);
+      builderTranspose(rows, binCount_, block.count, first, end, &images(0, 0), block.count, 0);
+    }
+  } else {
+    // Into the group's columns, once the buffer holds the group (its group before written).
+    const std::uint64_t groupIndex = block.first / pipeline.groupSpectra;
+    auto& group = pipeline.groups[groupIndex % pipeline.groups.size()];
+    if (!pipeline.waitFor([&] { return group.group == groupIndex; })) return;
+    builderTranspose(rows, binCount_, block.count, 0, binCount_, &group.images(0, 0), group.images.size2(),
+                     block.first - groupIndex * pipeline.groupSpectra);
+    bool whole = false;
+    {
+      const std::lock_guard<std::mutex> lock(pipeline.mutex);
+      group.filled += block.count;
+      whole = group.filled == pipeline.groupSpectra;
+    }
+    if (whole) pipeline.writing.post(pipeline.guarded([this, groupIndex] { writeImageGroup(groupIndex); }));
+  }
+  pipeline.writing.post(pipeline.guarded([this, index] { writeBlock(index); }));
+}
+
+void Hdf5StorageBuilder::writeBlock(std::size_t index) {
+  Pipeline& pipeline = *pipeline_;
+  auto& block = pipeline.blocks[index];
+  for (std::size_t i = 0; i < imageBlockFiles_.size(); ++i) {
+    imageBlockFiles_[i]->writeBlock(imageBlockDataSets_[i], block.images[i], 0, block.first);
+  }
+  file_->writeBlock(spectraDataset_, &block.rows(0, 0), block.count, binCount_, block.first, 0);
+  writtenCount_ += block.count;
+  {
+    const std::lock_guard<std::mutex> lock(pipeline.mutex);
+    block.busy = false;
+  }
+  pipeline.changed.notify_all();
+}
+
+void Hdf5StorageBuilder::writeImageGroup(std::uint64_t groupIndex) {
+  Pipeline& pipeline = *pipeline_;
+  auto& group = pipeline.groups[groupIndex % pipeline.groups.size()];
+  const std::uint64_t count = group.filled;
+  const std::uint64_t firstColumn = groupIndex * pipeline.groupSpectra;
+  if (count == group.images.size2()) {
+    file_->writeBlock(imagesDataset_, group.images, 0, firstColumn);
+  } else {
     // The last, partial group: its columns a few rows at a time, without a second buffer.
     constexpr std::uint64_t rowsAtOnce = 256;
     HDF5File::FloatMatrix part;
@@ -337,12 +615,31 @@ void Hdf5StorageBuilder::writeImageGroup() {
       const std::uint64_t rows = std::min(rowsAtOnce, binCount_ - first);
       part.resize(rows, count, false);
       for (std::uint64_t r = 0; r < rows; ++r) {
-        std::copy(&imageGroup_(first + r, 0), &imageGroup_(first + r, 0) + count, &part(r, 0));
+        std::copy(&group.images(first + r, 0), &group.images(first + r, 0) + count, &part(r, 0));
       }
       file_->writeBlock(imagesDataset_, part, first, firstColumn);
     }
   }
-  imageGroupCount_ = 0;
+  {
+    const std::lock_guard<std::mutex> lock(pipeline.mutex);
+    group.filled = 0;
+    group.group += pipeline.groups.size();
+  }
+  pipeline.changed.notify_all();
+}
+
+void Hdf5StorageBuilder::finishBlocks() {
+  Pipeline& pipeline = *pipeline_;
+  if (pipeline.filled > 0) handOverBlock();
+  pipeline.preparing.waitIdle();
+  pipeline.rethrow();
+  // The last group is whole only when the spectra fill it.
+  if (!compressed_ && pipeline.handedOver % pipeline.groupSpectra != 0) {
+    const std::uint64_t last = pipeline.handedOver / pipeline.groupSpectra;
+    pipeline.writing.post(pipeline.guarded([this, last] { writeImageGroup(last); }));
+  }
+  pipeline.writing.waitIdle();
+  pipeline.rethrow();
 }
 
 std::shared_ptr<IStorage> Hdf5StorageBuilder::build(Callback& callback) {
@@ -354,9 +651,7 @@ std::shared_ptr<IStorage> Hdf5StorageBuilder::build(Callback& callback) {
     throw TavriException("The project build was cancelled or failed; it cannot be resumed.");
   }
   buildStarted_ = true;
-  if (blockCount_ > 0) {
-    writeBlock();
-  }
+  finishBlocks();
   callback.status(0, 0, "Initializing images");
   bool cancelled = false;
   moveImages(callback, cancelled);
@@ -385,7 +680,6 @@ std::shared_ptr<IStorage> Hdf5StorageBuilder::build(Callback& callback) {
 
 void Hdf5StorageBuilder::moveImages(Callback& callback, bool& cancelled) {
   if (!compressed_) {
-    writeImageGroup();
     cancelled = callback.progress(100.0);
     return;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,16 +16,23 @@ namespace tavri::ms::storage::hdf5 {
 class HDF5Storage;
 
 /// Writes a new schema-32 project file during an import. The constructor lays down the whole
-/// skeleton; spectra are buffered 128 at a time, mapped onto the project's mass axis and
-/// freed of their baseline when asked to, and stored twice: spot by spot in "spectra" and bin
-/// by bin in "images". Uncompressed, the ion images of up to 64 MiB of spectra are collected
-/// and written straight into "images"; compressed, they pass through one temporary file per
+/// skeleton; spectra are gathered 128 at a time, mapped onto the project's mass axis and freed
+/// of their baseline when asked to, and stored twice: spot by spot in "spectra" and bin by bin
+/// in "images". Uncompressed, the ion images of up to 64 MiB of spectra are collected and
+/// written straight into "images"; compressed, they pass through one temporary file per
 /// 12,800 bins, since a chunk of "images" needs every spectrum. build writes the spot data,
 /// rasters and registration and opens the project.
 ///
+/// Threads of the builder's own work behind the caller's: several prepare the blocks of 128
+/// spectra (rebinning them, removing baselines), show them to the spectra observer and
+/// transpose them, one writes; a few blocks and two groups of ion images are in flight at a
+/// time, so memory stays flat. A failure on any of them is thrown from the next addSpectrum or
+/// build.
+///
 /// The temporary files live in the folder named like the project file with ".tmp"; the
 /// destructor removes it, and a new builder clears one a killed builder left. The project file
-/// itself stays: deleting a half-built project is the caller's task. One thread at a time.
+/// itself stays: deleting a half-built project is the caller's task. Called from one thread at a
+/// time.
 class Hdf5StorageBuilder : public importer::Builder {
 public:
   /// Creates the project file (an existing one is replaced unless another holder has it open:
@@ -42,14 +50,21 @@ public:
                           const std::pair<std::uint64_t, std::uint64_t>& spotSize) override;
   /// std::invalid_argument, naming the spectrum, for a raster not added yet, for intensities
   /// that differ in length from the mass axis while there is no rebinning, and for more
-  /// spectra than announced; TavriException once build was called.
+  /// spectra than announced; with rebinning, the rebinning's refusal of intensities that differ
+  /// in length from the m/z values; TavriException once build was called. A failure of an
+  /// earlier spectrum's work on the builder's threads is thrown here too.
   std::uint64_t addSpectrum(std::uint64_t raster, std::uint64_t x, std::uint64_t y, const std::vector<double>& mz,
                             const std::vector<float>& intensities) override;
+  std::uint64_t addSpectrumSwapping(std::uint64_t raster, std::uint64_t x, std::uint64_t y, std::vector<double>& mz,
+                                    std::vector<float>& intensities) override;
+  void setSpectraObserver(SpectraObserver observer) override;
   /// Reports "Initializing images" and, after each temporary file moved into "images" (once
-  /// uncompressed, after the last ion images), its progress, where it may be cancelled (an empty pointer; nothing of the spots is written
-  /// then). TavriException "Cannot generate storage for empty spots" without spectra. A
-  /// second call returns the same storage and writes nothing; after a cancelled or failed
-  /// build it throws TavriException: only destruction is left.
+  /// uncompressed, after the last ion images), its progress, where it may be cancelled (an
+  /// empty pointer; nothing of the spots is written then). Throws the first failure of the
+  /// builder's threads (rebinning, baseline removal, the observer, a write). TavriException
+  /// "Cannot generate storage for empty spots" without spectra. A second call returns the same
+  /// storage and writes nothing; after a cancelled or failed build it throws TavriException:
+  /// only destruction is left.
   std::shared_ptr<IStorage> build(Callback& callback) override;
 
   void setBaselineRemoval(std::unique_ptr<algorithms::IBaselineRemoval> baselineRemoval) override;
@@ -63,11 +78,23 @@ private:
     std::uint64_t x;
     std::uint64_t y;
   };
+  struct Pipeline;
 
   void writeSkeleton(std::uint64_t spectraCount, bool markUnfinished);
-  void writeBlock();
-  /// Writes the collected columns of an uncompressed build into "images".
-  void writeImageGroup();
+  /// Refuses a spectrum that cannot be placed; otherwise the spot index it gets.
+  std::uint64_t acceptSpectrum(std::uint64_t raster, const std::vector<double>& mz, const std::vector<float>& intensities);
+  /// The next spectrum's place in the block being filled; waits for a free block.
+  std::size_t nextPlace();
+  /// Counts the spectrum put into its place; a full block goes to the preparing thread.
+  void handOver(std::uint64_t raster, std::uint64_t x, std::uint64_t y);
+  void handOverBlock();
+  // On a preparing thread: the spectra as stored, observed, transposed; then to the writer.
+  void prepareBlock(std::size_t index);
+  // On the writing thread.
+  void writeBlock(std::size_t index);
+  void writeImageGroup(std::uint64_t groupIndex);
+  /// Hands over the last block and group and waits until all is written; throws a failure.
+  void finishBlocks();
   void moveImages(Callback& callback, bool& cancelled);
   void writeSpots();
 
@@ -76,16 +103,6 @@ private:
   std::vector<std::shared_ptr<HDF5File>> imageBlockFiles_;
   /// The open "/tmp" of each image block file.
   std::vector<Hdf5DataSet> imageBlockDataSets_;
-  /// Up to 128 spectra, one row each: the memory of a column-major bins × 128 block.
-  HDF5File::FloatMatrix spectraBlock_;
-  /// The ion images of one image block file's bins, reused from block to block.
-  HDF5File::FloatMatrix transposedBlock_;
-  /// Uncompressed: all bins of the spectra from imageGroupFirst_ on, one row per bin; its
-  /// first imageGroupCount_ columns are filled.
-  HDF5File::FloatMatrix imageGroup_;
-  std::uint64_t imageGroupFirst_ = 0;
-  std::uint64_t imageGroupCount_ = 0;
-  std::uint64_t blockCount_ = 0;
   std::uint64_t writtenCount_ = 0;
   bool temporaryDirectoryCreated_ = false;
   /// Set by the first build; a build that did not finish cannot be repeated.
@@ -105,6 +122,8 @@ private:
   Hdf5DataSet imagesDataset_;
   std::unique_ptr<algorithms::IBaselineRemoval> baselineRemoval_;
   std::unique_ptr<algorithms::Rebinning> rebinning_;
+  /// The blocks, image groups and threads; stopped first on destruction.
+  std::unique_ptr<Pipeline> pipeline_;
 };
 
 }  // namespace tavri::ms::storage::hdf5

@@ -385,6 +385,7 @@ JournaledFile::JournaledFile(const std::string& fileName, int openFlags) : fileN
   end_ = static_cast<std::uint64_t>(status.st_size);
   checkpointEnd_ = end_;
   diskSize_ = end_;
+  zerosFrom_ = end_;
   if ((openFlags & O_ACCMODE) != O_RDONLY) return;
   // Read only: a journal left behind is read, not rolled back; the file shows its checkpoint.
   const std::string journalName = getJournalName(fileName);
@@ -497,6 +498,7 @@ void JournaledFile::checkpoint() {
   }
   journalSize_ = 0;
   saved_.clear();
+  touched_.clear();
   // The cut that waited: only past the new checkpoint, so a kill before it leaves bytes that
   // HDF5 does not address.
   if (end_ < checkpointEnd_) {
@@ -506,6 +508,7 @@ void JournaledFile::checkpoint() {
     diskSize_ = end_;
   }
   checkpointEnd_ = end_;
+  zerosFrom_ = std::max(checkpointEnd_, diskSize_);
 }
 
 // Bytes between the end and the offset read as zeros, as in a file that grows; those a waiting
@@ -528,6 +531,7 @@ void JournaledFile::writeFile(std::uint64_t offset, std::uint64_t size, const vo
   // Forgotten first: a write that fails halfway leaves no kept block of the old bytes.
   forgetBlocks(offset, size);
   journaledFileWriteAt(handle_, offset, size, buffer, fileName_);
+  touch(offset, size);
   markChanged(offset, probeSize, probe);
 }
 
@@ -536,7 +540,43 @@ void JournaledFile::cutFile(std::uint64_t size) {
   journaledFileCountWrite();
   forgetBlocks(0, std::numeric_limits<std::uint64_t>::max());
   if (::ftruncate(handle_, static_cast<off_t>(size)) != 0) journaledFileFail("Cannot truncate", fileName_);
+  untouchFrom(size);
   markChanged(0, 0, 0);
+}
+
+void JournaledFile::touch(std::uint64_t offset, std::uint64_t size) {
+  std::uint64_t low = std::max(offset, zerosFrom_);
+  std::uint64_t high = offset + size;
+  if (low >= high) return;
+  // Merged with every range it overlaps or meets.
+  auto first = touched_.upper_bound(low);
+  if (first != touched_.begin() && std::prev(first)->second >= low) --first;
+  auto last = first;
+  for (; last != touched_.end() && last->first <= high; ++last) {
+    low = std::min(low, last->first);
+    high = std::max(high, last->second);
+  }
+  touched_.erase(first, last);
+  touched_.emplace(low, high);
+}
+
+bool JournaledFile::isUntouched(std::uint64_t offset, std::uint64_t size) const {
+  if (offset < zerosFrom_) return false;
+  const auto next = touched_.upper_bound(offset);
+  if (next != touched_.end() && next->first < offset + size) return false;
+  return next == touched_.begin() || std::prev(next)->second <= offset;
+}
+
+void JournaledFile::untouchFrom(std::uint64_t offset) {
+  auto range = touched_.lower_bound(offset);
+  if (range != touched_.begin() && std::prev(range)->second > offset) {
+    --range;
+    if (range->first < offset) {
+      range->second = offset;
+      ++range;
+    }
+  }
+  touched_.erase(range, touched_.end());
 }
 
 std::uint32_t JournaledFile::markChanging(std::uint64_t lowSize, std::uint64_t highSize, std::uint64_t probeOffset,
@@ -552,8 +592,9 @@ std::uint32_t JournaledFile::markChanging(std::uint64_t lowSize, std::uint64_t h
     mark.probeNew = journaledFileChecksum(probeBytes, probeSize);
     // Past the file's end the old bytes are zeros: nothing to read (appends are most writes).
     static const unsigned char zeros[kJournaledFileProbeSize] = {};
-    mark.probeOld = probeOffset >= diskSize_ ? journaledFileChecksum(zeros, probeSize)
-                                             : journaledFileProbe(handle_, probeOffset, probeSize, fileName_);
+    mark.probeOld = probeOffset >= diskSize_ || isUntouched(probeOffset, probeSize)
+                        ? journaledFileChecksum(zeros, probeSize)
+                        : journaledFileProbe(handle_, probeOffset, probeSize, fileName_);
   }
   putMark(journaledFileMarkAt(mark), journaledFileEncode(mark));
   return mark.probeNew;

@@ -100,6 +100,12 @@ private:
   /// the first bytes it wrote.
   void markChanged(std::uint64_t probeOffset, std::uint32_t probeSize, std::uint32_t probe);
   void putMark(std::size_t at, const std::vector<unsigned char>& bytes);
+  /// Keeps track of the bytes written from zerosFrom_ on; the others there are zeros.
+  void touch(std::uint64_t offset, std::uint64_t size);
+  /// True when the range lies from zerosFrom_ on and holds nothing written since.
+  bool isUntouched(std::uint64_t offset, std::uint64_t size) const;
+  /// Forgets what was written from the offset on (the file was cut there).
+  void untouchFrom(std::uint64_t offset);
 
   std::string fileName_;
   int handle_ = -1;
@@ -116,6 +122,12 @@ private:
   std::uint64_t checkpointEnd_ = 0;
   /// Ranges [first, second) saved since the checkpoint, disjoint, by start.
   std::map<std::uint64_t, std::uint64_t> saved_;
+  /// Where the file ended on disk at the checkpoint: every byte from there on that no write
+  /// since has touched is a zero.
+  std::uint64_t zerosFrom_ = 0;
+  /// Ranges [first, second) written from zerosFrom_ on since the checkpoint, disjoint and apart,
+  /// by start. A new project is written there: its probes need not read the zeros back.
+  std::map<std::uint64_t, std::uint64_t> touched_;
   /// Read-only opening over a journal left behind: the old bytes to read instead of the file's.
   std::map<std::uint64_t, std::vector<unsigned char>> oldBytes_;
   /// Kept blocks, in the slot of their number modulo the slot count; allocated when first used.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -56,6 +57,21 @@ TEST_P(RebinningCases, GiveTheHandDerivedSpectrum) {
   ASSERT_EQ(out.size(), c.expected.size());
   for (std::size_t i = 0; i < out.size(); ++i) {
     EXPECT_FLOAT_EQ(out[i], c.expected[i]) << "target point " << i;
+  }
+}
+
+// One prepared target serves every spectrum and gives the very same values, into a vector that
+// held something else before.
+TEST_P(RebinningCases, PreparedTargetGivesTheSameValuesToTheBit) {
+  const auto& c = GetParam();
+  const auto rebinning = makeRebinning(c.kind);
+  const auto target = rebinning->prepareTarget(c.targetAxis);
+  std::vector<float> out(c.targetAxis.size() + 3, 99.0F);
+  for (int pass = 0; pass < 2; ++pass) {
+    rebinning->rebin(c.sourceAxis, c.intensities, *target, out);
+    const std::vector<float> expected = rebinning->rebin(c.sourceAxis, c.intensities, c.targetAxis);
+    ASSERT_EQ(out.size(), expected.size());
+    EXPECT_EQ(0, std::memcmp(out.data(), expected.data(), out.size() * sizeof(float)));
   }
 }
 
@@ -152,6 +168,34 @@ TEST(Rebinning, RefusesMismatchedLengthsAndTooShortTargets) {
   EXPECT_THAT([] { TicPreservingRebinning().rebin({1, 2}, {1, 2}, {1.5}); },
               testing::ThrowsMessage<InvalidParameterException>(testing::StrEq(
                   "TIC preserving rebinning needs a target mass axis of at least two points.")));
+  // A prepared target refuses the same, when a spectrum is rebinned onto it.
+  const std::vector<double> shortAxis{1.5};
+  const TicPreservingRebinning tic;
+  const auto target = tic.prepareTarget(shortAxis);
+  std::vector<float> out;
+  EXPECT_THAT([&] { tic.rebin({1, 2, 3}, {1, 2}, *target, out); },
+              testing::ThrowsMessage<InvalidParameterException>(
+                  testing::StrEq("Cannot rebin 2 intensities over a mass axis of 3 values.")));
+  EXPECT_THAT([&] { tic.rebin({1, 2}, {1, 2}, *target, out); },
+              testing::ThrowsMessage<InvalidParameterException>(testing::StrEq(
+                  "TIC preserving rebinning needs a target mass axis of at least two points.")));
+}
+
+TEST(Rebinning, PreparedTargetsOfRandomSpectraGiveTheSameValuesToTheBit) {
+  const std::vector<double> target = randomAxis(7, 100.0, 3000, 0.1, 0.5);
+  for (const RebinningKind kind : {RebinningKind::Nearest, RebinningKind::Interpolating, RebinningKind::TicPreserving}) {
+    const auto rebinning = makeRebinning(kind);
+    const auto prepared = rebinning->prepareTarget(target);
+    std::vector<float> out;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+      const std::vector<double> source = randomAxis(seed, 90.0 + seed, 500 + 100 * seed, 0.05, 2.0);
+      const std::vector<float> intensities = randomIntensities(seed, source.size(), 0.0F, 1000.0F);
+      rebinning->rebin(source, intensities, *prepared, out);
+      const std::vector<float> expected = rebinning->rebin(source, intensities, target);
+      ASSERT_EQ(out.size(), expected.size());
+      EXPECT_EQ(0, std::memcmp(out.data(), expected.data(), out.size() * sizeof(float))) << "seed " << seed;
+    }
+  }
 }
 
 }  // namespace

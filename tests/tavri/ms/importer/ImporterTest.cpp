@@ -10,6 +10,7 @@
 
 #include "tavri/ms/AbstractRegion.h"
 #include "tavri/ms/IStorage.h"
+#include "tavri/ms/MeanSpectrum.h"
 #include "tavri/ms/Normalization.h"
 #include "tavri/ms/OpticalImage.h"
 #include "tavri/ms/Region.h"
@@ -21,6 +22,7 @@
 #include "tavri/ms/importer/imzml/ImzmlFileQuery.h"
 #include "tavri/ms/importer/imzml/ImzmlSource.h"
 #include "tavri/ms/storage/hdf5/Hdf5StorageBuilder.h"
+#include "tavri/ms/tools/ToolNormalization.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/importer/DecodedPng.h"
 #include "tests/tavri/ms/importer/MemorySource.h"
@@ -566,6 +568,91 @@ TEST_F(ImporterRun, ASourceOfEmptySpectraOnlyGetsARegionWithoutSpots) {
   EXPECT_THAT(callback_.warnings_, ElementsAre("Skipping empty spectrum 0 of source S2", "Skipping empty spectrum 1 of source S2",
                                                "Region \"S2/all\" is empty and will not be imported."));
 }
+
+class ImporterStatistics : public ImporterRun, public testing::WithParamInterface<bool> {};
+
+// The norms and the mean spectra of regions without sub-regions are taken while the spectra are
+// stored: they are the same, to the bit, as the normalisation tool and the mean spectrum find
+// reading the project afterwards. 300 spectra fill three blocks of the builder; spot 5 is empty
+// and left out, so that spots and stored indices part.
+TEST_P(ImporterStatistics, NormsAndMeanSpectraEqualThoseReadBackFromTheProject) {
+  const bool rebinning = GetParam();
+  std::map<SpotId, ImportedSpectrum> spectra;
+  for (std::uint64_t k = 0; k < 300; ++k) {
+    const auto v = [k](std::uint64_t a, std::uint64_t m) { return static_cast<float>((k * a) % m) / 7.0F; };
+    spectra[k] = importerSpectrum({v(3, 11), 0.0F, v(5, 13), v(7, 17)}, k % 20, k / 20,
+                                  rebinning ? std::vector<double>{100.5, 180, 260, 390} : std::vector<double>{100, 200, 300, 400});
+  }
+  spectra[5] = importerSpectrum({}, 5, 0);
+  auto source = std::make_unique<MemorySource>(spectra, !rebinning, "S");
+  std::set<SpotId> left;
+  std::set<SpotId> right;
+  std::set<SpotId> inner;
+  for (SpotId k = 0; k < 150; ++k) left.insert(k);
+  for (SpotId k = 150; k < 300; ++k) right.insert(k);
+  for (SpotId k = 3; k < 290; k += 3) inner.insert(k);
+  auto skipped = importerRegion("skipped", inner, {importerRegion("inner", inner)});
+  skipped->setIgnore(1);
+  std::set<SpotId> all = left;
+  all.insert(right.begin(), right.end());
+  source->getRegions().push_back(importerRegion("all", all, {importerRegion("left", left), importerRegion("right", right)}));
+  source->getRegions().push_back(skipped);
+  Importer importer;
+  importer.addSource(std::move(source));
+  importer.setNormalizations(tools::ToolNormalization::kTotalIonCount | tools::ToolNormalization::kRootMeanSquare |
+                             tools::ToolNormalization::kMedian);
+  const auto storage = run(importer, {100, 200, 300, 400}, 299, rebinning);
+  ASSERT_NE(storage, nullptr);
+  EXPECT_THAT(callback_.errors_, IsEmpty());
+
+  const auto group = storage->getSpectraGroups();
+  const auto normalizations = storage->getNormalizations();
+  ASSERT_EQ(normalizations.size(), 3u);
+  const auto named = [&storage](const std::string& name) {
+    for (const auto& normalization : storage->getNormalizations()) {
+      if (normalization->getName().toString() == name) return normalization;
+    }
+    return std::shared_ptr<Normalization>();
+  };
+  for (const auto& normalization : normalizations) {
+    const std::string name = normalization->getName().toString();
+    const std::int32_t method = name == "Total Ion Count"    ? tools::ToolNormalization::kTotalIonCount
+                                : name == "Root Mean Square" ? tools::ToolNormalization::kRootMeanSquare
+                                                             : tools::ToolNormalization::kMedian;
+    tools::ToolNormalization again(storage, method, group, "again " + name);
+    test::RecordingCallback quiet;
+    ASSERT_TRUE(again.run(quiet)) << name;
+    const auto read = named("again " + name);
+    ASSERT_NE(read, nullptr) << name;
+    EXPECT_EQ(normalization->getValues(), read->getValues()) << name;
+  }
+  EXPECT_EQ(storage->getNormalizations().size(), 6u);
+
+  std::vector<std::shared_ptr<ms::Region>> leaves;
+  for (const auto& source : storage->getRootRegion()->getSubRegions()) {
+    for (const auto& region : source->getSubRegions()) {
+      if (region->getName().toString() == "inner") leaves.push_back(region);
+      for (const auto& child : region->getSubRegions()) leaves.push_back(child);
+    }
+  }
+  ASSERT_EQ(leaves.size(), 3u);
+  for (const auto& leaf : leaves) {
+    const auto imported = leaf->getMeanSpectrum(nullptr);
+    ASSERT_NE(imported, nullptr) << leaf->getName().toString();
+    const auto copy = storage->getRootRegion()->createSubRegionWithPolygons("copy of " + leaf->getName().toString(),
+                                                                            leaf->getSpots(), PolygonSet());
+    test::RecordingCallback quiet;
+    copy->calculateMeanSpectrum(quiet);
+    const auto read = copy->getMeanSpectrum(nullptr);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(imported->getIntensities(), read->getIntensities()) << leaf->getName().toString();
+    EXPECT_EQ(imported->getVariances(), read->getVariances()) << leaf->getName().toString();
+    EXPECT_EQ(imported->getSkyline(), read->getSkyline()) << leaf->getName().toString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Importer, ImporterStatistics, testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "rebinned" : "asRead"); });
 
 TEST(Importer, SourcesAreHeldByHandle) {
   Importer importer;

@@ -255,6 +255,26 @@ TEST_F(MzCorrelationPlotTest, WithVisibleRegionsOnAndNoneShownNothingIsLeftOfThe
   EXPECT_EQ(scatter().getPointCount(), 4u);
 }
 
+// As the scatter: a table of every spot must not stay on screen as if it were of the shown
+// regions' spots, when no region is shown.
+TEST_F(MzCorrelationPlotTest, WithVisibleRegionsOnAndNoneShownTheTableIsEmptied) {
+  showImage(400);
+  showImage(500);
+  show();
+  click("actionShow_correlation_table");
+  ASSERT_EQ(table().model()->rowCount(), 2);
+  click("actionOnly_use_visible_regions");
+  EXPECT_EQ(table().model()->rowCount(), 0);
+  EXPECT_TRUE(table().isVisible());
+  QApplication::clipboard()->clear();
+  click("actionCopy_to_clipboard");
+  EXPECT_EQ(QApplication::clipboard()->text(), "\t") << "the copy holds no cell either";
+
+  showRegion(d_);
+  ASSERT_EQ(table().model()->rowCount(), 2) << "D's spots alone";
+  EXPECT_EQ(cell(0, 0), "1");
+}
+
 TEST_F(MzCorrelationPlotTest, TheTableSwitchesTheHistogramsOffAndTheScatterControlsWithThem) {
   plotBins(400, 500);
   click("actionShow_Histograms");

@@ -75,6 +75,21 @@ protected:
   // The plots of the chart: the diagonal, then the curve's line and its crosses.
   vtkPlot* curve() { return chart().getChart()->GetPlot(1); }
 
+  struct CurvePoints {
+    std::vector<double> x;
+    std::vector<double> y;
+    std::vector<std::string> tips;
+  };
+  // A against B on the shown tab: the curve's points and tool tips.
+  CurvePoints showAAgainstB() {
+    showRegion(a_);
+    showRegion(b_);
+    show();
+    EXPECT_TRUE(plotShown());
+    return {tavri::test::plotColumn(curve(), 0), tavri::test::plotColumn(curve(), 1),
+            tavri::test::plotTexts(curve(), "Tooltips")};
+  }
+
   RocPlot plot_;
 };
 
@@ -146,13 +161,8 @@ TEST_F(RocPlotTest, TwoHalvesOfDifferentIntensitiesGiveAnAreaOfOne) {
 
 TEST_F(RocPlotTest, EveryPointsToolTipStatesThatPointAndHoveringShowsIt) {
   showImage(100);
-  showRegion(a_);
-  showRegion(b_);
-  show();
-  ASSERT_TRUE(plotShown());
-  const auto x = tavri::test::plotColumn(curve(), 0);
-  const auto y = tavri::test::plotColumn(curve(), 1);
-  const auto tips = tavri::test::plotTexts(curve(), "Tooltips");
+  const CurvePoints points = showAAgainstB();
+  const auto& [x, y, tips] = points;
   ASSERT_EQ(tips.size(), 102u);
   for (std::size_t i = 0; i < tips.size(); ++i) {
     const QStringList lines = QString::fromStdString(tips[i]).split("\r\n");
@@ -177,6 +187,43 @@ TEST_F(RocPlotTest, EveryPointsToolTipStatesThatPointAndHoveringShowsIt) {
   }
   EXPECT_THAT(there, testing::Contains(shown));
   EXPECT_THAT(shown, HasSubstr("Sensitivity: 1\r\n1-Specificity: 0"));
+}
+
+// Every spot a value of its own: the curve is a staircase of steps of 0.02, and the tool tip
+// over each of its points is that point's, wherever on the curve the pointer rests.
+TEST_F(RocPlotTest, HoveringAnyPointOfTheCurveShowsThatVeryPoint) {
+  showImage(600);
+  const CurvePoints points = showAAgainstB();
+  const auto& [x, y, tips] = points;
+  ASSERT_EQ(tips.size(), 102u);
+  auto* xy = vtkChartXY::SafeDownCast(chart().getChart());
+  for (std::size_t i : {5u, 20u, 37u, 50u, 64u, 81u, 95u}) {
+    // Points that share the place show the same numbers; the thresholds of a place may differ.
+    std::vector<std::string> there;
+    for (std::size_t k = 0; k < tips.size(); ++k) {
+      if (x[k] == x[i] && y[k] == y[i]) there.push_back(tips[k]);
+    }
+    // Zoomed in about the point, as a user does to tell neighbours 0.02 apart.
+    click(action("actionReset_Zoom"));
+    for (int step = 0; step < 6; ++step) {
+      tavri::test::wheelInChart(chart(), tavri::test::chartPixelOf(chart(), x[i], y[i]), true);
+    }
+    tavri::test::hoverInChart(chart(), tavri::test::chartPixelOf(chart(), x[i], y[i]));
+    ASSERT_TRUE(xy->GetTooltip()->GetVisible()) << i;
+    const std::string shown = xy->GetTooltip()->GetText();
+    EXPECT_THAT(there, testing::Contains(shown)) << i;
+    EXPECT_THAT(shown, HasSubstr("\r\nSensitivity: " + QString::number(y[i], 'g', 6).toStdString() +
+                                 "\r\n1-Specificity: " + QString::number(x[i], 'g', 6).toStdString()))
+        << i;
+  }
+  // A spot of A lies above one of B exactly when its row is lower: 45 of the 100 pairs of rows.
+  EXPECT_THAT(title().toStdString(), StartsWith("AUC = 0.450, "));
+
+  // Another pair draws another curve: the tool tip of a point of the old one goes with it.
+  showRegion(c_);
+  choose(2, 2);
+  ASSERT_TRUE(plotShown());
+  EXPECT_FALSE(xy->GetTooltip()->GetVisible());
 }
 
 TEST_F(RocPlotTest, EqualIntensitiesGiveAnAreaOfOneHalf) {

@@ -19,7 +19,7 @@
 #include "tavri/ms/importer/imzml/ReferenceableParameterGroup.h"
 #include "tavri/ms/importer/imzml/InvalidBinaryDataArrayException.h"
 #include "tavri/platform/AddressSanitizer.h"
-#include "tavri/platform/MappedFile.h"
+#include "tavri/platform/ReadOnlyFile.h"
 #include "tests/support/TempDir.h"
 
 namespace tavri::ms::importer::imzml {
@@ -76,7 +76,7 @@ public:
   explicit BinaryDataIbdFile(const std::string& payload) : path_(dir_.file("data.ibd")) {
     std::ofstream(path_, std::ios::binary) << std::string(16, '\x11') << payload;
   }
-  platform::MappedFile map() const { return platform::MappedFile(path_); }
+  platform::ReadOnlyFile open() const { return platform::ReadOnlyFile(path_); }
   const std::string& path() const { return path_; }
 
 private:
@@ -99,22 +99,41 @@ TEST(BinaryDataReading, ReadsEveryKindConvertedFromItsStoredForm) {
   const std::vector<double> doubles{0.1, 1e300, -2.5};
   // one byte of padding puts every array after the first on an odd address
   const BinaryDataIbdFile ibd(binaryDataBytesOf(floats) + "x" + binaryDataBytesOf(longs) + binaryDataBytesOf(ints) + binaryDataBytesOf(doubles));
-  const auto mapped = ibd.map();
+  const auto file = ibd.open();
 
-  EXPECT_EQ(readFloatArray(mapped, binaryDataArray(NumberType::Float32, 16, 400, 100)), floats);
-  EXPECT_EQ(readDoubleArray(mapped, binaryDataArray(NumberType::Int64, 417, 24, 3)),
+  EXPECT_EQ(readFloatArray(file, binaryDataArray(NumberType::Float32, 16, 400, 100)), floats);
+  EXPECT_EQ(readDoubleArray(file, binaryDataArray(NumberType::Int64, 417, 24, 3)),
             (std::vector<double>{-3, 9007199254740992.0, 7}));
-  EXPECT_EQ(readDoubleArray(mapped, binaryDataArray(NumberType::Int32, 441, 12, 3)),
+  EXPECT_EQ(readDoubleArray(file, binaryDataArray(NumberType::Int32, 441, 12, 3)),
             (std::vector<double>{-2147483648.0, 0, 2147483647.0}));
-  EXPECT_EQ(readDoubleArray(mapped, binaryDataArray(NumberType::Float64, 453, 24, 3)), doubles);
+  EXPECT_EQ(readDoubleArray(file, binaryDataArray(NumberType::Float64, 453, 24, 3)), doubles);
   // 1e300 has no float: rounding gives infinity, 0.1 its nearest float
-  EXPECT_EQ(readFloatArray(mapped, binaryDataArray(NumberType::Float64, 453, 24, 3)),
+  EXPECT_EQ(readFloatArray(file, binaryDataArray(NumberType::Float64, 453, 24, 3)),
             (std::vector<float>{0.1f, INFINITY, -2.5f}));
+}
+
+TEST(BinaryDataReading, ReadsIntoTheMemoryOfTheVectorGiven) {
+  const std::vector<float> floats = binaryDataHundredFloats();
+  const std::vector<double> doubles{0.1, 1e300, -2.5};
+  const BinaryDataIbdFile ibd(binaryDataBytesOf(floats) + binaryDataBytesOf(doubles));
+  const auto file = ibd.open();
+  std::vector<float> values(200, -1.0f);
+  const float* memory = values.data();
+  readFloatArray(file, binaryDataArray(NumberType::Float32, 16, 400, 100), "floats", values);
+  EXPECT_EQ(values, floats);
+  EXPECT_EQ(values.data(), memory);
+  // converted from their stored form, into the same memory again
+  readFloatArray(file, binaryDataArray(NumberType::Float64, 416, 24, 3), "doubles", values);
+  EXPECT_EQ(values, (std::vector<float>{0.1f, INFINITY, -2.5f}));
+  EXPECT_EQ(values.data(), memory);
+  std::vector<double> wide(3, 7.0);
+  readDoubleArray(file, binaryDataArray(NumberType::Float32, 16, 12, 3), "floats", wide);
+  EXPECT_EQ(wide, (std::vector<double>{100.0, 100.5, 101.0}));
 }
 
 TEST(BinaryDataReading, BoundsReadOnlyTheFirstAndLastElement) {
   const BinaryDataIbdFile ibd(binaryDataBytesOf(std::vector<double>{100, 150, 200}));
-  const auto [count, last, first] = arrayBounds(ibd.map(), binaryDataArray(NumberType::Float64, 16, 24, 3));
+  const auto [count, last, first] = arrayBounds(ibd.open(), binaryDataArray(NumberType::Float64, 16, 24, 3));
   EXPECT_EQ(count, 3u);
   EXPECT_EQ(last, 200.0);
   EXPECT_EQ(first, 100.0);
@@ -133,14 +152,14 @@ class BinaryDataRefusal : public testing::TestWithParam<BinaryDataRefusalCase> {
 // The file holds 16 + 400 bytes; every refusal comes before anything is read or allocated.
 TEST_P(BinaryDataRefusal, NamesTheArrayInEveryReader) {
   const BinaryDataIbdFile ibd(binaryDataBytesOf(binaryDataHundredFloats()));
-  const auto mapped = ibd.map();
+  const auto file = ibd.open();
   const auto array = binaryDataArray(NumberType::Float32, GetParam().offset, GetParam().encodedLength,
                                  GetParam().arrayLength);
   const std::string name = "Spectrum 4 (id \"x=1,y=2\"), intensity array";
   const auto refused = testing::ThrowsMessage<std::runtime_error>(testing::StrEq(GetParam().message));
-  EXPECT_THAT([&] { readFloatArray(mapped, array, name); }, refused);
-  EXPECT_THAT([&] { readDoubleArray(mapped, array, name); }, refused);
-  EXPECT_THAT([&] { arrayBounds(mapped, array, name); }, refused);
+  EXPECT_THAT([&] { readFloatArray(file, array, name); }, refused);
+  EXPECT_THAT([&] { readDoubleArray(file, array, name); }, refused);
+  EXPECT_THAT([&] { arrayBounds(file, array, name); }, refused);
 }
 
 const std::string kBinaryDataArrayName = "Spectrum 4 (id \"x=1,y=2\"), intensity array";
@@ -166,7 +185,7 @@ TEST(BinaryDataReading, ArrayWithoutNumberTypeIsNotRead) {
 
 /// Exit code of reading 10^15 values with 1 GiB of address space left: 0 refused, 2 out of
 /// memory, 1 read.
-[[noreturn]] void binaryDataReadHugeArray(const platform::MappedFile& mapped) {
+[[noreturn]] void binaryDataReadHugeArray(const platform::ReadOnlyFile& file) {
   long pages = 0;
   if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
     if (std::fscanf(statm, "%ld", &pages) != 1) {
@@ -178,7 +197,7 @@ TEST(BinaryDataReading, ArrayWithoutNumberTypeIsNotRead) {
   addressSpace.rlim_cur = addressSpace.rlim_max = static_cast<rlim_t>(pages) * 4096 + (rlim_t{1} << 30);
   setrlimit(RLIMIT_AS, &addressSpace);
   try {
-    readFloatArray(mapped, binaryDataArray(NumberType::Float32, 16, 4000000000000000ull, 1000000000000000ull));
+    readFloatArray(file, binaryDataArray(NumberType::Float32, 16, 4000000000000000ull, 1000000000000000ull));
   } catch (const std::bad_alloc&) {
     std::_Exit(2);
   } catch (const std::runtime_error&) {
@@ -190,8 +209,8 @@ TEST(BinaryDataReading, ArrayWithoutNumberTypeIsNotRead) {
 TEST(BinaryDataReadingDeathTest, HugeLengthIsRefusedWithinOneGibOfAddressSpace) {
   if (platform::isAddressSanitizerActive()) GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space";
   const BinaryDataIbdFile ibd(binaryDataBytesOf(binaryDataHundredFloats()));
-  const auto mapped = ibd.map();
-  EXPECT_EXIT(binaryDataReadHugeArray(mapped), testing::ExitedWithCode(0), "");
+  const auto file = ibd.open();
+  EXPECT_EXIT(binaryDataReadHugeArray(file), testing::ExitedWithCode(0), "");
 }
 
 TEST(FileDigests, DigestTheWholeFileOverSeveralBlocks) {

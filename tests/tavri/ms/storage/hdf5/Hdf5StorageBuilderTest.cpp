@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -335,6 +336,75 @@ TEST(Hdf5StorageBuilder, RebinsThenRemovesTheBaseline) {
   const auto storage = builder.build(callback);
   EXPECT_EQ(storage->getSpectraGroups()->getSpectrum(0), (std::vector<float>{0, 0, 0, 0, 0}))
       << "opening of (3, 3, 5, 5, 5) is (3, 3, 5, 5, 5)";
+}
+
+// 300 spectra are three blocks (128, 128, 44) of the builder's threads, rebinned there.
+TEST(Hdf5StorageBuilder, ShowsEveryStoredSpectrumToTheObserverOnceOnAnyThreadAndOnceInOrder) {
+  test::TempDir dir;
+  const std::uint64_t bins = 4;
+  Hdf5StorageBuilder builder(dir.file("p.tvl"), builderAxis(100, bins), 300, "Spectra", false);
+  builder.setRebinning(std::make_unique<algorithms::NearestRebinning>());
+  std::mutex mutex;
+  std::vector<std::uint64_t> seen(300, 0);
+  std::vector<std::vector<float>> observed(300);
+  std::vector<std::uint64_t> inOrder;
+  Hdf5StorageBuilder::SpectraObserver observer;
+  observer.eachBlock = [&](std::uint64_t first, std::uint64_t count, std::uint64_t width, const float* values) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    for (std::uint64_t j = 0; j < count; ++j) {
+      ++seen[first + j];
+      observed[first + j].assign(values + j * width, values + (j + 1) * width);
+    }
+  };
+  observer.inOrder = [&](std::uint64_t first, std::uint64_t count, std::uint64_t width, const float*) {
+    EXPECT_EQ(width, bins);
+    inOrder.push_back(first);
+    inOrder.push_back(count);
+  };
+  builder.setSpectraObserver(observer);
+  builder.addRaster(TransformMatrix(), {50, 50});
+  for (std::uint64_t k = 0; k < 300; ++k) {
+    // Two source points per bin, on it and 0.2 above: nearest rebinning adds them up.
+    std::vector<double> mz;
+    std::vector<float> intensities;
+    for (std::uint64_t b = 0; b < bins; ++b) {
+      mz.push_back(100.0 + static_cast<double>(b));
+      mz.push_back(100.2 + static_cast<double>(b));
+      intensities.push_back(static_cast<float>(k));
+      intensities.push_back(static_cast<float>(b));
+    }
+    builder.addSpectrumSwapping(0, k % 20, k / 20, mz, intensities);
+  }
+  RecordingCallback callback;
+  const auto storage = builder.build(callback);
+  ASSERT_NE(storage, nullptr);
+  EXPECT_THAT(seen, testing::Each(1u));
+  EXPECT_THAT(inOrder, testing::ElementsAre(0, 128, 128, 128, 256, 44));
+  for (const std::uint64_t k : {0, 127, 128, 299}) {
+    const auto stored = storage->getSpectraGroups()->getSpectrum(k);
+    EXPECT_EQ(observed[k], stored) << "spectrum " << k;
+    EXPECT_EQ(stored, (std::vector<float>{k + 0.0F, k + 1.0F, k + 2.0F, k + 3.0F})) << "spectrum " << k;
+  }
+}
+
+TEST(Hdf5StorageBuilder, RefusesUnevenArraysAtOnceAndThrowsAFailureOfItsThreadsFromTheBuild) {
+  test::TempDir dir;
+  Hdf5StorageBuilder builder(dir.file("p.tvl"), builderAxis(100, 3), 200, "Spectra", false);
+  builder.setRebinning(std::make_unique<algorithms::NearestRebinning>());
+  Hdf5StorageBuilder::SpectraObserver observer;
+  observer.eachBlock = [](std::uint64_t first, std::uint64_t, std::uint64_t, const float*) {
+    if (first > 0) throw std::runtime_error("no room for the norms");
+  };
+  builder.setSpectraObserver(observer);
+  builder.addRaster(TransformMatrix(), {50, 50});
+  EXPECT_THAT([&] { builder.addSpectrum(0, 0, 0, {100, 101}, {1, 2, 3}); },
+              ThrowsMessage<InvalidParameterException>(StrEq("Cannot rebin 3 intensities over a mass axis of 2 values.")));
+  // The first block is seen whole; the second, of the spectra from 128 on, fails on a thread.
+  for (std::uint64_t k = 0; k < 150; ++k) EXPECT_EQ(builder.addSpectrum(0, k, 0, {100, 101, 102}, {1, 2, 3}), k);
+  RecordingCallback callback;
+  EXPECT_THAT([&] { builder.build(callback); }, ThrowsMessage<std::runtime_error>(StrEq("no room for the norms")));
+  EXPECT_THAT([&] { builder.build(callback); },
+              ThrowsMessage<TavriException>(StrEq("The project build was cancelled or failed; it cannot be resumed.")));
 }
 
 TEST(Hdf5StorageBuilder, KeepsWhatArrivedOfFewerSpectraThanAnnounced) {

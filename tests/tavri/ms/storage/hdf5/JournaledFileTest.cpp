@@ -352,6 +352,32 @@ INSTANTIATE_TEST_SUITE_P(
                                   kJournaledFileTestChanged}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A new project is written far past the checkpoint's end, then back into the holes below the
+// file's end (the ion images after the spectra), and over its own fresh bytes: killed at any of
+// those writes, or inside one, the file still rolls back as its own.
+TEST_F(JournaledFileTest, WritesIntoHolesPastTheCheckpointRollBackWhereverTheyStop) {
+  for (std::uint64_t killAt = 1; killAt <= 16; ++killAt) {
+    const std::string fresh(4096 * 2 + 7, 'h');
+    const int status = test::runInChildProcess([&] {
+      JournaledFile opened(file(), O_RDWR);
+      JournaledFile::killBeforeWrite(killAt);
+      opened.write(50000, 10, "AAAAAAAAAA");  // far past the end: the rest is a hole
+      opened.write(2000, 10, "BBBBBBBBBB");   // into the hole, below the file's end
+      opened.write(2004, 10, "CCCCCCCCCC");   // over bytes written before, and into the hole
+      opened.write(9000, fresh.size(), fresh.data());
+      opened.write(100, 3, "DDD");  // below the checkpoint's end: saved first
+      return 0;
+    });
+    ASSERT_TRUE(status == 0 || status == 128 + SIGKILL) << status;
+    test::LogCapture log;
+    JournaledFile::rollBack(file());
+    EXPECT_EQ(journaledFileTestRead(file()), original_) << "killed before write " << killAt;
+    EXPECT_THAT(log.lines(), testing::Not(testing::Contains(testing::HasSubstr("Did not restore"))))
+        << "killed before write " << killAt;
+    EXPECT_FALSE(std::filesystem::exists(journal() + ".stale"));
+  }
+}
+
 // A journal without the file's identity (an older format, or not ours) cannot show that it
 // belongs to the file.
 TEST_F(JournaledFileTest, AJournalOfAnUnknownFormatIsSetAside) {

@@ -1,0 +1,55 @@
+#include "tavri/ms/MeanSpectrumSums.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tavri::ms {
+
+MeanSpectrumSums::MeanSpectrumSums(std::size_t bins) : sum_(bins, 0.0), squares_(bins, 0.0), maximum_(bins, 0.0) {}
+
+void MeanSpectrumSums::add(const float* values, std::size_t count, double factor) {
+  const std::size_t bins = std::min(count, sum_.size());
+  double* sum = sum_.data();
+  double* squares = squares_.data();
+  double* maximum = maximum_.data();
+  for (std::size_t bin = 0; bin < bins; ++bin) {
+    const double x = factor * static_cast<double>(values[bin]);
+    // Zero, subnormal, infinite and undefined values are left out (NaN fails both tests).
+    // Written without a branch, so that whole vectors of bins are added at once: adding 0.0
+    // leaves a sum of normal numbers as it is, to the bit.
+    const double magnitude = std::abs(x);
+    const bool usable = magnitude >= std::numeric_limits<double>::min() && magnitude <= std::numeric_limits<double>::max();
+    sum[bin] += usable ? x : 0.0;
+    squares[bin] += usable ? x * x : 0.0;
+    maximum[bin] = usable && x > maximum[bin] ? x : maximum[bin];
+  }
+}
+
+void MeanSpectrumSums::addMeanSpectrum(const std::vector<double>& mean, const std::vector<double>& variances,
+                                       const std::vector<double>& skyline, std::uint64_t n) {
+  const double count = static_cast<double>(n);
+  for (std::size_t bin = 0; bin < sum_.size(); ++bin) {
+    const double m = mean[bin];
+    // The sum of squares from the mean and the sample variance; m² alone for one spot.
+    const double squares = (count - 1.0) * variances[bin] + count * m * m;
+    sum_[bin] += count * m;
+    squares_[bin] += squares;
+    if (skyline[bin] > maximum_[bin]) maximum_[bin] = skyline[bin];
+  }
+}
+
+void MeanSpectrumSums::finish(std::uint64_t n, std::vector<double>& mean, std::vector<double>& variances) const {
+  const std::size_t bins = sum_.size();
+  mean.assign(bins, 0.0);
+  variances.assign(bins, 0.0);
+  // A region without spots stores zeros instead of dividing by zero.
+  if (n == 0) return;
+  const double count = static_cast<double>(n);
+  for (std::size_t bin = 0; bin < bins; ++bin) {
+    mean[bin] = sum_[bin] / count;
+    if (n > 1) variances[bin] = squares_[bin] / (count - 1.0) - count / (count - 1.0) * mean[bin] * mean[bin];
+  }
+}
+
+}  // namespace tavri::ms
