@@ -28,9 +28,9 @@ QStringList getOpenFileNamesWithLastDir(QWidget* parent, const QString& caption,
   QString chosenFilter = selectedFilter ? *selectedFilter : QString();
   QStringList files;
   if (multipleFiles) {
-    files = QFileDialog::getOpenFileNames(parent, caption, start, filter, &chosenFilter, options);
+    files = prompts().getOpenFileNames(parent, caption, start, filter, &chosenFilter, options);
   } else {
-    const QString file = QFileDialog::getOpenFileName(parent, caption, start, filter, &chosenFilter, options);
+    const QString file = prompts().getOpenFileName(parent, caption, start, filter, &chosenFilter, options);
     if (!file.isEmpty()) files << file;
   }
   if (files.isEmpty()) return {};

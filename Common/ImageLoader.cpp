@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Common/prompts/Prompts.h"
 #include "tavri/utils/Logger.h"
 
 namespace {
@@ -94,7 +95,7 @@ void ImageLoader::reportError() const {
   const QString error = reader_.errorString();
   const QCoreApplication* app = QCoreApplication::instance();
   if (app != nullptr && QThread::currentThread() == app->thread()) {
-    QMessageBox::warning(parent_, "Error opening image file", error, QMessageBox::Ok);
+    prompts().warning(parent_, "Error opening image file", error, QMessageBox::Ok);
   } else {
     imageLoaderLog.error() << "ImageLoader: Error opening image file: " << error.toStdString();
   }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "Common/prompts/Prompts.h"
 #include "Plotter/DataRect.h"
 #include "Plotter/Plotter.h"
 #include "Plotter/SelectionItem.h"
@@ -276,7 +277,7 @@ void BaselineRemovalPage::on_spectrumSpinBox_valueChanged(int spectrumIndex) {
   previewValid_ = false;
   spectrumSpinBox_->setSuffix(QString(" (%0)").arg(QString::fromStdString(currentSpectrum_.spotName)));
   if (currentSpectrum_.intensities.empty()) {
-    QMessageBox::information(this, tr("Error"), tr("This Spectrum is empty"), QMessageBox::Ok);
+    prompts().information(this, tr("Error"), tr("This Spectrum is empty"), QMessageBox::Ok);
     return;
   }
   performBaselineRemoval();

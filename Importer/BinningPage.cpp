@@ -27,6 +27,7 @@
 #include <thread>
 #include <utility>
 
+#include "Common/prompts/Prompts.h"
 #include "Plotter/BoxItem.h"
 #include "Plotter/DataRect.h"
 #include "Plotter/Plotter.h"
@@ -314,7 +315,7 @@ void BinningPage::initializePage() {
       curveData.emplace_back(name, sourceMassAxisValues(id, spectrum));
     } else {
       binningPageLog().info() << "Source file " << name.toStdString() << " has only empty spectra.";
-      QMessageBox::information(this, tr("Error"), tr("Source file %0 has only empty spectra").arg(name), QMessageBox::Ok);
+      prompts().information(this, tr("Error"), tr("Source file %0 has only empty spectra").arg(name), QMessageBox::Ok);
     }
     ++row;
   }
@@ -568,7 +569,7 @@ void BinningPage::on_autoAxisCheckBox_toggled(bool checked) {
 bool BinningPage::validatePage() {
   if (!commonAxisValid_) return false;
   if (commonAxisBox_ && commonAxisBox_->getBoundingRect().width() < 0) {
-    QMessageBox::warning(this, tr("Error"), tr("Empty common mass axis"), QMessageBox::Ok);
+    prompts().warning(this, tr("Error"), tr("Empty common mass axis"), QMessageBox::Ok);
     return false;
   }
   return true;

@@ -20,6 +20,7 @@
 
 #include "Common/FileDialogs.h"
 #include "Common/WindowFlags.h"
+#include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MzIntervals.h"
@@ -117,7 +118,7 @@ void ImportVrlFileDialog::on_openButton_clicked() {
   }
   const int fit = massAxis_.empty() ? 2 : tavri::ms::classifyIntervalsAgainstMassAxis(read, massAxis_);
   if (fit == 1) {
-    const auto answer = QMessageBox::warning(this, tr("Warning"),
+    const auto answer = prompts().warning(this, tr("Warning"),
                                              tr("The m/z intervals in ") + path +
                                                  tr(" are not compatible, but can be truncated to be compatible. "
                                                     "Truncate m/z intervals?"),
@@ -125,7 +126,7 @@ void ImportVrlFileDialog::on_openButton_clicked() {
     if (answer != QMessageBox::Ok) return;
     read = tavri::ms::filterIntervalsInMassAxis(read, massAxis_);
   } else if (fit == 2) {
-    QMessageBox::critical(this, tr("Error"),
+    prompts().critical(this, tr("Error"),
                           tr("The m/z intervals in ") + path + tr(" are not compatible with this data set."),
                           QMessageBox::Ok);
     return;
@@ -141,7 +142,7 @@ void ImportVrlFileDialog::on_openButton_clicked() {
 void ImportVrlFileDialog::accept() {
   const QString name = nameLineEdit_->text().trimmed();
   if (name.isEmpty()) {
-    QMessageBox::warning(this, tr("Warning"), tr("Enter a name"));
+    prompts().warning(this, tr("Warning"), tr("Enter a name"));
     return;
   }
   try {

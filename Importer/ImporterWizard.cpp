@@ -10,6 +10,7 @@
 
 #include "Common/Stylesheet.h"
 #include "Common/WindowFlags.h"
+#include "Common/prompts/Prompts.h"
 #include "Importer/BaselineRemovalPage.h"
 #include "Importer/BinningPage.h"
 #include "Importer/ImporterModel.h"
@@ -69,7 +70,7 @@ bool ImporterWizard::eventFilter(QObject* watched, QEvent* event) {
 
 void ImporterWizard::closeEvent(QCloseEvent* event) {
   if (currentId() == ProgressId && progressPage_->isRunning()) {
-    QMessageBox::information(this, tr("Cannot close"), tr("The window can not be closed during import"),
+    prompts().information(this, tr("Cannot close"), tr("The window can not be closed during import"),
                              QMessageBox::Ok);
     event->ignore();
     return;

@@ -25,6 +25,7 @@
 
 #include "Common/FileDialogs.h"
 #include "Common/QTimeSpan.h"
+#include "Common/prompts/Prompts.h"
 #include "ProgressReporting/ProgressReportWidget.h"
 #include "tavri/AggregateCallback.h"
 #include "tavri/CheckDiskSpaceCallback.h"
@@ -62,9 +63,8 @@ std::string progressPageSize(std::uint64_t bytes) { return tavri::utils::formatB
 
 // Paths may hold "<" or "&": the box shows its text as written, never as markup.
 void progressPageWarning(QWidget* parent, const QString& title, const QString& text) {
-  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
+  prompts().ask(parent, {QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::NoButton, {},
+                        Qt::PlainText});
 }
 
 }  // namespace

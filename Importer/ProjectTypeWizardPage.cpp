@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "Common/FileDialogs.h"
+#include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
 #include "tavri/ms/importproject/ImportProjectEnumerations.h"
 #include "tavri/utils/Logger.h"
@@ -81,7 +82,7 @@ bool ProjectTypeWizardPage::confirmClearSources() {
   const QString text = existingImporProject_->isChecked()
                            ? tr("Loading an existing import project type will clear all your data sets.\nContinue?")
                            : tr("Changing the project type will clear all your data sets.\nContinue?");
-  return QMessageBox::warning(this, tr("Warning"), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  return prompts().warning(this, tr("Warning"), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool ProjectTypeWizardPage::validatePage() {

@@ -30,6 +30,7 @@
 #include "Common/ActionDelegate.h"
 #include "Common/FileDialogs.h"
 #include "Common/TransformConversions.h"
+#include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
 #include "Importer/ImporterModel.h"
 #include "Importer/ImzmlConfigDialog.h"
@@ -296,7 +297,7 @@ bool SourcesPage::validatePage() {
   sourcesPageLog.info() << "Validating SourcesPage";
   if (ui_->sequenceView->hasIntersections()) {
     sourcesPageLog.info() << "Showing intersecting sequences dialog";
-    const auto answer = QMessageBox::warning(
+    const auto answer = prompts().warning(
         this, tr("Warning"),
         tr("Some of the data sets do intersect. These are marked in red.You can remove these intersections by moving "
            "them or continue.\nContinue with intersected source files?"),
@@ -469,12 +470,12 @@ void SourcesPage::editRow(const QModelIndex& index) {
   const ProjectTreeModel::Node* node = ProjectTreeModel::nodeOf(index);
   if (node->region) {
     RegionPropertiesDialog dialog(node->region, this);
-    dialog.exec();
+    prompts().exec(dialog);
     return;
   }
   SourcePropertiesDialog dialog(node->source, this);
   dialog.setSelectedImageIndex(ui_->sequenceView->getImageIndex(node->source));
-  if (dialog.exec() == QDialog::Accepted) {
+  if (prompts().exec(dialog) == QDialog::Accepted) {
     ui_->sequenceView->setImageIndex(node->source, dialog.getSelectedImageIndex());
   }
 }
@@ -512,7 +513,7 @@ void SourcesPage::addSource(QStringList fileNames) {
       dialog.addOption(tr("Import reduced spectra (.dat), fallback to raw"));
       dialog.addOption(tr("Import raw, fallback to reduced spectra (.dat)"));
     }
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (prompts().exec(dialog) != QDialog::Accepted) return;
     const QString choice = dialog.currentOption();
     if (ftIcr) {
       sourcePreference_ = choice == tr("Use raw data") ? 5 : 6;
@@ -649,7 +650,7 @@ std::unique_ptr<Source> SourcesPage::createImzmlSource(const QString& fileName, 
 
   if (query->config().worstStatus() != tavri::ms::importer::imzml::ImzmlConfigStatus::OK) {
     ImzmlConfigDialog configDialog(query->config(), this);
-    if (configDialog.exec() != QDialog::Accepted) return nullptr;
+    if (prompts().exec(configDialog) != QDialog::Accepted) return nullptr;
     query->commitConfig(configDialog.getConfig());
   }
 
@@ -697,7 +698,7 @@ void SourcesPage::showWarningBox(const QString& fileName, QStringList warnings) 
 
 void SourcesPage::on_openAllQsxFromDirButton_clicked() {
   const QString folder =
-      QFileDialog::getExistingDirectory(this, "Select Directory", QString(), QFileDialog::ShowDirsOnly);
+      prompts().getExistingDirectory(this, "Select Directory", QString(), QFileDialog::ShowDirsOnly);
   if (folder.isEmpty()) return;
   addSequencesBelow(folder);
 }

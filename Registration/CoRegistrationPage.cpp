@@ -26,6 +26,7 @@
 #include "Common/ImageLoader.h"
 #include "Common/TransformConversions.h"
 #include "Common/ZoomableGraphicsView.h"
+#include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
 #include "Registration/OverlayImageItem.h"
 #include "Registration/PositionHandle.h"
@@ -267,7 +268,7 @@ void CoRegistrationPage::initializePage() {
   opticalImages_.clear();
   for (const auto& image : storage_->getOpticalImages()) opticalImages_.push_back(image);
   if (opticalImages_.empty()) {
-    QMessageBox::critical(this, tr("Error"), tr("No image to co-register exists."));
+    prompts().critical(this, tr("Error"), tr("No image to co-register exists."));
     if (wizard() != nullptr) wizard()->reject();
     return;
   }

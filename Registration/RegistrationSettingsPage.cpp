@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <set>
 
+#include "Common/prompts/Prompts.h"
 #include "Registration/RegionRegistration.h"
 #include "Registration/RegistrationItemModel.h"
 #include "tavri/ms/Region.h"
@@ -102,12 +103,12 @@ bool RegistrationSettingsPage::validatePage() {
   for (const RegionRegistration& record : records_) {
     if (!record.isSelected()) continue;
     if (record.getThickness() == 0) {
-      QMessageBox::critical(this, "Error", tr("The thickness has to be specified for all selected Regions"));
+      prompts().critical(this, "Error", tr("The thickness has to be specified for all selected Regions"));
       return false;
     }
     for (const std::uint64_t spot : record.getRegion()->getSpots()) {
       if (!spots.insert(spot).second) {
-        QMessageBox::critical(this, "Error",
+        prompts().critical(this, "Error",
                               tr("You are trying to register overlapping Regions. This is not supported"));
         return false;
       }
@@ -118,7 +119,7 @@ bool RegistrationSettingsPage::validatePage() {
   const auto selected = std::count_if(records_.begin(), records_.end(),
                                       [](const RegionRegistration& record) { return record.isSelected(); });
   if (selected < 2) {
-    QMessageBox::critical(this, "Error", tr("At least 2 Regions have to be selected"));
+    prompts().critical(this, "Error", tr("At least 2 Regions have to be selected"));
     return false;
   }
   return true;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Common/WindowFlags.h"
+#include "Common/prompts/Prompts.h"
 #include "Registration/RegionRegistration.h"
 #include "Registration/RegistrationPage.h"
 #include "Registration/RegistrationSettingsPage.h"
@@ -58,7 +59,7 @@ RegistrationWizard::~RegistrationWizard() = default;
 
 int RegistrationWizard::exec() {
   if (records_.empty()) {
-    QMessageBox::warning(parentWidget(), "Warning", tr("This data set has not enough regions to create a 3D object"));
+    prompts().warning(parentWidget(), "Warning", tr("This data set has not enough regions to create a 3D object"));
     return QDialog::Rejected;
   }
   return QWizard::exec();

@@ -10,6 +10,7 @@
 
 #include "Common/FileDialogs.h"
 #include "Common/ImageLoader.h"
+#include "Common/prompts/Prompts.h"
 
 SelectImageFilePage::SelectImageFilePage(QWidget* parent) : QWizardPage(parent) {
   setObjectName("SelectImageFilePage");
@@ -39,7 +40,7 @@ SelectImageFilePage::SelectImageFilePage(QWidget* parent) : QWizardPage(parent) 
 
 bool SelectImageFilePage::validatePage() {
   if (ImageLoader(fileNameLineEdit_->text(), nullptr).canRead()) return true;
-  QMessageBox::information(this, tr("Invalid Image File"), tr("The selected file is not a valid image file"));
+  prompts().information(this, tr("Invalid Image File"), tr("The selected file is not a valid image file"));
   return false;
 }
 

@@ -24,6 +24,7 @@
 
 #include "Common/ColorIcons.h"
 #include "Common/WindowFlags.h"
+#include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
 #include "Storage/MetaInformationTreeModel.h"
 #include "Storage/StorageDictionaryAccess.h"
@@ -258,7 +259,7 @@ void EditStorageObjectDialog::on_removeKeyButton_clicked() {
 void EditStorageObjectDialog::onColorButtonClicked() {
   const auto region = std::dynamic_pointer_cast<tavri::ms::AbstractRegion>(object_);
   const QColor start(region ? editDialogText(region->getColor()) : QString());
-  const QColor chosen = QColorDialog::getColor(start, this);
+  const QColor chosen = prompts().getColor(start, this);
   if (!chosen.isValid()) return;
   storageColor_->setIcon(createColorIcon(14, 14, chosen));
   color_ = chosen.name().toStdString();
@@ -275,11 +276,11 @@ bool EditStorageObjectDialog::isValidName(std::string name) {
 void EditStorageObjectDialog::accept() {
   const QString name = nameLineEdit_->text().trimmed();
   if (name.isEmpty()) {
-    QMessageBox::information(this, tr("Error"), tr("Please provide a non-empty name."));
+    prompts().information(this, tr("Error"), tr("Please provide a non-empty name."));
     return;
   }
   if (!isValidName(name.toStdString())) {
-    QMessageBox::information(this, tr("Warning"),
+    prompts().information(this, tr("Warning"),
                              tr("The provided name <i>%1</i> is either invalid or already used.").arg(name.toHtmlEscaped()));
     return;
   }
@@ -310,7 +311,7 @@ void EditStorageObjectDialog::writeChanges(const std::string& name) {
     try {
       object_->setName(name);
     } catch (const tavri::DuplicatedAttributeException&) {
-      QMessageBox::warning(this, tr("Unable to rename"),
+      prompts().warning(this, tr("Unable to rename"),
                            tr("The name %1 is already used.").arg(editDialogText(name).toHtmlEscaped()));
     }
   }

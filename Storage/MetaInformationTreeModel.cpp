@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "Common/prompts/Prompts.h"
+
 namespace {
 
 const char kMetaInformationTreeUserGroup[] = "User";
@@ -95,11 +97,11 @@ bool MetaInformationTreeModel::setData(const QModelIndex& index, const QVariant&
   if (!item->isValue) return false;
   const QString text = value.toString();
   if (text.isEmpty()) {
-    QMessageBox::critical(nullptr, tr("Error"), tr("Keys and values may not be empty"), QMessageBox::Ok);
+    prompts().critical(nullptr, tr("Error"), tr("Keys and values may not be empty"), QMessageBox::Ok);
     return false;
   }
   if (index.column() == 0 && text.contains('/')) {
-    QMessageBox::critical(nullptr, tr("Error"), tr("Key may not contain \"/\" characters"), QMessageBox::Ok);
+    prompts().critical(nullptr, tr("Error"), tr("Key may not contain \"/\" characters"), QMessageBox::Ok);
     return false;
   }
   record_.setPath(item->path);

@@ -16,6 +16,7 @@
 
 #include "Common/EventInjectableTreeView.h"
 #include "Common/RecursiveFilterProxyModel.h"
+#include "Common/prompts/Prompts.h"
 #include "Storage/StorageDictionaryAccess.h"
 #include "Storage/StorageObjectItemRole.h"
 #include "Storage/StorageObjectListModel.h"
@@ -239,7 +240,7 @@ void StorageObjectListWidget::on_tagComboBox_currentIndexChanged(int index) {
   {
     DictionaryEditor editor(this);
     editor.setDictionary(dictionary_);
-    editor.exec();
+    prompts().exec(editor);
   }
   dictionary_->save();
   updateTagList();

@@ -12,6 +12,7 @@
 #include "Common/Stylesheet.h"
 #include "Common/platform/DriveTypeProbe.h"
 #include "Common/platform/WriteProtection.h"
+#include "Common/prompts/Prompts.h"
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "tavri/Assert.h"
 #include "tavri/ms/IStorage.h"
@@ -44,7 +45,7 @@ std::string storageOpenUtf8(const QString& text) {
 }
 
 void storageOpenWarning(QWidget* parent, const QString& text) {
-  QMessageBox::warning(parent, QObject::tr("Warning"), text, QMessageBox::Ok);
+  prompts().warning(parent, QObject::tr("Warning"), text, QMessageBox::Ok);
 }
 
 // A count that is no number counts as none, as a missing one does.
@@ -106,7 +107,7 @@ StorageOpenAndMigrationAssistant::OpenResult StorageOpenAndMigrationAssistant::t
       QPushButton* cancel = box.addButton(QObject::tr("Cancel"), QMessageBox::ActionRole);
       QPushButton* openAnyway = box.addButton(QObject::tr("Open anyway"), QMessageBox::AcceptRole);
       box.setDefaultButton(cancel);
-      box.exec();
+      prompts().exec(box);
       if (box.clickedButton() != openAnyway) return {};
     }
     storageOpenAndMigrationAssistantLog.warning() << "Opening file from network or removable drive";
@@ -167,7 +168,7 @@ StorageOpenAndMigrationAssistant::OpenState StorageOpenAndMigrationAssistant::co
     return OpenState::FAILED;
   }
   if (!autoConvert) {
-    const auto answer = QMessageBox::question(
+    const auto answer = prompts().question(
         parent, QObject::tr("Question"),
         QObject::tr("This file was created with an older version of Tavri Lab and needs to be converted. Attention, "
                     "if you convert the file, you will not be able to open it in older versions of Tavri Lab "
@@ -232,7 +233,7 @@ bool StorageOpenAndMigrationAssistant::updateStorage(tavri::ms::storage::migrati
 }
 
 void StorageOpenAndMigrationAssistant::showUnexpectedError() {
-  QMessageBox::critical(QApplication::activeWindow(), QObject::tr("Error"),
+  prompts().critical(QApplication::activeWindow(), QObject::tr("Error"),
                         QObject::tr("Unexpected error occurred while accessing the dataset. Please, contact Tavri "
                                     "support to solve the problem."),
                         QMessageBox::Ok);
@@ -247,7 +248,7 @@ void StorageOpenAndMigrationAssistant::showConversionNotice() {
   notice.setTextFormat(Qt::RichText);
   QPushButton* more = notice.addButton("Show more information", QMessageBox::RejectRole);
   notice.addButton(QMessageBox::Ok);
-  notice.exec();
+  prompts().exec(notice);
   if (notice.clickedButton() != more) return;
 
   QMessageBox details(QMessageBox::Information, "Information",
@@ -265,7 +266,7 @@ void StorageOpenAndMigrationAssistant::showConversionNotice() {
                       QMessageBox::Ok);
   details.setTextFormat(Qt::RichText);
   details.setStyleSheet(tavrilab::Stylesheet().getStylesheet());
-  details.exec();
+  prompts().exec(details);
 }
 
 void StorageOpenAndMigrationAssistant::reportFailure(const QString& path, QWidget* parent) {

@@ -18,6 +18,7 @@
 #include "Common/ActionDelegate.h"
 #include "Common/FileDialogs.h"
 #include "Common/WindowFlags.h"
+#include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
 #include "Tagging/DictionaryFile.h"
 #include "Tagging/FilterEditor.h"
@@ -58,9 +59,8 @@ QVBoxLayout* dictionaryEditorColumn(QWidget* parent, const char* names[7], const
 
 // Names may hold markup characters: the boxes show them as typed.
 QMessageBox::StandardButton dictionaryEditorAsk(QWidget* parent, const QString& title, const QString& text) {
-  QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
-  box.setTextFormat(Qt::PlainText);
-  return static_cast<QMessageBox::StandardButton>(box.exec());
+  return prompts().ask(parent, {QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::NoButton, {}, Qt::PlainText});
 }
 
 }  // namespace
@@ -183,7 +183,7 @@ void DictionaryEditor::on_addFilterButton_clicked() {
   auto& filter = dictionary_->addRuleFilter("New");
   FilterEditor editor(this);
   editor.setFilter(dictionary_, &filter);
-  if (editor.exec() == QDialog::Accepted) {
+  if (prompts().exec(editor) == QDialog::Accepted) {
     auto* item = appendRow(filterListWidget_, QString::fromStdString(filter.getName()), filter.getId());
     item->setFlags(item->flags() | Qt::ItemIsEditable);
   } else {
@@ -216,7 +216,7 @@ void DictionaryEditor::onEditFilterTriggered() {
   if (!filter) return;
   FilterEditor editor(this);
   editor.setFilter(dictionary_, filter);
-  editor.exec();
+  prompts().exec(editor);
   if (QListWidgetItem* item = filterListWidget_->item(index.row())) {
     item->setText(QString::fromStdString(filter->getName()));
   }

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "Common/WindowFlags.h"
+#include "Common/prompts/Prompts.h"
 #include "Tagging/ListFrame.h"
 #include "Tagging/RuleEditor.h"
 #include "tavri/utils/tagging/Dictionary.h"
@@ -105,7 +106,7 @@ void FilterEditor::insertRuleRow(std::size_t ruleIdx) {
 
 void FilterEditor::onRemoveRuleTriggered(std::size_t ruleIdx) {
   if (!filter_) return;
-  if (QMessageBox::question(this, tr("Deleting Rule"), tr("Do you really want to delete the rule ?"),
+  if (prompts().question(this, tr("Deleting Rule"), tr("Do you really want to delete the rule ?"),
                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
     return;
   }

@@ -406,6 +406,18 @@ function(tavri_add_convention_checks)
       --absent "PlatformOnly.h" --absent "Conditional.h:1:" --absent "Conditional.h:11:"
       -- ${run} conditionals --root ${TAVRI_CHECK_FIXTURES}/conditionals)
 
+  add_test(NAME conventions.PromptsThroughTheService
+    COMMAND ${run} prompts --root ${PROJECT_SOURCE_DIR})
+  add_test(NAME conventions.PromptsThroughTheServiceFires
+    COMMAND ${expectFailure}
+      --message "Widgets/Asks.cpp:3: a prompt past prompts(): QMessageBox::warning("
+      --message "Widgets/Asks.cpp:5: a prompt past prompts(): QFileDialog::getOpenFileName("
+      --message "Widgets/Asks.cpp:7: a prompt past prompts(): .exec()"
+      --message "Widgets/Asks.cpp:8: a prompt past prompts(): ->exec()"
+      --message "prompts: 6 finding(s)"
+      --absent "Asks.cpp:9:" --absent "Asks.cpp:10:" --absent "Asks.cpp:13:" --absent "Prompts.cpp" --absent "AsksTest.cpp"
+      -- ${run} prompts --root ${TAVRI_CHECK_FIXTURES}/prompts)
+
   add_test(NAME conventions.CoreLinksNoGui
     COMMAND ${run} core-links --root ${PROJECT_SOURCE_DIR} --targets ${manifest})
   add_test(NAME conventions.CoreLinksNoGuiFires

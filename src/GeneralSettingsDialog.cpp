@@ -21,6 +21,7 @@
 
 #include "Common/ColorIcons.h"
 #include "Common/WindowFlags.h"
+#include "Common/prompts/Prompts.h"
 #include "Storage/Attributes/AttributeValueTypeComboBoxDelegate.h"
 #include "Storage/Attributes/GlobalAttributeListModel.h"
 #include "Storage/Attributes/GlobalAttributeSettings.h"
@@ -259,7 +260,7 @@ bool GeneralSettingsDialog::eventFilter(QObject* watched, QEvent* event) {
   const QRect swatchRect(attributeView_->visualRect(index).topLeft() + QPoint(3, 9), swatch.size());
   if (!swatchRect.contains(position)) return QDialog::eventFilter(watched, event);
   QColorDialog dialog(index.data(Qt::UserRole).value<GlobalAttribute>().color, this);
-  if (dialog.exec() == QDialog::Accepted && dialog.selectedColor().isValid()) {
+  if (prompts().exec(dialog) == QDialog::Accepted && dialog.selectedColor().isValid()) {
     attributeModel_->setData(index, dialog.selectedColor(), Qt::UserRole);
     // The model announces no change: repaint the swatch.
     attributeView_->viewport()->update();
@@ -274,7 +275,7 @@ void GeneralSettingsDialog::on_resetButton_clicked() {
   QPushButton* cancelButton = box.addButton(QMessageBox::Cancel);
   box.setDefaultButton(continueButton);
   box.setEscapeButton(cancelButton);
-  box.exec();
+  prompts().exec(box);
   if (box.clickedButton() != continueButton) return;
   settings_->resetToDefaults();
   GlobalAttributeSettings().write({});
@@ -283,7 +284,7 @@ void GeneralSettingsDialog::on_resetButton_clicked() {
 
 void GeneralSettingsDialog::on_highlightColorButton_clicked() {
   QColorDialog dialog(this);
-  if (dialog.exec() == QDialog::Accepted && dialog.selectedColor().isValid()) highlightColor_ = dialog.selectedColor();
+  if (prompts().exec(dialog) == QDialog::Accepted && dialog.selectedColor().isValid()) highlightColor_ = dialog.selectedColor();
   setButtonColorIcon(highlightColor_, highlightColorButton_);
 }
 

@@ -301,7 +301,7 @@ int TavriLab::showStartDialog() {
   connect(&dialog, &StartDialog::helpChosen, this, &TavriLab::on_actionHelp_triggered);
   connect(&dialog, &StartDialog::updateChosen, this, &TavriLab::onCheckUpdateDelayed);
   connect(&dialog, &StartDialog::closeApplication, this, &TavriLab::closeApplicationFromStartDialog);
-  return dialog.exec();
+  return prompts().exec(dialog);
 }
 
 void TavriLab::setSingleShotTimer(SingleShotTimer timer) {
@@ -497,7 +497,7 @@ void TavriLab::closeEvent(QCloseEvent* event) {
   }
   closing_ = true;
   if (tavriLabTasksPending()) {
-    QMessageBox::information(this, tr("Cannot Close Tavri Lab"), tr("Cancel all scheduled or working tasks before exit"),
+    prompts().information(this, tr("Cannot Close Tavri Lab"), tr("Cancel all scheduled or working tasks before exit"),
                              QMessageBox::Ok);
     event->ignore();
     closing_ = false;
@@ -540,7 +540,7 @@ void TavriLab::on_actionOpen_triggered() {
   }
   QSettings settings;
   // While the start dialog runs the window is hidden: no parent then.
-  const QString file = QFileDialog::getOpenFileName(
+  const QString file = prompts().getOpenFileName(
       isVisible() ? this : nullptr, tr("Open File"), settings.value(QStringLiteral("LastLoadDir")).toString(),
       tr("All supported Formats (*.tvl *.h5 *.qsx *.imzML);;Tavri Lab File (*.tvl);;Tavri Lab 2014 File(*.h5);;"
          "Rastovue Sequence File (*.qsx);;imzML File (*.imzML);;Any File (*.*)"));
@@ -562,7 +562,7 @@ void TavriLab::runImporterWizard(const QString& file) {
   const QStringList files = file.isEmpty() ? QStringList() : QStringList{file};
   ImporterWizard wizard(files, isVisible() ? this : nullptr);
   connect(&wizard, &ImporterWizard::openImportedDatasetButtonClicked, this, &TavriLab::openFile);
-  wizard.exec();
+  prompts().exec(wizard);
 }
 
 void TavriLab::on_actionTofProject_triggered() {
@@ -586,21 +586,21 @@ template <typename Dialog>
 void TavriLab::runStorageDialog(const char* entry) {
   if (!hasProject(entry)) return;
   Dialog dialog(model_->getStorage(), this);
-  dialog.exec();
+  prompts().exec(dialog);
 }
 
 void TavriLab::on_actionRastovue_result_list_triggered() {
   if (!hasProject("actionRastovue_result_list")) return;
   tavriLabLog.info() << "Executing vrl-file Importer";
   ImportVrlFileDialog dialog(model_->getStorage(), getMassAxisPositions(), model_->getIntervalWidth(), this);
-  dialog.exec();
+  prompts().exec(dialog);
 }
 
 void TavriLab::on_actionMzRange_from_CSV_triggered() {
   if (!hasProject("actionMzRange_from_CSV")) return;
   tavriLabLog.info() << "Executing Spreadsheet Importer";
   SpreadsheetImporterDialog dialog(model_->getStorage(), getMassAxisPositions(), this);
-  dialog.exec();
+  prompts().exec(dialog);
 }
 
 void TavriLab::on_actionOther_h5_File_triggered() {
@@ -610,7 +610,7 @@ void TavriLab::on_actionOther_h5_File_triggered() {
 void TavriLab::on_actionCo_Register_New_Image_triggered() {
   if (!hasProject("actionCo_Register_New_Image")) return;
   if (model_->getStorage()->getOpticalImages().empty()) {
-    QMessageBox::critical(this, tr("Error"), tr("No image to co-register in the data set"));
+    prompts().critical(this, tr("Error"), tr("No image to co-register in the data set"));
     return;
   }
   runStorageDialog<CoRegistrationWizard>("actionCo_Register_New_Image");
@@ -632,7 +632,7 @@ void TavriLab::on_actionManage_Tags_and_Filters_triggered() {
   const auto dictionary = loadStorageDictionary(model_->getStorage(), this);
   DictionaryEditor editor(this);
   editor.setDictionary(dictionary);
-  editor.exec();
+  prompts().exec(editor);
   // Also after Cancel: the editor changes the dictionary in place; unchanged text is not written.
   dictionary->save();
 }
@@ -642,7 +642,7 @@ void TavriLab::on_actionReport_table_triggered() {
   const ReportTableContext context = fillReportTableContext(*model_);
   TableDialog dialog(this);
   dialog.setContext(context);
-  dialog.exec();
+  prompts().exec(dialog);
 }
 
 void TavriLab::showEvent(QShowEvent* event) {
@@ -657,7 +657,7 @@ void TavriLab::showEvent(QShowEvent* event) {
 
 void TavriLab::on_actionShow_Log_triggered() {
   ShowLogfileDialog dialog(this);
-  dialog.exec();
+  prompts().exec(dialog);
 }
 
 void TavriLab::on_actionHelp_triggered() {
@@ -667,12 +667,12 @@ void TavriLab::on_actionHelp_triggered() {
 
 void TavriLab::on_actionAbout_triggered() {
   AboutDialog dialog(this);
-  dialog.exec();
+  prompts().exec(dialog);
 }
 
 void TavriLab::on_actionTavri_Resource_Center_triggered() {
   if (QDesktopServices::openUrl(QUrl(TavriLabResourceCenter))) return;
-  QMessageBox::information(this, tr("Information"),
+  prompts().information(this, tr("Information"),
                            tr("Unable to open the Tavri Resource Center website. Please visit ") + TavriLabWebsite);
 }
 
@@ -707,7 +707,7 @@ void TavriLab::onActionSegmentationFault() {
 
 void TavriLab::onActionShowDeveloperDialog() {
   DeveloperDialog dialog(this);
-  dialog.exec();
+  prompts().exec(dialog);
 }
 
 void TavriLab::onOpenTailview() {
@@ -719,7 +719,7 @@ void TavriLab::onOpenTailview() {
 
 void TavriLab::on_actionSettings_triggered() {
   GeneralSettingsDialog dialog(this);
-  dialog.exec();
+  prompts().exec(dialog);
   // Also after Cancel: a confirmed reset has written the defaults already.
   applyGeneralSettings();
 }
@@ -727,7 +727,7 @@ void TavriLab::on_actionSettings_triggered() {
 void TavriLab::on_actionFile_Properties_triggered() {
   if (!hasProject("actionFile_Properties")) return;
   FileSettingsDialog dialog(*model_, this);
-  dialog.exec();
+  prompts().exec(dialog);
 }
 
 void TavriLab::applyGeneralSettings() {
@@ -863,21 +863,21 @@ void TavriLab::onDumpRegistry() {
     dump.sync();
     if (dump.status() != QSettings::NoError) {
       tavriLabLog.error() << "Registry could not be dumped to: " << file.toStdString();
-      QMessageBox::warning(this, QStringLiteral("Dump failed"), QStringLiteral("Registry could not be dumped to: ") + file);
+      prompts().warning(this, QStringLiteral("Dump failed"), QStringLiteral("Registry could not be dumped to: ") + file);
       return;
     }
   }
-  QMessageBox::information(this, QStringLiteral("Dumped"), QStringLiteral("Registry was dumped to: ") + file);
+  prompts().information(this, QStringLiteral("Dumped"), QStringLiteral("Registry was dumped to: ") + file);
 }
 
 void TavriLab::onRestoreRegistry() {
   const QString file = tavriLabDumpFileName();
   if (!restoreRegistry(file)) {
-    QMessageBox::warning(this, QStringLiteral("Restore failed"),
+    prompts().warning(this, QStringLiteral("Restore failed"),
                          QStringLiteral("Registry could not be restored from: ") + file);
     return;
   }
-  QMessageBox::information(this, QStringLiteral("Restored"), QStringLiteral("Registry was restored from: ") + file);
+  prompts().information(this, QStringLiteral("Restored"), QStringLiteral("Registry was restored from: ") + file);
 }
 
 bool TavriLab::restoreRegistry(const QString& file) {

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "Common/Stylesheet.h"
+#include "Common/prompts/Prompts.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/TavriLab.h"
 #include "tavri/platform/SystemMemory.h"
@@ -50,7 +51,7 @@ void TavriLabApp::warnLowMemory(std::uint64_t physicalMemoryBytes) {
     tavriLabAppLog.info() << "Physical Memory: " << gibibytes << "GB";
     return;
   }
-  QMessageBox::warning(nullptr, "Warning",
+  prompts().warning(nullptr, "Warning",
                        "Your system has less than 16GB main memory. This can lead to instable "
                        "behaviour of Tavri Lab.",
                        QMessageBox::Ok);

@@ -17,6 +17,7 @@
 #include <regex>
 
 #include "Common/platform/UpdateFramework.h"
+#include "Common/prompts/Prompts.h"
 #include "src/CrashHandler.h"
 #include "src/TavriApplication.h"
 #include "src/TavriLab.h"
@@ -179,7 +180,7 @@ int startUp(StartupOptions& options, int argc, char** argv) {
     boost::log::core::get()->flush();
   } catch (const tavri::ms::storage::hdf5::Hdf5Exception& e) {
     startUpLog.error() << "HDF5 Exception occured: " << e.what();
-    QMessageBox::critical(nullptr, QObject::tr("Error"), QObject::tr("File is corrupted."), QMessageBox::Ok);
+    prompts().critical(nullptr, QObject::tr("Error"), QObject::tr("File is corrupted."), QMessageBox::Ok);
     boost::log::core::get()->flush();
     result = 1;
   } catch (const std::bad_alloc&) {

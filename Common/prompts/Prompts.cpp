@@ -1,6 +1,7 @@
 #include "Common/prompts/Prompts.h"
 
 #include <QDialog>
+#include <QInputDialog>
 #include <QPushButton>
 
 namespace {
@@ -70,6 +71,59 @@ QMessageBox::StandardButton Prompts::question(QWidget* parent, const QString& ti
                                               QMessageBox::StandardButtons buttons,
                                               QMessageBox::StandardButton defaultButton) {
   return ask(parent, {QMessageBox::Question, title, text, buttons, defaultButton});
+}
+
+QString Prompts::getOpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                                 const QString& filter, QString* selectedFilter, QFileDialog::Options options) {
+  return openFiles(QFileDialog::ExistingFile, parent, caption, dir, filter, selectedFilter, options).value(0);
+}
+
+QStringList Prompts::getOpenFileNames(QWidget* parent, const QString& caption, const QString& dir,
+                                      const QString& filter, QString* selectedFilter, QFileDialog::Options options) {
+  return openFiles(QFileDialog::ExistingFiles, parent, caption, dir, filter, selectedFilter, options);
+}
+
+QStringList Prompts::openFiles(QFileDialog::FileMode mode, QWidget* parent, const QString& caption,
+                               const QString& dir, const QString& filter, QString* selectedFilter,
+                               QFileDialog::Options options) {
+  QFileDialog dialog(parent, caption, dir, filter);
+  dialog.setFileMode(mode);
+  dialog.setOptions(options);
+  if (selectedFilter && !selectedFilter->isEmpty()) dialog.selectNameFilter(*selectedFilter);
+  if (exec(dialog) != QDialog::Accepted) return QStringList();
+  if (selectedFilter) *selectedFilter = dialog.selectedNameFilter();
+  return dialog.selectedFiles();
+}
+
+QString Prompts::getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir,
+                                      QFileDialog::Options options) {
+  QFileDialog dialog(parent, caption, dir);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOptions(options);
+  if (exec(dialog) != QDialog::Accepted) return QString();
+  return dialog.selectedFiles().value(0);
+}
+
+QColor Prompts::getColor(const QColor& initial, QWidget* parent, const QString& title,
+                         QColorDialog::ColorDialogOptions options) {
+  QColorDialog dialog(parent);
+  if (!title.isEmpty()) dialog.setWindowTitle(title);
+  dialog.setOptions(options);
+  dialog.setCurrentColor(initial);
+  if (exec(dialog) != QDialog::Accepted) return QColor();
+  return dialog.selectedColor();
+}
+
+QString Prompts::getText(QWidget* parent, const QString& title, const QString& label, QLineEdit::EchoMode echo,
+                         const QString& text, bool* ok) {
+  QInputDialog dialog(parent);
+  dialog.setWindowTitle(title);
+  dialog.setLabelText(label);
+  dialog.setTextValue(text);
+  dialog.setTextEchoMode(echo);
+  const bool accepted = exec(dialog) == QDialog::Accepted;
+  if (ok) *ok = accepted;
+  return accepted ? dialog.textValue() : QString();
 }
 
 Prompts* Prompts::install(Prompts* replacement) {

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QColor>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 class QDialog;
 class QWidget;
@@ -49,8 +54,27 @@ public:
                                        QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
                                        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
+  // The static QFileDialog, QColorDialog and QInputDialog functions of the same names and
+  // arguments, their dialogs run through exec.
+  QString getOpenFileName(QWidget* parent, const QString& caption = QString(), const QString& dir = QString(),
+                          const QString& filter = QString(), QString* selectedFilter = nullptr,
+                          QFileDialog::Options options = QFileDialog::Options());
+  QStringList getOpenFileNames(QWidget* parent, const QString& caption = QString(), const QString& dir = QString(),
+                               const QString& filter = QString(), QString* selectedFilter = nullptr,
+                               QFileDialog::Options options = QFileDialog::Options());
+  QString getExistingDirectory(QWidget* parent, const QString& caption = QString(), const QString& dir = QString(),
+                               QFileDialog::Options options = QFileDialog::ShowDirsOnly);
+  QColor getColor(const QColor& initial = Qt::white, QWidget* parent = nullptr, const QString& title = QString(),
+                  QColorDialog::ColorDialogOptions options = QColorDialog::ColorDialogOptions());
+  QString getText(QWidget* parent, const QString& title, const QString& label,
+                  QLineEdit::EchoMode echo = QLineEdit::Normal, const QString& text = QString(), bool* ok = nullptr);
+
   /// Makes `replacement` the process's prompts (nullptr: the default again); returns the one it replaces.
   static Prompts* install(Prompts* replacement);
+
+private:
+  QStringList openFiles(QFileDialog::FileMode mode, QWidget* parent, const QString& caption, const QString& dir,
+                        const QString& filter, QString* selectedFilter, QFileDialog::Options options);
 };
 
 /// The process's prompts (GUI thread only).

@@ -18,6 +18,7 @@
 
 #include "Common/FileDialogs.h"
 #include "Common/ImageLoader.h"
+#include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
 #include "Importer/RegionImport/RegionImportModel.h"
 #include "tavri/ms/IStorage.h"
@@ -79,11 +80,11 @@ bool RegionImportSelectFilePage::openFile(const QString& path) {
     return false;
   }
   if (data->getRegions().empty()) {
-    QMessageBox::warning(this, tr("Error"), tr("File has no regions"));
+    prompts().warning(this, tr("Error"), tr("File has no regions"));
     return false;
   }
   if (data->getImageData().empty()) {
-    QMessageBox::warning(this, tr("Error"), tr("File has no image"));
+    prompts().warning(this, tr("Error"), tr("File has no image"));
     return false;
   }
 
@@ -104,7 +105,7 @@ bool RegionImportSelectFilePage::openFile(const QString& path) {
   QPixmap image = loader.readPixmap();
   if (!known && image.isNull()) {
     // Without the picture the user has nothing to align.
-    QMessageBox::warning(this, tr("Error"), tr("The image of the file cannot be read"));
+    prompts().warning(this, tr("Error"), tr("The image of the file cannot be read"));
     return false;
   }
 

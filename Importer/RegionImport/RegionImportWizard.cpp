@@ -9,6 +9,7 @@
 
 #include "Common/Stylesheet.h"
 #include "Common/WindowFlags.h"
+#include "Common/prompts/Prompts.h"
 #include "Importer/RegionImport/RegionImportModel.h"
 #include "Importer/RegionImport/RegionImportPage.h"
 #include "Importer/RegionImport/RegionImportSelectFilePage.h"
@@ -52,7 +53,7 @@ RegionImportWizard::~RegionImportWizard() = default;
 
 bool RegionImportWizard::refuseClosing() {
   if (currentId() != Import) return false;
-  QMessageBox::information(this, tr("Cannot close"), tr("The window can not be closed during import"));
+  prompts().information(this, tr("Cannot close"), tr("The window can not be closed during import"));
   return true;
 }
 

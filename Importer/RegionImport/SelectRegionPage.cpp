@@ -10,6 +10,7 @@
 #include <exception>
 #include <utility>
 
+#include "Common/prompts/Prompts.h"
 #include "Importer/RegionImport/RegionImportModel.h"
 #include "Importer/RegionImport/RegionImportTreeWidgetItem.h"
 #include "tavri/ms/IStorage.h"
@@ -101,9 +102,9 @@ void SelectRegionPage::initializePage() {
     ui_->treeWidget->addTopLevelItem(item);
   }
   if (!anyOverlap) {
-    QMessageBox::critical(this, tr("Error"), tr("With the current registration no region would contain any spots."));
+    prompts().critical(this, tr("Error"), tr("With the current registration no region would contain any spots."));
   } else if (!allImportable_) {
-    QMessageBox::warning(this, tr("Warning"), tr("Not all regions are importable."));
+    prompts().warning(this, tr("Warning"), tr("Not all regions are importable."));
   }
   warnAboutAttributeConflicts();
   ui_->treeWidget->expandAll();
@@ -115,7 +116,7 @@ void SelectRegionPage::warnAboutAttributeConflicts() {
   if (conflicts.empty()) return;
   QStringList names;
   for (const auto& conflict : conflicts) names << QString::fromStdString(conflict.getName()).toHtmlEscaped();
-  QMessageBox::warning(this, tr("Warning"),
+  prompts().warning(this, tr("Warning"),
                        tr("The provided file has incompatible types of attributes: <b>%1</b>. Incompatible "
                           "attributes are skipped during import.")
                            .arg(names.join(",")));
@@ -155,7 +156,7 @@ bool SelectRegionPage::validatePage() {
     }
   }
   if (selected.empty()) {
-    QMessageBox::information(this, tr("Information"), tr("Select at least one region for import."));
+    prompts().information(this, tr("Information"), tr("Select at least one region for import."));
     return false;
   }
   tavri::ms::MetaInformation meta;

@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "Common/WindowFlags.h"
+#include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MzIntervals.h"
@@ -156,7 +157,7 @@ bool SpreadsheetImporterDialog::pullValues(const std::string& text) {
 
 void SpreadsheetImporterDialog::on_loadFromCsvButton_clicked() {
   const QString path =
-      QFileDialog::getOpenFileName(this, tr("Open CSV file"), QString(), tr("CSV File(*.csv);;Any File(*.*)"));
+      prompts().getOpenFileName(this, tr("Open CSV file"), QString(), tr("CSV File(*.csv);;Any File(*.*)"));
   // A cancelled choice keeps what was read before.
   if (path.isEmpty()) return;
   QFile file(path);
@@ -180,14 +181,14 @@ void SpreadsheetImporterDialog::on_saveButton_clicked() {
   for (const double value : values_) intervals.emplace_back(value, value);
   const int fit = massAxis_.empty() ? 2 : tavri::ms::classifyIntervalsAgainstMassAxis(intervals, massAxis_);
   if (fit == 1) {
-    const auto answer = QMessageBox::warning(
+    const auto answer = prompts().warning(
         this, tr("Warning"),
         tr("The given m/z intervals are not compatible, but can be truncated to be compatible. Truncate m/z intervals?"),
         QMessageBox::Ok | QMessageBox::Cancel);
     if (answer != QMessageBox::Ok) return;
     intervals = tavri::ms::filterIntervalsInMassAxis(intervals, massAxis_);
   } else if (fit == 2) {
-    QMessageBox::critical(this, tr("Error"), tr("The given m/z intervals are not compatible with this data set."),
+    prompts().critical(this, tr("Error"), tr("The given m/z intervals are not compatible with this data set."),
                           QMessageBox::Ok);
     return;
   }

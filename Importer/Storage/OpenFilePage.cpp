@@ -9,6 +9,7 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include "Common/prompts/Prompts.h"
 #include "Storage/StorageOpenAndMigrationAssistant.h"
 #include "tavri/ms/IStorage.h"
 
@@ -42,7 +43,7 @@ void OpenFilePage::on_openButton_clicked() {
   // The main window's open action keeps this folder; the page only reads it.
   const QString start = QSettings().value("LastLoadDir", QString()).toString();
   const QString path =
-      QFileDialog::getOpenFileName(this, tr("Open File"), start, tr("Tavri Lab File(*.tvl);;Any File(*.*)"));
+      prompts().getOpenFileName(this, tr("Open File"), start, tr("Tavri Lab File(*.tvl);;Any File(*.*)"));
   if (path.isEmpty()) return;
   filePathLineEdit_->setText(path);
   Q_EMIT completeChanged();

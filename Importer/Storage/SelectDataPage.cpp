@@ -18,6 +18,7 @@
 #include <exception>
 #include <utility>
 
+#include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
 #include "Storage/StorageDictionaryAccess.h"
 #include "Storage/StorageObjectListWidget.h"
@@ -250,7 +251,7 @@ bool SelectDataPage::findModelNormalization(const tavri::ms::StorageObject& mode
   const QString modelName = selectDataPageText(model.getName().toString());
   result.name = model.getMetaValue("Tool/Parameters/Normalization");
   if (result.name.empty()) {
-    QMessageBox::critical(nullptr, tr("Error"),
+    prompts().critical(nullptr, tr("Error"),
                           tr("The normalization of the classification model ") + modelName + tr(" does not exists."),
                           QMessageBox::Ok);
     return false;
@@ -260,7 +261,7 @@ bool SelectDataPage::findModelNormalization(const tavri::ms::StorageObject& mode
     result.normalization = targetStorage_->findNormalization(tavri::ms::ObjectName(result.name));
   }
   if (result.name != "none" && !result.normalization) {
-    QMessageBox::critical(
+    prompts().critical(
         nullptr, tr("Error"),
         tr("The normalization of the classification model ") + modelName + tr(" is not compatible with this data set."),
         QMessageBox::Ok);
@@ -299,7 +300,7 @@ bool SelectDataPage::checkModel(const tavri::ms::StorageObject& model, const tav
   if (!findModelNormalization(model, normalization)) return false;
   // Tested before anything is written, so a refused model leaves nothing behind.
   if (targetMassAxis_.empty() || tavri::ms::classifyIntervalsAgainstMassAxis(intervals, targetMassAxis_) != 0) {
-    QMessageBox::critical(this, tr("Error"),
+    prompts().critical(this, tr("Error"),
                           selectDataPageModelIntervalError(selectDataPageText(model.getName().toString())),
                           QMessageBox::Ok);
     return false;
@@ -351,7 +352,7 @@ std::shared_ptr<tavri::ms::ComponentAnalysis> SelectDataPage::copyComponentAnaly
     normalization = targetStorage_->findNormalization(sourceNormalization->getName());
     // Without it the model would be applied to spectra normalised otherwise than it was trained on.
     if (!normalization) {
-      QMessageBox::critical(nullptr, tr("Error"),
+      prompts().critical(nullptr, tr("Error"),
                             tr("The normalization of the classification model ") + selectDataPageText(modelName) +
                                 tr(" is not compatible with this data set."),
                             QMessageBox::Ok);
@@ -411,7 +412,7 @@ bool SelectDataPage::copyPlainRange(const tavri::ms::MzRange& range) {
     return true;
   }
   if (fit == 1) {
-    const auto answer = QMessageBox::warning(
+    const auto answer = prompts().warning(
         this, tr("Warning"),
         tr("The m/z intervals ") + name +
             tr(" are not compatible with the mass axis of this data set, but can be truncated to be compatible. "
@@ -423,7 +424,7 @@ bool SelectDataPage::copyPlainRange(const tavri::ms::MzRange& range) {
     copyMetaInformation(range, *copy);
     return true;
   }
-  QMessageBox::critical(this, tr("Error"),
+  prompts().critical(this, tr("Error"),
                         tr("The m/z intervals ") + name +
                             tr(" are not compatible with the mass axis of this data set. This means no m/z interval "
                                "is in the range of the mass axis."),
@@ -437,7 +438,7 @@ bool SelectDataPage::copyBoundRange(const tavri::ms::MzRange& range) {
     if (const auto positions = peakList->getSamplePositions()) positions->getPositions(axis);
   }
   if (axis.empty() || !selectDataPageAxisIsPrefix(axis, targetMassAxis_)) {
-    QMessageBox::critical(this, tr("Error"),
+    prompts().critical(this, tr("Error"),
                           tr("The m/z intervals ") + selectDataPageText(range.getName().toString()) +
                               tr(" are not compatible with this data set."),
                           QMessageBox::Ok);

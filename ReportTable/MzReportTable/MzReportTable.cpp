@@ -25,6 +25,7 @@
 #include <string>
 #include <utility>
 
+#include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
 #include "ReportTable/MzReportTable/ComponentAnalysisColumnsDialog.h"
 #include "ReportTable/MzReportTable/ContentTypeCheckBox.h"
@@ -293,7 +294,7 @@ void MzReportTable::onMzRangeChanged(tavri::ms::StorageObjectPtr obj) {
                           : count == 0                       ? tr("The provided m/z intervals are emtpy")
                                                              : QString();
     if (!error.isEmpty()) {
-      QMessageBox::critical(this, tr("Error"), error, QMessageBox::Ok);
+      prompts().critical(this, tr("Error"), error, QMessageBox::Ok);
       return;
     }
   }
@@ -359,7 +360,7 @@ void MzReportTable::addResultColumns(ResultKind kind) {
     columns->addChoice(tr(choice.text), choice.contentType, choice.checked, choice.format, choice.precision);
   }
   dialog.addColumnWidget(columns);
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (prompts().exec(dialog) != QDialog::Accepted) return;
   for (const auto& object : dialog.getCheckedObjects()) {
     const auto range = std::dynamic_pointer_cast<tavri::ms::ThresholdMzRange>(object);
     if (!range) continue;
@@ -388,7 +389,7 @@ void MzReportTable::onAddSkylineSpectrum() { addMeanSpectrumColumns(true); }
 void MzReportTable::addMeanSpectrumColumns(bool skyline) {
   SelectMeanSpectrumDialog dialog(storage_, regions_, normalization_, viewAttributeSync_, this);
   if (skyline) dialog.setSkylinePreset();
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (prompts().exec(dialog) != QDialog::Accepted) return;
   for (const auto& [id, region] : dialog.getSelectedMeanSpectra()) {
     const auto spectrum = std::dynamic_pointer_cast<tavri::ms::MeanSpectrum>(storage_->getObject(id));
     if (!spectrum) continue;
@@ -423,7 +424,7 @@ void MzReportTable::addMeanSpectrumColumns(bool skyline) {
 void MzReportTable::onAddComponentAnalyses() {
   ComponentAnalysisColumnsDialog dialog(this);
   dialog.setObjects(storage_ ? storage_->getComponentAnalyses() : std::vector<tavri::ms::ComponentAnalysisPtr>());
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (prompts().exec(dialog) != QDialog::Accepted) return;
   const auto analysis = dialog.getCurrentObject();
   if (!analysis) return;
   const std::vector<double> axis = mzReportTablePositions(analysis->getSamplePositions());
@@ -442,7 +443,7 @@ void MzReportTable::onAddComponentAnalyses() {
 void MzReportTable::onAddSingleSpectra() {
   if (!spectraGroup_) return;
   SelectSingleSpectrumDialog dialog(spectrumSpots_, this);
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (prompts().exec(dialog) != QDialog::Accepted) return;
   const std::vector<double> axis = mzReportTablePositions(spectraGroup_->getGlobalMassAxis());
   const std::vector<double> factors = normalization_ ? normalization_->getValues() : std::vector<double>();
   for (const auto spot : dialog.getSelectedSpots()) {
@@ -451,7 +452,7 @@ void MzReportTable::onAddSingleSpectra() {
     if (normalization_) {
       normalizationName = mzReportTableName(*normalization_);
       if (spot >= factors.size()) {
-        QMessageBox::critical(
+        prompts().critical(
             this, tr("Error"),
             tr("The normalization has no factor for spectrum %0.").replace("%0", QString::number(spot)),
             QMessageBox::Ok);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Common/WindowFlags.h"
+#include "Common/prompts/Prompts.h"
 #include "ReportTable/MzReportTable/StandardObjectColumnWidget.h"
 #include "Storage/StorageObjectListWidget.h"
 
@@ -88,11 +89,11 @@ void ObjectSelectionDialog::on_searchLineEdit_textChanged(const QString& filter)
 
 void ObjectSelectionDialog::accept() {
   if (getCheckedObjects().empty()) {
-    QMessageBox::information(this, tr("Information"), tr("Select at least one ") + label_ + " result", QMessageBox::Ok);
+    prompts().information(this, tr("Information"), tr("Select at least one ") + label_ + " result", QMessageBox::Ok);
     return;
   }
   if (columnWidget_ && !columnWidget_->anyChecked()) {
-    QMessageBox::information(this, tr("Information"), tr("Select at least one column"), QMessageBox::Ok);
+    prompts().information(this, tr("Information"), tr("Select at least one column"), QMessageBox::Ok);
     return;
   }
   QDialog::accept();

@@ -11,6 +11,7 @@
 
 #include "Common/ModelItemDataFilter.h"
 #include "Common/WindowFlags.h"
+#include "Common/prompts/Prompts.h"
 #include "ReportTable/addCheckBox.h"
 #include "Storage/Attributes/ViewAttributeSync.h"
 #include "Storage/RegionTree/RegionTreeModel.h"
@@ -140,11 +141,11 @@ void SelectMeanSpectrumDialog::accept() {
                       ui_->mzcheckBox->isChecked() || ui_->skylineCheckBox->isChecked() ||
                       ui_->aucCheckBox->isChecked();
   if (!anyBox) {
-    QMessageBox::information(this, tr("Information"), tr("Select at least one column"), QMessageBox::Ok);
+    prompts().information(this, tr("Information"), tr("Select at least one column"), QMessageBox::Ok);
     return;
   }
   if (getSelectedMeanSpectra().empty()) {
-    QMessageBox::information(this, tr("Information"), tr("Select at least one mean spectrum"), QMessageBox::Ok);
+    prompts().information(this, tr("Information"), tr("Select at least one mean spectrum"), QMessageBox::Ok);
     return;
   }
   QDialog::accept();

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "Common/WindowFlags.h"
+#include "Common/prompts/Prompts.h"
 #include "ReportTable/addCheckBox.h"
 
 SelectSingleSpectrumDialog::SelectSingleSpectrumDialog(const std::vector<std::uint64_t>& spots, QWidget* parent)
@@ -69,11 +70,11 @@ QListWidget* SelectSingleSpectrumDialog::getSpectrumList() const { return ui_->s
 
 void SelectSingleSpectrumDialog::accept() {
   if (!ui_->intensityCheckBox->isChecked() && !ui_->mzcheckBox->isChecked() && !ui_->aucCheckBox->isChecked()) {
-    QMessageBox::information(this, tr("Information"), tr("Select at least one column"), QMessageBox::Ok);
+    prompts().information(this, tr("Information"), tr("Select at least one column"), QMessageBox::Ok);
     return;
   }
   if (getSelectedSpots().empty()) {
-    QMessageBox::information(this, tr("Information"), tr("Select at least one spectrum"), QMessageBox::Ok);
+    prompts().information(this, tr("Information"), tr("Select at least one spectrum"), QMessageBox::Ok);
     return;
   }
   QDialog::accept();

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <utility>
 
+#include "Common/prompts/Prompts.h"
 #include "ReportTable/MzReportTable/IntervalTableColumn.h"
 #include "ReportTable/MzReportTable/StorageObjectTableColumn.h"
 #include "tavri/ms/MzIntervals.h"
@@ -71,7 +72,7 @@ void StorageObjectTableModel::addColumn(StorageObjectTableColumn* column) {
 
 bool StorageObjectTableModel::removeColumn(int column, const QModelIndex& parent) {
   if (column == 0 || column == 1) {
-    QMessageBox::information(nullptr, "Error",
+    prompts().information(nullptr, "Error",
                              "The column containing the intervals of the m/z intervals can not be deleted.",
                              QMessageBox::Ok);
     return false;

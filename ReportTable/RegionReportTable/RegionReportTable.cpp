@@ -21,6 +21,7 @@
 
 #include "Common/ModelItemDataFilter.h"
 #include "Common/MzIntervalDisplay.h"
+#include "Common/prompts/Prompts.h"
 #include "ReportTable/RegionReportTable/GeneralInformationDialog.h"
 #include "ReportTable/RegionReportTable/LabelTableColumn.h"
 #include "ReportTable/RegionReportTable/LabelsColumnsDialog.h"
@@ -195,7 +196,7 @@ void RegionReportTable::on_removeButton_clicked() {
     if (index.column() == 0) regionsColumn = true;
   }
   if (regionsColumn) {
-    QMessageBox::information(ui_->tableView, tr("Information"), tr("Regions column cannot be removed."),
+    prompts().information(ui_->tableView, tr("Information"), tr("Regions column cannot be removed."),
                              QMessageBox::Ok);
   }
   for (auto it = columns.rbegin(); it != columns.rend(); ++it) model_->removeColumn(*it);
@@ -203,7 +204,7 @@ void RegionReportTable::on_removeButton_clicked() {
 
 void RegionReportTable::onAddSpotColumn() {
   GeneralInformationDialog dialog(this);
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (prompts().exec(dialog) != QDialog::Accepted) return;
   const QCheckBox* boxes[] = {dialog.getSpectraCheckBox(), dialog.getAreaCheckBox(), dialog.getRasterCheckBox(),
                               dialog.getParentCheckBox()};
   for (int kind = 0; kind < 4; ++kind) {
@@ -214,14 +215,14 @@ void RegionReportTable::onAddSpotColumn() {
 void RegionReportTable::onAddLabelsColumns() {
   if (!storage_) return;
   LabelsColumnsDialog dialog(storage_, this);
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (prompts().exec(dialog) != QDialog::Accepted) return;
   addLabelsColumns(std::dynamic_pointer_cast<tavri::ms::Labels>(dialog.getCurrentObject()));
 }
 
 void RegionReportTable::onAddMzColumns() {
   if (!storage_) return;
   MzColumnsDialog dialog(mzImageIntervals_, storage_, intervalWidth_, static_cast<int>(displayPrecision_), this);
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (prompts().exec(dialog) != QDialog::Accepted) return;
   const auto normalization = dialog.getNormalization();
   const auto spectraGroup = storage_->getSpectraGroups();
   for (const int index : dialog.getCheckedIndexes()) {
@@ -242,7 +243,7 @@ void RegionReportTable::onAddMzColumns() {
 
 void RegionReportTable::onAddRegionPropertiesColumns() {
   RegionPropertiesColumnDialog dialog(attributeRegions_, this);
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (prompts().exec(dialog) != QDialog::Accepted) return;
   for (const auto& attribute : dialog.getCheckedAttributes()) {
     model_->addColumn(new RegionPropertyTableColumn(model_->getRegions(), attribute, model_));
   }

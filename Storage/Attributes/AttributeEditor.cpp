@@ -18,6 +18,7 @@
 
 #include "Common/CheckBoxDelegate.h"
 #include "Common/WindowFlags.h"
+#include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
 #include "Storage/Attributes/AttributeListModel.h"
 #include "Storage/Attributes/AttributeValueTypeComboBoxDelegate.h"
@@ -135,7 +136,7 @@ bool AttributeEditor::eventFilter(QObject* watched, QEvent* event) {
 void AttributeEditor::chooseColor(const QModelIndex& index) {
   const QVariant current = model_->data(index, AttributeEditorColorRole);
   QColorDialog dialog(current.userType() == QMetaType::QColor ? current.value<QColor>() : QColor(), this);
-  if (dialog.exec() != QDialog::Accepted || !dialog.selectedColor().isValid()) return;
+  if (prompts().exec(dialog) != QDialog::Accepted || !dialog.selectedColor().isValid()) return;
   model_->setData(index, dialog.selectedColor(), AttributeEditorColorRole);
 }
 
@@ -156,7 +157,7 @@ void AttributeEditor::on_deleteAttributeButton_clicked() {
   }
   if (!chosen.isValid()) return;
   const QString name = model_->index(chosen.row(), 0).data(Qt::DisplayRole).toString();
-  const auto answer = QMessageBox::question(this, tr("Delete attribute?"),
+  const auto answer = prompts().question(this, tr("Delete attribute?"),
                                             tr("Delete attribute \"<b>%1</b>\"?").arg(name.toHtmlEscaped()),
                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
   if (answer != QMessageBox::Yes) return;

@@ -15,6 +15,7 @@
 #include <set>
 #include <utility>
 
+#include "Common/prompts/Prompts.h"
 #include "Storage/RegionTree/RegionTreeModel.h"
 
 namespace {
@@ -207,7 +208,7 @@ QModelIndex CellClipboard::cellAt(const RegionTreeModelPath& row, int column) co
 }
 
 void CellClipboard::warn(const QString& text) const {
-  QMessageBox::warning(view_, QObject::tr("Warning"), text, QMessageBox::Ok);
+  prompts().warning(view_, QObject::tr("Warning"), text, QMessageBox::Ok);
 }
 
 void CellClipboard::copy(int role) {
@@ -272,7 +273,7 @@ void CellClipboard::paste(int readRole, int writeRole) {
     return;
   }
   if (clearCells(true, readRole, writeRole)) {
-    const auto answer = QMessageBox::question(view_, QObject::tr("Question"),
+    const auto answer = prompts().question(view_, QObject::tr("Question"),
                                               QObject::tr("Selected cells or their sub-items already contain values.") +
                                                   "\n\n" + QObject::tr("Do you want to overwrite those values?"),
                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
@@ -282,12 +283,10 @@ void CellClipboard::paste(int readRole, int writeRole) {
   if (!conflicts.isEmpty()) {
     QString entries = conflicts.join(QString());
     if (conflicts.size() == CellClipboardMaxConflicts) entries += "<li>...</li>";
-    QMessageBox box(QMessageBox::Warning, QObject::tr("Warning"),
-                    QObject::tr("Could not paste content in the following cells:") + "<br>" +
-                        QString("<ul><li>%1</li></ul>").arg(entries),
-                    QMessageBox::Ok);
-    box.setTextFormat(Qt::RichText);
-    box.exec();
+    prompts().ask(nullptr, {QMessageBox::Warning, QObject::tr("Warning"),
+                            QObject::tr("Could not paste content in the following cells:") + "<br>" +
+                                QString("<ul><li>%1</li></ul>").arg(entries),
+                            QMessageBox::Ok, QMessageBox::NoButton, {}, Qt::RichText});
     return;
   }
   {

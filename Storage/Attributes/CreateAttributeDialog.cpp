@@ -11,6 +11,7 @@
 
 #include "Common/ColorIcons.h"
 #include "Common/WindowFlags.h"
+#include "Common/prompts/Prompts.h"
 #include "tavri/ms/AttributeRegionValueType.h"
 
 CreateAttributeDialog::CreateAttributeDialog(QWidget* parent) : QDialog(parent) {
@@ -91,7 +92,7 @@ void CreateAttributeDialog::on_nameLineEdit_textChanged(const QString& name) {
 
 void CreateAttributeDialog::on_colorButton_clicked() {
   QColorDialog dialog(color_, this);
-  if (dialog.exec() == QDialog::Accepted && dialog.selectedColor().isValid()) color_ = dialog.selectedColor();
+  if (prompts().exec(dialog) == QDialog::Accepted && dialog.selectedColor().isValid()) color_ = dialog.selectedColor();
   setButtonColorIcon(color_, ui_.colorButton);
 }
 

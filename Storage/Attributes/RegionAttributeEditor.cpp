@@ -24,6 +24,7 @@
 #include "Common/ExcelLikeTreeView.h"
 #include "Common/ModelItemDataFilter.h"
 #include "Common/WindowFlags.h"
+#include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
 #include "Storage/Attributes/AttributeEditor.h"
 #include "Storage/Attributes/CellClipboard.h"
@@ -214,7 +215,7 @@ void RegionAttributeEditor::onPropertyValueChanged(QModelIndex index) {
 
 void RegionAttributeEditor::on_addAttributeButton_clicked() {
   CreateAttributeDialog dialog(this);
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (prompts().exec(dialog) != QDialog::Accepted) return;
   std::shared_ptr<tavri::ms::AttributeRegion> created;
   try {
     created = sync_->createAttribute(tavri::ms::ObjectName(dialog.getName())).getAttribute();
@@ -237,7 +238,7 @@ void RegionAttributeEditor::on_addAttributeButton_clicked() {
 
 void RegionAttributeEditor::on_openSettings_clicked() {
   AttributeEditor settings(sync_, this);
-  settings.exec();
+  prompts().exec(settings);
   model_->updateTree();
 }
 

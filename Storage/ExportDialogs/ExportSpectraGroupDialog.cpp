@@ -23,6 +23,7 @@
 
 #include "Common/FileDialogs.h"
 #include "Common/WindowFlags.h"
+#include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "Storage/StorageObjectComboBox.h"
@@ -82,7 +83,7 @@ ExportSpectraGroupDialog::ExportSpectraGroupDialog(int mode, tavri::ms::StorageO
     ranges.push_back(nullptr);
     mzRangeBox_->setNullptrName(tr("Use complete spectra"));
   } else if (ranges.empty()) {
-    QMessageBox::information(this, tr("Error"), tr("METASPACE export for FT Raw data needs an m/z range."));
+    prompts().information(this, tr("Error"), tr("METASPACE export for FT Raw data needs an m/z range."));
     reject();
     // Ends the caller's exec() as soon as it starts.
     QCoreApplication::postEvent(this, new QCloseEvent);
@@ -181,7 +182,7 @@ bool ExportSpectraGroupDialog::clearTargets(const QString& path) {
   for (const QString& target : targets) {
     if (!QFileInfo::exists(target)) continue;
     if (exportSpectraGroupDialogIsLocked(target) || !QFile::remove(target)) {
-      QMessageBox::warning(this, tr("Warning"), tr("Cannot overwrite %1. Maybe it is in use.").arg(target));
+      prompts().warning(this, tr("Warning"), tr("Cannot overwrite %1. Maybe it is in use.").arg(target));
       return false;
     }
   }
@@ -192,7 +193,7 @@ void ExportSpectraGroupDialog::accept() {
   const auto spectraGroup = std::dynamic_pointer_cast<tavri::ms::SpectraGroup>(spectraGroup_);
   const auto object = std::dynamic_pointer_cast<tavri::ms::SpatialStorageObject>(object_);
   if (!spectraGroup || !object) {
-    QMessageBox::critical(this, tr("Error"), tr("The object has no spectra to export."));
+    prompts().critical(this, tr("Error"), tr("The object has no spectra to export."));
     return;
   }
   tavri::ms::MzRange::Range intervals;

@@ -17,6 +17,7 @@
 
 #include "Common/ColorIcons.h"
 #include "Common/WindowFlags.h"
+#include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
 #include "Storage/RegionTree/RegionTreeModel.h"
 #include "Storage/RegionTree/SortedRegionTreeModel.h"
@@ -148,7 +149,7 @@ void SaveStorageObjectDialog::saveMetaInformation(const tavri::ms::StorageObject
 }
 
 void SaveStorageObjectDialog::warn(const QString& text) {
-  QMessageBox::critical(this, tr("Warning"), text, QMessageBox::Ok);
+  prompts().critical(this, tr("Warning"), text, QMessageBox::Ok);
 }
 
 void SaveStorageObjectDialog::accept() {
@@ -182,6 +183,6 @@ void SaveStorageObjectDialog::showEvent(QShowEvent* event) {
 
 void SaveStorageObjectDialog::on_colorButton_clicked() {
   QColorDialog dialog(color_, this);
-  if (dialog.exec() == QDialog::Accepted && dialog.selectedColor().isValid()) color_ = dialog.selectedColor();
+  if (prompts().exec(dialog) == QDialog::Accepted && dialog.selectedColor().isValid()) color_ = dialog.selectedColor();
   setButtonColorIcon(color_, ui_->colorButton);
 }

@@ -9,6 +9,7 @@
 #include <exception>
 #include <vector>
 
+#include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
 #include "Storage/SaveDialog/SaveStorageObjectDialog.h"
 #include "tavri/ms/IStorage.h"
@@ -29,14 +30,14 @@ void saveMzIntervals(QWidget* parent, const std::shared_ptr<tavri::ms::IStorage>
   }
   const int fit = massAxis.empty() ? 2 : tavri::ms::classifyIntervalsAgainstMassAxis(intervals, massAxis);
   if (fit == 1) {
-    const auto answer = QMessageBox::warning(parent, QObject::tr("Warning"),
+    const auto answer = prompts().warning(parent, QObject::tr("Warning"),
                                              QObject::tr("The given m/z intervals are not compatible, but can be "
                                                          "truncated to be compatible. Truncate m/z intervals?"),
                                              QMessageBox::Ok | QMessageBox::Cancel);
     if (answer != QMessageBox::Ok) return;
     intervals = tavri::ms::filterIntervalsInMassAxis(intervals, massAxis);
   } else if (fit == 2) {
-    QMessageBox::critical(parent, QObject::tr("Error"),
+    prompts().critical(parent, QObject::tr("Error"),
                           QObject::tr("The given m/z intervals are not compatible with this data set."),
                           QMessageBox::Ok);
     return;
@@ -46,7 +47,7 @@ void saveMzIntervals(QWidget* parent, const std::shared_ptr<tavri::ms::IStorage>
   dialog.setWindowTitle(QObject::tr("Save m/z intervals"));
   dialog.setInfoText(QObject::tr("Enter a name for the m/z intervals"));
   dialog.setNamePlaceholderText(QObject::tr("Enter a name"));
-  const int accepted = runDialog ? runDialog(dialog) : dialog.exec();
+  const int accepted = runDialog ? runDialog(dialog) : prompts().exec(dialog);
   if (accepted != QDialog::Accepted) return;
   try {
     const auto created = storage->addMzRange(intervals, tavri::ms::ObjectName(dialog.getName().toStdString()));

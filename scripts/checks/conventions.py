@@ -5,6 +5,7 @@
   conventions.py folders     --root SRC --targets MANIFEST
   conventions.py core-links  --targets MANIFEST
   conventions.py conditionals --root SRC
+  conventions.py prompts     --root SRC
   conventions.py proven      --root SRC --proven MANIFEST [--units UNITS]
   conventions.py plan-units  --root SRC --needs NEEDS --plan PLAN
 
@@ -215,9 +216,9 @@ def guard_lines(directives):
     return set()
 
 
-def check_conditionals(root, skip):
-    """No conditional compilation (#if, #ifdef, #ifndef, #elif) outside tavri/platform."""
-    errors = []
+def source_lines(root, skip):
+    """(relative path, file name, lines) of every source file below the root, leaving out the
+    skipped folders, hidden folders and build trees."""
     skipped = {os.path.normpath(os.path.join(root, s)) for s in skip}
     for d, subdirs, fs in os.walk(root):
         subdirs[:] = sorted(s for s in subdirs if not s.startswith('.')
@@ -227,16 +228,43 @@ def check_conditionals(root, skip):
             if not f.endswith(SOURCE_SUFFIXES):
                 continue
             path = os.path.join(d, f)
-            rel = os.path.relpath(path, root).replace(os.sep, '/')
             with open(path, encoding='utf-8', errors='replace') as text:
-                lines = text.readlines()
-            directives = [(n, m.group(1), m.group(2)) for n, line in enumerate(lines, 1)
-                          for m in [DIRECTIVE.match(line)] if m]
-            guard = guard_lines(directives) if f.endswith(('.h', '.hpp')) else set()
-            for n, line in enumerate(lines, 1):
-                if n not in guard and CONDITIONAL.match(line):
-                    errors.append('%s:%d: conditional compilation outside tavri/platform: %s'
-                                  % (rel, n, line.strip()))
+                yield os.path.relpath(path, root).replace(os.sep, '/'), f, text.readlines()
+
+
+def check_conditionals(root, skip):
+    """No conditional compilation (#if, #ifdef, #ifndef, #elif) outside tavri/platform."""
+    errors = []
+    for rel, f, lines in source_lines(root, skip):
+        directives = [(n, m.group(1), m.group(2)) for n, line in enumerate(lines, 1)
+                      for m in [DIRECTIVE.match(line)] if m]
+        guard = guard_lines(directives) if f.endswith(('.h', '.hpp')) else set()
+        for n, line in enumerate(lines, 1):
+            if n not in guard and CONDITIONAL.match(line):
+                errors.append('%s:%d: conditional compilation outside tavri/platform: %s'
+                              % (rel, n, line.strip()))
+    return errors
+
+
+# A modal dialog or message box started past the prompts: a static box or file, colour, input
+# or font dialog, or a dialog's exec().
+DIRECT_PROMPT = re.compile(r'\bQMessageBox::(critical|warning|information|question|about|aboutQt)\s*\('
+                           r'|\bQ(File|Color|Input|Font)Dialog::get\w+\s*\('
+                           r'|(\.|->)\s*exec\s*\(\s*\)')
+STRING_OR_COMMENT = re.compile(r'"(?:\\.|[^"\\])*"|//.*$')
+
+
+def check_prompts(root, skip):
+    """No modal prompt outside Common/prompts starts on its own: each runs through prompts(), so
+    that a test answers it. The tests and the benchmarks are not the program."""
+    errors = []
+    for rel, _, lines in source_lines(root, ['tests', 'bench', 'Common/prompts'] + skip):
+        for n, line in enumerate(lines, 1):
+            if line.lstrip().startswith(('*', '/*')):
+                continue
+            m = DIRECT_PROMPT.search(STRING_OR_COMMENT.sub('""', line))
+            if m:
+                errors.append('%s:%d: a prompt past prompts(): %s' % (rel, n, m.group(0).strip()))
     return errors
 
 
@@ -450,7 +478,7 @@ def check_opened_by_header(root, target, header, opener, proven, unit_of):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument('check', choices=['includes', 'folders', 'core-links', 'conditionals', 'proven', 'plan-units'])
+    parser.add_argument('check', choices=['includes', 'folders', 'core-links', 'conditionals', 'prompts', 'proven', 'plan-units'])
     parser.add_argument('--root', default='.')
     parser.add_argument('--targets')
     parser.add_argument('--proven')
@@ -460,13 +488,15 @@ def main():
     parser.add_argument('--program-folder', action='append', default=[],
                         help='folder (relative to the root) whose headers no folder outside it includes')
     parser.add_argument('--skip', action='append', default=[],
-                        help='folder (relative to the root) the conditionals check leaves out')
+                        help='folder (relative to the root) the conditionals and prompts checks leave out')
     args = parser.parse_args()
     if args.check == 'plan-units':
         write_unit_plan(args.root, args.needs, args.plan)
         return 0
     if args.check == 'conditionals':
         errors = check_conditionals(args.root, ['tavri/platform'] + args.skip)
+    elif args.check == 'prompts':
+        errors = check_prompts(args.root, args.skip)
     elif args.check == 'proven':
         errors = check_proven(args.root, args.proven, args.units)
     elif args.check == 'includes':

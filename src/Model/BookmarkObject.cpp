@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "Common/prompts/Prompts.h"
 #include "src/Model/TavriLabModel.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
@@ -17,5 +18,5 @@ std::shared_ptr<tavri::ms::StorageObject> findBookmarkObject(const TavriLabModel
 void warnMissingBookmarkObject(const QString& title, const QString& failure, const tavri::ms::MetaInformation& state) {
   const std::string id = state.getValue("ID");
   if (id.empty()) return;
-  QMessageBox::warning(nullptr, title, QString(failure).replace("%0", QString::fromStdString(id)));
+  prompts().warning(nullptr, title, QString(failure).replace("%0", QString::fromStdString(id)));
 }

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
 #include "src/Model/TavriLabModel.h"
 #include "tavri/ms/ClusteringTree.h"
@@ -429,7 +430,7 @@ void LabelsModel::merge(std::size_t a, std::size_t b) {
 void LabelsModel::mergeClasses(ClassSet classes) {
   if (!interactive()) return;
   if (classes.size() == classes_.size()) {
-    QMessageBox::information(nullptr, tr("Error"),
+    prompts().information(nullptr, tr("Error"),
                              tr("Can not merge all clusters, there must be at least 2 clusters left"), QMessageBox::Ok);
     return;
   }
@@ -489,7 +490,7 @@ void LabelsModel::restoreState(tavri::ms::MetaInformation& state) {
   std::shared_ptr<tavri::ms::Labels> labels;
   if (!id.empty() && storage) labels = std::dynamic_pointer_cast<tavri::ms::Labels>(storage->getObject(id));
   if (!labels && !id.empty()) {
-    QMessageBox::warning(nullptr, tr("Error"), tr("Failed to load Labels %0").replace("%0", QString::fromStdString(id)),
+    prompts().warning(nullptr, tr("Error"), tr("Failed to load Labels %0").replace("%0", QString::fromStdString(id)),
                          QMessageBox::Ok);
   }
   setLabels(labels);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Common/prompts/Prompts.h"
 #include "Common/tasks/TaskProcessor.h"
 #include "src/Model/MeanSpectrumTask.h"
 #include "src/Model/SpectraGroupModel.h"
@@ -84,7 +85,7 @@ void RegionModel::restoreState(tavri::ms::MetaInformation& state) {
   std::shared_ptr<tavri::ms::AbstractRegion> region;
   if (!id.empty() && storage) region = std::dynamic_pointer_cast<tavri::ms::AbstractRegion>(storage->getObject(id));
   if (!region && !id.empty()) {
-    QMessageBox::warning(nullptr, tr("Error"), tr("Failed to load Region %0").replace("%0", QString::fromStdString(id)));
+    prompts().warning(nullptr, tr("Error"), tr("Failed to load Region %0").replace("%0", QString::fromStdString(id)));
   }
   setRegion(region);
   if (getRegion()) setColor(QColor(QString::fromStdString(state.getValue("Color"))));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Common/prompts/Prompts.h"
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "src/Model/ComponentAnalysisModel.h"
 #include "src/Model/LabelsModel.h"
@@ -186,7 +187,7 @@ bool TavriLabModel::acceptBookmarkIntervalSettings(const tavri::ms::MetaInformat
   const tavri::ms::Quantity storedWidth(width, static_cast<tavri::ms::QuantityUnit>(unit));
   const auto storedMode = static_cast<tavri::ms::pipeline::IntervalProcessingMode>(mode);
   if (storedWidth == intervalWidth_ && storedMode == intervalProcessingMode_) return true;
-  const auto answer = QMessageBox::question(
+  const auto answer = prompts().question(
       nullptr, tr("Question"),
       tr("The bookmark was created with different file properties. It can be loaded only if also the file "
          "properties are restored. Do you want to restore the file properties?"),

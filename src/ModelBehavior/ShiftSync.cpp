@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "Common/isCapsLockOn.h"
+#include "Common/prompts/Prompts.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/SpectrumModel.h"
 #include "src/Model/TavriLabModel.h"
@@ -19,7 +20,7 @@ void ShiftSync::onActiveSpotChanged(tavri::ms::Spot s) {
   const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
   if (!modifiers.testFlag(Qt::ShiftModifier) && !isCapsLockOn()) return;
   if (model_->getSpectraGroupModel().isNull()) {
-    QMessageBox::warning(nullptr, tr("Cannot display Spectrum"), tr("Could not find spectra. This should not happen!"),
+    prompts().warning(nullptr, tr("Cannot display Spectrum"), tr("Could not find spectra. This should not happen!"),
                          QMessageBox::Ok);
     return;
   }

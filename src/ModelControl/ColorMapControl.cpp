@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "Common/prompts/Prompts.h"
 #include "src/Model/ColorMapModel.h"
 #include "src/Model/NamedColorMaps.h"
 
@@ -94,7 +95,7 @@ void ColorMapControl::on_comboBox_currentIndexChanged(int index) {
   double hue = 0;
   double saturation = 0;
   QColorDialog dialog(this);
-  if (dialog.exec() == QDialog::Accepted) {
+  if (prompts().exec(dialog) == QDialog::Accepted) {
     const QColor color = dialog.currentColor();
     hue = color.hsvHue() / 359.0;
     saturation = color.hsvSaturation() / 255.0;

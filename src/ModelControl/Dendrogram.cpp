@@ -32,6 +32,7 @@
 #include "Common/IconTheme.h"
 #include "Common/SaveImageDialog.h"
 #include "Common/SlidableSpinBox.h"
+#include "Common/prompts/Prompts.h"
 #include "ReportTable/TableDialog.h"
 #include "Storage/SaveDialog/SaveStorageObjectDialog.h"
 #include "src/Model/ColorMapModel.h"
@@ -679,7 +680,7 @@ void Dendrogram::on_colorButton_clicked() {
   for (const std::size_t c : labels.getClasses()) labels.setClassColor(c, labels.getClassColor(c));
   const std::size_t c = classOfItem(ui->treeWidget->currentItem());
   QColorDialog dialog(labels.getClassColor(c), this);
-  if (dialog.exec() != QDialog::Accepted || !dialog.selectedColor().isValid()) return;
+  if (prompts().exec(dialog) != QDialog::Accepted || !dialog.selectedColor().isValid()) return;
   labels.setClassColor(c, dialog.selectedColor());
 }
 
@@ -722,7 +723,7 @@ void Dendrogram::on_saveLabelsButton_clicked() {
   dialog.setWindowTitle("Enter Labels Name");
   dialog.setName("ManualClassLabels");
   dialog.setNamePlaceholderText("Please enter Labels name here");
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (prompts().exec(dialog) != QDialog::Accepted) return;
 
   const tavri::ms::SpotList& spotList = labels.getSpots();
   std::vector<std::uint64_t> classOfSpot;
@@ -817,7 +818,7 @@ void Dendrogram::saveSpotsAsRegion(std::vector<std::uint64_t> spots, const QStri
   dialog.setRequiredSpots(spotList.toVector());
   dialog.setColor(color);
   if (!name.isEmpty()) dialog.setName(name);
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (prompts().exec(dialog) != QDialog::Accepted) return;
   const auto parent = std::dynamic_pointer_cast<tavri::ms::Region>(dialog.getSelectedRegion());
   if (!parent) return;
   const std::shared_ptr<tavri::ms::Region> region =
@@ -832,7 +833,7 @@ void Dendrogram::on_reporTableButton_clicked() {
   TableDialog dialog(this);
   dialog.setContext(fillSegmentationReportTableContext(*model_, model_->getLabelsModel().getLabels()));
   dialog.showOnlyTab(1);
-  dialog.exec();
+  prompts().exec(dialog);
 }
 
 QPixmap Dendrogram::renderTree(const QSize& size) {
@@ -847,7 +848,7 @@ void Dendrogram::on_screenshotButton_clicked() {
   SaveImageDialog resolution(this);
   const QRect visible = ui->treeWidget->visibleRegion().boundingRect();
   resolution.setResolution(visible.width(), visible.height());
-  if (resolution.exec() != QDialog::Accepted) return;
+  if (prompts().exec(resolution) != QDialog::Accepted) return;
   const QSize target(resolution.getWidth(), resolution.getHeight());
   const QPixmap picture = renderTree(ui->treeWidget->size())
                               .scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -884,7 +885,7 @@ void Dendrogram::on_screenshotButton_clicked() {
   ui->treeWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   if (!error.isEmpty()) {
     dendrogramLog.error() << "Unable to save screenshot " << file.toStdString() << ": " << error.toStdString();
-    QMessageBox::warning(this, "Warning", "Unable to save screenshot:\r\n" + file);
+    prompts().warning(this, "Warning", "Unable to save screenshot:\r\n" + file);
   }
 }
 

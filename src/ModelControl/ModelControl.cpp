@@ -26,6 +26,7 @@
 
 #include "Common/IconTheme.h"
 #include "Common/notificationmanager/NotificationManager.h"
+#include "Common/prompts/Prompts.h"
 #include "Common/tabBarStyleSheet.h"
 #include "Common/tasks/TaskProcessor.h"
 #include "ProgressReporting/ProgressReportDialog.h"
@@ -309,7 +310,7 @@ void ModelControl::on_saveSnapshotButton_clicked() {
   dialog.setWindowTitle(tr("Create Bookmark"));
   dialog.setInfoText(tr("Enter a name for the new Bookmark"));
   dialog.setNamePlaceholderText(tr("Enter a name"));
-  if (dialog.exec() != QDialog::Accepted) {
+  if (prompts().exec(dialog) != QDialog::Accepted) {
     modelControlLog.info() << "User Cancelled";
     return;
   }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
 #include "Storage/SaveDialog/saveMzIntervals.h"
 #include "src/Model/MzImageModel.h"
@@ -277,7 +278,7 @@ void MzImageControl::on_makeInvisibleButton_clicked() {
 
 void MzImageControl::on_clearButton_clicked() {
   if (!spectraGroupModel_) return;
-  const auto answer = QMessageBox::question(this, tr("Confirm"), tr("Do you really want to clear all m/z images?"),
+  const auto answer = prompts().question(this, tr("Confirm"), tr("Do you really want to clear all m/z images?"),
                                             QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes);
   if (answer != QMessageBox::Yes || !spectraGroupModel_) return;
   ModelList<MzImageModel>& images = spectraGroupModel_->getMzImageModels();
@@ -348,7 +349,7 @@ void MzImageControl::onModelSpectraGroupChanged() {
       if (item && !model->getMzRange().empty() && !item->showMzRanges(model->getMzRange(), false)) missing = true;
     }
     if (missing) {
-      QMessageBox::warning(this, tr("Warning"), tr("One or more m/z images have no data"), QMessageBox::Ok);
+      prompts().warning(this, tr("Warning"), tr("One or more m/z images have no data"), QMessageBox::Ok);
     }
   }
   spectraGroupText_ = text;
@@ -400,7 +401,7 @@ void MzImageControl::on_saveMzRangeButton_clicked() {
     return;
   }
   if (!tavri::ms::intervalsEqualIgnoringOrder(intervals, original)) {
-    const auto answer = QMessageBox::information(
+    const auto answer = prompts().information(
         this, tr("Warning"),
         tr("The List of images contains overlapping intervals, these intervals will be changed. Do you want to "
            "proceed?"),
@@ -408,7 +409,7 @@ void MzImageControl::on_saveMzRangeButton_clicked() {
     if (answer == QMessageBox::Cancel) return;
   }
   if (intervals.empty()) {
-    QMessageBox::information(this, tr("Error"), tr("No m/z intervals specified"), QMessageBox::Ok);
+    prompts().information(this, tr("Error"), tr("No m/z intervals specified"), QMessageBox::Ok);
     return;
   }
 

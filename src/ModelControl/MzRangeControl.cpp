@@ -12,6 +12,7 @@
 
 #include "Common/IconTheme.h"
 #include "Common/SlidableSpinBox.h"
+#include "Common/prompts/Prompts.h"
 #include "Storage/SaveDialog/SaveStorageObjectDialog.h"
 #include "Storage/StorageObjectComboBox.h"
 #include "src/Model/MzImageGenerator.h"
@@ -234,7 +235,7 @@ void MzRangeControl::onCreateMzImagesButtonClicked() {
   if (!app) return;
   MzImageGenerator generator(this);
   generator.setMzRangeModel(&app->getMzRangeModel());
-  generator.exec();
+  prompts().exec(generator);
 }
 
 void MzRangeControl::onSaveAsMzRangeButtonClicked() {
@@ -244,7 +245,7 @@ void MzRangeControl::onSaveAsMzRangeButtonClicked() {
   dialog.setWindowTitle("Save m/z intervals");
   dialog.setInfoText("Enter a name for the new m/z intervals");
   dialog.setNamePlaceholderText("Enter a name");
-  if (dialog.exec() != QDialog::Accepted || !mzRangeModel_) return;
+  if (prompts().exec(dialog) != QDialog::Accepted || !mzRangeModel_) return;
   const tavri::ms::ObjectName name(dialog.getName().trimmed().toStdString());
   const auto created = app->getStorage()->addMzRange(mzRangeModel_->getRanges(), name);
   dialog.saveMetaInformation(created);

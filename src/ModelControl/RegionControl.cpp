@@ -21,6 +21,7 @@
 
 #include "Common/AutoCompleterActionDelegate.h"
 #include "Common/IconTheme.h"
+#include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
 #include "Storage/Attributes/AttributeEditor.h"
 #include "Storage/Attributes/RegionAttributeEditor.h"
@@ -468,7 +469,7 @@ void RegionControl::onCreateNewRegion() {
   dialog.setInfoText("Enter a name for the new Region");
   dialog.setNamePlaceholderText("Enter a name");
   dialog.setRequiredSpots(spots.toVector());
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (prompts().exec(dialog) != QDialog::Accepted) return;
   const auto parent = std::dynamic_pointer_cast<tavri::ms::Region>(dialog.getSelectedRegion());
   if (!parent) return;
   try {
@@ -515,7 +516,7 @@ void RegionControl::assignCommonAttributes(const std::vector<tavri::ms::RegionPt
     }
   }
   if (failed) {
-    QMessageBox::information(this, "Warning",
+    prompts().information(this, "Warning",
                              "Not all attributes could be assigned to the new region. Either the source regions "
                              "have inconsistent attribute values or the new region has parent regions defining the "
                              "attribute.",
@@ -526,12 +527,12 @@ void RegionControl::assignCommonAttributes(const std::vector<tavri::ms::RegionPt
 void RegionControl::onMoveToNewRegion() {
   const TaskProcessor& tasks = TaskProcessor::instance();
   if (tasks.hasCurrentTask() || tasks.getQueuedTaskCount() > 0) {
-    QMessageBox::information(this, "Warning", "Moving regions is not supported while tasks are running",
+    prompts().information(this, "Warning", "Moving regions is not supported while tasks are running",
                              QMessageBox::Ok);
     return;
   }
   if (ui->regionTreeWidget->hasNestedSelection()) {
-    QMessageBox::information(this, "Warning", "Moving regions together with their subregions is not supported",
+    prompts().information(this, "Warning", "Moving regions together with their subregions is not supported",
                              QMessageBox::Ok);
     return;
   }
@@ -546,21 +547,21 @@ void RegionControl::onMoveToNewRegion() {
     for (const auto& region : regions) {
       spots.add(region->getSpots().toVector());
       if (region->getId() == root->getId()) {
-        QMessageBox::warning(this, "Error", "The root Region cannot be moved", QMessageBox::Ok);
+        prompts().warning(this, "Error", "The root Region cannot be moved", QMessageBox::Ok);
         return;
       }
     }
     SaveStorageObjectDialog dialog(root, this);
     dialog.setRequiredSpots(spots.toVector());
     dialog.setRegionFilter(RegionMoveFilter(selected, spots));
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (prompts().exec(dialog) != QDialog::Accepted) return;
     const auto parent = std::dynamic_pointer_cast<tavri::ms::Region>(dialog.getSelectedRegion());
     if (!parent) return;
     const bool agree = std::all_of(regions.begin(), regions.end(), [&](const tavri::ms::RegionPtr& region) {
       return tavri::ms::AttributeRegion::canMoveRegion(*region, *parent);
     });
     if (!agree) {
-      const auto answer = QMessageBox::question(this, "Question",
+      const auto answer = prompts().question(this, "Question",
                                                 "Not all region attributes can be preserved. Do you want to continue?",
                                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
       if (answer != QMessageBox::Yes) return;
@@ -619,20 +620,20 @@ void RegionControl::on_tagButton_clicked() {
   const std::shared_ptr<tavri::ms::IStorage> storage = app_->getStorage();
   const RegionControlBulkChange bulk(*storage);
   RegionAttributeEditor editor(storage, &app_->getViewAttributeSync(), loadedRegions(), this);
-  editor.exec();
+  prompts().exec(editor);
 }
 
 void RegionControl::on_attributeSettings_clicked() {
   if (app_ == nullptr) return;
   AttributeEditor editor(&app_->getViewAttributeSync(), this);
-  editor.exec();
+  prompts().exec(editor);
 }
 
 void RegionControl::on_colorButton_clicked() {
   const std::vector<tavri::ms::AbstractRegionPtr> selected = ui->regionTreeWidget->getSelectedRegions();
   if (selected.empty() || app_ == nullptr || !app_->getStorage()) return;
   QColorDialog dialog(QColor(QString::fromStdString(selected.front()->getColor())), this);
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (prompts().exec(dialog) != QDialog::Accepted) return;
   const std::string color = dialog.selectedColor().name().toStdString();
   try {
     // Declared in this order, the project's change closes before the list's.
@@ -656,7 +657,7 @@ void RegionControl::onSelectColorForItem(QModelIndex index, int clickIdentity) {
   // The tree may change while the dialog is open.
   const QPersistentModelIndex row(index);
   QColorDialog dialog(QColor(QString::fromStdString(region->getColor())), this);
-  if (dialog.exec() == QDialog::Accepted) {
+  if (prompts().exec(dialog) == QDialog::Accepted) {
     try {
       region->setColor(dialog.selectedColor().name().toStdString());
     } catch (const std::exception& e) {
@@ -676,5 +677,5 @@ void RegionControl::onDelegateEditActionTriggered() {
   }
   EditStorageObjectDialog dialog(region, this);
   dialog.focusNameEdit();
-  dialog.exec();
+  prompts().exec(dialog);
 }

@@ -20,6 +20,7 @@
 #include "Common/ActionDelegate.h"
 #include "Common/IconTheme.h"
 #include "Common/notificationmanager/NotificationManager.h"
+#include "Common/prompts/Prompts.h"
 #include "src/Model/ModelList.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/SpectrumModel.h"
@@ -271,11 +272,9 @@ void SpotControl::keyPressEvent(QKeyEvent* event) {
 
 void SpotControl::on_clearButton_clicked() {
   if (!tavriModel_) return;
-  QMessageBox box(QMessageBox::Question, "Confirm", "Do you really want to clear all spectra?",
-                  QMessageBox::Yes | QMessageBox::Cancel, this);
-  box.setDefaultButton(QMessageBox::Yes);
-  box.setEscapeButton(QMessageBox::Cancel);
-  if (box.exec() != QMessageBox::Yes || !tavriModel_) return;
+  const auto answer = prompts().ask(this, {QMessageBox::Question, "Confirm", "Do you really want to clear all spectra?",
+                                           QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes});
+  if (answer != QMessageBox::Yes || !tavriModel_) return;
   ModelList<SpectrumModel>& spectra = tavriModel_->getSpectra();
   spectra.clear();
   spectra.setCurrent(spectra.add());
@@ -288,7 +287,7 @@ void SpotControl::on_colorButton_clicked() {
   SpectrumModel* model = spotControlModelOf(current);
   if (spectra.indexOf(model) < 0) model = spectra.isEmpty() ? nullptr : spectra.at(0);
   QColorDialog dialog(model ? model->getColor() : QColor(), this);
-  if (dialog.exec() != QDialog::Accepted || !tavriModel_) return;
+  if (prompts().exec(dialog) != QDialog::Accepted || !tavriModel_) return;
   const QColor color = dialog.selectedColor();
   spectra.beginBulkChange();
   for (QListWidgetItem* item : listWidget_->selectedItems()) {

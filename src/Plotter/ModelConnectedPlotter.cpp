@@ -26,6 +26,7 @@
 #include "Common/IconTheme.h"
 #include "Common/SaveImageDialog.h"
 #include "Common/isCapsLockOn.h"
+#include "Common/prompts/Prompts.h"
 #include "Plotter/GelViewSpectrum.h"
 #include "Plotter/ItemGroup.h"
 #include "Plotter/MeanSpectrum.h"
@@ -949,9 +950,9 @@ void ModelConnectedPlotter::showNoSlotBox(QWidget* parent, bool critical) {
   const QString text = tr("There is no slot selected to display this MzImage, please create or select a slot from "
                           "the legend and try again");
   if (critical) {
-    QMessageBox::critical(parent, title, text, QMessageBox::Ok);
+    prompts().critical(parent, title, text, QMessageBox::Ok);
   } else {
-    QMessageBox::information(parent, title, text, QMessageBox::Ok);
+    prompts().information(parent, title, text, QMessageBox::Ok);
   }
 }
 
@@ -1131,7 +1132,7 @@ void ModelConnectedPlotter::restoreBookmark(tavri::ms::BookmarkPtr bookmark) {
 void ModelConnectedPlotter::on_actionSave_Screenshot_triggered() {
   SaveImageDialog resolution(this);
   resolution.setResolution(width(), height());
-  if (resolution.exec() != QDialog::Accepted) return;
+  if (prompts().exec(resolution) != QDialog::Accepted) return;
   const QString file = getSaveFileNameWithLastDir(
       this, tr("Select File Name"), QString(), QString(),
       tr("PNG File (*.png);;JPEG File (*.jpg);;TIFF File (*.tiff);;SVG File (*.svg)"));
@@ -1143,7 +1144,7 @@ void ModelConnectedPlotter::on_actionSave_Screenshot_triggered() {
                          ? plotter_->saveSvg(file, w, h)
                          : plotter_->renderImage(w, h).save(file);
   if (!saved) {
-    QMessageBox::warning(this, tr("Warning"), tr("Unable to save screenshot:\r\n%0").arg(file), QMessageBox::Ok);
+    prompts().warning(this, tr("Warning"), tr("Unable to save screenshot:\r\n%0").arg(file), QMessageBox::Ok);
   }
 }
 

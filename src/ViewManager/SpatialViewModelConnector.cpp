@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Common/notificationmanager/NotificationManager.h"
+#include "Common/prompts/Prompts.h"
 #include "Storage/SaveDialog/SaveStorageObjectDialog.h"
 #include "src/Model/ComponentAnalysisModel.h"
 #include "src/Model/LabelsModel.h"
@@ -295,7 +296,7 @@ void SpatialViewModelConnector::onCreateNewRegionFromPolygon(std::vector<boost::
   }
   const tavri::ms::SpotList spots(std::move(inside));
   if (spots.empty()) {
-    QMessageBox::information(nullptr, tr("Empty Region"),
+    prompts().information(nullptr, tr("Empty Region"),
                              tr("The marked region is empty. A valid region must contain at least 1 spectrum."),
                              QMessageBox::Ok);
     return;
@@ -310,7 +311,7 @@ void SpatialViewModelConnector::onCreateNewRegionFromPolygon(std::vector<boost::
     const auto region = std::dynamic_pointer_cast<tavri::ms::Region>(object);
     return !region || region->getSpots().intersection(spots).empty();
   });
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (prompts().exec(dialog) != QDialog::Accepted) return;
 
   const auto parent = std::dynamic_pointer_cast<tavri::ms::Region>(dialog.getSelectedRegion());
   if (!parent) return;

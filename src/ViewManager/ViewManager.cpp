@@ -9,6 +9,7 @@
 
 #include <sstream>
 
+#include "Common/prompts/Prompts.h"
 #include "Common/tabBarStyleSheet.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/ViewManager/Managers/ItemManager.h"
@@ -85,7 +86,7 @@ std::optional<std::string> ViewManager::reportGraphicsDriver() {
 bool ViewManager::logGraphicsDriver() {
   const auto report = reportGraphicsDriver();
   if (!report) {
-    QMessageBox::warning(this, tr("Warning"),
+    prompts().warning(this, tr("Warning"),
                          tr("Could not create OpenGL context. Make sure your graphic card / driver supports at least "
                             "OpenGL 3.2.0"));
     return false;

@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QTimer>
 #include <boost/numeric/interval.hpp>
 
 #include <gmock/gmock.h>
@@ -78,16 +77,8 @@ TEST(suffixFromFilter, TakesTheSuffixInTheParentheses) {
 }
 
 // Answers the next file dialog as a user would: types the name and accepts.
-void commonFunctionsTestTypeInto(std::function<void(QFileDialog*)> answer) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      answer(dialog);
-    }
-  });
-  timer->start(0);
+void commonFunctionsTestTypeInto(tavri::test::ScriptedPrompts& prompts, std::function<void(QFileDialog*)> answer) {
+  prompts.answerDialog<QFileDialog>([answer](QFileDialog& dialog) { answer(&dialog); });
 }
 
 struct SaveCase {
@@ -98,8 +89,9 @@ struct SaveCase {
 TEST(getSaveFileNameWithLastDir, AppendsTheFiltersSuffixWhenTheNameLacksIt) {
   tavri::test::TempDir dir;
   const SaveCase cases[] = {{"picture", "picture.png"}, {"picture.PNG", "picture.PNG"}, {"picture.jpg", "picture.jpg.png"}};
+  tavri::test::ScriptedPrompts prompts;
   for (const auto& c : cases) {
-    commonFunctionsTestTypeInto([&](QFileDialog* dialog) {
+    commonFunctionsTestTypeInto(prompts, [&](QFileDialog* dialog) {
       dialog->selectFile(dir.file(c.typed).c_str());
       static_cast<QDialog*>(dialog)->accept();
     });
@@ -116,7 +108,8 @@ TEST(getOpenFileNameWithLastDir, StartsWhereTheLastChoiceWasAndForgetsNothingOnC
   tavri::test::TempDir dir;
   const std::string file = dir.file("a.tvl");
   std::ofstream(file) << "x";
-  commonFunctionsTestTypeInto([&](QFileDialog* dialog) {
+  tavri::test::ScriptedPrompts prompts;
+  commonFunctionsTestTypeInto(prompts, [&](QFileDialog* dialog) {
     dialog->selectFile(file.c_str());
     static_cast<QDialog*>(dialog)->accept();
   });
@@ -124,7 +117,7 @@ TEST(getOpenFileNameWithLastDir, StartsWhereTheLastChoiceWasAndForgetsNothingOnC
                                        QFileDialog::DontUseNativeDialog).toStdString(),
             file);
   QString startedIn;
-  commonFunctionsTestTypeInto([&](QFileDialog* dialog) {
+  commonFunctionsTestTypeInto(prompts, [&](QFileDialog* dialog) {
     startedIn = dialog->directory().absolutePath();
     dialog->reject();
   });

@@ -18,7 +18,7 @@
 #include "tests/Common/TestVipsImagePlugin.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 Q_IMPORT_PLUGIN(TestVipsImagePlugin)
 
@@ -100,12 +100,12 @@ class ImageLoaderTiffRoutes : public testing::TestWithParam<ImageLoaderTiffRoute
 TEST_P(ImageLoaderTiffRoutes, OverTheLimitTheVipsPluginIsAskedFirst) {
   const ImageLoaderTiffRoute c = GetParam();
   TestVipsImagePlugin::createdHandlers = 0;
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
   const QImage image = ImageLoader(imageLoaderTiff(c.width, c.height), nullptr).readImage();
   EXPECT_EQ(image.size(), c.size);
   EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::blue));
   EXPECT_EQ(TestVipsImagePlugin::createdHandlers, c.vipsHandlers);
-  EXPECT_TRUE(answerer.boxes().empty());
+  EXPECT_TRUE(prompts.boxes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ImageLoaderTiffRoutes,
@@ -117,13 +117,13 @@ const tavri::ms::ImageRecord imageLoaderVipsOnly{{'T', 'E', 'S', 'T', 'V', 'I', 
 
 TEST(ImageLoader, BytesOnlyTheVipsPluginReadsComeBackThroughItOnce) {
   TestVipsImagePlugin::createdHandlers = 0;
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
   ImageLoader loader(imageLoaderVipsOnly, nullptr);
   const QImage image = loader.readImage();
   EXPECT_EQ(image.size(), QSize(3, 2));
   EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::green));
   EXPECT_EQ(TestVipsImagePlugin::createdHandlers, 1);
-  EXPECT_TRUE(answerer.boxes().empty());
+  EXPECT_TRUE(prompts.boxes().empty());
 }
 
 TEST(ImageLoader, AFileOnlyTheVipsPluginReadsIsReopenedForIt) {
@@ -140,26 +140,27 @@ const tavri::ms::ImageRecord imageLoaderGarbage{{'n', 'o', ' ', 'i', 'm', 'a', '
 
 TEST(ImageLoader, FailureOnAWorkerLogsOneLineAndOpensNoBox) {
   TestVipsImagePlugin::createdHandlers = 0;
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
   tavri::test::LogCapture log;
   QImage image(1, 1, QImage::Format_RGB32);
   std::thread worker([&] { image = ImageLoader(imageLoaderGarbage, nullptr).readImage(); });
   worker.join();
   EXPECT_TRUE(image.isNull());
-  EXPECT_TRUE(answerer.boxes().empty());
+  EXPECT_TRUE(prompts.boxes().empty());
   EXPECT_EQ(TestVipsImagePlugin::createdHandlers, 1);
   EXPECT_THAT(log.messages("ImageLoader"),
               testing::ElementsAre(testing::StartsWith("ImageLoader: Error opening image file: ")));
 }
 
 TEST(ImageLoader, FailureOnTheGuiThreadShowsOneBoxAndLogsNothing) {
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   tavri::test::LogCapture log;
   ImageLoader loader(imageLoaderGarbage, nullptr);
   EXPECT_TRUE(loader.readPixmap().isNull());
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Error opening image file");
-  EXPECT_FALSE(answerer.boxes()[0].text.isEmpty());
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error opening image file");
+  EXPECT_FALSE(prompts.boxes()[0].text.isEmpty());
   EXPECT_TRUE(log.messages("ImageLoader").empty());
 }
 

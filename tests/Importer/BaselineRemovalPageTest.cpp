@@ -20,7 +20,7 @@
 #include "Plotter/SelectionItem.h"
 #include "tavri/ms/algorithms/MassAxisType.h"
 #include "tests/Importer/ImporterTestSources.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/importproject/AxisSource.h"
 
 namespace {
@@ -177,11 +177,12 @@ TEST_F(BaselineRemovalPageTest, AnEmptySpectrumIsReportedAndNotComputed) {
   auto source = std::make_unique<tavri::ms::importer::test::MemorySource>(std::move(spectra));
   source->withRegionOfAll();
   model_->addSource(std::move(source));
-  tavri::test::ModalBoxAnswerer boxes;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   show();  // the middle of two is the second, the empty one
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].title, "Error");
-  EXPECT_EQ(boxes.boxes()[0].text, "This Spectrum is empty");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
+  EXPECT_EQ(prompts.boxes()[0].text, "This Spectrum is empty");
 }
 
 TEST_F(BaselineRemovalPageTest, ASelectionInEitherPlotShowsInBothAndZoomsBoth) {

@@ -22,7 +22,7 @@
 #include "Plotter/Plotter.h"
 #include "tavri/ms/algorithms/MassAxisType.h"
 #include "tests/Importer/ImporterTestSources.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/importproject/AxisSource.h"
 
 namespace {
@@ -225,11 +225,12 @@ TEST_F(BinningPageTest, AMaximumBelowTheMinimumIsAnEmptyCommonAxis) {
     const QSignalBlocker block(child<QDoubleSpinBox>("minMzSelector"));
     ASSERT_TRUE(QMetaObject::invokeMethod(page_, "on_maxMzSelector_valueChanged", Q_ARG(double, 50.0)));
   }
-  tavri::test::ModalBoxAnswerer boxes;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   EXPECT_FALSE(page_->validatePage());
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].title, "Error");
-  EXPECT_EQ(boxes.boxes()[0].text, "Empty common mass axis");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
+  EXPECT_EQ(prompts.boxes()[0].text, "Empty common mass axis");
 }
 
 TEST_F(BinningPageTest, DisjointSourcesWarnAndBlockNextSilently) {
@@ -238,9 +239,9 @@ TEST_F(BinningPageTest, DisjointSourcesWarnAndBlockNextSilently) {
   show();
   EXPECT_FALSE(child<QWidget>("disjointAxesWarningWidget")->isHidden());
   EXPECT_FALSE(child<QCheckBox>("autoAxisCheckBox")->isEnabled());
-  tavri::test::ModalBoxAnswerer boxes;
+  tavri::test::ScriptedPrompts prompts;
   EXPECT_FALSE(page_->validatePage());
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(prompts.boxes().empty());
   // Two source rows and no common bar: the window ends at row 2.
   EXPECT_FLOAT_EQ(rangeView().bottom(), 2.5F);
 }

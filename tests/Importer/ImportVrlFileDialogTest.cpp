@@ -22,13 +22,11 @@
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MzRange.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/FileDialogAnswer.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
 
-using tavri::test::ModalBoxAnswerer;
 
 class ImportVrlFileDialogTest : public testing::Test {
 protected:
@@ -50,8 +48,10 @@ protected:
     file.write(text.c_str());
     return path;
   }
-  void open(const QString& path) {
-    tavri::test::answerNextFileDialog(path);
+  // Chooses the file in the file dialog; the boxes reading it brings up get these answers.
+  void open(const QString& path, std::initializer_list<QMessageBox::StandardButton> boxes = {}) {
+    prompts_.answerFile(path);
+    for (const auto button : boxes) prompts_.answer(button);
     dialog_.findChild<QPushButton*>("openButton")->click();
   }
   QStringList row(int r) const {
@@ -67,6 +67,7 @@ protected:
 
   const std::vector<double> axis_{100.0, 500.0, 1000.0, 2000.0};
   tavri::test::TempDir dir_;
+  tavri::test::ScriptedPrompts prompts_;
   std::shared_ptr<tavri::ms::IStorage> storage_;
   ImportVrlFileDialog dialog_;
 };
@@ -77,9 +78,8 @@ TEST_F(ImportVrlFileDialogTest, ShowsThePeakFiltersWithSevenDigits) {
                                                      {"Other", {300.0, 310.0}},
                                                      {"PkFilter", {50.0, 100.0}},
                                                      {"PkFilter", {2000.0, 2100.0}}});
-  ModalBoxAnswerer boxes;
   open(file);
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(prompts_.boxes().empty());
   ASSERT_EQ(rows(), 3);
   EXPECT_EQ(row(0), QStringList({"1234.568", "1240", "5.4322"}));
   EXPECT_EQ(row(1), QStringList({"50", "100", "50"}));
@@ -97,11 +97,9 @@ TEST_F(ImportVrlFileDialogTest, TruncatesAfterOkAndKeepsEverythingAfterCancel) {
                                                         {"PkFilter", {700.0, 710.0}},
                                                         {"PkFilter", {2500.0, 2510.0}}});
   {
-    ModalBoxAnswerer boxes;
-    boxes.answerWith("Warning", QMessageBox::Cancel);
-    open(partly);
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "The m/z intervals in " + partly +
+    open(partly, {QMessageBox::Cancel});
+    ASSERT_EQ(prompts_.boxes().size(), 1u);
+    EXPECT_EQ(prompts_.boxes()[0].text, "The m/z intervals in " + partly +
                                          " are not compatible, but can be truncated to be compatible. Truncate m/z "
                                          "intervals?");
     // Path and name still belong to the intervals shown.
@@ -109,9 +107,9 @@ TEST_F(ImportVrlFileDialogTest, TruncatesAfterOkAndKeepsEverythingAfterCancel) {
     EXPECT_EQ(path(), first);
     EXPECT_EQ(name()->text(), "first");
   }
-  ModalBoxAnswerer boxes;
-  boxes.answerWith("Warning", QMessageBox::Ok);
-  open(partly);
+  open(partly, {QMessageBox::Ok});
+  ASSERT_EQ(prompts_.boxes().size(), 2u);
+  EXPECT_EQ(prompts_.boxes()[1].title, "Warning");
   EXPECT_EQ(rows(), 2);
   EXPECT_EQ(path(), partly);
   EXPECT_EQ(name()->text(), "partly");
@@ -121,11 +119,10 @@ TEST_F(ImportVrlFileDialogTest, AFileWhollyOffTheAxisChangesNothing) {
   const QString first = writeResultList("first.vrl", {{"PkFilter", {600.0, 610.0}}});
   open(first);
   const QString above = writeResultList("above.vrl", {{"PkFilter", {2500.0, 2510.0}}});
-  ModalBoxAnswerer boxes;
-  open(above);
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].title, "Error");
-  EXPECT_EQ(boxes.boxes()[0].text, "The m/z intervals in " + above + " are not compatible with this data set.");
+  open(above, {QMessageBox::Ok});
+  ASSERT_EQ(prompts_.boxes().size(), 1u);
+  EXPECT_EQ(prompts_.boxes()[0].title, "Error");
+  EXPECT_EQ(prompts_.boxes()[0].text, "The m/z intervals in " + above + " are not compatible with this data set.");
   EXPECT_EQ(rows(), 1);
   EXPECT_EQ(path(), first);
   save();
@@ -140,13 +137,12 @@ TEST_F(ImportVrlFileDialogTest, UnreadableFilesAreReportedWithTheReadersMessage)
   file.open(QIODevice::WriteOnly);
   file.write("<ImagingResults><Result");
   file.close();
-  ModalBoxAnswerer boxes;
-  open(others);
-  open(broken);
-  ASSERT_EQ(boxes.boxes().size(), 2u);
-  EXPECT_EQ(boxes.boxes()[0].title, "Warning");
-  EXPECT_EQ(boxes.boxes()[0].text, "Could not load file: No valid imaging result list file");
-  EXPECT_TRUE(boxes.boxes()[1].text.startsWith("Could not load file: "));
+  open(others, {QMessageBox::Ok});
+  open(broken, {QMessageBox::Ok});
+  ASSERT_EQ(prompts_.boxes().size(), 2u);
+  EXPECT_EQ(prompts_.boxes()[0].title, "Warning");
+  EXPECT_EQ(prompts_.boxes()[0].text, "Could not load file: No valid imaging result list file");
+  EXPECT_TRUE(prompts_.boxes()[1].text.startsWith("Could not load file: "));
   EXPECT_EQ(rows(), 0);
   EXPECT_TRUE(path().isEmpty());
 }
@@ -156,10 +152,10 @@ TEST_F(ImportVrlFileDialogTest, SavesWidenedIntervalsWithTheirSource) {
   open(file);
   name()->setText("   ");
   {
-    ModalBoxAnswerer boxes;
+    prompts_.answer(QMessageBox::Ok);
     save();
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "Enter a name");
+    ASSERT_EQ(prompts_.boxes().size(), 1u);
+    EXPECT_EQ(prompts_.boxes()[0].text, "Enter a name");
     EXPECT_TRUE(storage_->getMzRanges().empty());
   }
   name()->setText(" narrow ");

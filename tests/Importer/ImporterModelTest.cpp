@@ -15,7 +15,7 @@
 #include "tavri/ms/importproject/ImportProjectFile.h"
 #include "tests/Importer/ImporterTestSources.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -236,10 +236,10 @@ TEST(ImporterModel, SavedProjectLoadsWithItsSourcesUnderNewIdsAndTheirTransforms
     model.saveProject(QString::fromStdString(path));
   }
 
-  tavri::test::ModalBoxAnswerer boxes;
+  tavri::test::ScriptedPrompts prompts;
   ImporterModel loaded;
   ASSERT_TRUE(loaded.loadProject(QString::fromStdString(path)));
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(prompts.boxes().empty());
   ASSERT_EQ(loaded.getSourceIds().size(), 2u);
   expectInStep(loaded);
   EXPECT_EQ(loaded.getBaselineRemoval().getType(), BaselineRemovalType::Convolution);
@@ -272,13 +272,15 @@ TEST(ImporterModel, ALoadWhoseSourcesCannotBeOpenedKeepsTheSettingsWithoutSource
   }
   std::filesystem::remove(dir.file("A.imzML"));
 
-  tavri::test::ModalBoxAnswerer boxes;
+  tavri::test::ScriptedPrompts prompts;
+
+  prompts.answer(QMessageBox::Ok);
   ImporterModel loaded;
   EXPECT_FALSE(loaded.loadProject(QString::fromStdString(path)));
   EXPECT_TRUE(loaded.isEmpty());
   EXPECT_TRUE(loaded.getProject().getSources().empty());
   EXPECT_EQ(loaded.getBaselineRemoval().getType(), BaselineRemovalType::TopHat);
-  ASSERT_FALSE(boxes.boxes().empty()) << "the progress dialog tells why";
+  ASSERT_FALSE(prompts.boxes().empty()) << "the progress dialog tells why";
 }
 
 TEST(ImporterModel, ACancelledRunBringsTheSourcesBackUnderFreshIds) {

@@ -18,7 +18,7 @@
 #include "Importer/SequenceItem.h"
 #include "tavri/ms/importer/Importer.h"
 #include "tests/Importer/ImporterGuiFixture.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -97,11 +97,12 @@ TEST_F(SequenceItemTest, UnreadableImageKeepsItsIndexBehindThePlaceholder) {
   source->addOpticalImage(tavri::ms::importer::SourceOpticalImage(
       "junk", TransformMatrix(), tavri::ms::ImageRecord{{'n', 'o', 'p', 'e'}, "PNG"}));
   const SourceId id = importer.addSource(std::move(source));
-  tavri::test::ModalBoxAnswerer answerer;  // the loader reports the unreadable bytes itself
+  tavri::test::ScriptedPrompts prompts;  // the loader reports the unreadable bytes itself
+  prompts.answer(QMessageBox::Ok);
   SequenceItem item(&importer, id);
   EXPECT_EQ(item.getImageIndex(), 0);
   EXPECT_EQ(item.getPicture().size(), QSize(30, 30));
-  ASSERT_EQ(answerer.boxes().size(), 1u);
+  ASSERT_EQ(prompts.boxes().size(), 1u);
 }
 
 TEST_F(SequenceItemTest, SourceWithoutRegionsHasNoPictureAndNoShape) {

@@ -23,6 +23,7 @@
 #include "ProgressReporting/ProgressReportWidget.h"
 #include "tavri/Assert.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -137,14 +138,15 @@ TEST(ProgressReport, TheDialogShowsAFullStepButThePanelOnlyWhatIsLeftOfIt) {
 }
 
 TEST(ProgressReportDialog, AFailingWorkShowsOneErrorBoxAndIsCollected) {
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   ProgressReportDialog dialog;
   dialog.run([] { throw std::runtime_error("disk full"); });
   EXPECT_TRUE(dialog.hasError());
   EXPECT_THAT(dialog.getMessages(), ElementsAre("disk full"));
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Error occured");
-  EXPECT_EQ(answerer.boxes()[0].text, "disk full");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error occured");
+  EXPECT_EQ(prompts.boxes()[0].text, "disk full");
   EXPECT_FALSE(dialog.isVisible());
 }
 
@@ -180,17 +182,17 @@ TEST(ProgressReport, AFailedAssertionShowsItsMessageAndKeepsTheBacktraceBehindTh
 }
 
 TEST(ProgressReportDialog, AnErrorWhileTheBoxIsOpenIsOnlyCounted) {
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
   ProgressReportDialog dialog;
-  answerer.whileOpen([&](const auto&) { dialog.onErrorOccured("second"); });
+  prompts.answer(QMessageBox::Ok, [&] { dialog.onErrorOccured("second"); });
   dialog.onErrorOccured("first");
-  EXPECT_EQ(answerer.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes().size(), 1u);
   EXPECT_THAT(dialog.getMessages(), ElementsAre("first"));
   EXPECT_TRUE(dialog.hasError());
 }
 
 TEST(ProgressReportDialog, AWorkThatEndsWithinTheDelayNeverShowsTheDialog) {
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
   ProgressReportDialog dialog;
   bool everShown = false;
   QObject::connect(&dialog, &QDialog::finished, [&] { everShown = true; });
@@ -209,7 +211,7 @@ TEST(ProgressReportDialog, AWorkThatEndsWithinTheDelayNeverShowsTheDialog) {
     dialog.getCallback().finished();
   }, 120000);
   EXPECT_FALSE(everShown);
-  EXPECT_TRUE(answerer.boxes().empty());
+  EXPECT_TRUE(prompts.boxes().empty());
   EXPECT_EQ(dialog.labelText(), "Quick") << "queued reports are taken before run returns";
 }
 
@@ -241,8 +243,8 @@ TEST(ProgressReportDialog, CannotBeClosedFromTheKeyboardOrTheTitleBar) {
 }
 
 TEST(ProgressReportWidget, ACancelConfirmedDuringTheRunEndsCanceled) {
-  tavri::test::ModalBoxAnswerer answerer;
-  answerer.answerWith("Question", QMessageBox::Yes);
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Yes);
   ProgressReportWidget panel;
   QtCallback& callback = panel.getCallback();
   QTimer::singleShot(0, &panel, [&] { panel.findChild<QToolButton*>("cancelButton")->click(); });
@@ -254,8 +256,9 @@ TEST(ProgressReportWidget, ACancelConfirmedDuringTheRunEndsCanceled) {
   auto* bar = panel.findChild<QProgressBar*>("progressBar");
   EXPECT_FALSE(bar->isEnabled());
   EXPECT_EQ(bar->maximum(), 1);
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].text, "Do you really want to cancel?");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Question");
+  EXPECT_EQ(prompts.boxes()[0].text, "Do you really want to cancel?");
 }
 
 // What happened, in order, on the GUI thread and on the work's.
@@ -290,8 +293,7 @@ class ProgressReportCancelQuestion : public testing::TestWithParam<CancelQuestio
 // way the question waits for the one or the other, so nothing depends on timing.
 TEST_P(ProgressReportCancelQuestion, TheWorkWaitsAtItsNextCheckUntilTheQuestionIsAnswered) {
   const CancelQuestionCase& c = GetParam();
-  tavri::test::ModalBoxAnswerer answerer;
-  answerer.answerWith("Question", c.answer);
+  tavri::test::ScriptedPrompts prompts;
   ProgressReportWidget panel;
   QtCallback& callback = panel.getCallback();
   ProgressReportTestEvents events;
@@ -305,7 +307,7 @@ TEST_P(ProgressReportCancelQuestion, TheWorkWaitsAtItsNextCheckUntilTheQuestionI
     waitForRelease();
     events.add("work goes on");
   });
-  answerer.whileOpen([&](const auto&) {
+  prompts.answer(c.answer, [&] {
     gate.set_value();
     atCheck.get_future().wait();
     events.add("answered");
@@ -329,8 +331,8 @@ INSTANTIATE_TEST_SUITE_P(ProgressReportWidget, ProgressReportCancelQuestion,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProgressReportWidget, CancelSetsTheFlagOfEveryConnectedCallback) {
-  tavri::test::ModalBoxAnswerer answerer;
-  answerer.answerWith("Question", QMessageBox::Yes);
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Yes);
   ProgressReportWidget panel;
   QtCallback taskCallback;
   panel.connectCallback(&taskCallback);

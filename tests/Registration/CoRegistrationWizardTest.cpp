@@ -43,7 +43,7 @@
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
 #include "tests/Registration/SceneDrag.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
 #include "tests/tavri/ms/importproject/ImportedImzml.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -252,13 +252,14 @@ TEST_F(CoRegistrationWizardTest, BackReadsTheFileAgain) {
 // Chooses the file on the first page and presses Next; the one message box is answered.
 void coRegistrationNextWithBox(CoRegistrationWizard& wizard, const QString& file, const QString& title,
                                const QString& text) {
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   wizard.show();
   wizard.findChild<QLineEdit*>("fileNameLineEdit")->setText(file);
   wizard.next();
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, title);
-  EXPECT_EQ(answerer.boxes()[0].text, text);
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, title);
+  EXPECT_EQ(prompts.boxes()[0].text, text);
 }
 
 TEST_F(CoRegistrationWizardTest, AProjectWithoutOpticalImagesIsRefused) {
@@ -302,11 +303,12 @@ TEST_P(CoRegistrationFailures, AreShownAndThePageStays) {
     message = "Error reading file: " + copyFile_.toStdString();
   }
   QSignalSpy finished(page_, &CoRegistrationPage::registrationFinished);
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   wizard_->button(QWizard::FinishButton)->click();
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Error");
-  EXPECT_EQ(answerer.boxes()[0].text.toStdString(), message);
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
+  EXPECT_EQ(prompts.boxes()[0].text.toStdString(), message);
   EXPECT_TRUE(wizard_->isVisible());
   EXPECT_EQ(wizard_->currentPage(), page_);
   EXPECT_EQ(images().size(), 1u);

@@ -23,7 +23,7 @@
 #include "tavri/ms/Region.h"
 #include "tests/Registration/SerialSections.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -67,12 +67,14 @@ protected:
   }
   // Checks the page; the one box's text, or "" when it passed.
   std::string check(bool expected) {
-    tavri::test::ModalBoxAnswerer answerer;
+    // A refusal says why in one box; a pass asks nothing.
+    tavri::test::ScriptedPrompts prompts;
+    if (!expected) prompts.answer(QMessageBox::Ok);
     EXPECT_EQ(page_->validatePage(), expected);
-    if (answerer.boxes().empty()) return std::string();
-    EXPECT_EQ(answerer.boxes().size(), 1u);
-    EXPECT_EQ(answerer.boxes()[0].title, "Error");
-    return answerer.boxes()[0].text.toStdString();
+    if (prompts.boxes().empty()) return std::string();
+    EXPECT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].title, "Error");
+    return prompts.boxes()[0].text.toStdString();
   }
 
   void TearDown() override {

@@ -37,7 +37,7 @@
 #include "tests/Registration/SceneDrag.h"
 #include "tests/Registration/SerialSections.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
 
 namespace {
@@ -152,11 +152,12 @@ void registrationExpectAt(const QPointF& actual, const QPointF& expected, double
 TEST_F(RegistrationWizardTest, AProjectWithoutCandidatesShowsAWarningInstead) {
   project_.storage->removeObject(*project_.overview);
   RegistrationWizard wizard(project_.storage, nullptr);
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   EXPECT_EQ(wizard.exec(), 0);
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Warning");
-  EXPECT_EQ(answerer.boxes()[0].text, "This data set has not enough regions to create a 3D object");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Warning");
+  EXPECT_EQ(prompts.boxes()[0].text, "This data set has not enough regions to create a 3D object");
   EXPECT_FALSE(wizard.isVisible());
 }
 
@@ -201,10 +202,11 @@ TEST_F(RegistrationWizardTest, OneCandidateGivesTheSettingsPageOnly) {
   for (const char* name : {"B", "C"}) project_.storage->removeObject(*project_.region(name));
   open();
   EXPECT_EQ(wizard_->pageIds(), QList<int>({0}));
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   next();
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].text, "At least 2 Regions have to be selected");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].text, "At least 2 Regions have to be selected");
   EXPECT_EQ(wizard_->currentId(), 0);
 }
 
@@ -457,11 +459,12 @@ TEST_F(RegistrationWizardTest, ASingularPlacementIsShownAndThePageStays) {
   project_.region("B")->setMetaInformation(meta);
   open();
   ASSERT_NO_FATAL_FAILURE(tickAndGo({"A", "B"}));
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   wizard_->button(QWizard::FinishButton)->click();
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Error");
-  EXPECT_EQ(answerer.boxes()[0].text, "Cannot calculate inverse matrix.");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
+  EXPECT_EQ(prompts.boxes()[0].text, "Cannot calculate inverse matrix.");
   EXPECT_TRUE(wizard_->isVisible());
   EXPECT_EQ(wizard_->currentId(), 1);
   EXPECT_TRUE(objects3D(project_).empty());
@@ -490,12 +493,13 @@ TEST_P(RegistrationBadImages, AreShownAndThePageGoesOn) {
   open();
   ASSERT_NO_FATAL_FAILURE(tickAndGo({"A", "B"}));
   ASSERT_EQ(box("registrationImageBox")->currentText(), "Overview");
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   box("registrationImageBox")->setCurrentText("Bad");
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, GetParam().title);
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, GetParam().title);
   if (GetParam().singular) {
-    EXPECT_EQ(answerer.boxes()[0].text, "Cannot calculate inverse matrix.");
+    EXPECT_EQ(prompts.boxes()[0].text, "Cannot calculate inverse matrix.");
   }
   EXPECT_TRUE(registrationImage()->pixmap().isNull());
   box("registrationImageBox")->setCurrentText("Overview");

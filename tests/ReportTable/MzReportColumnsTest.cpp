@@ -19,7 +19,6 @@
 #include "ReportTable/MzReportTable/StorageObjectTableModel.h"
 #include "tavri/ms/ObjectName.h"
 #include "tests/ReportTable/ReportTableProject.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
 
 namespace {
 
@@ -217,11 +216,11 @@ TEST_F(StorageObjectTableModelTest, IntervalColumnsCannotBeRemoved) {
   model_.addColumn(
       new StorageObjectTableColumn("Max", "", 6, 'g', massAxis(), {1, 2, 3, 4, 5, 6}, model_.getIntervals(), 2));
   model_.addColumn(nullptr);
-  tavri::test::ModalBoxAnswerer answerer;
+  prompts_.answer(QMessageBox::Ok);
   EXPECT_FALSE(model_.removeColumn(1));
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Error");
-  EXPECT_EQ(answerer.boxes()[0].text, "The column containing the intervals of the m/z intervals can not be deleted.");
+  ASSERT_EQ(prompts_.boxes().size(), 1u);
+  EXPECT_EQ(prompts_.boxes()[0].title, "Error");
+  EXPECT_EQ(prompts_.boxes()[0].text, "The column containing the intervals of the m/z intervals can not be deleted.");
   EXPECT_EQ(model_.columnCount(), 3);
   EXPECT_TRUE(model_.removeColumn(2));
   EXPECT_EQ(model_.columnCount(), 2);

@@ -43,12 +43,10 @@
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tests/ReportTable/ReportTableProject.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
 
 namespace {
 
 using Interval = tavri::ms::MzRange::Interval;
-using tavri::test::onReportTableDialog;
 
 class MzReportTableTest : public tavri::test::ReportTableProject {
  protected:
@@ -160,15 +158,15 @@ TEST_F(MzReportTableTest, AcceptsAtMost2500Intervals) {
     for (int k = 0; k < count; ++k) range.emplace_back(100 + k * 0.001, 100 + k * 0.001);
     return range;
   };
-  tavri::test::ModalBoxAnswerer answerer;
   table_.onMzRangeChanged(storage_->addMzRange(intervals(2500), tavri::ms::ObjectName("Full")));
-  EXPECT_TRUE(answerer.boxes().empty());
+  EXPECT_TRUE(prompts_.boxes().empty());
   EXPECT_EQ(table_.getModel()->rowCount(), 2500);
   table_.onMzRangeChanged(nullptr);
+  prompts_.answer(QMessageBox::Ok);
   table_.onMzRangeChanged(storage_->addMzRange(intervals(2501), tavri::ms::ObjectName("Too many")));
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Error");
-  EXPECT_EQ(answerer.boxes()[0].text, "The provided m/z intervals should not exceed 2500");
+  ASSERT_EQ(prompts_.boxes().size(), 1u);
+  EXPECT_EQ(prompts_.boxes()[0].title, "Error");
+  EXPECT_EQ(prompts_.boxes()[0].text, "The provided m/z intervals should not exceed 2500");
   EXPECT_EQ(table_.getModel()->rowCount(), 0);  // as it was
   EXPECT_TRUE(button("addButton")->isEnabled());
 }
@@ -200,17 +198,18 @@ TEST_F(MzReportTableTest, ThresholdResultsGiveOneColumnPerObjectAndChoice) {
 
 TEST_F(MzReportTableTest, ResultDialogRefusesAnEmptyChoice) {
   table_.setContext(context());
-  tavri::test::ModalBoxAnswerer answerer;
   onReportTableDialog<ObjectSelectionDialog>([](ObjectSelectionDialog& dialog) {
     dialog.accept();  // nothing checked
     answerResults(dialog, {"Peaks"}, {});
     EXPECT_TRUE(dialog.isVisible());
     dialog.reject();
   });
+  prompts_.answer(QMessageBox::Ok);
+  prompts_.answer(QMessageBox::Ok);
   table_.onAddFindPeaksResult();
-  ASSERT_EQ(answerer.boxes().size(), 2u);
-  EXPECT_EQ(answerer.boxes()[0].text, "Select at least one 'Find Peaks' result");
-  EXPECT_EQ(answerer.boxes()[1].text, "Select at least one column");
+  ASSERT_EQ(prompts_.boxes().size(), 2u);
+  EXPECT_EQ(prompts_.boxes()[0].text, "Select at least one 'Find Peaks' result");
+  EXPECT_EQ(prompts_.boxes()[1].text, "Select at least one column");
   EXPECT_EQ(table_.getModel()->columnCount(), 2);
 }
 
@@ -434,15 +433,16 @@ TEST_F(SelectMeanSpectrumDialogTest, ShownRegionsAreBoldAndTheNormalizationFilte
 
 TEST_F(SelectMeanSpectrumDialogTest, RefusesWithoutColumnOrMeanSpectrum) {
   SelectMeanSpectrumDialog dialog(storage_, {}, nullptr, &sync_, nullptr);
-  tavri::test::ModalBoxAnswerer answerer;
+  prompts_.answer(QMessageBox::Ok);
+  prompts_.answer(QMessageBox::Ok);
   dialog.accept();
   for (auto* box : {dialog.getIntensityCheckBox(), dialog.getVarianceCheckBox(), dialog.getMzCheckBox()}) {
     box->setChecked(false);
   }
   dialog.accept();
-  ASSERT_EQ(answerer.boxes().size(), 2u);
-  EXPECT_EQ(answerer.boxes()[0].text, "Select at least one mean spectrum");
-  EXPECT_EQ(answerer.boxes()[1].text, "Select at least one column");
+  ASSERT_EQ(prompts_.boxes().size(), 2u);
+  EXPECT_EQ(prompts_.boxes()[0].text, "Select at least one mean spectrum");
+  EXPECT_EQ(prompts_.boxes()[1].text, "Select at least one column");
 }
 
 }  // namespace

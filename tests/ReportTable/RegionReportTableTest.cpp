@@ -37,12 +37,10 @@
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tests/ReportTable/ReportTableProject.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
 
 namespace {
 
 using Interval = tavri::ms::MzRange::Interval;
-using tavri::test::onReportTableDialog;
 
 class RegionReportTableTest : public tavri::test::ReportTableProject {
  protected:
@@ -284,11 +282,11 @@ TEST_F(RegionReportTableTest, RegionsColumnStaysWhenRemovedWithOthers) {
   auto* view = table_.getTableView();
   view->setSelectionMode(QAbstractItemView::MultiSelection);
   for (int column = 0; column < 3; ++column) view->selectColumn(column);
-  tavri::test::ModalBoxAnswerer answerer;
+  prompts_.answer(QMessageBox::Ok);
   table_.findChild<QToolButton*>("removeButton")->click();
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Information");
-  EXPECT_EQ(answerer.boxes()[0].text, "Regions column cannot be removed.");
+  ASSERT_EQ(prompts_.boxes().size(), 1u);
+  EXPECT_EQ(prompts_.boxes()[0].title, "Information");
+  EXPECT_EQ(prompts_.boxes()[0].text, "Regions column cannot be removed.");
   EXPECT_EQ(model().columnCount(), 1);
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/gui/OnModalDialog.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tavri/ms/CorrelationMzRange.h"
 #include "tavri/ms/HypothesisTestMzRange.h"
 #include "tavri/ms/IStorage.h"
@@ -37,6 +37,13 @@ class ReportTableProject : public testing::Test {
   static const std::vector<double>& massAxis();
 
   TempDir dir_;
+  /// Answers the next dialog of that kind as the action does.
+  template <typename Dialog>
+  void onReportTableDialog(typename ScriptedPrompts::Fill<Dialog>::Function action) {
+    prompts_.template answerDialog<Dialog>(std::move(action));
+  }
+
+  ScriptedPrompts prompts_;
   std::shared_ptr<ms::IStorage> storage_;
   std::shared_ptr<ms::Region> a_;
   std::shared_ptr<ms::Region> a1_;
@@ -49,11 +56,5 @@ class ReportTableProject : public testing::Test {
   std::shared_ptr<ms::PCA> pca_;
   std::shared_ptr<ms::Labels> labels_;
 };
-
-/// Runs the action on the next dialog of that kind that comes up modally.
-template <typename Dialog>
-void onReportTableDialog(std::function<void(Dialog&)> action) {
-  tavri::test::onModalDialog<Dialog>(std::move(action));
-}
 
 }  // namespace tavri::test

@@ -22,7 +22,7 @@
 #include "tavri/ms/ObjectName.h"
 #include "tavri/utils/tagging/StorageDictionary.h"
 #include "tests/Storage/StoredObjectsFixture.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -56,16 +56,18 @@ TEST_F(EditStorageObjectDialogTest, RefusesBlankAndTakenNamesAndKeepsTheDialogOp
   const auto grade = storage_->addAttributeRegion(tavri::ms::ObjectName("Grade"), 0);
   EditStorageObjectDialog dialog(grade, nullptr);
   dialog.show();
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
+  prompts.answer(QMessageBox::Ok);
   child<QLineEdit>(dialog, "nameLineEdit").setText("   ");
   dialog.accept();
   child<QLineEdit>(dialog, "nameLineEdit").setText("<B>&");
   dialog.accept();
-  ASSERT_EQ(answerer.boxes().size(), 2u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Error");
-  EXPECT_EQ(answerer.boxes()[0].text, "Please provide a non-empty name.");
-  EXPECT_EQ(answerer.boxes()[1].title, "Warning");
-  EXPECT_EQ(answerer.boxes()[1].text,
+  ASSERT_EQ(prompts.boxes().size(), 2u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
+  EXPECT_EQ(prompts.boxes()[0].text, "Please provide a non-empty name.");
+  EXPECT_EQ(prompts.boxes()[1].title, "Warning");
+  EXPECT_EQ(prompts.boxes()[1].text,
             "The provided name <i>&lt;B&gt;&amp;</i> is either invalid or already used.");
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(grade->getName().toString(), "Grade");
@@ -155,12 +157,13 @@ TEST_F(EditStorageObjectDialogTest, AFailedWriteIsShownAndKeepsTheDialogOpen) {
   EditStorageObjectDialog dialog(range, nullptr);
   dialog.show();
   storage_->removeObject(*range);
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   child<QLineEdit>(dialog, "nameLineEdit").setText("Renamed");
   dialog.accept();
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Error");
-  EXPECT_THAT(answerer.boxes()[0].text.toStdString(), testing::StartsWith("The changes could not be saved: "));
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
+  EXPECT_THAT(prompts.boxes()[0].text.toStdString(), testing::StartsWith("The changes could not be saved: "));
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_NE(dialog.result(), QDialog::Accepted);
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/Storage/StoredObjectsFixture.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -86,14 +86,15 @@ TEST_P(MetaInformationTreeModelEdits, RefuseEmptyTextsSlashesInKeysAndTakenNames
   MetaInformationTreeModel model(metaTreeRecord({{"User/x", "1"}, {"User/taken", "2"}}), nullptr);
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
   const QModelIndex x = metaTreeFind(model, "x", metaTreeFind(model, "User"), edit.column);
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  if (!std::string(edit.box).empty()) prompts.answer(QMessageBox::Ok);
   EXPECT_EQ(model.setData(x, QString(edit.text)), edit.accepted);
   if (std::string(edit.box).empty()) {
-    EXPECT_THAT(answerer.boxes(), IsEmpty());
+    EXPECT_THAT(prompts.boxes(), IsEmpty());
   } else {
-    ASSERT_EQ(answerer.boxes().size(), 1u);
-    EXPECT_EQ(answerer.boxes()[0].title, "Error");
-    EXPECT_EQ(answerer.boxes()[0].text, edit.box);
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].title, "Error");
+    EXPECT_EQ(prompts.boxes()[0].text, edit.box);
   }
   EXPECT_EQ(model.getMetaInformation().getValues(), edit.after);
 }

@@ -7,7 +7,7 @@
 #include "tavri/ms/MetaInformation.h"
 #include "tavri/utils/tagging/StorageDictionary.h"
 #include "tests/Storage/StoredObjectsFixture.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -29,29 +29,30 @@ TEST_F(StorageDictionaryAccess, ReadsTheStoredDictionary) {
     stored.addTag("Tumour");
     stored.save();
   }
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
   const auto dictionary = loadStorageDictionary(storage_, nullptr);
   ASSERT_TRUE(dictionary);
   EXPECT_EQ(dictionary->getFilter(0).getName(), "Tumour");
-  EXPECT_THAT(answerer.boxes(), IsEmpty());
+  EXPECT_THAT(prompts.boxes(), IsEmpty());
   EXPECT_EQ(loadStorageDictionary(nullptr, nullptr), nullptr);
 }
 
 TEST_F(StorageDictionaryAccess, AnUnreadableDictionaryIsReportedOnceAndNeverSavedOver) {
   storeDictionaryText("not a dictionary");
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   const auto dictionary = loadStorageDictionary(storage_, nullptr);
   ASSERT_TRUE(dictionary);
   EXPECT_TRUE(dictionary->getTags().empty());
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Error");
-  EXPECT_THAT(answerer.boxes()[0].text.toStdString(), StartsWith("The tag dictionary of this project cannot be read: "));
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
+  EXPECT_THAT(prompts.boxes()[0].text.toStdString(), StartsWith("The tag dictionary of this project cannot be read: "));
 
   dictionary->addTag("New");
   dictionary->save();
   EXPECT_EQ(storage_->getGlobalMetaInformation().getValue("TagDictionary"), "not a dictionary");
   loadStorageDictionary(storage_, nullptr);
-  EXPECT_EQ(answerer.boxes().size(), 1u) << "every chooser of a window reads it: the user hears of it once";
+  EXPECT_EQ(prompts.boxes().size(), 1u) << "every chooser of a window reads it: the user hears of it once";
 }
 
 TEST_F(StorageDictionaryAccess, UnreadableTagsOfAnObjectCountAsNone) {

@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 #include <boost/numeric/interval.hpp>
 
@@ -21,6 +20,7 @@
 
 #include "tavri/utils/tagging/StorageDictionary.h"
 #include "tests/Storage/StoredObjectsFixture.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -99,12 +99,11 @@ TEST_F(StorageObjectListWidgetTest, OffersTheTagsInUseAndTheRuleFiltersAndFilter
   EXPECT_EQ(filters.count(), 0) << "the current filter again does nothing";
 
   // Manage Filters: the editor opens over the widget; afterwards no filter applies.
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [] {
-    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
-  });
-  closer.start(0);
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerDialog([](QDialog& editor) { editor.reject(); });
   tagBox().setCurrentIndex(1);
+  ASSERT_EQ(prompts.asked().size(), 1u);
+  EXPECT_EQ(prompts.asked()[0].dialogClass, "DictionaryEditor");
   EXPECT_EQ(widget_.getFilter(), -1);
   EXPECT_EQ(tagBox().currentIndex(), 0);
   EXPECT_EQ(shownRows().size(), 4u);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -29,7 +30,7 @@
 #include "tavri/utils/DriveType.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 #include "tests/tavri/ms/storage/hdf5/LegacyProject.h"
 
@@ -85,12 +86,13 @@ protected:
   }
   Boxes boxes() const {
     Boxes seen;
-    for (const auto& box : answerer_.boxes()) seen.emplace_back(box.title, box.text);
+    // The boxes with buttons of their own are run as dialogs.
+    for (const auto& box : prompts_.asked()) seen.emplace_back(box.title, box.text);
     return seen;
   }
 
   tavri::test::TempDir dir_;
-  tavri::test::ModalBoxAnswerer answerer_;
+  tavri::test::ScriptedPrompts prompts_;
 };
 
 // Files the assistant refuses with one box, leaving them as they were.
@@ -110,7 +112,7 @@ TEST_P(StorageOpenAndMigrationAssistantRefusal, ShowsItsBoxAndLeavesTheFileAsItW
   const std::string before = assistantTestBytes(file);
   // A refused read-only file is not even opened: another opening finds no lock.
   bool lockFree = false;
-  answerer_.whileOpen([&](const tavri::test::ModalBoxAnswerer::Box&) {
+  prompts_.answer(QMessageBox::Ok, [&] {
     if (holder) return;
     try {
       if (std::filesystem::exists(file)) HDF5File probe(file, HDF5File::Access::ReadOnly);
@@ -188,7 +190,7 @@ TEST_P(StorageOpenAndMigrationAssistantConversion, AsksThenConvertsAndOpens) {
   onDrive(DriveType::Fixed);
   const std::string file = legacy("v31.tvl", 31);
   const std::string before = assistantTestBytes(file);
-  answerer_.answerWith("Question", GetParam().answer);
+  if (GetParam().asked) prompts_.answer(GetParam().answer);
 
   auto storage = Assistant::open(QString::fromStdString(file), GetParam().autoConvert, false);
 
@@ -221,13 +223,14 @@ TEST_F(StorageOpenAndMigrationAssistantTest, AConversionThatNewlyMarksTheProject
   const std::string marked = legacy("marked.tvl", 19);
   HDF5File(marked, false).setTag(Hdf5Path(), "affected by bug", "TVL-1");
 
+  prompts_.answerDialog<QMessageBox>([](QMessageBox& notice) { notice.button(QMessageBox::Ok)->click(); });
   EXPECT_NE(Assistant::open(QString::fromStdString(fresh), true, false), nullptr);
-  ASSERT_EQ(answerer_.boxes().size(), 1u);
-  EXPECT_EQ(answerer_.boxes()[0].title, "Information");
-  EXPECT_TRUE(answerer_.boxes()[0].text.endsWith(kAssistantTestNoticeEnd + "</p>"));
+  ASSERT_EQ(prompts_.asked().size(), 1u);
+  EXPECT_EQ(prompts_.asked()[0].title, "Information");
+  EXPECT_TRUE(prompts_.asked()[0].text.endsWith(kAssistantTestNoticeEnd + "</p>"));
 
   EXPECT_NE(Assistant::open(QString::fromStdString(marked), true, false), nullptr);
-  EXPECT_EQ(answerer_.boxes().size(), 1u);
+  EXPECT_EQ(prompts_.asked().size(), 1u);
 }
 
 // The network warning: its answers, and the count in the project.
@@ -247,12 +250,10 @@ TEST_P(StorageOpenAndMigrationAssistantNetwork, WarnsAndCountsTheOpening) {
   const std::string file = current("net.tvl");
   const std::string before = assistantTestBytes(file);
   onDrive(GetParam().drive);
-  if (GetParam().answer.isEmpty()) {
-    answerer_.whileOpen([](const tavri::test::ModalBoxAnswerer::Box&) {
-      QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
-    });
-  } else {
-    answerer_.answerWith("Warning", GetParam().answer);
+  if (GetParam().warned && GetParam().answer.isEmpty()) {
+    prompts_.answerDialog<QMessageBox>([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+  } else if (GetParam().warned) {
+    prompts_.answerButton(GetParam().answer);
   }
 
   auto storage = Assistant::open(QString::fromStdString(file), false, GetParam().suppress);
@@ -285,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StorageOpenAndMigrationAssistantTest, AConvertedFileFromTheNetworkIsWarnedAboutAndCountedOnce) {
   const std::string file = legacy("netv31.tvl", 31);
   onDrive(DriveType::Network);
-  answerer_.answerWith("Warning", "Open anyway");
+  prompts_.answerButton("Open anyway");
 
   auto storage = Assistant::open(QString::fromStdString(file), true, false);
 

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gmock/gmock.h>
@@ -21,7 +20,7 @@
 #include "Tagging/FilterEditor.h"
 #include "tavri/utils/tagging/Dictionary.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -37,18 +36,6 @@ const char* const kDictionaryEditorFile =
     "22 serialization::archive 14 0 0 0 0 2 0 0 0 0 0 1 A 0 1 B 1 0 0 1 0 0 0 1 F 2 0 0 1 0 0 0 0 1 0 3\n";
 
 // Answers the next filter editor that runs modally.
-void dictionaryEditorOnFilterEditor(std::function<void(FilterEditor&)> action) {
-  auto* timer = new QTimer(qApp);
-  QObject::connect(timer, &QTimer::timeout, [timer, action] {
-    auto* editor = qobject_cast<FilterEditor*>(QApplication::activeModalWidget());
-    if (!editor) return;
-    timer->deleteLater();
-    timer->stop();
-    action(*editor);
-  });
-  timer->start(0);
-}
-
 QStringList dictionaryEditorTexts(const QListWidget& list) {
   QStringList texts;
   for (int row = 0; row < list.count(); ++row) texts << list.item(row)->text();
@@ -153,12 +140,13 @@ TEST_P(DictionaryEditorImportError, ShowsFileAndReasonAndChangesNothing) {
   const std::string before = dictionary->toArchiveText();
   DictionaryEditor editor(nullptr);
   editor.setDictionary(dictionary);
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   editor.importFile(QString::fromStdString(file));
   EXPECT_EQ(dictionary->toArchiveText(), before);
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Import tags and filters");
-  EXPECT_EQ(answerer.boxes()[0].text,
+  ASSERT_EQ(prompts.asked().size(), 1u);
+  EXPECT_EQ(prompts.asked()[0].title, "Import tags and filters");
+  EXPECT_EQ(prompts.asked()[0].text,
             QString("The file %1 cannot be read: %2").arg(QString::fromStdString(file), GetParam().reason));
 }
 
@@ -185,21 +173,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DictionaryEditorFixture, AnUnwritableExportIsReported) {
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   const QString file = QString::fromStdString(dir.file("no/such/folder.dict"));
   editor.exportFile(file);
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].text, QString("The file %1 cannot be written: No such file or directory").arg(file));
+  ASSERT_EQ(prompts.asked().size(), 1u);
+  EXPECT_EQ(prompts.asked()[0].text, QString("The file %1 cannot be written: No such file or directory").arg(file));
 }
 
 TEST_F(DictionaryEditorFixture, ACancelledNewFilterIsRemovedAndItsIdStaysUsed) {
-  dictionaryEditorOnFilterEditor([](FilterEditor& filterEditor) { filterEditor.reject(); });
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerDialog<FilterEditor>([](FilterEditor& filterEditor) { filterEditor.reject(); });
   QTest::mouseClick(editor.findChild<QToolButton*>("addFilterButton"), Qt::LeftButton);
   EXPECT_TRUE(dictionary->getRuleFilters().empty());
   EXPECT_EQ(filters().count(), 0);
   EXPECT_EQ(dictionary->getNextId(), 6);
 
-  dictionaryEditorOnFilterEditor([](FilterEditor& filterEditor) {
+  prompts.answerDialog<FilterEditor>([](FilterEditor& filterEditor) {
     filterEditor.findChild<QLineEdit*>("nameLineEdit")->setText("Kept");
     filterEditor.accept();
   });
@@ -210,7 +200,7 @@ TEST_F(DictionaryEditorFixture, ACancelledNewFilterIsRemovedAndItsIdStaysUsed) {
   EXPECT_EQ(dictionaryEditorTexts(filters()), (QStringList{"Kept"}));
 
   // Editing through the row's icon and cancelling shows the old name again.
-  dictionaryEditorOnFilterEditor([](FilterEditor& filterEditor) {
+  prompts.answerDialog<FilterEditor>([](FilterEditor& filterEditor) {
     filterEditor.findChild<QLineEdit*>("nameLineEdit")->setText("Renamed");
     filterEditor.reject();
   });
@@ -224,21 +214,24 @@ TEST_F(DictionaryEditorFixture, DeletingATagKeepsRulesOnItAndNamesAreShownAsType
   filter.addRule(MATCHES, dictionary->getFilter(4));
   dictionary->getTags().front().setName("<b>T</b>");
   editor.setDictionary(dictionary);
-  tavri::test::ModalBoxAnswerer answerer;
-  answerer.answerWith("Deleting Tag", QMessageBox::No);
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::No);
   clickIcon(tags(), 0, 1, 0);
   EXPECT_EQ(tags().count(), 1);
-  answerer.answerWith("Deleting Tag", QMessageBox::Yes);
+  prompts.answer(QMessageBox::Yes);
   clickIcon(tags(), 0, 1, 0);
   EXPECT_EQ(tags().count(), 0);
   EXPECT_TRUE(dictionary->getTags().empty());
   ASSERT_EQ(filter.getRuleCount(), 1u);
   EXPECT_FALSE(filter.matches({4})) << "the rule's tag is on no object any more";
-  ASSERT_EQ(answerer.boxes().size(), 2u);
-  EXPECT_EQ(answerer.boxes()[1].text, "Do you really want to delete the tag <b>T</b>?");
+  ASSERT_EQ(prompts.asked().size(), 2u);
+  EXPECT_EQ(prompts.asked()[1].title, "Deleting Tag");
+  EXPECT_EQ(prompts.asked()[1].text, "Do you really want to delete the tag <b>T</b>?");
 
-  answerer.answerWith("Deleting Filter", QMessageBox::Yes);
+  prompts.answer(QMessageBox::Yes);
   clickIcon(filters(), 0, 2, 1);
+  ASSERT_EQ(prompts.asked().size(), 3u);
+  EXPECT_EQ(prompts.asked()[2].title, "Deleting Filter");
   EXPECT_TRUE(dictionary->getRuleFilters().empty());
   EXPECT_EQ(filters().count(), 0);
 }

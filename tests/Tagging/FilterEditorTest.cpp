@@ -13,7 +13,7 @@
 
 #include "Tagging/RuleEditor.h"
 #include "tavri/utils/tagging/Dictionary.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -82,12 +82,12 @@ TEST_F(FilterEditorFixture, RemovingRulesKeepsEachEditorOnItsRuleAndNeverLeavesN
   for (int target : {0, 1, 2}) f->addRule(MATCHES, dictionary->getFilter(target));
   editor.setFilter(dictionary, f);
   ASSERT_EQ(rows().count(), 3);
-  tavri::test::ModalBoxAnswerer answerer;
-  answerer.answerWith("Deleting Rule", QMessageBox::No);
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::No);
   QTest::mouseClick(ruleEditor(0).findChild<QToolButton*>("removeButton"), Qt::LeftButton);
   EXPECT_THAT(targets(), ElementsAre(0, 1, 2)) << "No keeps the rule";
 
-  answerer.answerWith("Deleting Rule", QMessageBox::Yes);
+  prompts.answer(QMessageBox::Yes);
   QTest::mouseClick(ruleEditor(0).findChild<QToolButton*>("removeButton"), Qt::LeftButton);
   EXPECT_THAT(targets(), ElementsAre(1, 2));
   ASSERT_EQ(rows().count(), 2);
@@ -95,12 +95,15 @@ TEST_F(FilterEditorFixture, RemovingRulesKeepsEachEditorOnItsRuleAndNeverLeavesN
   box(1, "typeBox").setCurrentIndex(1);
   EXPECT_EQ(f->getRuleType(1), DOES_NOT_MATCH);
   EXPECT_EQ(f->getRuleType(0), MATCHES);
+  prompts.answer(QMessageBox::Yes);
+  prompts.answer(QMessageBox::Yes);
   QTest::mouseClick(ruleEditor(1).findChild<QToolButton*>("removeButton"), Qt::LeftButton);
   QTest::mouseClick(ruleEditor(0).findChild<QToolButton*>("removeButton"), Qt::LeftButton);
   EXPECT_THAT(targets(), ElementsAre(0)) << "removing the last rule adds a fresh one";
   EXPECT_EQ(rows().count(), 1);
-  ASSERT_EQ(answerer.boxes().size(), 4u);
-  EXPECT_EQ(answerer.boxes()[0].text, "Do you really want to delete the rule ?");
+  ASSERT_EQ(prompts.asked().size(), 4u);
+  for (const auto& asked : prompts.asked()) EXPECT_EQ(asked.title, "Deleting Rule");
+  EXPECT_EQ(prompts.asked()[0].text, "Do you really want to delete the rule ?");
 }
 
 TEST_F(FilterEditorFixture, FiltersNamingEachOtherStillAnswer) {

@@ -19,7 +19,7 @@
 #include "src/GeneralSettings.h"
 #include "tests/src/FreshSettingsStore.h"
 #include "tests/src/SettingsDialogTesting.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -93,9 +93,10 @@ TEST_F(GeneralSettingsDialogTest, ShowsTheStoredValuesClampedAndSavesWhatTheUser
   typeIntoSpinBox(child<QSpinBox>(dialog, "plotterLineWidthBox"), "4");
   typeIntoSpinBox(child<QSpinBox>(dialog, "plotterFontSizeBox"), "12");
   {
-    tavri::test::ColorDialogAnswerer answerer(QColor(0, 0, 255));
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answerColor(QColor(0, 0, 255));
     clickButton(child<QPushButton>(dialog, "highlightColorButton"));
-    EXPECT_EQ(answerer.count(), 1);
+    EXPECT_EQ(prompts.asked().size(), 1u);
   }
   clickButton(button(dialog, QDialogButtonBox::Save));
 
@@ -129,19 +130,23 @@ TEST_F(GeneralSettingsDialogTest, ResetThenCancelKeepsTheDefaultsAndNoAttributes
   dialog.show();
   // Declined, the reset changes nothing.
   {
-    tavri::test::ModalBoxAnswerer answerer;
-    answerer.answerWith("Information", QMessageBox::Cancel);
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answerDialog<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Cancel)->click(); });
     clickButton(child<QPushButton>(dialog, "resetButton"));
-    ASSERT_EQ(answerer.boxes().size(), 1u);
+    ASSERT_EQ(prompts.asked().size(), 1u);
   }
   EXPECT_DOUBLE_EQ(stored(GeneralSettings::LowQuantile).toDouble(), 10);
   EXPECT_EQ(storedAttributeNames().size(), 3);
 
-  tavri::test::ModalBoxAnswerer answerer;  // presses "Continue", the default button
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerDialog<QMessageBox>([](QMessageBox& box) {
+    // Enter presses "Continue", the default button.
+    QTest::keyClick(&box, Qt::Key_Return);
+  });
   clickButton(child<QPushButton>(dialog, "resetButton"));
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Information");
-  EXPECT_EQ(answerer.boxes()[0].text, "This will set ALL settings to their default state.");
+  ASSERT_EQ(prompts.asked().size(), 1u);
+  EXPECT_EQ(prompts.asked()[0].title, "Information");
+  EXPECT_EQ(prompts.asked()[0].text, "This will set ALL settings to their default state.");
   EXPECT_DOUBLE_EQ(child<QDoubleSpinBox>(dialog, "lowQuantileDoubleSpinBox")->value(), 0);
   EXPECT_EQ(child<QTableView>(dialog, "attributeView")->model()->rowCount(), 0);
   clickButton(button(dialog, QDialogButtonBox::Cancel));
@@ -187,12 +192,14 @@ TEST_F(GeneralSettingsDialogTest, AClickOnTheSwatchChoosesTheAttributesColourAnd
   GeneralSettingsDialog dialog;
   dialog.show();
   auto* view = child<QTableView>(dialog, "attributeView");
-  tavri::test::ColorDialogAnswerer answerer(QColor(255, 255, 0));
+  tavri::test::ScriptedPrompts prompts;
+  QColor opened;
+  prompts.answerColor(QColor(255, 255, 0), &opened);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, swatchPoint(view, 1) + QPoint(40, 0));
-  EXPECT_EQ(answerer.count(), 0);
+  EXPECT_TRUE(prompts.asked().empty());
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, swatchPoint(view, 1));
-  EXPECT_EQ(answerer.count(), 1);
-  EXPECT_EQ(answerer.initial(), QColor(0, 128, 0));
+  EXPECT_EQ(prompts.asked().size(), 1u);
+  EXPECT_EQ(opened, QColor(0, 128, 0));
   clickButton(button(dialog, QDialogButtonBox::Save));
   const auto attributes = GlobalAttributeSettings().read();
   ASSERT_EQ(attributes.size(), 3);

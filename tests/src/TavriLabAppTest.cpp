@@ -7,7 +7,7 @@
 #include "src/PreventShutdownEventFilter.h"
 #include "src/TavriLab.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -26,17 +26,18 @@ TEST_P(TavriLabAppMemory, WarnsBelowSixteenBillionBytes) {
   const auto& c = GetParam();
   TavriLabApp app(true);
   tavri::test::LogCapture log;
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  if (c.warns) prompts.answer(QMessageBox::Ok);
   app.warnLowMemory(c.bytes);
 
   EXPECT_THAT(log.lines(), ElementsAre(c.line));
   if (c.warns) {
-    ASSERT_EQ(answerer.boxes().size(), 1u);
-    EXPECT_EQ(answerer.boxes()[0].title, "Warning");
-    EXPECT_EQ(answerer.boxes()[0].text,
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].title, "Warning");
+    EXPECT_EQ(prompts.boxes()[0].text,
               "Your system has less than 16GB main memory. This can lead to instable behaviour of Tavri Lab.");
   } else {
-    EXPECT_TRUE(answerer.boxes().empty());
+    EXPECT_TRUE(prompts.boxes().empty());
   }
 }
 

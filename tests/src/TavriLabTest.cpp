@@ -67,7 +67,6 @@
 #include "tests/src/SettingsDialogTesting.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/HeldSingleShots.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
 #include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/support/gui/StubHttpServer.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -76,6 +75,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
+using tavri::test::ScriptedPrompts;
 
 const QString TavriLabTestTitle =
     "Tavri Lab 2017r - for research use only - not for use in diagnostic procedures";
@@ -513,19 +513,22 @@ TEST_F(TavriLabTest, AnUnreadableTagDictionaryIsReportedOnceAndItsTextKept) {
     global.setValue("TagDictionary", "not a dictionary");
     storage->setGlobalMetaInformation(global);
   }
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   open(path);
   ASSERT_NE(model_.getStorage(), nullptr);
   EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle + " - " + path);
   {
     // The tag manager reads the dictionary again: no second report.
-    TavriLabTestDialogCloser closer;
+    tavri::test::ScriptedPrompts editor;
+    editor.answerDialog([](QDialog& dialog) { dialog.reject(); });
     action("actionManage_Tags_and_Filters")->trigger();
-    EXPECT_THAT(closer.classes, ElementsAre("DictionaryEditor"));
+    ASSERT_EQ(editor.asked().size(), 1u);
+    EXPECT_EQ(editor.asked()[0].dialogClass, "DictionaryEditor");
   }
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Error");
-  EXPECT_THAT(answerer.boxes()[0].text.toStdString(),
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
+  EXPECT_THAT(prompts.boxes()[0].text.toStdString(),
               testing::StartsWith("The tag dictionary of this project cannot be read: "));
   open(project("other.tvl"));
   model_.clear();
@@ -536,13 +539,14 @@ TEST_F(TavriLabTest, AFailedOpenKeepsTheOpenProjectWithItsNameAndEntries) {
   const QString path = project("p.tvl");
   open(path);
   const auto storage = model_.getStorage();
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   tavri::test::LogCapture log;
   const QString missing = QString::fromStdString(folder_.file("missing.tvl"));
   open(missing);
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Warning");
-  EXPECT_EQ(answerer.boxes()[0].text, "File " + missing + " not found.");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Warning");
+  EXPECT_EQ(prompts.boxes()[0].text, "File " + missing + " not found.");
   EXPECT_EQ(model_.getStorage(), storage);
   EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle + " - " + path);
   for (const char* name : {"menuImport", "menuTools", "menuPipelines", "actionReport_table", "actionFile_Properties",
@@ -561,7 +565,7 @@ TEST_F(TavriLabTest, UnloadingTheFileLeavesNoProjectNamedAndItsEntriesGuarded) {
   EXPECT_FALSE(action("menuTools")->isEnabled());
   EXPECT_FALSE(action("menuImport")->isEnabled());
   // Even when reached another way, an entry does nothing without a project.
-  TavriLabTestDialogCloser closer;
+  tavri::test::ScriptedPrompts prompts;
   tavri::test::LogCapture log;
   action("actionToolPeakPicking")->trigger();
   for (const char* slot : {"on_actionRastovue_result_list_triggered", "on_actionMzRange_from_CSV_triggered",
@@ -571,7 +575,7 @@ TEST_F(TavriLabTest, UnloadingTheFileLeavesNoProjectNamedAndItsEntriesGuarded) {
                            "on_actionFile_Properties_triggered"}) {
     QMetaObject::invokeMethod(window_.get(), slot);
   }
-  EXPECT_THAT(closer.classes, IsEmpty());
+  EXPECT_TRUE(prompts.asked().empty()) << "no dialog and no box";
   EXPECT_THAT(log.messages("TavriLab"),
               ElementsAre("actionToolPeakPicking needs an open project", "actionRastovue_result_list needs an open project",
                           "actionMzRange_from_CSV needs an open project", "actionOther_h5_File needs an open project",
@@ -601,16 +605,16 @@ TEST_F(TavriLabTest, TheSessionOfferForABookmarkRemovedSinceRestoresNothing) {
 TEST_F(TavriLabTest, WhileAnOpenRunsAnotherOpenAndACloseAreRefused) {
   window_->show();
   const QString other = project("other.tvl");
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
   tavri::test::LogCapture log;
   bool closed = true;
-  // The open assistant's error box runs an event loop inside the open.
-  answerer.whileOpen([&](const tavri::test::ModalBoxAnswerer::Box&) {
+  // The open assistant's error box is open inside the open.
+  prompts.answer(QMessageBox::Ok, [&] {
     window_->openFile(other);
     closed = window_->close();
   });
   window_->openFile(QString::fromStdString(folder_.file("missing.tvl")));
-  ASSERT_EQ(answerer.boxes().size(), 1u);
+  ASSERT_EQ(prompts.boxes().size(), 1u);
   EXPECT_FALSE(closed);
   EXPECT_TRUE(window_->isVisible());
   EXPECT_EQ(model_.getStorage(), nullptr);
@@ -637,11 +641,12 @@ TEST_P(TavriLabClose, IsRefusedWhileATaskRunsThenWritesTheAutosaveBookmark) {
   processor.schedule(task);
   tavriLabTestWaitUntil([&] { return processor.hasCurrentTask(); });
   {
-    tavri::test::ModalBoxAnswerer answerer;
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answer(QMessageBox::Ok);
     GetParam().close(*window_);
-    ASSERT_EQ(answerer.boxes().size(), 1u);
-    EXPECT_EQ(answerer.boxes()[0].title, "Cannot Close Tavri Lab");
-    EXPECT_EQ(answerer.boxes()[0].text, "Cancel all scheduled or working tasks before exit");
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].title, "Cannot Close Tavri Lab");
+    EXPECT_EQ(prompts.boxes()[0].text, "Cancel all scheduled or working tasks before exit");
   }
   EXPECT_TRUE(window_->isVisible());
   EXPECT_NE(model_.getStorage(), nullptr);
@@ -756,12 +761,14 @@ TEST_F(TavriLabTest, FileEntriesRunTheirDialogsOverTheOpenProject) {
   QSignalSpy registrations(&model_, &TavriLabModel::registrationsChanged);
   for (const auto& entry : entries) {
     SCOPED_TRACE(entry.entry);
-    TavriLabTestDialogCloser closer;
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answerDialog([](QDialog& dialog) { dialog.reject(); });
     tavri::test::LogCapture log;
     QAction* found = action(entry.entry) ? action(entry.entry) : actionWithText(entry.entry);
     ASSERT_NE(found, nullptr);
     found->trigger();
-    EXPECT_THAT(closer.classes, ElementsAre(entry.dialog));
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_EQ(prompts.asked()[0].dialogClass, entry.dialog);
     if (*entry.logged) {
       EXPECT_THAT(log.messages("TavriLab"), ElementsAre(entry.logged));
     }
@@ -771,25 +778,22 @@ TEST_F(TavriLabTest, FileEntriesRunTheirDialogsOverTheOpenProject) {
 }
 
 TEST_F(TavriLabTest, AMissingBatchImporterIsNotReported) {
-  tavri::test::ModalBoxAnswerer answerer;
-  TavriLabTestDialogCloser closer;
+  tavri::test::ScriptedPrompts prompts;
   action("actionBatch")->trigger();
   QCoreApplication::processEvents();
-  EXPECT_TRUE(answerer.boxes().empty());
-  EXPECT_THAT(closer.classes, IsEmpty());
+  EXPECT_TRUE(prompts.asked().empty()) << "neither a box nor a dialog";
   EXPECT_THAT(notifications(), IsEmpty());
 }
 
 TEST_F(TavriLabTest, CoRegistrationWithoutAnOpticalImageIsRefused) {
   open(project("p.tvl"));
-  TavriLabTestDialogCloser closer;
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   // The entry is off for such a project; the slot is reached directly.
   QMetaObject::invokeMethod(window_.get(), "on_actionCo_Register_New_Image_triggered");
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Error");
-  EXPECT_EQ(answerer.boxes()[0].text, "No image to co-register in the data set");
-  EXPECT_THAT(closer.classes, IsEmpty());
+  ASSERT_EQ(prompts.asked().size(), 1u) << "the box and no dialog";
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
+  EXPECT_EQ(prompts.boxes()[0].text, "No image to co-register in the data set");
 }
 
 // Chooses a file in the next open-file dialog, or cancels it with an empty name.
@@ -820,6 +824,39 @@ private:
   QTimer timer_;
 };
 
+// What the open-file dialog showed when it came up.
+struct TavriLabTestFileDialogSeen {
+  QString title;
+  QString folder;
+  bool hadParent = true;
+};
+
+// Answers the next open-file dialog: chooses the file, or cancels with an empty name.
+void tavriLabTestChooseFile(ScriptedPrompts& prompts, const QString& file, TavriLabTestFileDialogSeen& seen) {
+  prompts.answerDialog<QFileDialog>([file, &seen](QFileDialog& dialog) {
+    seen.title = dialog.windowTitle();
+    seen.folder = dialog.directory().absolutePath();
+    seen.hadParent = dialog.parentWidget() != nullptr;
+    if (file.isEmpty()) {
+      dialog.reject();
+      return;
+    }
+    dialog.selectFile(file);
+    static_cast<QDialog&>(dialog).accept();
+  });
+}
+
+// The classes of the dialogs asked, other than file dialogs.
+std::vector<std::string> tavriLabTestDialogClasses(const ScriptedPrompts& prompts) {
+  std::vector<std::string> classes;
+  for (const auto& asked : prompts.asked()) {
+    if (asked.kind == ScriptedPrompts::Kind::Dialog && asked.dialogClass != "QFileDialog") {
+      classes.push_back(asked.dialogClass.toStdString());
+    }
+  }
+  return classes;
+}
+
 struct TavriLabOpenDialogCase {
   const char* name;
   const char* file;  // empty: the dialog is cancelled
@@ -839,10 +876,11 @@ TEST_P(TavriLabOpenDialog, OpensProjectsOffersTheImporterForSequencesAndKeepsThe
   QDir().mkpath(previous);
   QSettings().setValue("LastLoadDir", previous);
 
-  TavriLabTestFileChooser chooser(*c.file ? QString::fromStdString(folder_.file(c.file)) : QString());
-  TavriLabTestDialogCloser closer;
-  tavri::test::ModalBoxAnswerer answerer;
-  answerer.answerWith("Information", c.importAnswer);
+  ScriptedPrompts prompts;
+  TavriLabTestFileDialogSeen chooser;
+  tavriLabTestChooseFile(prompts, *c.file ? QString::fromStdString(folder_.file(c.file)) : QString(), chooser);
+  if (std::string(c.file) == "scan.QSX") prompts.answer(c.importAnswer);
+  if (c.imported) prompts.answerDialog([](QDialog& dialog) { dialog.reject(); });
   action("actionOpen")->trigger();
 
   EXPECT_EQ(chooser.title, "Open File");
@@ -850,15 +888,16 @@ TEST_P(TavriLabOpenDialog, OpensProjectsOffersTheImporterForSequencesAndKeepsThe
   EXPECT_FALSE(chooser.hadParent);  // the window is still hidden
   EXPECT_EQ(QSettings().value("LastLoadDir").toString(),
             c.folderStored ? QString::fromStdString(folder_.path().string()) : previous);
-  EXPECT_EQ(closer.classes, c.imported ? std::vector<std::string>{"ImporterWizard"} : std::vector<std::string>{});
+  EXPECT_EQ(tavriLabTestDialogClasses(prompts),
+            c.imported ? std::vector<std::string>{"ImporterWizard"} : std::vector<std::string>{});
   EXPECT_EQ(model_.getStorage() != nullptr, c.opened);
   if (std::string(c.file) == "scan.QSX") {
-    ASSERT_EQ(answerer.boxes().size(), 1u);
-    EXPECT_EQ(answerer.boxes()[0].text,
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].text,
               "Tavri Lab can not open Rastovue Sequences (*.qsx) files directly. The data needs to be imported "
               "first. Do you want to open the importer?");
   } else {
-    EXPECT_TRUE(answerer.boxes().empty());
+    EXPECT_TRUE(prompts.boxes().empty());
   }
 }
 
@@ -896,23 +935,26 @@ TEST_P(TavriLabOpenOver, KeepsTheOpenProjectUntilAnotherHasOpened) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
   ASSERT_GT(window_->width(), 0);
 
-  TavriLabTestFileChooser chooser(QString::fromStdString(folder_.file(c.file)));
-  TavriLabTestDialogCloser closer;
-  tavri::test::ModalBoxAnswerer answerer;
-  answerer.answerWith("Information", c.importAnswer);
+  ScriptedPrompts prompts;
+  TavriLabTestFileDialogSeen chooser;
+  tavriLabTestChooseFile(prompts, QString::fromStdString(folder_.file(c.file)), chooser);
+  if (std::string(c.boxTitle) == "Warning") prompts.answer(QMessageBox::Ok);
+  if (std::string(c.boxTitle) == "Information") prompts.answer(c.importAnswer);
+  if (c.imported) prompts.answerDialog([](QDialog& dialog) { dialog.reject(); });
   // Through the window, as the key of a keyboard arrives: the shortcut map sees it.
   QTest::keyClick(window_->windowHandle(), Qt::Key_O, Qt::ControlModifier);
   settle();
 
   EXPECT_EQ(chooser.title, "Open File");
   if (*c.boxTitle == 0) {
-    EXPECT_TRUE(answerer.boxes().empty());
+    EXPECT_TRUE(prompts.boxes().empty());
   } else {
-    ASSERT_EQ(answerer.boxes().size(), 1u);
-    EXPECT_EQ(answerer.boxes()[0].title, c.boxTitle);
-    EXPECT_EQ(answerer.boxes()[0].text, c.boxText);
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].title, c.boxTitle);
+    EXPECT_EQ(prompts.boxes()[0].text, c.boxText);
   }
-  EXPECT_EQ(closer.classes, c.imported ? std::vector<std::string>{"ImporterWizard"} : std::vector<std::string>{});
+  EXPECT_EQ(tavriLabTestDialogClasses(prompts),
+            c.imported ? std::vector<std::string>{"ImporterWizard"} : std::vector<std::string>{});
   const QString shown = c.otherOpened ? other : first;
   ASSERT_NE(model_.getStorage(), nullptr);
   EXPECT_EQ(QString::fromStdString(model_.getStorage()->getFileName()), shown);
@@ -977,7 +1019,7 @@ TEST_F(TavriLabTest, TheOpenEntryIsRefusedWhileTasksAreQueued) {
 TEST_F(TavriLabTest, ProjectsOpenAgainAfterEachOtherWithTheirRootRegionShown) {
   const QString first = project("first.tvl");
   const QString second = project("second.tvl");
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
   auto& regions = model_.getRegions();
   // The second round finds the mean spectra calculated: no task runs then.
   for (const QString& path : {first, second, first, second}) {
@@ -992,7 +1034,7 @@ TEST_F(TavriLabTest, ProjectsOpenAgainAfterEachOtherWithTheirRootRegionShown) {
     // The project left is free: it opens elsewhere meanwhile.
     EXPECT_NO_THROW(EXPECT_NE(reopen(other), nullptr));
   }
-  EXPECT_TRUE(answerer.boxes().empty());
+  EXPECT_TRUE(prompts.boxes().empty());
 }
 
 class TavriLabUpdateTest : public TavriLabTest {
@@ -1162,19 +1204,20 @@ TEST_F(TavriLabUpdateTest, HelpOpensTheManualBesideTheProgram) {
 
 TEST_F(TavriLabTest, TheResourceCenterOpensInTheBrowser) {
   tavri::test::DesktopUrlRecorder browser("https");
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
   action("actionTavri_Resource_Center")->trigger();
   EXPECT_THAT(browser.urls, ElementsAre("https://www.tavri.org/mediacenter/"));
-  EXPECT_TRUE(answerer.boxes().empty());
+  EXPECT_TRUE(prompts.boxes().empty());
 }
 
 TEST_F(TavriLabTest, AResourceCenterTheDesktopCannotOpenNamesTheWebSite) {
   // Nothing on this platform opens web addresses.
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   action("actionTavri_Resource_Center")->trigger();
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Information");
-  EXPECT_EQ(answerer.boxes()[0].text, "Unable to open the Tavri Resource Center website. Please visit https://www.tavri.org");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Information");
+  EXPECT_EQ(prompts.boxes()[0].text, "Unable to open the Tavri Resource Center website. Please visit https://www.tavri.org");
 }
 
 TEST_F(TavriLabTest, TheModelBehavioursAreTheWindowsChildrenInTheirOrder) {
@@ -1195,21 +1238,24 @@ TEST_F(TavriLabTest, HelpAndDeveloperEntriesRunTheirDialogs) {
       {"actionAbout", "AboutDialog"}, {"actionShow_Log", "ShowLogfileDialog"}, {"Show Test Dialog", "DeveloperDialog"}};
   for (const auto& [entry, dialog] : entries) {
     SCOPED_TRACE(entry);
-    TavriLabTestDialogCloser closer;
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answerDialog([](QDialog& shown) { shown.reject(); });
     QAction* found = action(entry) ? action(entry) : actionWithText(entry);
     ASSERT_NE(found, nullptr);
     found->trigger();
-    EXPECT_THAT(closer.classes, ElementsAre(dialog));
+    ASSERT_EQ(prompts.asked().size(), 1u);
+    EXPECT_EQ(prompts.asked()[0].dialogClass, dialog);
   }
 }
 
 TEST_F(TavriLabTest, AnUncaughtExceptionEndsInTheEventHooksBox) {
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   tavri::test::LogCapture log;
   QTimer::singleShot(0, window_.get(), [&] { actionWithText("Uncaught Exception")->trigger(); });
   EXPECT_EQ(QApplication::exec(), 0);
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Error");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
   EXPECT_THAT(log.messages("TavriApplication"), ElementsAre("Exception occured: test"));
 }
 
@@ -1523,7 +1569,9 @@ TEST_F(TavriLabSettingsTest, ADumpIsRestoredOverLaterChangesAndKeepsKeysItLacks)
     settings.setValue("Settings/SpatialView:TurnRate", 30);
     settings.setValue("recentFileList", QStringList({"a.tvl", "b.tvl"}));
   }
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
+  prompts.answer(QMessageBox::Ok);
   actionWithText("Dump registry")->trigger();
   {
     QSettings settings;
@@ -1532,11 +1580,11 @@ TEST_F(TavriLabSettingsTest, ADumpIsRestoredOverLaterChangesAndKeepsKeysItLacks)
     settings.setValue("Local", 7);
   }
   actionWithText("Restore registry")->trigger();
-  ASSERT_EQ(answerer.boxes().size(), 2u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Dumped");
-  EXPECT_EQ(answerer.boxes()[0].text, "Registry was dumped to: " + dumpFile());
-  EXPECT_EQ(answerer.boxes()[1].title, "Restored");
-  EXPECT_EQ(answerer.boxes()[1].text, "Registry was restored from: " + dumpFile());
+  ASSERT_EQ(prompts.boxes().size(), 2u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Dumped");
+  EXPECT_EQ(prompts.boxes()[0].text, "Registry was dumped to: " + dumpFile());
+  EXPECT_EQ(prompts.boxes()[1].title, "Restored");
+  EXPECT_EQ(prompts.boxes()[1].text, "Registry was restored from: " + dumpFile());
   const QSettings settings;
   EXPECT_EQ(settings.value("Settings/SpatialView:TurnRate").toInt(), 30);
   EXPECT_EQ(settings.value("recentFileList").toStringList(), QStringList({"a.tvl", "b.tvl"}));
@@ -1547,17 +1595,19 @@ TEST_F(TavriLabSettingsTest, ADumpIsRestoredOverLaterChangesAndKeepsKeysItLacks)
 TEST_F(TavriLabSettingsTest, AFailedDumpOrRestoreIsReportedAsSuch) {
   QFile::remove(dumpFile());
   QSettings().setValue("Settings/SpatialView:TurnRate", 30);
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
+  prompts.answer(QMessageBox::Ok);
   actionWithText("Restore registry")->trigger();
   // A folder where the file should be cannot be written.
   ASSERT_TRUE(QDir().mkpath(dumpFile()));
   actionWithText("Dump registry")->trigger();
   QDir(dumpFile()).removeRecursively();
-  ASSERT_EQ(answerer.boxes().size(), 2u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Restore failed");
-  EXPECT_EQ(answerer.boxes()[0].text, "Registry could not be restored from: " + dumpFile());
-  EXPECT_EQ(answerer.boxes()[1].title, "Dump failed");
-  EXPECT_EQ(answerer.boxes()[1].text, "Registry could not be dumped to: " + dumpFile());
+  ASSERT_EQ(prompts.boxes().size(), 2u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Restore failed");
+  EXPECT_EQ(prompts.boxes()[0].text, "Registry could not be restored from: " + dumpFile());
+  EXPECT_EQ(prompts.boxes()[1].title, "Dump failed");
+  EXPECT_EQ(prompts.boxes()[1].text, "Registry could not be dumped to: " + dumpFile());
   EXPECT_EQ(QSettings().value("Settings/SpatialView:TurnRate").toInt(), 30);
 }
 

@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "Common/IconTheme.h"
+#include "Common/prompts/Prompts.h"
 #include "src/Model/ColorMapModel.h"
 #include "src/Model/ComponentAnalysisImageModel.h"
 #include "src/Model/SpectrumModel.h"
@@ -40,7 +41,7 @@ ComponentAnalysisLegendItem::~ComponentAnalysisLegendItem() = default;
 void ComponentAnalysisLegendItem::onColorButtonClicked() {
   if (!spectrum_) return;
   QColorDialog dialog(spectrum_->getColor(), this);
-  if (dialog.exec() != QDialog::Accepted || !spectrum_) return;
+  if (prompts().exec(dialog) != QDialog::Accepted || !spectrum_) return;
   spectrum_->setColor(dialog.selectedColor());
 }
 

@@ -32,6 +32,7 @@
 #include "Common/FileDialogs.h"
 #include "Common/IconTheme.h"
 #include "Common/ModelItemDataFilter.h"
+#include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
 #include "Common/tasks/TaskProcessor.h"
 #include "ProgressReporting/ProgressReportDialog.h"
@@ -390,7 +391,7 @@ void ObjectManagerWidget::onRegionDelegateEdit(QModelIndex index) {
     editObject(region);
   } else if (model) {
     AttributeEditor editor(&model->getViewAttributeSync(), this);
-    editor.exec();
+    prompts().exec(editor);
   }
 }
 
@@ -422,7 +423,7 @@ void ObjectManagerWidget::editObject(const tavri::ms::StorageObjectPtr& object) 
   if (!object) return;
   const int filter = objectListWidget->getFilter();
   EditStorageObjectDialog dialog(object, this);
-  if (dialog.exec() == QDialog::Accepted) objectListWidget->setFilter(filter);
+  if (prompts().exec(dialog) == QDialog::Accepted) objectListWidget->setFilter(filter);
 }
 
 void ObjectManagerWidget::editTags(const std::vector<tavri::ms::StorageObjectPtr>& objects) {
@@ -431,7 +432,7 @@ void ObjectManagerWidget::editTags(const std::vector<tavri::ms::StorageObjectPtr
   editor.setObjects(objects);
   const auto storage = model ? model->getStorage() : nullptr;
   if (storage) storage->setBulkChange(true);
-  editor.exec();
+  prompts().exec(editor);
   if (storage) storage->setBulkChange(false);
   objectListWidget->setFilter(filter);
 }
@@ -446,14 +447,14 @@ void ObjectManagerWidget::on_bulkTagButton_clicked() {
 bool ObjectManagerWidget::refuseWhileTasksRun() {
   const auto& tasks = TaskProcessor::instance();
   if (!tasks.hasCurrentTask() && tasks.getQueuedTaskCount() == 0) return false;
-  QMessageBox::information(this, tr("Warning"), tr("Deleting objects is not supported while tasks are running"),
+  prompts().information(this, tr("Warning"), tr("Deleting objects is not supported while tasks are running"),
                            QMessageBox::Ok);
   return true;
 }
 
 void ObjectManagerWidget::deleteOneObject(const tavri::ms::StorageObjectPtr& object, bool isObjectRow) {
   if (isObjectRow && isOverviewImage(object)) {
-    QMessageBox::critical(this, tr("Error"),
+    prompts().critical(this, tr("Error"),
                           tr("Deleting the overview image ") + "\"" + objectManagerQName(object) + "\"" +
                               tr(" is not allowed"));
     return;
@@ -463,7 +464,7 @@ void ObjectManagerWidget::deleteOneObject(const tavri::ms::StorageObjectPtr& obj
 }
 
 void ObjectManagerWidget::deleteObject(const tavri::ms::StorageObjectPtr& object) {
-  const auto answer = QMessageBox::warning(
+  const auto answer = prompts().warning(
       this, tr("Warning"),
       tr("Do you want to delete <b>") + objectManagerQName(object) +
           tr("</b>?<br>Deleting objects breaks bookmarks that are using these objects. "),
@@ -488,7 +489,7 @@ void ObjectManagerWidget::on_deleteButton_clicked() {
   const auto root = model && model->getStorage() ? model->getStorage()->getRootRegion() : nullptr;
   for (const auto& region : regions) {
     if (root && region && region->getId() == root->getId()) {
-      QMessageBox::critical(this, tr("Error"),
+      prompts().critical(this, tr("Error"),
                             tr("Deleting the root region ") + "\"" + objectManagerQName(root) + "\"" +
                                 tr(" is not allowed"));
       return;
@@ -496,7 +497,7 @@ void ObjectManagerWidget::on_deleteButton_clicked() {
   }
   for (const auto& object : objects) {
     if (isOverviewImage(object)) {
-      QMessageBox::critical(this, tr("Error"),
+      prompts().critical(this, tr("Error"),
                             tr("Deleting the overview image ") + "\"" + objectManagerQName(object) + "\"" +
                                 tr(" is not allowed"));
       return;
@@ -510,7 +511,7 @@ void ObjectManagerWidget::on_deleteButton_clicked() {
 }
 
 void ObjectManagerWidget::deleteObjects(const std::vector<tavri::ms::StorageObjectPtr>& objects) {
-  const auto answer = QMessageBox::warning(
+  const auto answer = prompts().warning(
       this, tr("Warning"),
       tr("Do you want to delete ") + QString::number(objects.size()) +
           tr(" objects?\r\nDeleting objects breaks bookmarks that are using these objects."),
@@ -776,7 +777,7 @@ void ObjectManagerWidget::exportWithSpectraGroupDialog(int mode, const char* for
     ExportSpectraGroupDialog dialog(mode, spectraGroup, exportObject, normalization, mzRangeId,
                                     mode == 1 ? name + ".csv" : name, this);
     if (model) dialog.setIntervalWidth(model->getIntervalWidth());
-    dialog.exec();
+    prompts().exec(dialog);
   });
   objectManagerLog.info() << "Finished export of " << name;
 }
@@ -794,7 +795,7 @@ void ObjectManagerWidget::onExportToExchangeFormat() {
   objectManagerLog.info() << "Awaiting user input for export of " << name << " to exchange format";
   runExport(" to exchange format", [&] {
     ExportRegionToExchangeFormatDialog dialog(region, this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (prompts().exec(dialog) != QDialog::Accepted) return;
     const auto storage = region->getStorage();
     const QString project = storage ? QFileInfo(QString::fromStdString(storage->getFileName())).completeBaseName()
                                     : QString();
@@ -838,12 +839,12 @@ void ObjectManagerWidget::onExportToImageFileAction() {
     if (file.isEmpty()) return;
     objectManagerLog.info() << "Exporting to " << file.toStdString();
     if (QFileInfo::exists(file) && !QFile::remove(file)) {
-      QMessageBox::warning(this, tr("Warning"), tr("Could not overwrite ") + file, QMessageBox::Ok);
+      prompts().warning(this, tr("Warning"), tr("Could not overwrite ") + file, QMessageBox::Ok);
       return;
     }
     if (!writeOpticalImageFile(file, exportObject)) {
       objectManagerLog.info() << "Error during export of " << name << " to " << file.toStdString();
-      QMessageBox::information(this, tr("Error"), tr("Cannot save image."), QMessageBox::Ok);
+      prompts().information(this, tr("Error"), tr("Cannot save image."), QMessageBox::Ok);
       return;
     }
     objectManagerLog.info() << "Finished export of " << name << " to " << file.toStdString();
@@ -853,7 +854,7 @@ void ObjectManagerWidget::onExportToImageFileAction() {
 void ObjectManagerWidget::onExportToHtml() {
   const std::vector<tavri::ms::StorageObjectPtr> bookmarks{exportObject};
   const QString folder =
-      QFileDialog::getExistingDirectory(this, tr("Save At"), QString(), QFileDialog::ShowDirsOnly);
+      prompts().getExistingDirectory(this, tr("Save At"), QString(), QFileDialog::ShowDirsOnly);
   if (folder.isEmpty()) return;
   runExport(" to HTML report", [&] {
     const auto storage = exportObject ? exportObject->getStorage() : nullptr;
@@ -864,7 +865,7 @@ void ObjectManagerWidget::onExportToHtml() {
         "Report", "Generated from " + (storage ? storage->getFileName() : std::string()), std::move(children));
     const QString target = uniqueOutputPath(folder + QDir::separator() + QString::fromStdString(root.getTitle()));
     if (target.isEmpty()) {
-      QMessageBox::information(this, tr("Error"), tr("Cannot save generated report to this folder."),
+      prompts().information(this, tr("Error"), tr("Cannot save generated report to this folder."),
                                QMessageBox::Ok);
       return;
     }
@@ -873,7 +874,7 @@ void ObjectManagerWidget::onExportToHtml() {
     if (!failures->empty()) {
       QString list;
       for (const auto& path : *failures) list += "\n" + QString::fromStdString(path);
-      QMessageBox::warning(this, tr("Warning"), tr("Could not write these report images:") + list, QMessageBox::Ok);
+      prompts().warning(this, tr("Warning"), tr("Could not write these report images:") + list, QMessageBox::Ok);
     }
   });
 }

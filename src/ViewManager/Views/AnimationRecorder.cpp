@@ -26,6 +26,7 @@
 
 #include "Common/platform/GifAssembler.h"
 #include "Common/platform/MjpegAviWriter.h"
+#include "Common/prompts/Prompts.h"
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "tavri/utils/Logger.h"
 
@@ -54,7 +55,7 @@ AnimationRecorder::AnimationRecorder(vtkSmartPointer<vtkRenderWindowInteractor> 
 AnimationRecorder::AnimationRecorder(vtkSmartPointer<vtkRenderWindowInteractor> interactor,
                                      vtkSmartPointer<vtkRenderer> renderer, Clock clock)
     : interactor_(std::move(interactor)), renderer_(std::move(renderer)), clock_(std::move(clock)) {
-  dialog_.exec();
+  prompts().exec(dialog_);
   const QString fileName = dialog_.getFileName();
   if (fileName.isEmpty()) return;
   QFile::remove(fileName);

@@ -29,6 +29,7 @@
 
 #include "Common/FileDialogs.h"
 #include "Common/IconTheme.h"
+#include "Common/prompts/Prompts.h"
 #include "src/ViewManager/Managers/CrosshairManager.h"
 #include "src/ViewManager/ViewItems/RegionViewItem.h"
 #include "src/ViewManager/ViewItems/RegisteredImageViewItem.h"
@@ -235,7 +236,7 @@ void StackView::onOverlayScreenshot() {
   if (fileName.isEmpty()) return;
   static const Items noItems;
   if (!OverlayScreenshot(items_ ? *items_ : noItems).save(fileName))
-    QMessageBox::critical(this, tr("ERROR"), tr("Could not write file!"), QMessageBox::Ok);
+    prompts().critical(this, tr("ERROR"), tr("Could not write file!"), QMessageBox::Ok);
 }
 
 void StackView::onExplodeToggled(bool on) {

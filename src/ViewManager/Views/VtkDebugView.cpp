@@ -26,6 +26,7 @@
 
 #include "Common/onlinehighscore/BreakOut.h"
 #include "Common/onlinehighscore/Snake.h"
+#include "Common/prompts/Prompts.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void vtkDebugViewColour(vtkActor* actor, const QColor& color) {
 }  // namespace
 
 VtkDebugView::VtkDebugView(bool breakout) : AbstractVtkView(nullptr) {
-  QString name = QInputDialog::getText(this, tr("Enter name"), tr("Name:"));
+  QString name = prompts().getText(this, tr("Enter name"), tr("Name:"));
   if (name.isEmpty()) name = QStringLiteral("Anonymous");
   timer_ = new QTimer(this);
   eventConnections_ = vtkSmartPointer<vtkEventQtSlotConnect>::New();

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,7 +16,10 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/FileDialogAnswer.h"
 
 namespace {
 
@@ -137,6 +141,44 @@ TEST(ScriptedPromptsTest, FileColourAndButtonAnswers) {
   ASSERT_EQ(scripted.asked().size(), 5u);
   EXPECT_EQ(scripted.asked()[4].text, "Network drive");
   EXPECT_EQ(scripted.asked()[4].dialogClass, "QMessageBox");
+}
+
+// The stand-ins of Qt's static dialog functions build the dialog and run it through exec.
+TEST(ScriptedPromptsTest, TheStaticDialogFunctionsRunTheirDialogsThroughTheService) {
+  tavri::test::TempDir folder;
+  const QString file = QString::fromStdString(folder.file("a.csv"));
+  { std::ofstream(file.toStdString()) << "x"; }
+  ScriptedPrompts scripted;
+  scripted.answerFile(file, "CSV (*.csv)");
+  scripted.answerFile("");
+  scripted.answerDialog<QFileDialog>([&](QFileDialog& dialog) {
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::Directory);
+    tavri::test::answerFileDialog(dialog, QString::fromStdString(folder.path().string()));
+  });
+  QColor opened;
+  scripted.answerColor(Qt::blue, &opened);
+  scripted.answerDialog<QInputDialog>([](QInputDialog& dialog) {
+    EXPECT_EQ(dialog.labelText(), "Name:");
+    QTest::keyClicks(dialog.findChild<QLineEdit*>(), "Typed");
+    dialog.accept();
+  });
+
+  QString filter;
+  EXPECT_EQ(prompts().getOpenFileName(nullptr, "Open", folder.path().string().c_str(), "Text (*.txt);;CSV (*.csv)",
+                                      &filter),
+            file);
+  EXPECT_EQ(filter, "CSV (*.csv)");
+  EXPECT_TRUE(prompts().getOpenFileNames(nullptr, "Open").isEmpty()) << "cancelled";
+  EXPECT_EQ(QDir(prompts().getExistingDirectory(nullptr, "Folder")), QDir(folder.path().string().c_str()));
+  EXPECT_EQ(prompts().getColor(Qt::red, nullptr, "Colour"), QColor(Qt::blue));
+  EXPECT_EQ(opened, QColor(Qt::red));
+  bool ok = false;
+  EXPECT_EQ(prompts().getText(nullptr, "Enter name", "Name:", QLineEdit::Normal, QString(), &ok), "Typed");
+  EXPECT_TRUE(ok);
+  ASSERT_EQ(scripted.asked().size(), 5u);
+  EXPECT_EQ(scripted.asked()[0].title, "Open");
+  EXPECT_EQ(scripted.asked()[3].title, "Colour");
+  EXPECT_EQ(scripted.asked()[4].dialogClass, "QInputDialog");
 }
 
 // Each case runs in a statement of its own: the failure it must raise is caught there.

@@ -34,6 +34,7 @@
 #include "tests/Importer/RegionImport/RegionImportWizardDriver.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -172,11 +173,12 @@ TEST_F(RegionImportPagesTest, NothingCheckedKeepsThePage) {
   ASSERT_NO_FATAL_FAILURE(openWithBoxes(driver, file));
   EXPECT_TRUE(boxes_.empty());
   driver.regionTree()->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   driver.wizard().next();
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Information");
-  EXPECT_EQ(answerer.boxes()[0].text, "Select at least one region for import.");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Information");
+  EXPECT_EQ(prompts.boxes()[0].text, "Select at least one region for import.");
   EXPECT_EQ(driver.wizard().currentId(), RegionImportWizard::SelectRegions);
 }
 
@@ -309,10 +311,11 @@ TEST_F(RegionImportPagesTest, AnImportThatMakesNothingEndsWithItsErrorInTheSumma
   ASSERT_NO_FATAL_FAILURE(openWithBoxes(driver, file));
   driver.wizard().next();
   driver.chooseTarget(left, true, "Imported");
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   ASSERT_TRUE(driver.importAndWait());
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].text, "None of the regions were imported");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].text, "None of the regions were imported");
   EXPECT_EQ(driver.summaryText().toStdString(),
             "The following warnings or errors occured\n"
             "No spots for region Imported\n"
@@ -337,11 +340,13 @@ TEST_F(RegionImportPagesTest, ClosingDuringTheImportIsRefused) {
   });
   driver.wizard().next();
   ASSERT_EQ(driver.wizard().currentId(), RegionImportWizard::Import);
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
+  prompts.answer(QMessageBox::Ok);
   driver.wizard().close();
   driver.wizard().reject();
-  ASSERT_EQ(answerer.boxes().size(), 2u);
-  for (const auto& box : answerer.boxes()) {
+  ASSERT_EQ(prompts.boxes().size(), 2u);
+  for (const auto& box : prompts.boxes()) {
     EXPECT_EQ(box.title, "Cannot close");
     EXPECT_EQ(box.text, "The window can not be closed during import");
   }

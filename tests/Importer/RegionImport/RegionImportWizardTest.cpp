@@ -43,7 +43,7 @@
 #include "tests/Importer/RegionImport/RegionImportProject.h"
 #include "tests/Importer/RegionImport/RegionImportWizardDriver.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
 #include "tests/tavri/ms/importproject/ImportedImzml.h"
 
@@ -207,28 +207,27 @@ TEST_F(RegionImportWizardTest, TheOpenButtonAsksForAnExchangeFile) {
   RegionImportWizardDriver driver(target_);
   QString title;
   QStringList filters;
-  bool cancel = true;
-  QTimer answer;
-  QObject::connect(&answer, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
-    title = dialog->windowTitle();
-    filters = dialog->nameFilters();
-    if (cancel) {
-      dialog->reject();
-    } else {
-      dialog->selectFile(QString::fromStdString(file_));
-      static_cast<QDialog*>(dialog)->accept();
-    }
-  });
-  answer.start(0);
+  tavri::test::ScriptedPrompts prompts;
+  const auto answer = [&](bool cancel) {
+    prompts.answerDialog<QFileDialog>([&, cancel](QFileDialog& dialog) {
+      title = dialog.windowTitle();
+      filters = dialog.nameFilters();
+      if (cancel) {
+        dialog.reject();
+      } else {
+        dialog.selectFile(QString::fromStdString(file_));
+        static_cast<QDialog&>(dialog).accept();
+      }
+    });
+  };
+  answer(true);
   auto* button = driver.wizard().findChild<QToolButton*>("openFileButton");
   button->click();
   EXPECT_EQ(title, "Select TVX File");
   EXPECT_THAT(filters, ElementsAre("Tavri Exchange Format (*.tvx)"));
   EXPECT_EQ(driver.wizard().currentId(), RegionImportWizard::SelectFile);
   EXPECT_EQ(driver.wizard().getModel()->getImportData(), nullptr);
-  cancel = false;
+  answer(false);
   title.clear();
   QTest::mouseClick(driver.wizard().findChild<QLineEdit*>("fileNameLineEdit"), Qt::LeftButton);
   EXPECT_EQ(title, "Select TVX File");
@@ -256,17 +255,18 @@ TEST_P(RegionImportBadFiles, AreReportedAndChangeNothing) {
     std::ofstream(file) << content;
   }
   RegionImportWizardDriver driver(target_);
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   EXPECT_FALSE(driver.openFile(file));
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Error");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
   std::string text = GetParam().text;
   if (const auto at = text.find("BAD"); at != std::string::npos) text.replace(at, 3, file);
   if (text.empty()) {
-    EXPECT_THAT(answerer.boxes()[0].text.toStdString(),
+    EXPECT_THAT(prompts.boxes()[0].text.toStdString(),
                 testing::StartsWith("Unable to open " + file + ". Detailed error message: "));
   } else {
-    EXPECT_EQ(answerer.boxes()[0].text.toStdString(), text);
+    EXPECT_EQ(prompts.boxes()[0].text.toStdString(), text);
   }
   EXPECT_EQ(driver.wizard().currentId(), RegionImportWizard::SelectFile);
   EXPECT_TRUE(driver.wizard().findChild<QLineEdit*>("fileNameLineEdit")->text().isEmpty());

@@ -20,13 +20,11 @@
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MzRange.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/FileDialogAnswer.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
 
-using tavri::test::ModalBoxAnswerer;
 
 class SpreadsheetImporterDialogTest : public testing::Test {
 protected:
@@ -51,7 +49,7 @@ protected:
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(content);
     file.close();
-    tavri::test::answerNextFileDialog(path);
+    prompts_.answerFile(path);
     dialog_.findChild<QPushButton*>("loadFromCsvButton")->click();
     return path;
   }
@@ -61,6 +59,7 @@ protected:
 
   const std::vector<double> axis_{100.0, 200.0, 300.0, 400.0};
   tavri::test::TempDir dir_;
+  tavri::test::ScriptedPrompts prompts_;
   std::shared_ptr<tavri::ms::IStorage> storage_;
   SpreadsheetImporterDialog dialog_;
 };
@@ -120,9 +119,8 @@ TEST_F(SpreadsheetImporterDialogTest, SaveNeedsANameAndAValue) {
 TEST_F(SpreadsheetImporterDialogTest, StoresZeroWidthIntervalsWithTheClipboardAsSource) {
   paste("400;100;250");
   setName("  pasted  ");
-  ModalBoxAnswerer boxes;
   save()->click();
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(prompts_.boxes().empty());
   EXPECT_EQ(dialog_.result(), QDialog::Accepted);
   ASSERT_EQ(ranges().size(), 1u);
   const auto range = ranges().front();
@@ -142,19 +140,19 @@ TEST_F(SpreadsheetImporterDialogTest, TruncatesAfterOkAndKeepsTheDialogAfterCanc
   paste("50;150;250;450");
   setName("partly");
   {
-    ModalBoxAnswerer boxes;
-    boxes.answerWith("Warning", QMessageBox::Cancel);
+    prompts_.answer(QMessageBox::Cancel);
     save()->click();
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text,
+    ASSERT_EQ(prompts_.boxes().size(), 1u);
+    EXPECT_EQ(prompts_.boxes()[0].text,
               "The given m/z intervals are not compatible, but can be truncated to be compatible. Truncate m/z "
               "intervals?");
     EXPECT_TRUE(ranges().empty());
     EXPECT_EQ(dialog_.getValues().size(), 4u);
   }
-  ModalBoxAnswerer boxes;
-  boxes.answerWith("Warning", QMessageBox::Ok);
+  prompts_.answer(QMessageBox::Ok);
   save()->click();
+  ASSERT_EQ(prompts_.boxes().size(), 2u);
+  EXPECT_EQ(prompts_.boxes()[1].title, "Warning");
   ASSERT_EQ(ranges().size(), 1u);
   const auto intervals = ranges().front()->getIntervals();
   ASSERT_EQ(intervals.size(), 2u);
@@ -165,11 +163,11 @@ TEST_F(SpreadsheetImporterDialogTest, TruncatesAfterOkAndKeepsTheDialogAfterCanc
 TEST_F(SpreadsheetImporterDialogTest, ValuesWhollyOffTheAxisAreRefused) {
   paste("500;600");
   setName("above");
-  ModalBoxAnswerer boxes;
+  prompts_.answer(QMessageBox::Ok);
   save()->click();
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].title, "Error");
-  EXPECT_EQ(boxes.boxes()[0].text, "The given m/z intervals are not compatible with this data set.");
+  ASSERT_EQ(prompts_.boxes().size(), 1u);
+  EXPECT_EQ(prompts_.boxes()[0].title, "Error");
+  EXPECT_EQ(prompts_.boxes()[0].text, "The given m/z intervals are not compatible with this data set.");
   EXPECT_TRUE(ranges().empty());
   EXPECT_NE(dialog_.result(), QDialog::Accepted);
 }
@@ -181,7 +179,7 @@ TEST_F(SpreadsheetImporterDialogTest, LoadsACsvFileAndNamesTheListAfterIt) {
   EXPECT_EQ(dialog_.getSource(), path);
 
   // A cancelled file dialog keeps what was read.
-  tavri::test::answerNextFileDialog(QString());
+  prompts_.answerFile(QString());
   dialog_.findChild<QPushButton*>("loadFromCsvButton")->click();
   EXPECT_EQ(dialog_.getValues().size(), 4u);
   EXPECT_TRUE(save()->isEnabled());
@@ -194,8 +192,8 @@ TEST_F(SpreadsheetImporterDialogTest, LoadsACsvFileAndNamesTheListAfterIt) {
 
 TEST_F(SpreadsheetImporterDialogTest, TheStoredSourceIsTheCsvFilesPath) {
   const QString path = loadCsv("values.csv", "200\n300\n");
-  ModalBoxAnswerer boxes;
   save()->click();
+  EXPECT_TRUE(prompts_.boxes().empty());
   ASSERT_EQ(ranges().size(), 1u);
   EXPECT_EQ(ranges().front()->getName().toString(), "values");
   EXPECT_EQ(ranges().front()->getMetaValue("Tool/Parameters/Source"), path.toStdString());

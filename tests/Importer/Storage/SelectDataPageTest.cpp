@@ -29,7 +29,7 @@
 #include "tavri/ms/ThresholdMzRange.h"
 #include "tavri/utils/tagging/StorageDictionary.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
@@ -37,7 +37,6 @@ namespace {
 using tavri::ms::MzRange;
 using tavri::ms::ObjectName;
 using tavri::ms::StorageMatrix;
-using tavri::test::ModalBoxAnswerer;
 using testing::ElementsAre;
 
 std::vector<std::string> selectDataPageNames(const std::vector<std::shared_ptr<MzRange>>& ranges) {
@@ -129,9 +128,9 @@ TEST_F(SelectDataPageTest, ListsModelsAndRangesAndNeedsACheck) {
 
 TEST_F(SelectDataPageTest, AnLdaModelKeepsItsAnalysisOnlyBelowItself) {
   const auto source = addLda("lda", {{150, 250}}, "TIC");
-  ModalBoxAnswerer boxes;
+  tavri::test::ScriptedPrompts prompts;
   ASSERT_TRUE(copy({"lda"}));
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(prompts.boxes().empty());
   ASSERT_EQ(target_->getLdaModels().size(), 1u);
   const auto copied = target_->getLdaModels().front();
   EXPECT_EQ(copied->getName().toString(), "lda");
@@ -157,11 +156,14 @@ TEST_F(SelectDataPageTest, RefusedModelsLeaveNothingBehind) {
   addLda("off the axis", {{150, 250}, {500, 600}}, "TIC");
   addLda("unnamed normalisation", {{150, 250}}, "");
   addLda("unknown normalisation", {{150, 250}}, "PQN");
-  ModalBoxAnswerer boxes;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
+  prompts.answer(QMessageBox::Ok);
+  prompts.answer(QMessageBox::Ok);
   EXPECT_FALSE(copy({"off the axis", "unnamed normalisation", "unknown normalisation"}));
-  ASSERT_EQ(boxes.boxes().size(), 3u);
+  ASSERT_EQ(prompts.boxes().size(), 3u);
   std::vector<QString> texts;
-  for (const auto& box : boxes.boxes()) texts.push_back(box.text);
+  for (const auto& box : prompts.boxes()) texts.push_back(box.text);
   EXPECT_THAT(texts, testing::UnorderedElementsAre(
                          "The m/z intervals of the classification model off the axis is not compatible with the mass "
                          "axis of this data set. This means that for at least one m/z interval no data is present.",
@@ -180,10 +182,11 @@ TEST_F(SelectDataPageTest, AnAnalysisWhoseNormalisationTheTargetLacksSkipsTheMod
   auto model = source_->addLdaModel(ObjectName("lda"), {1, 2}, StorageMatrix(2, 2, 0.25), StorageMatrix(), {}, {},
                                     {{150, 250}}, 0, nullptr, pca);
   model->setMetaValue("Tool/Parameters/Normalization", "none");
-  ModalBoxAnswerer boxes;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   EXPECT_FALSE(copy({"lda"}));
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text,
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].text,
             "The normalization of the classification model lda is not compatible with this data set.");
   EXPECT_TRUE(target_->getLdaModels().empty());
   EXPECT_TRUE(target_->getComponentAnalyses().empty());
@@ -192,7 +195,7 @@ TEST_F(SelectDataPageTest, AnAnalysisWhoseNormalisationTheTargetLacksSkipsTheMod
 TEST_F(SelectDataPageTest, AnSvmModelTrainedWithoutNormalisationKeepsItsThreeBinaries) {
   const auto source = addSvm("svm", "none");
   source->setMetaValue("Tool/Input Data/NormalizationID", "stale");
-  ModalBoxAnswerer boxes;
+  tavri::test::ScriptedPrompts prompts;
   ASSERT_TRUE(copy({"svm"}));
   ASSERT_EQ(target_->getSvmModels().size(), 1u);
   const auto copied = target_->getSvmModels().front();
@@ -215,11 +218,12 @@ TEST_F(SelectDataPageTest, PlainListsAndPeakListsBecomePlainLists) {
   auto positions = source_->addSamplePositions(ObjectName("peak axis"), {100, 300, 900});
   source_->addPeakList(*positions, {0, 2}, ObjectName("peaks"));
   source_->addMzRange({{900, 950}}, ObjectName("beyond"));
-  ModalBoxAnswerer boxes;
-  boxes.answerWith("Warning", QMessageBox::Ok);
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
+  prompts.answer(QMessageBox::Ok);
   ASSERT_TRUE(copy({"plain", "peaks", "beyond"}));
-  ASSERT_EQ(boxes.boxes().size(), 2u);
-  EXPECT_THAT((std::vector<std::string>{boxes.boxes()[0].text.toStdString(), boxes.boxes()[1].text.toStdString()}),
+  ASSERT_EQ(prompts.boxes().size(), 2u);
+  EXPECT_THAT((std::vector<std::string>{prompts.boxes()[0].text.toStdString(), prompts.boxes()[1].text.toStdString()}),
               testing::UnorderedElementsAre(
                   "The m/z intervals peaks are not compatible with the mass axis of this data set, but can be "
                   "truncated to be compatible. Truncate m/z intervals?",
@@ -243,10 +247,11 @@ TEST_F(SelectDataPageTest, ThresholdRangesNeedAnAxisThatStartsTheTargets) {
   auto differing = source_->addSamplePositions(ObjectName("differing"), {100, 200, 301});
   source_->addThresholdMzRange(*prefix, {1, 5, 1}, ObjectName("prefix range"), 2);
   source_->addThresholdMzRange(*differing, {1, 5, 1}, ObjectName("differing range"), 2);
-  ModalBoxAnswerer boxes;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   ASSERT_TRUE(copy({"prefix range", "differing range"}));
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, "The m/z intervals differing range are not compatible with this data set.");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].text, "The m/z intervals differing range are not compatible with this data set.");
   const auto ranges = target_->getMzRanges();
   ASSERT_EQ(ranges.size(), 1u);
   EXPECT_EQ(ranges[0]->getType(), "ThresholdMzRange");
@@ -256,7 +261,8 @@ TEST_F(SelectDataPageTest, ThresholdRangesNeedAnAxisThatStartsTheTargets) {
 TEST_F(SelectDataPageTest, NothingCopiedKeepsThePageAndALaterEmptyProjectEmptiesTheList) {
   source_->addMzRange({{900, 950}}, ObjectName("beyond"));
   {
-    ModalBoxAnswerer boxes;
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answer(QMessageBox::Ok);
     EXPECT_FALSE(copy({"beyond"}));
   }
   const auto empty = tavri::test::buildProject(dir_.file("empty.tvl"), {100, 200}, {{1, 2}});

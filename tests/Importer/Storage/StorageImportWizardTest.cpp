@@ -15,8 +15,7 @@
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/ObjectName.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/FileDialogAnswer.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
@@ -47,11 +46,12 @@ protected:
   }
   OpenFilePage& filePage() { return *wizard_.getOpenFilePage(); }
   void choose(const QString& path) {
-    tavri::test::answerNextFileDialog(path);
+    prompts_.answerFile(path);
     filePage().findChild<QPushButton*>("openButton")->click();
   }
 
   tavri::test::TempDir dir_;
+  tavri::test::ScriptedPrompts prompts_;
   std::shared_ptr<tavri::ms::IStorage> target_;
   StorageImportWizard wizard_;
 };
@@ -71,7 +71,6 @@ TEST_F(StorageImportWizardTest, OpensAFileOnceAndAnotherOneReplacesTheList) {
   const QString second = writeSource("second.tvl", "from second");
   int opened = 0;
   QObject::connect(&filePage(), &OpenFilePage::storageChanged, [&opened] { ++opened; });
-  tavri::test::ModalBoxAnswerer boxes;
 
   // A cancelled dialog leaves the path and Next as they were.
   choose(QString());
@@ -90,7 +89,7 @@ TEST_F(StorageImportWizardTest, OpensAFileOnceAndAnotherOneReplacesTheList) {
   ASSERT_TRUE(filePage().validatePage());
   EXPECT_EQ(opened, 2);
   EXPECT_EQ(listedNames(), QStringList{"from second"});
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(prompts_.boxes().empty());
 }
 
 TEST_F(StorageImportWizardTest, AFileThatCannotBeOpenedKeepsThePageAndTheEarlierProject) {
@@ -102,13 +101,13 @@ TEST_F(StorageImportWizardTest, AFileThatCannotBeOpenedKeepsThePageAndTheEarlier
   file.close();
   int opened = 0;
   QObject::connect(&filePage(), &OpenFilePage::storageChanged, [&opened] { ++opened; });
-  tavri::test::ModalBoxAnswerer boxes;
   choose(first);
   ASSERT_TRUE(filePage().validatePage());
   choose(junk);
+  prompts_.answer(QMessageBox::Ok);
   EXPECT_FALSE(filePage().validatePage());
   EXPECT_FALSE(filePage().getStorage());
-  EXPECT_FALSE(boxes.boxes().empty());
+  EXPECT_FALSE(prompts_.boxes().empty());
   // The earlier file is still the one opened last: Next accepts at once and its list stays.
   choose(first);
   EXPECT_TRUE(filePage().validatePage());

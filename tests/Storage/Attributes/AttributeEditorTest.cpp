@@ -25,7 +25,7 @@
 #include "tests/Storage/Attributes/AttributeTestProject.h"
 #include "tests/Storage/Attributes/SyncedTreeView.h"
 #include "tests/src/SettingsDialogTesting.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
@@ -94,14 +94,16 @@ TEST_F(AttributeEditorTest, DeletesOnlyDeletableAttributesAfterAsking) {
   EXPECT_FALSE(deleteButton.isEnabled());
   selectRow(editor, 4);
   EXPECT_TRUE(deleteButton.isEnabled());
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::No);
   deleteButton.click();
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Delete attribute?");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Delete attribute?");
+  EXPECT_EQ(prompts.boxes()[0].defaultButton, QMessageBox::No);
   // The name is shown as it is, not read as markup.
-  EXPECT_EQ(answerer.boxes()[0].text, "Delete attribute \"<b>&lt;b&gt;&amp;</b>\"?");
+  EXPECT_EQ(prompts.boxes()[0].text, "Delete attribute \"<b>&lt;b&gt;&amp;</b>\"?");
   EXPECT_TRUE(marked->exists());
-  answerer.answerWith("Delete attribute?", QMessageBox::Yes);
+  prompts.answer(QMessageBox::Yes);
   deleteButton.click();
   EXPECT_FALSE(marked->exists());
   EXPECT_EQ(table(editor).model()->rowCount(), 4);
@@ -114,12 +116,14 @@ TEST_F(AttributeEditorTest, AClickOnTheSwatchChoosesTheColourAndOnTheTextNot) {
   AttributeEditor editor(&sync_, nullptr);
   editor.show();
   auto& view = table(editor);
-  tavri::test::ColorDialogAnswerer answerer(QColor(255, 0, 0));
+  tavri::test::ScriptedPrompts prompts;
+  QColor opened;
+  prompts.answerColor(QColor(255, 0, 0), &opened);
   QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, swatchPoint(view, 1) + QPoint(40, 0));
-  EXPECT_EQ(answerer.count(), 0);
+  EXPECT_TRUE(prompts.asked().empty());
   QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, swatchPoint(view, 1));
-  EXPECT_EQ(answerer.count(), 1);
-  EXPECT_EQ(answerer.initial(), QColor(0, 255, 0));
+  EXPECT_EQ(prompts.asked().size(), 1u);
+  EXPECT_EQ(opened, QColor(0, 255, 0));
   EXPECT_EQ(grade_->getColor(), "#ff0000");
 }
 
@@ -158,16 +162,13 @@ TEST(CreateAttributeDialogTest, StartsWithTextBlueAndAColumnAndTakesTheAnswers) 
   QTest::keyClicks(&attributeEditorChild<QLineEdit>(dialog, "nameLineEdit"), "Stage ");
   EXPECT_TRUE(create.isEnabled());
   tavri::test::chooseInComboBox(&type, "true / false");
-  {
-    tavri::test::ColorDialogAnswerer cancel{QColor()};
-    attributeEditorChild<QPushButton>(dialog, "colorButton").click();
-    EXPECT_EQ(cancel.count(), 1);
-  }
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerColor(QColor());
+  attributeEditorChild<QPushButton>(dialog, "colorButton").click();
+  EXPECT_EQ(prompts.asked().size(), 1u);
   EXPECT_EQ(dialog.getColor(), QColor(0, 0, 255));
-  {
-    tavri::test::ColorDialogAnswerer pick{QColor(10, 20, 30)};
-    attributeEditorChild<QPushButton>(dialog, "colorButton").click();
-  }
+  prompts.answerColor(QColor(10, 20, 30));
+  attributeEditorChild<QPushButton>(dialog, "colorButton").click();
   attributeEditorChild<QCheckBox>(dialog, "regionCheckBox").click();
   create.click();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);

@@ -17,7 +17,7 @@
 #include "tavri/ms/AttributeRegionFlag.h"
 #include "tests/Storage/Attributes/AttributeTestProject.h"
 #include "tests/Storage/Attributes/SyncedTreeView.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -126,10 +126,11 @@ TEST_F(AttributeListModelTest, RenamingOntoADefinedNameLeavesTheDefinitionsAlone
 }
 
 TEST_F(AttributeListModelTest, ATypeChangeTheProjectRefusesIsShownAndKeptOutOfTheDefinitions) {
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   EXPECT_FALSE(model().setData(cell(0, 3), 0, Qt::EditRole));
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].text, "Attribute Date cannot be edited.");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].text, "Attribute Date cannot be edited.");
   EXPECT_THAT(model().getGlobalAttributes(), IsEmpty());
   EXPECT_EQ(date_->getValueType(), tavri::ms::AttributeRegionValueType::DATETIME);
   EXPECT_FALSE(model().setData(cell(2, 3), 7, Qt::EditRole));
@@ -139,7 +140,7 @@ TEST_F(AttributeListModelTest, ATypeChangeTheProjectRefusesIsShownAndKeptOutOfTh
   ASSERT_EQ(model().getGlobalAttributes().size(), 1);
   EXPECT_EQ(model().getGlobalAttributes()[0].name, "Size");
   EXPECT_EQ(model().getGlobalAttributes()[0].type, 0);
-  EXPECT_EQ(answerer.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes().size(), 1u);
 }
 
 TEST_F(AttributeListModelTest, AnUnchangedColourIsRefusedButStillDefined) {

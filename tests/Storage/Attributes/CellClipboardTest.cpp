@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ protected:
 
   QStandardItemModel model_;
   QTreeView view_;
-  tavri::test::ModalBoxAnswerer boxes_;
+  tavri::test::ScriptedPrompts prompts_;
 };
 
 TEST_F(CellClipboardTest, CopiesABlockAsTabbedLinesInTreeOrder) {
@@ -72,7 +72,7 @@ TEST_F(CellClipboardTest, CopiesABlockAsTabbedLinesInTreeOrder) {
   // A region with its expanded sub-regions, and the name column.
   select({cell({0}, 0), cell({0}, 1), cell({0, 0}, 0), cell({0, 0}, 1), cell({0, 1}, 0), cell({0, 1}, 1)});
   EXPECT_EQ(copied(), "A\ta1\nA1\tx\nA2\t\n");
-  EXPECT_TRUE(boxes_.boxes().empty());
+  EXPECT_TRUE(prompts_.boxes().empty());
 }
 
 struct CellClipboardGapCase {
@@ -90,10 +90,11 @@ TEST_P(CellClipboardGaps, RefusesToCopyCellsThatAreNotAdjacent) {
     for (const int column : GetParam().columns) cells.push_back(cell(row, column));
   }
   select(cells);
+  prompts_.answer(QMessageBox::Ok);
   EXPECT_EQ(copied(), "kept");
-  ASSERT_EQ(boxes_.boxes().size(), 1u);
-  EXPECT_EQ(boxes_.boxes()[0].title, "Warning");
-  EXPECT_EQ(boxes_.boxes()[0].text, "Can only copy adjacent cells to clipboard.");
+  ASSERT_EQ(prompts_.boxes().size(), 1u);
+  EXPECT_EQ(prompts_.boxes()[0].title, "Warning");
+  EXPECT_EQ(prompts_.boxes()[0].text, "Can only copy adjacent cells to clipboard.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, CellClipboardGaps,
@@ -105,17 +106,17 @@ INSTANTIATE_TEST_SUITE_P(Blocks, CellClipboardGaps,
 
 TEST_F(CellClipboardTest, OneValueFillsTheWholeSelection) {
   select({cell({1}, 1), cell({1}, 2), cell({2}, 1), cell({2}, 2)});
-  boxes_.answerWith("Question", QMessageBox::Yes);
+  prompts_.answer(QMessageBox::Yes);
   paste("z\n");
   EXPECT_EQ(text({1}, 1) + text({1}, 2) + text({2}, 1) + text({2}, 2), "zzzz");
 }
 
 TEST_F(CellClipboardTest, ABlockWidensFromOneCellDownTheTree) {
   select({cell({0, 0}, 1)});
-  boxes_.answerWith("Question", QMessageBox::Yes);
+  prompts_.answer(QMessageBox::Yes);
   paste("p\tq\nr\ts\nt\tu\n");
   // The widened block holds values: the question comes.
-  EXPECT_EQ(boxes_.boxes().size(), 1u);
+  EXPECT_EQ(prompts_.boxes().size(), 1u);
   EXPECT_EQ(text({0, 0}, 1) + text({0, 0}, 2), "pq");
   EXPECT_EQ(text({0, 1}, 1) + text({0, 1}, 2), "rs");
   EXPECT_EQ(text({1}, 1) + text({1}, 2), "tu");
@@ -125,7 +126,7 @@ TEST_F(CellClipboardTest, ABlockWidensFromOneCellDownTheTree) {
 TEST_F(CellClipboardTest, OneCellWithAValueIsReplacedWithoutAsking) {
   select({cell({0, 0}, 1)});
   paste("k");
-  EXPECT_TRUE(boxes_.boxes().empty());
+  EXPECT_TRUE(prompts_.boxes().empty());
   EXPECT_EQ(text({0, 0}, 1), "k");
 }
 
@@ -144,9 +145,10 @@ TEST_P(CellClipboardShapes, RefusesAPasteOfAnotherShape) {
     for (const int column : GetParam().columns) cells.push_back(cell(row, column));
   }
   select(cells);
+  prompts_.answer(QMessageBox::Ok);
   paste(GetParam().text);
-  ASSERT_EQ(boxes_.boxes().size(), 1u);
-  EXPECT_EQ(boxes_.boxes()[0].text, "Number of selected cells does not match content from clipboard.");
+  ASSERT_EQ(prompts_.boxes().size(), 1u);
+  EXPECT_EQ(prompts_.boxes()[0].text, "Number of selected cells does not match content from clipboard.");
   EXPECT_EQ(text({2}, 1), "c1");
   EXPECT_EQ(text({1}, 1), "b1");
 }
@@ -160,11 +162,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CellClipboardTest, AsksBeforeOverwritingAndKeepsTheValuesOnNo) {
   select({cell({0, 1}, 1), cell({1}, 1)});
-  boxes_.answerWith("Question", QMessageBox::No);
+  prompts_.answer(QMessageBox::No);
   paste("p\nq\n");
-  ASSERT_EQ(boxes_.boxes().size(), 1u);
-  EXPECT_EQ(boxes_.boxes()[0].title, "Question");
-  EXPECT_EQ(boxes_.boxes()[0].text,
+  ASSERT_EQ(prompts_.boxes().size(), 1u);
+  EXPECT_EQ(prompts_.boxes()[0].title, "Question");
+  EXPECT_EQ(prompts_.boxes()[0].text,
             "Selected cells or their sub-items already contain values.\n\nDo you want to overwrite those values?");
   EXPECT_EQ(text({0, 1}, 1), "");
   EXPECT_EQ(text({1}, 1), "b1");
@@ -174,10 +176,11 @@ TEST_F(CellClipboardTest, DifferentValuesForARegionAndItsSubRegionAreListedAndNo
   model_.itemFromIndex(cell({0}, 1))->setEditable(true);
   model_.itemFromIndex(cell({0}, 1))->setText("");
   select({cell({0}, 1), cell({0, 0}, 1)});
-  boxes_.answerWith("Question", QMessageBox::Yes);
+  prompts_.answer(QMessageBox::Yes);
+  prompts_.answer(QMessageBox::Ok);
   paste("<b>v\nw&\n");
-  ASSERT_EQ(boxes_.boxes().size(), 2u);
-  EXPECT_EQ(boxes_.boxes()[1].text,
+  ASSERT_EQ(prompts_.boxes().size(), 2u);
+  EXPECT_EQ(prompts_.boxes()[1].text,
             "Could not paste content in the following cells:<br><ul><li><li>Value w&amp; to attribute \"Grade\" of "
             "region \"A1\"</li></li></ul>");
   EXPECT_EQ(text({0}, 1), "");
@@ -190,7 +193,7 @@ TEST_F(CellClipboardTest, TheSameValueForARegionAndItsSubRegionIsWrittenOnce) {
   model_.itemFromIndex(cell({0, 0}, 1))->setText("");
   select({cell({0}, 1), cell({0, 0}, 1)});
   paste("v\nv\n");
-  EXPECT_TRUE(boxes_.boxes().empty());
+  EXPECT_TRUE(prompts_.boxes().empty());
   EXPECT_EQ(text({0}, 1), "v");
   // The sub-region takes the value from its region.
   EXPECT_EQ(text({0, 0}, 1), "");
@@ -198,7 +201,7 @@ TEST_F(CellClipboardTest, TheSameValueForARegionAndItsSubRegionIsWrittenOnce) {
 
 TEST_F(CellClipboardTest, ACarriageReturnStaysInTheLastCellOfItsLine) {
   select({cell({1}, 1), cell({1}, 2)});
-  boxes_.answerWith("Question", QMessageBox::Yes);
+  prompts_.answer(QMessageBox::Yes);
   paste("p\tq\r\n");
   EXPECT_EQ(text({1}, 1), "p");
   EXPECT_EQ(text({1}, 2), "q\r");

@@ -26,16 +26,9 @@
 #include "Storage/Attributes/ViewAttributeSync.h"
 #include "tavri/ms/AttributeValueRegion.h"
 #include "tests/Storage/Attributes/AttributeTestProject.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
-#include "tests/support/gui/OnModalDialog.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
-
-// Runs the action on the next dialog of that kind that comes up modally.
-template <typename Dialog>
-void regionAttributeEditorOnDialog(std::function<void(Dialog&)> action) {
-  tavri::test::onModalDialog<Dialog>(std::move(action));
-}
 
 class RegionAttributeEditorTest : public tavri::test::AttributeTestProject {
 protected:
@@ -79,7 +72,7 @@ protected:
     return value ? value->getName().toString() : "";
   }
 
-  tavri::test::ModalBoxAnswerer boxes_;
+  tavri::test::ScriptedPrompts prompts_;
   ViewAttributeSync sync_;
   std::unique_ptr<RegionAttributeEditor> editor_;
   QTreeView* view_ = nullptr;
@@ -109,16 +102,17 @@ TEST_F(RegionAttributeEditorTest, CopiesABlockWithTheRegionsPathNames) {
   select({cell("Tumour", nullptr), cell("Tumour", grade_), cell("Core", nullptr), cell("Core", grade_)});
   editor_->findChild<QToolButton*>("copy")->click();
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "Root/Tissue/Tumour\tI\nRoot/Tissue/Tumour/Core\tI\n");
-  EXPECT_TRUE(boxes_.boxes().empty());
+  EXPECT_TRUE(prompts_.boxes().empty());
 }
 
 TEST_F(RegionAttributeEditorTest, APasteOfDifferentValuesForARegionAndItsSubRegionListsTheConflict) {
   select({cell("Tumour", grade_), cell("Core", grade_)});
   QApplication::clipboard()->setText("I\nII\n");
-  boxes_.answerWith("Question", QMessageBox::Yes);
+  prompts_.answer(QMessageBox::Yes);
+  prompts_.answer(QMessageBox::Ok);
   editor_->findChild<QToolButton*>("paste")->click();
-  ASSERT_FALSE(boxes_.boxes().empty());
-  EXPECT_THAT(boxes_.boxes().back().text.toStdString(),
+  ASSERT_FALSE(prompts_.boxes().empty());
+  EXPECT_THAT(prompts_.boxes().back().text.toStdString(),
               testing::HasSubstr("<li>Value II to attribute \"Grade\" of region \"Root/Tissue/Tumour/Core\"</li>"));
   EXPECT_EQ(valueOf(grade_, tumour_), "I");
 }
@@ -128,7 +122,7 @@ TEST_F(RegionAttributeEditorTest, APasteReachesTheProjectsObserversAsOneChange) 
   view_->model()->setData(cell("Stroma", size_), "5", Qt::EditRole);
   select({cell("Stroma", size_), cell("Tumour", size_)});
   QApplication::clipboard()->setText("2\n3\n");
-  boxes_.answerWith("Question", QMessageBox::Yes);
+  prompts_.answer(QMessageBox::Yes);
   int perObject = 0;
   int global = 0;
   auto added = storage_->objectAdded.connect([&](const std::string&, const std::string&) { ++perObject; });
@@ -147,12 +141,12 @@ TEST_F(RegionAttributeEditorTest, APasteReachesTheProjectsObserversAsOneChange) 
   for (const auto& value : size_->getValues()) EXPECT_NE(value->getName().toString(), "5");
   EXPECT_EQ(perObject, 0);
   EXPECT_EQ(global, 1);
-  ASSERT_EQ(boxes_.boxes().size(), 1u);
-  EXPECT_EQ(boxes_.boxes()[0].title, "Question");
+  ASSERT_EQ(prompts_.boxes().size(), 1u);
+  EXPECT_EQ(prompts_.boxes()[0].title, "Question");
 }
 
 TEST_F(RegionAttributeEditorTest, ANewAttributeWithATakenNameIsNumbered) {
-  regionAttributeEditorOnDialog<CreateAttributeDialog>([](CreateAttributeDialog& dialog) {
+  prompts_.answerDialog<CreateAttributeDialog>([](CreateAttributeDialog& dialog) {
     QTest::keyClicks(dialog.findChild<QLineEdit*>("nameLineEdit"), "Grade");
     auto* type = dialog.findChild<QComboBox*>("typeComboBox");
     type->setCurrentIndex(type->findText("Number"));
@@ -168,14 +162,15 @@ TEST_F(RegionAttributeEditorTest, ANewAttributeWithATakenNameIsNumbered) {
 
 TEST_F(RegionAttributeEditorTest, AnAttributeTheProjectCannotTakeIsReportedAndNothingIsMade) {
   sync_.clear();  // as after the project was closed
-  regionAttributeEditorOnDialog<CreateAttributeDialog>([](CreateAttributeDialog& dialog) {
+  prompts_.answerDialog<CreateAttributeDialog>([](CreateAttributeDialog& dialog) {
     QTest::keyClicks(dialog.findChild<QLineEdit*>("nameLineEdit"), "Stage");
     dialog.findChild<QPushButton*>("createButton")->click();
   });
+  prompts_.answer(QMessageBox::Ok);
   editor_->findChild<QToolButton*>("addAttributeButton")->click();
-  ASSERT_EQ(boxes_.boxes().size(), 1u);
-  EXPECT_EQ(boxes_.boxes()[0].title, "Error");
-  EXPECT_THAT(boxes_.boxes()[0].text.toStdString(), testing::HasSubstr("Object storage is null."));
+  ASSERT_EQ(prompts_.boxes().size(), 1u);
+  EXPECT_EQ(prompts_.boxes()[0].title, "Error");
+  EXPECT_THAT(prompts_.boxes()[0].text.toStdString(), testing::HasSubstr("Object storage is null."));
   EXPECT_FALSE(tavri::ms::AttributeRegion::findByName(storage_, "Stage"));
 }
 

@@ -26,13 +26,13 @@
 #include "tavri/ms/importer/imzml/ImzmlFileQuery.h"
 #include "tavri/ms/importer/imzml/ImzmlSource.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/FileDialogAnswer.h"
 #include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
 
-using tavri::test::ModalBoxAnswerer;
+using tavri::test::ScriptedPrompts;
 
 std::vector<std::string> exportSpectraLines(const QString& path) {
   std::ifstream in(path.toStdString());
@@ -73,8 +73,8 @@ TEST_F(ExportSpectraGroupDialogTest, WithoutAListTheCsvHoldsCompleteSpectraAndLe
   EXPECT_FALSE(dialog->findChild<QRadioButton*>("spectraInRowsCheckBox")->isHidden());
   EXPECT_TRUE(dialog->findChild<QRadioButton*>("positiveModeRadioButton")->isHidden());
   QString suggested;
-  tavri::test::answerNextFileDialog(file("spots.csv"), &suggested);
-  ModalBoxAnswerer boxes;
+  ScriptedPrompts prompts;
+  prompts.answerFile(file("spots.csv"), QString(), &suggested);
   ok(*dialog);
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
   EXPECT_EQ(suggested, "Spots - No normalization");
@@ -87,11 +87,12 @@ TEST_F(ExportSpectraGroupDialogTest, WithoutAListTheCsvHoldsCompleteSpectraAndLe
 TEST_F(ExportSpectraGroupDialogTest, ACancelledFileChoiceKeepsTheDialogAndTheSuggestion) {
   auto dialog = makeDialog(ExportSpectraGroupDialog::CSV);
   QString first;
-  tavri::test::answerNextFileDialog(QString(), &first);
+  ScriptedPrompts prompts;
+  prompts.answerFile(QString(), QString(), &first);
   ok(*dialog);
   EXPECT_EQ(dialog->result(), 0);
   QString second;
-  tavri::test::answerNextFileDialog(QString(), &second);
+  prompts.answerFile(QString(), QString(), &second);
   ok(*dialog);
   EXPECT_EQ(first, "Spots - No normalization");
   EXPECT_EQ(second, first);
@@ -102,10 +103,10 @@ TEST_F(ExportSpectraGroupDialogTest, AnImzmlExportReplacesTheIbdAndReadsBack) {
   touch(file("spots.ibd"));
   auto dialog = makeDialog(ExportSpectraGroupDialog::IMZML, range->getId());
   EXPECT_EQ(dialog->findChild<StorageObjectComboBox*>("mzRangeBox")->getText(), "middle");
-  tavri::test::answerNextFileDialog(file("spots.imzML"));
-  ModalBoxAnswerer boxes;
+  ScriptedPrompts prompts;
+  prompts.answerFile(file("spots.imzML"));
   ok(*dialog);
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(prompts.boxes().empty());
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
   tavri::NoCallback callback;
   const tavri::ms::importer::imzml::ImzmlFileQuery query(dir_.file("spots.imzML"), callback);
@@ -119,8 +120,9 @@ TEST_F(ExportSpectraGroupDialogTest, AnImzmlExportReplacesTheIbdAndReadsBack) {
 TEST_F(ExportSpectraGroupDialogTest, AFailedExportIsNotAccepted) {
   const auto range = storage_->addMzRange({{500, 600}}, tavri::ms::ObjectName("beyond"));
   auto dialog = makeDialog(ExportSpectraGroupDialog::CSV, range->getId());
-  tavri::test::answerNextFileDialog(file("beyond.csv"));
-  ModalBoxAnswerer boxes;
+  ScriptedPrompts prompts;
+  prompts.answerFile(file("beyond.csv"));
+  prompts.answer(QMessageBox::Ok);
   ok(*dialog);
   EXPECT_NE(dialog->result(), QDialog::Accepted);
   EXPECT_FALSE(QFile::exists(file("beyond.csv")));
@@ -128,37 +130,43 @@ TEST_F(ExportSpectraGroupDialogTest, AFailedExportIsNotAccepted) {
 
 TEST_F(ExportSpectraGroupDialogTest, ACsvFileThatCannotBeOpenedIsReported) {
   auto dialog = makeDialog(ExportSpectraGroupDialog::CSV);
-  tavri::test::answerNextFileDialog(file("missing/spots.csv"));
-  ModalBoxAnswerer boxes;
+  ScriptedPrompts prompts;
+  prompts.answerFile(file("missing/spots.csv"));
+  prompts.answer(QMessageBox::Ok);
   ok(*dialog);
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, "ExporterCSV: Unable to open file for export");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].text, "ExporterCSV: Unable to open file for export");
   EXPECT_NE(dialog->result(), QDialog::Accepted);
 }
 
 TEST_F(ExportSpectraGroupDialogTest, AnOpenProjectIsNotOverwritten) {
   const auto other = tavri::test::buildProject(dir_.file("open.imzML"), {100, 200}, {{1, 2}});
   auto dialog = makeDialog(ExportSpectraGroupDialog::IMZML);
-  tavri::test::answerNextFileDialog(file("open.imzML"));
-  ModalBoxAnswerer boxes;
-  // The file dialog asks first whether to replace the existing file.
-  boxes.answerWith("Select File Name", QMessageBox::Yes);
+  ScriptedPrompts prompts;
+  prompts.answerFile(file("open.imzML"));
+  prompts.answer(QMessageBox::Ok);
+  // The file dialog asks first whether to replace the existing file: Qt's own box, inside the
+  // file dialog, answered where it comes up.
+  tavri::test::ModalBoxAnswerer fileDialogsBox;
+  fileDialogsBox.answerWith("Select File Name", QMessageBox::Yes);
   ok(*dialog);
-  ASSERT_EQ(boxes.boxes().size(), 2u);
-  EXPECT_EQ(boxes.boxes()[1].title, "Warning");
-  EXPECT_EQ(boxes.boxes()[1].text, "Cannot overwrite " + file("open.imzML") + ". Maybe it is in use.");
+  ASSERT_EQ(fileDialogsBox.boxes().size(), 1u);
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Warning");
+  EXPECT_EQ(prompts.boxes()[0].text, "Cannot overwrite " + file("open.imzML") + ". Maybe it is in use.");
   EXPECT_TRUE(QFile::exists(file("open.imzML")));
   EXPECT_TRUE(other->getRootRegion());
   EXPECT_EQ(dialog->result(), 0);
 }
 
 TEST_F(ExportSpectraGroupDialogTest, MetaspaceOnRawDataWithoutListsClosesAtOnce) {
-  ModalBoxAnswerer boxes;
+  ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   auto dialog = makeDialog(ExportSpectraGroupDialog::METASPACE);
   EXPECT_EQ(dialog->exec(), QDialog::Rejected);
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].title, "Error");
-  EXPECT_EQ(boxes.boxes()[0].text, "METASPACE export for FT Raw data needs an m/z range.");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
+  EXPECT_EQ(prompts.boxes()[0].text, "METASPACE export for FT Raw data needs an m/z range.");
 }
 
 TEST_F(ExportSpectraGroupDialogTest, MetaspaceOnPeaksOffersCompleteSpectra) {
@@ -175,8 +183,8 @@ TEST_F(ExportSpectraGroupDialogTest, MetaspaceStoresThePolarityItPreselected) {
   const auto range = storage_->addMzRange({{100, 300}}, tavri::ms::ObjectName("all"));
   auto dialog = makeDialog(ExportSpectraGroupDialog::METASPACE, range->getId());
   EXPECT_TRUE(dialog->findChild<QRadioButton*>("negativeModeRadioButton")->isChecked());
-  tavri::test::answerNextFileDialog(file("metaspace.imzML"));
-  ModalBoxAnswerer boxes;
+  ScriptedPrompts prompts;
+  prompts.answerFile(file("metaspace.imzML"));
   ok(*dialog);
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
   EXPECT_EQ(storage_->getGlobalMetaInformation().getValue("Polarity"), "Negative");

@@ -20,8 +20,7 @@
 #include "tests/Storage/RegionTree/RegionTreeTestTools.h"
 #include "tests/Storage/StoredObjectsFixture.h"
 #include "tests/src/SettingsDialogTesting.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
-#include "tests/support/gui/OnModalDialog.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -48,17 +47,18 @@ TEST_P(SaveStorageObjectDialogNames, RefusesEmptyAndBlankNamesAndStaysOpen) {
   SaveStorageObjectDialog dialog(storage_, nullptr);
   dialog.show();
   dialog.setName(GetParam().typed);
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  if (!std::string(GetParam().warning).empty()) prompts.answer(QMessageBox::Ok);
   dialog.accept();
   if (std::string(GetParam().warning).empty()) {
-    EXPECT_TRUE(answerer.boxes().empty());
+    EXPECT_TRUE(prompts.boxes().empty());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.isVisible());
     return;
   }
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Warning");
-  EXPECT_EQ(answerer.boxes()[0].text, GetParam().warning);
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Warning");
+  EXPECT_EQ(prompts.boxes()[0].text, GetParam().warning);
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(dialog.getName(), GetParam().typed);
 }
@@ -106,14 +106,14 @@ TEST_F(SaveStorageObjectDialogTest, WritesOnlyTheTagsAndCommentsGiven) {
 
 TEST_F(SaveStorageObjectDialogTest, ACancelledColourDialogKeepsTheColour) {
   SaveStorageObjectDialog dialog(storage_, nullptr);
-  {
-    tavri::test::ColorDialogAnswerer cancel{QColor()};
-    child<QPushButton>(dialog, "colorButton").click();
-    EXPECT_EQ(cancel.count(), 1);
-    EXPECT_EQ(cancel.initial(), QColor(255, 0, 0));
-  }
+  tavri::test::ScriptedPrompts prompts;
+  QColor opened;
+  prompts.answerColor(QColor(), &opened);
+  child<QPushButton>(dialog, "colorButton").click();
+  EXPECT_EQ(prompts.asked().size(), 1u);
+  EXPECT_EQ(opened, QColor(255, 0, 0));
   EXPECT_EQ(dialog.getColor(), QColor(255, 0, 0));
-  tavri::test::ColorDialogAnswerer pick{QColor(0, 128, 0)};
+  prompts.answerColor(QColor(0, 128, 0));
   child<QPushButton>(dialog, "colorButton").click();
   EXPECT_EQ(dialog.getColor(), QColor(0, 128, 0));
 }
@@ -129,7 +129,7 @@ protected:
 
   SaveStorageObjectDialog dialog_;
   QTreeView* tree_ = nullptr;
-  tavri::test::ModalBoxAnswerer boxes_;
+  tavri::test::ScriptedPrompts prompts_;
 };
 
 TEST_F(SaveRegionDialogTest, AsksForTheParentRegionAndAColourButNoTags) {
@@ -138,15 +138,16 @@ TEST_F(SaveRegionDialogTest, AsksForTheParentRegionAndAColourButNoTags) {
   EXPECT_TRUE(dialog_.findChild<QLabel*>("selectRegionlabel")->isVisible());
   EXPECT_FALSE(dialog_.findChild<TagLineEdit*>("tagEditor")->isVisible());
   dialog_.setName("Margin");
+  prompts_.answer(QMessageBox::Ok);
   dialog_.accept();
-  ASSERT_EQ(boxes_.boxes().size(), 1u);
-  EXPECT_EQ(boxes_.boxes()[0].text, "Select a Region");
+  ASSERT_EQ(prompts_.boxes().size(), 1u);
+  EXPECT_EQ(prompts_.boxes()[0].text, "Select a Region");
   EXPECT_TRUE(dialog_.isVisible());
   tree_->setCurrentIndex(row("Tumour"));
   EXPECT_EQ(dialog_.getSelectedRegion()->getId(), tumour_->getId());
   dialog_.accept();
   EXPECT_EQ(dialog_.result(), QDialog::Accepted);
-  EXPECT_EQ(boxes_.boxes().size(), 1u);
+  EXPECT_EQ(prompts_.boxes().size(), 1u);
 }
 
 TEST_F(SaveRegionDialogTest, RequiredSpotsOfferOnlyTheRegionsHoldingAllOfThem) {
@@ -176,14 +177,15 @@ TEST_P(SaveStorageObjectDialogFocus, TheNameFieldHasTheKeyboardWhenTheDialogOpen
   ASSERT_NE(name, nullptr);
   QWidget* focused = nullptr;
   QSize nameSize;
-  tavri::test::onModalDialog<SaveStorageObjectDialog>([&](SaveStorageObjectDialog& shown) {
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerDialog<SaveStorageObjectDialog>([&](SaveStorageObjectDialog& shown) {
     if (QTest::qWaitForWindowActive(&shown)) focused = QApplication::focusWidget();
     nameSize = name->isVisible() ? name->size() : QSize();
     // Keys as a keyboard sends them: to the window, which hands them to its focus.
     for (const char key : std::string("Margin")) QTest::keyClick(shown.windowHandle(), key);
     shown.reject();
   });
-  dialog->exec();
+  prompts.exec(*dialog);
   EXPECT_EQ(focused, name);
   EXPECT_GT(nameSize.width(), 0);
   EXPECT_GT(nameSize.height(), 0);

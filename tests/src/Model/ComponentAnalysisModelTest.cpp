@@ -18,7 +18,7 @@
 #include "tavri/ms/PCA.h"
 #include "tavri/ms/SamplePositions.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 
@@ -194,11 +194,12 @@ TEST_F(ComponentAnalysisModelTest, BookmarkOfAVanishedAnalysisWarnsAndShowsNone)
   tavri::ms::MetaInformation state;
   state.setValue("ComponentAnalysis/ID", "gone");
   state.setValue("ComponentAnalysis/Spectra/00000/Visible", "false");
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   analysis().restoreState(state);
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Error");
-  EXPECT_EQ(answerer.boxes()[0].text, "Failed to load ComponentAnalysis gone");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
+  EXPECT_EQ(prompts.boxes()[0].text, "Failed to load ComponentAnalysis gone");
   EXPECT_FALSE(analysis().getComponentAnalysis());
   EXPECT_EQ(analysis().getSpectrumModels().size(), 0u);
 }

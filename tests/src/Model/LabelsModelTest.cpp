@@ -17,7 +17,7 @@
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
@@ -249,11 +249,12 @@ TEST_F(LabelsModelTest, BookmarkOfLabelsThatAreGoneWarnsAndShowsNone) {
   state.enterGroup("Labels");
   state.setValue("ID", "4f6a3c1e-0000-4000-8000-000000000000");
   state.leaveGroup();
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   labels().restoreState(state);
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Error");
-  EXPECT_EQ(answerer.boxes()[0].text, "Failed to load Labels 4f6a3c1e-0000-4000-8000-000000000000");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
+  EXPECT_EQ(prompts.boxes()[0].text, "Failed to load Labels 4f6a3c1e-0000-4000-8000-000000000000");
   EXPECT_FALSE(labels().getLabels());
   EXPECT_TRUE(labels().isNull());
 }
@@ -303,11 +304,12 @@ TEST_F(LabelsModelTest, MergingEveryClassIsRefused) {
   labels().setLabels(addTree());
   labels().reset(4);
   record();
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   labels().mergeClasses({0, 1, 2, 3});
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Error");
-  EXPECT_EQ(answerer.boxes()[0].text, "Can not merge all clusters, there must be at least 2 clusters left");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
+  EXPECT_EQ(prompts.boxes()[0].text, "Can not merge all clusters, there must be at least 2 clusters left");
   EXPECT_TRUE(order_.empty());
   EXPECT_THAT(labels().getLabelVector(), testing::ElementsAre(0u, 0u, 1u, 1u, 2u, 2u, 3u, 3u));
 }
@@ -316,14 +318,16 @@ TEST_F(LabelsModelTest, RefusalsOfTheTreeAreShownAndChangeNothing) {
   labels().setLabels(addTree());
   labels().hide(0);
   record();
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
+  prompts.answer(QMessageBox::Ok);
   labels().expand(5);  // there are two classes
   labels().merge(0, 1);  // the two halves of the root
   labels().expand(LabelsModel::NO_CLASS);
   labels().merge(0, LabelsModel::NO_CLASS);
-  ASSERT_EQ(answerer.boxes().size(), 2u);
-  EXPECT_EQ(answerer.boxes()[0].text, "The specified class does not exist");
-  EXPECT_EQ(answerer.boxes()[1].text, "Cannot merge root node");
+  ASSERT_EQ(prompts.boxes().size(), 2u);
+  EXPECT_EQ(prompts.boxes()[0].text, "The specified class does not exist");
+  EXPECT_EQ(prompts.boxes()[1].text, "Cannot merge root node");
   EXPECT_THAT(order_, testing::ElementsAre("merged 0,1"));
   EXPECT_THAT(labels().getHiddenClasses(), testing::ElementsAre(0u));
   EXPECT_THAT(labels().getLabelVector(), testing::ElementsAre(0u, 0u, 0u, 0u, 1u, 1u, 1u, 1u));

@@ -18,7 +18,7 @@
 #include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/ThresholdMzRange.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 
@@ -222,11 +222,12 @@ TEST_F(MzRangeModelTest, BookmarkOfAVanishedRangeWarnsAndShowsNone) {
   tavri::ms::MetaInformation state;
   state.setValue("MzRange/ID", "gone");
   state.setValue("MzRange/Threshold", "0.3");
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   mzRange().restoreState(state);
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Error");
-  EXPECT_EQ(answerer.boxes()[0].text, "Failed to load m/z intervals gone");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
+  EXPECT_EQ(prompts.boxes()[0].text, "Failed to load m/z intervals gone");
   EXPECT_FALSE(mzRange().getMzRange());
 }
 

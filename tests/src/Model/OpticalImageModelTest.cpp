@@ -15,7 +15,7 @@
 #include "tests/src/Model/PngImageRecord.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 
@@ -147,11 +147,12 @@ TEST_F(OpticalImageModelTest, BookmarksKeepTheImageAndAMissingOneIsReported) {
   state.setPath("OpticalImage/");
   state.setValue("ID", "no-such-image");
   state.setPath("");
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   optical_.restoreState(state);
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Error");
-  EXPECT_EQ(answerer.boxes()[0].text, "Failed to load RegisteredImage no-such-image");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
+  EXPECT_EQ(prompts.boxes()[0].text, "Failed to load RegisteredImage no-such-image");
   EXPECT_EQ(optical_.getOpticalImage(), nullptr);
 }
 

@@ -13,7 +13,7 @@
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tests/src/Model/RegionTestProject.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -192,9 +192,9 @@ TEST_F(RegionModelTest, BookmarkKeepsIdAndColour) {
 
   RegionModel* restored = addModel();
   restored->setName("00000");
-  tavri::test::ModalBoxAnswerer boxes;
+  tavri::test::ScriptedPrompts prompts;
   restored->restoreState(state);
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(prompts.boxes().empty());
   EXPECT_EQ(restored->getId(), region->getId());
   EXPECT_EQ(restored->getColor(), QColor("#abcdef"));
   EXPECT_EQ(region->getColor(), "#abcdef");
@@ -211,11 +211,13 @@ TEST_F(RegionModelTest, BookmarkOfADeletedRegionWarnsAndShowsNone) {
   shown->clear();
   storage_->removeObject(*region);
 
-  tavri::test::ModalBoxAnswerer boxes;
+  tavri::test::ScriptedPrompts prompts;
+
+  prompts.answer(QMessageBox::Ok);
   shown->restoreState(state);
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].title, "Error");
-  EXPECT_EQ(boxes.boxes()[0].text, QString::fromStdString("Failed to load Region " + id));
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
+  EXPECT_EQ(prompts.boxes()[0].text, QString::fromStdString("Failed to load Region " + id));
   EXPECT_TRUE(shown->isNull());
 }
 
@@ -228,9 +230,9 @@ TEST_F(RegionModelTest, BookmarkWithoutARegionKeepsOnlyTheColour) {
   EXPECT_FALSE(state.hasValue("ID"));
   EXPECT_EQ(state.getValue("Color"), "#ff0000");
   state.leaveGroup();
-  tavri::test::ModalBoxAnswerer boxes;
+  tavri::test::ScriptedPrompts prompts;
   shown->restoreState(state);
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(prompts.boxes().empty());
   EXPECT_TRUE(shown->isNull());
 }
 

@@ -14,7 +14,7 @@
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 
@@ -169,11 +169,12 @@ TEST_F(SpectraGroupModelTest, BookmarkOfAVanishedGroupWarnsAndShowsNone) {
   show();
   tavri::ms::MetaInformation state;
   state.setValue("SpectraGroup/ID", "no-such-id");
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   group().restoreState(state);
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Error");
-  EXPECT_EQ(answerer.boxes()[0].text, "Failed to load SpectraGroup no-such-id");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
+  EXPECT_EQ(prompts.boxes()[0].text, "Failed to load SpectraGroup no-such-id");
   EXPECT_TRUE(group().isNull());
 }
 

@@ -13,7 +13,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/src/Model/RegionTestProject.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 
@@ -103,12 +103,12 @@ TEST_F(TavriLabModelBookmarkTest, AWidthOfMoreThanSixDigitsAsksBeforeRestoring) 
   images().at(0)->setMzRange({Interval(101, 102)});
   signals_.clear();
   {
-    tavri::test::ModalBoxAnswerer answerer;
-    answerer.answerWith("Question", QMessageBox::No);
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answer(QMessageBox::No);
     model_.restoreBookmark(bookmark);
-    ASSERT_EQ(answerer.boxes().size(), 1u);
-    EXPECT_EQ(answerer.boxes()[0].title, "Question");
-    EXPECT_EQ(answerer.boxes()[0].text,
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].title, "Question");
+    EXPECT_EQ(prompts.boxes()[0].text,
               "The bookmark was created with different file properties. It can be loaded only if also the file "
               "properties are restored. Do you want to restore the file properties?");
   }
@@ -118,10 +118,10 @@ TEST_F(TavriLabModelBookmarkTest, AWidthOfMoreThanSixDigitsAsksBeforeRestoring) 
   EXPECT_EQ(model_.getIntervalWidth().getValue(), 0.1234567);
   EXPECT_THAT(imageBounds()[0], testing::ElementsAre(std::make_pair(101.0, 102.0)));
 
-  tavri::test::ModalBoxAnswerer answerer;
-  answerer.answerWith("Question", QMessageBox::Yes);
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Yes);
   model_.restoreBookmark(bookmark);
-  EXPECT_EQ(answerer.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes().size(), 1u);
   EXPECT_THAT(signals_, testing::ElementsAre("begin", "restored"));
   EXPECT_FALSE(model_.isBookmarkRestoreCancelled());
   EXPECT_EQ(model_.getIntervalWidth().getValue(), 0.123457);
@@ -175,8 +175,12 @@ TEST_F(TavriLabModelRegionBookmarkTest, ARegionDeletedSinceRestoresWithoutItsMod
   EXPECT_TRUE(bookmark->getInfo().hasGroup("Model"));
   EXPECT_FALSE(bookmark->getInfo().getValue("Model/Regions/00001/ID").empty());
   storage_->removeObject(*gone);
-  tavri::test::ModalBoxAnswerer answerer;
+  // The deleted region's model is refused with a box; the kept one restores.
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   model_.restoreBookmark(bookmark);
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
   ASSERT_EQ(model_.getRegions().size(), 1u);
   ASSERT_TRUE(model_.getRegions().at(0)->getRegion());
   EXPECT_EQ(model_.getRegions().at(0)->getRegion()->getId(), kept->getId());

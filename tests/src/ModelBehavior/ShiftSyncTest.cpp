@@ -6,7 +6,7 @@
 
 #include "src/Model/SpectrumModel.h"
 #include "tests/src/ModelBehavior/ModelBehaviorTesting.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -55,12 +55,13 @@ TEST_F(ShiftSyncTest, TheActiveSpotShowsOnlyWithShiftAndWithAltInANewSpectrum) {
 }
 
 TEST_F(ShiftSyncTest, WithoutSpectraAWarningIsShown) {
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   ShiftSyncTestKeys shift(window_.get(), Qt::ShiftModifier);
   model_.setActiveSpot(0);
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Cannot display Spectrum");
-  EXPECT_EQ(answerer.boxes()[0].text, "Could not find spectra. This should not happen!");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Cannot display Spectrum");
+  EXPECT_EQ(prompts.boxes()[0].text, "Could not find spectra. This should not happen!");
   EXPECT_EQ(model_.getSpectra().getCurrentModel()->getSpot(), tavri::ms::NO_SPOT);
 }
 

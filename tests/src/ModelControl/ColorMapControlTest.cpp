@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "src/Model/ColorMapModel.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -56,10 +56,10 @@ TEST(ColorMapControlTest, OffersTheElevenMapsAndManualOnlyWhileManualColoursExis
   model.setColorMap("Manual", 0, 0);
   EXPECT_EQ(colorMapControlTestCurrent(control), "Manual");
   // Losing the current "Manual" row neither opens a dialog nor changes the model.
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
   model.setManualColors({});
   EXPECT_EQ(colorMapControlTestRows(control), kColorMapControlTestNames);
-  EXPECT_TRUE(answerer.boxes().empty());
+  EXPECT_TRUE(prompts.asked().empty());
   EXPECT_EQ(model.getColorMapName(), "Manual");
   EXPECT_EQ(colorMapControlTestCurrent(control), QString());
 
@@ -128,10 +128,10 @@ TEST(ColorMapControlTest, GradientCustomTakesTheDialogsColourAndACancelGivesHueA
   };
   for (const Case& c : cases) {
     model.setColorMap("Jet", 0, 0);
-    tavri::test::ModalBoxAnswerer answerer;
-    answerer.answerColorDialogWith(c.answer);
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answerColor(c.answer);
     combo->setCurrentIndex(custom);
-    ASSERT_EQ(answerer.boxes().size(), 1u);
+    ASSERT_EQ(prompts.asked().size(), 1u);
     EXPECT_EQ(model.getColorMapName(), "Gradient Custom");
     const QImage expected = colorMapControlTestPreview("Gradient Custom", c.hue, c.saturation);
     EXPECT_EQ(model.createPixmap(32, 16).toImage(), expected);

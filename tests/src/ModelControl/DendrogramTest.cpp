@@ -29,8 +29,7 @@
 #include "tavri/ms/MetaInformation.h"
 #include "tests/src/ModelControl/SidePanelProject.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/gui/FileDialogAnswer.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -111,11 +110,12 @@ TEST_F(DendrogramTest, SplittingASingleSpectrumClassShowsTheModelsRefusal) {
   dendrogram_.setModel(&model_);
   labels().expand(1);
   state()->setCurrentText("Expand / Merge");
-  tavri::test::ModalBoxAnswerer boxes;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   click(tree()->topLevelItem(0)->child(1)->child(1));
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].title, "Error");
-  EXPECT_EQ(boxes.boxes()[0].text, "Classes with one element can not be split");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
+  EXPECT_EQ(prompts.boxes()[0].text, "Classes with one element can not be split");
   EXPECT_EQ(labels().getClasses().size(), 5u);
 }
 
@@ -124,10 +124,11 @@ TEST_F(DendrogramTest, MergeWithEveryClassSelectedIsRefused) {
   dendrogram_.setModel(&model_);
   tree()->selectAll();
   EXPECT_TRUE(button("mergeButton")->isEnabled());
-  tavri::test::ModalBoxAnswerer boxes;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   button("mergeButton")->click();
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, "Can not merge all clusters, there must be at least 2 clusters left");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].text, "Can not merge all clusters, there must be at least 2 clusters left");
   EXPECT_EQ(labels().getClasses().size(), 4u);
 }
 
@@ -251,9 +252,10 @@ TEST_F(DendrogramTest, TheColourButtonStoresEveryClassColourEvenWhenCancelled) {
   QTreeWidgetItem* zero = tree()->topLevelItem(0)->child(0)->child(0);
   tree()->setCurrentItem(zero);
   EXPECT_TRUE(button("colorButton")->isEnabled());
-  tavri::test::SidePanelDialogAnswerer dialogs({[](QDialog* dialog) { dialog->reject(); }});
+  tavri::test::ScriptedPrompts prompts;
+  tavri::test::answerDialogs(prompts, {[](QDialog* dialog) { dialog->reject(); }});
   button("colorButton")->click();
-  EXPECT_EQ(dialogs.answered(), 1u);
+  EXPECT_EQ(tavri::test::dialogsAsked(prompts), 1u);
   for (int c = 0; c < 4; ++c) {
     EXPECT_FALSE(static_->getMetaValue("ColorOfClass" + std::to_string(c)).empty()) << c;
   }
@@ -294,7 +296,8 @@ TEST_F(DendrogramTest, SavedTreeNamesClassesByTheirPathsAndReloadsAsOneTree) {
   for (std::size_t c = 0; c < 5; ++c) colors.push_back(labels().getClassColor(c));
   const std::size_t before = storage_->getLabels().size();
 
-  tavri::test::SidePanelDialogAnswerer dialogs({[](QDialog* dialog) {
+  tavri::test::ScriptedPrompts prompts;
+  tavri::test::answerDialogs(prompts, {[](QDialog* dialog) {
     auto* save = qobject_cast<SaveStorageObjectDialog*>(dialog);
     ASSERT_NE(save, nullptr);
     EXPECT_EQ(save->windowTitle(), "Enter Labels Name");
@@ -302,7 +305,7 @@ TEST_F(DendrogramTest, SavedTreeNamesClassesByTheirPathsAndReloadsAsOneTree) {
     save->accept();
   }});
   button("saveLabelsButton")->click();
-  ASSERT_EQ(dialogs.answered(), 1u);
+  ASSERT_EQ(tavri::test::dialogsAsked(prompts), 1u);
   const auto all = storage_->getLabels();
   ASSERT_EQ(all.size(), before + 1);
   const auto named = std::find_if(all.begin(), all.end(),
@@ -333,7 +336,8 @@ TEST_F(DendrogramTest, SelectedClassesAreSavedAsARegionPresetWithTheSmallestClas
   click(tree()->topLevelItem(0)->child(1));  // classes 2 and 3
   click(tree()->topLevelItem(0)->child(0)->child(1), Qt::ControlModifier);  // class 1, named "One"
   QColor preset;
-  tavri::test::SidePanelDialogAnswerer dialogs({[&](QDialog* dialog) {
+  tavri::test::ScriptedPrompts prompts;
+  tavri::test::answerDialogs(prompts, {[&](QDialog* dialog) {
     auto* save = qobject_cast<SaveStorageObjectDialog*>(dialog);
     ASSERT_NE(save, nullptr);
     EXPECT_EQ(save->windowTitle(), "Save selected Labels as Region");
@@ -342,7 +346,7 @@ TEST_F(DendrogramTest, SelectedClassesAreSavedAsARegionPresetWithTheSmallestClas
     tavri::test::acceptSaveDialog(dialog, "Classes 1 to 3");
   }});
   button("saveRegionButton")->click();
-  ASSERT_EQ(dialogs.answered(), 1u);
+  ASSERT_EQ(tavri::test::dialogsAsked(prompts), 1u);
   EXPECT_EQ(preset, labels().getClassColor(1));
   const auto children = storage_->getRootRegion()->getChildren();
   auto found = std::find_if(children.begin(), children.end(),
@@ -358,18 +362,19 @@ TEST_F(DendrogramTest, SelectedClassesAreSavedAsARegionPresetWithTheSmallestClas
 TEST_F(DendrogramTest, SaveAsRegionActsOnlyInHighlightAndHide) {
   labels().setLabels(static_);
   dendrogram_.setModel(&model_);
-  tavri::test::SidePanelDialogAnswerer dialogs(
+  tavri::test::ScriptedPrompts prompts;
+  tavri::test::answerDialogs(prompts, 
       {[](QDialog* dialog) {
          EXPECT_EQ(dialog->windowTitle(), "Save visible Labels as Region");
          tavri::test::acceptSaveDialog(dialog, "Visible");
        }});
   labels().setHiddenClasses({0, 1, 2});
   dendrogram_.on_saveAsRegionComboButton_clicked();
-  EXPECT_EQ(dialogs.answered(), 0u) << "Do Nothing saves nothing";
+  EXPECT_EQ(tavri::test::dialogsAsked(prompts), 0u) << "Do Nothing saves nothing";
   state()->setCurrentText("Hide");
   labels().setHiddenClasses({0, 1, 2});
   button("saveAsRegionComboButton")->click();
-  ASSERT_EQ(dialogs.answered(), 1u);
+  ASSERT_EQ(tavri::test::dialogsAsked(prompts), 1u);
   ASSERT_EQ(model_.getRegions().size(), 1u);
   EXPECT_EQ(model_.getRegions().at(0)->getSpots().size(), 25u);
   EXPECT_EQ(model_.getRegions().at(0)->getSpots()[0], 75u);
@@ -389,29 +394,23 @@ TEST_P(DendrogramPictureTest, ScreenshotHasTheChosenSizeOrTheFailureIsShown) {
   labels().setLabels(static_);
   dendrogram_.setModel(&model_);
   const QString file = QString::fromStdString(folder_.file(c.file));
-  tavri::test::ModalBoxAnswerer boxes;
-  tavri::test::SidePanelDialogAnswerer dialogs(
-      {[](QDialog* dialog) {
-         auto* resolution = qobject_cast<SaveImageDialog*>(dialog);
-         ASSERT_NE(resolution, nullptr);
-         resolution->setResolution(1920, 1080);
-         resolution->accept();
-       },
-       [&](QDialog* dialog) {
-         auto* files = qobject_cast<QFileDialog*>(dialog);
-         ASSERT_NE(files, nullptr);
-         tavri::test::answerFileDialog(*files, file, QString::fromLatin1(c.filter));
-       }});
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerDialog<SaveImageDialog>([](SaveImageDialog& resolution) {
+    resolution.setResolution(1920, 1080);
+    resolution.accept();
+  });
+  prompts.answerFile(file, QString::fromLatin1(c.filter));
+  if (!c.written) prompts.answer(QMessageBox::Ok);
   button("screenshotButton")->click();
-  EXPECT_EQ(dialogs.answered(), 2u);
+  EXPECT_EQ(tavri::test::dialogsAsked(prompts), 2u);
   EXPECT_EQ(tree()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   if (!c.written) {
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].title, "Warning");
-    EXPECT_EQ(boxes.boxes()[0].text, "Unable to save screenshot:\r\n" + file);
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].title, "Warning");
+    EXPECT_EQ(prompts.boxes()[0].text, "Unable to save screenshot:\r\n" + file);
     return;
   }
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(prompts.boxes().empty());
   QImageReader reader(file);
   const QImage picture = reader.read();
   ASSERT_FALSE(picture.isNull()) << reader.errorString().toStdString();

@@ -52,7 +52,7 @@
 #include "tests/src/Model/RegionTestProject.h"
 #include "tests/src/ModelControl/SidePanelProject.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace tavri::test {
@@ -165,12 +165,13 @@ TEST_F(ModelControlTest, ChoosingABookmarkRestoresItAndTheChooserReturnsToItsPro
 TEST_F(ModelControlTest, TheBookmarkButtonSavesANamedBookmarkAndACancelOnlyLogs) {
   QString title;
   {
-    SidePanelDialogAnswerer answerer({[&](QDialog* dialog) {
-      title = dialog->windowTitle();
-      acceptSaveDialog(dialog, "Mine");
-    }});
+    ScriptedPrompts prompts;
+    prompts.answerDialog([&](QDialog& dialog) {
+      title = dialog.windowTitle();
+      acceptSaveDialog(&dialog, "Mine");
+    });
     QTest::mouseClick(panel_.getSaveBookmarkButton(), Qt::LeftButton);
-    EXPECT_EQ(answerer.answered(), 1u);
+    EXPECT_EQ(prompts.asked().size(), 1u);
   }
   EXPECT_EQ(title, "Create Bookmark");
   const auto bookmarks = storage_->getBookmarks();
@@ -182,7 +183,8 @@ TEST_F(ModelControlTest, TheBookmarkButtonSavesANamedBookmarkAndACancelOnlyLogs)
   EXPECT_TRUE(offered(*mine));
 
   LogCapture log;
-  SidePanelDialogAnswerer answerer({[](QDialog* dialog) { dialog->reject(); }});
+  ScriptedPrompts prompts;
+  prompts.answerDialog([](QDialog& dialog) { dialog.reject(); });
   QTest::mouseClick(panel_.getSaveBookmarkButton(), Qt::LeftButton);
   EXPECT_EQ(storage_->getBookmarks().size(), 2u);
   const auto lines = log.messages("ModelControl");
@@ -198,7 +200,8 @@ TEST_F(ModelControlTest, WithoutAProjectTheBookmarkRowIsOff) {
 }
 
 TEST_F(ModelControlTest, EachTaskLeavesOneNoticeWithShowTaskAndACancelledOneNone) {
-  ModalBoxAnswerer boxes;  // the failed task's entry shows its error in a box
+  ScriptedPrompts prompts;  // the failed task's entry shows its error in a box
+  prompts.answer(QMessageBox::Ok);
   const auto fine = modelControlTestTask("Fine");
   const auto failing = modelControlTestTask("Failing", [](Task&) { throw std::runtime_error("Out of spots"); });
   const auto cancelled = modelControlTestTask("Stopped", [](Task& task) { task.callback.setCancelled(true); });
@@ -228,12 +231,13 @@ TEST_F(ModelControlTest, EachTaskLeavesOneNoticeWithShowTaskAndACancelledOneNone
   EXPECT_EQ(pageText(failing, "errorLabel"), "Out of spots");
   EXPECT_EQ(pageText(cancelled, "finishedLabel"), "Cancelled");
   EXPECT_EQ(entryOf(failing)->findChild<QStackedWidget*>()->currentIndex(), TaskProgressWidget::ERROR_PAGE);
-  ASSERT_FALSE(boxes.boxes().empty());
-  EXPECT_EQ(boxes.boxes().front().text, "Out of spots");
+  ASSERT_FALSE(prompts.boxes().empty());
+  EXPECT_EQ(prompts.boxes().front().text, "Out of spots");
 }
 
 TEST_F(ModelControlTest, AFailedAssertionOfATaskShowsItsMessageWithTheBacktraceBehindTheDetails) {
-  ModalBoxAnswerer boxes;
+  ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   const auto failing = modelControlTestTask("Failing", [](Task&) {
     const std::size_t spots = 0;
     TAVRI_ASSERT(spots > 0, "The region holds no spot");
@@ -244,10 +248,10 @@ TEST_F(ModelControlTest, AFailedAssertionOfATaskShowsItsMessageWithTheBacktraceB
   ASSERT_NE(entry, nullptr);
   auto* error = entry->findChild<QLabel*>("errorLabel");
   EXPECT_EQ(error->text(), "The region holds no spot");
-  ASSERT_FALSE(boxes.boxes().empty());
-  EXPECT_EQ(boxes.boxes().front().text, "The region holds no spot");
-  EXPECT_THAT(boxes.boxes().front().details.toStdString(), testing::HasSubstr("ModelControlTest.cpp:"));
-  EXPECT_THAT(boxes.boxes().front().details.toStdString(), testing::HasSubstr("-- Tavri lib backtrace:"));
+  ASSERT_FALSE(prompts.boxes().empty());
+  EXPECT_EQ(prompts.boxes().front().text, "The region holds no spot");
+  EXPECT_THAT(prompts.boxes().front().detailedText.toStdString(), testing::HasSubstr("ModelControlTest.cpp:"));
+  EXPECT_THAT(prompts.boxes().front().detailedText.toStdString(), testing::HasSubstr("-- Tavri lib backtrace:"));
 }
 
 TEST_F(ModelControlTest, TheTaskListDropsARemovedQueuedTaskAndShowsWarnings) {

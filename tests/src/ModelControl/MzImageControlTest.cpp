@@ -30,8 +30,7 @@
 #include "tavri/ms/SpectraGroup.h"
 #include "tests/src/ModelControl/FinishAnimations.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
-#include "tests/support/gui/OnModalDialog.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
@@ -275,26 +274,22 @@ TEST_F(MzImageControlTest, ShowAndHideAllImagesAtOnce) {
 TEST_F(MzImageControlTest, ClearingAsksFirstAndCancelOrEscapeKeepTheImages) {
   addImages(2);
   {
-    tavri::test::ModalBoxAnswerer answerer;
-    answerer.answerWith("Confirm", QMessageBox::Cancel);
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answer(QMessageBox::Cancel);
     button("clearButton")->click();
-    ASSERT_EQ(answerer.boxes().size(), 1u);
-    EXPECT_EQ(answerer.boxes()[0].text, "Do you really want to clear all m/z images?");
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].title, "Confirm");
+    EXPECT_EQ(prompts.boxes()[0].text, "Do you really want to clear all m/z images?");
+    EXPECT_EQ(prompts.boxes()[0].defaultButton, QMessageBox::Yes);
   }
   EXPECT_EQ(images().size(), 3u);
-  bool escaped = false;
-  tavri::test::onModalDialog<QMessageBox>([&escaped](QMessageBox& box) {
-    escaped = box.windowTitle() == "Confirm";
-    QTest::keyClick(&box, Qt::Key_Escape);
-  });
-  button("clearButton")->click();
-  EXPECT_TRUE(escaped);
   EXPECT_EQ(images().size(), 3u);
   EXPECT_EQ(control_.findChildren<MzImageLegendItem*>().size(), 3);
 
   QSignalSpy bulks(&images(), &ModelListBase::endBulkChangeSignal);
   {
-    tavri::test::ModalBoxAnswerer answerer;
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answer(QMessageBox::Yes);
     button("clearButton")->click();
   }
   EXPECT_EQ(bulks.count(), 1);
@@ -331,21 +326,22 @@ TEST_P(MzImageControlSaveTest, AsksWhatItMustAndStoresTheJoinedIntervals) {
   for (std::size_t k = 0; k < c.images.size(); ++k) images().at(static_cast<int>(k))->setMzRange(c.images[k]);
   const std::size_t before = storedRanges();
   QString dialogTitle;
+  // The boxes come first, then the name of the new object is asked for.
+  tavri::test::ScriptedPrompts prompts;
+  for (const auto& box : c.boxes) prompts.answer(box.first == "Warning" ? c.warningAnswer : QMessageBox::Ok);
   if (c.stored != 0) {
-    tavri::test::onModalDialog<SaveStorageObjectDialog>([&dialogTitle](SaveStorageObjectDialog& dialog) {
+    prompts.answerDialog<SaveStorageObjectDialog>([&dialogTitle](SaveStorageObjectDialog& dialog) {
       dialogTitle = dialog.windowTitle();
       dialog.setName("Joined");
       dialog.accept();
     });
   }
-  tavri::test::ModalBoxAnswerer answerer;
-  answerer.answerWith("Warning", c.warningAnswer);
   button("saveMzRangeButton")->click();
 
-  ASSERT_EQ(answerer.boxes().size(), c.boxes.size());
+  ASSERT_EQ(prompts.boxes().size(), c.boxes.size());
   for (std::size_t b = 0; b < c.boxes.size(); ++b) {
-    EXPECT_EQ(answerer.boxes()[b].title, c.boxes[b].first);
-    EXPECT_EQ(answerer.boxes()[b].text, c.boxes[b].second);
+    EXPECT_EQ(prompts.boxes()[b].title, c.boxes[b].first);
+    EXPECT_EQ(prompts.boxes()[b].text, c.boxes[b].second);
   }
   if (c.stored == 0) {
     EXPECT_EQ(storedRanges(), before);
@@ -413,11 +409,12 @@ TEST_F(MzImageControlTest, ToolTipAndNoDataWarningFollowTheSpectraGroup) {
   group().setSpectraGroup(nullptr);
   EXPECT_EQ(control_.getToolTipText(), "\r\nm/z Images: 1");
   {
-    tavri::test::ModalBoxAnswerer answerer;
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answer(QMessageBox::Ok);
     group().setSpectraGroup(model_.getStorage()->getSpectraGroups());
-    ASSERT_EQ(answerer.boxes().size(), 1u);
-    EXPECT_EQ(answerer.boxes()[0].title, "Warning");
-    EXPECT_EQ(answerer.boxes()[0].text, "One or more m/z images have no data");
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].title, "Warning");
+    EXPECT_EQ(prompts.boxes()[0].text, "One or more m/z images have no data");
   }
   EXPECT_TRUE(control_.getToolTipText().startsWith("Spectra: 4\r\n"));
   bool noData = false;

@@ -20,6 +20,7 @@
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/ThresholdMzRange.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
@@ -107,14 +108,13 @@ TEST_F(MzRangeControlTest, NoRangeOrAPlainRangeDisablesThePeakListControls) {
 TEST_F(MzRangeControlTest, SavingWritesThePassingIntervalsAndTheTool) {
   control_.getObjectComboBox()->setCurrentObject(peaks_);
   const std::size_t before = model_.getStorage()->getMzRanges().size();
-  QTimer::singleShot(0, [] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->windowTitle(), "Save m/z intervals");
-    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerDialog([](QDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Save m/z intervals");
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
       if (edit->placeholderText() == "Enter a name") edit->setText("  Saved ");
     }
-    dialog->accept();
+    dialog.accept();
   });
   button("saveAsMzRangeButton")->click();
   const auto ranges = model_.getStorage()->getMzRanges();

@@ -44,7 +44,6 @@
 #include "tests/src/ModelControl/SidePanelProject.h"
 #include "tests/Storage/RegionTree/RegionTreeTestTools.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
@@ -107,16 +106,8 @@ protected:
             [this](std::string, std::string, TavriLabModel::StorageUpdateType kind) { updates_.push_back(kind); });
     return updates_;
   }
-  // The colour the colour dialog opened with, once one did.
-  void keepOpeningColor(tavri::test::ModalBoxAnswerer& boxes) {
-    boxes.whileOpen([this](const tavri::test::ModalBoxAnswerer::Box&) {
-      if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
-        openingColor_ = dialog->currentColor();
-      }
-    });
-  }
-
   std::vector<TavriLabModel::StorageUpdateType> updates_;
+  // The colour the last colour dialog opened with.
   QColor openingColor_;
   QToolButton* button(const char* name) { return control_->findChild<QToolButton*>(name); }
 
@@ -202,7 +193,8 @@ TEST_F(RegionControlTest, MovingIsRefusedWhileTasksRunForNestedSelectionsAndForT
   for (const Refusal& refusal : refusals) {
     tree()->setSelected(refusal.selection);
     ASSERT_EQ(tree()->getSelectedRegions().size(), refusal.selection.size()) << refusal.text;
-    tavri::test::ModalBoxAnswerer boxes;
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answer(QMessageBox::Ok);
     {
       std::unique_ptr<tavri::test::WorkerGate> gate;
       if (refusal.task) gate = std::make_unique<tavri::test::WorkerGate>();
@@ -212,9 +204,9 @@ TEST_F(RegionControlTest, MovingIsRefusedWhileTasksRunForNestedSelectionsAndForT
     tavri::test::runEventsUntil([] {
       return !TaskProcessor::instance().hasCurrentTask() && TaskProcessor::instance().getQueuedTaskCount() == 0;
     });
-    ASSERT_EQ(boxes.boxes().size(), 1u) << refusal.text;
-    EXPECT_EQ(boxes.boxes()[0].title, refusal.title);
-    EXPECT_EQ(boxes.boxes()[0].text, refusal.text);
+    ASSERT_EQ(prompts.boxes().size(), 1u) << refusal.text;
+    EXPECT_EQ(prompts.boxes()[0].title, refusal.title);
+    EXPECT_EQ(prompts.boxes()[0].text, refusal.text);
   }
   EXPECT_EQ(inner->getParent()->getId(), a_->getId());
 }
@@ -244,10 +236,11 @@ TEST_F(RegionControlTest, TheSaveMenuOffersTheMoveOnlyWithoutNestedSelections) {
     menu->close();
   }
   // The entry reaches the move, which refuses the root region.
-  tavri::test::ModalBoxAnswerer boxes;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   move->trigger();
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, "The root Region cannot be moved");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].text, "The root Region cannot be moved");
 }
 
 TEST_F(RegionControlTest, MovingPutsTheSelectionUnderANewUnloadedRegionAndSelectsItAgain) {
@@ -258,11 +251,11 @@ TEST_F(RegionControlTest, MovingPutsTheSelectionUnderANewUnloadedRegionAndSelect
   control_->onRegionCheckStateChanged(b_, true);
   tree()->setSelected({a_, c_});
   QStringList offered;
-  tavri::test::SidePanelDialogAnswerer dialogs({regionControlTestChooseParent("Wide", "Moved", &offered)});
-  tavri::test::ModalBoxAnswerer boxes;
+  tavri::test::ScriptedPrompts prompts;
+  tavri::test::answerDialogs(prompts, {regionControlTestChooseParent("Wide", "Moved", &offered)});
   control_->onMoveToNewRegion();
-  ASSERT_EQ(dialogs.answered(), 1u);
-  EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes().front().text.toStdString();
+  ASSERT_EQ(tavri::test::dialogsAsked(prompts), 1u);
+  EXPECT_TRUE(prompts.boxes().empty()) << prompts.boxes().front().text.toStdString();
 
   // Neither a moved region nor anything below it, nor B, which lacks spots, can take them.
   EXPECT_EQ(offered.join(" ").toStdString(), "Regions Wide");
@@ -302,22 +295,25 @@ TEST_F(RegionControlTest, AMoveThatTheProjectRefusesIsReportedAndClosesItsChange
     tree()->updateTree();
     tree()->setSelected({a_, c});
     const auto choose = regionControlTestChooseParent("Regions", when, nullptr);
-    tavri::test::SidePanelDialogAnswerer dialogs({[&](QDialog* dialog) {
+    tavri::test::ScriptedPrompts prompts;
+    tavri::test::answerDialogs(prompts, {[&](QDialog* dialog) {
       if (std::string(when) == "Dialog") storage_->removeObject(*c);
       choose(dialog);
     }});
-    tavri::test::ModalBoxAnswerer boxes;
-    boxes.whileOpen([&](const tavri::test::ModalBoxAnswerer::Box& box) {
-      if (box.title == when && c->exists()) storage_->removeObject(*c);
-    });
+    if (std::string(when) == "Warning") {
+      prompts.answer(QMessageBox::Ok, [&] {
+        if (c->exists()) storage_->removeObject(*c);
+      });
+    }
+    prompts.answer(QMessageBox::Ok);
     control_->onMoveToNewRegion();
-    ASSERT_EQ(dialogs.answered(), 1u) << when;
-    ASSERT_FALSE(boxes.boxes().empty()) << when;
-    EXPECT_EQ(boxes.boxes().back().title, "Error") << when;
+    ASSERT_EQ(tavri::test::dialogsAsked(prompts), 1u) << when;
+    ASSERT_FALSE(prompts.boxes().empty()) << when;
+    EXPECT_EQ(prompts.boxes().back().title, "Error") << when;
     EXPECT_FALSE(storage_->isInBulkChange()) << when;
     EXPECT_FALSE(model_.getRegions().isInBulkChange()) << when;
     if (std::string(when) == "Dialog") {
-      EXPECT_EQ(boxes.boxes().size(), 1u) << "stopped before anything changed";
+      EXPECT_EQ(prompts.boxes().size(), 1u) << "stopped before anything changed";
       EXPECT_EQ(a_->getParent()->getId(), root->getId());
     } else {
       EXPECT_EQ(a_->getParent()->getName().toString(), "Warning") << "A moved before C failed";
@@ -339,19 +335,20 @@ TEST_F(RegionControlTest, MovingAgainstAttributeValuesAsksFirst) {
 
   for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
     tree()->setSelected({a_});
-    tavri::test::SidePanelDialogAnswerer dialogs({regionControlTestChooseParent("Wide", "Graded", nullptr)});
-    tavri::test::ModalBoxAnswerer boxes;
-    boxes.answerWith("Question", answer);
+    tavri::test::ScriptedPrompts prompts;
+    tavri::test::answerDialogs(prompts, {regionControlTestChooseParent("Wide", "Graded", nullptr)});
+    prompts.answer(answer);
+    if (answer == QMessageBox::Yes) prompts.answer(QMessageBox::Ok);
     control_->onMoveToNewRegion();
-    ASSERT_GE(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "Not all region attributes can be preserved. Do you want to continue?");
+    ASSERT_GE(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].text, "Not all region attributes can be preserved. Do you want to continue?");
     if (answer == QMessageBox::Yes) {
       // "Low" decides the grade below "Wide", so the new region cannot take "High".
-      ASSERT_EQ(boxes.boxes().size(), 2u);
-      EXPECT_EQ(boxes.boxes()[1].title, "Warning");
-      EXPECT_TRUE(boxes.boxes()[1].text.startsWith("Not all attributes could be assigned to the new region."));
+      ASSERT_EQ(prompts.boxes().size(), 2u);
+      EXPECT_EQ(prompts.boxes()[1].title, "Warning");
+      EXPECT_TRUE(prompts.boxes()[1].text.startsWith("Not all attributes could be assigned to the new region."));
     } else {
-      ASSERT_EQ(boxes.boxes().size(), 1u);
+      ASSERT_EQ(prompts.boxes().size(), 1u);
       EXPECT_EQ(a_->getParent()->getId(), storage_->getRootRegion()->getId()) << "nothing changed";
       EXPECT_EQ(storage_->getRootRegion()->getSubRegions().size(), regionCount);
       EXPECT_TRUE(wide->getSubRegions().empty());
@@ -386,7 +383,8 @@ TEST(RegionMoveFilterTest, RefusesTheMovedSubtreesOtherKindsAndRegionsLackingSpo
 
 TEST_F(RegionControlTest, NewRegionFromTheSelectionUnitesTheSpotsAndIsLoaded) {
   tree()->setSelected({a_, c_});
-  tavri::test::SidePanelDialogAnswerer dialogs({[](QDialog* dialog) {
+  tavri::test::ScriptedPrompts prompts;
+  tavri::test::answerDialogs(prompts, {[](QDialog* dialog) {
     EXPECT_EQ(dialog->windowTitle(), "Create new region");
     auto* comments = dialog->findChild<QPlainTextEdit*>();
     ASSERT_NE(comments, nullptr);
@@ -394,7 +392,7 @@ TEST_F(RegionControlTest, NewRegionFromTheSelectionUnitesTheSpotsAndIsLoaded) {
     tavri::test::acceptSaveDialog(dialog, "A and C");
   }});
   control_->onCreateNewRegion();
-  ASSERT_EQ(dialogs.answered(), 1u);
+  ASSERT_EQ(tavri::test::dialogsAsked(prompts), 1u);
   ASSERT_EQ(model_.getRegions().size(), 1u);
   EXPECT_EQ(model_.getRegions().at(0)->getSpots().size(), 20u) << "spot 9 once";
   EXPECT_EQ(title(), "Regions: A and C");
@@ -418,22 +416,23 @@ TEST_F(RegionControlTest, ANewRegionTakesOnlyTheAttributeValuesItsSourcesShare) 
       grade->getValueOfRegion(*c_, false)->removeRegion(c_);
     }
     tree()->setSelected({a_, c_});
-    tavri::test::SidePanelDialogAnswerer dialogs(
+    tavri::test::ScriptedPrompts prompts;
+    tavri::test::answerDialogs(prompts, 
         {[&](QDialog* dialog) { tavri::test::acceptSaveDialog(dialog, test.name); }});
-    tavri::test::ModalBoxAnswerer boxes;
+    if (*test.expected == '\0') prompts.answer(QMessageBox::Ok);
     control_->onCreateNewRegion();
-    ASSERT_EQ(dialogs.answered(), 1u) << test.name;
+    ASSERT_EQ(tavri::test::dialogsAsked(prompts), 1u) << test.name;
     const int last = static_cast<int>(model_.getRegions().size()) - 1;
     const auto created = std::dynamic_pointer_cast<tavri::ms::Region>(model_.getRegions().at(last)->getRegion());
     ASSERT_TRUE(created) << test.name;
     const auto value = grade->getValueOfRegion(*created, false);
     EXPECT_EQ(value ? value->getName().toString() : "", test.expected) << test.name;
     if (*test.expected != '\0') {
-      EXPECT_TRUE(boxes.boxes().empty()) << test.name;
+      EXPECT_TRUE(prompts.boxes().empty()) << test.name;
     } else {
-      ASSERT_EQ(boxes.boxes().size(), 1u) << test.name;
-      EXPECT_EQ(boxes.boxes()[0].title, "Warning");
-      EXPECT_EQ(boxes.boxes()[0].text,
+      ASSERT_EQ(prompts.boxes().size(), 1u) << test.name;
+      EXPECT_EQ(prompts.boxes()[0].title, "Warning");
+      EXPECT_EQ(prompts.boxes()[0].text,
                 "Not all attributes could be assigned to the new region. Either the source regions have inconsistent "
                 "attribute values or the new region has parent regions defining the attribute.");
     }
@@ -457,21 +456,20 @@ TEST_F(RegionControlTest, AClickOnARowsColourMarkColoursThatRegion) {
     const char* stored;
   };
   for (const Click& click : {Click{QColor("#00ff00"), "#00ff00"}, Click{QColor(), "#00ff00"}}) {
-    tavri::test::ModalBoxAnswerer boxes;
-    boxes.answerColorDialogWith(click.answer);
-    keepOpeningColor(boxes);
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answerColor(click.answer, &openingColor_);
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, mark);
-    ASSERT_EQ(boxes.boxes().size(), 1u) << "one colour dialog";
+    ASSERT_EQ(prompts.asked().size(), 1u) << "one colour dialog";
     EXPECT_EQ(a_->getColor(), click.stored);
     EXPECT_EQ(loaded->getColor(), QColor(click.stored)) << "the loaded region follows";
   }
   EXPECT_EQ(openingColor_, QColor("#00ff00")) << "the dialog opens with the region's colour";
 
   // The name beside the mark opens nothing.
-  tavri::test::ModalBoxAnswerer boxes;
+  tavri::test::ScriptedPrompts prompts;
   QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(rect.center().x(), mark.y()));
   control_->onSelectColorForItem(rowA, 2);
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(prompts.asked().empty());
 }
 
 TEST_F(RegionControlTest, OneColourForTheSelectionIsOneChangeOfTheProject) {
@@ -482,11 +480,10 @@ TEST_F(RegionControlTest, OneColourForTheSelectionIsOneChangeOfTheProject) {
   const std::string cColor = c_->getColor();
   auto& updates = recordUpdates();
   {
-    tavri::test::ModalBoxAnswerer boxes;
-    boxes.answerColorDialogWith(QColor("#0000ff"));
-    keepOpeningColor(boxes);
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answerColor(QColor("#0000ff"), &openingColor_);
     button("colorButton")->click();
-    ASSERT_EQ(boxes.boxes().size(), 1u);
+    ASSERT_EQ(prompts.asked().size(), 1u);
   }
 
   EXPECT_EQ(openingColor_, QColor("#123456")) << "the first selected region's colour";
@@ -502,10 +499,10 @@ TEST_F(RegionControlTest, OneColourForTheSelectionIsOneChangeOfTheProject) {
 
   // A cancelled dialog changes nothing.
   updates.clear();
-  tavri::test::ModalBoxAnswerer cancel;
-  cancel.answerColorDialogWith(QColor());
+  tavri::test::ScriptedPrompts cancel;
+  cancel.answerColor(QColor());
   button("colorButton")->click();
-  ASSERT_EQ(cancel.boxes().size(), 1u);
+  ASSERT_EQ(cancel.asked().size(), 1u);
   EXPECT_EQ(a_->getColor(), "#0000ff");
   EXPECT_TRUE(updates.empty());
 }
@@ -517,7 +514,8 @@ TEST_F(RegionControlTest, TheAttributeEditorsOpenOverTheLoadedRegionsAsOneChange
   auto& updates = recordUpdates();
   QStringList bold;
   bool inBulkChange = false;
-  tavri::test::SidePanelDialogAnswerer dialogs(
+  tavri::test::ScriptedPrompts prompts;
+  tavri::test::answerDialogs(prompts, 
       {[&](QDialog* dialog) {
          ASSERT_NE(qobject_cast<RegionAttributeEditor*>(dialog), nullptr) << dialog->metaObject()->className();
          inBulkChange = storage_->isInBulkChange();
@@ -535,14 +533,14 @@ TEST_F(RegionControlTest, TheAttributeEditorsOpenOverTheLoadedRegionsAsOneChange
        }});
 
   button("tagButton")->click();
-  ASSERT_EQ(dialogs.answered(), 1u);
+  ASSERT_EQ(tavri::test::dialogsAsked(prompts), 1u);
   EXPECT_TRUE(inBulkChange);
   EXPECT_FALSE(storage_->isInBulkChange());
   EXPECT_EQ(bold, QStringList({"A", "C"})) << "the loaded regions, not the selected one";
   EXPECT_THAT(updates, testing::ElementsAre(TavriLabModel::GLOBAL));
 
   button("attributeSettings")->click();
-  EXPECT_EQ(dialogs.answered(), 2u);
+  EXPECT_EQ(tavri::test::dialogsAsked(prompts), 2u);
 }
 
 TEST_F(RegionControlTest, TheRowsEditActionOpensTheRegionsEditor) {
@@ -552,7 +550,8 @@ TEST_F(RegionControlTest, TheRowsEditActionOpensTheRegionsEditor) {
   ASSERT_TRUE(rowB.isValid());
   // The action's button sits at the right end of the row.
   const QPoint edit(view()->viewport()->width() - 10, view()->visualRect(rowB).center().y());
-  tavri::test::SidePanelDialogAnswerer dialogs({[](QDialog* dialog) {
+  tavri::test::ScriptedPrompts prompts;
+  tavri::test::answerDialogs(prompts, {[](QDialog* dialog) {
     ASSERT_NE(qobject_cast<EditStorageObjectDialog*>(dialog), nullptr) << dialog->metaObject()->className();
     auto* name = dialog->findChild<QLineEdit*>("nameLineEdit");
     ASSERT_NE(name, nullptr);
@@ -562,7 +561,7 @@ TEST_F(RegionControlTest, TheRowsEditActionOpensTheRegionsEditor) {
     dialog->accept();
   }});
   QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, edit);
-  ASSERT_EQ(dialogs.answered(), 1u);
+  ASSERT_EQ(tavri::test::dialogsAsked(prompts), 1u);
   EXPECT_EQ(b_->getName().toString(), "Bee");
   EXPECT_TRUE(row("Bee").isValid()) << "the row follows the project";
 }
@@ -577,13 +576,14 @@ TEST_F(RegionControlTest, TheEditActionOfAGroupRowOpensTheAttributeSettings) {
   const QModelIndex group = row("Attributes");
   ASSERT_TRUE(group.isValid()) << tavri::test::regionTreeOfferedRows(*view()->model()).join(" ").toStdString();
   ASSERT_FALSE(tree()->getRegion(group));
-  tavri::test::SidePanelDialogAnswerer dialogs({[](QDialog* dialog) {
+  tavri::test::ScriptedPrompts prompts;
+  tavri::test::answerDialogs(prompts, {[](QDialog* dialog) {
     EXPECT_NE(qobject_cast<AttributeEditor*>(dialog), nullptr) << dialog->metaObject()->className();
     dialog->reject();
   }});
   const QPoint edit(view()->viewport()->width() - 10, view()->visualRect(group).center().y());
   QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, edit);
-  EXPECT_EQ(dialogs.answered(), 1u);
+  EXPECT_EQ(tavri::test::dialogsAsked(prompts), 1u);
 }
 
 TEST_F(RegionControlTest, ShowsARowsNameEditorInPlace) {

@@ -61,14 +61,14 @@ std::shared_ptr<ms::Labels> SidePanelProject::addStaticLabels(const std::string&
   return storage_->addMergedLabels(ms::ObjectName(name), classes, spots, mergeList);
 }
 
-SidePanelDialogAnswerer::SidePanelDialogAnswerer(std::vector<std::function<void(QDialog*)>> handlers)
-    : handlers_(std::move(handlers)) {
-  connect(&timer_, &QTimer::timeout, this, [this] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || qobject_cast<QMessageBox*>(dialog) != nullptr || !dialog->isVisible()) return;
-    if (answered_ < handlers_.size()) handlers_[answered_++](dialog);
-  });
-  timer_.start(0);
+void answerDialogs(ScriptedPrompts& prompts, std::vector<std::function<void(QDialog*)>> handlers) {
+  for (auto& handler : handlers) {
+    prompts.answerDialog([handler = std::move(handler)](QDialog& dialog) { handler(&dialog); });
+  }
+}
+
+std::size_t dialogsAsked(const ScriptedPrompts& prompts) {
+  return prompts.asked().size() - prompts.boxes().size();
 }
 
 void acceptSaveDialog(QDialog* dialog, const QString& name) {

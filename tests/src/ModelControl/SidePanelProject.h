@@ -17,6 +17,7 @@
 #include "tavri/ms/Labels.h"
 #include "tavri/ms/Region.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace tavri::test {
 
@@ -44,18 +45,10 @@ protected:
   ms::RegionPtr c_;
 };
 
-/// Answers the modal dialogs that are no message boxes, one handler per dialog in order of
-/// appearance; message boxes are left to the ModalBoxAnswerer.
-class SidePanelDialogAnswerer : public QObject {
-public:
-  explicit SidePanelDialogAnswerer(std::vector<std::function<void(QDialog*)>> handlers);
-  std::size_t answered() const { return answered_; }
-
-private:
-  QTimer timer_;
-  std::vector<std::function<void(QDialog*)>> handlers_;
-  std::size_t answered_ = 0;
-};
+/// Queues one answer a dialog for each handler, in order; each is handed its dialog.
+void answerDialogs(ScriptedPrompts& prompts, std::vector<std::function<void(QDialog*)>> handlers);
+/// How many dialogs (not boxes) were asked so far.
+std::size_t dialogsAsked(const ScriptedPrompts& prompts);
 
 /// Names a new object in the project's save dialog and, for regions, picks the root region
 /// as parent, then accepts.

@@ -25,7 +25,7 @@
 #include "tavri/ms/storage/hdf5/Hdf5StorageBuilder.h"
 #include "tests/src/ModelControl/FinishAnimations.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
@@ -101,10 +101,12 @@ TEST_F(SpotControlTest, ClearLeavesOneEmptyCurrentRow) {
   EXPECT_EQ(list->count(), static_cast<int>(model_.getSpectra().size()));
   EXPECT_TRUE(list->item(0)->text().startsWith("Spectrum 6 ("));
 
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Yes);
   control.findChild<QToolButton*>("clearButton")->click();
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].text, "Do you really want to clear all spectra?");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].text, "Do you really want to clear all spectra?");
+  EXPECT_EQ(prompts.boxes()[0].defaultButton, QMessageBox::Yes);
   ASSERT_EQ(list->count(), 1);
   EXPECT_EQ(list->item(0)->text(), "No Spectrum");
   EXPECT_EQ(model_.getSpectra().size(), 1u);

@@ -56,8 +56,7 @@
 #include "tavri/ms/Quantity.h"
 #include "tavri/ms/SamplePositions.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/FileDialogAnswer.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
@@ -459,27 +458,6 @@ void expectIntervalsNear(const Intervals& actual, const Intervals& expected, dou
   }
 }
 
-// Answers the modal dialogs that are no message boxes, one handler per dialog in order of
-// appearance; message boxes are left to the ModalBoxAnswerer.
-class ModelConnectedPlotterDialogAnswerer : public QObject {
-public:
-  explicit ModelConnectedPlotterDialogAnswerer(std::vector<std::function<void(QDialog*)>> handlers)
-      : handlers_(std::move(handlers)) {
-    connect(&timer_, &QTimer::timeout, this, [this] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr || qobject_cast<QMessageBox*>(dialog) != nullptr || !dialog->isVisible()) return;
-      if (answered_ < handlers_.size()) handlers_[answered_++](dialog);
-    });
-    timer_.start(0);
-  }
-  std::size_t answered() const { return answered_; }
-
-private:
-  QTimer timer_;
-  std::vector<std::function<void(QDialog*)>> handlers_;
-  std::size_t answered_ = 0;
-};
-
 struct ShiftDragCase {
   const char* name;
   Qt::KeyboardModifiers keys;
@@ -512,7 +490,8 @@ TEST_P(ModelConnectedPlotterShiftDragTest, SecondDraggedIntervalSendsTheNormalis
     EXPECT_TRUE(current->getMzRange().empty()) << "nothing is sent without a key";
   }
 
-  tavri::test::ModalBoxAnswerer boxes;
+  tavri::test::ScriptedPrompts prompts;
+  if (!std::string(c.box).empty()) prompts.answer(QMessageBox::Ok);
   // The second interval joins the first with Control held.
   const Qt::KeyboardModifiers held = c.keys | Qt::ControlModifier;
   if (c.keys.testFlag(Qt::ShiftModifier)) QTest::keyPress(plotter, Qt::Key_Shift, c.keys);
@@ -542,11 +521,11 @@ TEST_P(ModelConnectedPlotterShiftDragTest, SecondDraggedIntervalSendsTheNormalis
     EXPECT_TRUE(target->getMzRange().empty());
   }
   if (std::string(c.box).empty()) {
-    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_TRUE(prompts.boxes().empty());
   } else {
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].title, c.box);
-    EXPECT_EQ(boxes.boxes()[0].text, "There is no slot selected to display this MzImage, please create or select a "
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].title, c.box);
+    EXPECT_EQ(prompts.boxes()[0].text, "There is no slot selected to display this MzImage, please create or select a "
                                       "slot from the legend and try again");
   }
 }
@@ -636,14 +615,15 @@ TEST_P(ModelConnectedPlotterSaveIntervalsTest, IntervalsPartlyOutsideTheAxisAreT
     dialog.setName(QStringLiteral("Picked"));
     return static_cast<int>(QDialog::Accepted);
   });
-  tavri::test::ModalBoxAnswerer boxes;
-  boxes.answerWith(QStringLiteral("Warning"), c.truncate);
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(c.truncate);
   ASSERT_TRUE(action("actionSave_selection_as_m_z_intervals")->isEnabled());
 
   action("actionSave_selection_as_m_z_intervals")->trigger();
 
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text,
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Warning");
+  EXPECT_EQ(prompts.boxes()[0].text,
             "The given m/z intervals are not compatible, but can be truncated to be compatible. Truncate m/z "
             "intervals?");
   EXPECT_EQ(dialogTitle, c.truncate == QMessageBox::Ok ? "Save m/z intervals" : "");
@@ -891,26 +871,24 @@ TEST_P(ModelConnectedPlotterScreenshotTest, PictureIsWrittenOrTheFailureIsShown)
   open();
   addSpot({1, 2, 3, 4, 5, 6});
   const QString file = QString::fromStdString(folder_.file(c.file));
-  tavri::test::ModalBoxAnswerer boxes;
+  tavri::test::ScriptedPrompts prompts;
   // The resolution dialog keeps its preset, the view's size; the file dialog gets the name.
-  ModelConnectedPlotterDialogAnswerer dialogs(
-      {[](QDialog* resolution) { resolution->accept(); },
-       [&](QDialog* dialog) {
-         auto* files = qobject_cast<QFileDialog*>(dialog);
-         ASSERT_NE(files, nullptr);
-         tavri::test::answerFileDialog(*files, file, QString::fromLatin1(c.filter));
-       }});
+  prompts.answerDialog([](QDialog& resolution) { resolution.accept(); });
+  prompts.answerFile(file, QString::fromLatin1(c.filter));
+  if (!c.written) prompts.answer(QMessageBox::Ok);
 
   action("actionSave_Screenshot")->trigger();
 
-  EXPECT_EQ(dialogs.answered(), 2u);
+  ASSERT_GE(prompts.asked().size(), 2u);
+  EXPECT_EQ(prompts.asked()[0].kind, tavri::test::ScriptedPrompts::Kind::Dialog);
+  EXPECT_EQ(prompts.asked()[1].dialogClass, "QFileDialog");
   if (!c.written) {
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].title, "Warning");
-    EXPECT_EQ(boxes.boxes()[0].text, "Unable to save screenshot:\r\n" + file);
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].title, "Warning");
+    EXPECT_EQ(prompts.boxes()[0].text, "Unable to save screenshot:\r\n" + file);
     return;
   }
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(prompts.boxes().empty());
   QFile written(file);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   if (c.svg) {

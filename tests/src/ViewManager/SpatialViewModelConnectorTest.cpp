@@ -51,7 +51,7 @@
 #include "tests/src/ViewManager/SpotRowProject.h"
 #include "tests/src/ViewManager/Views/SpatialViewTesting.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -368,12 +368,13 @@ TEST_F(SpatialViewModelConnectorTest, HidingBordersAndFillingsWarnsOnceAtATime) 
 }
 
 TEST_F(SpatialViewModelConnectorTest, APolygonAroundNoSpotSaysSo) {
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   connector_.onCreateNewRegionFromPolygon(
       {connectorPoint({10, 10, 0}), connectorPoint({90, 10, 0}), connectorPoint({90, 90, 0})});
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Empty Region");
-  EXPECT_EQ(answerer.boxes()[0].text, "The marked region is empty. A valid region must contain at least 1 spectrum.");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Empty Region");
+  EXPECT_EQ(prompts.boxes()[0].text, "The marked region is empty. A valid region must contain at least 1 spectrum.");
   EXPECT_EQ(model_.getStorage()->getRegions().size(), 0u);
 }
 
@@ -385,8 +386,9 @@ TEST_F(SpatialViewModelConnectorTest, ADrawnPolygonBecomesARegionUnderTheChosenP
   const auto left = addRegion("Left", {0, 1}, connectorRectangle(-40, -40, 140, 40));
   addRegion("Right", {2, 3}, connectorRectangle(160, -40, 340, 40));
   QStringList offered;
-  tavri::test::ModalBoxAnswerer boxes;
-  tavri::test::answerNextModal<SaveStorageObjectDialog>([&](SaveStorageObjectDialog* dialog) {
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerDialog<SaveStorageObjectDialog>([&](SaveStorageObjectDialog& shown) {
+    SaveStorageObjectDialog* dialog = &shown;
     EXPECT_EQ(dialog->windowTitle(), "Save Polygon as Region");
     EXPECT_EQ(dialog->findChild<QLabel*>("infoLabel")->text(), "Enter a name for the new Region");
     EXPECT_TRUE(dialog->findChild<QLabel*>("infoLabel")->isVisible());
@@ -398,6 +400,7 @@ TEST_F(SpatialViewModelConnectorTest, ADrawnPolygonBecomesARegionUnderTheChosenP
     tree->setCurrentIndex(tavri::test::regionTreeRow(*tree->model(), "Left"));
     // A blank name is refused and the dialog stays open for a better one.
     name->setText("  ");
+    prompts.answer(QMessageBox::Ok);
     connectorPressSave(dialog);
     EXPECT_TRUE(dialog->isVisible());
     name->setText("Drawn");
@@ -408,8 +411,8 @@ TEST_F(SpatialViewModelConnectorTest, ADrawnPolygonBecomesARegionUnderTheChosenP
   // Vertices cut toward zero: x from 100 (spot 1 on the border) to 150.
   connector_.onCreateNewRegionFromPolygon({connectorPoint({100.9, -5.5, 0}), connectorPoint({150.7, -5.5, 0}),
                                            connectorPoint({150.7, 5.5, 0}), connectorPoint({100.9, 5.5, 0})});
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, "Invalid name");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].text, "Invalid name");
   // Only regions that share a spot with the polygon can take it; Right has none below it to offer.
   EXPECT_EQ(offered, QStringList({"Regions", "Left"}));
   const auto children = model_.getStorage()->getChildRegions(*left);
@@ -427,9 +430,10 @@ TEST_F(SpatialViewModelConnectorTest, ADrawnPolygonBecomesARegionUnderTheChosenP
 
 TEST_F(SpatialViewModelConnectorTest, ACancelledSaveDialogCreatesNoRegion) {
   const auto left = addRegion("Left", {0, 1}, connectorRectangle(-40, -40, 140, 40));
-  tavri::test::answerNextModal<SaveStorageObjectDialog>([](SaveStorageObjectDialog* dialog) {
-    dialog->findChild<QLineEdit*>("saveNameBox")->setText("Drawn");
-    dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerDialog<SaveStorageObjectDialog>([](SaveStorageObjectDialog& dialog) {
+    dialog.findChild<QLineEdit*>("saveNameBox")->setText("Drawn");
+    dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
   });
   connector_.onCreateNewRegionFromPolygon({connectorPoint({100.9, -5.5, 0}), connectorPoint({150.7, -5.5, 0}),
                                            connectorPoint({150.7, 5.5, 0}), connectorPoint({100.9, 5.5, 0})});

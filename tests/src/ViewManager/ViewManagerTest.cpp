@@ -40,7 +40,7 @@
 #include "tests/src/ViewManager/SpotRowProject.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -130,10 +130,11 @@ TEST_F(ViewManagerTest, WithVtkDisabledOnlyTheBoxPlotIsThereAndNoDriverIsAsked) 
 
 TEST_F(ViewManagerTest, WithoutAnOpenGlContextItWarnsAndShowsOnlyTheBoxPlot) {
   ProbeViewManager manager(std::nullopt);
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
   manager.setup(&model_, false);
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].text,
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].text,
             "Could not create OpenGL context. Make sure your graphic card / driver supports at least OpenGL 3.2.0");
   EXPECT_THAT(viewManagerTabTexts(manager), ElementsAre("Intensity Box Plot"));
 }

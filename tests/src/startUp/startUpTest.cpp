@@ -22,7 +22,7 @@
 #include "tests/src/startUp/ProcessLog.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/HeldSingleShots.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/support/gui/StubHttpServer.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
@@ -217,17 +217,18 @@ TEST(startUp, AProjectFileErrorAfterTheCommandLineOpenEndsWithOne) {
   tavri::test::buildProject(path, {100, 200}, {{1, 2}});
   StartUpTestArguments arguments({"tavrilab", "-m", path});
   StartupOptions options;
-  std::unique_ptr<tavri::test::ModalBoxAnswerer> answerer;
+  std::unique_ptr<tavri::test::ScriptedPrompts> prompts;
   options.runEventLoop = [&]() -> int {
-    answerer = std::make_unique<tavri::test::ModalBoxAnswerer>();
+    prompts = std::make_unique<tavri::test::ScriptedPrompts>();
+    prompts->answer(QMessageBox::Ok);
     throw tavri::ms::storage::hdf5::Hdf5Exception("Unable to open dataset /SpectraGroups");
   };
   EXPECT_EQ(startUpTestParse(options, arguments.argc(), arguments.argv()), 1);
 
-  ASSERT_TRUE(answerer);
-  ASSERT_EQ(answerer->boxes().size(), 1u);
-  EXPECT_EQ(answerer->boxes()[0].title, "Error");
-  EXPECT_EQ(answerer->boxes()[0].text, "File is corrupted.");
+  ASSERT_TRUE(prompts);
+  ASSERT_EQ(prompts->boxes().size(), 1u);
+  EXPECT_EQ(prompts->boxes()[0].title, "Error");
+  EXPECT_EQ(prompts->boxes()[0].text, "File is corrupted.");
   const auto lines = startUpTestLogMessages();
   EXPECT_EQ(startUpTestIndex(lines, "Showing start dialog"), static_cast<std::ptrdiff_t>(lines.size()));
   EXPECT_LT(startUpTestIndex(lines, "Opening file " + path + " provided on command line"),
@@ -235,7 +236,7 @@ TEST(startUp, AProjectFileErrorAfterTheCommandLineOpenEndsWithOne) {
   EXPECT_LT(startUpTestIndex(lines, "Starting main event loop"),
             startUpTestIndex(lines, "HDF5 Exception occured: Unable to open dataset /SpectraGroups"));
   EXPECT_EQ(startUpTestIndex(lines, "Main event loop stopped"), static_cast<std::ptrdiff_t>(lines.size()));
-  answerer.reset();
+  prompts.reset();
 }
 
 TEST(startUp, AProjectOnTheCommandLineOpensInTheShownWindow) {

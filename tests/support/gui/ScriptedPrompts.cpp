@@ -47,12 +47,16 @@ void ScriptedPrompts::answerAnyDialog(std::function<void(QDialog&)> fill) {
   answers_.push_back({true, QMessageBox::NoButton, {}, std::move(fill)});
 }
 
-void ScriptedPrompts::answerFile(const QString& path, const QString& nameFilter) {
-  answerDialog<QFileDialog>([path, nameFilter](QFileDialog& dialog) { answerFileDialog(dialog, path, nameFilter); });
+void ScriptedPrompts::answerFile(const QString& path, const QString& nameFilter, QString* offered) {
+  answerDialog<QFileDialog>([path, nameFilter, offered](QFileDialog& dialog) {
+    if (offered) *offered = QFileInfo(dialog.selectedFiles().value(0)).fileName();
+    answerFileDialog(dialog, path, nameFilter);
+  });
 }
 
-void ScriptedPrompts::answerColor(const QColor& color) {
-  answerDialog<QColorDialog>([color](QColorDialog& dialog) {
+void ScriptedPrompts::answerColor(const QColor& color, QColor* opened) {
+  answerDialog<QColorDialog>([color, opened](QColorDialog& dialog) {
+    if (opened) *opened = dialog.currentColor();
     if (!color.isValid()) {
       dialog.reject();
       return;
@@ -72,6 +76,14 @@ void ScriptedPrompts::answerButton(const QString& text) {
     ADD_FAILURE() << "the box \"" << box.windowTitle().toStdString() << "\" has no button " << text.toStdString();
     box.reject();
   });
+}
+
+std::vector<ScriptedPrompts::Asked> ScriptedPrompts::boxes() const {
+  std::vector<Asked> found;
+  for (const Asked& asked : asked_) {
+    if (asked.kind != Kind::Dialog) found.push_back(asked);
+  }
+  return found;
 }
 
 bool ScriptedPrompts::take(bool dialog, Answer& answer) {

@@ -73,16 +73,20 @@ public:
     });
   }
   /// The next prompt is a file dialog: it chooses the path (and the name filter when given)
-  /// and accepts; an empty path cancels it.
-  void answerFile(const QString& path, const QString& nameFilter = QString());
+  /// and accepts; an empty path cancels it. `offered`, when given, receives the file name the
+  /// dialog came up with.
+  void answerFile(const QString& path, const QString& nameFilter = QString(), QString* offered = nullptr);
   /// The next prompt is a colour dialog: accepted with the colour, cancelled with an invalid one.
-  void answerColor(const QColor& color);
+  /// `opened`, when given, receives the colour it came up with.
+  void answerColor(const QColor& color, QColor* opened = nullptr);
   /// The next prompt is a message box run as a dialog (one with buttons of its own): its
   /// button with this text is clicked.
   void answerButton(const QString& text);
 
   /// Everything asked so far, in order.
   const std::vector<Asked>& asked() const { return asked_; }
+  /// The message boxes among them (a QMessageBox run as a dialog counts as a dialog), in order.
+  std::vector<Asked> boxes() const;
 
   int exec(QDialog& dialog) override;
   QMessageBox::StandardButton ask(QWidget* parent, const Box& box) override;

@@ -16,7 +16,7 @@
 #include "src/ModelControl/LegendItems/ComponentAnalysisLegendItem.h"
 #include "src/ModelControl/LegendItems/MzImageLegendItem.h"
 #include "tests/src/ModelControl/FinishAnimations.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -108,15 +108,17 @@ TEST(LegendItemTest, ComponentRowShowsAndHidesImageAndSpectrumTogether) {
   // changes nothing.
   QSignalSpy colors(&spectrum, &ColorAndVisibilityModel::colorChanged);
   {
-    tavri::test::ModalBoxAnswerer answerer;
-    answerer.answerColorDialogWith(QColor(200, 10, 10));
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answerColor(QColor(200, 10, 10));
     item.onColorButtonClicked();
-    ASSERT_EQ(answerer.boxes().size(), 1u);
+    ASSERT_EQ(prompts.asked().size(), 1u);
   }
   EXPECT_EQ(spectrum.getColor(), QColor(200, 10, 10));
   EXPECT_EQ(label->styleSheet(), "QLabel { color : #c80a0a; }");
   {
-    tavri::test::ModalBoxAnswerer answerer;
+    // Accepted with the colour it opened with.
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answerDialog<QColorDialog>([](QColorDialog& dialog) { dialog.accept(); });
     item.onColorButtonClicked();
   }
   EXPECT_EQ(colors.count(), 1);

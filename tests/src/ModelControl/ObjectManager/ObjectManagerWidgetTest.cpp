@@ -38,8 +38,7 @@
 #include "tavri/ms/TransformMatrix.h"
 #include "tests/Storage/StoredObjectsFixture.h"
 #include "tests/support/FixedLocalTime.h"
-#include "tests/support/gui/FileDialogAnswer.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -55,20 +54,6 @@ QByteArray objectManagerTestPng(QRgb colour) {
 
 tavri::ms::ImageRecord objectManagerTestRecord(const QByteArray& bytes, const std::string& type) {
   return {std::vector<char>(bytes.begin(), bytes.end()), type};
-}
-
-/// Rejects the next modal dialog other than a message box, as Escape would; counts it.
-void objectManagerTestRejectNextDialog(int* count) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, count] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    timer->stop();
-    timer->deleteLater();
-    ++*count;
-    dialog->reject();
-  });
-  timer->start(0);
 }
 
 class ObjectManagerWidgetTest : public tavri::test::StoredObjectsFixture {
@@ -237,21 +222,21 @@ TEST_F(ObjectManagerWidgetTest, DeletingCheckedObjectsAsksOnceForAllAndNoKeepsTh
   widget_.getRegionTreeWidget()->checkRegion(get<tavri::ms::AbstractRegion>("inner"));
 
   {
-    tavri::test::ModalBoxAnswerer boxes;
-    boxes.answerWith("Warning", QMessageBox::No);
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answer(QMessageBox::No);
     widget_.getDeleteButton()->click();
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text,
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].text,
               "Do you want to delete 5 objects?\r\nDeleting objects breaks bookmarks that are using these objects.");
   }
   EXPECT_TRUE(lda_->exists());
   EXPECT_TRUE(get("inner"));
 
   {
-    tavri::test::ModalBoxAnswerer boxes;
-    boxes.answerWith("Warning", QMessageBox::Yes);
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answer(QMessageBox::Yes);
     widget_.getDeleteButton()->click();
-    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes().size(), 1u);
   }
   EXPECT_FALSE(storage_->getObject(lda_->getId()));
   EXPECT_FALSE(storage_->getObject(svm_->getId()));
@@ -268,21 +253,23 @@ TEST_F(ObjectManagerWidgetTest, TheRootRegionOrAnOverviewImageBlocksTheWholeDele
   check(lda_->getId());
   widget_.getRegionTreeWidget()->checkRegion(storage_->getRootRegion());
   {
-    tavri::test::ModalBoxAnswerer boxes;
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answer(QMessageBox::Ok);
     widget_.getDeleteButton()->click();
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].title, "Error");
-    EXPECT_EQ(boxes.boxes()[0].text, "Deleting the root region \"" +
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].title, "Error");
+    EXPECT_EQ(prompts.boxes()[0].text, "Deleting the root region \"" +
                                          QString::fromStdString(storage_->getRootRegion()->getName().toString()) +
                                          "\" is not allowed");
   }
   widget_.getRegionTreeWidget()->uncheckAll();
   check(overview_->getId());
   {
-    tavri::test::ModalBoxAnswerer boxes;
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answer(QMessageBox::Ok);
     widget_.getDeleteButton()->click();
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "Deleting the overview image \"Overview\" is not allowed");
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].text, "Deleting the overview image \"Overview\" is not allowed");
   }
   EXPECT_TRUE(lda_->exists());
   EXPECT_TRUE(overview_->exists());
@@ -296,25 +283,28 @@ TEST_F(ObjectManagerWidgetTest, RowIconsExportEditAndRemove) {
   EXPECT_TRUE(widget_.getExportMenu()->isVisible());
   widget_.getExportMenu()->close();
 
-  int dialogs = 0;
-  objectManagerTestRejectNextDialog(&dialogs);
-  clickIcon(listView(), rowOf(lda_->getId()), 25);
-  EXPECT_EQ(dialogs, 1);
+  {
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answerDialog([](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    clickIcon(listView(), rowOf(lda_->getId()), 25);
+    EXPECT_EQ(prompts.asked().size(), 1u);
+  }
 
   {
-    tavri::test::ModalBoxAnswerer boxes;
-    boxes.answerWith("Warning", QMessageBox::No);
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answer(QMessageBox::No);
     clickIcon(listView(), rowOf(lda_->getId()), 45);
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text,
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].text,
               "Do you want to delete <b>LDA</b>?<br>Deleting objects breaks bookmarks that are using these objects. ");
   }
   EXPECT_TRUE(lda_->exists());
   {
-    tavri::test::ModalBoxAnswerer boxes;
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answer(QMessageBox::Ok);
     clickIcon(listView(), rowOf(overview_->getId()), 45);
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "Deleting the overview image \"Overview\" is not allowed");
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].text, "Deleting the overview image \"Overview\" is not allowed");
   }
   EXPECT_TRUE(overview_->exists());
 }
@@ -324,7 +314,8 @@ TEST_F(ObjectManagerWidgetTest, AnImageExportIsByteIdenticalAndAFailedOneIsRepor
   widget_.showObjectExportMenu(image_);
   widget_.getExportMenu()->close();
   QString suggested;
-  tavri::test::answerNextFileDialog(QString::fromStdString(out.file("photo.png")), &suggested);
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerFile(QString::fromStdString(out.file("photo.png")), QString(), &suggested);
   widget_.getExportMenu()->actions()[9]->trigger();
   EXPECT_EQ(suggested, "Photo");
   QFile written(QString::fromStdString(out.file("photo.png")));
@@ -332,11 +323,11 @@ TEST_F(ObjectManagerWidgetTest, AnImageExportIsByteIdenticalAndAFailedOneIsRepor
   EXPECT_EQ(written.readAll(), png_);
 
   // A folder that does not exist: the user hears of it.
-  tavri::test::ModalBoxAnswerer boxes;
-  tavri::test::answerNextFileDialog(QString::fromStdString(out.file("missing/photo.png")));
+  prompts.answerFile(QString::fromStdString(out.file("missing/photo.png")));
+  prompts.answer(QMessageBox::Ok);
   widget_.getExportMenu()->actions()[9]->trigger();
   bool told = false;
-  for (const auto& box : boxes.boxes()) told = told || box.text == "Cannot save image.";
+  for (const auto& box : prompts.boxes()) told = told || box.text == "Cannot save image.";
   EXPECT_TRUE(told);
   EXPECT_FALSE(writeOpticalImageFile(QString::fromStdString(out.file("x.png")), lda_));
   EXPECT_FALSE(writeOpticalImageFile(QString(), image_));
@@ -348,18 +339,19 @@ TEST_F(ObjectManagerWidgetTest, AWritersErrorIsShownAndThePanelGoesOn) {
   const QString missing = QString::fromStdString(out.file("missing/lda.csv"));
   widget_.showObjectExportMenu(lda_);
   widget_.getExportMenu()->close();
+  tavri::test::ScriptedPrompts prompts;
   {
-    tavri::test::ModalBoxAnswerer boxes;
-    tavri::test::answerNextFileDialog(missing);
+    prompts.answerFile(missing);
+    prompts.answer(QMessageBox::Ok);
     widget_.getExportMenu()->actions()[0]->trigger();
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].title, "Error");
-    EXPECT_EQ(boxes.boxes()[0].text, "Export failed: ExporterCSV: Unable to open file for export");
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].title, "Error");
+    EXPECT_EQ(prompts.boxes()[0].text, "Export failed: ExporterCSV: Unable to open file for export");
   }
   EXPECT_FALSE(QFile::exists(missing));
 
   // The same export into a folder that exists works afterwards.
-  tavri::test::answerNextFileDialog(QString::fromStdString(out.file("lda.csv")));
+  prompts.answerFile(QString::fromStdString(out.file("lda.csv")));
   widget_.getExportMenu()->actions()[0]->trigger();
   QFile written(QString::fromStdString(out.file("lda.csv")));
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -373,18 +365,19 @@ TEST_F(ObjectManagerWidgetTest, TheHtmlReportGoesBesideAnExistingOneThenRefuses)
   QDir().mkpath(folder + "/Report");
   widget_.showObjectExportMenu(bookmark_);
   widget_.getExportMenu()->close();
-  tavri::test::answerNextFileDialog(folder);
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerFile(folder);
   widget_.getExportMenu()->actions()[10]->trigger();
   const QDir report(folder + "/Report_26.03.05 07-08-09");
   ASSERT_TRUE(report.exists());
   EXPECT_TRUE(QDir(folder + "/Report").isEmpty());
 
-  tavri::test::ModalBoxAnswerer boxes;
-  tavri::test::answerNextFileDialog(folder);
+  prompts.answerFile(folder);
+  prompts.answer(QMessageBox::Ok);
   widget_.getExportMenu()->actions()[10]->trigger();
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].title, "Error");
-  EXPECT_EQ(boxes.boxes()[0].text, "Cannot save generated report to this folder.");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
+  EXPECT_EQ(prompts.boxes()[0].text, "Cannot save generated report to this folder.");
 }
 
 TEST(ObjectManagerReportBlockTest, TheBookmarksPicturesAreWrittenUnchangedAndFailuresCollected) {

@@ -36,7 +36,7 @@
 #include "tavri/ms/MetaInformation.h"
 #include "tests/src/ViewManager/Views/SpatialViewTesting.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -208,14 +208,15 @@ TEST_P(AbstractSpatialViewScreenshot, IsWrittenAtTheChosenSizeUpToFullHd) {
   const auto& c = GetParam();
   tavri::test::TempDir dir;
   const std::string file = dir.file("shot.png");
-  tavri::test::answerNextModal<SaveImageDialog>([&](SaveImageDialog* dialog) {
-    dialog->findChild<QSpinBox*>("widthBox")->setValue(c.typedWidth);
-    dialog->findChild<QSpinBox*>("heightBox")->setValue(c.typedHeight);
-    dialog->accept();
-    tavri::test::answerNextModal<QFileDialog>([&](QFileDialog* files) {
-      files->selectFile(QString::fromStdString(file));
-      static_cast<QDialog*>(files)->accept();
-    });
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerDialog<SaveImageDialog>([&](SaveImageDialog& dialog) {
+    dialog.findChild<QSpinBox*>("widthBox")->setValue(c.typedWidth);
+    dialog.findChild<QSpinBox*>("heightBox")->setValue(c.typedHeight);
+    dialog.accept();
+  });
+  prompts.answerDialog<QFileDialog>([&](QFileDialog& files) {
+    files.selectFile(QString::fromStdString(file));
+    static_cast<QDialog&>(files).accept();
   });
   const QSize before = view_.renderWidget()->size();
   view_.on_actionSave_Screenshot_triggered();
@@ -240,18 +241,17 @@ TEST_F(AbstractSpatialViewTest, AScreenshotThatCannotBeWrittenWarnsWithTheFileNa
   tavri::test::TempDir dir;
   // Longer than any file name may be, whoever runs the test.
   const QString file = QString::fromStdString(dir.file(std::string(300, 'x') + ".png"));
-  tavri::test::answerNextModal<SaveImageDialog>([&](SaveImageDialog* dialog) {
-    dialog->accept();
-    tavri::test::answerNextModal<QFileDialog>([&](QFileDialog* files) {
-      files->selectFile(file);
-      files->QDialog::accept();  // past the dialog's own check of the name's length
-    });
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerDialog<SaveImageDialog>([](SaveImageDialog& dialog) { dialog.accept(); });
+  prompts.answerDialog<QFileDialog>([&](QFileDialog& files) {
+    files.selectFile(file);
+    files.QDialog::accept();  // past the dialog's own check of the name's length
   });
-  tavri::test::ModalBoxAnswerer answerer;
+  prompts.answer(QMessageBox::Ok);
   view_.on_actionSave_Screenshot_triggered();
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "Warning");
-  EXPECT_EQ(answerer.boxes()[0].text, "Unable to save screenshot:\r\n" + file);
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Warning");
+  EXPECT_EQ(prompts.boxes()[0].text, "Unable to save screenshot:\r\n" + file);
 }
 
 TEST_F(AbstractSpatialViewTest, TheColourBarFollowsTheBookmarksColorbarGroup) {

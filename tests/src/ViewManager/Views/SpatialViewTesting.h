@@ -38,18 +38,4 @@ std::array<double, 3> worldAtDisplay(vtkRenderer* renderer, int x, int y);
 /// The display pixel (x, y) of the renderer's centre.
 std::array<int, 2> displayCentre(vtkRenderer* renderer);
 
-/// Answers the next modal dialog of the given kind from inside its own event loop.
-template <typename Dialog>
-void answerNextModal(std::function<void(Dialog*)> answer) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-    if (!dialog || !dialog->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    answer(dialog);
-  });
-  timer->start(0);
-}
-
 }  // namespace tavri::test

@@ -57,7 +57,7 @@
 #include "tests/src/ViewManager/Views/SpatialViewTesting.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
 #include "tests/tavri/ms/importproject/ImportedImzml.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -484,15 +484,16 @@ TEST_F(StackViewTest, AnOverlayThatCannotBeWrittenSaysSo) {
   addTestItem(100, 100);  // no optical image to draw on
   view_.setItems(items_);
   tavri::test::TempDir dir;
-  tavri::test::answerNextModal<QFileDialog>([&](QFileDialog* files) {
-    files->selectFile(QString::fromStdString(dir.file("overlay.png")));
-    files->QDialog::accept();
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerDialog<QFileDialog>([&](QFileDialog& files) {
+    files.selectFile(QString::fromStdString(dir.file("overlay.png")));
+    files.QDialog::accept();
   });
-  tavri::test::ModalBoxAnswerer answerer;
+  prompts.answer(QMessageBox::Ok);
   view_.onOverlayScreenshot();
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].title, "ERROR");
-  EXPECT_EQ(answerer.boxes()[0].text, "Could not write file!");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "ERROR");
+  EXPECT_EQ(prompts.boxes()[0].text, "Could not write file!");
 }
 
 TEST_F(StackViewTest, RendersAnIonImageWithARegionOutline) {

@@ -30,6 +30,7 @@
 #include "src/ViewManager/Views/StackView.h"
 #include "tests/src/ViewManager/Views/SpatialViewTesting.h"
 #include "tests/support/gui/StubHttpServer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -48,17 +49,17 @@ struct DebugViewName {
 };
 
 // Types the name (or cancels) in the next name dialog and counts the dialogs.
-void debugViewAnswerName(DebugViewName name, int* asked = nullptr) {
-  tavri::test::answerNextModal<QInputDialog>([name, asked](QInputDialog* dialog) {
+void debugViewAnswerName(tavri::test::ScriptedPrompts& prompts, DebugViewName name, int* asked = nullptr) {
+  prompts.answerDialog<QInputDialog>([name, asked](QInputDialog& dialog) {
     if (asked) ++*asked;
-    EXPECT_EQ(dialog->windowTitle(), "Enter name");
-    EXPECT_EQ(dialog->labelText(), "Name:");
+    EXPECT_EQ(dialog.windowTitle(), "Enter name");
+    EXPECT_EQ(dialog.labelText(), "Name:");
     if (name.cancel) {
-      dialog->reject();
+      dialog.reject();
       return;
     }
-    dialog->setTextValue(QString::fromUtf8(name.typed));
-    dialog->accept();
+    dialog.setTextValue(QString::fromUtf8(name.typed));
+    dialog.accept();
   });
 }
 
@@ -73,7 +74,7 @@ protected:
 
   // The game window, with its timer stopped after the first check: the test steps the game.
   std::unique_ptr<ProbeDebugView> open(bool breakout, DebugViewName name = {"Tester", false}) {
-    debugViewAnswerName(name);
+    debugViewAnswerName(prompts_, name);
     auto view = std::make_unique<ProbeDebugView>(breakout);
     EXPECT_TRUE(view->getTimer()->isActive());
     startInterval_ = view->getTimer()->interval();
@@ -106,6 +107,7 @@ protected:
   }
 
   tavri::test::StubHttpServer server_;
+  tavri::test::ScriptedPrompts prompts_;
   int startInterval_ = 0;
 };
 
@@ -287,14 +289,14 @@ TEST_F(VtkDebugViewTest, TheStackViewsKeysOpenANewGameEachTime) {
     tavri::test::HeldCtrl held;
     tavri::test::sendVtkEvent(stack.interactor(), vtkCommand::KeyPressEvent, 5, 5, key);
   };
-  debugViewAnswerName({"One", false}, &asked);
+  debugViewAnswerName(prompts_, {"One", false}, &asked);
   for (const char* key : {"b", "b", "b"}) press(key);
   QPointer<VtkDebugView> first = stack.game();
   ASSERT_NE(first, nullptr);
   first->getTimer()->stop();
   EXPECT_EQ(first->windowTitle(), "Breakout");
 
-  debugViewAnswerName({"Two", false}, &asked);
+  debugViewAnswerName(prompts_, {"Two", false}, &asked);
   for (const char* key : {"w", "u", "r", "m"}) press(key);
   EXPECT_EQ(first, nullptr);  // the old game went first
   ASSERT_NE(stack.game(), nullptr);

@@ -239,11 +239,9 @@ TEST(HypothesisTests, RefuseWhatTheyCannotTest) {
               ThrowsMessage<std::invalid_argument>(StrEq("Number of bins must be the same in all groups")));
   EXPECT_THAT([&] { KruskalWallis().test(ragged); },
               ThrowsMessage<std::invalid_argument>(StrEq("Number of bins must be the same in all groups")));
-  // A single group has no degrees of freedom: the distribution's own error comes through.
-  EXPECT_THAT([&] { firstP(KruskalWallis(), {{1, 2, 3}}); },
-              testing::ThrowsMessage<std::domain_error>(
-                  testing::StrEq("Error in function boost::math::gamma_p<long double>(long double, long double): "
-                                 "Argument a to the incomplete gamma function must be greater than zero (got a=0).")));
+  // A single group has no degrees of freedom: the distribution's own error comes through, in
+  // whatever words the installed Boost has for it.
+  EXPECT_THROW((firstP(KruskalWallis(), {{1, 2, 3}})), std::domain_error);
 
   EXPECT_EQ(TTest().test({}).size(), 0u);
   EXPECT_EQ(KruskalWallis().test({}).size(), 0u);

@@ -21,8 +21,8 @@
 #include "src/ViewManager/Views/StackView.h"
 #include "tavri/ms/IStorage.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/OnModalDialog.h"
 #include "tests/support/gui/ScreenReadBack.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
@@ -93,7 +93,8 @@ TEST(StackViewUnderAModalDialog, KeepsItsIonImageOnScreen) {
   ASSERT_TRUE(screenshot->isVisible() && screenshot->width() > 0);
   int differences = -1;
   bool modal = false;
-  tavri::test::onModalDialog<SaveImageDialog>([&](SaveImageDialog& dialog) {
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerDialog<SaveImageDialog>([&](SaveImageDialog& dialog) {
     modal = dialog.isModal() || dialog.windowModality() != Qt::NonModal;
     dialog.move(view.mapToGlobal(QPoint(-dialog.width() - 40, 0)));
     QImage during;
