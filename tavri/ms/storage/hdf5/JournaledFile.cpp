@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -83,8 +84,8 @@ std::uint32_t journaledFileChecksum(const void* bytes, std::size_t size, std::ui
   return static_cast<std::uint32_t>(::crc32(crc, static_cast<const Bytef*>(bytes), static_cast<uInt>(size)));
 }
 
-template <typename T>
-void journaledFilePut(std::vector<unsigned char>& bytes, std::size_t at, T value) {
+template <typename Bytes, typename T>
+void journaledFilePut(Bytes& bytes, std::size_t at, T value) {
   std::memcpy(bytes.data() + at, &value, sizeof(value));
 }
 
@@ -123,6 +124,18 @@ void journaledFileWriteAt(int handle, std::uint64_t offset, std::size_t size, co
 }
 
 // CRC-32 of the bytes at the offset, those past the end of the file as zeros.
+// The checksum of n zeros for every probe size: appends, most writes, probe zeros as old bytes.
+std::uint32_t journaledFileZerosChecksum(std::uint32_t size) {
+  static const std::vector<std::uint32_t> checksums = [] {
+    std::vector<std::uint32_t> table(kJournaledFileProbeSize + 1);
+    const unsigned char zero = 0;
+    table[0] = journaledFileChecksum(&zero, 0);
+    for (std::size_t n = 1; n < table.size(); ++n) table[n] = journaledFileChecksum(&zero, 1, table[n - 1]);
+    return table;
+  }();
+  return checksums[size];
+}
+
 std::uint32_t journaledFileProbe(int handle, std::uint64_t offset, std::uint32_t size, const std::string& name) {
   unsigned char bytes[kJournaledFileProbeSize] = {};
   journaledFileReadAt(handle, offset, size, bytes, name);
@@ -197,8 +210,10 @@ JournaledFileMark journaledFileChanged(const JournaledFileStatus& status) {
   return mark;
 }
 
-std::vector<unsigned char> journaledFileEncode(const JournaledFileMark& mark) {
-  std::vector<unsigned char> bytes(kJournaledFileMarkSize);
+using JournaledFileMarkBytes = std::array<unsigned char, kJournaledFileMarkSize>;
+
+JournaledFileMarkBytes journaledFileEncode(const JournaledFileMark& mark) {
+  JournaledFileMarkBytes bytes{};
   journaledFilePut(bytes, 0, mark.sequence);
   journaledFilePut(bytes, 8, mark.lowSize);
   journaledFilePut(bytes, 16, mark.highSize);
@@ -239,7 +254,7 @@ std::size_t journaledFileMarkAt(const JournaledFileMark& mark) {
 }
 
 void journaledFileWriteMark(int journal, const JournaledFileMark& mark, const std::string& name) {
-  const std::vector<unsigned char> bytes = journaledFileEncode(mark);
+  const JournaledFileMarkBytes bytes = journaledFileEncode(mark);
   journaledFileWriteAt(journal, journaledFileMarkAt(mark), bytes.size(), bytes.data(), name);
 }
 
@@ -294,7 +309,7 @@ std::vector<unsigned char> journaledFileEncodeHeader(std::uint64_t end, const Jo
   journaledFilePut(bytes, 40, file.bornNanoseconds);
   journaledFilePut(bytes, 44, file.bornKnown ? kJournaledFileBornKnown : std::uint32_t(0));
   journaledFilePut(bytes, 48, journaledFileChecksum(bytes.data(), 48));
-  const std::vector<unsigned char> slot = journaledFileEncode(mark);
+  const JournaledFileMarkBytes slot = journaledFileEncode(mark);
   std::copy(slot.begin(), slot.end(), bytes.begin() + static_cast<std::ptrdiff_t>(journaledFileMarkAt(mark)));
   return bytes;
 }
@@ -548,8 +563,16 @@ void JournaledFile::touch(std::uint64_t offset, std::uint64_t size) {
   std::uint64_t low = std::max(offset, zerosFrom_);
   std::uint64_t high = offset + size;
   if (low >= high) return;
-  // Merged with every range it overlaps or meets.
   auto first = touched_.upper_bound(low);
+  // Most writes continue a range and stop before the next one: grown in place.
+  if (first != touched_.begin() && (first == touched_.end() || first->first > high)) {
+    const auto previous = std::prev(first);
+    if (previous->second >= low && previous->first <= low) {
+      previous->second = std::max(previous->second, high);
+      return;
+    }
+  }
+  // Merged with every range it overlaps or meets.
   if (first != touched_.begin() && std::prev(first)->second >= low) --first;
   auto last = first;
   for (; last != touched_.end() && last->first <= high; ++last) {
@@ -591,12 +614,12 @@ std::uint32_t JournaledFile::markChanging(std::uint64_t lowSize, std::uint64_t h
     mark.probeSize = probeSize;
     mark.probeNew = journaledFileChecksum(probeBytes, probeSize);
     // Past the file's end the old bytes are zeros: nothing to read (appends are most writes).
-    static const unsigned char zeros[kJournaledFileProbeSize] = {};
     mark.probeOld = probeOffset >= diskSize_ || isUntouched(probeOffset, probeSize)
-                        ? journaledFileChecksum(zeros, probeSize)
+                        ? journaledFileZerosChecksum(probeSize)
                         : journaledFileProbe(handle_, probeOffset, probeSize, fileName_);
   }
-  putMark(journaledFileMarkAt(mark), journaledFileEncode(mark));
+  const JournaledFileMarkBytes bytes = journaledFileEncode(mark);
+  putMark(journaledFileMarkAt(mark), bytes.data(), bytes.size());
   return mark.probeNew;
 }
 
@@ -608,20 +631,21 @@ void JournaledFile::markChanged(std::uint64_t probeOffset, std::uint32_t probeSi
   mark.probeOffset = probeOffset;
   mark.probeSize = probeSize;
   mark.probeNew = probe;
-  putMark(journaledFileMarkAt(mark), journaledFileEncode(mark));
+  const JournaledFileMarkBytes bytes = journaledFileEncode(mark);
+  putMark(journaledFileMarkAt(mark), bytes.data(), bytes.size());
 }
 
 // Stored through a shared mapping of the journal's header: in the page cache at once, as a
 // write would be, without a system call (there are two marks per write of the file). A torn
 // mark fails its checksum and leaves the one before it.
-void JournaledFile::putMark(std::size_t at, const std::vector<unsigned char>& bytes) {
+void JournaledFile::putMark(std::size_t at, const unsigned char* bytes, std::size_t size) {
   journaledFileCountWrite();
-  std::memcpy(static_cast<unsigned char*>(header_) + at, bytes.data(), bytes.size());
+  std::memcpy(static_cast<unsigned char*>(header_) + at, bytes, size);
 }
 
 void JournaledFile::save(std::uint64_t offset, std::uint64_t size) {
-  const std::string journalName = getJournalName(fileName_);
   if (journalSize_ == 0) {
+    const std::string journalName = getJournalName(fileName_);
     if (journal_ < 0) {
       // Never over a journal left behind: that one must be rolled back first.
       journal_ = ::open(journalName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

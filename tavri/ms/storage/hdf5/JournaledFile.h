@@ -99,7 +99,7 @@ private:
   /// Records the file's state after a completed change in the journal, with the checksum of
   /// the first bytes it wrote.
   void markChanged(std::uint64_t probeOffset, std::uint32_t probeSize, std::uint32_t probe);
-  void putMark(std::size_t at, const std::vector<unsigned char>& bytes);
+  void putMark(std::size_t at, const unsigned char* bytes, std::size_t size);
   /// Keeps track of the bytes written from zerosFrom_ on; the others there are zeros.
   void touch(std::uint64_t offset, std::uint64_t size);
   /// True when the range lies from zerosFrom_ on and holds nothing written since.
