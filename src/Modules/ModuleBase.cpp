@@ -420,13 +420,13 @@ void ModuleBase::refreshRegionTree(RegionTreeWidget& tree) {
 }
 
 bool ModuleBase::validateCheckedRegions(RegionTreeWidget& tree, tavri::Callback& reporter) {
-  if (tree.getCheckedRegions().empty()) {
-    markInvalid(&tree, true);
-    reporter.finished();
-    return false;
-  }
-  markInvalid(&tree, false);
-  return true;
+  return validateChoice(&tree, !tree.getCheckedRegions().empty(), reporter);
+}
+
+bool ModuleBase::validateChoice(QWidget* widget, bool chosen, tavri::Callback& reporter) {
+  markInvalid(widget, !chosen);
+  if (!chosen) reporter.finished();
+  return chosen;
 }
 
 tavri::ms::Quantity ModuleBase::getIntervalWidth() const {

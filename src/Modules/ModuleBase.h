@@ -115,6 +115,9 @@ protected:
   /// With no region checked, marks the tree, tells the reporter that the work finished and
   /// answers false; otherwise removes the mark and answers true.
   bool validateCheckedRegions(RegionTreeWidget& tree, tavri::Callback& reporter);
+  /// Without the choice `chosen`, marks the widget, tells the reporter that the work finished
+  /// and answers false; otherwise removes the mark and answers true.
+  bool validateChoice(QWidget* widget, bool chosen, tavri::Callback& reporter);
 
   /// The width the task receives: the project's own, unless the user changed the box; then
   /// twice the typed half width, in the project's unit.

@@ -236,12 +236,7 @@ bool ModuleClassificationValidation::validate(tavri::Callback& reporter) {
     }
   }
   const auto model = ui_->modelBox->getCurrentObject();
-  if (!model) {
-    markInvalid(ui_->modelBox, true);
-    reporter.finished();
-    return false;
-  }
-  markInvalid(ui_->modelBox, false);
+  if (!validateChoice(ui_->modelBox, model != nullptr, reporter)) return false;
   // The validation's classification reads LDA and SVM models only.
   if (model->exists() && ClassifierModels::isStructuralSvm(*model)) {
     reporter.error(tr("Structural SVM models cannot be validated").toStdString());

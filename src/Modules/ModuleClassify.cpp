@@ -111,12 +111,7 @@ void ModuleClassify::refreshInputs() {
 bool ModuleClassify::validate(tavri::Callback& reporter) {
   if (!validateCheckedRegions(*ui_->regionTree, reporter)) return false;
   const auto model = ui_->modelBox->getCurrentObject();
-  if (!model) {
-    markInvalid(ui_->modelBox, true);
-    reporter.finished();
-    return false;
-  }
-  markInvalid(ui_->modelBox, false);
+  if (!validateChoice(ui_->modelBox, model != nullptr, reporter)) return false;
   // The classification reads LDA and SVM models only.
   if (model->exists() && ClassifierModels::isStructuralSvm(*model)) {
     reporter.error(tr("Structural SVM models cannot be applied").toStdString());

@@ -166,12 +166,7 @@ bool ModuleComponentAnalysis::validate(tavri::Callback& reporter) {
     return false;
   }
   const auto range = std::dynamic_pointer_cast<tavri::ms::MzRange>(ui_->mzRangeSelector->getCurrentObject());
-  if (!range) {
-    markInvalid(ui_->mzRangeSelector, true);
-    reporter.finished();
-    return false;
-  }
-  markInvalid(ui_->mzRangeSelector, false);
+  if (!validateChoice(ui_->mzRangeSelector, range != nullptr, reporter)) return false;
   // A range deleted meanwhile is refused by name when the task is built.
   if (!range->exists()) return true;
   if (range->getIntervals().empty()) {

@@ -178,12 +178,7 @@ void ModuleHypothesisTests::refreshInputs() {
 }
 
 bool ModuleHypothesisTests::validate(tavri::Callback& reporter) {
-  if (!ui_->mzRangeSelector->getCurrentObject()) {
-    markInvalid(ui_->mzRangeSelector, true);
-    reporter.finished();
-    return false;
-  }
-  markInvalid(ui_->mzRangeSelector, false);
+  if (!validateChoice(ui_->mzRangeSelector, ui_->mzRangeSelector->getCurrentObject() != nullptr, reporter)) return false;
   const bool spotSpectra = ui_->allSpectraButton->isChecked();
   for (int i = 0; i < classes_->getNumberOfClasses(); ++i) {
     const auto regions = classes_->getClassRegions(i);

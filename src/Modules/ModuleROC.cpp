@@ -183,14 +183,9 @@ bool ModuleROC::validate(tavri::Callback& reporter) {
       return false;
     }
   }
-  markInvalid(ui_->mzRangeSelector, false);
+  // No range is allowed here; an empty one is not.
   const auto range = std::dynamic_pointer_cast<tavri::ms::MzRange>(ui_->mzRangeSelector->getCurrentObject());
-  if (range && range->exists() && range->getIntervals().empty()) {
-    markInvalid(ui_->mzRangeSelector, true);
-    reporter.finished();
-    return false;
-  }
-  return true;
+  return validateChoice(ui_->mzRangeSelector, !(range && range->exists() && range->getIntervals().empty()), reporter);
 }
 
 std::unique_ptr<ModuleInputs> ModuleROC::collectInputs() {

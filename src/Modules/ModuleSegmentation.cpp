@@ -277,13 +277,7 @@ bool ModuleSegmentation::validate(tavri::Callback& reporter) {
     }
   }
   const auto range = std::dynamic_pointer_cast<tavri::ms::MzRange>(ui_->mzRangeSelector->getCurrentObject());
-  if (!range || (range->exists() && range->getIntervals().empty())) {
-    markInvalid(ui_->mzRangeSelector, true);
-    reporter.finished();
-    return false;
-  }
-  markInvalid(ui_->mzRangeSelector, false);
-  return true;
+  return validateChoice(ui_->mzRangeSelector, range && !(range->exists() && range->getIntervals().empty()), reporter);
 }
 
 std::unique_ptr<ModuleInputs> ModuleSegmentation::collectInputs() {
