@@ -17,6 +17,7 @@
 #include "tavri/ms/pipeline/ObservationsIterator.h"
 #include "tavri/ms/pipeline/ParallelSpectraParts.h"
 #include "tavri/platform/SystemMemory.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/tavri/ms/pipeline/PipelineTestItems.h"
 #include "tests/tavri/ms/pipeline/findpeaks/FindPeaksTestSupport.h"
 
@@ -31,12 +32,12 @@ ObservationsIterator parallelPartsSequence(std::size_t count) {
 }
 
 // Remembers the thread of every progress report.
-class ParallelPartsLog : public test::PipelineLog {
+class ParallelPartsLog : public tavri::test::RecordingCallback {
 public:
-  using PipelineLog::PipelineLog;
+  using RecordingCallback::RecordingCallback;
   bool progress(double percent) override {
     threads_.insert(std::this_thread::get_id());
-    return PipelineLog::progress(percent);
+    return RecordingCallback::progress(percent);
   }
   std::set<std::thread::id> threads_;
 };
@@ -105,7 +106,7 @@ TEST(ParallelSpectraParts, AStopAtTheFirstReportStartsNothingAndALaterOneStopsEv
     ParallelSpectraParts parts(spectra, spectra.count(), 256);
     if (parts.empty()) GTEST_SKIP() << "one usable core";
     int started = 0;
-    test::PipelineLog log([](int query) { return query == 0; });
+    tavri::test::RecordingCallback log([](int query) { return query == 0; });
     EXPECT_FALSE(parts.run([&](AbstractSpectraIterator&, std::size_t, std::size_t,
                                ParallelSpectraParts::Progress&) { ++started; },
                            log));
@@ -113,7 +114,7 @@ TEST(ParallelSpectraParts, AStopAtTheFirstReportStartsNothingAndALaterOneStopsEv
     EXPECT_EQ(log.progress_, std::vector<double>{0.0});
   }
   ParallelSpectraParts parts(spectra, spectra.count(), 256);
-  test::PipelineLog log([](int query) { return query == 1; });
+  tavri::test::RecordingCallback log([](int query) { return query == 1; });
   EXPECT_FALSE(parts.run([](AbstractSpectraIterator&, std::size_t, std::size_t,
                             ParallelSpectraParts::Progress& progress) { parallelPartsUntilStopped(progress); },
                          log));
@@ -124,7 +125,7 @@ TEST(ParallelSpectraParts, TheErrorOfOnePartStopsTheOthersAndIsThrown) {
   const ObservationsIterator spectra = parallelPartsSequence(5000);
   ParallelSpectraParts parts(spectra, spectra.count(), 256);
   if (parts.empty()) GTEST_SKIP() << "one usable core";
-  test::PipelineLog log;
+  tavri::test::RecordingCallback log;
   EXPECT_THAT(
       [&] {
         parts.run(
