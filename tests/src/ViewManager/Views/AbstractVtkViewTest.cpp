@@ -27,26 +27,18 @@
 #include "tavri/ms/MetaInformation.h"
 #include "tests/src/ViewManager/Views/AnimationRecordingUser.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/gui/Probe.h"
 
 namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-// The base with its hooks recorded and its members in reach.
-class ProbeVtkView : public AbstractVtkView {
+// The base with its hooks recorded.
+class RecordingVtkView : public tavri::test::Probe<AbstractVtkView> {
 public:
   void resetCamera() override { renderer_->ResetCamera(); }
   void prepareCapture(bool capturing) override { captures.push_back(capturing); }
-
-  vtkRenderer* renderer() const { return renderer_; }
-  vtkRenderWindow* screenWindow() const { return renderWidget_->renderWindow(); }
-  QVTKOpenGLNativeWidget* renderWidget() const { return renderWidget_; }
-  vtkRenderWindowInteractor* interactor() const { return interactor_; }
-  vtkTextActor* frameRateText() const { return frameRateText_; }
-  QAction* autoRotateAction() const { return autoRotateAction_; }
-  bool timerRunning() const { return animationTimer_.isActive(); }
-  bool renderedOnce() const { return renderedOnce_; }
 
   std::vector<bool> captures;
 };
@@ -80,7 +72,7 @@ protected:
     return renders;
   }
 
-  ProbeVtkView view_;
+  RecordingVtkView view_;
 };
 
 std::array<int, 3> pixelOf(vtkImageData* image, int x, int y) {

@@ -57,6 +57,7 @@
 #include "tests/src/ViewManager/Views/SpatialViewTesting.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/Probe.h"
 #include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
 #include "tests/tavri/ms/importproject/ImportedImzml.h"
@@ -92,26 +93,9 @@ public:
   }
 };
 
-class ProbeStackView : public StackView {
+// Keeps the games a user opens instead of opening them.
+class GameRecordingStackView : public tavri::test::Probe<StackView> {
 public:
-  vtkRenderer* renderer() const { return renderer_; }
-  vtkCamera* camera() const { return renderer_->GetActiveCamera(); }
-  vtkRenderWindow* screenWindow() const { return renderWidget_->renderWindow(); }
-  QVTKOpenGLNativeWidget* screenWidget() const { return renderWidget_; }
-  vtkRenderWindowInteractor* interactor() const { return interactor_; }
-  QToolBar* toolbar() const { return toolbar_; }
-  QComboBox* denoisingBox() const { return denoisingComboBox_; }
-  QAction* polygonAction() const { return polygonAction_; }
-  QAction* explodeAction() const { return explodeAction_; }
-  QAction* scaleAction() const { return scaleAction_; }
-  QAction* borderAction() const { return regionBorderAction_; }
-  QAction* fillingAction() const { return regionFillingAction_; }
-  QTimer* explodeTimer() const { return explodeTimer_; }
-  OverviewWidget* overview() const { return overview_; }
-  QAction* overviewAction() const { return overviewAction_; }
-  bool drawing() const { return drawer_ != nullptr; }
-  bool rectangleShown() const { return selectionRectangle_.getActor()->GetVisibility() != 0; }
-
   void openGameView(bool breakout) override { games.push_back(breakout); }
   std::vector<bool> games;
 };
@@ -123,7 +107,7 @@ struct StackViewSubject {
   std::deque<std::unique_ptr<TemporaryRegionModel>> regionModels_;
 };
 
-class StackViewTest : public tavri::test::ShownViewTest<ProbeStackView, StackViewSubject> {
+class StackViewTest : public tavri::test::ShownViewTest<GameRecordingStackView, StackViewSubject> {
 protected:
   void SetUp() override {
     ShownViewTest::SetUp();
@@ -565,7 +549,7 @@ TEST_P(StackViewOnScreen, AnImportedImzmlFileReadsAsItsFileWithRowOneOnTop) {
   items_.back()->setVisible(true);
   view_.setItems(items_);
   view_.screenWindow()->Render();
-  const QImage screen = view_.screenWidget()->grabFramebuffer();
+  const QImage screen = view_.renderWidget()->grabFramebuffer();
   ASSERT_FALSE(screen.isNull());
   screen.save(QString(TAVRI_VIEW_TEST_OUTPUT "/StackView-imzml-%1.png").arg(GetParam().name));
 

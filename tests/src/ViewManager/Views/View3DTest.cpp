@@ -50,6 +50,7 @@
 #include "tests/src/ViewManager/Views/ShownViewTest.h"
 #include "tests/src/ViewManager/Views/SpatialViewTesting.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/Probe.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
@@ -97,28 +98,7 @@ private:
   vtkSmartPointer<vtkActor> actor_ = vtkSmartPointer<vtkActor>::New();
 };
 
-class ProbeView3D : public View3D {
-public:
-  vtkRenderer* renderer() const { return renderer_; }
-  vtkCamera* camera() const { return renderer_->GetActiveCamera(); }
-  vtkRenderWindow* screenWindow() const { return renderWidget_->renderWindow(); }
-  vtkRenderWindowInteractor* interactor() const { return interactor_; }
-  QToolBar* toolbar() const { return toolbar_; }
-  QComboBox* denoisingBox() const { return denoisingComboBox_; }
-  QComboBox* displayModeBox() const { return displayModeBox_; }
-  QAction* clipAction() const { return clipAction_; }
-  QAction* sliceAction() const { return sliceAction_; }
-  QAction* planeLinesAction() const { return planeLinesAction_; }
-  QAction* stereoAction() const { return stereoAction_; }
-  QAction* borderAction() const { return regionBorderAction_; }
-  QAction* transparencyAction() const { return transparencyAction_; }
-  vtkImplicitPlaneRepresentation* plane() const { return planeRepresentation_; }
-  bool planeShown() const { return planeWidget_->GetEnabled() != 0; }
-  bool warningShown() const { return renderer_->GetActors2D()->IsItemPresent(warningText_) != 0; }
-  bool warningIconShown() const { return renderer_->GetActors2D()->IsItemPresent(warningIcon_) != 0; }
-};
-
-class View3DTest : public tavri::test::ShownViewTest<ProbeView3D> {
+class View3DTest : public tavri::test::ShownViewTest<tavri::test::Probe<View3D>> {
 protected:
   View3DTestItem& addItem(std::array<double, 6> bounds, int type = AbstractViewItem::MZ_IMAGE,
                           bool translucent = false, bool visible = true) {
@@ -395,7 +375,7 @@ TEST_F(View3DTest, BookmarkKeepsModesAndPlaneWithSixNumbersEachEndedBySemicolons
   EXPECT_FALSE(info.getValue("View3D/CameraSettings").empty());
   EXPECT_EQ(info.getValue("View3D/Colorbar/Enabled"), "");  // no colour bar given
 
-  ProbeView3D restored;
+  tavri::test::Probe<View3D> restored;
   View3D::Items others;
   others.push_back(std::make_unique<View3DTestItem>(wide, view3DMz, false, true));
   restored.setItems(others);

@@ -29,18 +29,11 @@
 #include "Common/onlinehighscore/Snake.h"
 #include "src/ViewManager/Views/StackView.h"
 #include "tests/src/ViewManager/Views/SpatialViewTesting.h"
+#include "tests/support/gui/Probe.h"
 #include "tests/support/gui/StubHttpServer.h"
 #include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
-
-class ProbeDebugView : public VtkDebugView {
-public:
-  using VtkDebugView::VtkDebugView;
-  vtkRenderer* renderer() const { return renderer_; }
-  vtkRenderWindow* screenWindow() const { return renderWidget_->renderWindow(); }
-  vtkRenderWindowInteractor* interactor() const { return interactor_; }
-};
 
 // The name dialog's answer: a typed name, or Cancel.
 struct DebugViewName {
@@ -73,9 +66,9 @@ protected:
   void TearDown() override { QSettings().remove(OnlineHighscore::BaseUrlKey); }
 
   // The game window, with its timer stopped after the first check: the test steps the game.
-  std::unique_ptr<ProbeDebugView> open(bool breakout, DebugViewName name = {"Tester", false}) {
+  std::unique_ptr<tavri::test::Probe<VtkDebugView>> open(bool breakout, DebugViewName name = {"Tester", false}) {
     debugViewAnswerName(prompts_, name);
-    auto view = std::make_unique<ProbeDebugView>(breakout);
+    auto view = std::make_unique<tavri::test::Probe<VtkDebugView>>(breakout);
     EXPECT_TRUE(view->getTimer()->isActive());
     startInterval_ = view->getTimer()->interval();
     view->getTimer()->stop();
@@ -84,12 +77,12 @@ protected:
     return view;
   }
 
-  void send(ProbeDebugView& view, unsigned long event, int x, int y, const char* keySym = nullptr) {
+  void send(tavri::test::Probe<VtkDebugView>& view, unsigned long event, int x, int y, const char* keySym = nullptr) {
     tavri::test::sendVtkEvent(view.interactor(), event, x, y, keySym);
   }
 
   // The colour of a world point in a picture of the window at its own size.
-  static std::array<int, 3> colourAt(ProbeDebugView& view, double x, double y, const char* file = nullptr) {
+  static std::array<int, 3> colourAt(tavri::test::Probe<VtkDebugView>& view, double x, double y, const char* file = nullptr) {
     const int* size = view.screenWindow()->GetSize();
     const auto image = view.renderToImage(size[0], size[1]);
     if (file) {
