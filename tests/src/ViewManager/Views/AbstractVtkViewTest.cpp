@@ -14,7 +14,6 @@
 #include <vtkMath.h>
 #include <vtkNew.h>
 #include <vtkOutputWindow.h>
-#include <vtkPNGWriter.h>
 #include <vtkRenderWindow.h>
 #include <vtkRendererCollection.h>
 #include <vtkTextActor.h>
@@ -26,6 +25,7 @@
 
 #include "tavri/ms/MetaInformation.h"
 #include "tests/src/ViewManager/Views/AnimationRecordingUser.h"
+#include "tests/src/ViewManager/Views/SpatialViewTesting.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/gui/Probe.h"
 
@@ -157,10 +157,7 @@ TEST_F(AbstractVtkViewTest, RendersIntoAnImageOfTheAskedSizeAndKeepsItsRenderer)
   EXPECT_GT(bottom.red(), 240);
   EXPECT_LT(bottom.blue(), 16);
 
-  vtkNew<vtkPNGWriter> writer;
-  writer->SetInputData(image);
-  writer->SetFileName(TAVRI_VIEW_TEST_OUTPUT "/AbstractVtkView-capture.png");
-  writer->Write();
+  tavri::test::keepPicture(image, "AbstractVtkView-capture.png");
 }
 
 TEST_F(AbstractVtkViewTest, VtkMessagesReachTheVtkChannelAtWarning) {

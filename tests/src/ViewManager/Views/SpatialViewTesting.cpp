@@ -4,7 +4,9 @@
 
 #include <vtkCamera.h>
 #include <vtkCoordinate.h>
+#include <vtkImageData.h>
 #include <vtkNew.h>
+#include <vtkPNGWriter.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
@@ -46,6 +48,13 @@ std::array<double, 3> worldAtDisplay(vtkRenderer* renderer, int x, int y) {
 std::array<int, 2> displayCentre(vtkRenderer* renderer) {
   const int* size = renderer->GetRenderWindow()->GetSize();
   return {size[0] / 2, size[1] / 2};
+}
+
+void keepPicture(vtkImageData* image, const std::string& file) {
+  vtkNew<vtkPNGWriter> writer;
+  writer->SetInputData(image);
+  writer->SetFileName((std::string(TAVRI_VIEW_TEST_OUTPUT "/") + file).c_str());
+  writer->Write();
 }
 
 }  // namespace tavri::test

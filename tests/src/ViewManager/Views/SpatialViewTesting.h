@@ -6,7 +6,9 @@
 
 #include <array>
 #include <functional>
+#include <string>
 
+class vtkImageData;
 class vtkRenderWindowInteractor;
 class vtkRenderer;
 
@@ -37,5 +39,8 @@ void placePixelCamera(vtkRenderer* renderer);
 std::array<double, 3> worldAtDisplay(vtkRenderer* renderer, int x, int y);
 /// The display pixel (x, y) of the renderer's centre.
 std::array<int, 2> displayCentre(vtkRenderer* renderer);
+
+/// Keeps a picture as the PNG `file` in the build folder, for a look.
+void keepPicture(vtkImageData* image, const std::string& file);
 
 }  // namespace tavri::test

@@ -21,7 +21,6 @@
 #include <vtkImageData.h>
 #include <vtkMath.h>
 #include <vtkNew.h>
-#include <vtkPNGWriter.h>
 #include <vtkPlaneSource.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
@@ -492,10 +491,7 @@ TEST_F(StackViewTest, RendersAnIonImageWithARegionOutline) {
   // What a screenshot shows, at the size of the view on screen.
   const int* size = view_.screenWindow()->GetSize();
   const auto image = view_.renderToImage(size[0], size[1]);
-  vtkNew<vtkPNGWriter> writer;
-  writer->SetInputData(image);
-  writer->SetFileName(TAVRI_VIEW_TEST_OUTPUT "/StackView-ion-image-with-region.png");
-  writer->Write();
+  tavri::test::keepPicture(image, "StackView-ion-image-with-region.png");
 
   // The region's magenta outline runs along world x = -5 between its corners.
   vtkNew<vtkCoordinate> coordinate;

@@ -13,7 +13,6 @@
 #include <vtkCommand.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
-#include <vtkPNGWriter.h>
 #include <vtkPropCollection.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
@@ -44,6 +43,7 @@
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/PolygonSet.h"
 #include "tavri/ms/Region.h"
+#include "tests/src/ViewManager/Views/SpatialViewTesting.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/Probe.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -115,10 +115,7 @@ protected:
   vtkSmartPointer<vtkImageData> capture(const std::string& file) {
     const int* size = view_.renderWidget()->renderWindow()->GetSize();
     const auto image = view_.renderToImage(size[0], size[1]);
-    vtkNew<vtkPNGWriter> writer;
-    writer->SetInputData(image);
-    writer->SetFileName((TAVRI_VIEW_TEST_OUTPUT "/" + file).c_str());
-    writer->Write();
+    tavri::test::keepPicture(image, file);
     return image;
   }
 

@@ -20,7 +20,6 @@
 #include <vtkImplicitPlaneRepresentation.h>
 #include <vtkImplicitPlaneWidget2.h>
 #include <vtkNew.h>
-#include <vtkPNGWriter.h>
 #include <vtkPlane.h>
 #include <vtkPropCollection.h>
 #include <vtkPolyDataMapper.h>
@@ -124,10 +123,7 @@ protected:
   std::pair<bool, bool> warningPixels(const std::string& file) {
     const int* size = view_.screenWindow()->GetSize();
     const auto image = view_.renderToImage(size[0], size[1]);
-    vtkNew<vtkPNGWriter> writer;
-    writer->SetInputData(image);
-    writer->SetFileName((std::string(TAVRI_VIEW_TEST_OUTPUT "/") + file).c_str());
-    writer->Write();
+    tavri::test::keepPicture(image, file);
     bool text = false, icon = false;
     for (int y = size[1] - 26; y < size[1]; ++y) {
       for (int x = 0; x < 200; ++x) {
@@ -592,10 +588,7 @@ TEST_F(View3DTest, RendersAClippedIonImageSection) {
   const auto coloured = [this](const char* file) {
     const int* size = view_.screenWindow()->GetSize();
     const auto image = view_.renderToImage(size[0], size[1]);
-    vtkNew<vtkPNGWriter> writer;
-    writer->SetInputData(image);
-    writer->SetFileName((std::string(TAVRI_VIEW_TEST_OUTPUT "/") + file).c_str());
-    writer->Write();
+    tavri::test::keepPicture(image, file);
     int count = 0;
     for (int y = 0; y < size[1]; ++y) {
       for (int x = 0; x < size[0]; ++x) {

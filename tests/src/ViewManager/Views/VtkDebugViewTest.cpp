@@ -15,7 +15,6 @@
 #include <vtkCoordinate.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
-#include <vtkPNGWriter.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 
@@ -86,10 +85,7 @@ protected:
     const int* size = view.screenWindow()->GetSize();
     const auto image = view.renderToImage(size[0], size[1]);
     if (file) {
-      vtkNew<vtkPNGWriter> writer;
-      writer->SetInputData(image);
-      writer->SetFileName((std::string(TAVRI_VIEW_TEST_OUTPUT "/") + file).c_str());
-      writer->Write();
+      tavri::test::keepPicture(image, file);
     }
     vtkNew<vtkCoordinate> coordinate;
     coordinate->SetCoordinateSystemToWorld();
