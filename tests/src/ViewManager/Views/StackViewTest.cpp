@@ -149,15 +149,7 @@ protected:
 };
 
 TEST_F(StackViewTest, ToolbarGroupsTheActionsAndEndsWithTheDenoisingBox) {
-  QStringList shown;
-  for (QAction* action : view_.toolbar()->actions()) {
-    if (action->isSeparator())
-      shown << "|";
-    else if (view_.toolbar()->widgetForAction(action) == view_.denoisingBox())
-      shown << "denoising";
-    else
-      shown << action->text();
-  }
+  const QStringList shown = tavri::test::toolbarEntries(view_.toolbar(), {{view_.denoisingBox(), "denoising"}});
   EXPECT_EQ(shown, QStringList({"Reset zoom", "Reset rotation", "Save screenshot", "Save overlay image",
                                 "Copy to clipboard", "|", "Perform hotspot removal for all m/z images",
                                 "Reset all m/z image intervals (reset hotspot removal)", "Toggle colorbar",

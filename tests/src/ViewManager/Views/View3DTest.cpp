@@ -139,17 +139,8 @@ protected:
 };
 
 TEST_F(View3DTest, ToolbarGroupsTheActionsAndEndsWithTheTwoBoxes) {
-  QStringList shown;
-  for (QAction* action : view_.toolbar()->actions()) {
-    if (action->isSeparator())
-      shown << "|";
-    else if (view_.toolbar()->widgetForAction(action) == view_.denoisingBox())
-      shown << "denoising";
-    else if (view_.toolbar()->widgetForAction(action) == view_.displayModeBox())
-      shown << "display mode";
-    else
-      shown << action->text();
-  }
+  const QStringList shown = tavri::test::toolbarEntries(
+      view_.toolbar(), {{view_.denoisingBox(), "denoising"}, {view_.displayModeBox(), "display mode"}});
   EXPECT_EQ(shown, QStringList({"Reset zoom", "Reset rotation", "Save screenshot", "Copy to clipboard", "|",
                                 "Perform hotspot removal for all m/z images",
                                 "Reset all m/z image intervals (reset hotspot removal)", "Toggle colorbar", "|",
