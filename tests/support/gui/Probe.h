@@ -7,6 +7,7 @@ class QAction;
 class QComboBox;
 class QTimer;
 class QToolBar;
+class QWidget;
 class QVTKOpenGLNativeWidget;
 class vtkCamera;
 class vtkImplicitPlaneRepresentation;
@@ -64,6 +65,7 @@ public:
   QAction* overviewAction() const { return this->overviewAction_; }
   bool drawing() const { return this->drawer_ != nullptr; }
   bool rectangleShown() const { return this->selectionRectangle_.getActor()->GetVisibility() != 0; }
+  QWidget* gameView() const { return this->gameView_.data(); }
 };
 
 }  // namespace tavri::test

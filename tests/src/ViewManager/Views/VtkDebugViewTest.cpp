@@ -34,6 +34,8 @@
 
 namespace {
 
+using VtkDebugViewProbe = tavri::test::Probe<VtkDebugView>;
+
 // The name dialog's answer: a typed name, or Cancel.
 struct DebugViewName {
   const char* typed;
@@ -65,9 +67,9 @@ protected:
   void TearDown() override { QSettings().remove(OnlineHighscore::BaseUrlKey); }
 
   // The game window, with its timer stopped after the first check: the test steps the game.
-  std::unique_ptr<tavri::test::Probe<VtkDebugView>> open(bool breakout, DebugViewName name = {"Tester", false}) {
+  std::unique_ptr<VtkDebugViewProbe> open(bool breakout, DebugViewName name = {"Tester", false}) {
     debugViewAnswerName(prompts_, name);
-    auto view = std::make_unique<tavri::test::Probe<VtkDebugView>>(breakout);
+    auto view = std::make_unique<VtkDebugViewProbe>(breakout);
     EXPECT_TRUE(view->getTimer()->isActive());
     startInterval_ = view->getTimer()->interval();
     view->getTimer()->stop();
@@ -76,12 +78,12 @@ protected:
     return view;
   }
 
-  void send(tavri::test::Probe<VtkDebugView>& view, unsigned long event, int x, int y, const char* keySym = nullptr) {
+  void send(VtkDebugViewProbe& view, unsigned long event, int x, int y, const char* keySym = nullptr) {
     tavri::test::sendVtkEvent(view.interactor(), event, x, y, keySym);
   }
 
   // The colour of a world point in a picture of the window at its own size.
-  static std::array<int, 3> colourAt(tavri::test::Probe<VtkDebugView>& view, double x, double y, const char* file = nullptr) {
+  static std::array<int, 3> colourAt(VtkDebugViewProbe& view, double x, double y, const char* file = nullptr) {
     const int* size = view.screenWindow()->GetSize();
     const auto image = view.renderToImage(size[0], size[1]);
     if (file) {
@@ -263,14 +265,13 @@ TEST_F(VtkDebugViewTest, TheSnakeGameOpensTurnsByTheArrowKeysAndStopsWhenClosed)
   EXPECT_FALSE(view->isVisible());
 }
 
-class DebugViewStackView : public StackView {
-public:
-  VtkDebugView* game() const { return qobject_cast<VtkDebugView*>(gameView_.data()); }
-  vtkRenderWindowInteractor* interactor() const { return interactor_; }
-};
+// The game window the stack view opened.
+VtkDebugView* debugViewGameOf(const tavri::test::Probe<StackView>& stack) {
+  return qobject_cast<VtkDebugView*>(stack.gameView());
+}
 
 TEST_F(VtkDebugViewTest, TheStackViewsKeysOpenANewGameEachTime) {
-  DebugViewStackView stack;
+  tavri::test::Probe<StackView> stack;
   stack.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&stack));
   int asked = 0;
@@ -280,7 +281,7 @@ TEST_F(VtkDebugViewTest, TheStackViewsKeysOpenANewGameEachTime) {
   };
   debugViewAnswerName(prompts_, {"One", false}, &asked);
   for (const char* key : {"b", "b", "b"}) press(key);
-  QPointer<VtkDebugView> first = stack.game();
+  QPointer<VtkDebugView> first = debugViewGameOf(stack);
   ASSERT_NE(first, nullptr);
   first->getTimer()->stop();
   EXPECT_EQ(first->windowTitle(), "Breakout");
@@ -288,9 +289,9 @@ TEST_F(VtkDebugViewTest, TheStackViewsKeysOpenANewGameEachTime) {
   debugViewAnswerName(prompts_, {"Two", false}, &asked);
   for (const char* key : {"w", "u", "r", "m"}) press(key);
   EXPECT_EQ(first, nullptr);  // the old game went first
-  ASSERT_NE(stack.game(), nullptr);
-  stack.game()->getTimer()->stop();
-  EXPECT_EQ(stack.game()->windowTitle(), "Snake");
+  ASSERT_NE(debugViewGameOf(stack), nullptr);
+  debugViewGameOf(stack)->getTimer()->stop();
+  EXPECT_EQ(debugViewGameOf(stack)->windowTitle(), "Snake");
   EXPECT_EQ(asked, 2);
 }
 
