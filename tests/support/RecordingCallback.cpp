@@ -24,7 +24,7 @@ RecordingCallback::Rule RecordingCallback::atQuery(std::size_t n) {
 }
 
 RecordingCallback::Rule RecordingCallback::fromQuestion(std::size_t n) {
-  return [n](const Report& report) { return report.isQuestion() && report.questions() >= n; };
+  return [n](const Report& report) { return n > 0 && report.isQuestion() && report.questions() >= n; };
 }
 
 RecordingCallback::Rule RecordingCallback::cancelledAfterProgress(std::size_t n) {

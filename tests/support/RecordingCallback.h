@@ -44,7 +44,7 @@ public:
   static Rule atProgress(std::size_t n);
   /// The n-th isCancelled (from 1) answers true; the others and progress false.
   static Rule atQuery(std::size_t n);
-  /// Every question from the n-th on (progress and isCancelled counted together, from 1).
+  /// Every question from the n-th on (progress and isCancelled counted together, from 1; 0 never).
   static Rule fromQuestion(std::size_t n);
   /// isCancelled answers true once n progress reports came; progress itself false.
   static Rule cancelledAfterProgress(std::size_t n);

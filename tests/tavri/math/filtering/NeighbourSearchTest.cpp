@@ -252,7 +252,7 @@ TEST(NeighbourSearch, ReportsProgressAndStopsWhenCancelled) {
   search.findNeighbours(neighbourSearchRaster(4, 1), complete);
   // Three phase checks, then one per batch of cells (a single batch here).
   EXPECT_THAT(complete.calls_, testing::ElementsAre("status 0/1 Finding Neighbours", "isCancelled", "isCancelled",
-                                                   "isCancelled", "isCancelled", "finished"));
+                                                    "isCancelled", "isCancelled", "finished"));
 
   // 300 x 300 spots make two batches: cancelled after the first, the spots of the first
   // cells have their lists and the last spot has none.

@@ -227,7 +227,7 @@ TEST_F(ValidatePipeline, CountsASpotOncePerRegionThatHoldsIt) {
   Watch& log = run({{project_.left, part}, {project_.right}}, model, true);
   ASSERT_THAT(log.errors_, testing::IsEmpty());
   EXPECT_THAT(log.statuses_, testing::IsSupersetOf({"Validation results", "Tested: 36 Spectra",
-                                                       "Correctly classified: 36 Spectra", "Accuracy: 100.000000%"}));
+                                                    "Correctly classified: 36 Spectra", "Accuracy: 100.000000%"}));
   EXPECT_THAT(log.events_, testing::Contains("status 3/3 Accuracy: 100.000000%"));
   ASSERT_TRUE(tested_.hasValue());
   ASSERT_TRUE(correct_.hasValue());

@@ -101,9 +101,9 @@ TEST_F(ToolNormalizationTest, StoresEveryMethodAsFloatFactorsOfTheReferenceNorm)
     EXPECT_TRUE(storage_->getRootRegion()->hasMeanSpectrum(normalizations[k]));
   }
   EXPECT_THAT(callback.statuses_, ElementsAre("Collecting information", "Normalizing full Spectra",
-                                                 "Calculating missing mean spectra",
-                                                 "Calculating mean spectrum for Regions", "Normalizing",
-                                                 "Calculating mean spectrum for Regions"));
+                                              "Calculating missing mean spectra",
+                                              "Calculating mean spectrum for Regions", "Normalizing",
+                                              "Calculating mean spectrum for Regions"));
 }
 
 TEST_F(ToolNormalizationTest, AToolNameNamesEveryNormalization) {

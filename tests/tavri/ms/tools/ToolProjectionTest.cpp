@@ -136,7 +136,7 @@ TEST_P(ToolProjectionScores, OfTheAnalysedSpotsAreTheStoredScores) {
   EXPECT_EQ(projected->getSamplePositions()->getId(), source->getSamplePositions()->getId());
   EXPECT_EQ(projected->getSpots(), source->getSpots());
   EXPECT_THAT(callback.steps_, testing::IsSupersetOf({"0/3 Initializing", "1/3 Loading spectra", "2/3 Projecting",
-                                                         "3/3 Storing result"}));
+                                                      "3/3 Storing result"}));
   EXPECT_EQ(callback.finished_, 1);
 }
 
