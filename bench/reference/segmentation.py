@@ -30,7 +30,7 @@ import h5py
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from clustering import seeds  # noqa: E402
+from clustering import fast_distances, seeds  # noqa: E402
 
 BLOCK = 16
 CLUSTERS = 10
@@ -77,7 +77,7 @@ def product_seeds(x, k):
     """The tool's seeds. Timed here, unlike in clustering.py, so the distances come from one
     matrix-vector product per seed instead of a temporary difference matrix."""
     norms = np.einsum("ij,ij->i", x, x)
-    return seeds(x, k, lambda s: np.sqrt(np.maximum(norms - 2.0 * (x @ x[s]) + norms[s], 0.0)))
+    return seeds(x, k, fast_distances(x, norms), norms)
 
 
 def main():
