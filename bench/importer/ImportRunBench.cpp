@@ -171,7 +171,11 @@ void importRunImport(benchmark::State& state, const std::function<std::unique_pt
     state.ResumeTiming();
   }
   std::error_code ignored;
-  if (failure.empty() && !keep.empty()) std::filesystem::rename(folder + "/imported.tvl", keep, ignored);
+  if (failure.empty() && !keep.empty()) {
+    std::error_code moved;
+    std::filesystem::rename(folder + "/imported.tvl", keep, moved);
+    if (moved) failure = "cannot keep the project as " + keep + ": " + moved.message();
+  }
   std::filesystem::remove_all(folder, ignored);
   if (!failure.empty()) {
     state.SkipWithError(failure.c_str());
