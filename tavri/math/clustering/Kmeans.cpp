@@ -33,8 +33,6 @@ double kmeansEuclidean(const KmeansVector& a, const KmeansVector& b) {
   return std::sqrt(sum);
 }
 
-constexpr std::size_t kKmeansLanes = 8;
-
 /// Threads for a pass over n items of `length` values: one below 2 MiB of items, where waking
 /// the others costs more than the pass itself (a bisecting clustering runs thousands of small
 /// k-means), at most four above: the passes are bound by the memory's speed, and on a machine
@@ -45,57 +43,6 @@ int kmeansThreads(std::size_t n, std::size_t length) {
   constexpr int kKmeansMostThreads = 4;
   if (n * std::max<std::size_t>(length, 1) < (std::size_t{1} << 18)) return 1;
   return std::min(omp_get_max_threads(), kKmeansMostThreads);
-}
-
-/// The squared Euclidean distances of eight items to one point, each summed in feature order
-/// exactly as kmeansEuclidean sums it, so the same bits; the eight sums interleave so that
-/// their additions overlap instead of waiting for one another.
-std::array<double, kKmeansLanes> kmeansSquaredDistances(const std::array<const double*, kKmeansLanes>& items,
-                                                        const double* point, std::size_t length) {
-  const double* const a0 = items[0];
-  const double* const a1 = items[1];
-  const double* const a2 = items[2];
-  const double* const a3 = items[3];
-  const double* const a4 = items[4];
-  const double* const a5 = items[5];
-  const double* const a6 = items[6];
-  const double* const a7 = items[7];
-  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0, s5 = 0.0, s6 = 0.0, s7 = 0.0;
-  for (std::size_t f = 0; f < length; ++f) {
-    const double p = point[f];
-    const double d0 = a0[f] - p, d1 = a1[f] - p, d2 = a2[f] - p, d3 = a3[f] - p;
-    const double d4 = a4[f] - p, d5 = a5[f] - p, d6 = a6[f] - p, d7 = a7[f] - p;
-    s0 += d0 * d0;
-    s1 += d1 * d1;
-    s2 += d2 * d2;
-    s3 += d3 * d3;
-    s4 += d4 * d4;
-    s5 += d5 * d5;
-    s6 += d6 * d6;
-    s7 += d7 * d7;
-  }
-  return {s0, s1, s2, s3, s4, s5, s6, s7};
-}
-
-/// Calls visit(i, squared Euclidean distance of item i to the point, item i's values) for every
-/// item, in parallel on `threads` threads.
-template <typename Visit>
-void kmeansForEachSquared(IClusterable& data, const KmeansVector& point, int threads, Visit visit) {
-  const std::size_t n = data.size();
-  const std::size_t length = point.size();
-  const auto groups = static_cast<std::int64_t>((n + kKmeansLanes - 1) / kKmeansLanes);
-#pragma omp parallel for schedule(static) num_threads(threads)
-  for (std::int64_t group = 0; group < groups; ++group) {
-    const std::size_t first = static_cast<std::size_t>(group) * kKmeansLanes;
-    const std::size_t count = std::min(kKmeansLanes, n - first);
-    std::array<const double*, kKmeansLanes> items{};
-    // A short last group repeats its first item in the lanes it does not use.
-    for (std::size_t lane = 0; lane < kKmeansLanes; ++lane) {
-      items[lane] = data.get(first + (lane < count ? lane : 0)).data().begin();
-    }
-    const auto squared = kmeansSquaredDistances(items, point.data().begin(), length);
-    for (std::size_t lane = 0; lane < count; ++lane) visit(first + lane, squared[lane], items[lane]);
-  }
 }
 
 /// sum += item, element by element. BLAS's y = 1 · x + y rounds each sum exactly as x + y does
@@ -153,18 +100,25 @@ double kmeansExpansionMargin(double scale, std::size_t length) {
 /// Beyond this the expansion or the exact sums could overflow: such items take the exact road.
 constexpr double kKmeansLargestScale = 1e300;
 
-/// Calls visit(i, x · point, item i's values) for every item, in parallel on `threads` threads;
-/// the products are BLAS's (any summation order).
-template <typename Visit>
-void kmeansForEachProduct(IClusterable& data, const KmeansVector& point, int threads, Visit visit) {
+/// Calls visit(i, x · y, item i's values) for every item x, y being pointOf(i, x) (`length`
+/// values), in parallel on `threads` threads; the products are BLAS's (any summation order).
+template <typename Point, typename Visit>
+void kmeansForEachProduct(IClusterable& data, Point pointOf, std::size_t length, int threads, Visit visit) {
   const auto n = static_cast<std::int64_t>(data.size());
-  const auto length = toBlasIndex(point.size());
-  const double* const p = point.data().begin();
+  const auto count = toBlasIndex(length);
 #pragma omp parallel for schedule(static) num_threads(threads)
   for (std::int64_t i = 0; i < n; ++i) {
-    const double* item = data.get(static_cast<std::size_t>(i)).data().begin();
-    visit(static_cast<std::size_t>(i), cblas_ddot(length, item, 1, p, 1), item);
+    const auto item = static_cast<std::size_t>(i);
+    const double* values = data.get(item).data().begin();
+    visit(item, cblas_ddot(count, values, 1, pointOf(item, values), 1), values);
   }
+}
+
+/// The same with one point for every item.
+template <typename Visit>
+void kmeansForEachProduct(IClusterable& data, const KmeansVector& point, int threads, Visit visit) {
+  const double* const p = point.data().begin();
+  kmeansForEachProduct(data, [p](std::size_t, const double*) { return p; }, point.size(), threads, visit);
 }
 
 /// The nearest of k centres from ‖x‖² − 2 x·c + ‖c‖² (`products` holding x·c), when every other
@@ -310,15 +264,33 @@ void Kmeans::initializeEuclideanCenters(IClusterable& data) {
   const int threads = kmeansThreads(n, length);
   const KmeansVector zero(length, 0.0);
 
-  // x − 0 is x: these sums are the squared norms that the products need.
+  // The squared norms x · x through BLAS; the first seed from the distances to zero taken term
+  // by term for the items that could be the farthest (the norms are within the expansion's
+  // margin of those sums, which also keeps every other item's root strictly below), and for
+  // the items too large or not finite.
   itemNorms_.resize(n);
-  std::vector<double> summed(n);
-  kmeansForEachSquared(data, zero, threads, [&](std::size_t i, double squared, const double*) {
-    itemNorms_[i] = squared;
-    summed[i] = std::sqrt(squared);
-  });
-  std::size_t seed = kmeansFarthestFromZero(summed);
+  kmeansForEachProduct(data, [](std::size_t, const double* item) { return item; }, length, threads,
+                       [&](std::size_t i, double product, const double*) { itemNorms_[i] = product; });
+  double lowest = -std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (itemNorms_[i] < kKmeansLargestScale) {
+      lowest = std::max(lowest, itemNorms_[i] - kmeansExpansionMargin(itemNorms_[i], length));
+    }
+  }
+  std::size_t seed = 0;
+  double best = -1.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const bool near = itemNorms_[i] + kmeansExpansionMargin(itemNorms_[i], length) >= lowest;
+    if (near || !(itemNorms_[i] < kKmeansLargestScale)) {
+      const double fromZero = kmeansEuclidean(data.get(i), zero);
+      if (fromZero > best) {
+        best = fromZero;
+        seed = i;
+      }
+    }
+  }
   centers_[0] = data.get(seed);
+  std::vector<double> summed(n);
 
   // The first assignment needs the products with the seeds again: kept, where they fit.
   seedProducts_.clear();

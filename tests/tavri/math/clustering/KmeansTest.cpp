@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 
 #include "tavri/InvalidParameterException.h"
 #include "tavri/math/clustering/GenericClusterableAdapter.h"
@@ -206,6 +208,14 @@ TEST(Kmeans, SeedsAreThoseOfTheTermByTermDistances) {
     std::vector<Item> items;
     for (std::size_t i = 0; i < 600; ++i) items.push_back(points[(i * 7) % points.size()]);
     cases.push_back({"repeated items", items, 6});
+  }
+  {
+    // Permutations of one item: norms equal but for the rounding of their sums.
+    const Item base = test::randomItems(1, 50, 10)[0];
+    std::vector<Item> items(300, base);
+    std::mt19937 generator(11);
+    for (auto& item : items) std::shuffle(item.begin(), item.end(), generator);
+    cases.push_back({"permutations of one item", items, 4});
   }
   for (const auto& [offset, length] : {std::pair<double, std::size_t>{1e6, 10}, {1e8, 3}, {1e9, 1}}) {
     // Squared norms of 10^13 to 10^18 beside distances of about 1.
