@@ -210,7 +210,7 @@ TEST_F(LoadSpotGraph, SpectraReadTogetherReduceAsEachAlone) {
   const MzRange::Range intervals{Interval(100, 103), Interval(101, 101), Interval(101.5, 106), Interval(104, 106)};
   const std::vector<std::pair<std::uint64_t, std::uint64_t>> bins{{0, 3}, {1, 1}, {2, 6}, {4, 6}};
   for (const auto mode : {IntervalProcessingMode::MAXIMUM, IntervalProcessingMode::MEAN}) {
-    StepRecordingCallback callback;
+    RecordingCallback callback;
     const auto graph = load(allSpots(40), intervals, mode, SmoothingStrength::NONE, callback);
     ASSERT_EQ(graph.values.size(), 40U);
     for (std::size_t k = 0; k < 40; ++k) {
