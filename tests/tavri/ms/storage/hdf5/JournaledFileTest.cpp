@@ -380,6 +380,73 @@ TEST_F(JournaledFileTest, WritesIntoHolesPastTheCheckpointRollBackWhereverTheySt
 
 // A journal without the file's identity (an older format, or not ours) cannot show that it
 // belongs to the file.
+// The pieces of one dataset write as a group: into holes past the checkpoint, below its end
+// (saved first), back over the group's first bytes, and across a cut. Killed before any of
+// its writes, the file rolls back as its own; the group costs one pair of marks, not one a piece.
+void journaledFileTestGroup(JournaledFile& opened) {
+  opened.beginGroup();
+  opened.write(50000, 10, "AAAAAAAAAA");  // far past the end: the rest is a hole
+  opened.write(2000, 10, "BBBBBBBBBB");   // into the hole, below the file's end
+  opened.write(60000, 4, "EEEE");         // the file grows past the first mark's bounds
+  opened.write(100, 3, "DDD");            // below the checkpoint's end: saved first
+  opened.write(50004, 2, "CC");           // over the group's first bytes: a new pair of marks
+  opened.write(3000, 5, "FFFFF");
+  opened.truncate(55000);                 // a cut between marks of its own
+  opened.write(4000, 3, "GGG");
+  opened.endGroup();
+  opened.write(5000, 3, "HHH");
+}
+
+TEST_F(JournaledFileTest, AGroupOfWritesRollsBackWhereverItStops) {
+  ASSERT_EQ(test::runInChildProcess([&] {
+              JournaledFile opened(file(), O_RDWR);
+              JournaledFile::killBeforeWrite(0);
+              journaledFileTestGroup(opened);
+              return static_cast<int>(JournaledFile::getWriteCount());
+            }),
+            // The journal's header and one record; seven pieces under three pairs of marks and
+            // a mark of the growth; the cut with its pair; the write after the group with its pair.
+            2 + 7 + 2 * 3 + 1 + 3 + 3);
+  std::filesystem::remove(journal());
+  journaledFileTestWrite(file(), original_);
+  for (std::uint64_t killAt = 1; killAt <= 23; ++killAt) {
+    const int status = test::runInChildProcess([&] {
+      JournaledFile opened(file(), O_RDWR);
+      JournaledFile::killBeforeWrite(killAt);
+      journaledFileTestGroup(opened);
+      ::raise(SIGKILL);
+      return 0;
+    });
+    ASSERT_EQ(status, 128 + SIGKILL);
+    test::LogCapture log;
+    JournaledFile::rollBack(file());
+    EXPECT_EQ(journaledFileTestRead(file()), original_) << "killed before write " << killAt;
+    EXPECT_THAT(log.lines(), testing::Not(testing::Contains(testing::HasSubstr("Did not restore"))))
+        << "killed before write " << killAt;
+    EXPECT_FALSE(std::filesystem::exists(journal() + ".stale"));
+  }
+}
+
+// Killed inside a group, a file copied over afterwards (same size, other bytes) is not taken
+// for the journal's own: the group's first bytes are neither old nor new.
+TEST_F(JournaledFileTest, AFileCopiedOverAfterAKillInsideAGroupIsSetAside) {
+  ASSERT_EQ(test::runInChildProcess([&] {
+              JournaledFile opened(file(), O_RDWR);
+              opened.beginGroup();
+              opened.write(100, 10, "AAAAAAAAAA");
+              opened.write(500, 10, "BBBBBBBBBB");
+              ::raise(SIGKILL);
+              return 0;
+            }),
+            128 + SIGKILL);
+  test::copyOverInPlace(file(), std::string(original_.size(), 'n'));
+  test::LogCapture log;
+  JournaledFile::rollBack(file());
+  EXPECT_EQ(journaledFileTestRead(file()), std::string(original_.size(), 'n'));
+  EXPECT_TRUE(std::filesystem::exists(journal() + ".stale"));
+  EXPECT_THAT(log.lines(), testing::Contains(testing::HasSubstr("Did not restore")));
+}
+
 TEST_F(JournaledFileTest, AJournalOfAnUnknownFormatIsSetAside) {
   const std::string unknown = std::string("TVLUNDO1") + std::string(12, '\0');
   journaledFileTestWrite(journal(), unknown);
