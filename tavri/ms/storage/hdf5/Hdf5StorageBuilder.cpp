@@ -53,13 +53,20 @@ constexpr std::uint64_t kBuilderChunkRows = 16;
 constexpr std::uint64_t kBuilderImageBlockChunk = 128;
 constexpr char kBuilderTemporaryDataSet[] = "tmp";
 /// The buffer of ion-image columns an uncompressed build collects before writing them; one
-/// is written while the next is filled.
+/// is written while the next is filled. Each bin's columns of a group go to the file in one
+/// piece, and the kernel copies pieces of 6 KiB at half the speed of pieces of 24 KiB: with
+/// many bins the buffer grows until the pieces are that long, up to its largest size.
 constexpr std::uint64_t kBuilderImageGroupBytes = 64 * 1024 * 1024;
+constexpr std::uint64_t kBuilderImageGroupLargestBytes = 192 * 1024 * 1024;
+constexpr std::uint64_t kBuilderImagePieceBytes = 24 * 1024;
 
 // Spectra per ion-image group: as many blocks as the buffer holds, at least one, no more than
 // the spectra announced need.
 std::uint64_t builderImageGroupSpectra(std::uint64_t bins, std::uint64_t spectraCount) {
-  const std::uint64_t fits = kBuilderImageGroupBytes / (bins * sizeof(float)) / kBuilderBlockSpectra;
+  const std::uint64_t binBytes = bins * sizeof(float);
+  const std::uint64_t bytes =
+      std::clamp(binBytes * (kBuilderImagePieceBytes / sizeof(float)), kBuilderImageGroupBytes, kBuilderImageGroupLargestBytes);
+  const std::uint64_t fits = bytes / binBytes / kBuilderBlockSpectra;
   const std::uint64_t needed = (spectraCount + kBuilderBlockSpectra - 1) / kBuilderBlockSpectra;
   return std::max<std::uint64_t>(1, std::min(fits, needed)) * kBuilderBlockSpectra;
 }
