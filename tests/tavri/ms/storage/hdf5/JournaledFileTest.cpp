@@ -53,6 +53,16 @@ protected:
     change(opened);
   }
 
+  /// The journal a process killed before its killAtth write left goes back onto the file.
+  void expectRolledBackAsItsOwn(std::uint64_t killAt) const {
+    test::LogCapture log;
+    JournaledFile::rollBack(file());
+    EXPECT_EQ(journaledFileTestRead(file()), original_) << "killed before write " << killAt;
+    EXPECT_THAT(log.lines(), testing::Not(testing::Contains(testing::HasSubstr("Did not restore"))))
+        << "killed before write " << killAt;
+    EXPECT_FALSE(std::filesystem::exists(journal() + ".stale"));
+  }
+
   test::TempDir dir_;
   std::string original_;
 };
@@ -369,12 +379,7 @@ TEST_F(JournaledFileTest, WritesIntoHolesPastTheCheckpointRollBackWhereverTheySt
       return 0;
     });
     ASSERT_TRUE(status == 0 || status == 128 + SIGKILL) << status;
-    test::LogCapture log;
-    JournaledFile::rollBack(file());
-    EXPECT_EQ(journaledFileTestRead(file()), original_) << "killed before write " << killAt;
-    EXPECT_THAT(log.lines(), testing::Not(testing::Contains(testing::HasSubstr("Did not restore"))))
-        << "killed before write " << killAt;
-    EXPECT_FALSE(std::filesystem::exists(journal() + ".stale"));
+    expectRolledBackAsItsOwn(killAt);
   }
 }
 
@@ -418,12 +423,7 @@ TEST_F(JournaledFileTest, AGroupOfWritesRollsBackWhereverItStops) {
       return 0;
     });
     ASSERT_EQ(status, 128 + SIGKILL);
-    test::LogCapture log;
-    JournaledFile::rollBack(file());
-    EXPECT_EQ(journaledFileTestRead(file()), original_) << "killed before write " << killAt;
-    EXPECT_THAT(log.lines(), testing::Not(testing::Contains(testing::HasSubstr("Did not restore"))))
-        << "killed before write " << killAt;
-    EXPECT_FALSE(std::filesystem::exists(journal() + ".stale"));
+    expectRolledBackAsItsOwn(killAt);
   }
 }
 
