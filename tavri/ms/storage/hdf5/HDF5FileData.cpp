@@ -521,6 +521,16 @@ void HDF5File::writeBlock(const Hdf5DataSet& dataSet, const float* values, std::
   impl_->count();
 }
 
+void HDF5File::reserveSpace(const Hdf5DataSet& dataSet) {
+  Hdf5FileCall call(impl_->mutex);
+  const hid_t id = impl_->dataSetId(dataSet, "reserveSpace");
+  const Hdf5Handle properties(H5Dget_create_plist(id), H5Pclose);
+  if (!properties.valid() || H5Pget_layout(properties.get()) != H5D_CONTIGUOUS) return;
+  const haddr_t offset = H5Dget_offset(id);
+  if (offset == HADDR_UNDEF) return;
+  JournalingFileDriver::reserve(impl_->id(), offset, H5Dget_storage_size(id));
+}
+
 void HDF5File::readChars(const Hdf5Path& path, std::vector<char>& bytes) const {
   Hdf5FileCall call(impl_->mutex);
   const Hdf5Handle dataSet = impl_->openDataSet(path, "readChars");

@@ -599,6 +599,8 @@ void Hdf5StorageBuilder::writeBlock(std::size_t index) {
     imageBlockFiles_[i]->writeBlock(imageBlockDataSets_[i], block.images[i], 0, block.first);
   }
   file_->writeBlock(spectraDataset_, &block.rows(0, 0), block.count, binCount_, block.first, 0);
+  // The first write gave the dataset its place in the file: the rest of it is allocated at once.
+  if (writtenCount_ == 0 && !compressed_) file_->reserveSpace(spectraDataset_);
   writtenCount_ += block.count;
   {
     const std::lock_guard<std::mutex> lock(pipeline.mutex);
@@ -612,6 +614,11 @@ void Hdf5StorageBuilder::writeImageGroup(std::uint64_t groupIndex) {
   auto& group = pipeline.groups[groupIndex % pipeline.groups.size()];
   const std::uint64_t count = group.filled;
   const std::uint64_t firstColumn = groupIndex * pipeline.groupSpectra;
+  if (groupIndex == 0) {
+    // Written first, the group gives "images" its place in the file: all of it is allocated.
+    file_->writeBlock(imagesDataset_, &group.images(0, 0), 1, count, 0, 0);
+    file_->reserveSpace(imagesDataset_);
+  }
   if (count == group.images.size2()) {
     file_->writeBlock(imagesDataset_, group.images, 0, firstColumn);
   } else {

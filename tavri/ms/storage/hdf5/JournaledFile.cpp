@@ -507,6 +507,19 @@ void JournaledFile::truncate(std::uint64_t size) {
   end_ = size;
 }
 
+// The kernel copies a buffered write into blocks that are allocated already at up to twice the
+// speed of one into a hole (each of whose blocks it must reserve first).
+void JournaledFile::reserve(std::uint64_t offset, std::uint64_t size) {
+  if (size == 0) return;
+  save(end_, 0);  // the journal's header comes first
+  closeGroupMark();
+  markChanging(diskSize_, diskSize_, 0, nullptr, 0);
+  journaledFileCountWrite();
+  // A speed-up only: a file system without it, or a full disk, meets the writes as before.
+  (void)::fallocate(handle_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(size));
+  markChanged(0, 0, 0);
+}
+
 void JournaledFile::checkpoint() {
   // The emptied journal has no marks to close: the next write marks anew.
   groupMarked_ = false;

@@ -47,6 +47,9 @@ public:
   void truncate(std::uint64_t size);
   /// The file as it is now becomes the checkpoint; the journal is emptied.
   void checkpoint();
+  /// Allocates the disk blocks of the range ahead of writes into it, between marks of the
+  /// file's state; its size stays. Where the file system cannot, nothing else happens.
+  void reserve(std::uint64_t offset, std::uint64_t size);
   /// The writes until endGroup (the pieces of one dataset write) share one pair of marks of the
   /// file's state instead of a pair each: killed among them, the file's size lies between the
   /// first mark's bounds and the first bytes of the group's first write are old or new. Old

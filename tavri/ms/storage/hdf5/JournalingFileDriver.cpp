@@ -245,6 +245,10 @@ void JournalingFileDriver::endGroup(hid_t file) {
   if (JournaledFile* journaled = journalingFileDriverJournaledFile(file)) journaled->endGroup();
 }
 
+void JournalingFileDriver::reserve(hid_t file, std::uint64_t offset, std::uint64_t size) {
+  if (JournaledFile* journaled = journalingFileDriverJournaledFile(file)) journaled->reserve(offset, size);
+}
+
 std::vector<std::string> JournalingFileDriver::checkpointOpenFiles() {
   std::vector<std::string> names;
   const ssize_t count = H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_FILE);

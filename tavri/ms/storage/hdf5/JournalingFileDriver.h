@@ -5,6 +5,7 @@
 
 #include <hdf5.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
   /// JournaledFile::beginGroup); nothing for a file of another driver.
   static void beginGroup(hid_t file);
   static void endGroup(hid_t file);
+  /// Allocates the blocks of the open file's range (see JournaledFile::reserve); nothing for a
+  /// file of another driver.
+  static void reserve(hid_t file, std::uint64_t offset, std::uint64_t size);
   /// Flushes every file open with this driver and makes that its checkpoint; answers the names
   /// of those flushed whole. For the crash hook, before it closes the library.
   static std::vector<std::string> checkpointOpenFiles();

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -445,6 +446,36 @@ TEST_F(JournaledFileTest, AFileCopiedOverAfterAKillInsideAGroupIsSetAside) {
   EXPECT_EQ(journaledFileTestRead(file()), std::string(original_.size(), 'n'));
   EXPECT_TRUE(std::filesystem::exists(journal() + ".stale"));
   EXPECT_THAT(log.lines(), testing::Contains(testing::HasSubstr("Did not restore")));
+}
+
+// Blocks allocated ahead of the writes past the end: the file keeps its size and bytes, and a
+// kill anywhere around the allocation still rolls back as the file's own.
+TEST_F(JournaledFileTest, AReservedRangeKeepsTheFileAsItIsAndRollsBack) {
+  {
+    JournaledFile opened(file(), O_RDWR);
+    opened.reserve(512, std::uint64_t{1} << 20);
+    EXPECT_EQ(opened.getSize(), original_.size());
+    std::string seen(original_.size(), 'x');
+    opened.read(0, seen.size(), seen.data());
+    EXPECT_EQ(seen, original_);
+  }
+  struct stat status {};
+  ASSERT_EQ(::stat(file().c_str(), &status), 0);
+  EXPECT_EQ(static_cast<std::uint64_t>(status.st_size), original_.size());
+  std::filesystem::remove(journal());
+  // The journal's header, the allocation between its two marks, a write with its two marks.
+  for (std::uint64_t killAt = 1; killAt <= 8; ++killAt) {
+    const int status = test::runInChildProcess([&] {
+      JournaledFile opened(file(), O_RDWR);
+      JournaledFile::killBeforeWrite(killAt);
+      opened.reserve(4096, std::uint64_t{1} << 20);
+      opened.write(8192, 4, "ABCD");
+      ::raise(SIGKILL);
+      return 0;
+    });
+    ASSERT_EQ(status, 128 + SIGKILL);
+    expectRolledBackAsItsOwn(killAt);
+  }
 }
 
 TEST_F(JournaledFileTest, AJournalOfAnUnknownFormatIsSetAside) {
