@@ -54,7 +54,7 @@ constexpr std::uint64_t kBuilderImageBlockChunk = 128;
 constexpr char kBuilderTemporaryDataSet[] = "tmp";
 /// The buffer of ion-image columns an uncompressed build collects before writing them; one
 /// is written while the next is filled. Each bin's columns of a group go to the file in one
-/// piece, and the kernel copies pieces of 6 KiB at half the speed of pieces of 24 KiB: with
+/// piece, and the kernel copies pieces of 6 KiB at two thirds the speed of 24 KiB ones: with
 /// many bins the buffer grows until the pieces are that long, up to its largest size.
 constexpr std::uint64_t kBuilderImageGroupBytes = 64 * 1024 * 1024;
 constexpr std::uint64_t kBuilderImageGroupLargestBytes = 192 * 1024 * 1024;

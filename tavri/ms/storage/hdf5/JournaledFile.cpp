@@ -622,20 +622,13 @@ void JournaledFile::untouchFrom(std::uint64_t offset) {
 
 std::uint32_t JournaledFile::markChanging(std::uint64_t lowSize, std::uint64_t highSize, std::uint64_t probeOffset,
                                           const void* probeBytes, std::uint32_t probeSize) {
-  JournaledFileMark mark;
-  mark.sequence = ++markSequence_;
-  mark.changing = true;
-  mark.lowSize = lowSize;
-  mark.highSize = highSize;
-  if (probeSize > 0) {
-    mark.probeOffset = probeOffset;
-    mark.probeSize = probeSize;
-    mark.probeNew = journaledFileChecksum(probeBytes, probeSize);
-    mark.probeOld = probeOld(probeOffset, probeSize);
+  if (probeSize == 0) {
+    putChanging(lowSize, highSize, 0, 0, 0, 0);
+    return 0;
   }
-  const JournaledFileMarkBytes bytes = journaledFileEncode(mark);
-  putMark(journaledFileMarkAt(mark), bytes.data(), bytes.size());
-  return mark.probeNew;
+  const std::uint32_t probeNew = journaledFileChecksum(probeBytes, probeSize);
+  putChanging(lowSize, highSize, probeOffset, probeSize, probeNew, probeOld(probeOffset, probeSize));
+  return probeNew;
 }
 
 std::uint32_t JournaledFile::probeOld(std::uint64_t offset, std::uint32_t size) const {
@@ -683,7 +676,7 @@ void JournaledFile::writeInGroup(std::uint64_t offset, std::uint64_t size, const
     if (!groupMarked_) {
       groupMarked_ = true;
       groupLow_ = diskSize_;
-      groupProbeOffset_ = offset;
+      groupProbeOffset_ = probeSize > 0 ? offset : 0;
       groupProbeSize_ = probeSize;
       groupProbeNew_ = probeSize > 0 ? journaledFileChecksum(buffer, probeSize) : 0;
       groupProbeOld_ = probeSize > 0 ? probeOld(offset, probeSize) : 0;
