@@ -1,6 +1,11 @@
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tavri/Callback.h"
@@ -9,6 +14,7 @@
 #include "tavri/TavriException.h"
 #include "tavri/ms/AbstractRegion.h"
 #include "tavri/ms/IStorage.h"
+#include "tavri/ms/IntensityBlock.h"
 #include "tavri/ms/MeanSpectrum.h"
 #include "tavri/ms/MeanSpectrumSums.h"
 #include "tavri/ms/MeanSpectrumStoreFunction.h"
@@ -31,6 +37,124 @@ std::size_t meanSpectraBlock(std::size_t bins) {
 }
 // Progress is reported every that many spots.
 constexpr std::uint64_t kMeanSpectraProgressEvery = 32;
+// A pass of fewer values (bins times normalisations times spots) is added on the caller's
+// thread; a larger one on threads that each take a range of bins.
+constexpr std::uint64_t kMeanSpectraThreadedValues = std::uint64_t{1} << 24;
+// Blocks read ahead of the slowest thread.
+constexpr std::size_t kMeanSpectraSlots = 4;
+
+// The sums of a pass over blocks of spots. The caller reads each block into a free slot and
+// hands it over; each thread adds its range of bins of every block, in order, at its own pace:
+// no thread waits for another (on a machine whose cores are busy, a barrier per block waits for
+// the slowest). Each bin's sums take the spots in order, so the values are the same to the bit
+// whatever the threads. Without threads the caller adds each block itself.
+class MeanSpectraPass {
+public:
+  struct Slot {
+    ColumnMajorIntensityBlock block;
+    /// Index in the spots read of the block's first spot, and its spots.
+    std::size_t first = 0;
+    std::size_t count = 0;
+  };
+
+  MeanSpectraPass(std::vector<MeanSpectrumSums>& sums, const std::vector<std::vector<double>>& factors,
+                  const std::vector<std::uint64_t>& spots, std::size_t bins, std::size_t threads)
+      : sums_(sums), factors_(factors), spots_(spots), bins_(bins), slots_(threads > 0 ? kMeanSpectraSlots : 1) {
+    consumed_.assign(threads, 0);
+    for (std::size_t t = 0; t < threads; ++t) threads_.emplace_back([this, t, threads] { run(t, threads); });
+  }
+  /// Stops the threads (a failed read or a cancellation leaves blocks unadded).
+  ~MeanSpectraPass() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      closed_ = true;
+    }
+    handedOver_.notify_all();
+    for (auto& thread : threads_) thread.join();
+  }
+  MeanSpectraPass(const MeanSpectraPass&) = delete;
+  MeanSpectraPass& operator=(const MeanSpectraPass&) = delete;
+
+  /// The slot of the next block, once every thread is done with the block it held.
+  Slot& nextSlot() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    consumedOne_.wait(lock, [this] { return slowest() + slots_.size() > read_; });
+    return slots_[read_ % slots_.size()];
+  }
+  void handOver() {
+    if (threads_.empty()) {
+      add(slots_[0], 0, bins_);
+      return;
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      ++read_;
+    }
+    handedOver_.notify_all();
+  }
+  /// Returns once every block handed over is added.
+  void finish() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    consumedOne_.wait(lock, [this] { return slowest() == read_; });
+  }
+
+private:
+  void add(const Slot& slot, std::size_t firstBin, std::size_t endBin) const {
+    const std::size_t rows = std::min<std::size_t>(slot.block.size1(), endBin);
+    if (firstBin >= rows) return;
+    for (std::size_t k = 0; k < sums_.size(); ++k) {
+      for (std::size_t column = 0; column < slot.count; ++column) {
+        // Zero, subnormal, infinite and undefined values are skipped; the spot still counts.
+        sums_[k].addBins(&slot.block(0, column), firstBin, rows, 1.0 / factors_[k][spots_[slot.first + column]]);
+      }
+    }
+  }
+
+  // Thread t of threads: its bins, whole cache lines of them, of every block in turn.
+  void run(std::size_t t, std::size_t threads) {
+    const std::size_t lines = (bins_ + 15) / 16;
+    const std::size_t firstBin = std::min(bins_, lines * t / threads * 16);
+    const std::size_t endBin = std::min(bins_, lines * (t + 1) / threads * 16);
+    for (std::size_t next = 0;; ++next) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        handedOver_.wait(lock, [this, next] { return closed_ || read_ > next; });
+        if (read_ <= next) return;
+      }
+      add(slots_[next % slots_.size()], firstBin, endBin);
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        consumed_[t] = next + 1;
+      }
+      consumedOne_.notify_all();
+    }
+  }
+
+  // Under the lock: the blocks every thread has added.
+  std::size_t slowest() const {
+    return consumed_.empty() ? read_ : *std::min_element(consumed_.begin(), consumed_.end());
+  }
+
+  std::vector<MeanSpectrumSums>& sums_;
+  const std::vector<std::vector<double>>& factors_;
+  const std::vector<std::uint64_t>& spots_;
+  std::size_t bins_;
+  std::vector<Slot> slots_;
+  std::mutex mutex_;
+  std::condition_variable handedOver_;
+  std::condition_variable consumedOne_;
+  std::size_t read_ = 0;
+  std::vector<std::size_t> consumed_;
+  bool closed_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// Threads for a pass: none for a small one; otherwise the cores OpenMP may use beside the
+// caller's, at most six (the pass reads memory more than it computes).
+std::size_t meanSpectraThreads(std::size_t bins, std::size_t normalizations, std::size_t spots) {
+  if (static_cast<std::uint64_t>(bins) * normalizations * spots < kMeanSpectraThreadedValues) return 0;
+  return static_cast<std::size_t>(std::clamp(omp_get_max_threads() - 1, 1, 6));
+}
 
 }  // namespace
 
@@ -150,35 +274,28 @@ void AbstractRegion::calculateMeanSpectra(const MeanSpectrumStore& store,
 
   const auto& toRead = remaining.toVector();
   const std::size_t blockSpots = meanSpectraBlock(bins);
-  const auto normalizationCount = static_cast<std::int64_t>(sums.size());
-  ColumnMajorIntensityBlock block;
-  for (std::size_t first = 0; first < toRead.size();) {
-    std::size_t last = first;
-    while (last + 1 < toRead.size() && toRead[last + 1] == toRead[last] + 1 && (last + 1) % blockSpots != 0) {
-      ++last;
-    }
-    spectraGroup->getSpectra(block, toRead[first], toRead[last]);
-    // Each normalisation on a thread of its own: its sums still take the spots in order, so
-    // the values are the same to the bit.
-#pragma omp parallel for schedule(static, 1) num_threads(std::min<std::int64_t>(normalizationCount, 4)) \
-    if (normalizationCount > 1)
-    for (std::int64_t k = 0; k < normalizationCount; ++k) {
+  {
+    MeanSpectraPass pass(sums, factors, toRead, bins, meanSpectraThreads(bins, sums.size(), toRead.size()));
+    for (std::size_t first = 0; first < toRead.size();) {
+      std::size_t last = first;
+      while (last + 1 < toRead.size() && toRead[last + 1] == toRead[last] + 1 && (last + 1) % blockSpots != 0) {
+        ++last;
+      }
+      MeanSpectraPass::Slot& slot = pass.nextSlot();
+      spectraGroup->getSpectra(slot.block, toRead[first], toRead[last]);
+      slot.first = first;
+      slot.count = last - first + 1;
+      pass.handOver();
       for (std::size_t column = 0; column <= last - first; ++column) {
-        // Zero, subnormal, infinite and undefined values are skipped; the spot still counts.
-        if (block.size1() > 0) {
-          sums[static_cast<std::size_t>(k)].add(&block(0, column), block.size1(),
-                                                1.0 / factors[static_cast<std::size_t>(k)][toRead[first + column]]);
+        if (processed % kMeanSpectraProgressEvery == 0 &&
+            callback.progress(static_cast<double>(processed) * 100.0 / static_cast<double>(total))) {
+          return;
         }
+        ++processed;
       }
+      first = last + 1;
     }
-    for (std::size_t column = 0; column <= last - first; ++column) {
-      if (processed % kMeanSpectraProgressEvery == 0 &&
-          callback.progress(static_cast<double>(processed) * 100.0 / static_cast<double>(total))) {
-        return;
-      }
-      ++processed;
-    }
-    first = last + 1;
+    pass.finish();
   }
 
   std::vector<double> mean;

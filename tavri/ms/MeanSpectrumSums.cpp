@@ -9,11 +9,15 @@ namespace tavri::ms {
 MeanSpectrumSums::MeanSpectrumSums(std::size_t bins) : sum_(bins, 0.0), squares_(bins, 0.0), maximum_(bins, 0.0) {}
 
 void MeanSpectrumSums::add(const float* values, std::size_t count, double factor) {
-  const std::size_t bins = std::min(count, sum_.size());
+  addBins(values, 0, std::min(count, sum_.size()), factor);
+}
+
+void MeanSpectrumSums::addBins(const float* values, std::size_t firstBin, std::size_t endBin, double factor) {
+  const std::size_t bins = std::min(endBin, sum_.size());
   double* sum = sum_.data();
   double* squares = squares_.data();
   double* maximum = maximum_.data();
-  for (std::size_t bin = 0; bin < bins; ++bin) {
+  for (std::size_t bin = firstBin; bin < bins; ++bin) {
     const double x = factor * static_cast<double>(values[bin]);
     // Zero, subnormal, infinite and undefined values are left out (NaN fails both tests).
     // Written without a branch, so that whole vectors of bins are added at once: adding 0.0

@@ -18,6 +18,9 @@ public:
   std::size_t size() const { return sum_.size(); }
   /// The first count values of one spot (at most the bins), each scaled by factor.
   void add(const float* values, std::size_t count, double factor);
+  /// Bins [firstBin, endBin) of one spot whose values start at bin 0: each bin's sums take the
+  /// spots in the order added, whichever range of bins a thread adds.
+  void addBins(const float* values, std::size_t firstBin, std::size_t endBin, double factor);
   /// The mean spectrum of n spots: its mean, sample variances and largest values, taken as the
   /// sums they stand for.
   void addMeanSpectrum(const std::vector<double>& mean, const std::vector<double>& variances,

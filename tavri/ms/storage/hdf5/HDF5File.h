@@ -163,6 +163,11 @@ public:
   void writeBlock(const Hdf5DataSet& dataSet, const float* values, std::uint64_t rows, std::uint64_t columns,
                   std::uint64_t firstRow, std::uint64_t firstColumn);
 
+  /// Allocates the disk blocks of a contiguous dataset's storage ahead of its writes (buffered
+  /// writes into allocated blocks skip reserving each one); nothing for a dataset with chunks
+  /// or without storage yet, or where the file system cannot. The file's size stays.
+  void reserveSpace(const Hdf5DataSet& dataSet);
+
   /// The bytes of a dataset of 8-bit characters.
   void readChars(const Hdf5Path& path, std::vector<char>& bytes) const;
   /// A new dataset of 8-bit characters.

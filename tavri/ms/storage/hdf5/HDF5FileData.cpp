@@ -8,6 +8,7 @@
 #include "tavri/ms/storage/hdf5/HDF5FileImpl.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/ms/storage/hdf5/Hdf5FileSupport.h"
+#include "tavri/ms/storage/hdf5/JournalingFileDriver.h"
 
 // Datasets of the project file: creation by the chunking rules, typed values, vectors,
 // matrices, blocks and raw characters.
@@ -123,6 +124,31 @@ std::size_t hdf5FileChunkBytes(hid_t dataSet, const Hdf5Path& path) {
   for (int i = 0; i < rank; ++i) bytes *= static_cast<std::size_t>(chunk[static_cast<std::size_t>(i)]);
   return bytes;
 }
+
+// The pieces of one dataset write (a block of ion-image columns is one per bin) share one pair
+// of marks in the file's journal; closed on the way out of a failed write too.
+class HDF5FileWriteGroup {
+public:
+  explicit HDF5FileWriteGroup(hid_t file) : file_(file) { JournalingFileDriver::beginGroup(file_); }
+  ~HDF5FileWriteGroup() {
+    if (!open_) return;
+    try {
+      JournalingFileDriver::endGroup(file_);
+    } catch (...) {
+      // The write's own failure is on its way; the journal's last mark still says changing.
+    }
+  }
+  HDF5FileWriteGroup(const HDF5FileWriteGroup&) = delete;
+  HDF5FileWriteGroup& operator=(const HDF5FileWriteGroup&) = delete;
+  void end() {
+    open_ = false;
+    JournalingFileDriver::endGroup(file_);
+  }
+
+private:
+  hid_t file_;
+  bool open_ = true;
+};
 
 }  // namespace
 
@@ -485,12 +511,24 @@ void HDF5File::writeBlock(const Hdf5DataSet& dataSet, const float* values, std::
     selectBlock(space.get(), firstRow, firstColumn, height, width, path, "writeBlock");
     const std::array<hsize_t, 2> shape{height, width};
     const Hdf5Handle memory(H5Screate_simple(2, shape.data(), nullptr), H5Sclose);
+    HDF5FileWriteGroup group(impl_->id());
     if (!memory.valid() ||
         H5Dwrite(id, H5T_NATIVE_FLOAT, memory.get(), space.get(), H5P_DEFAULT, values) < 0) {
       throwHdf5Failure("HDF5File::writeBlock : Cannot write dataset " + path.toString());
     }
+    group.end();
   }
   impl_->count();
+}
+
+void HDF5File::reserveSpace(const Hdf5DataSet& dataSet) {
+  Hdf5FileCall call(impl_->mutex);
+  const hid_t id = impl_->dataSetId(dataSet, "reserveSpace");
+  const Hdf5Handle properties(H5Dget_create_plist(id), H5Pclose);
+  if (!properties.valid() || H5Pget_layout(properties.get()) != H5D_CONTIGUOUS) return;
+  const haddr_t offset = H5Dget_offset(id);
+  if (offset == HADDR_UNDEF) return;
+  JournalingFileDriver::reserve(impl_->id(), offset, H5Dget_storage_size(id));
 }
 
 void HDF5File::readChars(const Hdf5Path& path, std::vector<char>& bytes) const {

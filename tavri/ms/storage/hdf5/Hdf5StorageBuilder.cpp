@@ -53,13 +53,20 @@ constexpr std::uint64_t kBuilderChunkRows = 16;
 constexpr std::uint64_t kBuilderImageBlockChunk = 128;
 constexpr char kBuilderTemporaryDataSet[] = "tmp";
 /// The buffer of ion-image columns an uncompressed build collects before writing them; one
-/// is written while the next is filled.
+/// is written while the next is filled. Each bin's columns of a group go to the file in one
+/// piece, and the kernel copies pieces of 6 KiB at two thirds the speed of 24 KiB ones: with
+/// many bins the buffer grows until the pieces are that long, up to its largest size.
 constexpr std::uint64_t kBuilderImageGroupBytes = 64 * 1024 * 1024;
+constexpr std::uint64_t kBuilderImageGroupLargestBytes = 192 * 1024 * 1024;
+constexpr std::uint64_t kBuilderImagePieceBytes = 24 * 1024;
 
 // Spectra per ion-image group: as many blocks as the buffer holds, at least one, no more than
 // the spectra announced need.
 std::uint64_t builderImageGroupSpectra(std::uint64_t bins, std::uint64_t spectraCount) {
-  const std::uint64_t fits = kBuilderImageGroupBytes / (bins * sizeof(float)) / kBuilderBlockSpectra;
+  const std::uint64_t binBytes = bins * sizeof(float);
+  const std::uint64_t bytes =
+      std::clamp(binBytes * (kBuilderImagePieceBytes / sizeof(float)), kBuilderImageGroupBytes, kBuilderImageGroupLargestBytes);
+  const std::uint64_t fits = bytes / binBytes / kBuilderBlockSpectra;
   const std::uint64_t needed = (spectraCount + kBuilderBlockSpectra - 1) / kBuilderBlockSpectra;
   return std::max<std::uint64_t>(1, std::min(fits, needed)) * kBuilderBlockSpectra;
 }
@@ -592,6 +599,8 @@ void Hdf5StorageBuilder::writeBlock(std::size_t index) {
     imageBlockFiles_[i]->writeBlock(imageBlockDataSets_[i], block.images[i], 0, block.first);
   }
   file_->writeBlock(spectraDataset_, &block.rows(0, 0), block.count, binCount_, block.first, 0);
+  // The first write gave the dataset its place in the file: the rest of it is allocated at once.
+  if (writtenCount_ == 0 && !compressed_) file_->reserveSpace(spectraDataset_);
   writtenCount_ += block.count;
   {
     const std::lock_guard<std::mutex> lock(pipeline.mutex);
@@ -605,6 +614,11 @@ void Hdf5StorageBuilder::writeImageGroup(std::uint64_t groupIndex) {
   auto& group = pipeline.groups[groupIndex % pipeline.groups.size()];
   const std::uint64_t count = group.filled;
   const std::uint64_t firstColumn = groupIndex * pipeline.groupSpectra;
+  if (groupIndex == 0) {
+    // Written first, the group gives "images" its place in the file: all of it is allocated.
+    file_->writeBlock(imagesDataset_, &group.images(0, 0), 1, count, 0, 0);
+    file_->reserveSpace(imagesDataset_);
+  }
   if (count == group.images.size2()) {
     file_->writeBlock(imagesDataset_, group.images, 0, firstColumn);
   } else {

@@ -18,7 +18,7 @@ class HDF5Storage;
 /// Writes a new schema-32 project file during an import. The constructor lays down the whole
 /// skeleton; spectra are gathered 128 at a time, mapped onto the project's mass axis and freed
 /// of their baseline when asked to, and stored twice: spot by spot in "spectra" and bin by bin
-/// in "images". Uncompressed, the ion images of up to 64 MiB of spectra are collected and
+/// in "images". Uncompressed, the ion images of 64 to 192 MiB of spectra are collected and
 /// written straight into "images"; compressed, they pass through one temporary file per
 /// 12,800 bins, since a chunk of "images" needs every spectrum. build writes the spot data,
 /// rasters and registration and opens the project.

@@ -40,7 +40,8 @@
 // state, or, killed inside a change, a size within the bounds and the first bytes of the change
 // either old or new (a page is written whole). The marks alternate between two slots by
 // sequence number, so a torn mark leaves the one before it. The cost per write of the file: a
-// status call, a short read where it overwrites, the marks stored in a mapping.
+// status call, a short read where it overwrites, the marks stored in a mapping; the pieces of
+// one dataset write share one pair of marks and one status call (a group).
 
 namespace tavri::ms::storage::hdf5 {
 namespace {
@@ -506,7 +507,22 @@ void JournaledFile::truncate(std::uint64_t size) {
   end_ = size;
 }
 
+// The kernel copies a buffered write into blocks that are allocated already at up to twice the
+// speed of one into a hole (each of whose blocks it must reserve first).
+void JournaledFile::reserve(std::uint64_t offset, std::uint64_t size) {
+  if (size == 0) return;
+  save(end_, 0);  // the journal's header comes first
+  closeGroupMark();
+  markChanging(diskSize_, diskSize_, 0, nullptr, 0);
+  journaledFileCountWrite();
+  // A speed-up only: a file system without it, or a full disk, meets the writes as before.
+  (void)::fallocate(handle_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(size));
+  markChanged(0, 0, 0);
+}
+
 void JournaledFile::checkpoint() {
+  // The emptied journal has no marks to close: the next write marks anew.
+  groupMarked_ = false;
   if (journalSize_ > 0) {
     journaledFileCountWrite();
     if (::ftruncate(journal_, 0) != 0) journaledFileFail("Cannot empty the journal", getJournalName(fileName_));
@@ -541,6 +557,7 @@ void JournaledFile::writeFile(std::uint64_t offset, std::uint64_t size, const vo
   const std::uint64_t probeEnd = std::min({offset + size, (offset / kJournaledFilePage + 1) * kJournaledFilePage,
                                            offset + kJournaledFileProbeSize});
   const auto probeSize = static_cast<std::uint32_t>(probeEnd - offset);
+  if (grouping_) return writeInGroup(offset, size, buffer, probeSize);
   const std::uint32_t probe = markChanging(diskSize_, std::max(diskSize_, offset + size), offset, buffer, probeSize);
   journaledFileCountWrite();
   // Forgotten first: a write that fails halfway leaves no kept block of the old bytes.
@@ -551,6 +568,7 @@ void JournaledFile::writeFile(std::uint64_t offset, std::uint64_t size, const vo
 }
 
 void JournaledFile::cutFile(std::uint64_t size) {
+  closeGroupMark();
   markChanging(std::min(diskSize_, size), std::max(diskSize_, size), 0, nullptr, 0);
   journaledFileCountWrite();
   forgetBlocks(0, std::numeric_limits<std::uint64_t>::max());
@@ -604,23 +622,80 @@ void JournaledFile::untouchFrom(std::uint64_t offset) {
 
 std::uint32_t JournaledFile::markChanging(std::uint64_t lowSize, std::uint64_t highSize, std::uint64_t probeOffset,
                                           const void* probeBytes, std::uint32_t probeSize) {
+  if (probeSize == 0) {
+    putChanging(lowSize, highSize, 0, 0, 0, 0);
+    return 0;
+  }
+  const std::uint32_t probeNew = journaledFileChecksum(probeBytes, probeSize);
+  putChanging(lowSize, highSize, probeOffset, probeSize, probeNew, probeOld(probeOffset, probeSize));
+  return probeNew;
+}
+
+std::uint32_t JournaledFile::probeOld(std::uint64_t offset, std::uint32_t size) const {
+  // Past the file's end the old bytes are zeros: nothing to read (appends are most writes).
+  return offset >= diskSize_ || isUntouched(offset, size) ? journaledFileZerosChecksum(size)
+                                                          : journaledFileProbe(handle_, offset, size, fileName_);
+}
+
+void JournaledFile::putChanging(std::uint64_t lowSize, std::uint64_t highSize, std::uint64_t probeOffset,
+                                std::uint32_t probeSize, std::uint32_t probeNew, std::uint32_t probeOld) {
   JournaledFileMark mark;
   mark.sequence = ++markSequence_;
   mark.changing = true;
   mark.lowSize = lowSize;
   mark.highSize = highSize;
-  if (probeSize > 0) {
-    mark.probeOffset = probeOffset;
-    mark.probeSize = probeSize;
-    mark.probeNew = journaledFileChecksum(probeBytes, probeSize);
-    // Past the file's end the old bytes are zeros: nothing to read (appends are most writes).
-    mark.probeOld = probeOffset >= diskSize_ || isUntouched(probeOffset, probeSize)
-                        ? journaledFileZerosChecksum(probeSize)
-                        : journaledFileProbe(handle_, probeOffset, probeSize, fileName_);
-  }
+  mark.probeOffset = probeOffset;
+  mark.probeSize = probeSize;
+  mark.probeNew = probeNew;
+  mark.probeOld = probeOld;
   const JournaledFileMarkBytes bytes = journaledFileEncode(mark);
   putMark(journaledFileMarkAt(mark), bytes.data(), bytes.size());
-  return mark.probeNew;
+}
+
+void JournaledFile::beginGroup() {
+  closeGroupMark();
+  grouping_ = true;
+}
+
+void JournaledFile::endGroup() {
+  grouping_ = false;
+  closeGroupMark();
+}
+
+// The status call of a plain write is what costs (and it makes the kernel stamp the next write
+// finely): a group asks for it once, at its end.
+void JournaledFile::writeInGroup(std::uint64_t offset, std::uint64_t size, const void* buffer,
+                                 std::uint32_t probeSize) {
+  // A write over the probe would leave it neither old nor new: the group starts afresh there.
+  if (groupMarked_ && groupProbeSize_ > 0 && offset < groupProbeOffset_ + groupProbeSize_ &&
+      groupProbeOffset_ < offset + size) {
+    closeGroupMark();
+  }
+  const std::uint64_t high = std::max(diskSize_, offset + size);
+  if (!groupMarked_ || high > groupHigh_) {
+    if (!groupMarked_) {
+      groupMarked_ = true;
+      groupLow_ = diskSize_;
+      groupProbeOffset_ = probeSize > 0 ? offset : 0;
+      groupProbeSize_ = probeSize;
+      groupProbeNew_ = probeSize > 0 ? journaledFileChecksum(buffer, probeSize) : 0;
+      groupProbeOld_ = probeSize > 0 ? probeOld(offset, probeSize) : 0;
+    }
+    groupHigh_ = high;
+    putChanging(groupLow_, groupHigh_, groupProbeOffset_, groupProbeSize_, groupProbeNew_, groupProbeOld_);
+  }
+  journaledFileCountWrite();
+  forgetBlocks(offset, size);
+  journaledFileWriteAt(handle_, offset, size, buffer, fileName_);
+  touch(offset, size);
+  // As the write left it: a write past the end makes the file end there.
+  diskSize_ = high;
+}
+
+void JournaledFile::closeGroupMark() {
+  if (!groupMarked_) return;
+  groupMarked_ = false;
+  markChanged(groupProbeOffset_, groupProbeSize_, groupProbeNew_);
 }
 
 void JournaledFile::markChanged(std::uint64_t probeOffset, std::uint32_t probeSize, std::uint32_t probe) {

@@ -47,6 +47,15 @@ public:
   void truncate(std::uint64_t size);
   /// The file as it is now becomes the checkpoint; the journal is emptied.
   void checkpoint();
+  /// Allocates the disk blocks of the range ahead of writes into it, between marks of the
+  /// file's state; its size stays. Where the file system cannot, nothing else happens.
+  void reserve(std::uint64_t offset, std::uint64_t size);
+  /// The writes until endGroup (the pieces of one dataset write) share one pair of marks of the
+  /// file's state instead of a pair each: killed among them, the file's size lies between the
+  /// first mark's bounds and the first bytes of the group's first write are old or new. Old
+  /// bytes still reach the journal before each write; a cut ends the group's marks.
+  void beginGroup();
+  void endGroup();
 
   /// "<file>.journal".
   static std::string getJournalName(const std::string& fileName);
@@ -100,6 +109,15 @@ private:
   /// the first bytes it wrote.
   void markChanged(std::uint64_t probeOffset, std::uint32_t probeSize, std::uint32_t probe);
   void putMark(std::size_t at, const unsigned char* bytes, std::size_t size);
+  /// The checksum of the probe's bytes before a write.
+  std::uint32_t probeOld(std::uint64_t offset, std::uint32_t size) const;
+  /// Stores a mark that the file is changing.
+  void putChanging(std::uint64_t lowSize, std::uint64_t highSize, std::uint64_t probeOffset, std::uint32_t probeSize,
+                   std::uint32_t probeNew, std::uint32_t probeOld);
+  /// A write inside a group: marks only for its first write, or when it grows past the bounds.
+  void writeInGroup(std::uint64_t offset, std::uint64_t size, const void* buffer, std::uint32_t probeSize);
+  /// Records the state after the group's writes so far; the next write marks again.
+  void closeGroupMark();
   /// Keeps track of the bytes written from zerosFrom_ on; the others there are zeros.
   void touch(std::uint64_t offset, std::uint64_t size);
   /// True when the range lies from zerosFrom_ on and holds nothing written since.
@@ -132,6 +150,16 @@ private:
   std::map<std::uint64_t, std::vector<unsigned char>> oldBytes_;
   /// Kept blocks, in the slot of their number modulo the slot count; allocated when first used.
   mutable std::vector<Block> blocks_;
+  /// Between beginGroup and endGroup.
+  bool grouping_ = false;
+  /// The group's changing mark is out: its bounds and probe (of the group's first write).
+  bool groupMarked_ = false;
+  std::uint64_t groupLow_ = 0;
+  std::uint64_t groupHigh_ = 0;
+  std::uint64_t groupProbeOffset_ = 0;
+  std::uint32_t groupProbeSize_ = 0;
+  std::uint32_t groupProbeNew_ = 0;
+  std::uint32_t groupProbeOld_ = 0;
 };
 
 }  // namespace tavri::ms::storage::hdf5

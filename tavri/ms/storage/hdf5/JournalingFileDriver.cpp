@@ -202,6 +202,17 @@ hid_t journalingFileDriverId() {
   return id;
 }
 
+// The journaled file under an open HDF5 file; nullptr for another driver.
+JournaledFile* journalingFileDriverJournaledFile(hid_t file) {
+  const Hdf5Handle access(H5Fget_access_plist(file), H5Pclose);
+  void* handle = nullptr;
+  if (!access.valid() || H5Pget_driver(access.get()) != journalingFileDriverId() ||
+      H5Fget_vfd_handle(file, access.get(), &handle) < 0) {
+    return nullptr;
+  }
+  return static_cast<JournaledFile*>(handle);
+}
+
 }  // namespace
 
 herr_t JournalingFileDriver::use(hid_t fileAccess) {
@@ -211,20 +222,31 @@ herr_t JournalingFileDriver::use(hid_t fileAccess) {
 }
 
 bool JournalingFileDriver::checkpoint(hid_t file) {
-  const Hdf5Handle access(H5Fget_access_plist(file), H5Pclose);
-  void* handle = nullptr;
-  if (!access.valid() || H5Pget_driver(access.get()) != journalingFileDriverId() ||
-      H5Fget_vfd_handle(file, access.get(), &handle) < 0 || handle == nullptr) {
+  JournaledFile* journaled = journalingFileDriverJournaledFile(file);
+  if (journaled == nullptr) {
     journalingFileDriverPush(__func__, H5E_CANTFLUSH, "the file has no journal");
     return false;
   }
   try {
-    static_cast<JournaledFile*>(handle)->checkpoint();
+    journaled->checkpoint();
     return true;
   } catch (const std::exception& error) {
     journalingFileDriverPush(__func__, H5E_CANTFLUSH, error.what());
     return false;
   }
+}
+
+void JournalingFileDriver::beginGroup(hid_t file) {
+  if (JournaledFile* journaled = journalingFileDriverJournaledFile(file)) journaled->beginGroup();
+}
+
+// Throws what the group's closing mark met (the file's status unreadable).
+void JournalingFileDriver::endGroup(hid_t file) {
+  if (JournaledFile* journaled = journalingFileDriverJournaledFile(file)) journaled->endGroup();
+}
+
+void JournalingFileDriver::reserve(hid_t file, std::uint64_t offset, std::uint64_t size) {
+  if (JournaledFile* journaled = journalingFileDriverJournaledFile(file)) journaled->reserve(offset, size);
 }
 
 std::vector<std::string> JournalingFileDriver::checkpointOpenFiles() {

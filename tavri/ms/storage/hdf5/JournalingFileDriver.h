@@ -5,6 +5,7 @@
 
 #include <hdf5.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,13 @@ public:
   /// False (with an HDF5 error pushed) when the file was not opened with this driver or the
   /// journal cannot be emptied.
   static bool checkpoint(hid_t file);
+  /// The writes of the open file until endGroup share one pair of marks in its journal (see
+  /// JournaledFile::beginGroup); nothing for a file of another driver.
+  static void beginGroup(hid_t file);
+  static void endGroup(hid_t file);
+  /// Allocates the blocks of the open file's range (see JournaledFile::reserve); nothing for a
+  /// file of another driver.
+  static void reserve(hid_t file, std::uint64_t offset, std::uint64_t size);
   /// Flushes every file open with this driver and makes that its checkpoint; answers the names
   /// of those flushed whole. For the crash hook, before it closes the library.
   static std::vector<std::string> checkpointOpenFiles();

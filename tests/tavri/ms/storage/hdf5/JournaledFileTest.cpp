@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -51,6 +52,16 @@ protected:
   void changeAndDie(const std::function<void(JournaledFile&)>& change) const {
     JournaledFile opened(file(), O_RDWR);
     change(opened);
+  }
+
+  /// The journal a process killed before its killAtth write left goes back onto the file.
+  void expectRolledBackAsItsOwn(std::uint64_t killAt) const {
+    test::LogCapture log;
+    JournaledFile::rollBack(file());
+    EXPECT_EQ(journaledFileTestRead(file()), original_) << "killed before write " << killAt;
+    EXPECT_THAT(log.lines(), testing::Not(testing::Contains(testing::HasSubstr("Did not restore"))))
+        << "killed before write " << killAt;
+    EXPECT_FALSE(std::filesystem::exists(journal() + ".stale"));
   }
 
   test::TempDir dir_;
@@ -369,17 +380,104 @@ TEST_F(JournaledFileTest, WritesIntoHolesPastTheCheckpointRollBackWhereverTheySt
       return 0;
     });
     ASSERT_TRUE(status == 0 || status == 128 + SIGKILL) << status;
-    test::LogCapture log;
-    JournaledFile::rollBack(file());
-    EXPECT_EQ(journaledFileTestRead(file()), original_) << "killed before write " << killAt;
-    EXPECT_THAT(log.lines(), testing::Not(testing::Contains(testing::HasSubstr("Did not restore"))))
-        << "killed before write " << killAt;
-    EXPECT_FALSE(std::filesystem::exists(journal() + ".stale"));
+    expectRolledBackAsItsOwn(killAt);
   }
 }
 
 // A journal without the file's identity (an older format, or not ours) cannot show that it
 // belongs to the file.
+// The pieces of one dataset write as a group: into holes past the checkpoint, below its end
+// (saved first), back over the group's first bytes, and across a cut. Killed before any of
+// its writes, the file rolls back as its own; the group costs one pair of marks, not one a piece.
+void journaledFileTestGroup(JournaledFile& opened) {
+  opened.beginGroup();
+  opened.write(50000, 10, "AAAAAAAAAA");  // far past the end: the rest is a hole
+  opened.write(2000, 10, "BBBBBBBBBB");   // into the hole, below the file's end
+  opened.write(60000, 4, "EEEE");         // the file grows past the first mark's bounds
+  opened.write(100, 3, "DDD");            // below the checkpoint's end: saved first
+  opened.write(50004, 2, "CC");           // over the group's first bytes: a new pair of marks
+  opened.write(3000, 5, "FFFFF");
+  opened.truncate(55000);                 // a cut between marks of its own
+  opened.write(4000, 3, "GGG");
+  opened.endGroup();
+  opened.write(5000, 3, "HHH");
+}
+
+TEST_F(JournaledFileTest, AGroupOfWritesRollsBackWhereverItStops) {
+  ASSERT_EQ(test::runInChildProcess([&] {
+              JournaledFile opened(file(), O_RDWR);
+              JournaledFile::killBeforeWrite(0);
+              journaledFileTestGroup(opened);
+              return static_cast<int>(JournaledFile::getWriteCount());
+            }),
+            // The journal's header and one record; seven pieces under three pairs of marks and
+            // a mark of the growth; the cut with its pair; the write after the group with its pair.
+            2 + 7 + 2 * 3 + 1 + 3 + 3);
+  std::filesystem::remove(journal());
+  journaledFileTestWrite(file(), original_);
+  for (std::uint64_t killAt = 1; killAt <= 23; ++killAt) {
+    const int status = test::runInChildProcess([&] {
+      JournaledFile opened(file(), O_RDWR);
+      JournaledFile::killBeforeWrite(killAt);
+      journaledFileTestGroup(opened);
+      ::raise(SIGKILL);
+      return 0;
+    });
+    ASSERT_EQ(status, 128 + SIGKILL);
+    expectRolledBackAsItsOwn(killAt);
+  }
+}
+
+// Killed inside a group, a file copied over afterwards (same size, other bytes) is not taken
+// for the journal's own: the group's first bytes are neither old nor new.
+TEST_F(JournaledFileTest, AFileCopiedOverAfterAKillInsideAGroupIsSetAside) {
+  ASSERT_EQ(test::runInChildProcess([&] {
+              JournaledFile opened(file(), O_RDWR);
+              opened.beginGroup();
+              opened.write(100, 10, "AAAAAAAAAA");
+              opened.write(500, 10, "BBBBBBBBBB");
+              ::raise(SIGKILL);
+              return 0;
+            }),
+            128 + SIGKILL);
+  test::copyOverInPlace(file(), std::string(original_.size(), 'n'));
+  test::LogCapture log;
+  JournaledFile::rollBack(file());
+  EXPECT_EQ(journaledFileTestRead(file()), std::string(original_.size(), 'n'));
+  EXPECT_TRUE(std::filesystem::exists(journal() + ".stale"));
+  EXPECT_THAT(log.lines(), testing::Contains(testing::HasSubstr("Did not restore")));
+}
+
+// Blocks allocated ahead of the writes past the end: the file keeps its size and bytes, and a
+// kill anywhere around the allocation still rolls back as the file's own.
+TEST_F(JournaledFileTest, AReservedRangeKeepsTheFileAsItIsAndRollsBack) {
+  {
+    JournaledFile opened(file(), O_RDWR);
+    opened.reserve(512, std::uint64_t{1} << 20);
+    EXPECT_EQ(opened.getSize(), original_.size());
+    std::string seen(original_.size(), 'x');
+    opened.read(0, seen.size(), seen.data());
+    EXPECT_EQ(seen, original_);
+  }
+  struct stat status {};
+  ASSERT_EQ(::stat(file().c_str(), &status), 0);
+  EXPECT_EQ(static_cast<std::uint64_t>(status.st_size), original_.size());
+  std::filesystem::remove(journal());
+  // The journal's header, the allocation between its two marks, a write with its two marks.
+  for (std::uint64_t killAt = 1; killAt <= 8; ++killAt) {
+    const int status = test::runInChildProcess([&] {
+      JournaledFile opened(file(), O_RDWR);
+      JournaledFile::killBeforeWrite(killAt);
+      opened.reserve(4096, std::uint64_t{1} << 20);
+      opened.write(8192, 4, "ABCD");
+      ::raise(SIGKILL);
+      return 0;
+    });
+    ASSERT_EQ(status, 128 + SIGKILL);
+    expectRolledBackAsItsOwn(killAt);
+  }
+}
+
 TEST_F(JournaledFileTest, AJournalOfAnUnknownFormatIsSetAside) {
   const std::string unknown = std::string("TVLUNDO1") + std::string(12, '\0');
   journaledFileTestWrite(journal(), unknown);

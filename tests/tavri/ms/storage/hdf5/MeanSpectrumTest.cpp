@@ -8,11 +8,13 @@
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/AttributeValueRegion.h"
 #include "tavri/ms/MeanSpectrum.h"
+#include "tavri/ms/MeanSpectrumSums.h"
 #include "tavri/ms/Normalization.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tests/support/RecordingCallback.h"
+#include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/StoredResultsFixture.h"
 
 namespace tavri::ms::storage::hdf5 {
@@ -124,6 +126,45 @@ TEST_F(MeanSpectrumOfRegion, ReusingSubRegionsGivesTheMeanOfAllSpots) {
   region("r")->calculateMeanSpectrum(again);
   EXPECT_TRUE(again.statuses_.empty());
   EXPECT_EQ(again.progress_.size(), 0u);
+}
+
+// A large pass runs on threads that each take a range of bins: the stored values are those of
+// every spot added in order on one thread, to the bit, and progress is reported as before.
+TEST(MeanSpectrumOfManySpots, AddedOnThreadsGivesTheBitsOfOneThread) {
+  constexpr std::uint64_t bins = 4099;  // not a multiple of the threads' ranges
+  test::TempDir dir;
+  test::TestProject project(dir.file("p.tvl"));
+  project.spots(64, 33).bins(bins);
+  const auto opened = test::openProject(project.write());
+  HDF5Storage& storage = *opened.storage;
+  const auto group = storage.getSpectraGroups();
+  const std::uint64_t spots = group->getSpots().size();
+  std::vector<double> factors(spots);
+  for (std::uint64_t s = 0; s < spots; ++s) factors[s] = 0.25 + static_cast<double>(s % 7);
+  const auto normalization = storage.addNormalization(ObjectName("TIC"), factors, 1.0);
+
+  RecordingCallback callback;
+  storage.getRootRegion()->calculateMeanSpectrum(callback);
+  EXPECT_EQ(callback.progress_.size(), (spots + 31) / 32);
+  for (const bool normalized : {true, false}) {
+    MeanSpectrumSums sums(bins);
+    for (std::uint64_t s = 0; s < spots; ++s) {
+      const auto spectrum = group->getSpectrum(s);
+      sums.add(spectrum.data(), spectrum.size(), 1.0 / (normalized ? factors[s] : 1.0));
+    }
+    std::vector<double> mean;
+    std::vector<double> variances;
+    sums.finish(spots, mean, variances);
+    const auto stored = storage.getRootRegion()->getMeanSpectrum(normalized ? normalization : nullptr);
+    ASSERT_TRUE(stored);
+    const auto asStored = [](std::vector<double> values) {
+      for (double& value : values) value = static_cast<double>(static_cast<float>(value));
+      return values;
+    };
+    EXPECT_EQ(stored->getIntensities(), asStored(mean)) << normalized;
+    EXPECT_EQ(stored->getVariances(), asStored(variances)) << normalized;
+    EXPECT_EQ(stored->getSkyline(), asStored(sums.getMaximum())) << normalized;
+  }
 }
 
 TEST_F(MeanSpectrumOfRegion, AnEmptyRegionStoresZeros) {
