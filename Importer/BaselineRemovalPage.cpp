@@ -55,6 +55,7 @@ std::unique_ptr<Spectrum> baselineRemovalPageCurve(const std::vector<double>& x,
 
 BaselineRemovalPage::BaselineRemovalPage(std::shared_ptr<ImporterModel> model, QWidget* parent)
     : QWizardPage(parent), ui_(std::make_unique<Ui::BaselineRemovalPage>()), model_(std::move(model)) {
+  // The form lets the spectrum box start at 0: positions count from 0.
   ui_->setupUi(this);
   {
     // The form connects the slots by name: filling the list must not run them.

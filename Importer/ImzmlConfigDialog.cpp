@@ -26,6 +26,7 @@ QString imzmlConfigDialogRepresentationName(int type) {
 
 ImzmlConfigDialog::ImzmlConfigDialog(const ImzmlConfig& config, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::ImzmlConfigDialog>()), original_(config) {
+  // The form keeps two decimals in the size boxes: pixel sizes such as 12.7 µm survive the dialog.
   ui_->setupUi(this);
   setWindowFlags(withoutContextHelpButton(windowFlags()));
   connect(ui_->pixelHeightSpinBox, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &ImzmlConfigDialog::validate);

@@ -25,6 +25,7 @@ QRectF sequenceViewShapeRect(const SequenceItem& item) {
 
 SequenceView::SequenceView(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::SequenceView>()) {
   qRegisterMetaType<tavri::ms::importer::SourceId>();
+  // The form checks Tile and Crop before it connects the slots: nothing tiles or crops yet.
   ui_->setupUi(this);
   scene_ = new QGraphicsScene(this);
   // Few items whose transforms change with every drag: an index would go stale while painting

@@ -96,6 +96,9 @@ SourcesPage::SourcesPage(std::shared_ptr<ImporterModel> model, QWidget* parent)
       delegate_(new ActionDelegate(this)),
       contextMenu_(new QMenu(this)),
       importer_(std::make_unique<Importer>()) {
+  // The form's splitter expands both ways: a horizontal splitter only prefers its height, the
+  // wizard gives a page whose layout does not grow vertically just its size hint, and pages
+  // have theirs ignored, so the page would be laid out 0 pixels high.
   ui_->setupUi(this);
   QTreeView& tree = *ui_->treeView;
   tree.setModel(treeModel_);

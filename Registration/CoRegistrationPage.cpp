@@ -97,6 +97,8 @@ CoRegistrationPage::CoRegistrationPage(std::shared_ptr<tavri::ms::IStorage> stor
   alignment_ = std::make_unique<TeachPointAlignment>(registrationImageItem_, overlayItem_, registrationPin_,
                                                      registrationRotationHandle_, referencePin_, referenceRotationHandle_);
 
+  // In the form the comparison is as tall as the views above: it is where the user judges the
+  // alignment.
   ui_->setupUi(this);
   // The views show their scenes in world orientation, y up.
   for (QGraphicsView* view : {ui_->referenceImageView, ui_->registrationImageView, ui_->diffView}) {

@@ -10,6 +10,7 @@
 
 RegionImportSummaryPage::RegionImportSummaryPage(std::shared_ptr<RegionImportModel> model, QWidget* parent)
     : QWizardPage(parent), ui_(std::make_unique<Ui::RegionImportSummaryPage>()), model_(std::move(model)) {
+  // A summary, not a browser: the form's view follows no links.
   ui_->setupUi(this);
 }
 
