@@ -1,16 +1,12 @@
 #include "Importer/BaselineRemovalPage.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QIcon>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdint>
@@ -28,6 +24,7 @@
 #include "tavri/ms/importproject/ParameterMap.h"
 #include "tavri/ms/importproject/createStorageBuilder.h"
 #include "tavri/utils/Logger.h"
+#include "ui_BaselineRemovalPage.h"
 
 namespace {
 
@@ -54,113 +51,32 @@ std::unique_ptr<Spectrum> baselineRemovalPageCurve(const std::vector<double>& x,
   return curve;
 }
 
-QToolButton* baselineRemovalPageToolButton(QWidget* parent, const char* name, const char* icon) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setIcon(QIcon(icon));
-  return button;
-}
-
 }  // namespace
 
 BaselineRemovalPage::BaselineRemovalPage(std::shared_ptr<ImporterModel> model, QWidget* parent)
-    : QWizardPage(parent), model_(std::move(model)) {
-  buildForm();
-  originalPlotter_->setValueIndicatorVisible(true);
-  baselinePlotter_->setValueIndicatorVisible(true);
-  connect(originalPlotter_->getSelection(), &PlotItem::itemChanged, this,
+    : QWizardPage(parent), ui_(std::make_unique<Ui::BaselineRemovalPage>()), model_(std::move(model)) {
+  // The form lets the spectrum box start at 0: positions count from 0.
+  ui_->setupUi(this);
+  {
+    // The form connects the slots by name: filling the list must not run them.
+    const QSignalBlocker block(ui_->baselineRemovalComboBox);
+    for (const auto type : {BaselineType::Convolution, BaselineType::TopHat, BaselineType::None}) {
+      ui_->baselineRemovalComboBox->addItem(QString::fromStdString(importproject::toString(type)),
+                                            static_cast<int>(type));
+    }
+  }
+  ui_->originalPlotter->setValueIndicatorVisible(true);
+  ui_->baselinePlotter->setValueIndicatorVisible(true);
+  connect(ui_->originalPlotter->getSelection(), &PlotItem::itemChanged, this,
           &BaselineRemovalPage::onOriginalPlotterSelectionChanged);
-  connect(baselinePlotter_->getSelection(), &PlotItem::itemChanged, this,
+  connect(ui_->baselinePlotter->getSelection(), &PlotItem::itemChanged, this,
           &BaselineRemovalPage::onBaselinePlotterSelectionChanged);
   // Both plots show one rectangle; the setter ignores an equal one, which ends the exchange.
-  connect(originalPlotter_, &Plotter::visualDataRectChanged, baselinePlotter_, &Plotter::setVisualDataRect);
-  connect(baselinePlotter_, &Plotter::visualDataRectChanged, originalPlotter_, &Plotter::setVisualDataRect);
-  QMetaObject::connectSlotsByName(this);
+  connect(ui_->originalPlotter, &Plotter::visualDataRectChanged, ui_->baselinePlotter, &Plotter::setVisualDataRect);
+  connect(ui_->baselinePlotter, &Plotter::visualDataRectChanged, ui_->originalPlotter, &Plotter::setVisualDataRect);
 }
 
 BaselineRemovalPage::~BaselineRemovalPage() = default;
-
-void BaselineRemovalPage::buildForm() {
-  setObjectName("BaselineRemovalPage");
-  resize(675, 508);
-  setWindowTitle("WizardPage");
-  setTitle(tr("Baseline removal"));
-  setSubTitle(tr("Select baseline removal parameters and preview the corresponding results."));
-  auto* column = new QVBoxLayout(this);
-
-  auto* sourceRow = new QHBoxLayout();
-  auto* label = new QLabel(tr("Selected spectrum"), this);
-  label->setObjectName("label");
-  sourceRow->addWidget(label);
-  qsxComboBox_ = new QComboBox(this);
-  qsxComboBox_->setObjectName("qsxComboBox");
-  qsxComboBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  sourceRow->addWidget(qsxComboBox_);
-  spectrumSpinBox_ = new QSpinBox(this);
-  spectrumSpinBox_->setObjectName("spectrumSpinBox");
-  spectrumSpinBox_->setPrefix(tr("Spectrum "));
-  // Positions count from 0, so the first spectrum must be reachable.
-  spectrumSpinBox_->setRange(0, 100);
-  sourceRow->addWidget(spectrumSpinBox_);
-  sourceRow->addStretch(1);
-  column->addLayout(sourceRow);
-
-  auto* zoomRow = new QHBoxLayout();
-  resetZoomButton_ = baselineRemovalPageToolButton(this, "resetZoomButton", ":/Toolbars/ZoomReset");
-  zoomRow->addWidget(resetZoomButton_);
-  zoomToSelection_ = baselineRemovalPageToolButton(this, "zoomToSelection", ":/Toolbars/ZoomIn");
-  zoomRow->addWidget(zoomToSelection_);
-  zoomRow->addStretch(1);
-  column->addLayout(zoomRow);
-
-  originalPlotter_ = new Plotter(this);
-  originalPlotter_->setObjectName("originalPlotter");
-  originalPlotter_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-  column->addWidget(originalPlotter_, 1);
-
-  auto* algorithmRow = new QHBoxLayout();
-  auto* label2 = new QLabel(tr("Baseline removal algorithm"), this);
-  label2->setObjectName("label_2");
-  algorithmRow->addWidget(label2);
-  baselineRemovalComboBox_ = new QComboBox(this);
-  baselineRemovalComboBox_->setObjectName("baselineRemovalComboBox");
-  for (const auto type : {BaselineType::Convolution, BaselineType::TopHat, BaselineType::None}) {
-    baselineRemovalComboBox_->addItem(QString::fromStdString(importproject::toString(type)), static_cast<int>(type));
-  }
-  algorithmRow->addWidget(baselineRemovalComboBox_);
-  auto* label3 = new QLabel(tr("Peak width:"), this);
-  label3->setObjectName("label_3");
-  algorithmRow->addWidget(label3);
-  widthSpinBox_ = new QSpinBox(this);
-  widthSpinBox_->setObjectName("widthSpinBox");
-  widthSpinBox_->setRange(1, 1000);
-  widthSpinBox_->setValue(200);
-  algorithmRow->addWidget(widthSpinBox_);
-  auto* label5 = new QLabel(tr("Narrow"), this);
-  label5->setObjectName("label_5");
-  algorithmRow->addWidget(label5);
-  peakWidthSlider_ = new QSlider(Qt::Horizontal, this);
-  peakWidthSlider_->setObjectName("peakWidthSlider");
-  peakWidthSlider_->setRange(1, 1000);
-  peakWidthSlider_->setValue(200);
-  peakWidthSlider_->setTracking(true);
-  peakWidthSlider_->setTickPosition(QSlider::NoTicks);
-  algorithmRow->addWidget(peakWidthSlider_, 1);
-  auto* label4 = new QLabel(tr("Wide"), this);
-  label4->setObjectName("label_4");
-  algorithmRow->addWidget(label4);
-  resetButton_ = new QPushButton(this);
-  resetButton_->setObjectName("resetButton");
-  resetButton_->setIcon(QIcon(":/Toolbars/Clear"));
-  resetButton_->setToolTip(tr("Reset to default"));
-  algorithmRow->addWidget(resetButton_);
-  column->addLayout(algorithmRow);
-
-  baselinePlotter_ = new Plotter(this);
-  baselinePlotter_->setObjectName("baselinePlotter");
-  baselinePlotter_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-  column->addWidget(baselinePlotter_, 1);
-}
 
 void BaselineRemovalPage::initializePage() {
   // The common axis may have changed on the binning page.
@@ -168,19 +84,20 @@ void BaselineRemovalPage::initializePage() {
   fillSourceComboBox();
   on_resetZoomButton_clicked();
   {
-    const QSignalBlocker block(baselineRemovalComboBox_);
+    const QSignalBlocker block(ui_->baselineRemovalComboBox);
     switch (model_->getMassAxisDefinition().getType()) {
       case algorithms::CONSTANT:
       case algorithms::SQUARE:
-        baselineRemovalComboBox_->setCurrentIndex(baselineRemovalComboBox_->findData(static_cast<int>(BaselineType::None)));
+        ui_->baselineRemovalComboBox->setCurrentIndex(
+            ui_->baselineRemovalComboBox->findData(static_cast<int>(BaselineType::None)));
         break;
       case algorithms::LINEAR:
-        baselineRemovalComboBox_->setCurrentIndex(
-            baselineRemovalComboBox_->findData(static_cast<int>(BaselineType::Convolution)));
+        ui_->baselineRemovalComboBox->setCurrentIndex(
+            ui_->baselineRemovalComboBox->findData(static_cast<int>(BaselineType::Convolution)));
         break;
     }
   }
-  on_baselineRemovalComboBox_currentTextChanged(baselineRemovalComboBox_->currentText());
+  on_baselineRemovalComboBox_currentTextChanged(ui_->baselineRemovalComboBox->currentText());
 }
 
 bool BaselineRemovalPage::validatePage() {
@@ -189,11 +106,11 @@ bool BaselineRemovalPage::validatePage() {
 }
 
 void BaselineRemovalPage::fillSourceComboBox() {
-  qsxComboBox_->clear();
+  ui_->qsxComboBox->clear();
   for (const auto id : model_->getSourceIds()) {
-    qsxComboBox_->addItem(model_->getSourceName(id), QVariant::fromValue(reinterpret_cast<qulonglong>(id)));
+    ui_->qsxComboBox->addItem(model_->getSourceName(id), QVariant::fromValue(reinterpret_cast<qulonglong>(id)));
   }
-  if (qsxComboBox_->count() > 0) qsxComboBox_->setCurrentIndex(0);
+  if (ui_->qsxComboBox->count() > 0) ui_->qsxComboBox->setCurrentIndex(0);
 }
 
 void BaselineRemovalPage::writeParameters(int width) {
@@ -220,68 +137,68 @@ void BaselineRemovalPage::applyAlgorithmDefaults(BaselineType type) {
   } else {
     return;
   }
-  peakWidthSlider_->setRange(minimum, maximum);
-  widthSpinBox_->setRange(peakWidthSlider_->minimum(), peakWidthSlider_->maximum());
-  peakWidthSlider_->setValue(value);
+  ui_->peakWidthSlider->setRange(minimum, maximum);
+  ui_->widthSpinBox->setRange(ui_->peakWidthSlider->minimum(), ui_->peakWidthSlider->maximum());
+  ui_->peakWidthSlider->setValue(value);
 }
 
 void BaselineRemovalPage::on_baselineRemovalComboBox_currentTextChanged(QString) {
-  const auto type = static_cast<BaselineType>(baselineRemovalComboBox_->currentData().toInt());
+  const auto type = static_cast<BaselineType>(ui_->baselineRemovalComboBox->currentData().toInt());
   model_->getBaselineRemoval().setType(type);
   applyAlgorithmDefaults(type);
   const bool active = type != BaselineType::None;
-  peakWidthSlider_->setEnabled(active);
-  widthSpinBox_->setEnabled(active);
-  resetButton_->setEnabled(active);
-  baselinePlotter_->setEnabled(active);
-  writeParameters(peakWidthSlider_->value());
+  ui_->peakWidthSlider->setEnabled(active);
+  ui_->widthSpinBox->setEnabled(active);
+  ui_->resetButton->setEnabled(active);
+  ui_->baselinePlotter->setEnabled(active);
+  writeParameters(ui_->peakWidthSlider->value());
   performBaselineRemoval();
 }
 
 void BaselineRemovalPage::on_peakWidthSlider_valueChanged(int value) {
-  widthSpinBox_->setValue(value);
+  ui_->widthSpinBox->setValue(value);
   writeParameters(value);
   performBaselineRemoval();
 }
 
 void BaselineRemovalPage::on_widthSpinBox_valueChanged(int value) {
-  if (value != peakWidthSlider_->value()) peakWidthSlider_->setValue(value);
+  if (value != ui_->peakWidthSlider->value()) ui_->peakWidthSlider->setValue(value);
 }
 
 void BaselineRemovalPage::on_resetButton_clicked() { applyAlgorithmDefaults(model_->getBaselineRemoval().getType()); }
 
 void BaselineRemovalPage::on_qsxComboBox_currentIndexChanged(int index) {
   if (index < 0) return;
-  currentSourceId_ = reinterpret_cast<ImporterModel::SourceId>(qsxComboBox_->itemData(index).toULongLong());
+  currentSourceId_ = reinterpret_cast<ImporterModel::SourceId>(ui_->qsxComboBox->itemData(index).toULongLong());
   const auto spots = model_->getSpectrumIndices(currentSourceId_);
   spectrumIndices_.assign(spots.begin(), spots.end());
   const int count = static_cast<int>(spectrumIndices_.size());
-  spectrumSpinBox_->setEnabled(count > 0);
-  spectrumSpinBox_->setMaximum(std::max(count - 1, 0));
+  ui_->spectrumSpinBox->setEnabled(count > 0);
+  ui_->spectrumSpinBox->setMaximum(std::max(count - 1, 0));
   const int middle = count / 2;
-  if (spectrumSpinBox_->value() == middle) {
+  if (ui_->spectrumSpinBox->value() == middle) {
     on_spectrumSpinBox_valueChanged(middle);
   } else {
-    spectrumSpinBox_->setValue(middle);
+    ui_->spectrumSpinBox->setValue(middle);
   }
   applyAlgorithmDefaults(model_->getBaselineRemoval().getType());
 }
 
 void BaselineRemovalPage::on_spectrumSpinBox_valueChanged(int spectrumIndex) {
-  if (qsxComboBox_->currentIndex() < 0) {
-    spectrumSpinBox_->setSuffix("");
+  if (ui_->qsxComboBox->currentIndex() < 0) {
+    ui_->spectrumSpinBox->setSuffix("");
     return;
   }
   if (spectrumIndex < 0 || spectrumIndex >= static_cast<int>(spectrumIndices_.size())) return;
   currentSpectrum_ = model_->readSpectrum(currentSourceId_, spectrumIndices_[static_cast<std::size_t>(spectrumIndex)]);
   previewValid_ = false;
-  spectrumSpinBox_->setSuffix(QString(" (%0)").arg(QString::fromStdString(currentSpectrum_.spotName)));
+  ui_->spectrumSpinBox->setSuffix(QString(" (%0)").arg(QString::fromStdString(currentSpectrum_.spotName)));
   if (currentSpectrum_.intensities.empty()) {
     prompts().information(this, tr("Error"), tr("This Spectrum is empty"), QMessageBox::Ok);
     return;
   }
   performBaselineRemoval();
-  originalPlotter_->fitYToItems();
+  ui_->originalPlotter->fitYToItems();
   setOriginalLowerBoundToZero();
 }
 
@@ -307,7 +224,7 @@ void BaselineRemovalPage::performBaselineRemoval() {
     previewOriginal_.resize(intensities.size());
     std::copy(intensities.begin(), intensities.end(), previewOriginal_.begin());
     originalItem_ = baselineRemovalPageCurve(previewAxis_, previewOriginal_, QColor(0, 0, 255), "Original spectrum");
-    originalPlotter_->addItem(originalItem_.get());
+    ui_->originalPlotter->addItem(originalItem_.get());
     previewValid_ = true;
   }
 
@@ -325,10 +242,10 @@ void BaselineRemovalPage::performBaselineRemoval() {
   if (removal) {
     const boost::numeric::ublas::vector<double> processed = removal->removeBaseline(previewOriginal_);
     processedItem_ = baselineRemovalPageCurve(previewAxis_, processed, QColor(0, 0, 255), "Processed spectrum");
-    baselinePlotter_->addItem(processedItem_.get());
+    ui_->baselinePlotter->addItem(processedItem_.get());
     const boost::numeric::ublas::vector<double> baseline = previewOriginal_ - processed;
     baselineItem_ = baselineRemovalPageCurve(previewAxis_, baseline, QColor(255, 0, 0), "Baseline");
-    originalPlotter_->addItem(baselineItem_.get());
+    ui_->originalPlotter->addItem(baselineItem_.get());
   } else {
     processedItem_.reset();
     baselineItem_.reset();
@@ -336,29 +253,29 @@ void BaselineRemovalPage::performBaselineRemoval() {
 }
 
 void BaselineRemovalPage::setOriginalLowerBoundToZero() {
-  DataRect visible = originalPlotter_->getVisualDataRect();
+  DataRect visible = ui_->originalPlotter->getVisualDataRect();
   visible.setTop(0);
-  originalPlotter_->setVisualDataRect(visible);
+  ui_->originalPlotter->setVisualDataRect(visible);
 }
 
 void BaselineRemovalPage::on_resetZoomButton_clicked() {
-  originalPlotter_->fitToItems();
+  ui_->originalPlotter->fitToItems();
   setOriginalLowerBoundToZero();
 }
 
 void BaselineRemovalPage::on_zoomToSelection_clicked() {
-  const SelectionItem* selection = originalPlotter_->getSelection();
+  const SelectionItem* selection = ui_->originalPlotter->getSelection();
   if (selection->isEmpty()) return;
   const auto range = selection->getRange();
-  const DataRect visible = originalPlotter_->getVisualDataRect();
-  originalPlotter_->setVisualDataRect(DataRect(static_cast<float>(range.lower()), 0,
+  const DataRect visible = ui_->originalPlotter->getVisualDataRect();
+  ui_->originalPlotter->setVisualDataRect(DataRect(static_cast<float>(range.lower()), 0,
                                                static_cast<float>(range.upper() - range.lower()), visible.bottom()));
 }
 
 void BaselineRemovalPage::onOriginalPlotterSelectionChanged() {
-  baselinePlotter_->getSelection()->setIntervals(originalPlotter_->getSelection()->getIntervals());
+  ui_->baselinePlotter->getSelection()->setIntervals(ui_->originalPlotter->getSelection()->getIntervals());
 }
 
 void BaselineRemovalPage::onBaselinePlotterSelectionChanged() {
-  originalPlotter_->getSelection()->setIntervals(baselinePlotter_->getSelection()->getIntervals());
+  ui_->originalPlotter->getSelection()->setIntervals(ui_->baselinePlotter->getSelection()->getIntervals());
 }

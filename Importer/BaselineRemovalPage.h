@@ -12,13 +12,11 @@
 #include "tavri/ms/importer/ImportedSpectrum.h"
 #include "tavri/ms/importproject/ImportProjectEnumerations.h"
 
-class Plotter;
-class QComboBox;
-class QPushButton;
-class QSlider;
-class QSpinBox;
-class QToolButton;
 class Spectrum;
+
+namespace Ui {
+class BaselineRemovalPage;
+}
 
 /// The wizard's page of the baseline removal: the algorithm and its peak width, written into
 /// the import description at once, previewed on one spectrum of one source resampled onto the
@@ -47,7 +45,6 @@ private Q_SLOTS:
   void on_zoomToSelection_clicked();
 
 private:
-  void buildForm();
   void fillSourceComboBox();
   void applyAlgorithmDefaults(tavri::ms::importproject::BaselineRemovalType type);
   /// "sigma" and "filtersize" with the width, "iterations" 20, in place of the project's.
@@ -55,17 +52,8 @@ private:
   /// The lower intensity bound of the upper plot to 0, the rest kept.
   void setOriginalLowerBoundToZero();
 
+  std::unique_ptr<Ui::BaselineRemovalPage> ui_;
   std::shared_ptr<ImporterModel> model_;
-  QComboBox* qsxComboBox_;
-  QSpinBox* spectrumSpinBox_;
-  QToolButton* resetZoomButton_;
-  QToolButton* zoomToSelection_;
-  Plotter* originalPlotter_;
-  QComboBox* baselineRemovalComboBox_;
-  QSpinBox* widthSpinBox_;
-  QSlider* peakWidthSlider_;
-  QPushButton* resetButton_;
-  Plotter* baselinePlotter_;
 
   ImporterModel::SourceId currentSourceId_ = nullptr;
   std::vector<ImporterModel::SpotId> spectrumIndices_;

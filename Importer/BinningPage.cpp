@@ -4,10 +4,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
@@ -15,9 +11,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QTabWidget>
 #include <QThread>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +29,7 @@
 #include "tavri/ms/algorithms/MassAxisDefinition.h"
 #include "tavri/ms/importproject/ImportProjectEnumerations.h"
 #include "tavri/utils/Logger.h"
+#include "ui_BinningPage.h"
 
 namespace {
 
@@ -88,165 +83,34 @@ std::unique_ptr<Spectrum> binningPageCurve(const std::vector<double>& x, const s
   return curve;
 }
 
-QLabel* binningPageWarningIcon(QWidget* parent, const char* name) {
-  auto* icon = new QLabel(parent);
-  icon->setObjectName(name);
-  icon->setPixmap(QPixmap(":/SpatialView/Warning"));
-  return icon;
-}
-
-QPushButton* binningPageClearButton(QWidget* parent, const char* name, const QString& toolTip) {
-  auto* button = new QPushButton(parent);
-  button->setObjectName(name);
-  button->setIcon(QIcon(":/Toolbars/Clear"));
-  button->setToolTip(toolTip);
-  return button;
-}
-
 }  // namespace
 
 BinningPage::BinningPage(std::shared_ptr<ImporterModel> model, QWidget* parent)
-    : QWizardPage(parent), model_(std::move(model)) {
-  buildForm();
-  plotter_->setXAxisTitle("m/z");
-  plotter_->setYAxisTitle("Data set");
-  plotter_->setYAxisScaleVisible(false);
-  plotter_->setZeroLineVisible(false);
-  plotter_->setSelectionVisible(false);
-  plotter_->setValueIndicatorVisible(false);
-  plotter_->setInteractionDisabled(true);
-  plotter_->setCursor(Qt::ArrowCursor);
-  axesPlotter_->setXAxisTitle("m/z");
-  axesPlotter_->setYAxisTitle("Index");
-  axesPlotter_->setSelectionVisible(false);
-  axesPlotter_->setValueIndicatorVisible(true);
-  binWidthPlotter_->setXAxisTitle("m/z");
-  binWidthPlotter_->setYAxisTitle("Bin width [m/z]");
-  binWidthPlotter_->setSelectionVisible(false);
-  binWidthPlotter_->setValueIndicatorVisible(true);
-  axisTypeComboBox_->addItem(tr("DAT"), static_cast<int>(algorithms::CONSTANT));
-  axisTypeComboBox_->addItem(tr("TOF"), static_cast<int>(algorithms::LINEAR));
-  axisTypeComboBox_->addItem(tr("FT"), static_cast<int>(algorithms::SQUARE));
-  QMetaObject::connectSlotsByName(this);
+    : QWizardPage(parent), ui_(std::make_unique<Ui::BinningPage>()), model_(std::move(model)) {
+  ui_->setupUi(this);
+  ui_->plotter->setXAxisTitle("m/z");
+  ui_->plotter->setYAxisTitle("Data set");
+  ui_->plotter->setYAxisScaleVisible(false);
+  ui_->plotter->setZeroLineVisible(false);
+  ui_->plotter->setSelectionVisible(false);
+  ui_->plotter->setValueIndicatorVisible(false);
+  ui_->plotter->setInteractionDisabled(true);
+  ui_->plotter->setCursor(Qt::ArrowCursor);
+  ui_->axesPlotter->setXAxisTitle("m/z");
+  ui_->axesPlotter->setYAxisTitle("Index");
+  ui_->axesPlotter->setSelectionVisible(false);
+  ui_->axesPlotter->setValueIndicatorVisible(true);
+  ui_->binWidthPlotter->setXAxisTitle("m/z");
+  ui_->binWidthPlotter->setYAxisTitle("Bin width [m/z]");
+  ui_->binWidthPlotter->setSelectionVisible(false);
+  ui_->binWidthPlotter->setValueIndicatorVisible(true);
+  // The form lists DAT, TOF and FT.
+  ui_->axisTypeComboBox->setItemData(0, static_cast<int>(algorithms::CONSTANT));
+  ui_->axisTypeComboBox->setItemData(1, static_cast<int>(algorithms::LINEAR));
+  ui_->axisTypeComboBox->setItemData(2, static_cast<int>(algorithms::SQUARE));
 }
 
 BinningPage::~BinningPage() = default;
-
-void BinningPage::buildForm() {
-  setObjectName("BinningPage");
-  resize(1000, 700);
-  setWindowTitle("Form");
-  setTitle(tr("Mass range settings"));
-  setSubTitle(tr("Specify the mass axis of your imported data set"));
-  auto* grid = new QGridLayout(this);
-  grid->setObjectName("gridLayout");
-
-  auto* axisRow = new QHBoxLayout();
-  autoAxisCheckBox_ = new QCheckBox(tr("Auto"), this);
-  autoAxisCheckBox_->setObjectName("autoAxisCheckBox");
-  autoAxisCheckBox_->setChecked(true);
-  axisRow->addWidget(autoAxisCheckBox_);
-  auto* line = new QFrame(this);
-  line->setObjectName("line");
-  line->setFrameShape(QFrame::VLine);
-  line->setFrameShadow(QFrame::Sunken);
-  axisRow->addWidget(line);
-  customAxisWidget_ = new QWidget(this);
-  customAxisWidget_->setObjectName("customAxisWidget");
-  customAxisWidget_->setEnabled(false);
-  customAxisWidget_->setMinimumWidth(100);
-  auto* custom = new QHBoxLayout(customAxisWidget_);
-  custom->setSpacing(0);
-  custom->setContentsMargins(0, 0, 0, 0);
-  auto* minLabel = new QLabel(tr("Minimal mass:"), customAxisWidget_);
-  minLabel->setObjectName("minMassLabel");
-  custom->addWidget(minLabel);
-  minMzSelector_ = new QDoubleSpinBox(customAxisWidget_);
-  minMzSelector_->setObjectName("minMzSelector");
-  minMzSelector_->setSuffix(" m/z");
-  minMzSelector_->setFixedWidth(100);
-  minMzSelector_->setMaximumHeight(30);
-  minMzSelector_->setSingleStep(10);
-  minMzSelector_->setFocusPolicy(Qt::WheelFocus);
-  custom->addWidget(minMzSelector_);
-  setMinButton_ = binningPageClearButton(customAxisWidget_, "setMinButton", tr("Set to Minimum"));
-  custom->addWidget(setMinButton_);
-  auto* maxLabel = new QLabel(tr("Maximal mass:"), customAxisWidget_);
-  maxLabel->setObjectName("maxMassLabel");
-  custom->addWidget(maxLabel);
-  maxMzSelector_ = new QDoubleSpinBox(customAxisWidget_);
-  maxMzSelector_->setObjectName("maxMzSelector");
-  maxMzSelector_->setSuffix(" m/z");
-  maxMzSelector_->setFixedWidth(100);
-  maxMzSelector_->setMaximumHeight(30);
-  maxMzSelector_->setSingleStep(10);
-  custom->addWidget(maxMzSelector_);
-  setMaxButton_ = binningPageClearButton(customAxisWidget_, "setMaxButton", tr("Set to Maximum"));
-  custom->addWidget(setMaxButton_);
-  axisTypeComboBox_ = new QComboBox(customAxisWidget_);
-  axisTypeComboBox_->setObjectName("axisTypeComboBox");
-  custom->addWidget(axisTypeComboBox_);
-  auto* pointsLabel = new QLabel(tr("Resulting data points:"), customAxisWidget_);
-  pointsLabel->setObjectName("numberOfDatapointsLable");
-  custom->addWidget(pointsLabel);
-  numberOfDatapointsBox_ = new QSpinBox(customAxisWidget_);
-  numberOfDatapointsBox_->setObjectName("numberOfDatapointsBox");
-  numberOfDatapointsBox_->setMinimumWidth(150);
-  numberOfDatapointsBox_->setSingleStep(10);
-  numberOfDatapointsBox_->setRange(100, INT_MAX);
-  custom->addWidget(numberOfDatapointsBox_);
-  resetNumberOfDatapointsButton_ =
-      binningPageClearButton(customAxisWidget_, "resetNumberOfDatapointsButton", tr("Set to Maximum"));
-  custom->addWidget(resetNumberOfDatapointsButton_);
-  axisRow->addWidget(customAxisWidget_);
-  grid->addLayout(axisRow, 0, 0);
-
-  resolutionWarningWidget_ = new QWidget(this);
-  resolutionWarningWidget_->setObjectName("resolutionWarningWidget");
-  auto* resolutionRow = new QHBoxLayout(resolutionWarningWidget_);
-  resolutionRow->addWidget(binningPageWarningIcon(resolutionWarningWidget_, "label_3"));
-  auto* resolutionLabel = new QLabel(tr("Warning: The sampling rate of the data sets vary widely. Resampling may lead "
-                                        "to loss of data quality."),
-                                     resolutionWarningWidget_);
-  resolutionLabel->setObjectName("resolutionWarningLabel");
-  resolutionRow->addWidget(resolutionLabel, 1);
-  grid->addWidget(resolutionWarningWidget_, 1, 0);
-
-  disjointAxesWarningWidget_ = new QWidget(this);
-  disjointAxesWarningWidget_->setObjectName("disjointAxesWarningWidget");
-  auto* disjointRow = new QHBoxLayout(disjointAxesWarningWidget_);
-  disjointRow->addWidget(binningPageWarningIcon(disjointAxesWarningWidget_, "label_2"));
-  auto* disjointLabel = new QLabel(tr("Warning: Disjoint mass axes"), disjointAxesWarningWidget_);
-  disjointLabel->setObjectName("label");
-  disjointRow->addWidget(disjointLabel, 1);
-  grid->addWidget(disjointAxesWarningWidget_, 2, 0);
-
-  tabWidget_ = new QTabWidget(this);
-  tabWidget_->setObjectName("tabWidget");
-  auto* massRangeTab = new QWidget();
-  massRangeTab->setObjectName("massRangeTab");
-  auto* rangeRow = new QHBoxLayout(massRangeTab);
-  plotter_ = new Plotter(massRangeTab);
-  plotter_->setObjectName("plotter");
-  plotter_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  rangeRow->addWidget(plotter_, 100);
-  verticalScrollBar_ = new QScrollBar(Qt::Vertical, massRangeTab);
-  verticalScrollBar_->setObjectName("verticalScrollBar");
-  rangeRow->addWidget(verticalScrollBar_);
-  tabWidget_->addTab(massRangeTab, tr("Mass Range"));
-  auto* axesTab = new QWidget();
-  axesTab->setObjectName("axesTab");
-  auto* axesColumn = new QVBoxLayout(axesTab);
-  axesPlotter_ = new Plotter(axesTab);
-  axesPlotter_->setObjectName("axesPlotter");
-  axesColumn->addWidget(axesPlotter_);
-  binWidthPlotter_ = new Plotter(axesTab);
-  binWidthPlotter_->setObjectName("binWidthPlotter");
-  axesColumn->addWidget(binWidthPlotter_);
-  tabWidget_->addTab(axesTab, tr("Advanced"));
-  tabWidget_->setCurrentIndex(0);
-  grid->addWidget(tabWidget_, 3, 0);
-}
 
 void BinningPage::setMinMz(double value) {
   auto axis = model_->getMassAxisDefinition();
@@ -277,8 +141,8 @@ bool BinningPage::updateCommonMassAxis() {
   } catch (const std::exception& e) {
     binningPageLog().info() << "No common mass axis: " << e.what();
     commonAxisValid_ = false;
-    autoAxisCheckBox_->setEnabled(false);
-    disjointAxesWarningWidget_->show();
+    ui_->autoAxisCheckBox->setEnabled(false);
+    ui_->disjointAxesWarningWidget->show();
     return false;
   }
 }
@@ -287,14 +151,14 @@ void BinningPage::initializePage() {
   binningPageLog().info() << "Initializing Binningpage";
   sourceItems_.clear();
   commonAxisValid_ = true;
-  autoAxisCheckBox_->setEnabled(true);
-  disjointAxesWarningWidget_->hide();
+  ui_->autoAxisCheckBox->setEnabled(true);
+  ui_->disjointAxesWarningWidget->hide();
 
   updateCommonMassAxis();
   commonMinMz_ = model_->getMassAxisDefinition().getMinMz();
   commonMaxMz_ = model_->getMassAxisDefinition().getMaxMz();
   axesIdentical_ = model_->areMassAxesIdentical();
-  autoAxisCheckBox_->setChecked(true);
+  ui_->autoAxisCheckBox->setChecked(true);
 
   const auto ids = model_->getSourceIds();
   std::vector<std::pair<QString, std::vector<double>>> curveData;
@@ -309,7 +173,7 @@ void BinningPage::initializePage() {
     auto bar = std::make_unique<BoxItem>(
         rect, name + " (Data points " + QString::number(own.dataPoints) + ")", nullptr);
     bar->setColor(QColor(row % 2 == 0 ? BinningPageEvenColor : BinningPageOddColor));
-    plotter_->addItem(bar.get());
+    ui_->plotter->addItem(bar.get());
     sourceItems_.push_back(std::move(bar));
     if (!spectrum.intensities.empty()) {
       curveData.emplace_back(name, sourceMassAxisValues(id, spectrum));
@@ -347,54 +211,55 @@ void BinningPage::initializePage() {
   if (commonMaxMz_ - commonMinMz_ < 0) commonAxisBox_->setVisible(false);
   int rows = sources;
   if (commonAxisValid_) {
-    plotter_->addItem(commonAxisBox_.get());
+    ui_->plotter->addItem(commonAxisBox_.get());
     ++rows;
   }
 
-  DataRect visible = plotter_->getVisualDataRect();
+  DataRect visible = ui_->plotter->getVisualDataRect();
   visible = DataRect(visible.left(), rows - BinningPageVisibleRows - 0.5F, visible.width(), BinningPageVisibleRows + 1.0F);
-  plotter_->setVisualDataRect(visible);
-  plotter_->fitXToItems();
-  visible = plotter_->getVisualDataRect();
+  ui_->plotter->setVisualDataRect(visible);
+  ui_->plotter->fitXToItems();
+  visible = ui_->plotter->getVisualDataRect();
   const float margin = visible.width() * 0.05F;
-  plotter_->setVisualDataRect(DataRect(visible.left() - margin, visible.top(), visible.width() + 2 * margin, visible.height()));
+  ui_->plotter->setVisualDataRect(
+      DataRect(visible.left() - margin, visible.top(), visible.width() + 2 * margin, visible.height()));
 
-  verticalScrollBar_->setRange(0, std::max(sources - (BinningPageVisibleRows - 1), 0));
-  verticalScrollBar_->setValue(0);
+  ui_->verticalScrollBar->setRange(0, std::max(sources - (BinningPageVisibleRows - 1), 0));
+  ui_->verticalScrollBar->setValue(0);
 
   {
-    const QSignalBlocker blockMin(minMzSelector_);
-    const QSignalBlocker blockMax(maxMzSelector_);
-    minMzSelector_->setRange(commonMinMz_, commonMaxMz_);
-    maxMzSelector_->setRange(commonMinMz_, commonMaxMz_);
-    minMzSelector_->setValue(commonMinMz_);
-    maxMzSelector_->setValue(commonMaxMz_);
+    const QSignalBlocker blockMin(ui_->minMzSelector);
+    const QSignalBlocker blockMax(ui_->maxMzSelector);
+    ui_->minMzSelector->setRange(commonMinMz_, commonMaxMz_);
+    ui_->maxMzSelector->setRange(commonMinMz_, commonMaxMz_);
+    ui_->minMzSelector->setValue(commonMinMz_);
+    ui_->maxMzSelector->setValue(commonMaxMz_);
   }
   checkSamplingRates(true);
 
   const auto points = static_cast<int>(std::min<std::uint64_t>(model_->getMassAxisDefinition().getDataPoints(), INT_MAX));
   binningPageLog().info() << "Datapoint in common rect: " << points;
   {
-    const QSignalBlocker block(numberOfDatapointsBox_);
-    numberOfDatapointsBox_->setMaximum(points);
-    numberOfDatapointsBox_->setMinimum(points <= 100 ? points : 100);
-    numberOfDatapointsBox_->setValue(points);
+    const QSignalBlocker block(ui_->numberOfDatapointsBox);
+    ui_->numberOfDatapointsBox->setMaximum(points);
+    ui_->numberOfDatapointsBox->setMinimum(points <= 100 ? points : 100);
+    ui_->numberOfDatapointsBox->setValue(points);
   }
   {
-    const QSignalBlocker block(axisTypeComboBox_);
-    const int index = axisTypeComboBox_->findData(static_cast<int>(model_->getMassAxisDefinition().getType()));
-    if (index >= 0) axisTypeComboBox_->setCurrentIndex(index);
+    const QSignalBlocker block(ui_->axisTypeComboBox);
+    const int index = ui_->axisTypeComboBox->findData(static_cast<int>(model_->getMassAxisDefinition().getType()));
+    if (index >= 0) ui_->axisTypeComboBox->setCurrentIndex(index);
   }
-  setCommonBoxText(numberOfDatapointsBox_->value());
+  setCommonBoxText(ui_->numberOfDatapointsBox->value());
   updateCommonAxisCurves();
 
-  axesPlotter_->fitToItems();
-  binWidthPlotter_->fitToItems();
-  DataRect widths = binWidthPlotter_->getVisualDataRect();
+  ui_->axesPlotter->fitToItems();
+  ui_->binWidthPlotter->fitToItems();
+  DataRect widths = ui_->binWidthPlotter->getVisualDataRect();
   if (widths.height() < 0.01F) {
     // One constant bin width: show a narrow window around it rather than a line on the edge.
     widths = DataRect(widths.left(), widths.top() - 0.005F, widths.width(), widths.height() + 0.01F);
-    binWidthPlotter_->setVisualDataRect(widths);
+    ui_->binWidthPlotter->setVisualDataRect(widths);
   }
 }
 
@@ -421,11 +286,11 @@ BinningPage::AxisCurves BinningPage::makeAxisCurves(const std::vector<double>& a
 
 void BinningPage::addAxisCurves(AxisCurves curves, std::vector<std::unique_ptr<PlotItem>>& owner) {
   if (curves.axis) {
-    axesPlotter_->addItem(curves.axis.get());
+    ui_->axesPlotter->addItem(curves.axis.get());
     owner.push_back(std::move(curves.axis));
   }
   if (curves.binWidths) {
-    binWidthPlotter_->addItem(curves.binWidths.get());
+    ui_->binWidthPlotter->addItem(curves.binWidths.get());
     owner.push_back(std::move(curves.binWidths));
   }
 }
@@ -438,7 +303,7 @@ std::vector<double> BinningPage::sourceMassAxisValues(ImporterModel::SourceId id
 }
 
 void BinningPage::checkSamplingRates(bool force) {
-  resolutionWarningWidget_->hide();
+  ui_->resolutionWarningWidget->hide();
   const auto ids = model_->getSourceIds();
   if (ids.empty()) return;
   const double lo = model_->getMassAxisDefinition().getMinMz();
@@ -451,7 +316,7 @@ void BinningPage::checkSamplingRates(bool force) {
     const auto count = static_cast<std::uint64_t>(
         std::count_if(axis.begin(), axis.end(), [lo, hi](double v) { return lo <= v && v <= hi; }));
     if (!first && (count < 0.9 * static_cast<double>(fewest) || count > 1.1 * static_cast<double>(fewest))) {
-      resolutionWarningWidget_->show();
+      ui_->resolutionWarningWidget->show();
     }
     fewest = std::min(fewest, count);
     first = false;
@@ -463,7 +328,7 @@ void BinningPage::updateCommonAxisCurves() {
   const auto ids = model_->getSourceIds();
   if (ids.empty()) return;
   std::vector<double> axis;
-  if (axesIdentical_ && autoAxisCheckBox_->isChecked()) {
+  if (axesIdentical_ && ui_->autoAxisCheckBox->isChecked()) {
     binningPageLog().info() << "Using original mass axis";
     axis = model_->getFirstSpectrum(*ids.begin()).mzValues;
   } else {
@@ -486,8 +351,8 @@ void BinningPage::on_minMzSelector_valueChanged(double value) {
   setMinMz(value);
   checkSamplingRates(false);
   const auto points = static_cast<int>(std::min<std::uint64_t>(model_->getMassAxisDefinition().getDataPoints(), INT_MAX));
-  numberOfDatapointsBox_->setMaximum(points);
-  maxMzSelector_->setMinimum(value);
+  ui_->numberOfDatapointsBox->setMaximum(points);
+  ui_->maxMzSelector->setMinimum(value);
   if (commonAxisBox_) commonAxisBox_->setLeft(value);
   setCommonBoxText(static_cast<qint64>(model_->getMassAxisDefinition().getDataPoints()));
   updateCommonAxisCurves();
@@ -498,21 +363,21 @@ void BinningPage::on_maxMzSelector_valueChanged(double value) {
   setMaxMz(value);
   checkSamplingRates(false);
   const auto points = static_cast<int>(std::min<std::uint64_t>(model_->getMassAxisDefinition().getDataPoints(), INT_MAX));
-  numberOfDatapointsBox_->setMaximum(points);
-  minMzSelector_->setMaximum(value);
+  ui_->numberOfDatapointsBox->setMaximum(points);
+  ui_->minMzSelector->setMaximum(value);
   if (commonAxisBox_) commonAxisBox_->setRight(value);
-  setCommonBoxText(numberOfDatapointsBox_->value());
+  setCommonBoxText(ui_->numberOfDatapointsBox->value());
   updateCommonAxisCurves();
 }
 
 void BinningPage::on_setMinButton_clicked() {
-  minMzSelector_->setValue(commonMinMz_);
+  ui_->minMzSelector->setValue(commonMinMz_);
   setMinMz(commonMinMz_);
   checkSamplingRates(false);
 }
 
 void BinningPage::on_setMaxButton_clicked() {
-  maxMzSelector_->setValue(commonMaxMz_);
+  ui_->maxMzSelector->setValue(commonMaxMz_);
   setMaxMz(commonMaxMz_);
   checkSamplingRates(false);
 }
@@ -525,40 +390,40 @@ void BinningPage::on_numberOfDatapointsBox_valueChanged(int value) {
 
 void BinningPage::on_resetNumberOfDatapointsButton_clicked() {
   checkSamplingRates(true);
-  numberOfDatapointsBox_->setMaximum(
+  ui_->numberOfDatapointsBox->setMaximum(
       static_cast<int>(std::min<std::uint64_t>(model_->getMassAxisDefinition().getDataPoints(), INT_MAX)));
-  numberOfDatapointsBox_->setValue(numberOfDatapointsBox_->maximum());
+  ui_->numberOfDatapointsBox->setValue(ui_->numberOfDatapointsBox->maximum());
 }
 
 void BinningPage::on_axisTypeComboBox_currentIndexChanged(QString) {
   auto axis = model_->getMassAxisDefinition();
-  axis.setType(static_cast<algorithms::MassAxisType>(axisTypeComboBox_->currentData().toInt()));
+  axis.setType(static_cast<algorithms::MassAxisType>(ui_->axisTypeComboBox->currentData().toInt()));
   model_->setMassAxisDefinition(axis);
   updateCommonAxisCurves();
 }
 
 void BinningPage::on_verticalScrollBar_sliderMoved(int position) {
-  const int top = verticalScrollBar_->maximum() - position;
-  const DataRect visible = plotter_->getVisualDataRect();
-  plotter_->setVisualDataRect(DataRect(visible.left(), top - 0.5F, visible.width(), BinningPageVisibleRows + 1.0F));
+  const int top = ui_->verticalScrollBar->maximum() - position;
+  const DataRect visible = ui_->plotter->getVisualDataRect();
+  ui_->plotter->setVisualDataRect(DataRect(visible.left(), top - 0.5F, visible.width(), BinningPageVisibleRows + 1.0F));
 }
 
 void BinningPage::on_autoAxisCheckBox_toggled(bool checked) {
-  customAxisWidget_->setEnabled(!checked);
+  ui_->customAxisWidget->setEnabled(!checked);
   if (checked) {
     model_->setAutoRebinning(true);
     if (updateCommonMassAxis()) {
-      minMzSelector_->setValue(model_->getMassAxisDefinition().getMinMz());
-      maxMzSelector_->setValue(model_->getMassAxisDefinition().getMaxMz());
+      ui_->minMzSelector->setValue(model_->getMassAxisDefinition().getMinMz());
+      ui_->maxMzSelector->setValue(model_->getMassAxisDefinition().getMaxMz());
       setMinMz(commonMinMz_);
       setMaxMz(commonMaxMz_);
       checkSamplingRates(true);
       const auto points =
           static_cast<int>(std::min<std::uint64_t>(model_->getMassAxisDefinition().getDataPoints(), INT_MAX));
-      numberOfDatapointsBox_->setMaximum(points);
-      numberOfDatapointsBox_->setValue(points);
-      const int index = axisTypeComboBox_->findData(static_cast<int>(model_->getMassAxisDefinition().getType()));
-      if (index >= 0) axisTypeComboBox_->setCurrentIndex(index);
+      ui_->numberOfDatapointsBox->setMaximum(points);
+      ui_->numberOfDatapointsBox->setValue(points);
+      const int index = ui_->axisTypeComboBox->findData(static_cast<int>(model_->getMassAxisDefinition().getType()));
+      if (index >= 0) ui_->axisTypeComboBox->setCurrentIndex(index);
     }
   } else {
     model_->setAutoRebinning(false);

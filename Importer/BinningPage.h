@@ -10,15 +10,11 @@
 
 class BoxItem;
 class PlotItem;
-class Plotter;
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QPushButton;
-class QScrollBar;
-class QSpinBox;
-class QTabWidget;
 class Spectrum;
+
+namespace Ui {
+class BinningPage;
+}
 
 /// The wizard's page of the common m/z axis all sources are resampled onto: automatic or
 /// custom range, number of data points and axis type, written into the import description at
@@ -50,7 +46,6 @@ private Q_SLOTS:
   void on_autoAxisCheckBox_toggled(bool checked);
 
 private:
-  void buildForm();
   /// Hides the sampling-rate warning unless a source has far more or fewer points in the range
   /// than those before it; lowers the number of data points to what every source has there
   /// (with force, sets it).
@@ -74,23 +69,8 @@ private:
   void addAxisCurves(AxisCurves curves, std::vector<std::unique_ptr<PlotItem>>& owner);
   void setCommonBoxText(qint64 points);
 
+  std::unique_ptr<Ui::BinningPage> ui_;
   std::shared_ptr<ImporterModel> model_;
-  QCheckBox* autoAxisCheckBox_;
-  QWidget* customAxisWidget_;
-  QDoubleSpinBox* minMzSelector_;
-  QDoubleSpinBox* maxMzSelector_;
-  QPushButton* setMinButton_;
-  QPushButton* setMaxButton_;
-  QComboBox* axisTypeComboBox_;
-  QSpinBox* numberOfDatapointsBox_;
-  QPushButton* resetNumberOfDatapointsButton_;
-  QWidget* resolutionWarningWidget_;
-  QWidget* disjointAxesWarningWidget_;
-  QTabWidget* tabWidget_;
-  Plotter* plotter_;
-  QScrollBar* verticalScrollBar_;
-  Plotter* axesPlotter_;
-  Plotter* binWidthPlotter_;
 
   double commonMinMz_ = 0;
   double commonMaxMz_ = 0;

@@ -1,17 +1,12 @@
 #include "Importer/ImportVrlFileDialog.h"
 
-#include <QDialogButtonBox>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIcon>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QVBoxLayout>
 #include <boost/numeric/interval.hpp>
 
 #include <exception>
@@ -26,69 +21,25 @@
 #include "tavri/ms/MzIntervals.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/importer/dornet/ResultListFile.h"
+#include "ui_ImportVrlFileDialog.h"
 
 ImportVrlFileDialog::ImportVrlFileDialog(std::shared_ptr<tavri::ms::IStorage> storage, std::vector<double> massAxis,
                                          const tavri::ms::Quantity& intervalWidth, QWidget* parent)
-    : QDialog(parent), storage_(std::move(storage)), massAxis_(std::move(massAxis)), intervalWidth_(intervalWidth) {
-  buildForm();
+    : QDialog(parent),
+      ui_(std::make_unique<Ui::ImportVrlFileDialog>()),
+      storage_(std::move(storage)),
+      massAxis_(std::move(massAxis)),
+      intervalWidth_(intervalWidth),
+      table_(new QStandardItemModel(0, 3, this)) {
+  ui_->setupUi(this);
+  table_->setHorizontalHeaderLabels({tr("Minimal Mass (m/z)"), tr("Maximal Mass (m/z)"), tr("Width (Da)")});
+  ui_->tableView->setModel(table_);
+  ui_->tableView->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  ui_->tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   setWindowFlags(withoutContextHelpButton(windowFlags()));
-  QMetaObject::connectSlotsByName(this);
 }
 
 ImportVrlFileDialog::~ImportVrlFileDialog() = default;
-
-void ImportVrlFileDialog::buildForm() {
-  setObjectName("ImportVrlFileDialog");
-  setWindowTitle(tr("Rastovue result list importer"));
-  auto* verticalLayout = new QVBoxLayout(this);
-  verticalLayout->setObjectName("verticalLayout");
-
-  auto* fileRow = new QHBoxLayout;
-  fileRow->setObjectName("horizontalLayout");
-  auto* fileLabel = new QLabel(tr("Rastovue result list file:"), this);
-  fileLabel->setObjectName("label");
-  fileRow->addWidget(fileLabel);
-  fileNameLineEdit_ = new QLineEdit(this);
-  fileNameLineEdit_->setObjectName("fileNameLineEdit");
-  fileNameLineEdit_->setReadOnly(true);
-  fileNameLineEdit_->setClearButtonEnabled(false);
-  fileRow->addWidget(fileNameLineEdit_);
-  auto* openButton = new QPushButton(QIcon(":/Menus/Open"), tr("Open"), this);
-  openButton->setObjectName("openButton");
-  fileRow->addWidget(openButton);
-  verticalLayout->addLayout(fileRow);
-
-  auto* tableRow = new QHBoxLayout;
-  tableRow->setObjectName("horizontalLayout_4");
-  tableRow->setSpacing(6);
-  tableRow->setContentsMargins(0, -1, -1, -1);
-  auto* tableView = new QTableView(this);
-  tableView->setObjectName("tableView");
-  table_ = new QStandardItemModel(0, 3, this);
-  table_->setHorizontalHeaderLabels({tr("Minimal Mass (m/z)"), tr("Maximal Mass (m/z)"), tr("Width (Da)")});
-  tableView->setModel(table_);
-  tableView->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  tableRow->addWidget(tableView);
-  verticalLayout->addLayout(tableRow);
-
-  auto* nameRow = new QHBoxLayout;
-  nameRow->setObjectName("horizontalLayout_3");
-  auto* nameLabel = new QLabel(tr("m/z Intervals name:"), this);
-  nameLabel->setObjectName("label_2");
-  nameRow->addWidget(nameLabel);
-  nameLineEdit_ = new QLineEdit(this);
-  nameLineEdit_->setObjectName("nameLineEdit");
-  nameLineEdit_->setPlaceholderText(tr("Enter Name here"));
-  nameRow->addWidget(nameLineEdit_);
-  verticalLayout->addLayout(nameRow);
-
-  auto* buttonBox = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
-  buttonBox->setObjectName("buttonBox");
-  connect(buttonBox, &QDialogButtonBox::accepted, this, &ImportVrlFileDialog::accept);
-  connect(buttonBox, &QDialogButtonBox::rejected, this, &ImportVrlFileDialog::reject);
-  verticalLayout->addWidget(buttonBox);
-}
 
 void ImportVrlFileDialog::fillTable() {
   table_->setRowCount(0);
@@ -135,12 +86,12 @@ void ImportVrlFileDialog::on_openButton_clicked() {
   // intervals under a rejected file's name and source.
   intervals_ = std::move(read);
   fillTable();
-  fileNameLineEdit_->setText(path);
-  nameLineEdit_->setText(QFileInfo(path).completeBaseName());
+  ui_->fileNameLineEdit->setText(path);
+  ui_->nameLineEdit->setText(QFileInfo(path).completeBaseName());
 }
 
 void ImportVrlFileDialog::accept() {
-  const QString name = nameLineEdit_->text().trimmed();
+  const QString name = ui_->nameLineEdit->text().trimmed();
   if (name.isEmpty()) {
     prompts().warning(this, tr("Warning"), tr("Enter a name"));
     return;
@@ -150,7 +101,7 @@ void ImportVrlFileDialog::accept() {
     tavri::ms::normalizeIntervals(intervals, intervalWidth_, true);
     auto range = storage_->addMzRange(intervals, tavri::ms::ObjectName(name.toStdString()));
     range->setMetaValue("Tool/Name", "Rastovue result list importer");
-    range->setMetaValue("Tool/Parameters/Source", fileNameLineEdit_->text().toStdString());
+    range->setMetaValue("Tool/Parameters/Source", ui_->fileNameLineEdit->text().toStdString());
   } catch (const std::exception& e) {
     showErrorBox(this, QMessageBox::Critical, tr("Error"), QString::fromStdString(e.what()));
     return;

@@ -8,11 +8,14 @@
 #include "tavri/ms/MzRange.h"   // the current intervals by value
 #include "tavri/ms/Quantity.h"  // a member by value
 
-class QLineEdit;
 class QStandardItemModel;
 
 namespace tavri::ms {
 class IStorage;
+}
+
+namespace Ui {
+class ImportVrlFileDialog;
 }
 
 /// Imports the peak-filter intervals of a Rastovue result list (".vrl") as an m/z interval
@@ -35,15 +38,13 @@ public Q_SLOTS:
   void on_openButton_clicked();
 
 private:
-  void buildForm();
   void fillTable();
 
+  std::unique_ptr<Ui::ImportVrlFileDialog> ui_;
   std::shared_ptr<tavri::ms::IStorage> storage_;
   std::vector<double> massAxis_;
   tavri::ms::Quantity intervalWidth_;
   tavri::ms::MzRange::Range intervals_;
 
-  QLineEdit* fileNameLineEdit_ = nullptr;
-  QLineEdit* nameLineEdit_ = nullptr;
-  QStandardItemModel* table_ = nullptr;
+  QStandardItemModel* table_;
 };

@@ -4,18 +4,13 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QIcon>
-#include <QLabel>
 #include <QPushButton>
-#include <QSpacerItem>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "Common/WindowFlags.h"
 #include "tavri/ms/importer/imzml/ImzmlEnumerations.h"
+#include "ui_ImzmlConfigDialog.h"
 
 using tavri::ms::importer::imzml::ImzmlConfig;
 using tavri::ms::importer::imzml::ImzmlConfigStatus;
@@ -23,41 +18,16 @@ using tavri::ms::importer::imzml::RepresentationType;
 
 namespace {
 
-// Pixel sizes such as 12.7 µm must survive the dialog.
-constexpr int imzmlConfigDialogDecimals = 2;
-
-QDoubleSpinBox* imzmlConfigDialogSizeBox(QWidget* parent, const char* name) {
-  auto* box = new QDoubleSpinBox(parent);
-  box->setObjectName(name);
-  box->setEnabled(false);
-  box->setMinimumWidth(75);
-  box->setDecimals(imzmlConfigDialogDecimals);
-  box->setRange(0, 9999);
-  return box;
-}
-
 QString imzmlConfigDialogRepresentationName(int type) {
   return QString::fromStdString(tavri::ms::importer::imzml::toString(static_cast<RepresentationType>(type)));
 }
 
 }  // namespace
 
-struct ImzmlConfigDialog::Ui {
-  QLabel* label;
-  QLabel* pixelSizeLabel;
-  QLabel* widthLabel_2;
-  QDoubleSpinBox* pixelWidthSpinBox;
-  QLabel* heightLabel;
-  QDoubleSpinBox* pixelHeightSpinBox;
-  QToolButton* lockPixelSize;
-  QLabel* representationTypeLabel;
-  QComboBox* representationTypeComboBox;
-  QDialogButtonBox* buttonBox;
-};
-
 ImzmlConfigDialog::ImzmlConfigDialog(const ImzmlConfig& config, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui>()), original_(config) {
-  setupUi();
+    : QDialog(parent), ui_(std::make_unique<Ui::ImzmlConfigDialog>()), original_(config) {
+  // The form keeps two decimals in the size boxes: pixel sizes such as 12.7 µm survive the dialog.
+  ui_->setupUi(this);
   setWindowFlags(withoutContextHelpButton(windowFlags()));
   connect(ui_->pixelHeightSpinBox, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &ImzmlConfigDialog::validate);
   connect(ui_->pixelWidthSpinBox, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &ImzmlConfigDialog::validate);
@@ -98,75 +68,6 @@ ImzmlConfigDialog::ImzmlConfigDialog(const ImzmlConfig& config, QWidget* parent)
 }
 
 ImzmlConfigDialog::~ImzmlConfigDialog() = default;
-
-void ImzmlConfigDialog::setupUi() {
-  setObjectName("ImzmlConfigDialog");
-  resize(375, 137);
-  setWindowTitle(tr("Provide missing information"));
-  auto* column = new QVBoxLayout(this);
-  column->setObjectName("verticalLayout");
-  ui_->label = new QLabel(tr("Not all fields of the imzML file are correctly filled. Please enter the missing details "
-                             "or confirm information derived from the file."),
-                          this);
-  ui_->label->setObjectName("label");
-  ui_->label->setWordWrap(true);
-  column->addWidget(ui_->label);
-
-  auto* form = new QFormLayout();
-  form->setObjectName("formLayout");
-  auto* labels = new QHBoxLayout();
-  labels->setObjectName("horizontalLayout_3");
-  labels->setContentsMargins(labels->contentsMargins().left(), 0, 0, labels->contentsMargins().bottom());
-  ui_->pixelSizeLabel = new QLabel(tr("Pixel size [µm]"), this);
-  ui_->pixelSizeLabel->setObjectName("pixelSizeLabel");
-  ui_->widthLabel_2 = new QLabel(tr("Width:"), this);
-  ui_->widthLabel_2->setObjectName("widthLabel_2");
-  labels->addWidget(ui_->pixelSizeLabel);
-  labels->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-  labels->addWidget(ui_->widthLabel_2);
-
-  auto* fieldsOuter = new QHBoxLayout();
-  fieldsOuter->setObjectName("horizontalLayout_4");
-  auto* fields = new QHBoxLayout();
-  fields->setObjectName("horizontalLayout_2");
-  fields->setContentsMargins(fields->contentsMargins().left(), 0, 0, fields->contentsMargins().bottom());
-  ui_->pixelWidthSpinBox = imzmlConfigDialogSizeBox(this, "pixelWidthSpinBox");
-  ui_->heightLabel = new QLabel(tr("Height:"), this);
-  ui_->heightLabel->setObjectName("heightLabel");
-  ui_->pixelHeightSpinBox = imzmlConfigDialogSizeBox(this, "pixelHeightSpinBox");
-  ui_->lockPixelSize = new QToolButton(this);
-  ui_->lockPixelSize->setObjectName("lockPixelSize");
-  ui_->lockPixelSize->setEnabled(false);
-  ui_->lockPixelSize->setIcon(QIcon(":/Plotter/Locked"));
-  ui_->lockPixelSize->setCheckable(true);
-  ui_->lockPixelSize->setChecked(true);
-  fields->addWidget(ui_->pixelWidthSpinBox);
-  fields->addWidget(ui_->heightLabel);
-  fields->addWidget(ui_->pixelHeightSpinBox);
-  fields->addWidget(ui_->lockPixelSize);
-  fieldsOuter->addLayout(fields);
-  form->setLayout(0, QFormLayout::LabelRole, labels);
-  form->setLayout(0, QFormLayout::FieldRole, fieldsOuter);
-  ui_->pixelSizeLabel->setBuddy(ui_->pixelWidthSpinBox);
-
-  ui_->representationTypeLabel = new QLabel(tr("Spectrum representation"), this);
-  ui_->representationTypeLabel->setObjectName("representationTypeLabel");
-  ui_->representationTypeComboBox = new QComboBox(this);
-  ui_->representationTypeComboBox->setObjectName("representationTypeComboBox");
-  ui_->representationTypeComboBox->setEnabled(false);
-  ui_->representationTypeComboBox->setToolTip(tr("Way in which the spectrum is represented, either with regularly "
-                                                 "spaced data points or with a list of centroided peaks..\n"));
-  ui_->representationTypeLabel->setBuddy(ui_->representationTypeComboBox);
-  form->addRow(ui_->representationTypeLabel, ui_->representationTypeComboBox);
-  column->addLayout(form);
-
-  ui_->buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-  ui_->buttonBox->setObjectName("buttonBox");
-  column->addWidget(ui_->buttonBox);
-  connect(ui_->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(ui_->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  QMetaObject::connectSlotsByName(this);
-}
 
 void ImzmlConfigDialog::markWidget(QWidget* widget, ImzmlConfigStatus status) {
   static const QString errorFrame =

@@ -10,6 +10,10 @@
 
 #include "tavri/ms/importer/imzml/ImzmlConfig.h"
 
+namespace Ui {
+class ImzmlConfigDialog;
+}
+
 /// Asks for what an imzML file leaves open or states unreliably: the pixel size in µm and the
 /// spectrum representation. Items the file states reliably stay disabled; the result has every
 /// item OK.
@@ -33,12 +37,10 @@ protected:
   bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
-  struct Ui;
-  void setupUi();
   /// Frames the widget red for Error, yellow for Warning; OK restores its own style sheet.
   void markWidget(QWidget* widget, tavri::ms::importer::imzml::ImzmlConfigStatus status);
 
-  std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Ui::ImzmlConfigDialog> ui_;
   tavri::ms::importer::imzml::ImzmlConfig original_;
   double shownWidth_ = 0.0;
   double shownHeight_ = 0.0;

@@ -7,11 +7,9 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSpacerItem>
 #include <QStackedWidget>
 #include <QTextBrowser>
 #include <QTime>
-#include <QVBoxLayout>
 #include <QWizard>
 
 #include <fcntl.h>
@@ -37,6 +35,7 @@
 #include "tavri/utils/DiskSpace.h"
 #include "tavri/utils/LocalClock.h"
 #include "tavri/utils/Logger.h"
+#include "ui_ProgressPage.h"
 
 namespace {
 
@@ -70,48 +69,12 @@ void progressPageWarning(QWidget* parent, const QString& title, const QString& t
 }  // namespace
 
 ProgressPage::ProgressPage(std::shared_ptr<ImporterModel> model, QWidget* parent)
-    : QWizardPage(parent), model_(std::move(model)), freeSpace_(&tavri::utils::getFreeDiskSpace) {
-  setObjectName("ProgressPage");
-  resize(582, 416);
-  setWindowTitle("WizardPage");
-  auto* verticalLayout = new QVBoxLayout(this);
-  verticalLayout->setObjectName("verticalLayout");
-  verticalLayout->setSpacing(0);
-  verticalLayout->setContentsMargins(0, 0, 0, 0);
-  stackedWidget_ = new QStackedWidget(this);
-  stackedWidget_->setObjectName("stackedWidget");
-  verticalLayout->addWidget(stackedWidget_);
-
-  auto* page = new QWidget();
-  page->setObjectName("page");
-  auto* verticalLayout3 = new QVBoxLayout(page);
-  verticalLayout3->setObjectName("verticalLayout_3");
-  webView_ = new QTextBrowser(page);
-  webView_->setObjectName("webView");
-  webView_->setOpenLinks(false);
-  verticalLayout3->addWidget(webView_);
-  forceUncompressedCheckBox_ = new QCheckBox(page);
-  forceUncompressedCheckBox_->setObjectName("forceUncompressedCheckBox");
-  forceUncompressedCheckBox_->setText("Force uncompressed tvl file (DEV)");
-  verticalLayout3->addWidget(forceUncompressedCheckBox_);
-  stackedWidget_->addWidget(page);
-
-  auto* page2 = new QWidget();
-  page2->setObjectName("page_2");
-  auto* verticalLayout4 = new QVBoxLayout(page2);
-  verticalLayout4->setObjectName("verticalLayout_4");
-  verticalLayout4->addItem(new QSpacerItem(20, 185, QSizePolicy::Minimum, QSizePolicy::Expanding));
-  progressWidget_ = new ProgressReportWidget(page2);
-  progressWidget_->setObjectName("progressWidget");
-  verticalLayout4->addWidget(progressWidget_);
-  verticalLayout4->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-  stackedWidget_->addWidget(page2);
-
-  setTitle(tr("Import summary"));
-  setSubTitle(tr("Check the settings and start the import"));
-  stackedWidget_->setCurrentIndex(0);
-  forceUncompressedCheckBox_->show();
-
+    : QWizardPage(parent),
+      ui_(std::make_unique<Ui::ProgressPage>()),
+      model_(std::move(model)),
+      freeSpace_(&tavri::utils::getFreeDiskSpace) {
+  ui_->setupUi(this);
+  ui_->forceUncompressedCheckBox->show();
   diskSpaceWatch_ = [](const std::string& path, std::uint64_t minimum) {
     return std::make_unique<tavri::CheckDiskSpaceCallback>(path, minimum);
   };
@@ -138,12 +101,12 @@ void ProgressPage::setNavigationEnabled(bool enabled) {
 void ProgressPage::initializePage() {
   setWizardButtonVisible(QWizard::CustomButton1, false);
   setWizardButtonVisible(QWizard::BackButton, true);
-  stackedWidget_->setCurrentIndex(0);
+  ui_->stackedWidget->setCurrentIndex(0);
   importDone_ = false;
   compression_ = model_->isCompressionRecommended();
   progressPageLog().info() << (compression_ ? "Compression enabled" : "Compression disabled");
   summaries_ = model_->getSourceSummaries();
-  webView_->setHtml(progressPageHead("Import summary") + sectionToHtml(getSettingsLines(), Qt::black) +
+  ui_->webView->setHtml(progressPageHead("Import summary") + sectionToHtml(getSettingsLines(), Qt::black) +
                     dataSetsToHtml(summaries_) + "</body></html>");
 }
 
@@ -222,7 +185,7 @@ bool ProgressPage::validatePage() {
     setWizardButtonVisible(QWizard::BackButton, false);
     setWizardButtonVisible(QWizard::CustomButton1, true);
   } else {
-    stackedWidget_->setCurrentIndex(0);
+    ui_->stackedWidget->setCurrentIndex(0);
   }
   running_ = false;
   return false;
@@ -246,7 +209,7 @@ void ProgressPage::removeTargetFiles() const {
 }
 
 bool ProgressPage::startImport() {
-  stackedWidget_->setCurrentIndex(0);
+  ui_->stackedWidget->setCurrentIndex(0);
   setSubTitle(tr("Importing..."));
 
   QString suggested;
@@ -276,7 +239,7 @@ bool ProgressPage::startImport() {
   progressPageLog().info() << "Starting import to file \"" << target << "\"";
   progressPageLog().info() << "Space available before import: " << progressPageSize(spaceBeforeImport_);
 
-  model_->getStorageSettings().setCompression(forceUncompressedCheckBox_->isChecked()
+  model_->getStorageSettings().setCompression(ui_->forceUncompressedCheckBox->isChecked()
                                                   ? importproject::CompressionMode::OFF
                                                   : importproject::CompressionMode::AUTO);
   progressPageLog().info() << "Gathering meta information";
@@ -291,22 +254,22 @@ bool ProgressPage::startImport() {
   progressPageLog().info() << "Starting import";
 
   setNavigationEnabled(false);
-  progressWidget_->setTaskbarWindow(this);
-  stackedWidget_->setCurrentIndex(1);
-  progressWidget_->reset();
+  ui_->progressWidget->setTaskbarWindow(this);
+  ui_->stackedWidget->setCurrentIndex(1);
+  ui_->progressWidget->reset();
 
   const auto watch = diskSpaceWatch_(target, MinimumFreeSpace);
   tavri::AggregateCallback callback;
-  callback.add(progressWidget_->getCallback());
+  callback.add(ui_->progressWidget->getCallback());
   callback.add(*watch);
 
   std::shared_ptr<tavri::ms::IStorage> storage;
   const QString targetFileName = targetFileName_;
-  progressWidget_->run([this, &storage, &callback, targetFileName] {
+  ui_->progressWidget->run([this, &storage, &callback, targetFileName] {
     storage = model_->runImport(targetFileName, callback);
   });
 
-  model_->warnings = progressWidget_->getMessages();
+  model_->warnings = ui_->progressWidget->getMessages();
   setNavigationEnabled(true);
   for (const QString& message : model_->warnings) progressPageLog().info() << "Error Log: " << message.toStdString();
 
@@ -317,7 +280,7 @@ bool ProgressPage::startImport() {
     showLowDiskSpaceMessage(*watch);
     return false;
   }
-  if (progressWidget_->getCallback().hasError()) {
+  if (ui_->progressWidget->getCallback().hasError()) {
     storage.reset();
     progressPageLog().info() << "Import failed";
     removeTargetFiles();
@@ -329,10 +292,10 @@ bool ProgressPage::startImport() {
     model_->endTime = progressPageNow();
     storePlainTextReport(storage);
     progressPageLog().info() << "Import finished successfully";
-    stackedWidget_->setCurrentIndex(0);
+    ui_->stackedWidget->setCurrentIndex(0);
     return true;
   }
-  if (progressWidget_->wasCanceled()) {
+  if (ui_->progressWidget->wasCanceled()) {
     progressPageLog().info() << "Import cancelled";
     removeTargetFiles();
     return false;
@@ -365,7 +328,7 @@ void ProgressPage::showLowDiskSpaceMessage(const tavri::CheckDiskSpaceCallback& 
 }
 
 void ProgressPage::showFinishedReport() {
-  webView_->setHtml(progressPageHead("Import finished") + sectionToHtml(getWarningLines(), Qt::red) +
+  ui_->webView->setHtml(progressPageHead("Import finished") + sectionToHtml(getWarningLines(), Qt::red) +
                     sectionToHtml(getSettingsLines(), Qt::black) + dataSetsToHtml(summaries_) +
                     sectionToHtml(getTimingLines(), Qt::black) + "</body></html>");
 }

@@ -13,16 +13,15 @@
 
 #include "Importer/ImporterModel.h"
 
-class QCheckBox;
-class QStackedWidget;
-class QTextBrowser;
-class ProgressReportWidget;
-
 namespace tavri {
 class CheckDiskSpaceCallback;
 }
 namespace tavri::ms {
 class IStorage;
+}
+
+namespace Ui {
+class ProgressPage;
 }
 
 /// The wizard's last page: a summary of the import, the run into a chosen project file with a
@@ -73,11 +72,8 @@ private:
   void setNavigationEnabled(bool enabled);
   void setWizardButtonVisible(int which, bool visible);
 
+  std::unique_ptr<Ui::ProgressPage> ui_;
   std::shared_ptr<ImporterModel> model_;
-  QStackedWidget* stackedWidget_;
-  QTextBrowser* webView_;
-  QCheckBox* forceUncompressedCheckBox_;
-  ProgressReportWidget* progressWidget_;
   QString targetFileName_;
   bool compression_ = false;
   bool importDone_ = false;

@@ -6,7 +6,9 @@
 
 #include "Importer/ImporterModel.h"
 
-class QRadioButton;
+namespace Ui {
+class ProjectTypeWizardPage;
+}
 
 /// The import wizard's first page: the kind of mass analyzer (TOF or FT-ICR), which fixes the
 /// project type, or a saved import project to continue with.
@@ -34,8 +36,6 @@ private:
   bool confirmClearSources();
   bool loadImportProject();
 
+  std::unique_ptr<Ui::ProjectTypeWizardPage> ui_;
   std::shared_ptr<ImporterModel> model_;
-  QRadioButton* tofRadioButton_;
-  QRadioButton* ftRadioButton_;
-  QRadioButton* existingImporProject_;
 };

@@ -6,7 +6,9 @@
 
 #include "tavri/ms/importer/Region.h"
 
-class QLineEdit;
+namespace Ui {
+class RegionPropertiesDialog;
+}
 
 /// Renames a region of an import source; OK stores the text as it stands, Cancel nothing.
 class RegionPropertiesDialog : public QDialog {
@@ -14,10 +16,11 @@ class RegionPropertiesDialog : public QDialog {
 
 public:
   RegionPropertiesDialog(std::shared_ptr<tavri::ms::importer::Region> region, QWidget* parent);
+  ~RegionPropertiesDialog() override;
 
   void accept() override;
 
 private:
+  std::unique_ptr<Ui::RegionPropertiesDialog> ui_;
   std::shared_ptr<tavri::ms::importer::Region> region_;
-  QLineEdit* nameLineEdit_;
 };

@@ -1,19 +1,15 @@
 #include "Importer/SequenceView.h"
 
 #include <QGraphicsScene>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QIcon>
 #include <QPainter>
-#include <QSpacerItem>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 #include "Common/ZoomableGraphicsView.h"
 #include "Importer/SequenceItem.h"
+#include "ui_SequenceView.h"
 
 namespace {
 
@@ -21,36 +17,16 @@ constexpr double sequenceViewZoomStep = 1.15;
 // The overview image is rendered at this multiple of the view's scale.
 constexpr double sequenceViewImageScale = 4.0;
 
-QToolButton* sequenceViewButton(QWidget* parent, const char* name, const char* icon, const QString& toolTip,
-                                const QString& text) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setIcon(QIcon(icon));
-  button->setToolTip(toolTip);
-  button->setText(text);
-  return button;
-}
-
 QRectF sequenceViewShapeRect(const SequenceItem& item) {
   return item.mapToScene(item.shape().boundingRect()).boundingRect();
 }
 
 }  // namespace
 
-struct SequenceView::Ui {
-  ZoomableGraphicsView* graphicsView;
-  QToolButton* tileButton;
-  QToolButton* cropButton;
-  QToolButton* fliplrButton;
-  QToolButton* flipudButton;
-  QToolButton* zoomIn;
-  QToolButton* zoomOut;
-  QToolButton* fitInView;
-};
-
-SequenceView::SequenceView(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui>()) {
+SequenceView::SequenceView(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::SequenceView>()) {
   qRegisterMetaType<tavri::ms::importer::SourceId>();
-  setupUi();
+  // The form checks Tile and Crop before it connects the slots: nothing tiles or crops yet.
+  ui_->setupUi(this);
   scene_ = new QGraphicsScene(this);
   // Few items whose transforms change with every drag: an index would go stale while painting
   // asks which items overlap.
@@ -64,54 +40,6 @@ SequenceView::~SequenceView() {
   const bool blocked = scene_->blockSignals(true);
   clear();
   scene_->blockSignals(blocked);
-}
-
-void SequenceView::setupUi() {
-  setObjectName("SequenceView");
-  resize(400, 300);
-  setWindowTitle("Form");
-  auto* grid = new QGridLayout(this);
-  grid->setObjectName("gridLayout");
-  grid->setContentsMargins(0, 0, 0, 0);
-  auto* column = new QVBoxLayout();
-  column->setObjectName("verticalLayout");
-  column->setSpacing(0);
-  ui_->graphicsView = new ZoomableGraphicsView(this);
-  ui_->graphicsView->setObjectName("graphicsView");
-  column->addWidget(ui_->graphicsView);
-
-  auto* buttons = new QHBoxLayout();
-  buttons->setObjectName("horizontalLayout");
-  QMargins margins = buttons->contentsMargins();
-  margins.setTop(0);
-  buttons->setContentsMargins(margins);
-  ui_->tileButton = sequenceViewButton(this, "tileButton", ":/SpatialView/TileView", tr("Enable automatic tiling"),
-                                       tr("tile"));
-  ui_->tileButton->setCheckable(true);
-  ui_->tileButton->setChecked(true);
-  ui_->cropButton = sequenceViewButton(this, "cropButton", ":/SpatialView/Crop",
-                                       tr("Display images cropped to measurement regions"), QString());
-  ui_->cropButton->setCheckable(true);
-  ui_->cropButton->setChecked(true);
-  ui_->fliplrButton = sequenceViewButton(this, "fliplrButton", ":/Registration/FlipLeftRight",
-                                         tr("Flip selected data set left - right"), QString());
-  ui_->flipudButton = sequenceViewButton(this, "flipudButton", ":/Registration/FlipUpDown",
-                                         tr("Flip selected data set up - down"), QString());
-  ui_->zoomIn = sequenceViewButton(this, "zoomIn", ":/Toolbars/ZoomIn", tr("Zoom in"), QString());
-  ui_->zoomOut = sequenceViewButton(this, "zoomOut", ":/Toolbars/ZoomOut", tr("Zoom out"), QString());
-  ui_->fitInView = sequenceViewButton(this, "fitInView", ":/Toolbars/ZoomReset", tr("Fit in view"), QString());
-  buttons->addWidget(ui_->tileButton);
-  buttons->addWidget(ui_->cropButton);
-  buttons->addWidget(ui_->fliplrButton);
-  buttons->addWidget(ui_->flipudButton);
-  buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-  buttons->addWidget(ui_->zoomIn);
-  buttons->addWidget(ui_->zoomOut);
-  buttons->addWidget(ui_->fitInView);
-  column->addLayout(buttons);
-  grid->addLayout(column, 0, 0);
-  // The check states above were set before these connections exist: nothing tiles or crops yet.
-  QMetaObject::connectSlotsByName(this);
 }
 
 ZoomableGraphicsView* SequenceView::getGraphicsView() const { return ui_->graphicsView; }

@@ -19,6 +19,10 @@ class QGraphicsScene;
 class SequenceItem;
 class ZoomableGraphicsView;
 
+namespace Ui {
+class SequenceView;
+}
+
 /// The sources of an import side by side on one plane, y up: tiled on a grid, moved and rotated
 /// with the mouse, mirrored, zoomed and cropped to their measurement regions. Every arrangement
 /// step ends as the source's world transform in the importer.
@@ -73,12 +77,10 @@ public Q_SLOTS:
   void on_flipudButton_clicked();
 
 private:
-  struct Ui;
-  void setupUi();
   void tile();
   void mirror(double sx, double sy);
 
-  std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Ui::SequenceView> ui_;
   QGraphicsScene* scene_;
   std::map<SourceId, SequenceItem*> itemsById_;
   std::vector<std::shared_ptr<SequenceItem>> rows_;

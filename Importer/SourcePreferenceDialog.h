@@ -3,7 +3,11 @@
 #include <QDialog>
 #include <QString>
 
-class QComboBox;
+#include <memory>
+
+namespace Ui {
+class SourcePreferenceDialog;
+}
 
 /// Asks how an acquisition sequence is to be opened; the caller offers the options and reads
 /// the chosen text when the dialog was accepted.
@@ -12,11 +16,12 @@ class SourcePreferenceDialog : public QDialog {
 
 public:
   explicit SourcePreferenceDialog(QWidget* parent);
+  ~SourcePreferenceDialog() override;
 
   /// The first option added is the current one.
   void addOption(const QString& text);
   QString currentOption() const;
 
 private:
-  QComboBox* comboBox_;
+  std::unique_ptr<Ui::SourcePreferenceDialog> ui_;
 };

@@ -6,6 +6,10 @@
 
 #include "tavri/ms/importer/Source.h"
 
+namespace Ui {
+class SourcePropertiesDialog;
+}
+
 /// "Data Set Properties": renames a data set, picks the optical image the sequence view shows
 /// for it, switches a raw-reader source between raw and processed spectra, and shows the
 /// source's meta information and the attributes it will create. OK applies the name and the
@@ -24,9 +28,7 @@ public:
   void setSelectedImageIndex(int index);
 
 private:
-  struct Ui;
-  void setupUi();
 
-  std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Ui::SourcePropertiesDialog> ui_;
   tavri::ms::importer::Source* source_;
 };

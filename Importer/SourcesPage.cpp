@@ -7,17 +7,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QSpacerItem>
-#include <QSplitter>
 #include <QToolButton>
 #include <QTreeView>
-#include <QVBoxLayout>
 #include <QWizard>
 
 #include <boost/format.hpp>
@@ -53,6 +49,7 @@
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
 #include "tavri/utils/LocalClock.h"
 #include "tavri/utils/Logger.h"
+#include "ui_SourcesPage.h"
 
 using tavri::ms::importer::Importer;
 using tavri::ms::importer::Source;
@@ -63,14 +60,6 @@ const tavri::utils::Logger sourcesPageLog("SourcesPage");
 
 // No preference chosen: the raw reader, twice.
 constexpr int sourcesPageNoPreference = 7;
-
-QToolButton* sourcesPageButton(QWidget* parent, const char* name, const char* icon, const QString& toolTip) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setIcon(QIcon(icon));
-  button->setToolTip(toolTip);
-  return button;
-}
 
 // Names come from files and users: shown as plain text, never as markup.
 void sourcesPageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
@@ -99,27 +88,18 @@ bool containsQsxFile(const QStringList& fileNames) {
   return false;
 }
 
-struct SourcesPage::Ui {
-  QSplitter* splitter;
-  QTreeView* treeView;
-  QToolButton* addSequenceButton;
-  QToolButton* deleteItemButton;
-  QToolButton* moveUpButton;
-  QToolButton* moveDownButton;
-  QToolButton* openAllQsxFromDirButton;
-  QToolButton* saveProjectButton;
-  SequenceView* sequenceView;
-};
-
 SourcesPage::SourcesPage(std::shared_ptr<ImporterModel> model, QWidget* parent)
     : QWizardPage(parent),
-      ui_(std::make_unique<Ui>()),
+      ui_(std::make_unique<Ui::SourcesPage>()),
       treeModel_(new ProjectTreeModel(this)),
       model_(std::move(model)),
       delegate_(new ActionDelegate(this)),
       contextMenu_(new QMenu(this)),
       importer_(std::make_unique<Importer>()) {
-  setupUi();
+  // The form's splitter expands both ways: a horizontal splitter only prefers its height, the
+  // wizard gives a page whose layout does not grow vertically just its size hint, and pages
+  // have theirs ignored, so the page would be laid out 0 pixels high.
+  ui_->setupUi(this);
   QTreeView& tree = *ui_->treeView;
   tree.setModel(treeModel_);
   tree.setContextMenuPolicy(Qt::CustomContextMenu);
@@ -146,85 +126,12 @@ SourcesPage::SourcesPage(std::shared_ptr<ImporterModel> model, QWidget* parent)
   connect(select, &QAction::triggered, this, &SourcesPage::onActionSelectSubregionsClicked);
   connect(selectRecursively, &QAction::triggered, this, &SourcesPage::onActionSelectSubregionsRecursivelyClicked);
   connect(edit, &QAction::triggered, this, &SourcesPage::onDelegateEditActionTriggered);
-  QMetaObject::connectSlotsByName(this);
 }
 
 SourcesPage::~SourcesPage() {
   // The view's items and the tree's rows point into the sources: they go first.
   ui_->sequenceView->clear();
   treeModel_->clear();
-}
-
-void SourcesPage::setupUi() {
-  setObjectName("SourcesPage");
-  resize(1000, 700);
-  setWindowTitle("Dialog");
-  setTitle(tr("Add and arrange data sets"));
-  setSubTitle(tr("Select the data sets you want to add and arrange them as desired."));
-  auto* column = new QVBoxLayout(this);
-  column->setObjectName("verticalLayout");
-  column->setSpacing(0);
-  column->setContentsMargins(0, 0, 0, 0);
-  ui_->splitter = new QSplitter(Qt::Horizontal, this);
-  ui_->splitter->setObjectName("splitter");
-  // A horizontal splitter only prefers its height. The wizard gives a page whose layout does
-  // not grow vertically just its size hint, and pages have theirs ignored: the page would be
-  // laid out 0 pixels high.
-  ui_->splitter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  auto* layoutWidget = new QWidget(ui_->splitter);
-  layoutWidget->setObjectName("layoutWidget");
-  auto* treeAndButtons = new QVBoxLayout(layoutWidget);
-  treeAndButtons->setObjectName("treeAndButtonsLayout");
-  treeAndButtons->setSpacing(0);
-  treeAndButtons->setContentsMargins(0, 0, 0, 0);
-
-  QSizePolicy half(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  half.setHorizontalStretch(50);
-  ui_->treeView = new QTreeView(layoutWidget);
-  ui_->treeView->setObjectName("treeView");
-  ui_->treeView->setSizePolicy(half);
-  ui_->treeView->setMinimumWidth(380);
-  ui_->treeView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  ui_->treeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ui_->treeView->setAlternatingRowColors(true);
-  ui_->treeView->setUniformRowHeights(true);
-  ui_->treeView->setExpandsOnDoubleClick(false);
-  treeAndButtons->addWidget(ui_->treeView);
-
-  auto* buttons = new QHBoxLayout();
-  buttons->setObjectName("treeButtonsLayout");
-  buttons->setSpacing(0);
-  ui_->addSequenceButton = sourcesPageButton(layoutWidget, "addSequenceButton", ":/Toolbars/Plus", tr("Add data set"));
-  ui_->deleteItemButton =
-      sourcesPageButton(layoutWidget, "deleteItemButton", ":/Toolbars/Minus", tr("Remove selected data set"));
-  ui_->deleteItemButton->setShortcut(QKeySequence("Del"));
-  ui_->deleteItemButton->setEnabled(false);
-  ui_->moveUpButton =
-      sourcesPageButton(layoutWidget, "moveUpButton", ":/Toolbars/Up", tr("Move selected data set file up"));
-  ui_->moveUpButton->setEnabled(false);
-  ui_->moveDownButton =
-      sourcesPageButton(layoutWidget, "moveDownButton", ":/Toolbars/Down", tr("Move selected data set file down"));
-  ui_->moveDownButton->setEnabled(false);
-  ui_->openAllQsxFromDirButton = sourcesPageButton(layoutWidget, "openAllQsxFromDirButton", ":/Toolbars/Plus",
-                                                   tr("Open Recursively (DEVELOPER)"));
-  ui_->openAllQsxFromDirButton->setText(tr("Open Recursively (DEVELOPER)"));
-  ui_->saveProjectButton =
-      sourcesPageButton(layoutWidget, "saveProjectButton", ":/Menus/Save", tr("Save import project"));
-  ui_->saveProjectButton->setText("...");
-  for (QToolButton* button : {ui_->addSequenceButton, ui_->deleteItemButton, ui_->moveUpButton, ui_->moveDownButton,
-                              ui_->openAllQsxFromDirButton}) {
-    buttons->addWidget(button);
-  }
-  buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-  buttons->addWidget(ui_->saveProjectButton);
-  treeAndButtons->addLayout(buttons);
-
-  ui_->sequenceView = new SequenceView(ui_->splitter);
-  ui_->sequenceView->setObjectName("sequenceView");
-  ui_->sequenceView->setSizePolicy(half);
-  ui_->splitter->addWidget(layoutWidget);
-  ui_->splitter->addWidget(ui_->sequenceView);
-  column->addWidget(ui_->splitter);
 }
 
 SequenceView& SourcesPage::getSequenceView() const { return *ui_->sequenceView; }

@@ -23,6 +23,10 @@ class SequenceView;
 /// True when the suffix of any of the names is "qsx", exactly.
 bool containsQsxFile(const QStringList& fileNames);
 
+namespace Ui {
+class SourcesPage;
+}
+
 /// Page 1 of the data-set import wizard: collects the data sets (sequences, project files,
 /// imzML files), arranges them in the sequence view, picks their regions in a tree, edits
 /// their properties and saves the import project. While shown it keeps the sources in an
@@ -79,8 +83,6 @@ public Q_SLOTS:
   void on_treeView_doubleClicked(QModelIndex index);
 
 private:
-  struct Ui;
-  void setupUi();
   void setWizardButtonsEnabled(bool enabled);
   void checkOutSources();
   void checkInSources();
@@ -98,7 +100,7 @@ private:
   void editRow(const QModelIndex& index);
   SourceId sourceOf(const QModelIndex& index) const;
 
-  std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Ui::SourcesPage> ui_;
   ProjectTreeModel* treeModel_;
   std::shared_ptr<ImporterModel> model_;
   int sourcePreference_ = 7;

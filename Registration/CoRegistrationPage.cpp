@@ -5,18 +5,13 @@
 #include <QFileInfo>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QIcon>
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
 #include <QSignalBlocker>
-#include <QSizePolicy>
-#include <QSpacerItem>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
+#include <QTransform>
 #include <QWizard>
 
 #include <cmath>
@@ -39,6 +34,7 @@
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/OpticalImage.h"
 #include "tavri/ms/TransformMatrix.h"
+#include "ui_CoRegistrationPage.h"
 
 namespace {
 
@@ -62,16 +58,6 @@ tavri::ms::TransformMatrix coRegistrationPageTranslation(const QPointF& offset) 
   return translation;
 }
 
-// The zoom reset and the checked visibility toggle that start the button row under a view.
-void coRegistrationPageViewButtons(QWidget* parent, const char* zoomName, const char* showName, QToolButton*& zoom,
-                                   QToolButton*& show) {
-  zoom = createToolButton(parent, zoomName, ":/Toolbars/ZoomReset", CoRegistrationPage::tr("Reset zoom"), "...");
-  show = createToolButton(parent, showName, ":/Toolbars/Visible", CoRegistrationPage::tr("Toggle image visibility"),
-                          "...");
-  show->setCheckable(true);
-  show->setChecked(true);
-}
-
 // A scene with an image, then a pin and its rotation handle above it, named after the view.
 QGraphicsScene* coRegistrationPageScene(CoRegistrationPage* page, const QString& name, QGraphicsPixmapItem*& image,
                                         PositionHandle*& pin, RotationHandle*& handle) {
@@ -89,32 +75,8 @@ QGraphicsScene* coRegistrationPageScene(CoRegistrationPage* page, const QString&
 
 }  // namespace
 
-struct CoRegistrationPage::Ui {
-  QWidget* referenceWidget;
-  QComboBox* imageComboBox;
-  ZoomableGraphicsView* referenceImageView;
-  QToolButton* resetReferenceZoomButton;
-  QToolButton* showReferenceButton;
-  QToolButton* referenceGrayscaleButton;
-  QToolButton* resetReferenceButton;
-  QWidget* registrationWidget;
-  ZoomableGraphicsView* registrationImageView;
-  QToolButton* resetRegistrationZoomButton;
-  QToolButton* showRegistrationButton;
-  QToolButton* rotateLeft;
-  QToolButton* rotateRight;
-  QToolButton* flipHorizontal;
-  QToolButton* flipVertical;
-  QToolButton* registrationGrayscaleButton;
-  QToolButton* resetRegistrationButton;
-  QWidget* diffWidget;
-  ZoomableGraphicsView* diffView;
-  QToolButton* resetDiffZoomButton;
-  QComboBox* compositionModeComboBox;
-};
-
 CoRegistrationPage::CoRegistrationPage(std::shared_ptr<tavri::ms::IStorage> storage, QWidget* parent)
-    : QWizardPage(parent), ui_(std::make_unique<Ui>()), storage_(std::move(storage)) {
+    : QWizardPage(parent), ui_(std::make_unique<Ui::CoRegistrationPage>()), storage_(std::move(storage)) {
   opticalImageModel_ = new StorageObjectListModel(&opticalImages_, false, this);
 
   QGraphicsScene* referenceScene =
@@ -135,11 +97,25 @@ CoRegistrationPage::CoRegistrationPage(std::shared_ptr<tavri::ms::IStorage> stor
   alignment_ = std::make_unique<TeachPointAlignment>(registrationImageItem_, overlayItem_, registrationPin_,
                                                      registrationRotationHandle_, referencePin_, referenceRotationHandle_);
 
-  setupUi();
+  // In the form the comparison is as tall as the views above: it is where the user judges the
+  // alignment.
+  ui_->setupUi(this);
+  // The views show their scenes in world orientation, y up.
+  for (QGraphicsView* view : {ui_->referenceImageView, ui_->registrationImageView, ui_->diffView}) {
+    view->setTransform(QTransform::fromScale(1, -1));
+  }
   ui_->referenceImageView->setScene(referenceScene);
   ui_->registrationImageView->setScene(registrationScene);
   ui_->diffView->setScene(diffScene);
-  ui_->imageComboBox->setModel(opticalImageModel_);
+  {
+    // The form connects the slots by name: giving the boxes their entries must not run them.
+    const QSignalBlocker imageBlocker(ui_->imageComboBox);
+    const QSignalBlocker modeBlocker(ui_->compositionModeComboBox);
+    ui_->imageComboBox->setModel(opticalImageModel_);
+    for (const auto& mode : getCompositionModes()) ui_->compositionModeComboBox->addItem(mode.first, mode.second);
+    ui_->compositionModeComboBox->setCurrentIndex(0);
+  }
+  overlayItem_->setCompositionMode(QPainter::CompositionMode_Multiply);
 
   for (PositionHandle* pin : {registrationPin_, referencePin_}) {
     connect(pin, &PositionableItem::positionChanged, this, &CoRegistrationPage::onTeachpointPositionChanged);
@@ -148,105 +124,9 @@ CoRegistrationPage::CoRegistrationPage(std::shared_ptr<tavri::ms::IStorage> stor
     connect(handle, &RotationHandle::angleChanged, this, &CoRegistrationPage::onRotationPointRotationChanged);
     connect(handle, &RotationHandle::distanceChanged, this, &CoRegistrationPage::onRotationPointDistanceChanged);
   }
-  QMetaObject::connectSlotsByName(this);
 }
 
 CoRegistrationPage::~CoRegistrationPage() = default;
-
-void CoRegistrationPage::setupUi() {
-  setObjectName("CoRegistrationPage");
-  resize(1091, 641);
-  setWindowTitle("WizardPage");
-  setTitle(tr("Co-Registration"));
-  setSubTitle(tr("Register image to existing image in file"));
-  auto* grid = new QGridLayout(this);
-  grid->setObjectName("gridLayout");
-
-  QSizePolicy expanding(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  expanding.setHorizontalStretch(50);
-  expanding.setVerticalStretch(50);
-  ui_->referenceWidget = new QWidget(this);
-  ui_->referenceWidget->setObjectName("referenceWidget");
-  ui_->referenceWidget->setSizePolicy(expanding);
-  auto* referenceColumn = new QVBoxLayout(ui_->referenceWidget);
-  ui_->imageComboBox = new QComboBox(ui_->referenceWidget);
-  ui_->imageComboBox->setObjectName("imageComboBox");
-  ui_->imageComboBox->setToolTip(tr("Select image to co-register on"));
-  referenceColumn->addWidget(ui_->imageComboBox);
-  ui_->referenceImageView = createWorldView(ui_->referenceWidget, "referenceImageView", nullptr);
-  referenceColumn->addWidget(ui_->referenceImageView);
-  auto* referenceButtons = new QHBoxLayout();
-  QWidget* r = ui_->referenceWidget;
-  coRegistrationPageViewButtons(r, "resetReferenceZoomButton", "showReferenceButton", ui_->resetReferenceZoomButton,
-                                ui_->showReferenceButton);
-  ui_->referenceGrayscaleButton = createToolButton(r, "referenceGrayscaleButton", ":/Registration/Grayscale",
-                                                   tr("Display as grayscale"), QString());
-  ui_->referenceGrayscaleButton->setCheckable(true);
-  ui_->resetReferenceButton = createToolButton(r, "resetReferenceButton", ":/Toolbars/ResetRotation",
-                                               tr("Reinitialize pin and rotation handle"), tr("Reset"));
-  for (QToolButton* button : {ui_->resetReferenceZoomButton, ui_->showReferenceButton, ui_->referenceGrayscaleButton,
-                              ui_->resetReferenceButton}) {
-    referenceButtons->addWidget(button);
-  }
-  referenceButtons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-  referenceColumn->addLayout(referenceButtons);
-  grid->addWidget(ui_->referenceWidget, 0, 0);
-
-  ui_->registrationWidget = new QWidget(this);
-  ui_->registrationWidget->setObjectName("registrationWidget");
-  ui_->registrationWidget->setSizePolicy(expanding);
-  auto* registrationColumn = new QVBoxLayout(ui_->registrationWidget);
-  ui_->registrationImageView = createWorldView(ui_->registrationWidget, "registrationImageView", nullptr);
-  registrationColumn->addWidget(ui_->registrationImageView);
-  auto* registrationButtons = new QHBoxLayout();
-  QWidget* g = ui_->registrationWidget;
-  coRegistrationPageViewButtons(g, "resetRegistrationZoomButton", "showRegistrationButton",
-                                ui_->resetRegistrationZoomButton, ui_->showRegistrationButton);
-  ui_->rotateLeft =
-      createToolButton(g, "rotateLeft", ":/Registration/RotateLeft", tr("Anticlockwise image rotation"), QString());
-  ui_->rotateRight =
-      createToolButton(g, "rotateRight", ":/Registration/RotateRight", tr("Clockwise image rotation"), QString());
-  ui_->flipHorizontal =
-      createToolButton(g, "flipHorizontal", ":/Registration/FlipHorizontal", tr("Flip image horizontally"), QString());
-  ui_->flipVertical =
-      createToolButton(g, "flipVertical", ":/Registration/FlipVertical", tr("Flip image vertically "), QString());
-  ui_->registrationGrayscaleButton = createToolButton(g, "registrationGrayscaleButton", ":/Registration/Grayscale",
-                                                      tr("Display as grayscale"), QString());
-  ui_->registrationGrayscaleButton->setCheckable(true);
-  ui_->resetRegistrationButton = createToolButton(g, "resetRegistrationButton", ":/Toolbars/ResetRotation",
-                                                  tr("Reinitialize pin and rotation handle"), tr("Reset"));
-  for (QToolButton* button : {ui_->resetRegistrationZoomButton, ui_->showRegistrationButton, ui_->rotateLeft,
-                              ui_->rotateRight, ui_->flipHorizontal, ui_->flipVertical,
-                              ui_->registrationGrayscaleButton, ui_->resetRegistrationButton}) {
-    registrationButtons->addWidget(button);
-  }
-  registrationButtons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-  registrationColumn->addLayout(registrationButtons);
-  grid->addWidget(ui_->registrationWidget, 0, 1);
-
-  ui_->diffWidget = new QWidget(this);
-  ui_->diffWidget->setObjectName("diffWidget");
-  ui_->diffWidget->setMinimumSize(50, 50);
-  // As tall as the views above: the comparison is where the user judges the alignment.
-  ui_->diffWidget->setSizePolicy(expanding);
-  auto* diffColumn = new QVBoxLayout(ui_->diffWidget);
-  ui_->diffView = createWorldView(ui_->diffWidget, "diffView", nullptr);
-  diffColumn->addWidget(ui_->diffView);
-  auto* diffButtons = new QHBoxLayout();
-  ui_->resetDiffZoomButton =
-      createToolButton(ui_->diffWidget, "resetDiffZoomButton", ":/Toolbars/ZoomReset", tr("Reset zoom"), "...");
-  diffButtons->addWidget(ui_->resetDiffZoomButton);
-  ui_->compositionModeComboBox = new QComboBox(ui_->diffWidget);
-  ui_->compositionModeComboBox->setObjectName("compositionModeComboBox");
-  ui_->compositionModeComboBox->setToolTip(tr("Select blend mode"));
-  diffButtons->addWidget(ui_->compositionModeComboBox);
-  diffColumn->addLayout(diffButtons);
-  grid->addWidget(ui_->diffWidget, 1, 0);
-
-  for (const auto& mode : getCompositionModes()) ui_->compositionModeComboBox->addItem(mode.first, mode.second);
-  ui_->compositionModeComboBox->setCurrentIndex(0);
-  overlayItem_->setCompositionMode(QPainter::CompositionMode_Multiply);
-}
 
 void CoRegistrationPage::setStoreOpticalImage(bool store) {
   storeOpticalImage_ = store;

@@ -15,13 +15,14 @@ class IStorage;
 }
 class OverlayImageItem;
 class PositionHandle;
-class QComboBox;
 class QGraphicsPixmapItem;
-class QToolButton;
 class RotationHandle;
 class StorageObjectListModel;
 class TeachPointAlignment;
-class ZoomableGraphicsView;
+
+namespace Ui {
+class CoRegistrationPage;
+}
 
 /// Aligns an image onto one of the project's optical images by teach points: a pin and a
 /// rotation handle in the reference view and in the registration view; the comparison view
@@ -75,8 +76,6 @@ private Q_SLOTS:
   void on_flipVertical_clicked();
 
 private:
-  struct Ui;
-  void setupUi();
   void resetReferenceHandles();
   void resetRegistrationHandles();
   void setRegistrationTransform(const QTransform& transform);
@@ -85,7 +84,7 @@ private:
   /// Turns B about the image centre by the 2 × 2 matrix q.
   void transformRegistrationImage(double q11, double q12, double q21, double q22);
 
-  std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Ui::CoRegistrationPage> ui_;
   std::shared_ptr<tavri::ms::IStorage> storage_;
   std::vector<tavri::ms::StorageObjectPtr> opticalImages_;
   StorageObjectListModel* opticalImageModel_;

@@ -5,15 +5,13 @@
 #include "Common/WindowFlags.h"
 #include "Registration/CoRegistrationPage.h"
 #include "Registration/SelectImageFilePage.h"
+#include "ui_CoRegistrationWizard.h"
 
 CoRegistrationWizard::CoRegistrationWizard(std::shared_ptr<tavri::ms::IStorage> storage, QWidget* parent)
-    : QWizard(parent) {
+    : QWizard(parent), ui_(std::make_unique<Ui::CoRegistrationWizard>()) {
   setWindowFlags(withoutContextHelpButton(Qt::Window | Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint |
                                           Qt::WindowCloseButtonHint));
-  setObjectName("CoRegistrationWizard");
-  resize(1024, 768);
-  setWizardStyle(QWizard::ModernStyle);
-  setWindowTitle(tr("Co-Registration"));
+  ui_->setupUi(this);
   addPage(new SelectImageFilePage(this));
   addPage(new CoRegistrationPage(std::move(storage), this));
 }

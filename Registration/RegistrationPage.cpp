@@ -3,14 +3,9 @@
 #include <QBrush>
 #include <QColor>
 #include <QComboBox>
-#include <QFrame>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsScene>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QIcon>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPen>
@@ -18,10 +13,9 @@
 #include <QPolygonF>
 #include <QRect>
 #include <QSignalBlocker>
-#include <QSpacerItem>
 #include <QString>
 #include <QToolButton>
-#include <QVBoxLayout>
+#include <QTransform>
 #include <QVariant>
 
 #include <algorithm>
@@ -48,6 +42,7 @@
 #include "tavri/ms/Registration.h"
 #include "tavri/ms/RegistrationSection.h"
 #include "tavri/ms/SpotList.h"
+#include "ui_RegistrationPage.h"
 
 namespace {
 
@@ -148,30 +143,6 @@ void registrationPageShowCrop(QGraphicsPixmapItem* item, const QPixmap& pixmap, 
 
 int RegistrationPage::sharedCompositionMode_ = QPainter::CompositionMode_Multiply;
 
-struct RegistrationPage::Ui {
-  QLabel* statusLabel;
-  QFrame* referenceImageFrame;
-  QLabel* referenceImageLabel;
-  QComboBox* referenceRegionBox;
-  QComboBox* referenceImageBox;
-  ZoomableGraphicsView* fixedImageView;
-  QToolButton* fixedImageVisibleButton;
-  QToolButton* zoomFixedButton;
-  QFrame* registrationImageFrame;
-  QLabel* registrationImageLabel;
-  QComboBox* registrationImageBox;
-  ZoomableGraphicsView* movingImageView;
-  QToolButton* movingImageVisibleButton;
-  QToolButton* zoomMovingButton;
-  QToolButton* flipButton;
-  QToolButton* linkScaleButton;
-  QFrame* diffViewFrame;
-  QLabel* diffViewLabel;
-  ZoomableGraphicsView* diffView;
-  QToolButton* zoomDiffButton;
-  QComboBox* compositionModeBox;
-};
-
 struct RegistrationPage::LoadedImage {
   std::shared_ptr<tavri::ms::OpticalImage> image;
   QPixmap pixmap;
@@ -180,7 +151,7 @@ struct RegistrationPage::LoadedImage {
 };
 
 RegistrationPage::RegistrationPage(std::vector<RegionRegistration>& records, std::size_t index, QWidget* parent)
-    : QWizardPage(parent), ui_(std::make_unique<Ui>()), records_(records), index_(index) {
+    : QWizardPage(parent), ui_(std::make_unique<Ui::RegistrationPage>()), records_(records), index_(index) {
   // The scenes come before the handles, whose QObject parent is the page too: the scenes
   // delete them first.
   referenceScene_ = new QGraphicsScene(this);
@@ -200,7 +171,20 @@ RegistrationPage::RegistrationPage(std::vector<RegionRegistration>& records, std
   alignment_ = std::make_unique<TeachPointAlignment>(registrationPixmap_, overlay_, registrationPin_,
                                                      registrationHandle_, referencePin_, referenceHandle_);
   sharedCompositionMode_ = QPainter::CompositionMode_Multiply;
-  setupUi();
+  ui_->setupUi(this);
+  // The views show their scenes in world orientation, y up.
+  const std::pair<QGraphicsView*, QGraphicsScene*> views[] = {
+      {ui_->fixedImageView, referenceScene_}, {ui_->movingImageView, registrationScene_}, {ui_->diffView, diffScene_}};
+  for (const auto& [view, scene] : views) {
+    view->setTransform(QTransform::fromScale(1, -1));
+    view->setScene(scene);
+  }
+  {
+    // The form connects the slots by name: giving the box its entries must not run them.
+    const QSignalBlocker blocker(ui_->compositionModeBox);
+    for (const auto& mode : getCompositionModes()) ui_->compositionModeBox->addItem(mode.first, mode.second);
+    ui_->compositionModeBox->setCurrentIndex(0);
+  }
   overlay_->setCompositionMode(sharedCompositionMode_);
 
   for (PositionHandle* pin : {registrationPin_, referencePin_}) {
@@ -210,7 +194,6 @@ RegistrationPage::RegistrationPage(std::vector<RegionRegistration>& records, std
     connect(handle, &RotationHandle::angleChanged, this, &RegistrationPage::onRotationPointRotationChanged);
     connect(handle, &RotationHandle::distanceChanged, this, &RegistrationPage::onRotationPointDistanceChanged);
   }
-  QMetaObject::connectSlotsByName(this);
 }
 
 RegistrationPage::~RegistrationPage() {
@@ -223,118 +206,6 @@ RegistrationPage::~RegistrationPage() {
   delete diffScene_;
   delete registrationScene_;
   delete referenceScene_;
-}
-
-void RegistrationPage::setupUi() {
-  setObjectName("RegistrationPage");
-  resize(1024, 768);
-  setWindowTitle("WizardPage");
-  setTitle(tr("Registration"));
-  setSubTitle(
-      tr("Move the pins to corresponding positions, afterwards move the red handle to corresponding positions"));
-  auto* grid = new QGridLayout(this);
-  grid->setObjectName("gridLayout");
-
-  ui_->statusLabel = new QLabel(tr("Step 35 / 128"), this);
-  ui_->statusLabel->setObjectName("statusLabel");
-  grid->addWidget(ui_->statusLabel, 0, 0, 1, 2);
-
-  // Reference column.
-  ui_->referenceImageFrame = new QFrame(this);
-  ui_->referenceImageFrame->setObjectName("referenceImageFrame");
-  ui_->referenceImageFrame->setFrameShape(QFrame::Box);
-  auto* referenceColumn = new QVBoxLayout(ui_->referenceImageFrame);
-  auto* referenceHeader = new QHBoxLayout();
-  referenceHeader->setObjectName("horizontalLayout_7");
-  QWidget* r = ui_->referenceImageFrame;
-  ui_->referenceImageLabel = new QLabel(tr("Reference Region"), r);
-  ui_->referenceImageLabel->setObjectName("referenceImageLabel");
-  ui_->referenceRegionBox = new QComboBox(r);
-  ui_->referenceRegionBox->setObjectName("referenceRegionBox");
-  ui_->referenceImageBox = new QComboBox(r);
-  ui_->referenceImageBox->setObjectName("referenceImageBox");
-  referenceHeader->addWidget(ui_->referenceImageLabel);
-  referenceHeader->addWidget(ui_->referenceRegionBox);
-  referenceHeader->addWidget(ui_->referenceImageBox);
-  referenceColumn->addLayout(referenceHeader);
-  ui_->fixedImageView = createWorldView(r, "fixedImageView", referenceScene_);
-  referenceColumn->addWidget(ui_->fixedImageView);
-  auto* referenceButtons = new QHBoxLayout();
-  referenceButtons->setObjectName("horizontalLayout_3");
-  ui_->fixedImageVisibleButton =
-      createToolButton(r, "fixedImageVisibleButton", ":/Toolbars/Visible", tr("Toggle image visibility"));
-  ui_->fixedImageVisibleButton->setCheckable(true);
-  ui_->fixedImageVisibleButton->setChecked(true);
-  ui_->zoomFixedButton = createToolButton(r, "zoomFixedButton", ":/Toolbars/ZoomReset", tr("Reset zoom"));
-  referenceButtons->addWidget(ui_->fixedImageVisibleButton);
-  referenceButtons->addWidget(ui_->zoomFixedButton);
-  referenceButtons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-  referenceColumn->addLayout(referenceButtons);
-  grid->addWidget(ui_->referenceImageFrame, 1, 0);
-
-  // Registration column.
-  ui_->registrationImageFrame = new QFrame(this);
-  ui_->registrationImageFrame->setObjectName("registrationImageFrame");
-  ui_->registrationImageFrame->setFrameShape(QFrame::Box);
-  auto* registrationColumn = new QVBoxLayout(ui_->registrationImageFrame);
-  auto* registrationHeader = new QHBoxLayout();
-  registrationHeader->setObjectName("horizontalLayout_8");
-  QWidget* g = ui_->registrationImageFrame;
-  ui_->registrationImageLabel = new QLabel(tr("Registration Region"), g);
-  ui_->registrationImageLabel->setObjectName("registrationImageLabel");
-  ui_->registrationImageBox = new QComboBox(g);
-  ui_->registrationImageBox->setObjectName("registrationImageBox");
-  registrationHeader->addWidget(ui_->registrationImageLabel);
-  registrationHeader->addWidget(ui_->registrationImageBox);
-  registrationColumn->addLayout(registrationHeader);
-  ui_->movingImageView = createWorldView(g, "movingImageView", registrationScene_);
-  registrationColumn->addWidget(ui_->movingImageView);
-  auto* registrationButtons = new QHBoxLayout();
-  registrationButtons->setObjectName("horizontalLayout");
-  ui_->movingImageVisibleButton =
-      createToolButton(g, "movingImageVisibleButton", ":/Toolbars/Visible", tr("Toggle image visibility"));
-  ui_->movingImageVisibleButton->setCheckable(true);
-  ui_->movingImageVisibleButton->setChecked(true);
-  ui_->zoomMovingButton = createToolButton(g, "zoomMovingButton", ":/Toolbars/ZoomReset", tr("Reset zoom"));
-  ui_->zoomMovingButton->setText(tr("Zoom to Regions"));
-  ui_->flipButton = createToolButton(g, "flipButton", ":/Registration/FlipLeftRight", tr("Flip the image"));
-  ui_->flipButton->setText(tr("Flip LR"));
-  ui_->linkScaleButton = createToolButton(g, "linkScaleButton", nullptr, QString());
-  ui_->linkScaleButton->setText(tr("Link scale to reference image"));
-  ui_->linkScaleButton->setCheckable(true);
-  for (QToolButton* button :
-       {ui_->movingImageVisibleButton, ui_->zoomMovingButton, ui_->flipButton, ui_->linkScaleButton}) {
-    registrationButtons->addWidget(button);
-  }
-  registrationButtons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-  registrationColumn->addLayout(registrationButtons);
-  grid->addWidget(ui_->registrationImageFrame, 1, 1);
-
-  // Comparison row.
-  ui_->diffViewFrame = new QFrame(this);
-  ui_->diffViewFrame->setObjectName("diffViewFrame");
-  ui_->diffViewFrame->setFrameShape(QFrame::Box);
-  auto* diffColumn = new QVBoxLayout(ui_->diffViewFrame);
-  diffColumn->setObjectName("verticalLayout_3");
-  ui_->diffViewLabel = new QLabel(tr("Difference between reference and registration Region"), ui_->diffViewFrame);
-  ui_->diffViewLabel->setObjectName("diffViewLabel");
-  diffColumn->addWidget(ui_->diffViewLabel);
-  ui_->diffView = createWorldView(ui_->diffViewFrame, "diffView", diffScene_);
-  diffColumn->addWidget(ui_->diffView);
-  auto* diffButtons = new QHBoxLayout();
-  diffButtons->setObjectName("horizontalLayout_5");
-  ui_->zoomDiffButton =
-      createToolButton(ui_->diffViewFrame, "zoomDiffButton", ":/Toolbars/ZoomReset", tr("Reset zoom"));
-  diffButtons->addWidget(ui_->zoomDiffButton);
-  ui_->compositionModeBox = new QComboBox(ui_->diffViewFrame);
-  ui_->compositionModeBox->setObjectName("compositionModeBox");
-  ui_->compositionModeBox->setToolTip(tr("Select blending mode "));
-  diffButtons->addWidget(ui_->compositionModeBox);
-  diffColumn->addLayout(diffButtons);
-  grid->addWidget(ui_->diffViewFrame, 2, 0, 1, 2);
-
-  for (const auto& mode : getCompositionModes()) ui_->compositionModeBox->addItem(mode.first, mode.second);
-  ui_->compositionModeBox->setCurrentIndex(0);
 }
 
 bool RegistrationPage::isLastSection() const {

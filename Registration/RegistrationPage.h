@@ -25,6 +25,10 @@ class RegionRegistration;
 class RotationHandle;
 class TeachPointAlignment;
 
+namespace Ui {
+class RegistrationPage;
+}
+
 /// Registers one serial section onto an earlier, already placed one by teach points: a pin
 /// and a rotation handle on each section's optical image, and a comparison view that blends
 /// the registration image over the reference. Leaving the page forward or back applies the
@@ -68,9 +72,7 @@ private Q_SLOTS:
   void on_referenceRegionBox_currentIndexChanged(int index);
 
 private:
-  struct Ui;
   struct LoadedImage;
-  void setupUi();
   bool isLastSection() const;
   /// Images of the record as box items; the chosen one, else the last overview image, is current.
   void fillImageBox(QComboBox* box, const RegionRegistration& record);
@@ -82,7 +84,7 @@ private:
   void clearPixmaps();
   void showError(const std::exception& error);
 
-  std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Ui::RegistrationPage> ui_;
   std::vector<RegionRegistration>& records_;
   std::size_t index_;
   RegionRegistration* currentRecord_ = nullptr;

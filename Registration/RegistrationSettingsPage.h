@@ -9,6 +9,10 @@ class QSortFilterProxyModel;
 class RegionRegistration;
 class RegistrationItemModel;
 
+namespace Ui {
+class RegistrationSettingsPage;
+}
+
 /// First page of the 3-D registration: the user ticks the sections, gives each its Z and
 /// thickness, and the check sorts the wizard's list into registration order (selected
 /// sections first, lowest Z first) for the pages that follow.
@@ -27,12 +31,10 @@ private Q_SLOTS:
   void on_resetButton_clicked();
 
 private:
-  struct Ui;
-  void setupUi();
   /// The view shows the model's new values at once, in its own sort order.
   void sortView();
 
-  std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Ui::RegistrationSettingsPage> ui_;
   std::vector<RegionRegistration>& records_;
   RegistrationItemModel* model_;
   QSortFilterProxyModel* proxy_;

@@ -16,18 +16,13 @@
 #include "tavri/ms/OpticalImage.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/SpotList.h"
+#include "ui_RegistrationWizard.h"
 
 RegistrationWizard::RegistrationWizard(std::shared_ptr<tavri::ms::IStorage> storage, QWidget* parent)
-    : QWizard(parent) {
+    : QWizard(parent), ui_(std::make_unique<Ui::RegistrationWizard>()) {
   setWindowFlags(withoutContextHelpButton(Qt::Window | Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint |
                                           Qt::WindowCloseButtonHint));
-  setObjectName("RegistrationWizard");
-  resize(1024, 768);
-  setSizeGripEnabled(true);
-  setModal(true);
-  setWizardStyle(QWizard::ModernStyle);
-  setOption(QWizard::HelpButtonOnRight, true);
-  setWindowTitle(tr("Registrator"));
+  ui_->setupUi(this);
 
   // Regions on an image, walked from the top: a region sharing no spot with the image hides
   // its sub-regions for that image.

@@ -10,6 +10,10 @@ class IStorage;
 }
 class RegionRegistration;
 
+namespace Ui {
+class RegistrationWizard;
+}
+
 /// Stacks serial sections of the open project into a 3-D object. The candidates are the
 /// regions that share spots with an optical image; the first page picks the sections with
 /// their Z and thickness, one page per further section aligns it onto an earlier one, and the
@@ -32,5 +36,6 @@ public Q_SLOTS:
   void onPageChanged(int id);
 
 private:
+  std::unique_ptr<Ui::RegistrationWizard> ui_;
   std::vector<RegionRegistration> records_;
 };

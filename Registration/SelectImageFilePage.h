@@ -2,9 +2,13 @@
 
 #include <QWizardPage>
 
+#include <memory>
+
 class QEvent;
-class QLineEdit;
-class QToolButton;
+
+namespace Ui {
+class SelectImageFilePage;
+}
 
 /// The co-registration wizard's first page: the image file to register. The chosen path is the
 /// mandatory wizard field "FileName"; a file no image reader takes is refused.
@@ -13,6 +17,7 @@ class SelectImageFilePage : public QWizardPage {
 
 public:
   explicit SelectImageFilePage(QWidget* parent = nullptr);
+  ~SelectImageFilePage() override;
 
   bool validatePage() override;
 
@@ -24,6 +29,5 @@ private Q_SLOTS:
   void on_openFileButton_clicked();
 
 private:
-  QLineEdit* fileNameLineEdit_;
-  QToolButton* openFileButton_;
+  std::unique_ptr<Ui::SelectImageFilePage> ui_;
 };

@@ -1,10 +1,7 @@
 #include "Importer/RegionImport/RegionImportPage.h"
 
 #include <QAbstractButton>
-#include <QSizePolicy>
-#include <QSpacerItem>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWizard>
 
 #include <utility>
@@ -12,6 +9,7 @@
 #include "Importer/RegionImport/RegionImportModel.h"
 #include "Importer/RegionImport/RegionImporter.h"
 #include "ProgressReporting/ProgressReportWidget.h"
+#include "ui_RegionImportPage.h"
 
 namespace {
 
@@ -24,20 +22,9 @@ constexpr int regionImportPageStartDelayMs = 100;
 }  // namespace
 
 RegionImportPage::RegionImportPage(std::shared_ptr<RegionImportModel> model, QWidget* parent)
-    : QWizardPage(parent), model_(std::move(model)) {
-  setObjectName("RegionImportPage");
-  resize(744, 520);
-  setWindowTitle("WizardPage");
-  setTitle(tr("Select Regions"));
-  setSubTitle(tr("Check the regions you want to import"));
-  auto* column = new QVBoxLayout(this);
-  column->setObjectName("verticalLayout");
-  column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-  progressWidget_ = new ProgressReportWidget(this);
-  progressWidget_->setObjectName("progressWidget");
-  column->addWidget(progressWidget_);
-  column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-  connect(&progressWidget_->getCallback(), &QtCallback::finishedWork, this, &RegionImportPage::completeChanged);
+    : QWizardPage(parent), ui_(std::make_unique<Ui::RegionImportPage>()), model_(std::move(model)) {
+  ui_->setupUi(this);
+  connect(&ui_->progressWidget->getCallback(), &QtCallback::finishedWork, this, &RegionImportPage::completeChanged);
 }
 
 RegionImportPage::~RegionImportPage() = default;
@@ -47,7 +34,7 @@ void RegionImportPage::initializePage() {
 }
 
 bool RegionImportPage::isComplete() const {
-  return progressWidget_->isFinished();
+  return ui_->progressWidget->isFinished();
 }
 
 QString RegionImportPage::summaryHtml(const QStringList& messages) {
@@ -71,11 +58,11 @@ void RegionImportPage::startImport() {
       wizard->button(which)->setEnabled(false);
     }
   }
-  progressWidget_->setTaskbarWindow(this);
-  progressWidget_->reset();
+  ui_->progressWidget->setTaskbarWindow(this);
+  ui_->progressWidget->reset();
   const std::shared_ptr<RegionImportModel> model = model_;
-  QtCallback& callback = progressWidget_->getCallback();
-  progressWidget_->run([model, &callback] { importRegions(*model, callback); });
-  model_->setSummaryHtml(summaryHtml(progressWidget_->getMessages()));
+  QtCallback& callback = ui_->progressWidget->getCallback();
+  ui_->progressWidget->run([model, &callback] { importRegions(*model, callback); });
+  model_->setSummaryHtml(summaryHtml(ui_->progressWidget->getMessages()));
   if (wizard != nullptr && wizard->currentPage() == this) wizard->next();
 }

@@ -5,8 +5,11 @@
 
 #include <memory>
 
-class ProgressReportWidget;
 class RegionImportModel;
+
+namespace Ui {
+class RegionImportPage;
+}
 
 /// Page 4 of the region import wizard: runs the import in the background shortly after it is
 /// entered, keeps the window painted meanwhile, builds the summary and moves on by itself.
@@ -28,6 +31,6 @@ public Q_SLOTS:
   void startImport();
 
 private:
+  std::unique_ptr<Ui::RegionImportPage> ui_;
   std::shared_ptr<RegionImportModel> model_;
-  ProgressReportWidget* progressWidget_;
 };

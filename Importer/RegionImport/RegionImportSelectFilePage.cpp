@@ -3,14 +3,10 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QIcon>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSizePolicy>
-#include <QSpacerItem>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QWizard>
 
 #include <exception>
@@ -26,40 +22,15 @@
 #include "tavri/ms/TransformMatrix.h"
 #include "tavri/ms/io/RegionImport.h"
 #include "tavri/ms/io/RegionImportData.h"
+#include "ui_RegionImportSelectFilePage.h"
 
 RegionImportSelectFilePage::RegionImportSelectFilePage(std::shared_ptr<RegionImportModel> model, QWidget* parent)
-    : QWizardPage(parent), model_(std::move(model)) {
-  setupUi();
-  fileNameLineEdit_->installEventFilter(this);
-  QMetaObject::connectSlotsByName(this);
+    : QWizardPage(parent), ui_(std::make_unique<Ui::RegionImportSelectFilePage>()), model_(std::move(model)) {
+  ui_->setupUi(this);
+  ui_->fileNameLineEdit->installEventFilter(this);
 }
 
 RegionImportSelectFilePage::~RegionImportSelectFilePage() = default;
-
-void RegionImportSelectFilePage::setupUi() {
-  setObjectName("RegionImportSelectFilePage");
-  resize(400, 300);
-  setWindowTitle("WizardPage");
-  setTitle(tr("Select File"));
-  setSubTitle(tr("Select a .tvx file to import"));
-  auto* column = new QVBoxLayout(this);
-  column->setObjectName("verticalLayout");
-  column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-  auto* row = new QHBoxLayout();
-  row->setObjectName("horizontalLayout");
-  fileNameLineEdit_ = new QLineEdit(this);
-  fileNameLineEdit_->setObjectName("fileNameLineEdit");
-  fileNameLineEdit_->setReadOnly(true);
-  fileNameLineEdit_->setPlaceholderText(tr("Select a .tvx file"));
-  row->addWidget(fileNameLineEdit_);
-  openFileButton_ = new QToolButton(this);
-  openFileButton_->setObjectName("openFileButton");
-  openFileButton_->setIcon(QIcon(":/Menus/Open"));
-  openFileButton_->setText("...");
-  row->addWidget(openFileButton_);
-  column->addLayout(row);
-  column->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-}
 
 void RegionImportSelectFilePage::on_openFileButton_clicked() {
   const QString path =
@@ -118,14 +89,14 @@ bool RegionImportSelectFilePage::openFile(const QString& path) {
   model_->setLoadedImageTransform(loader.getScaleTransform());
   image_ = std::move(image);
   Q_EMIT importImageChanged(image_);
-  fileNameLineEdit_->setText(path);
+  ui_->fileNameLineEdit->setText(path);
   Q_EMIT completeChanged();
   if (wizard() != nullptr && wizard()->currentPage() == this) wizard()->next();
   return true;
 }
 
 bool RegionImportSelectFilePage::isComplete() const {
-  return !fileNameLineEdit_->text().isEmpty();
+  return !ui_->fileNameLineEdit->text().isEmpty();
 }
 
 int RegionImportSelectFilePage::nextId() const {
@@ -138,7 +109,7 @@ bool RegionImportSelectFilePage::validatePage() {
 }
 
 bool RegionImportSelectFilePage::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == fileNameLineEdit_ && event->type() == QEvent::MouseButtonPress) {
+  if (watched == ui_->fileNameLineEdit && event->type() == QEvent::MouseButtonPress) {
     on_openFileButton_clicked();
     return true;
   }

@@ -7,9 +7,11 @@
 #include <memory>
 
 class QEvent;
-class QLineEdit;
-class QToolButton;
 class RegionImportModel;
+
+namespace Ui {
+class RegionImportSelectFilePage;
+}
 
 /// Page 0 of the region import wizard: reads the chosen exchange file into the model, finds
 /// out whether the project already holds its image, hands the image to the co-registration
@@ -40,10 +42,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void setupUi();
 
+  std::unique_ptr<Ui::RegionImportSelectFilePage> ui_;
   std::shared_ptr<RegionImportModel> model_;
-  QLineEdit* fileNameLineEdit_;
-  QToolButton* openFileButton_;
   QPixmap image_;
 };

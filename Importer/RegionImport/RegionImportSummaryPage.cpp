@@ -1,34 +1,23 @@
 #include "Importer/RegionImport/RegionImportSummaryPage.h"
 
 #include <QTextBrowser>
-#include <QVBoxLayout>
 #include <QWizard>
 
 #include <utility>
 
 #include "Importer/RegionImport/RegionImportModel.h"
+#include "ui_RegionImportSummaryPage.h"
 
 RegionImportSummaryPage::RegionImportSummaryPage(std::shared_ptr<RegionImportModel> model, QWidget* parent)
-    : QWizardPage(parent), model_(std::move(model)) {
-  setObjectName("RegionImportSummaryPage");
-  resize(441, 392);
-  setWindowTitle("WizardPage");
-  setTitle(tr("Finished"));
-  setSubTitle(tr("The import has been finished"));
-  auto* column = new QVBoxLayout(this);
-  column->setObjectName("verticalLayout");
-  webView_ = new QTextBrowser(this);
-  webView_->setObjectName("webView");
-  webView_->setEnabled(true);
-  // A summary, not a browser: nothing in it is followed.
-  webView_->setOpenLinks(false);
-  column->addWidget(webView_);
+    : QWizardPage(parent), ui_(std::make_unique<Ui::RegionImportSummaryPage>()), model_(std::move(model)) {
+  // A summary, not a browser: the form's view follows no links.
+  ui_->setupUi(this);
 }
 
 RegionImportSummaryPage::~RegionImportSummaryPage() = default;
 
 void RegionImportSummaryPage::setSummaryText(QString text) {
-  webView_->setHtml(text);
+  ui_->webView->setHtml(text);
 }
 
 void RegionImportSummaryPage::initializePage() {

@@ -5,8 +5,11 @@
 
 #include <memory>
 
-class QTextBrowser;
 class RegionImportModel;
+
+namespace Ui {
+class RegionImportSummaryPage;
+}
 
 /// The last page of the region import wizard: the import's summary; only Finish remains.
 class RegionImportSummaryPage : public QWizardPage {
@@ -22,6 +25,6 @@ public Q_SLOTS:
   void setSummaryText(QString text);
 
 private:
+  std::unique_ptr<Ui::RegionImportSummaryPage> ui_;
   std::shared_ptr<RegionImportModel> model_;
-  QTextBrowser* webView_;
 };

@@ -18,17 +18,15 @@
 #include "Importer/RegionImport/TargetPage.h"
 #include "Registration/CoRegistrationPage.h"
 #include "tavri/ms/IStorage.h"
+#include "ui_RegionImportWizard.h"
 
 RegionImportWizard::RegionImportWizard(std::shared_ptr<tavri::ms::IStorage> storage, QWidget* parent)
-    : QWizard(parent), model_(std::make_shared<RegionImportModel>()) {
-  setObjectName("RegionImportWizard");
-  resize(1000, 700);
-  setWizardStyle(QWizard::ModernStyle);
+    : QWizard(parent), ui_(std::make_unique<Ui::RegionImportWizard>()), model_(std::make_shared<RegionImportModel>()) {
+  ui_->setupUi(this);
   // Leaving a page with Back cleans it up.
   setOption(QWizard::IndependentPages, false);
   setStyleSheet(tavrilab::Stylesheet().getStylesheet());
   setWindowFlags(withoutContextHelpButton(windowFlags()));
-  setWindowTitle(tr("Import Wizard"));
   model_->setStorage(storage);
 
   auto* filePage = new RegionImportSelectFilePage(model_, this);

@@ -10,6 +10,10 @@ class IStorage;
 class QCloseEvent;
 class RegionImportModel;
 
+namespace Ui {
+class RegionImportWizard;
+}
+
 /// Imports regions from a region exchange file into the open project: choose the file, align
 /// its image onto one of the project's optical images unless the project holds that very image,
 /// choose the regions and the target region, import in the background, read the summary.
@@ -35,5 +39,6 @@ private:
   /// Tells the user when the import page is current, and says so.
   bool refuseClosing();
 
+  std::unique_ptr<Ui::RegionImportWizard> ui_;
   std::shared_ptr<RegionImportModel> model_;
 };

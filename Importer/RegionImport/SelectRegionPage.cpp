@@ -1,6 +1,5 @@
 #include "Importer/RegionImport/SelectRegionPage.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QString>
@@ -19,33 +18,14 @@
 #include "tavri/ms/Region.h"
 #include "tavri/ms/RegionGeometry.h"
 #include "tavri/ms/io/AttributeRegionImporter.h"
-
-struct SelectRegionPage::Ui {
-  QTreeWidget* treeWidget;
-};
+#include "ui_SelectRegionPage.h"
 
 SelectRegionPage::SelectRegionPage(std::shared_ptr<RegionImportModel> model, QWidget* parent)
-    : QWizardPage(parent), ui_(std::make_unique<Ui>()), model_(std::move(model)) {
-  setupUi();
+    : QWizardPage(parent), ui_(std::make_unique<Ui::SelectRegionPage>()), model_(std::move(model)) {
+  ui_->setupUi(this);
 }
 
 SelectRegionPage::~SelectRegionPage() = default;
-
-void SelectRegionPage::setupUi() {
-  setObjectName("SelectRegionPage");
-  resize(744, 520);
-  setWindowTitle("WizardPage");
-  setTitle(tr("Select Regions"));
-  setSubTitle(tr("Check the regions you want to import"));
-  auto* layout = new QHBoxLayout(this);
-  layout->setObjectName("horizontalLayout");
-  ui_->treeWidget = new QTreeWidget(this);
-  ui_->treeWidget->setObjectName("treeWidget");
-  ui_->treeWidget->setColumnCount(1);
-  ui_->treeWidget->headerItem()->setText(0, "1");
-  ui_->treeWidget->header()->setVisible(false);
-  layout->addWidget(ui_->treeWidget);
-}
 
 void SelectRegionPage::markNoSpots(QTreeWidgetItem* item) {
   item->setText(0, item->text(0) + " (No Spots)");

@@ -7,10 +7,13 @@
 
 #include "tavri/ms/io/ImportedRegion.h"
 
-class QTreeWidget;
 class QTreeWidgetItem;
 class RegionImportModel;
 class RegionImportTreeWidgetItem;
+
+namespace Ui {
+class SelectRegionPage;
+}
 
 /// Shows the regions of the exchange file as a checkable tree, marks those that would hold no
 /// spot of the project under the current registration, warns about attributes whose types
@@ -32,8 +35,6 @@ public:
   static bool isChecked(const QTreeWidgetItem* item);
 
 private:
-  struct Ui;
-  void setupUi();
   /// Whether the region's outline, mapped into the project, overlaps the project's outline.
   bool overlapsProject(const tavri::ms::io::ImportedRegion& region) const;
   void addSubRegions(const tavri::ms::io::ImportedRegion& region, QTreeWidgetItem* item);
@@ -41,7 +42,7 @@ private:
   static std::vector<tavri::ms::io::ImportedRegion> collect(const QTreeWidgetItem* item);
   void warnAboutAttributeConflicts();
 
-  std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Ui::SelectRegionPage> ui_;
   std::shared_ptr<RegionImportModel> model_;
   std::vector<RegionImportTreeWidgetItem*> topLevelItems_;
   bool allImportable_ = true;

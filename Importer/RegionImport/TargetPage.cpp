@@ -1,12 +1,7 @@
 #include "Importer/RegionImport/TargetPage.h"
 
 #include <QCheckBox>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QSizePolicy>
-#include <QVBoxLayout>
 #include <QWizard>
 
 #include <utility>
@@ -19,6 +14,7 @@
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/io/ImportedRegion.h"
+#include "ui_TargetPage.h"
 
 namespace {
 
@@ -31,58 +27,17 @@ std::shared_ptr<tavri::ms::Region> targetPageRegion(const tavri::ms::AbstractReg
 }  // namespace
 
 TargetPage::TargetPage(std::shared_ptr<RegionImportModel> model, QWidget* parent)
-    : QWizardPage(parent), model_(std::move(model)) {
-  setupUi();
-  treeWidget_->setRootRegion(model_->getStorage()->getRootRegion());
-  treeWidget_->setRegionsCheckable(false);
-  connect(treeWidget_, &RegionTreeWidget::selectionChanged, this, &TargetPage::completeChanged);
-  QMetaObject::connectSlotsByName(this);
+    : QWizardPage(parent), ui_(std::make_unique<Ui::TargetPage>()), model_(std::move(model)) {
+  ui_->setupUi(this);
+  ui_->treeWidget->setRootRegion(model_->getStorage()->getRootRegion());
+  ui_->treeWidget->setRegionsCheckable(false);
+  connect(ui_->treeWidget, &RegionTreeWidget::selectionChanged, this, &TargetPage::completeChanged);
 }
 
 TargetPage::~TargetPage() = default;
 
-void TargetPage::setupUi() {
-  setObjectName("TargetPage");
-  resize(744, 520);
-  setWindowTitle("WizardPage");
-  setTitle(tr("Add Regions"));
-  setSubTitle(tr("Select a Region to store the imported regions"));
-  auto* column = new QVBoxLayout(this);
-  column->setObjectName("verticalLayout");
-  auto* row = new QHBoxLayout();
-  row->setObjectName("horizontalLayout");
-  createRegionCheckBox_ = new QCheckBox(tr("Create new region"), this);
-  createRegionCheckBox_->setObjectName("createRegionCheckBox");
-  row->addWidget(createRegionCheckBox_);
-  line_ = new QFrame(this);
-  line_->setObjectName("line");
-  line_->setFrameShape(QFrame::VLine);
-  line_->setFrameShadow(QFrame::Sunken);
-  row->addWidget(line_);
-  regionNameWidget_ = new QWidget(this);
-  regionNameWidget_->setObjectName("regionNameWidget");
-  regionNameWidget_->setEnabled(false);
-  regionNameWidget_->setMinimumWidth(100);
-  auto* nameRow = new QHBoxLayout(regionNameWidget_);
-  nameRow->setObjectName("horizontalLayout_2");
-  nameRow->setSpacing(6);
-  nameRow->setContentsMargins(0, 0, 0, 0);
-  label_ = new QLabel(tr("Main Region"), regionNameWidget_);
-  label_->setObjectName("label");
-  nameRow->addWidget(label_);
-  regionNameLineEdit_ = new QLineEdit(regionNameWidget_);
-  regionNameLineEdit_->setObjectName("regionNameLineEdit");
-  nameRow->addWidget(regionNameLineEdit_);
-  row->addWidget(regionNameWidget_);
-  column->addLayout(row);
-  treeWidget_ = new RegionTreeWidget(this);
-  treeWidget_->setObjectName("treeWidget");
-  treeWidget_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-  column->addWidget(treeWidget_);
-}
-
 void TargetPage::on_createRegionCheckBox_toggled(bool checked) {
-  regionNameWidget_->setEnabled(checked);
+  ui_->regionNameWidget->setEnabled(checked);
 }
 
 void TargetPage::initializePage() {
@@ -90,15 +45,15 @@ void TargetPage::initializePage() {
 }
 
 bool TargetPage::isComplete() const {
-  return targetPageRegion(treeWidget_->getSelectedRegions()) != nullptr;
+  return targetPageRegion(ui_->treeWidget->getSelectedRegions()) != nullptr;
 }
 
 bool TargetPage::validatePage() {
-  const bool createNewRegion = createRegionCheckBox_->isChecked();
-  const std::string name = regionNameLineEdit_->text().toStdString();
+  const bool createNewRegion = ui_->createRegionCheckBox->isChecked();
+  const std::string name = ui_->regionNameLineEdit->text().toStdString();
   // The new region needs a name a region can have.
   if (createNewRegion && !tavri::ms::ObjectName::isValid(name)) return false;
-  const auto target = targetPageRegion(treeWidget_->getSelectedRegions());
+  const auto target = targetPageRegion(ui_->treeWidget->getSelectedRegions());
   if (!target) return false;
   const tavri::ms::io::ImportedRegion& root = model_->getRoot();
   tavri::ms::MetaInformation meta = root.getMetaInformation();

@@ -4,12 +4,11 @@
 
 #include <memory>
 
-class QCheckBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
 class RegionImportModel;
-class RegionTreeWidget;
+
+namespace Ui {
+class TargetPage;
+}
 
 /// Page 3 of the region import wizard: the region of the project that takes the imported
 /// regions, and whether they go below a new region of their own, named here.
@@ -31,13 +30,7 @@ public Q_SLOTS:
   void on_createRegionCheckBox_toggled(bool checked);
 
 private:
-  void setupUi();
 
+  std::unique_ptr<Ui::TargetPage> ui_;
   std::shared_ptr<RegionImportModel> model_;
-  QCheckBox* createRegionCheckBox_;
-  QFrame* line_;
-  QWidget* regionNameWidget_;
-  QLabel* label_;
-  QLineEdit* regionNameLineEdit_;
-  RegionTreeWidget* treeWidget_;
 };

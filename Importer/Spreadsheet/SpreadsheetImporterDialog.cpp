@@ -6,17 +6,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSpacerItem>
-#include <QSplitter>
-#include <QVBoxLayout>
 #include <boost/numeric/interval.hpp>
 
 #include <algorithm>
@@ -34,6 +28,7 @@
 #include "tavri/ms/Quantity.h"
 #include "tavri/utils/csv/ParseAllHandler.h"
 #include "tavri/utils/csv/Parser.h"
+#include "ui_SpreadsheetImporterDialog.h"
 
 namespace {
 
@@ -44,86 +39,24 @@ const char SpreadsheetImporterSeparators[] = {' ', ',', '\t', ';'};
 
 SpreadsheetImporterDialog::SpreadsheetImporterDialog(std::shared_ptr<tavri::ms::IStorage> storage,
                                                      std::vector<double> massAxis, QWidget* parent)
-    : QDialog(parent), storage_(std::move(storage)), massAxis_(std::move(massAxis)), source_("Clipboard") {
-  buildForm();
+    : QDialog(parent),
+      ui_(std::make_unique<Ui::SpreadsheetImporterDialog>()),
+      storage_(std::move(storage)),
+      massAxis_(std::move(massAxis)),
+      source_("Clipboard") {
+  ui_->setupUi(this);
   setWindowFlags(withoutContextHelpButton(windowFlags()));
-  saveButton_->setEnabled(false);
+  ui_->saveButton->setEnabled(false);
   installEventFilter(this);
-  connect(objectName_, &QLineEdit::textChanged, this, &SpreadsheetImporterDialog::checkIfAcceptable);
-  connect(listWidget_->model(), &QAbstractItemModel::rowsInserted, this, &SpreadsheetImporterDialog::checkIfAcceptable);
-  connect(listWidget_->model(), &QAbstractItemModel::modelReset, this, &SpreadsheetImporterDialog::checkIfAcceptable);
-  QMetaObject::connectSlotsByName(this);
+  connect(ui_->objectName, &QLineEdit::textChanged, this, &SpreadsheetImporterDialog::checkIfAcceptable);
+  const QAbstractItemModel* values = ui_->listWidget->model();
+  connect(values, &QAbstractItemModel::rowsInserted, this, &SpreadsheetImporterDialog::checkIfAcceptable);
+  connect(values, &QAbstractItemModel::modelReset, this, &SpreadsheetImporterDialog::checkIfAcceptable);
 }
 
 SpreadsheetImporterDialog::~SpreadsheetImporterDialog() {
   // The list's model resets while the children go, after the Save button is gone.
-  disconnect(listWidget_->model(), nullptr, this, nullptr);
-}
-
-void SpreadsheetImporterDialog::buildForm() {
-  setObjectName("SpreadsheetImporterDialog");
-  setWindowTitle(tr("Import from Spreadsheet"));
-  auto* gridLayout = new QGridLayout(this);
-  gridLayout->setObjectName("gridLayout");
-  auto* splitter = new QSplitter(Qt::Vertical, this);
-  splitter->setObjectName("splitter");
-  gridLayout->addWidget(splitter, 0, 0);
-
-  auto* upper = new QWidget(splitter);
-  upper->setObjectName("verticalLayoutWidget");
-  auto* upperLayout = new QVBoxLayout(upper);
-  upperLayout->setObjectName("verticalLayout_2");
-  upperLayout->setContentsMargins(0, 0, 0, 0);
-  auto* help = new QLabel(
-      tr("You can add new m/z intervals to the data set via importing data from spreadsheets. Copy (Ctrl+C) the "
-         "required values from the spreadsheet and paste (Ctrl+V) them to this window, or load the values from the "
-         "CSV file. Then enter a name for the m/z intervals and select a project to store it. All non-numeric "
-         "values will be ignored."),
-      upper);
-  help->setObjectName("label_2");
-  help->setWordWrap(true);
-  upperLayout->addWidget(help);
-  auto* buttonRow = new QHBoxLayout;
-  buttonRow->setObjectName("horizontalLayout_2");
-  buttonRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-  auto* load = new QPushButton(tr("Load values from CSV file"), upper);
-  load->setObjectName("loadFromCsvButton");
-  buttonRow->addWidget(load);
-  auto* paste = new QPushButton(tr("Paste values from clipboard"), upper);
-  paste->setObjectName("pasteValuesFromClipboard");
-  buttonRow->addWidget(paste);
-  upperLayout->addLayout(buttonRow);
-  listWidget_ = new QListWidget(upper);
-  listWidget_->setObjectName("listWidget");
-  upperLayout->addWidget(listWidget_);
-
-  auto* lower = new QWidget(splitter);
-  lower->setObjectName("verticalLayoutWidget_2");
-  auto* lowerLayout = new QVBoxLayout(lower);
-  lowerLayout->setObjectName("verticalLayout_3");
-  lowerLayout->setContentsMargins(0, 0, 0, 0);
-  auto* nameRow = new QHBoxLayout;
-  nameRow->setObjectName("horizontalLayout");
-  auto* nameLabel = new QLabel(tr("m/z Intervals name"), lower);
-  nameLabel->setObjectName("label_3");
-  nameRow->addWidget(nameLabel);
-  objectName_ = new QLineEdit(lower);
-  objectName_->setObjectName("objectName");
-  objectName_->setPlaceholderText(tr("Enter name here"));
-  nameRow->addWidget(objectName_);
-  nameRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-  lowerLayout->addLayout(nameRow);
-  auto* saveRow = new QHBoxLayout;
-  saveRow->setObjectName("horizontalLayout_4");
-  saveRow->setContentsMargins(-1, 0, -1, -1);
-  saveRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-  saveButton_ = new QPushButton(tr("Save"), lower);
-  saveButton_->setObjectName("saveButton");
-  saveRow->addWidget(saveButton_);
-  auto* cancel = new QPushButton(tr("Cancel"), lower);
-  cancel->setObjectName("cancelButton");
-  saveRow->addWidget(cancel);
-  lowerLayout->addLayout(saveRow);
+  disconnect(ui_->listWidget->model(), nullptr, this, nullptr);
 }
 
 bool SpreadsheetImporterDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -135,7 +68,7 @@ bool SpreadsheetImporterDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SpreadsheetImporterDialog::checkIfAcceptable() {
-  saveButton_->setEnabled(!objectName_->text().trimmed().isEmpty() && !values_.empty());
+  ui_->saveButton->setEnabled(!ui_->objectName->text().trimmed().isEmpty() && !values_.empty());
 }
 
 bool SpreadsheetImporterDialog::pullValues(const std::string& text) {
@@ -149,8 +82,8 @@ bool SpreadsheetImporterDialog::pullValues(const std::string& text) {
   std::sort(best.begin(), best.end());
   best.erase(std::unique(best.begin(), best.end()), best.end());
   values_ = std::move(best);
-  listWidget_->clear();
-  for (const double value : values_) listWidget_->addItem(QString::number(value, 'f', 6));
+  ui_->listWidget->clear();
+  for (const double value : values_) ui_->listWidget->addItem(QString::number(value, 'f', 6));
   checkIfAcceptable();
   return !values_.empty();
 }
@@ -164,7 +97,7 @@ void SpreadsheetImporterDialog::on_loadFromCsvButton_clicked() {
   QByteArray content;
   if (file.open(QIODevice::ReadOnly | QIODevice::Text)) content = file.readAll();
   if (pullValues(content.toStdString())) {
-    objectName_->setText(QFileInfo(path).completeBaseName());
+    ui_->objectName->setText(QFileInfo(path).completeBaseName());
     source_ = path;
   }
 }
@@ -194,7 +127,7 @@ void SpreadsheetImporterDialog::on_saveButton_clicked() {
   }
   try {
     tavri::ms::normalizeIntervals(intervals, tavri::ms::Quantity(), true);
-    auto range = storage_->addMzRange(intervals, tavri::ms::ObjectName(objectName_->text().toStdString()));
+    auto range = storage_->addMzRange(intervals, tavri::ms::ObjectName(ui_->objectName->text().toStdString()));
     range->setMetaValue("Tool/Name", "Spreadsheet importer");
     range->setMetaValue("Tool/Parameters/Source", source_.toStdString());
   } catch (const std::exception& e) {

@@ -8,12 +8,13 @@
 #include <vector>
 
 class QEvent;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 
 namespace tavri::ms {
 class IStorage;
+}
+
+namespace Ui {
+class SpreadsheetImporterDialog;
 }
 
 /// Makes an m/z interval list of the open project from the numbers of a spreadsheet, pasted
@@ -41,16 +42,12 @@ public Q_SLOTS:
   void on_saveButton_clicked();
 
 private:
-  void buildForm();
   /// Replaces the held values by the numbers of the text; true when there is at least one.
   bool pullValues(const std::string& text);
 
+  std::unique_ptr<Ui::SpreadsheetImporterDialog> ui_;
   std::shared_ptr<tavri::ms::IStorage> storage_;
   std::vector<double> massAxis_;
   std::vector<double> values_;
   QString source_;
-
-  QListWidget* listWidget_ = nullptr;
-  QLineEdit* objectName_ = nullptr;
-  QPushButton* saveButton_ = nullptr;
 };

@@ -5,10 +5,12 @@
 
 #include <memory>
 
-class QLineEdit;
-
 namespace tavri::ms {
 class IStorage;
+}
+
+namespace Ui {
+class OpenFilePage;
 }
 
 /// The project-to-project wizard's first page: chooses the source project file and opens it
@@ -33,7 +35,7 @@ public Q_SLOTS:
   void on_openButton_clicked();
 
 private:
+  std::unique_ptr<Ui::OpenFilePage> ui_;
   std::shared_ptr<tavri::ms::IStorage> storage_;
   QString openedPath_;
-  QLineEdit* filePathLineEdit_ = nullptr;
 };

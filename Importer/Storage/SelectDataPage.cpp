@@ -1,16 +1,11 @@
 #include "Importer/Storage/SelectDataPage.h"
 
 #include <QComboBox>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QIcon>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
-#include <QVBoxLayout>
 #include <boost/numeric/interval.hpp>
 #include <boost/numeric/ublas/matrix.hpp>
 
@@ -41,6 +36,7 @@
 #include "tavri/ms/SvmModel.h"
 #include "tavri/utils/Logger.h"
 #include "tavri/utils/tagging/StorageDictionary.h"
+#include "ui_SelectDataPage.h"
 
 namespace {
 
@@ -59,97 +55,26 @@ QString selectDataPageText(const std::string& text) { return QString::fromStdStr
 
 }  // namespace
 
-SelectDataPage::SelectDataPage(QWidget* parent) : QWizardPage(parent) {
-  buildForm();
-  storageObjectList_->hideTagFilters();
-  storageObjectList_->setUseTreeModel(true);
-  storageObjectList_->setCheckable(true);
-  storageObjectList_->setAlternatingRowColors(true);
-  connect(storageObjectList_, &StorageObjectListWidget::objectClicked, this, &SelectDataPage::completeChanged);
+SelectDataPage::SelectDataPage(QWidget* parent)
+    : QWizardPage(parent), ui_(std::make_unique<Ui::SelectDataPage>()), filterItems_(new QStandardItemModel(this)) {
+  ui_->setupUi(this);
+  auto* sorted = new QSortFilterProxyModel(ui_->filterComboBox);
+  sorted->setSortCaseSensitivity(Qt::CaseInsensitive);
+  sorted->setDynamicSortFilter(false);
+  sorted->setSourceModel(filterItems_);
+  ui_->filterComboBox->setModel(sorted);
+  ui_->storageObjectList->hideTagFilters();
+  ui_->storageObjectList->setUseTreeModel(true);
+  ui_->storageObjectList->setCheckable(true);
+  ui_->storageObjectList->setAlternatingRowColors(true);
+  connect(ui_->storageObjectList, &StorageObjectListWidget::objectClicked, this, &SelectDataPage::completeChanged);
   // A check box toggled from the keyboard changes the answer too.
-  connect(storageObjectList_, &StorageObjectListWidget::checkStateChanged, this, &SelectDataPage::completeChanged);
-  QMetaObject::connectSlotsByName(this);
+  connect(ui_->storageObjectList, &StorageObjectListWidget::checkStateChanged, this, &SelectDataPage::completeChanged);
 }
 
 SelectDataPage::~SelectDataPage() = default;
 
-void SelectDataPage::buildForm() {
-  setObjectName("selectDataPage");
-  setTitle(tr("Select Import Data"));
-  setSubTitle(tr("Check the items you want to import"));
-  setWindowTitle(tr("WizardPage"));
-  auto* verticalLayout = new QVBoxLayout(this);
-  verticalLayout->setObjectName("verticalLayout");
-  verticalLayout->setSpacing(0);
-  auto* boxes = new QHBoxLayout;
-  boxes->setObjectName("horizontalLayout_2");
-  boxes->setSpacing(0);
-  boxes->setContentsMargins(-1, -1, 0, -1);
-
-  sortByBox_ = new QComboBox(this);
-  sortByBox_->setObjectName("sortByBox");
-  sortByBox_->setIconSize(QSize(25, 16));
-  sortByBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  for (const char* icon : {":/Menus/AzDown", ":/Menus/AzUp", ":/Menus/CalendarDown", ":/Menus/CalendarUp"}) {
-    sortByBox_->addItem(QIcon(icon), QString());
-  }
-  boxes->addWidget(sortByBox_);
-
-  auto* filterFrame = new QFrame(this);
-  filterFrame->setObjectName("FilterBox");
-  filterFrame->setStyleSheet("background:#ffffff;");
-  filterFrame->setFrameShape(QFrame::StyledPanel);
-  auto* filterLayout = new QHBoxLayout(filterFrame);
-  filterLayout->setObjectName("horizontalLayout");
-  filterLayout->setSpacing(0);
-  filterLayout->setContentsMargins(0, 0, 0, 0);
-  auto* filterLabel = new QLabel(filterFrame);
-  filterLabel->setObjectName("label");
-  filterLabel->setPixmap(QPixmap(":/Toolbars/Filter"));
-  filterLabel->setAlignment(Qt::AlignCenter);
-  filterLabel->setMargin(2);
-  filterLayout->addWidget(filterLabel);
-  filterComboBox_ = new QComboBox(filterFrame);
-  filterComboBox_->setObjectName("filterComboBox");
-  filterComboBox_->setStyleSheet("border:0px; \n");
-  filterItems_ = new QStandardItemModel(this);
-  auto* sorted = new QSortFilterProxyModel(filterComboBox_);
-  sorted->setSortCaseSensitivity(Qt::CaseInsensitive);
-  sorted->setDynamicSortFilter(false);
-  sorted->setSourceModel(filterItems_);
-  filterComboBox_->setModel(sorted);
-  filterLabel->setBuddy(filterComboBox_);
-  filterLayout->addWidget(filterComboBox_);
-  boxes->addWidget(filterFrame);
-
-  auto* searchFrame = new QFrame(this);
-  searchFrame->setObjectName("searchFrame");
-  searchFrame->setStyleSheet("QFrame{ background-color: #FFFFFF}");
-  searchFrame->setFrameShape(QFrame::StyledPanel);
-  searchFrame->setFrameShadow(QFrame::Plain);
-  auto* searchLayout = new QHBoxLayout(searchFrame);
-  searchLayout->setObjectName("horizontalLayout_3");
-  searchLayout->setSpacing(0);
-  searchLayout->setContentsMargins(0, 0, 0, 0);
-  auto* searchLabel = new QLabel(searchFrame);
-  searchLabel->setObjectName("label_2");
-  searchLabel->setPixmap(QPixmap(":/Toolbars/Search"));
-  searchLabel->setStyleSheet("background-color:#ffffff;");
-  searchLabel->setMargin(2);
-  searchLayout->addWidget(searchLabel);
-  searchBox_ = new QLineEdit(searchFrame);
-  searchBox_->setObjectName("searchBox");
-  searchBox_->setStyleSheet("border:0;");
-  searchBox_->setClearButtonEnabled(true);
-  searchBox_->setPlaceholderText(tr("Search"));
-  searchLayout->addWidget(searchBox_);
-  boxes->addWidget(searchFrame);
-  verticalLayout->addLayout(boxes);
-
-  storageObjectList_ = new StorageObjectListWidget(this);
-  storageObjectList_->setObjectName("storageObjectList");
-  verticalLayout->addWidget(storageObjectList_, 1);
-}
+StorageObjectListWidget* SelectDataPage::getObjectList() const { return ui_->storageObjectList; }
 
 void SelectDataPage::setTargetStorage(std::shared_ptr<tavri::ms::IStorage> storage) {
   targetStorage_ = std::move(storage);
@@ -164,15 +89,15 @@ void SelectDataPage::setStorage(std::shared_ptr<tavri::ms::IStorage> storage) {
   for (const auto& model : storage_->getSvmModels()) objects.push_back(model);
   for (const auto& range : storage_->getMzRanges()) objects.push_back(range);
   // A project without any of these empties the list: the page never copies from an earlier source.
-  storageObjectList_->setObjects(objects);
+  ui_->storageObjectList->setObjects(objects);
   rebuildFilterBox();
   Q_EMIT completeChanged();
 }
 
 void SelectDataPage::rebuildFilterBox() {
-  const bool hadEntry = filterComboBox_->currentIndex() >= 0;
-  const QVariant rememberedId = filterComboBox_->currentData();
-  filterComboBox_->blockSignals(true);
+  const bool hadEntry = ui_->filterComboBox->currentIndex() >= 0;
+  const QVariant rememberedId = ui_->filterComboBox->currentData();
+  ui_->filterComboBox->blockSignals(true);
   filterItems_->clear();
   std::vector<std::pair<QString, int>> entries;
   if (const auto dictionary = loadStorageDictionary(storage_, this)) {
@@ -191,27 +116,27 @@ void SelectDataPage::rebuildFilterBox() {
     item->setData(id, Qt::UserRole);
     filterItems_->appendRow(item);
   }
-  filterComboBox_->setCurrentIndex(-1);
-  filterComboBox_->blockSignals(false);
-  int index = hadEntry ? filterComboBox_->findData(rememberedId) : -1;
-  if (index < 0) index = filterComboBox_->count() - 1;
-  filterComboBox_->setCurrentIndex(index);
+  ui_->filterComboBox->setCurrentIndex(-1);
+  ui_->filterComboBox->blockSignals(false);
+  int index = hadEntry ? ui_->filterComboBox->findData(rememberedId) : -1;
+  if (index < 0) index = ui_->filterComboBox->count() - 1;
+  ui_->filterComboBox->setCurrentIndex(index);
 }
 
 void SelectDataPage::on_filterComboBox_currentIndexChanged(int index) {
   if (index < 0) return;
-  storageObjectList_->setFilter(filterComboBox_->itemData(index).toInt());
+  ui_->storageObjectList->setFilter(ui_->filterComboBox->itemData(index).toInt());
 }
 
-void SelectDataPage::on_searchBox_textChanged(QString text) { storageObjectList_->setFilterString(text); }
+void SelectDataPage::on_searchBox_textChanged(QString text) { ui_->storageObjectList->setFilterString(text); }
 
 void SelectDataPage::on_sortByBox_currentIndexChanged(int index) {
   if (index < 0 || index > 3) return;
-  storageObjectList_->setSortOrder(index / 2, index % 2 == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+  ui_->storageObjectList->setSortOrder(index / 2, index % 2 == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 bool SelectDataPage::isComplete() const {
-  return targetStorage_ && !storageObjectList_->getCheckedObjects().empty();
+  return targetStorage_ && !ui_->storageObjectList->getCheckedObjects().empty();
 }
 
 bool SelectDataPage::validatePage() {
@@ -221,7 +146,7 @@ bool SelectDataPage::validatePage() {
     if (const auto axis = spectraGroup->getGlobalMassAxis()) axis->getPositions(targetMassAxis_);
   }
   int copied = 0;
-  for (const auto& object : storageObjectList_->getCheckedObjects()) {
+  for (const auto& object : ui_->storageObjectList->getCheckedObjects()) {
     if (!object) continue;
     const std::string& type = object->getType();
     selectDataPageLog.info() << "Importing object " << object->getId() << " of type " << type;

@@ -10,8 +10,6 @@
 #include "Storage/StorageObjectMetaTypes.h"
 #include "tavri/ms/MzRange.h"  // the intervals a model is tested with
 
-class QComboBox;
-class QLineEdit;
 class QStandardItemModel;
 class StorageObjectListWidget;
 
@@ -23,6 +21,10 @@ class Normalization;
 class SvmModel;
 class ComponentAnalysis;
 }  // namespace tavri::ms
+
+namespace Ui {
+class SelectDataPage;
+}
 
 /// The project-to-project wizard's object page: lists the source project's classification
 /// models and m/z interval lists with check boxes, and copies the checked ones into the target
@@ -39,7 +41,7 @@ public:
   /// Copies the checked objects; true when at least one was copied.
   bool validatePage() override;
 
-  StorageObjectListWidget* getObjectList() const { return storageObjectList_; }
+  StorageObjectListWidget* getObjectList() const;
 
 public Q_SLOTS:
   void setStorage(std::shared_ptr<tavri::ms::IStorage> storage);
@@ -54,7 +56,6 @@ private:
     std::shared_ptr<tavri::ms::Normalization> normalization;
   };
 
-  void buildForm();
   void rebuildFilterBox();
   bool findModelNormalization(const tavri::ms::StorageObject& model, TargetNormalization& result);
   /// The model's normalisation and intervals fit the target; false after the error box.
@@ -71,13 +72,10 @@ private:
   void copyMetaInformation(const tavri::ms::StorageObject& source, tavri::ms::StorageObject& copy);
   void setModelNormalizationKeys(tavri::ms::StorageObject& copy, const TargetNormalization& normalization);
 
+  std::unique_ptr<Ui::SelectDataPage> ui_;
   std::shared_ptr<tavri::ms::IStorage> storage_;
   std::shared_ptr<tavri::ms::IStorage> targetStorage_;
   std::vector<double> targetMassAxis_;
 
-  QComboBox* sortByBox_ = nullptr;
-  QComboBox* filterComboBox_ = nullptr;
-  QStandardItemModel* filterItems_ = nullptr;
-  QLineEdit* searchBox_ = nullptr;
-  StorageObjectListWidget* storageObjectList_ = nullptr;
+  QStandardItemModel* filterItems_;
 };

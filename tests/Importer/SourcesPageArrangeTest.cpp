@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -194,6 +195,23 @@ TEST_F(SourcesPageArrangeTest, ClickInTheViewSelectsTheRow) {
   EXPECT_EQ(tree()->currentIndex(), row(1));
   page->getSequenceView().select(nullptr);
   EXPECT_TRUE(tree()->selectionModel()->selectedIndexes().isEmpty());
+}
+
+// The arrows are connected by name when the form is built: each click moves the row once.
+TEST_F(SourcesPageArrangeTest, EachClickOnAnArrowMovesTheRowOnePlace) {
+  page->show();
+  addDataSets({"A", "B", "C"});
+  const auto names = [this] {
+    return std::vector<std::string>{rowSource(0)->getName(), rowSource(1)->getName(), rowSource(2)->getName()};
+  };
+  QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, tree()->visualRect(row(2)).center());
+  ASSERT_EQ(tree()->currentIndex().row(), 2);
+  ASSERT_TRUE(button("moveUpButton")->isVisible());
+  ASSERT_FALSE(button("moveUpButton")->size().isEmpty());
+  QTest::mouseClick(button("moveUpButton"), Qt::LeftButton);
+  EXPECT_EQ(names(), (std::vector<std::string>{"A", "C", "B"}));
+  QTest::mouseClick(button("moveDownButton"), Qt::LeftButton);
+  EXPECT_EQ(names(), (std::vector<std::string>{"A", "B", "C"}));
 }
 
 TEST_F(SourcesPageArrangeTest, ContextMenuDeselectsSubRegions) {
