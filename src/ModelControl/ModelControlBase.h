@@ -5,13 +5,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 #include "tavri/ms/StorageObject.h"
 
-class QFrame;
-class QLabel;
 class QToolButton;
-class QVBoxLayout;
 class StorageObjectComboBox;
+namespace Ui {
+class ModelControlBase;
+}
 
 /// A collapsible section of the side panel: a header with the expand arrow, icon, title and a
 /// chooser of one stored object; a body that opens with an animation; a resize handle under it.
@@ -22,8 +24,8 @@ public:
   explicit ModelControlBase(QWidget* parent = nullptr);
   ~ModelControlBase() override;
 
-  QWidget* getContentWidget() const { return additionalControlsWidget_; }
-  StorageObjectComboBox* getObjectComboBox() const { return objectComboBox_; }
+  QWidget* getContentWidget() const;
+  StorageObjectComboBox* getObjectComboBox() const;
 
   void setTitle(const QString& text);
   void setIcon(const QPixmap& pixmap);
@@ -60,9 +62,9 @@ protected:
   QObject* model_ = nullptr;
 
 private:
-  void buildForm();
   void setSectionHeight(int itemsHeight, int handleHeight);
 
+  std::unique_ptr<Ui::ModelControlBase> ui_;
   QString toolTipText_;
   bool expanded_ = false;
   int defaultHeight_ = 50;
@@ -73,15 +75,4 @@ private:
   bool resizing_ = false;
   bool resizable_ = true;
   bool expandable_ = true;
-
-  QVBoxLayout* mainLayout_ = nullptr;
-  QWidget* header_ = nullptr;
-  QLabel* expandedIconLabel_ = nullptr;
-  QLabel* iconLabel_ = nullptr;
-  QLabel* objectLabel_ = nullptr;
-  StorageObjectComboBox* objectComboBox_ = nullptr;
-  QWidget* itemsWidget_ = nullptr;
-  QWidget* additionalControlsWidget_ = nullptr;
-  QLabel* resizeHandle_ = nullptr;
-  QFrame* line_ = nullptr;
 };

@@ -18,7 +18,7 @@ class SpotControl : public ModelControlBase {
   Q_OBJECT
 
 public:
-  SpotControl(QWidget* parent, TavriLabModel* model);
+  explicit SpotControl(QWidget* parent = nullptr, TavriLabModel* model = nullptr);
   ~SpotControl() override;
 
   void setModel(QObject* model) override;
