@@ -6,12 +6,10 @@
 #include <QMouseEvent>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
-#include <QToolButton>
 #include <QToolTip>
 
 #include <algorithm>
 
-#include "Common/IconTheme.h"
 #include "Storage/StorageObjectComboBox.h"
 #include "ui_ModelControlBase.h"
 
@@ -52,15 +50,6 @@ ModelControlBase::~ModelControlBase() = default;
 QWidget* ModelControlBase::getContentWidget() const { return ui_->additionalControlsWidget; }
 
 StorageObjectComboBox* ModelControlBase::getObjectComboBox() const { return ui_->objectComboBox; }
-
-QToolButton* ModelControlBase::makeToolButton(QWidget* parent, const char* name, const char* icon,
-                                              const QString& toolTip) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setIcon(IconTheme::icon(QString::fromLatin1(icon)));
-  button->setToolTip(toolTip);
-  return button;
-}
 
 void ModelControlBase::setTitle(const QString& text) { ui_->objectLabel->setText(text); }
 

@@ -9,7 +9,6 @@
 
 #include "tavri/ms/StorageObject.h"
 
-class QToolButton;
 class StorageObjectComboBox;
 namespace Ui {
 class ModelControlBase;
@@ -55,9 +54,6 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
-
-  /// A tool button of a section's body.
-  static QToolButton* makeToolButton(QWidget* parent, const char* name, const char* icon, const QString& toolTip);
 
   QObject* model_ = nullptr;
 
