@@ -1,12 +1,13 @@
 #include "src/AboutDialog.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 
 #include "Common/WindowFlags.h"
 #include "Common/platform/UpdateFramework.h"
-#include "src/Ui/AboutDialog.h"
+#include "ui_AboutDialog.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ const char* const AboutDialogQtNotice = " - used under the terms of the GNU Less
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::AboutDialog>()) {
   ui_->setupUi(this);
+  // The logo is a drawing: rendered at the label's size, not scaled from its own.
+  ui_->IconLabel->setPixmap(QIcon(QStringLiteral(":/Common/Logo")).pixmap(150, 150));
   const QString name = QCoreApplication::applicationName();
   setWindowTitle(tr("About ") + name);
   ui_->updateButton->show();

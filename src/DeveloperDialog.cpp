@@ -1,7 +1,7 @@
 #include "src/DeveloperDialog.h"
 
 #include "Common/platform/OxraReader.h"
-#include "src/Ui/DeveloperDialog.h"
+#include "ui_DeveloperDialog.h"
 
 DeveloperDialog::DeveloperDialog(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::DeveloperDialog>()) {
   ui_->setupUi(this);

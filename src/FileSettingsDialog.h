@@ -3,14 +3,14 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
 #include "tavri/ms/Quantity.h"
 
-class QComboBox;
-class QDialogButtonBox;
-class QDoubleSpinBox;
-class QPlainTextEdit;
-class QPushButton;
 class TavriLabModel;
+namespace Ui {
+class FileSettingsDialog;
+}
 
 /// The open project's m/z interval width (shown as ± half of it) with its unit, its interval
 /// processing mode and its comment. Save writes the interval settings through the central model
@@ -31,18 +31,11 @@ public Q_SLOTS:
   void on_resetButton_clicked();
 
 private:
-  void buildForm();
   /// The box rounds to its decimals: the exact value is kept for a Save without an edit.
   void showHalfWidth(double halfWidth);
 
+  std::unique_ptr<Ui::FileSettingsDialog> ui_;
   TavriLabModel& model_;
   double exactHalfWidth_ = 0;
   double shownHalfWidth_ = 0;
-
-  QDoubleSpinBox* intervalWidthBox_;
-  QComboBox* intervalWidthModeBox_;
-  QComboBox* intervalModeBox_;
-  QPlainTextEdit* commentTextEdit_;
-  QPushButton* resetButton_;
-  QDialogButtonBox* buttonBox_;
 };

@@ -3,15 +3,13 @@
 #include <QColor>
 #include <QDialog>
 
+#include <memory>
+
 class GeneralSettings;
 class GlobalAttributeListModel;
-class QCheckBox;
-class QComboBox;
-class QDialogButtonBox;
-class QDoubleSpinBox;
-class QPushButton;
-class QSpinBox;
-class QTableView;
+namespace Ui {
+class GeneralSettingsDialog;
+}
 
 /// Edits the general settings and the user's global attribute definitions. Save writes them
 /// all; Cancel writes nothing (but a confirmed reset has already written the defaults).
@@ -39,23 +37,8 @@ public Q_SLOTS:
   void on_topQuantileDoubleSpinBox_valueChanged(double value);
 
 private:
-  void buildForm();
-
+  std::unique_ptr<Ui::GeneralSettingsDialog> ui_;
   GeneralSettings* settings_;
   QColor highlightColor_;
   GlobalAttributeListModel* attributeModel_ = nullptr;
-
-  QCheckBox* svLinearInterpolationCheckBox_;
-  QDoubleSpinBox* lowQuantileDoubleSpinBox_;
-  QDoubleSpinBox* topQuantileDoubleSpinBox_;
-  QSpinBox* turnRateSpinBox_;
-  QDoubleSpinBox* regionLineWidthSpinBox_;
-  QSpinBox* plotterLineWidthBox_;
-  QSpinBox* plotterFontSizeBox_;
-  QPushButton* highlightColorButton_;
-  QComboBox* backgroundComboBox_;
-  QTableView* attributeView_;
-  QCheckBox* bookmarkCheckbox_;
-  QPushButton* resetButton_;
-  QDialogButtonBox* buttonBox_;
 };

@@ -6,36 +6,24 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include "Common/WindowFlags.h"
+#include "ui_ShowLogfileDialog.h"
 
-ShowLogfileDialog::ShowLogfileDialog(QWidget* parent) : QDialog(parent) {
-  setObjectName("ShowLogfileDialog");
-  resize(1000, 668);
-  auto* layout = new QVBoxLayout(this);
-  logEdit_ = new QPlainTextEdit(this);
-  logEdit_->setObjectName("logEdit");
-  logEdit_->setReadOnly(true);
-  layout->addWidget(logEdit_);
-  pushButton_ = new QPushButton(this);
-  pushButton_->setObjectName("pushButton");
-  layout->addWidget(pushButton_);
-  setWindowTitle(QCoreApplication::translate("ShowLogfileDialog", "Log"));
-  pushButton_->setText(QCoreApplication::translate("ShowLogfileDialog", "Show Log Files"));
-  QMetaObject::connectSlotsByName(this);
+ShowLogfileDialog::ShowLogfileDialog(QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::ShowLogfileDialog>()) {
+  ui_->setupUi(this);
 
   for (const QFileInfo& info : getLogFiles()) {
     QFile file(info.absoluteFilePath());
     QString text;
     if (file.open(QIODevice::ReadOnly)) text = QString::fromUtf8(file.readAll());
-    logEdit_->appendPlainText(text);
+    ui_->logEdit->appendPlainText(text);
     // Appending keeps an undo history the size of the log: drop it.
-    logEdit_->document()->setUndoRedoEnabled(false);
-    logEdit_->document()->setUndoRedoEnabled(true);
+    ui_->logEdit->document()->setUndoRedoEnabled(false);
+    ui_->logEdit->document()->setUndoRedoEnabled(true);
   }
   setWindowFlags(withoutContextHelpButton(windowFlags()));
 }

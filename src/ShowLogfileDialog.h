@@ -3,8 +3,11 @@
 #include <QDialog>
 #include <QFileInfoList>
 
-class QPlainTextEdit;
-class QPushButton;
+#include <memory>
+
+namespace Ui {
+class ShowLogfileDialog;
+}
 
 /// Shows this process's log files, oldest first, and opens their folder.
 /// F5 closes it; Escape does not.
@@ -26,6 +29,5 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
-  QPlainTextEdit* logEdit_;
-  QPushButton* pushButton_;
+  std::unique_ptr<Ui::ShowLogfileDialog> ui_;
 };

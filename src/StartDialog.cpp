@@ -14,7 +14,7 @@
 
 #include "Common/IconTheme.h"
 #include "Common/updatechecker/UpdateChecker.h"
-#include "src/Ui/StartDialog.h"
+#include "ui_StartDialog.h"
 
 namespace {
 

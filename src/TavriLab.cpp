@@ -71,7 +71,7 @@
 #include "src/SaveProfileDialog.h"
 #include "src/ShowLogfileDialog.h"
 #include "Common/tasks/TaskProcessor.h"
-#include "src/Ui/TavriLab.h"
+#include "ui_TavriLab.h"
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
 #include "src/ViewManager/ViewManager.h"
 #include "Common/notificationcenter/NotificationCenter.h"

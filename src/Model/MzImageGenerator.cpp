@@ -2,14 +2,9 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDialogButtonBox>
-#include <QHBoxLayout>
 #include <QIcon>
-#include <QLabel>
 #include <QListView>
-#include <QSpacerItem>
 #include <QSpinBox>
-#include <QVBoxLayout>
 #include <boost/numeric/interval.hpp>
 
 #include <algorithm>
@@ -27,7 +22,7 @@
 #include "src/Model/TavriLabModel.h"
 #include "tavri/ms/MzIntervals.h"
 #include "tavri/utils/Logger.h"
-
+#include "ui_MzImageGenerator.h"
 
 namespace {
 
@@ -56,77 +51,21 @@ QString mzImageGeneratorSourceName(const StorageObjectBasicInformation& source) 
   return source.getFullName().isEmpty() ? source.getName() : source.getFullName();
 }
 
-QHBoxLayout* mzImageGeneratorRow(QVBoxLayout* parent, const char* name, QLabel* label, QWidget* field) {
-  auto* row = new QHBoxLayout();
-  row->setObjectName(name);
-  row->addWidget(label);
-  row->addWidget(field);
-  parent->addLayout(row);
-  return row;
-}
-
 }  // namespace
 
-MzImageGenerator::MzImageGenerator(QWidget* parent) : QDialog(parent) {
+MzImageGenerator::MzImageGenerator(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::MzImageGenerator>()) {
   setWindowFlags(withoutContextHelpButton(windowFlags()));
-  buildForm();
+  ui_->setupUi(this);
+  if (auto* list = qobject_cast<QListView*>(ui_->colorMapBox->view())) list->setSpacing(1);
   for (const QString& name : getColorMapNames()) {
     if (name == "Gradient Custom") continue;
     ColorMapModel preview("ColorMap", nullptr, nullptr);
     preview.setColorMap(name, 0, 0);
-    colorMapBox_->addItem(QIcon(preview.createPixmap(32, 16)), name);
+    ui_->colorMapBox->addItem(QIcon(preview.createPixmap(32, 16)), name);
   }
 }
 
 MzImageGenerator::~MzImageGenerator() = default;
-
-void MzImageGenerator::buildForm() {
-  setObjectName("MzImageGenerator");
-  resize(400, 163);
-  setWindowTitle(tr("m/z Image Generator"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setObjectName("verticalLayout");
-  layout->setSpacing(6);
-  layout->setContentsMargins(6, 6, 6, 6);
-
-  auto* label = new QLabel(tr("Auto generate m/z images from:"), this);
-  label->setObjectName("label");
-  layout->addWidget(label);
-  nameLabel_ = new QLabel(tr("Name"), this);
-  nameLabel_->setObjectName("nameLabel");
-  layout->addWidget(nameLabel_);
-
-  auto* generateLabel = new QLabel(tr("Generate"), this);
-  generateLabel->setObjectName("label_2");
-  generateLabel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-  amountSpinBox_ = new QSpinBox(this);
-  amountSpinBox_->setObjectName("amountSpinBox");
-  amountSpinBox_->setRange(1, 200);
-  amountSpinBox_->setSingleStep(10);
-  amountSpinBox_->setSuffix(tr(" Images"));
-  mzImageGeneratorRow(layout, "horizontalLayout", generateLabel, amountSpinBox_)->setContentsMargins(0, 0, 0, 0);
-
-  auto* colorMapLabel = new QLabel(tr("Colormap"), this);
-  colorMapLabel->setObjectName("label_3");
-  colorMapBox_ = new QComboBox(this);
-  colorMapBox_->setObjectName("colorMapBox");
-  colorMapBox_->setIconSize(QSize(32, 16));
-  if (auto* list = qobject_cast<QListView*>(colorMapBox_->view())) list->setSpacing(1);
-  mzImageGeneratorRow(layout, "horizontalLayout_2", colorMapLabel, colorMapBox_)->setContentsMargins(0, 0, 0, 0);
-
-  auto* sortLabel = new QLabel(tr("Sort by"), this);
-  sortLabel->setObjectName("label_4");
-  sortByBox_ = new QComboBox(this);
-  sortByBox_->setObjectName("sortByBox");
-  mzImageGeneratorRow(layout, "horizontalLayout_3", sortLabel, sortByBox_)->setContentsMargins(0, 0, 0, 0);
-
-  layout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-  buttonBox_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttonBox_->setObjectName("buttonBox");
-  layout->addWidget(buttonBox_);
-  connect(buttonBox_, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(buttonBox_, &QDialogButtonBox::accepted, this, &MzImageGenerator::on_buttonBox_accepted);
-}
 
 void MzImageGenerator::setMzRangeModel(MzRangeModel* model) {
   if (!model || !model->getMzRange()) return;
@@ -134,8 +73,8 @@ void MzImageGenerator::setMzRangeModel(MzRangeModel* model) {
   mzRangeModel_ = model;
   if (model->getSpectrumModel().isNull()) return;
   const QString description = model->getDataDescription();
-  sortByBox_->addItem(description + tr(" ascending"), VALUE_ASCENDING);
-  sortByBox_->addItem(description + tr(" descending"), VALUE_DESCENDING);
+  ui_->sortByBox->addItem(description + tr(" ascending"), VALUE_ASCENDING);
+  ui_->sortByBox->addItem(description + tr(" descending"), VALUE_DESCENDING);
 }
 
 void MzImageGenerator::setIntervals(ModelsBase* model, const Range& intervals) {
@@ -147,13 +86,13 @@ void MzImageGenerator::setIntervals(ModelsBase* model, const Range& intervals) {
 
 void MzImageGenerator::setSource(TavriLabModel* model, const QString& name, const Range& intervals) {
   model_ = model;
-  nameLabel_->setText(name);
-  sortByBox_->clear();
-  sortByBox_->addItem(tr("m/z value ascending"), MZ_ASCENDING);
-  sortByBox_->addItem(tr("m/z value descending"), MZ_DESCENDING);
+  ui_->nameLabel->setText(name);
+  ui_->sortByBox->clear();
+  ui_->sortByBox->addItem(tr("m/z value ascending"), MZ_ASCENDING);
+  ui_->sortByBox->addItem(tr("m/z value descending"), MZ_DESCENDING);
   intervals_ = intervals;
-  amountSpinBox_->setMaximum(static_cast<int>(intervals_.size()));
-  amountSpinBox_->setValue(static_cast<int>(intervals_.size()));
+  ui_->amountSpinBox->setMaximum(static_cast<int>(intervals_.size()));
+  ui_->amountSpinBox->setValue(static_cast<int>(intervals_.size()));
 }
 
 void MzImageGenerator::sortIntervals(int order) {
@@ -175,7 +114,7 @@ void MzImageGenerator::sortIntervals(int order) {
 }
 
 void MzImageGenerator::on_buttonBox_accepted() {
-  const int order = sortByBox_->currentData().toInt();
+  const int order = ui_->sortByBox->currentData().toInt();
   if (!model_ || ((order == VALUE_ASCENDING || order == VALUE_DESCENDING) && !mzRangeModel_)) return;
   // Overlapping intervals are split, so that no image covers another's bins.
   tavri::ms::normalizeIntervals(intervals_, model_->getIntervalWidth(), true);
@@ -185,7 +124,7 @@ void MzImageGenerator::on_buttonBox_accepted() {
   ProgressReportDialog progress(this);
   progress.show();
   progress.getCallback().status(0, 0, tr("Creating m/z images, please wait...").toStdString());
-  const int count = amountSpinBox_->value();
+  const int count = ui_->amountSpinBox->value();
   mzImageGeneratorLog.info() << "Creating " << count << " m/z images";
   ModelList<MzImageModel>& images = model_->getSpectraGroupModel().getMzImageModels();
   images.beginBulkChange();
@@ -193,7 +132,7 @@ void MzImageGenerator::on_buttonBox_accepted() {
   for (const auto& interval : intervals_) {
     MzImageModel* image = images.add();
     image->setMzRange({interval});
-    image->getColorMapModel()->setColorMap(colorMapBox_->currentText(), 0, 0);
+    image->getColorMapModel()->setColorMap(ui_->colorMapBox->currentText(), 0, 0);
     ++made;
     if (made == count) break;
     if (progress.getCallback().isCancelled()) {

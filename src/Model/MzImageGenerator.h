@@ -3,15 +3,16 @@
 #include <boost/numeric/interval.hpp>  // the signals and slots pass m/z intervals by value
 #include <QDialog>
 
+#include <memory>
+
 #include "tavri/ms/MzRange.h"
 
-class QComboBox;
-class QDialogButtonBox;
-class QLabel;
-class QSpinBox;
 class MzRangeModel;
 class ModelsBase;
 class TavriLabModel;
+namespace Ui {
+class MzImageGenerator;
+}
 
 /// Makes one m/z image per interval of a list in one go: the user chooses how many, their
 /// colour map and the order; the images are appended to the spectra group's image list.
@@ -35,15 +36,10 @@ public Q_SLOTS:
   void on_buttonBox_accepted();
 
 private:
-  void buildForm();
   void setSource(TavriLabModel* model, const QString& name, const Range& intervals);
   void sortIntervals(int order);
 
-  QLabel* nameLabel_ = nullptr;
-  QSpinBox* amountSpinBox_ = nullptr;
-  QComboBox* colorMapBox_ = nullptr;
-  QComboBox* sortByBox_ = nullptr;
-  QDialogButtonBox* buttonBox_ = nullptr;
+  std::unique_ptr<Ui::MzImageGenerator> ui_;
   Range intervals_;
   TavriLabModel* model_ = nullptr;
   // Set only by setMzRangeModel: its per-bin values rank the intervals for the value orders.

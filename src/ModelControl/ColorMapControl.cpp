@@ -2,7 +2,6 @@
 
 #include <QColorDialog>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTreeWidget>
@@ -13,6 +12,7 @@
 #include "Common/prompts/Prompts.h"
 #include "src/Model/ColorMapModel.h"
 #include "src/Model/NamedColorMaps.h"
+#include "ui_ColorMapControl.h"
 
 namespace {
 
@@ -27,25 +27,8 @@ QPixmap colorMapControlPreview(const ColorMapModel& model) {
 
 }  // namespace
 
-ColorMapControl::ColorMapControl(QWidget* parent) : QWidget(parent) {
-  setObjectName("ColorMapControl");
-  setWindowTitle("Form");
-  resize(50, 26);
-  setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
-  auto* layout = new QHBoxLayout(this);
-  layout->setObjectName("horizontalLayout");
-  layout->setSpacing(6);
-  layout->setContentsMargins(0, 0, 0, 0);
-  comboBox_ = new QComboBox(this);
-  comboBox_->setObjectName("comboBox");
-  comboBox_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-  comboBox_->setMaximumSize(45, QWIDGETSIZE_MAX);
-  comboBox_->setIconSize(QSize(kColorMapControlIconWidth, kColorMapControlIconHeight));
-  layout->addWidget(comboBox_);
-  comboBox_->setStyleSheet(
-      "QComboBox {border: 1px solid gray;   padding: 0px;   margin: 0px;}QComboBox::drop-down {   subcontrol-origin: "
-      "padding;   subcontrol-position: top right;   width: 10px;   border-left: 1px solid darkgray;   "
-      "border-top-right-radius: 3px;   border-bottom-right-radius: 3px;}");
+ColorMapControl::ColorMapControl(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::ColorMapControl>()) {
+  ui_->setupUi(this);
 
   view_ = new QTreeWidget();
   view_->setHeaderHidden(true);
@@ -66,11 +49,9 @@ ColorMapControl::ColorMapControl(QWidget* parent) : QWidget(parent) {
   view_->resizeColumnToContents(0);
   view_->resizeColumnToContents(1);
 
-  const QSignalBlocker blocker(comboBox_);
-  comboBox_->setModel(view_->model());
-  comboBox_->setView(view_);
-  connect(comboBox_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-          &ColorMapControl::on_comboBox_currentIndexChanged);
+  const QSignalBlocker blocker(ui_->comboBox);
+  ui_->comboBox->setModel(view_->model());
+  ui_->comboBox->setView(view_);
 }
 
 ColorMapControl::~ColorMapControl() = default;
@@ -86,7 +67,7 @@ void ColorMapControl::setModel(ColorMapModel* model) {
 }
 
 void ColorMapControl::on_comboBox_currentIndexChanged(int index) {
-  const QString name = comboBox_->itemData(index, Qt::UserRole).toString();
+  const QString name = ui_->comboBox->itemData(index, Qt::UserRole).toString();
   if (!model_) return;
   if (name != kColorMapControlCustom) {
     model_->setColorMap(name, 0, 0);
@@ -103,15 +84,15 @@ void ColorMapControl::on_comboBox_currentIndexChanged(int index) {
   // The dialog's loop may have let the model go.
   if (!model_) return;
   model_->setColorMap(kColorMapControlCustom, hue, saturation);
-  comboBox_->setItemIcon(index, colorMapControlPreview(*model_));
+  ui_->comboBox->setItemIcon(index, colorMapControlPreview(*model_));
 }
 
 void ColorMapControl::onModelColorMapChanged(QString name) {
   if (!model_) return;
-  const QSignalBlocker blocker(comboBox_);
-  const int row = comboBox_->findData(name, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
-  comboBox_->setCurrentIndex(row);
-  if (row >= 0) comboBox_->setItemIcon(row, colorMapControlPreview(*model_));
+  const QSignalBlocker blocker(ui_->comboBox);
+  const int row = ui_->comboBox->findData(name, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  ui_->comboBox->setCurrentIndex(row);
+  if (row >= 0) ui_->comboBox->setItemIcon(row, colorMapControlPreview(*model_));
 }
 
 void ColorMapControl::onModelManualColorsChanged() {
@@ -135,7 +116,7 @@ void ColorMapControl::onModelManualColorsChanged() {
   } else if (row) {
     // The combo box would move on to "Gradient Custom" and open its colour dialog unasked.
     {
-      const QSignalBlocker blocker(comboBox_);
+      const QSignalBlocker blocker(ui_->comboBox);
       delete row;
     }
     onModelColorMapChanged(model_->getColorMapName());

@@ -4,9 +4,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class ColorMapModel;
-class QComboBox;
 class QTreeWidget;
+namespace Ui {
+class ColorMapControl;
+}
 
 /// Chooses the colour map of one image layer; the combo box shows the chosen map's preview strip,
 /// its pop-up the previews with their names.
@@ -25,7 +29,7 @@ public Q_SLOTS:
   void on_comboBox_currentIndexChanged(int index);
 
 private:
-  QComboBox* comboBox_ = nullptr;
+  std::unique_ptr<Ui::ColorMapControl> ui_;
   QTreeWidget* view_ = nullptr;
   QPointer<ColorMapModel> model_;
 };

@@ -1,11 +1,7 @@
 #include "src/ModelControl/ComponentAnalysisControl.h"
 
-#include <QAbstractScrollArea>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QScrollArea>
-#include <QSpacerItem>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,6 +18,7 @@
 #include "src/ModelControl/toStorageObjects.h"
 #include "tavri/ms/ComponentAnalysis.h"
 #include "tavri/ms/IStorage.h"
+#include "ui_ComponentAnalysisControl.h"
 
 namespace {
 
@@ -38,12 +35,12 @@ void componentAnalysisControlSetActive(QWidget* section, QWidget* item, bool act
 }  // namespace
 
 ComponentAnalysisControl::ComponentAnalysisControl(QWidget* parent, ComponentAnalysisModel* model)
-    : ModelControlBase(parent) {
-  buildForm();
-  connect(makeInvisibleButton_, &QToolButton::clicked, this,
+    : ModelControlBase(parent), ui_(std::make_unique<Ui::ComponentAnalysisControl>()) {
+  ui_->setupUi(getContentWidget());
+  connect(ui_->makeInvisibleButton, &QToolButton::clicked, this,
           &ComponentAnalysisControl::on_makeInvisibleButton_clicked);
-  connect(makeVisibleButton_, &QToolButton::clicked, this, &ComponentAnalysisControl::on_makeVisibleButton_clicked);
-  controlLayout_->insertStretch(0);
+  connect(ui_->makeVisibleButton, &QToolButton::clicked, this, &ComponentAnalysisControl::on_makeVisibleButton_clicked);
+  ui_->controlLayout->insertStretch(0);
   setModel(model);
   installEventFilter(this);
   setTitle(tr("Component Analysis:"));
@@ -52,44 +49,6 @@ ComponentAnalysisControl::ComponentAnalysisControl(QWidget* parent, ComponentAna
 }
 
 ComponentAnalysisControl::~ComponentAnalysisControl() = default;
-
-void ComponentAnalysisControl::buildForm() {
-  QWidget* content = getContentWidget();
-  auto* layout = new QVBoxLayout(content);
-  layout->setObjectName("verticalLayout");
-  layout->setSpacing(0);
-  layout->setContentsMargins(0, 0, 0, 0);
-
-  auto* scrollArea = new QScrollArea(content);
-  scrollArea->setObjectName("scrollArea");
-  scrollArea->setStyleSheet("QWidget#contentWidget{background-color: #FFFFFF}");
-  scrollArea->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-  scrollArea->setWidgetResizable(true);
-  auto* rows = new QWidget();
-  rows->setObjectName("contentWidget");
-  rows->setGeometry(0, 0, 355, 106);
-  controlLayout_ = new QVBoxLayout(rows);
-  controlLayout_->setObjectName("controlLayout");
-  controlLayout_->setSpacing(0);
-  controlLayout_->setContentsMargins(0, 0, 0, 0);
-  scrollArea->setWidget(rows);
-  layout->addWidget(scrollArea);
-
-  auto* buttons = new QHBoxLayout();
-  buttons->setObjectName("horizontalLayout");
-  buttons->setSpacing(0);
-  buttons->setContentsMargins(0, -1, -1, 0);
-  makeVisibleButton_ =
-      makeToolButton(content, "makeVisibleButton", ":/Toolbars/Visible", tr("Make all components visible"));
-  makeInvisibleButton_ =
-      makeToolButton(content, "makeInvisibleButton", ":/Toolbars/Invisible", tr("Make all components invisible"));
-  for (QToolButton* button : {makeVisibleButton_, makeInvisibleButton_}) {
-    button->setMinimumSize(0, 22);
-    buttons->addWidget(button);
-  }
-  buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-  layout->addLayout(buttons);
-}
 
 TavriLabModel* ComponentAnalysisControl::application() const {
   return componentAnalysisModel_ ? componentAnalysisModel_->getModel() : nullptr;
@@ -138,7 +97,7 @@ void ComponentAnalysisControl::onModelComponentAnalysisChanged() {
       // The last component stands on top; counted from there, every odd row is shaded.
       item->setAlternating((rows - 1 - i) % 2 == 1);
       connect(item, &LegendItem::mouseClicked, this, &ComponentAnalysisControl::onControlMouseClicked);
-      controlLayout_->insertWidget(0, item);
+      ui_->controlLayout->insertWidget(0, item);
       items_[image] = item;
     }
   }
@@ -231,7 +190,7 @@ void ComponentAnalysisControl::onStorageUpdated(std::string id, std::string type
 }
 
 QSize ComponentAnalysisControl::expandedSizeHint() {
-  int height = makeInvisibleButton_->height() + kComponentAnalysisControlButtonRowMargin;
+  int height = ui_->makeInvisibleButton->height() + kComponentAnalysisControlButtonRowMargin;
   for (const auto& entry : items_) {
     if (entry.second) height += entry.second->height();
   }

@@ -4,6 +4,7 @@
 #include <QSize>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "src/Model/ComponentAnalysisModel.h"
@@ -11,11 +12,13 @@
 #include "src/ModelControl/ModelControlBase.h"
 
 class ComponentAnalysisLegendItem;
-class QToolButton;
-class QVBoxLayout;
 
 namespace tavri::ms {
 class IStorage;
+}
+
+namespace Ui {
+class ComponentAnalysisControl;
 }
 
 /// The "Component Analysis:" section: chooses the shown component analysis and lists one row
@@ -46,16 +49,12 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void buildForm();
   void setAllVisible(bool visible);
   TavriLabModel* application() const;
 
+  std::unique_ptr<Ui::ComponentAnalysisControl> ui_;
   QPointer<ComponentAnalysisModel> componentAnalysisModel_;
   // Keyed by the component's image model; the rows are children of the section.
   std::map<QObject*, QPointer<ComponentAnalysisLegendItem>> items_;
   QPointer<ComponentAnalysisLegendItem> currentItem_;
-
-  QVBoxLayout* controlLayout_ = nullptr;
-  QToolButton* makeVisibleButton_ = nullptr;
-  QToolButton* makeInvisibleButton_ = nullptr;
 };

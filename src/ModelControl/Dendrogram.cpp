@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QImageWriter>
@@ -20,7 +19,6 @@
 #include <QSvgGenerator>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include <vtkColorTransferFunction.h>
 #include <vtkSmartPointer.h>
@@ -51,6 +49,7 @@
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/Region.h"
 #include "tavri/utils/Logger.h"
+#include "ui_Dendrogram.h"
 
 namespace {
 
@@ -60,16 +59,6 @@ const QString dendrogramDoNothing = "Do Nothing";
 const QString dendrogramExpandMerge = "Expand / Merge";
 const QString dendrogramHighlight = "Highlight";
 const QString dendrogramHide = "Hide";
-
-QToolButton* dendrogramButton(QWidget* parent, const char* name, const QString& text, const QString& toolTip,
-                              const QString& icon) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setText(text);
-  button->setToolTip(toolTip);
-  if (!icon.isEmpty()) button->setIcon(IconTheme::icon(icon));
-  return button;
-}
 
 // A merge list whose steps name slots beyond the classes, or slots already joined away, would
 // hang items twice or drop them: such a list is not used.
@@ -86,180 +75,22 @@ bool dendrogramMergeListFits(const tavri::math::clustering::MergeList& mergeList
 
 }  // namespace
 
-struct Dendrogram::Ui {
-  QWidget* contentWidget = nullptr;
-  QWidget* widget = nullptr;
-  QToolButton* visibleButton = nullptr;
-  SlidableSpinBox* transparencySlider = nullptr;
-  ColorMapControl* colormapControl = nullptr;
-  QHBoxLayout* horizontalLayout = nullptr;
-  QLabel* label = nullptr;
-  QComboBox* stateComboBox = nullptr;
-  QToolButton* mergeComboButton = nullptr;
-  QToolButton* saveAsRegionComboButton = nullptr;
-  QToolButton* invertButton = nullptr;
-  QToolButton* resetAllButExpandButton = nullptr;
-  QTreeWidget* treeWidget = nullptr;
-  QToolButton* undoButton = nullptr;
-  QToolButton* mergeButton = nullptr;
-  QToolButton* saveLabelsButton = nullptr;
-  QToolButton* saveRegionButton = nullptr;
-  QToolButton* colorButton = nullptr;
-  QToolButton* screenshotButton = nullptr;
-  QToolButton* clipboardButton = nullptr;
-  QToolButton* resetButton = nullptr;
-  QToolButton* reporTableButton = nullptr;
-};
-
-Dendrogram::Dendrogram(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui>()) {
-  setupUi();
+Dendrogram::Dendrogram(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Dendrogram>()) {
+  ui_->setupUi(this);
+  // One picture per check state, each from the theme where it has one: beyond what a form holds.
+  ui_->visibleButton->setIcon(IconTheme::icon(":/Toolbars/Visible", ":/Toolbars/Invisible"));
+  // The classes' column fits their names; the form has no per-section resize mode.
+  ui_->treeWidget->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   {
-    const QSignalBlocker blocker(ui->stateComboBox);
-    ui->stateComboBox->addItems({dendrogramDoNothing, dendrogramExpandMerge, dendrogramHighlight, dendrogramHide});
-    ui->stateComboBox->setCurrentIndex(0);
+    const QSignalBlocker blocker(ui_->stateComboBox);
+    ui_->stateComboBox->addItems({dendrogramDoNothing, dendrogramExpandMerge, dendrogramHighlight, dendrogramHide});
+    ui_->stateComboBox->setCurrentIndex(0);
   }
-  connect(ui->transparencySlider, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
+  connect(ui_->transparencySlider, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
           &Dendrogram::onTansparencySliderValueChanged);
-  QMetaObject::connectSlotsByName(this);
 }
 
 Dendrogram::~Dendrogram() = default;
-
-void Dendrogram::setupUi() {
-  setObjectName("Dendrogram");
-  resize(494, 350);
-  setMinimumSize(0, 350);
-  auto* verticalLayout_3 = new QVBoxLayout(this);
-  verticalLayout_3->setObjectName("verticalLayout_3");
-  verticalLayout_3->setSpacing(0);
-  verticalLayout_3->setContentsMargins(0, 0, 0, 0);
-
-  ui->contentWidget = new QWidget(this);
-  ui->contentWidget->setObjectName("contentWidget");
-  ui->contentWidget->setEnabled(false);
-  verticalLayout_3->addWidget(ui->contentWidget);
-  auto* verticalLayout = new QVBoxLayout(ui->contentWidget);
-  verticalLayout->setObjectName("verticalLayout");
-  verticalLayout->setSpacing(0);
-  verticalLayout->setContentsMargins(0, 0, 0, 0);
-
-  ui->widget = new QWidget(ui->contentWidget);
-  ui->widget->setObjectName("widget");
-  verticalLayout->addWidget(ui->widget);
-  auto* verticalLayout_4 = new QVBoxLayout(ui->widget);
-  verticalLayout_4->setObjectName("verticalLayout_4");
-  verticalLayout_4->setContentsMargins(0, 0, 0, style()->pixelMetric(QStyle::PM_LayoutBottomMargin));
-
-  ui->horizontalLayout = new QHBoxLayout();
-  ui->horizontalLayout->setObjectName("horizontalLayout");
-  ui->horizontalLayout->setSpacing(6);
-  ui->horizontalLayout->setContentsMargins(-1, -1, -1, 0);
-  verticalLayout_4->addLayout(ui->horizontalLayout);
-  ui->visibleButton = dendrogramButton(ui->widget, "visibleButton", QString(), "Toggle label visibility", QString());
-  const QIcon visibility = IconTheme::icon(":/Toolbars/Visible", ":/Toolbars/Invisible");
-  ui->visibleButton->setIcon(visibility);
-  ui->visibleButton->setCheckable(true);
-  ui->horizontalLayout->addWidget(ui->visibleButton);
-  ui->transparencySlider = new SlidableSpinBox(ui->widget);
-  ui->transparencySlider->setObjectName("transparencySlider");
-  ui->transparencySlider->setPrefix("Transparency: ");
-  ui->transparencySlider->setSuffix("%");
-  ui->transparencySlider->setDecimals(0);
-  ui->transparencySlider->setAccelerated(true);
-  ui->transparencySlider->setSizePolicy(QSizePolicy::Expanding, ui->transparencySlider->sizePolicy().verticalPolicy());
-  ui->horizontalLayout->addWidget(ui->transparencySlider);
-  ui->colormapControl = new ColorMapControl(ui->widget);
-  ui->colormapControl->setObjectName("colormapControl");
-  ui->colormapControl->setMinimumSize(16, 16);
-  ui->colormapControl->setBaseSize(0, 0);
-  ui->horizontalLayout->addWidget(ui->colormapControl);
-
-  auto* horizontalLayout_3 = new QHBoxLayout();
-  horizontalLayout_3->setObjectName("horizontalLayout_3");
-  horizontalLayout_3->setSpacing(0);
-  horizontalLayout_3->setContentsMargins(-1, -1, -1, 0);
-  verticalLayout_4->addLayout(horizontalLayout_3);
-  ui->label = new QLabel("When Click on Label  ", ui->widget);
-  ui->label->setObjectName("label");
-  // The row fits a narrow side panel: the text wraps, the choice shows at least a few letters.
-  ui->label->setWordWrap(true);
-  horizontalLayout_3->addWidget(ui->label);
-  ui->stateComboBox = new QComboBox(ui->widget);
-  ui->stateComboBox->setObjectName("stateComboBox");
-  ui->stateComboBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  ui->stateComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  ui->stateComboBox->setMinimumContentsLength(8);
-  horizontalLayout_3->addWidget(ui->stateComboBox);
-  ui->mergeComboButton = dendrogramButton(ui->widget, "mergeComboButton", "Merge", "Merge the visible labels",
-                                          ":/SpatialView/MergeLabels");
-  ui->saveAsRegionComboButton = dendrogramButton(ui->widget, "saveAsRegionComboButton", "Save as Region",
-                                                 "Save visible labels as a Region", ":/StorageObjects/RegionAdd");
-  ui->invertButton = dendrogramButton(ui->widget, "invertButton", "Invert", "Invert selection", ":/SpatialView/Invert");
-  ui->resetAllButExpandButton = dendrogramButton(ui->widget, "resetAllButExpandButton", "Reset",
-                                                 "Reset the hidden labels", ":/Toolbars/Clear");
-  for (QToolButton* button :
-       {ui->mergeComboButton, ui->saveAsRegionComboButton, ui->invertButton, ui->resetAllButExpandButton}) {
-    button->setEnabled(false);
-    horizontalLayout_3->addWidget(button);
-  }
-
-  ui->treeWidget = new QTreeWidget(ui->contentWidget);
-  ui->treeWidget->setObjectName("treeWidget");
-  ui->treeWidget->setColumnCount(1);
-  ui->treeWidget->setHeaderLabel("1");
-  ui->treeWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  ui->treeWidget->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-  ui->treeWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ui->treeWidget->setDropIndicatorShown(false);
-  ui->treeWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  ui->treeWidget->setUniformRowHeights(true);
-  ui->treeWidget->setAllColumnsShowFocus(true);
-  ui->treeWidget->setExpandsOnDoubleClick(false);
-  ui->treeWidget->setHeaderHidden(true);
-  ui->treeWidget->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-  ui->treeWidget->header()->setStretchLastSection(false);
-  ui->treeWidget->setStyleSheet(
-      "QTreeView::branch:has-siblings:!adjoins-item { border-image: url(:/TreeView/VLine) 0; }"
-      "QTreeView::branch:has-siblings:adjoins-item { border-image: url(:/TreeView/BranchMore) 0; }"
-      "QTreeView::branch:!has-children:!has-siblings:adjoins-item { border-image: url(:/TreeView/BranchEnd) 0; }"
-      "QTreeView::branch:closed:has-children:!has-siblings,QTreeView::branch:closed:has-children:has-siblings "
-      "{ border-image: none; image: url(:/TreeView/BranchClosed); }"
-      "QTreeView::branch:open:has-children:!has-siblings,QTreeView::branch:open:has-children:has-siblings "
-      "{ border-image: none; image: url(:/TreeView/BranchOpen); }");
-  verticalLayout->addWidget(ui->treeWidget);
-
-  auto* horizontalLayout_2 = new QHBoxLayout();
-  horizontalLayout_2->setObjectName("horizontalLayout_2");
-  horizontalLayout_2->setSpacing(0);
-  horizontalLayout_2->setContentsMargins(-1, 0, -1, -1);
-  verticalLayout->addLayout(horizontalLayout_2);
-  ui->undoButton = dendrogramButton(ui->contentWidget, "undoButton", "...", "Undo last expand / merge",
-                                    ":/SpatialView/Undo");
-  ui->mergeButton = dendrogramButton(ui->contentWidget, "mergeButton", "...", "Merge selected classes",
-                                     ":/SpatialView/MergeLabels");
-  ui->mergeButton->setEnabled(false);
-  ui->saveLabelsButton = dendrogramButton(ui->contentWidget, "saveLabelsButton", "...", "Save current tree as labels",
-                                          ":/StorageObjects/LabelsAdd");
-  ui->saveLabelsButton->setEnabled(false);
-  ui->saveRegionButton = dendrogramButton(ui->contentWidget, "saveRegionButton", "...",
-                                          "Save selected classes as Region", ":/StorageObjects/RegionAdd");
-  ui->colorButton = dendrogramButton(ui->contentWidget, "colorButton", "Change Color",
-                                     "Select color for the selected class", ":/Toolbars/ColorDialog");
-  ui->colorButton->setEnabled(false);
-  ui->screenshotButton = dendrogramButton(ui->contentWidget, "screenshotButton", "...", "Save Screenshot",
-                                          ":/Toolbars/Screenshot");
-  ui->clipboardButton = dendrogramButton(ui->contentWidget, "clipboardButton", "...",
-                                         "Copy image of tree to clipboard", ":/Toolbars/Copy");
-  ui->resetButton = dendrogramButton(ui->contentWidget, "resetButton", "...", "Reset tree", ":/Toolbars/Clear");
-  ui->reporTableButton = dendrogramButton(ui->contentWidget, "reporTableButton", QString(), "Open report table",
-                                          ":/Toolbars/ReportTable");
-  for (QToolButton* button : {ui->undoButton, ui->mergeButton, ui->saveLabelsButton, ui->saveRegionButton,
-                              ui->colorButton, ui->screenshotButton, ui->clipboardButton, ui->resetButton,
-                              ui->reporTableButton}) {
-    horizontalLayout_2->addWidget(button);
-  }
-  horizontalLayout_2->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-}
 
 void Dendrogram::setModel(TavriLabModel* model) {
   if (model_ != nullptr) disconnect(model_, nullptr, this, nullptr);
@@ -281,7 +112,7 @@ void Dendrogram::setModel(TavriLabModel* model) {
           Qt::UniqueConnection);
   connect(colors, &ColorMapModel::manualColorsChanged, this, &Dendrogram::onModelLabelsColorAndTransparencyChanged,
           Qt::UniqueConnection);
-  connect(ui->treeWidget->itemDelegate(), &QAbstractItemDelegate::commitData, this, &Dendrogram::onEditorCommit,
+  connect(ui_->treeWidget->itemDelegate(), &QAbstractItemDelegate::commitData, this, &Dendrogram::onEditorCommit,
           Qt::UniqueConnection);
   onModelLabelsChanged();
   TransparencyModel* transparency = labels.getTransparencyModel();
@@ -291,20 +122,20 @@ void Dendrogram::setModel(TavriLabModel* model) {
           Qt::UniqueConnection);
   connect(transparency, &TransparencyModel::visibleChanged, this, &Dendrogram::onModelVisiblilityChanged,
           Qt::UniqueConnection);
-  ui->colormapControl->setModel(colors);
+  ui_->colormapControl->setModel(colors);
 }
 
 bool Dendrogram::hasLabels() const { return model_ != nullptr && model_->getLabelsModel().getLabels() != nullptr; }
 
 bool Dendrogram::isInteractive() const { return hasLabels() && model_->getLabelsModel().isInteractive(); }
 
-QString Dendrogram::state() const { return ui->stateComboBox->currentText(); }
+QString Dendrogram::state() const { return ui_->stateComboBox->currentText(); }
 
 void Dendrogram::onModelLabelsChanged() {
-  ui->treeWidget->clearSelection();
+  ui_->treeWidget->clearSelection();
   {
-    const QSignalBlocker blocker(ui->treeWidget);
-    ui->treeWidget->clear();
+    const QSignalBlocker blocker(ui_->treeWidget);
+    ui_->treeWidget->clear();
   }
   greyedItems_.clear();
   labelItems_.clear();
@@ -312,24 +143,24 @@ void Dendrogram::onModelLabelsChanged() {
 
   const bool shown = hasLabels();
   const bool interactive = isInteractive();
-  ui->contentWidget->setEnabled(shown);
-  ui->resetButton->setEnabled(interactive);
-  ui->undoButton->setEnabled(interactive);
-  ui->saveLabelsButton->setEnabled(interactive);
-  ui->colorButton->setEnabled(selectedClasses().size() == 1 && !interactive);
+  ui_->contentWidget->setEnabled(shown);
+  ui_->resetButton->setEnabled(interactive);
+  ui_->undoButton->setEnabled(interactive);
+  ui_->saveLabelsButton->setEnabled(interactive);
+  ui_->colorButton->setEnabled(selectedClasses().size() == 1 && !interactive);
 
-  const int expandEntry = ui->stateComboBox->findText(dendrogramExpandMerge, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  const int expandEntry = ui_->stateComboBox->findText(dendrogramExpandMerge, Qt::MatchExactly | Qt::MatchCaseSensitive);
   if (expandEntry >= 0) {
-    const QModelIndex entry = ui->stateComboBox->model()->index(expandEntry, 0);
-    ui->stateComboBox->model()->setData(entry, interactive ? 33 : 0, Qt::UserRole - 1);
-    if (!interactive && ui->stateComboBox->currentIndex() == expandEntry) {
-      ui->stateComboBox->setCurrentText(dendrogramDoNothing);
+    const QModelIndex entry = ui_->stateComboBox->model()->index(expandEntry, 0);
+    ui_->stateComboBox->model()->setData(entry, interactive ? 33 : 0, Qt::UserRole - 1);
+    if (!interactive && ui_->stateComboBox->currentIndex() == expandEntry) {
+      ui_->stateComboBox->setCurrentText(dendrogramDoNothing);
     }
   }
 
   if (interactive) {
     if (const tavri::ms::ClusteringTree* tree = model_->getLabelsModel().getClusteringTree()) updateTree(*tree);
-    ui->treeWidget->expandAll();
+    ui_->treeWidget->expandAll();
     return;
   }
   if (!shown) return;
@@ -357,7 +188,7 @@ void Dendrogram::buildStaticTree() {
                             << " does not fit their classes; the classes are shown as a list";
   }
   if (mergeList.empty() || !fits) {
-    for (DendrogramItem* item : labelItems_) ui->treeWidget->addTopLevelItem(item);
+    for (DendrogramItem* item : labelItems_) ui_->treeWidget->addTopLevelItem(item);
     return;
   }
   std::vector<DendrogramItem*> joined = labelItems_;
@@ -373,25 +204,25 @@ void Dendrogram::buildStaticTree() {
     last = join;
   }
   // Classes the merge list never joins stay beside its root.
-  ui->treeWidget->addTopLevelItem(last);
+  ui_->treeWidget->addTopLevelItem(last);
   for (std::size_t c = 0; c < joined.size(); ++c) {
     if (joined[c] != last && joined[c]->parent() == nullptr && joined[c]->treeWidget() == nullptr) {
-      ui->treeWidget->addTopLevelItem(joined[c]);
+      ui_->treeWidget->addTopLevelItem(joined[c]);
     }
   }
-  ui->treeWidget->expandAll();
+  ui_->treeWidget->expandAll();
 }
 
 void Dendrogram::updateTree(const tavri::ms::ClusteringTree& tree) {
-  while (ui->treeWidget->topLevelItemCount() < 2) {
-    auto* item = new DendrogramItem(ui->treeWidget);
-    item->setDistance(tree.getHeight({ui->treeWidget->topLevelItemCount() == 2}));
+  while (ui_->treeWidget->topLevelItemCount() < 2) {
+    auto* item = new DendrogramItem(ui_->treeWidget);
+    item->setDistance(tree.getHeight({ui_->treeWidget->topLevelItemCount() == 2}));
   }
   labelItems_.assign(tree.getClassCount(), nullptr);
   for (std::size_t c = 0; c < labelItems_.size(); ++c) {
     const std::vector<bool> path = tree.getPath(c);
     if (path.empty()) continue;
-    auto* node = static_cast<DendrogramItem*>(ui->treeWidget->topLevelItem(path[0] ? 1 : 0));
+    auto* node = static_cast<DendrogramItem*>(ui_->treeWidget->topLevelItem(path[0] ? 1 : 0));
     for (std::size_t j = 1; j < path.size(); ++j) {
       while (node->childCount() < 2) {
         auto* child = new DendrogramItem(node);
@@ -406,9 +237,9 @@ void Dendrogram::updateTree(const tavri::ms::ClusteringTree& tree) {
     qDeleteAll(node->takeChildren());
   }
   refreshAll();
-  if (ui->treeWidget->selectedItems().isEmpty()) {
-    ui->mergeButton->setEnabled(false);
-    ui->saveRegionButton->setEnabled(false);
+  if (ui_->treeWidget->selectedItems().isEmpty()) {
+    ui_->mergeButton->setEnabled(false);
+    ui_->saveRegionButton->setEnabled(false);
   }
 }
 
@@ -430,8 +261,8 @@ void Dendrogram::refreshAll() {
   if (!hasLabels()) return;
   const std::vector<std::size_t> sizes = model_->getLabelsModel().getClassSizes();
   const ColorOfClass colors = classColors();
-  for (int i = 0; i < ui->treeWidget->topLevelItemCount(); ++i) {
-    refreshItem(static_cast<DendrogramItem*>(ui->treeWidget->topLevelItem(i)), sizes, colors);
+  for (int i = 0; i < ui_->treeWidget->topLevelItemCount(); ++i) {
+    refreshItem(static_cast<DendrogramItem*>(ui_->treeWidget->topLevelItem(i)), sizes, colors);
   }
 }
 
@@ -480,7 +311,7 @@ std::vector<QTreeWidgetItem*> Dendrogram::leafItems(QTreeWidgetItem* item) const
 
 std::set<std::size_t> Dendrogram::selectedClasses() const {
   std::set<std::size_t> classes;
-  for (QTreeWidgetItem* item : ui->treeWidget->selectedItems()) {
+  for (QTreeWidgetItem* item : ui_->treeWidget->selectedItems()) {
     for (QTreeWidgetItem* leaf : leafItems(item)) classes.insert(classOfItem(leaf));
   }
   return classes;
@@ -492,14 +323,14 @@ void Dendrogram::onModelHiddenChanged() {
   const std::size_t classes = labels.getClasses().size();
   const std::size_t hidden = labels.getHiddenClasses().size();
   const bool mergeVisible = isInteractive() && classes - std::min(classes, hidden) > 1;
-  ui->mergeComboButton->setEnabled(mergeVisible);
-  ui->mergeComboButton->setToolTip(mergeVisible ? "Merge all visible labels" : QString());
+  ui_->mergeComboButton->setEnabled(mergeVisible);
+  ui_->mergeComboButton->setToolTip(mergeVisible ? "Merge all visible labels" : QString());
   const bool someHidden = hidden > 0 && hidden < classes;
-  ui->saveAsRegionComboButton->setEnabled(someHidden);
-  ui->saveAsRegionComboButton->setToolTip(someHidden ? "Save all visible labels as one region" : QString());
-  ui->invertButton->setEnabled(someHidden);
+  ui_->saveAsRegionComboButton->setEnabled(someHidden);
+  ui_->saveAsRegionComboButton->setToolTip(someHidden ? "Save all visible labels as one region" : QString());
+  ui_->invertButton->setEnabled(someHidden);
   {
-    const QSignalBlocker blocker(ui->treeWidget->model());
+    const QSignalBlocker blocker(ui_->treeWidget->model());
     for (QTreeWidgetItem* item : greyedItems_) item->setForeground(0, QBrush(Qt::black));
     greyedItems_.clear();
     for (const std::size_t c : labels.getHiddenClasses()) {
@@ -508,7 +339,7 @@ void Dendrogram::onModelHiddenChanged() {
       greyedItems_.push_back(labelItems_[c]);
     }
   }
-  ui->treeWidget->viewport()->update();
+  ui_->treeWidget->viewport()->update();
   refreshAll();
 }
 
@@ -517,14 +348,14 @@ void Dendrogram::onModelHighlightedChanged() {
   const LabelsModel& labels = model_->getLabelsModel();
   const std::size_t highlighted = labels.getHighlightedClasses().size();
   const bool merge = isInteractive() && highlighted > 1;
-  ui->mergeComboButton->setEnabled(merge);
-  ui->mergeComboButton->setToolTip(merge ? "Merge highlighted labels" : QString());
-  ui->saveAsRegionComboButton->setEnabled(highlighted > 0);
-  ui->saveAsRegionComboButton->setToolTip(highlighted > 0 ? "Save highlighted labels as region" : QString());
-  ui->invertButton->setEnabled(highlighted > 0);
+  ui_->mergeComboButton->setEnabled(merge);
+  ui_->mergeComboButton->setToolTip(merge ? "Merge highlighted labels" : QString());
+  ui_->saveAsRegionComboButton->setEnabled(highlighted > 0);
+  ui_->saveAsRegionComboButton->setToolTip(highlighted > 0 ? "Save highlighted labels as region" : QString());
+  ui_->invertButton->setEnabled(highlighted > 0);
   {
-    const QSignalBlocker blocker(ui->treeWidget);
-    ui->treeWidget->clearSelection();
+    const QSignalBlocker blocker(ui_->treeWidget);
+    ui_->treeWidget->clearSelection();
     for (const std::size_t c : labels.getHighlightedClasses()) {
       if (c < labelItems_.size() && labelItems_[c] != nullptr) labelItems_[c]->setSelected(true);
     }
@@ -533,15 +364,15 @@ void Dendrogram::onModelHighlightedChanged() {
 }
 
 void Dendrogram::on_treeWidget_itemSelectionChanged() {
-  ui->saveRegionButton->setEnabled(!ui->treeWidget->selectedItems().isEmpty());
+  ui_->saveRegionButton->setEnabled(!ui_->treeWidget->selectedItems().isEmpty());
   const std::set<std::size_t> selected = selectedClasses();
-  ui->mergeButton->setEnabled(selected.size() >= 2 && isInteractive());
-  ui->colorButton->setEnabled(selected.size() == 1 && hasLabels() && !isInteractive());
+  ui_->mergeButton->setEnabled(selected.size() >= 2 && isInteractive());
+  ui_->colorButton->setEnabled(selected.size() == 1 && hasLabels() && !isInteractive());
   if (!hasLabels()) return;
   LabelsModel& labels = model_->getLabelsModel();
   // The model's signals replace the selection: collect the classes first.
   std::vector<std::size_t> chosen;
-  for (QTreeWidgetItem* item : ui->treeWidget->selectedItems()) {
+  for (QTreeWidgetItem* item : ui_->treeWidget->selectedItems()) {
     for (QTreeWidgetItem* leaf : leafItems(item)) chosen.push_back(classOfItem(leaf));
   }
   if (state() == dendrogramHighlight) {
@@ -558,7 +389,7 @@ void Dendrogram::on_stateComboBox_currentTextChanged(const QString& text) {
     model_->getLabelsModel().clearHidden();
     model_->getLabelsModel().clearHighlighted();
   }
-  ui->resetAllButExpandButton->setEnabled(text == dendrogramHighlight || text == dendrogramHide);
+  ui_->resetAllButExpandButton->setEnabled(text == dendrogramHighlight || text == dendrogramHide);
 }
 
 // One class is split; several are merged at the node where their paths part.
@@ -591,7 +422,7 @@ void Dendrogram::on_treeWidget_itemDoubleClicked(QTreeWidgetItem* item, int /*co
   if (item == nullptr || state() == dendrogramExpandMerge || !hasLabels()) return;
   if ((item->flags() & Qt::ItemIsEditable) != 0) {
     item->setText(0, model_->getLabelsModel().getClassName(classOfItem(item)));
-    ui->treeWidget->editItem(item, 0);
+    ui_->treeWidget->editItem(item, 0);
     return;
   }
   if (!isInteractive()) return;
@@ -616,7 +447,7 @@ void Dendrogram::onModelMerged(int /*a*/, int /*b*/) { onModelCollapsed(); }
 
 void Dendrogram::onModelReset() {
   onModelCollapsed();
-  ui->treeWidget->expandAll();
+  ui_->treeWidget->expandAll();
 }
 
 void Dendrogram::on_mergeButton_clicked() {
@@ -668,7 +499,7 @@ void Dendrogram::on_undoButton_clicked() {
 
 void Dendrogram::onEditorCommit() {
   if (!hasLabels()) return;
-  auto* item = static_cast<DendrogramItem*>(ui->treeWidget->currentItem());
+  auto* item = static_cast<DendrogramItem*>(ui_->treeWidget->currentItem());
   if (item == nullptr || item->getName().isEmpty()) return;
   model_->getLabelsModel().setClassName(classOfItem(item), item->getName());
   refreshItem(item, model_->getLabelsModel().getClassSizes(), classColors());
@@ -678,14 +509,14 @@ void Dendrogram::on_colorButton_clicked() {
   if (!hasLabels()) return;
   LabelsModel& labels = model_->getLabelsModel();
   for (const std::size_t c : labels.getClasses()) labels.setClassColor(c, labels.getClassColor(c));
-  const std::size_t c = classOfItem(ui->treeWidget->currentItem());
+  const std::size_t c = classOfItem(ui_->treeWidget->currentItem());
   QColorDialog dialog(labels.getClassColor(c), this);
   if (prompts().exec(dialog) != QDialog::Accepted || !dialog.selectedColor().isValid()) return;
   labels.setClassColor(c, dialog.selectedColor());
 }
 
 void Dendrogram::onModelActiveSpotChanged(tavri::ms::Spot spot) {
-  if ((QApplication::keyboardModifiers() & Qt::ControlModifier) == 0) ui->treeWidget->clearSelection();
+  if ((QApplication::keyboardModifiers() & Qt::ControlModifier) == 0) ui_->treeWidget->clearSelection();
   if (!hasLabels() || spot == tavri::ms::NO_SPOT) return;
   LabelsModel& labels = model_->getLabelsModel();
   if (!labels.getTransparencyModel()->isVisible()) return;
@@ -700,8 +531,8 @@ void Dendrogram::on_visibleButton_toggled(bool checked) {
 }
 
 void Dendrogram::onModelVisiblilityChanged(bool visible) {
-  const QSignalBlocker blocker(ui->visibleButton);
-  ui->visibleButton->setChecked(!visible);
+  const QSignalBlocker blocker(ui_->visibleButton);
+  ui_->visibleButton->setChecked(!visible);
 }
 
 void Dendrogram::onTansparencySliderValueChanged(double value) {
@@ -709,8 +540,8 @@ void Dendrogram::onTansparencySliderValueChanged(double value) {
 }
 
 void Dendrogram::onModelTransparencyChanged(float transparency) {
-  const QSignalBlocker blocker(ui->transparencySlider);
-  ui->transparencySlider->setValue(static_cast<double>(transparency));
+  const QSignalBlocker blocker(ui_->transparencySlider);
+  ui_->transparencySlider->setValue(static_cast<double>(transparency));
 }
 
 void Dendrogram::on_saveLabelsButton_clicked() {
@@ -837,20 +668,20 @@ void Dendrogram::on_reporTableButton_clicked() {
 }
 
 QPixmap Dendrogram::renderTree(const QSize& size) {
-  ui->treeWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ui_->treeWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   QPixmap pixmap(size);
-  ui->treeWidget->render(&pixmap, QPoint(0, 0), QRegion(QRect(QPoint(0, 0), size)),
+  ui_->treeWidget->render(&pixmap, QPoint(0, 0), QRegion(QRect(QPoint(0, 0), size)),
                          QWidget::DrawWindowBackground | QWidget::DrawChildren);
   return pixmap;
 }
 
 void Dendrogram::on_screenshotButton_clicked() {
   SaveImageDialog resolution(this);
-  const QRect visible = ui->treeWidget->visibleRegion().boundingRect();
+  const QRect visible = ui_->treeWidget->visibleRegion().boundingRect();
   resolution.setResolution(visible.width(), visible.height());
   if (prompts().exec(resolution) != QDialog::Accepted) return;
   const QSize target(resolution.getWidth(), resolution.getHeight());
-  const QPixmap picture = renderTree(ui->treeWidget->size())
+  const QPixmap picture = renderTree(ui_->treeWidget->size())
                               .scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   const QString file = getSaveFileNameWithLastDir(this, "Select File Name", QString(), QString(),
                                                   "PNG File (*.png);;JPEG File (*.jpg);;TIFF File (*.tiff);;SVG File (*.svg)");
@@ -882,7 +713,7 @@ void Dendrogram::on_screenshotButton_clicked() {
       if (!writer.write(picture.toImage())) error = writer.errorString();
     }
   }
-  ui->treeWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  ui_->treeWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   if (!error.isEmpty()) {
     dendrogramLog.error() << "Unable to save screenshot " << file.toStdString() << ": " << error.toStdString();
     prompts().warning(this, "Warning", "Unable to save screenshot:\r\n" + file);
@@ -890,7 +721,7 @@ void Dendrogram::on_screenshotButton_clicked() {
 }
 
 void Dendrogram::on_clipboardButton_clicked() {
-  const QPixmap picture = renderTree(ui->treeWidget->rect().size());
+  const QPixmap picture = renderTree(ui_->treeWidget->rect().size());
   QApplication::clipboard()->setPixmap(picture);
-  ui->treeWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  ui_->treeWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }

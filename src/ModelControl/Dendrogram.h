@@ -26,6 +26,10 @@ namespace tavri::ms {
 class ClusteringTree;
 }
 
+namespace Ui {
+class Dendrogram;
+}
+
 /// The classes of the shown segmentation as a tree: interactive labels are split and merged
 /// here, static labels renamed and recoloured; classes are hidden or highlighted through the
 /// tree's selection. The results are saved as labels or regions, or pictured.
@@ -73,10 +77,8 @@ public Q_SLOTS:
   void on_visibleButton_toggled(bool checked);
 
 private:
-  struct Ui;
   using ColorOfClass = std::function<QColor(std::size_t)>;
 
-  void setupUi();
   void updateTree(const tavri::ms::ClusteringTree& tree);
   void buildStaticTree();
   void refreshItem(DendrogramItem* item, const std::vector<std::size_t>& sizes, const ColorOfClass& color);
@@ -96,7 +98,7 @@ private:
                          const QString& name);
   QPixmap renderTree(const QSize& size);
 
-  std::unique_ptr<Ui> ui;
+  std::unique_ptr<Ui::Dendrogram> ui_;
   std::vector<DendrogramItem*> labelItems_;
   std::vector<QTreeWidgetItem*> greyedItems_;
   TavriLabModel* model_ = nullptr;

@@ -19,7 +19,7 @@ class LabelsControl : public ModelControlBase {
   Q_OBJECT
 
 public:
-  LabelsControl(QWidget* parent, LabelsModel* model);
+  explicit LabelsControl(QWidget* parent = nullptr, LabelsModel* model = nullptr);
   ~LabelsControl() override;
 
   void setLabelsModel(LabelsModel* model);

@@ -4,27 +4,18 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMovie>
-#include <QPixmap>
-#include <QScrollArea>
-#include <QSizePolicy>
-#include <QSpacerItem>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <locale>
 #include <sstream>
 #include <utility>
 
-#include "Common/IconTheme.h"
 #include "Common/notificationmanager/NotificationManager.h"
 #include "Common/prompts/Prompts.h"
 #include "Common/tabBarStyleSheet.h"
@@ -53,6 +44,7 @@
 #include "tavri/ms/Quantity.h"
 #include "tavri/ms/Region.h"
 #include "tavri/utils/Logger.h"
+#include "ui_ModelControl.h"
 
 namespace {
 
@@ -69,20 +61,16 @@ bool modelControlReadNumber(const std::string& text, T& value) {
   return true;
 }
 
-QLabel* modelControlPixmapLabel(QWidget* parent, const char* name, const char* picture) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  label->setPixmap(QPixmap(picture));
-  return label;
-}
-
 }  // namespace
 
-ModelControl::ModelControl(QWidget* parent) : QWidget(parent) {
-  buildForm();
-  connect(snapshotComboBox, &StorageObjectComboBox::currentObjectChanged, this, &ModelControl::loadBookmark);
-  tabWidget->setCurrentIndex(VISUALIZATION_TAB);
-  snapshotComboBox->setNullptrName(tr("Select Visualization to load..."));
+ModelControl::ModelControl(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::ModelControl>()) {
+  ui_->setupUi(this);
+  ui_->tabWidget->setStyleSheet(kTabBarStyleSheet);
+  // Never narrower than its text: the chooser beside it takes the room that is left.
+  ui_->label_3->setMinimumWidth(std::max(51, ui_->label_3->sizeHint().width()));
+  connect(ui_->snapshotComboBox, &StorageObjectComboBox::currentObjectChanged, this, &ModelControl::loadBookmark);
+  ui_->tabWidget->setCurrentIndex(VISUALIZATION_TAB);
+  ui_->snapshotComboBox->setNullptrName(tr("Select Visualization to load..."));
 
   loaderMovie_ = new QMovie(":/TaskWidget/ProcessingMovie");
   connect(loaderMovie_, &QMovie::frameChanged, this, &ModelControl::onLoaderFrameChanged);
@@ -98,160 +86,39 @@ ModelControl::~ModelControl() {
   delete loaderMovie_;
 }
 
-void ModelControl::buildForm() {
-  if (objectName().isEmpty()) setObjectName("ModelControl");
-  resize(291, 635);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-  setWindowTitle(tr("Form"));
-  auto* verticalLayout = new QVBoxLayout(this);
-  verticalLayout->setObjectName("verticalLayout");
-  verticalLayout->setSpacing(0);
-  verticalLayout->setContentsMargins(0, 0, 0, 0);
+QTabWidget* ModelControl::getTabWidget() const { return ui_->tabWidget; }
 
-  tabWidget = new QTabWidget(this);
-  tabWidget->setObjectName("tabWidget");
-  tabWidget->setTabPosition(QTabWidget::North);
-  tabWidget->setTabShape(QTabWidget::Rounded);
-  tabWidget->setDocumentMode(true);
-  tabWidget->setStyleSheet(kTabBarStyleSheet);
-  verticalLayout->addWidget(tabWidget);
+StorageObjectComboBox* ModelControl::getBookmarkComboBox() const { return ui_->snapshotComboBox; }
 
-  auto* controlTab = new QWidget();
-  controlTab->setObjectName("controlTab");
-  auto* verticalLayout2 = new QVBoxLayout(controlTab);
-  verticalLayout2->setObjectName("verticalLayout_2");
-  verticalLayout2->setSpacing(0);
-  verticalLayout2->setContentsMargins(0, 0, 0, 0);
+QToolButton* ModelControl::getSaveBookmarkButton() const { return ui_->saveSnapshotButton; }
 
-  auto* snapshotFrame = new QFrame(controlTab);
-  snapshotFrame->setObjectName("snapshotFrame");
-  snapshotFrame->setFrameShape(QFrame::StyledPanel);
-  snapshotFrame->setFrameShadow(QFrame::Plain);
-  snapshotFrame->setLineWidth(0);
-  snapshotFrame->setStyleSheet("#snapshotFrame { border: 1px solid gray; border-top-width: 0px; "
-                               "border-bottom-width: 0px; }");
-  auto* verticalLayout4 = new QVBoxLayout(snapshotFrame);
-  verticalLayout4->setObjectName("verticalLayout_4");
-  verticalLayout4->setSpacing(6);
-  verticalLayout4->setContentsMargins(0, 9, 0, 0);
-  auto* verticalLayout5 = new QVBoxLayout();
-  verticalLayout5->setObjectName("verticalLayout_5");
-  verticalLayout5->setContentsMargins(9, style()->pixelMetric(QStyle::PM_LayoutTopMargin), 9, 0);
-  auto* horizontalLayout2 = new QHBoxLayout();
-  horizontalLayout2->setObjectName("horizontalLayout_2");
-  horizontalLayout2->setContentsMargins(0, 0, 0, style()->pixelMetric(QStyle::PM_LayoutBottomMargin));
-  horizontalLayout2->addWidget(modelControlPixmapLabel(snapshotFrame, "label", ":/TreeView/BranchNoChild"));
-  horizontalLayout2->addWidget(modelControlPixmapLabel(snapshotFrame, "label_2", ":/StorageObjects/Bookmark"));
-  auto* bookmarkLabel = new QLabel(tr("Bookmark:"), snapshotFrame);
-  bookmarkLabel->setObjectName("label_3");
-  // Never narrower than its text: the chooser beside it takes the room that is left.
-  bookmarkLabel->setMinimumWidth(std::max(51, bookmarkLabel->sizeHint().width()));
-  horizontalLayout2->addWidget(bookmarkLabel);
-  saveSnapshotButton = new QToolButton(snapshotFrame);
-  saveSnapshotButton->setObjectName("saveSnapshotButton");
-  saveSnapshotButton->setEnabled(false);
-  saveSnapshotButton->setIcon(IconTheme::icon(":/StorageObjects/BookmarkAdd"));
-  saveSnapshotButton->setToolTip(tr("Create a bookmark of the current visualization"));
-  saveSnapshotButton->setText("...");
-  horizontalLayout2->addWidget(saveSnapshotButton);
-  clearControlButton = new QToolButton(snapshotFrame);
-  clearControlButton->setObjectName("clearControlButton");
-  clearControlButton->setEnabled(false);
-  clearControlButton->setIcon(IconTheme::icon(":/Plotter/Discard"));
-  clearControlButton->setToolTip(tr("Clear the current visualization"));
-  horizontalLayout2->addWidget(clearControlButton);
-  snapshotComboBox = new StorageObjectComboBox(snapshotFrame);
-  snapshotComboBox->setObjectName("snapshotComboBox");
-  snapshotComboBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  snapshotComboBox->setMinimumHeight(22);
-  horizontalLayout2->addWidget(snapshotComboBox);
-  verticalLayout5->addLayout(horizontalLayout2);
-  verticalLayout4->addLayout(verticalLayout5);
-  auto* line = new QFrame(snapshotFrame);
-  line->setObjectName("line");
-  line->setFrameShape(QFrame::HLine);
-  line->setFrameShadow(QFrame::Raised);
-  line->setLineWidth(2);
-  line->setMidLineWidth(0);
-  line->setStyleSheet("color: gray");
-  verticalLayout4->addWidget(line);
-  verticalLayout2->addWidget(snapshotFrame);
+QToolButton* ModelControl::getClearButton() const { return ui_->clearControlButton; }
 
-  scrollArea = new QScrollArea(controlTab);
-  scrollArea->setObjectName("scrollArea");
-  scrollArea->setWidgetResizable(true);
-  auto* contents = new QWidget();
-  contents->setObjectName("scrollAreaWidgetContents");
-  contents->setGeometry(0, 0, 288, 565);
-  auto* verticalLayout3 = new QVBoxLayout(contents);
-  verticalLayout3->setObjectName("verticalLayout_3");
-  verticalLayout3->setSpacing(0);
-  verticalLayout3->setContentsMargins(0, 0, 0, 0);
-  // The sections come without models; setModel binds each once.
-  auto addSection = [verticalLayout3](auto* section, const char* name) {
-    section->setObjectName(name);
-    verticalLayout3->addWidget(section);
-    return section;
-  };
-  normalizationControl = addSection(new NormalizationControl(contents), "normalizationControl");
-  spotControl = addSection(new SpotControl(contents, nullptr), "spotControl");
-  regionControl = addSection(new RegionControl(contents), "regionControl");
-  labelsControl = addSection(new LabelsControl(contents, nullptr), "labelsControl");
-  componentAnalysisControl = addSection(new ComponentAnalysisControl(contents), "componentAnalysisControl");
-  mzImageControl = addSection(new MzImageControl(contents), "mzImageControl");
-  opticalImageControl = addSection(new OpticalImageControl(contents), "opticalImageControl");
-  mzRangeControl = addSection(new MzRangeControl(contents), "mzRangeControl");
-  verticalLayout3->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-  scrollArea->setWidget(contents);
-  verticalLayout2->addWidget(scrollArea);
-  tabWidget->addTab(controlTab, tr("Visualization"));
+ObjectManagerWidget* ModelControl::getObjectManager() const { return ui_->objectWidget; }
 
-  auto* objectsTab = new QWidget();
-  objectsTab->setObjectName("objectsTab");
-  auto* verticalLayout7 = new QVBoxLayout(objectsTab);
-  verticalLayout7->setObjectName("verticalLayout_7");
-  verticalLayout7->setContentsMargins(0, style()->pixelMetric(QStyle::PM_LayoutTopMargin), 0, 0);
-  objectWidget = new ObjectManagerWidget(objectsTab);
-  objectWidget->setObjectName("objectWidget");
-  verticalLayout7->addWidget(objectWidget);
-  tabWidget->addTab(objectsTab, tr("Objects"));
-
-  auto* progressTab = new QWidget();
-  progressTab->setObjectName("progressTab");
-  auto* verticalLayout8 = new QVBoxLayout(progressTab);
-  verticalLayout8->setObjectName("verticalLayout_8");
-  verticalLayout8->setSpacing(0);
-  verticalLayout8->setContentsMargins(0, 0, 0, 0);
-  taskWidget = new TaskProcessorOverview(progressTab);
-  taskWidget->setObjectName("taskWidget");
-  verticalLayout8->addWidget(taskWidget);
-  tabWidget->addTab(progressTab, tr("Tasks"));
-
-  tabWidget->setCurrentIndex(VISUALIZATION_TAB);
-  QMetaObject::connectSlotsByName(this);
-}
+TaskProcessorOverview* ModelControl::getTaskList() const { return ui_->taskWidget; }
 
 void ModelControl::setModel(TavriLabModel* model) {
   model_ = model;
   if (!model_) return;
-  normalizationControl->setModel(&model_->getSpectraGroupModel());
-  spotControl->setModel(model_);
-  regionControl->setRegionModelList(&model_->getRegions());
-  regionControl->setPreviewRegionModelList(&model_->getSelectedRegions());
-  labelsControl->setLabelsModel(&model_->getLabelsModel());
-  componentAnalysisControl->setModel(&model_->getComponentAnalysisModel());
-  mzImageControl->setSpectraGroupModel(&model_->getSpectraGroupModel());
-  opticalImageControl->setModel(&model_->getOpticalImageModel());
-  mzRangeControl->setMzRangeModel(&model_->getMzRangeModel());
-  objectWidget->setModel(model_);
-  taskWidget->setModel(model_);
+  ui_->normalizationControl->setModel(&model_->getSpectraGroupModel());
+  ui_->spotControl->setModel(model_);
+  ui_->regionControl->setRegionModelList(&model_->getRegions());
+  ui_->regionControl->setPreviewRegionModelList(&model_->getSelectedRegions());
+  ui_->labelsControl->setLabelsModel(&model_->getLabelsModel());
+  ui_->componentAnalysisControl->setModel(&model_->getComponentAnalysisModel());
+  ui_->mzImageControl->setSpectraGroupModel(&model_->getSpectraGroupModel());
+  ui_->opticalImageControl->setModel(&model_->getOpticalImageModel());
+  ui_->mzRangeControl->setMzRangeModel(&model_->getMzRangeModel());
+  ui_->objectWidget->setModel(model_);
+  ui_->taskWidget->setModel(model_);
   onModelStorageChanged();
   connect(model_, &TavriLabModel::storageChanged, this, &ModelControl::onModelStorageChanged);
   connect(model_, &TavriLabModel::storageUpdated, this, &ModelControl::onModelStorageUpdated);
 }
 
 void ModelControl::showTasksTab() {
-  tabWidget->setCurrentIndex(TASKS_TAB);
+  ui_->tabWidget->setCurrentIndex(TASKS_TAB);
 }
 
 void ModelControl::onModelStorageChanged() {
@@ -259,12 +126,12 @@ void ModelControl::onModelStorageChanged() {
   if (hasProject) {
     onModelStorageUpdated("", "", TavriLabModel::GLOBAL);
   } else {
-    snapshotComboBox->setObjects({}, nullptr);
+    ui_->snapshotComboBox->setObjects({}, nullptr);
   }
-  clearControlButton->setEnabled(hasProject);
-  saveSnapshotButton->setEnabled(hasProject);
+  ui_->clearControlButton->setEnabled(hasProject);
+  ui_->saveSnapshotButton->setEnabled(hasProject);
   // A clear sets the same project again: its finished tasks stay listed.
-  if (!clearing_) taskWidget->removeFinishedEntries();
+  if (!clearing_) ui_->taskWidget->removeFinishedEntries();
 }
 
 void ModelControl::onModelStorageUpdated(std::string id, std::string type, TavriLabModel::StorageUpdateType ut) {
@@ -273,19 +140,19 @@ void ModelControl::onModelStorageUpdated(std::string id, std::string type, Tavri
   if (ut == TavriLabModel::GLOBAL) {
     tavri::ms::StorageObjectPtrList bookmarks{nullptr};
     for (const auto& bookmark : storage->getBookmarks()) bookmarks.push_back(bookmark);
-    snapshotComboBox->setObjects(bookmarks, nullptr);
+    ui_->snapshotComboBox->setObjects(bookmarks, nullptr);
     return;
   }
   if (type != "Bookmark") return;
   switch (ut) {
     case TavriLabModel::ADDED:
-      snapshotComboBox->addObject(storage->getObject(id));
+      ui_->snapshotComboBox->addObject(storage->getObject(id));
       break;
     case TavriLabModel::REMOVED:
-      snapshotComboBox->removeObject(id);
+      ui_->snapshotComboBox->removeObject(id);
       break;
     case TavriLabModel::CHANGED:
-      snapshotComboBox->updateAllObjects();
+      ui_->snapshotComboBox->updateAllObjects();
       break;
     case TavriLabModel::GLOBAL:
       break;
@@ -293,7 +160,7 @@ void ModelControl::onModelStorageUpdated(std::string id, std::string type, Tavri
 }
 
 void ModelControl::deleteSelectBookmark() {
-  snapshotComboBox->setCurrentObject(nullptr);
+  ui_->snapshotComboBox->setCurrentObject(nullptr);
 }
 
 void ModelControl::loadBookmark(tavri::ms::StorageObjectPtr obj) {
@@ -392,9 +259,9 @@ void ModelControl::onLoaderFrameChanged(int) {
   const auto& processor = TaskProcessor::instance();
   const bool busy = processor.getQueuedTaskCount() > 0 || processor.hasCurrentTask();
   if (busy) {
-    tabWidget->setTabIcon(TASKS_TAB, QIcon(loaderMovie_->currentPixmap()));
-  } else if (!tabWidget->tabIcon(TASKS_TAB).isNull()) {
+    ui_->tabWidget->setTabIcon(TASKS_TAB, QIcon(loaderMovie_->currentPixmap()));
+  } else if (!ui_->tabWidget->tabIcon(TASKS_TAB).isNull()) {
     // Only once: an idle panel does not lay out its tab bar on every frame.
-    tabWidget->setTabIcon(TASKS_TAB, QIcon());
+    ui_->tabWidget->setTabIcon(TASKS_TAB, QIcon());
   }
 }

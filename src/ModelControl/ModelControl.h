@@ -29,6 +29,9 @@ class RegionControl;
 class SpotControl;
 class StorageObjectComboBox;
 class TaskProcessorOverview;
+namespace Ui {
+class ModelControl;
+}
 
 /// The main window's side panel: the Visualization tab with the bookmark row over the
 /// sections that decide what the views show, the Objects tab with the object manager and the
@@ -47,12 +50,12 @@ public:
   void setModel(TavriLabModel* model);
   void showTasksTab();
 
-  QTabWidget* getTabWidget() const { return tabWidget; }
-  StorageObjectComboBox* getBookmarkComboBox() const { return snapshotComboBox; }
-  QToolButton* getSaveBookmarkButton() const { return saveSnapshotButton; }
-  QToolButton* getClearButton() const { return clearControlButton; }
-  ObjectManagerWidget* getObjectManager() const { return objectWidget; }
-  TaskProcessorOverview* getTaskList() const { return taskWidget; }
+  QTabWidget* getTabWidget() const;
+  StorageObjectComboBox* getBookmarkComboBox() const;
+  QToolButton* getSaveBookmarkButton() const;
+  QToolButton* getClearButton() const;
+  ObjectManagerWidget* getObjectManager() const;
+  TaskProcessorOverview* getTaskList() const;
   QMovie* getLoaderMovie() const { return loaderMovie_; }
 
 public Q_SLOTS:
@@ -68,27 +71,11 @@ public Q_SLOTS:
   void deleteSelectBookmark();
 
 private:
-  void buildForm();
   void restoreProjectView(const std::shared_ptr<tavri::ms::IStorage>& storage);
 
+  std::unique_ptr<Ui::ModelControl> ui_;
   TavriLabModel* model_ = nullptr;
   QMovie* loaderMovie_ = nullptr;
   QMap<Task*, std::size_t> notifications_;
   bool clearing_ = false;
-
-  QTabWidget* tabWidget = nullptr;
-  QToolButton* saveSnapshotButton = nullptr;
-  QToolButton* clearControlButton = nullptr;
-  StorageObjectComboBox* snapshotComboBox = nullptr;
-  QScrollArea* scrollArea = nullptr;
-  NormalizationControl* normalizationControl = nullptr;
-  SpotControl* spotControl = nullptr;
-  RegionControl* regionControl = nullptr;
-  LabelsControl* labelsControl = nullptr;
-  ComponentAnalysisControl* componentAnalysisControl = nullptr;
-  MzImageControl* mzImageControl = nullptr;
-  OpticalImageControl* opticalImageControl = nullptr;
-  MzRangeControl* mzRangeControl = nullptr;
-  ObjectManagerWidget* objectWidget = nullptr;
-  TaskProcessorOverview* taskWidget = nullptr;
 };

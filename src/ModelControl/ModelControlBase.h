@@ -5,13 +5,14 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 #include "tavri/ms/StorageObject.h"
 
-class QFrame;
-class QLabel;
-class QToolButton;
-class QVBoxLayout;
 class StorageObjectComboBox;
+namespace Ui {
+class ModelControlBase;
+}
 
 /// A collapsible section of the side panel: a header with the expand arrow, icon, title and a
 /// chooser of one stored object; a body that opens with an animation; a resize handle under it.
@@ -22,8 +23,8 @@ public:
   explicit ModelControlBase(QWidget* parent = nullptr);
   ~ModelControlBase() override;
 
-  QWidget* getContentWidget() const { return additionalControlsWidget_; }
-  StorageObjectComboBox* getObjectComboBox() const { return objectComboBox_; }
+  QWidget* getContentWidget() const;
+  StorageObjectComboBox* getObjectComboBox() const;
 
   void setTitle(const QString& text);
   void setIcon(const QPixmap& pixmap);
@@ -54,15 +55,12 @@ protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
 
-  /// A tool button of a section's body.
-  static QToolButton* makeToolButton(QWidget* parent, const char* name, const char* icon, const QString& toolTip);
-
   QObject* model_ = nullptr;
 
 private:
-  void buildForm();
   void setSectionHeight(int itemsHeight, int handleHeight);
 
+  std::unique_ptr<Ui::ModelControlBase> ui_;
   QString toolTipText_;
   bool expanded_ = false;
   int defaultHeight_ = 50;
@@ -73,15 +71,4 @@ private:
   bool resizing_ = false;
   bool resizable_ = true;
   bool expandable_ = true;
-
-  QVBoxLayout* mainLayout_ = nullptr;
-  QWidget* header_ = nullptr;
-  QLabel* expandedIconLabel_ = nullptr;
-  QLabel* iconLabel_ = nullptr;
-  QLabel* objectLabel_ = nullptr;
-  StorageObjectComboBox* objectComboBox_ = nullptr;
-  QWidget* itemsWidget_ = nullptr;
-  QWidget* additionalControlsWidget_ = nullptr;
-  QLabel* resizeHandle_ = nullptr;
-  QFrame* line_ = nullptr;
 };

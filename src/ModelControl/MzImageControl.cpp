@@ -2,12 +2,8 @@
 
 #include <QChar>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QScrollArea>
-#include <QSpacerItem>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,6 +26,7 @@
 #include "tavri/ms/Quantity.h"
 #include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/SpectraGroup.h"
+#include "ui_MzImageControl.h"
 
 namespace {
 
@@ -44,73 +41,27 @@ void mzImageControlRepolish(QWidget* section, QWidget* item) {
 
 }  // namespace
 
-MzImageControl::MzImageControl(QWidget* parent, SpectraGroupModel* model) : ModelControlBase(parent) {
-  buildForm();
-  connect(addButton_, &QToolButton::clicked, this, &MzImageControl::on_addButton_clicked);
-  connect(clearButton_, &QToolButton::clicked, this, &MzImageControl::on_clearButton_clicked);
-  connect(removeButton_, &QToolButton::clicked, this, &MzImageControl::on_removeButton_clicked);
-  connect(upButton_, &QToolButton::clicked, this, &MzImageControl::on_upButton_clicked);
-  connect(downButton_, &QToolButton::clicked, this, &MzImageControl::on_downButton_clicked);
-  connect(saveMzRangeButton_, &QToolButton::clicked, this, &MzImageControl::on_saveMzRangeButton_clicked);
-  connect(makeInvisibleButton_, &QToolButton::clicked, this, &MzImageControl::on_makeInvisibleButton_clicked);
-  connect(makeVisibleButton_, &QToolButton::clicked, this, &MzImageControl::on_makeVisibleButton_clicked);
+MzImageControl::MzImageControl(QWidget* parent, SpectraGroupModel* model)
+    : ModelControlBase(parent), ui_(std::make_unique<Ui::MzImageControl>()) {
+  ui_->setupUi(getContentWidget());
+  connect(ui_->addButton, &QToolButton::clicked, this, &MzImageControl::on_addButton_clicked);
+  connect(ui_->clearButton, &QToolButton::clicked, this, &MzImageControl::on_clearButton_clicked);
+  connect(ui_->removeButton, &QToolButton::clicked, this, &MzImageControl::on_removeButton_clicked);
+  connect(ui_->upButton, &QToolButton::clicked, this, &MzImageControl::on_upButton_clicked);
+  connect(ui_->downButton, &QToolButton::clicked, this, &MzImageControl::on_downButton_clicked);
+  connect(ui_->saveMzRangeButton, &QToolButton::clicked, this, &MzImageControl::on_saveMzRangeButton_clicked);
+  connect(ui_->makeInvisibleButton, &QToolButton::clicked, this, &MzImageControl::on_makeInvisibleButton_clicked);
+  connect(ui_->makeVisibleButton, &QToolButton::clicked, this, &MzImageControl::on_makeVisibleButton_clicked);
   setSpectraGroupModel(model);
   installEventFilter(this);
   setTitle(tr("m/z Images:"));
   setIcon(QPixmap(":/StorageObjects/SpectraGroup"));
   setObjectComboBoxVisible(false);
-  controlLayout_->insertStretch(0);
+  ui_->controlLayout->insertStretch(0);
   setDefaultHeight(kMzImageControlDefaultHeight);
 }
 
 MzImageControl::~MzImageControl() = default;
-
-void MzImageControl::buildForm() {
-  QWidget* content = getContentWidget();
-  auto* layout = new QVBoxLayout(content);
-  layout->setObjectName("layout");
-  layout->setSpacing(0);
-  layout->setContentsMargins(0, 0, 0, 0);
-
-  auto* scrollArea = new QScrollArea(content);
-  scrollArea->setObjectName("scrollArea");
-  scrollArea->setWidgetResizable(true);
-  auto* contents = new QWidget();
-  contents->setObjectName("scrollAreaWidgetContents");
-  contents->setGeometry(0, 0, 278, 74);
-  contents->setStyleSheet("QWidget#scrollAreaWidgetContents{background-color: #FFFFFF}");
-  controlLayout_ = new QVBoxLayout(contents);
-  controlLayout_->setObjectName("controlLayout");
-  controlLayout_->setSpacing(0);
-  controlLayout_->setContentsMargins(0, 0, 0, 0);
-  scrollArea->setWidget(contents);
-  layout->addWidget(scrollArea);
-
-  auto* buttons = new QHBoxLayout();
-  buttons->setObjectName("horizontalLayout");
-  buttons->setSpacing(0);
-  buttons->setContentsMargins(0, -1, -1, -1);
-  makeVisibleButton_ =
-      makeToolButton(content, "makeVisibleButton", ":/Toolbars/Visible", tr("Make all m/z images visible"));
-  makeInvisibleButton_ =
-      makeToolButton(content, "makeInvisibleButton", ":/Toolbars/Invisible", tr("Make all m/z images invisible"));
-  addButton_ = makeToolButton(content, "addButton", ":/Toolbars/Plus", tr("Add m/z image"));
-  addButton_->setText("+");
-  removeButton_ = makeToolButton(content, "removeButton", ":/Toolbars/Minus", tr("Remove selected m/z image"));
-  removeButton_->setText("-");
-  upButton_ = makeToolButton(content, "upButton", ":/Toolbars/Up", tr("Move selected m/z image up"));
-  downButton_ = makeToolButton(content, "downButton", ":/Toolbars/Down", tr("Move selected m/z image down"));
-  saveMzRangeButton_ =
-      makeToolButton(content, "saveMzRangeButton", ":/StorageObjects/MzRangeAdd", tr("Save as m/z intervals"));
-  clearButton_ = makeToolButton(content, "clearButton", ":/Toolbars/Clear", tr("Remove all m/z images"));
-  for (QToolButton* button : {upButton_, downButton_, saveMzRangeButton_, clearButton_}) button->setText("...");
-  for (QToolButton* button : {makeVisibleButton_, makeInvisibleButton_, addButton_, removeButton_, upButton_,
-                              downButton_, saveMzRangeButton_, clearButton_}) {
-    buttons->addWidget(button);
-  }
-  buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-  layout->addLayout(buttons);
-}
 
 void MzImageControl::setSpectraGroupModel(SpectraGroupModel* model) {
   if (spectraGroupModel_) {
@@ -158,7 +109,7 @@ void MzImageControl::onModelMzImageModelAdded(int idx) {
   connect(model, &QObject::destroyed, this, &MzImageControl::onModelMzImageModelDestroyed);
   auto* item = new MzImageLegendItem(model);
   connect(item, &LegendItem::mouseClicked, this, &MzImageControl::onControlMouseClicked);
-  controlLayout_->insertWidget(0, item);
+  ui_->controlLayout->insertWidget(0, item);
   items_[model] = item;
   updateInformation();
   updateAlternation();
@@ -201,16 +152,16 @@ void MzImageControl::onModelMzImageModelMoved(int fromIdx, int toIdx) {
   MzImageLegendItem* first = itemOf(images.at(fromIdx));
   MzImageLegendItem* second = itemOf(images.at(toIdx));
   if (first && second) {
-    int firstPosition = controlLayout_->indexOf(first);
-    int secondPosition = controlLayout_->indexOf(second);
+    int firstPosition = ui_->controlLayout->indexOf(first);
+    int secondPosition = ui_->controlLayout->indexOf(second);
     if (firstPosition > secondPosition) {
       std::swap(first, second);
       std::swap(firstPosition, secondPosition);
     }
-    controlLayout_->removeWidget(first);
-    controlLayout_->removeWidget(second);
-    controlLayout_->insertWidget(firstPosition, second);
-    controlLayout_->insertWidget(secondPosition, first);
+    ui_->controlLayout->removeWidget(first);
+    ui_->controlLayout->removeWidget(second);
+    ui_->controlLayout->insertWidget(firstPosition, second);
+    ui_->controlLayout->insertWidget(secondPosition, first);
   }
   updateAlternation();
   enableButtons();
@@ -235,9 +186,9 @@ void MzImageControl::enableButtons() {
   if (!images.getCurrent()) return;
   const int n = static_cast<int>(images.size());
   const int i = images.indexOf(images.getCurrent());
-  upButton_->setEnabled(n >= 2 && i != n - 1);
-  downButton_->setEnabled(n > 1 && i > 0);
-  removeButton_->setEnabled(n > 1);
+  ui_->upButton->setEnabled(n >= 2 && i != n - 1);
+  ui_->downButton->setEnabled(n > 1 && i > 0);
+  ui_->removeButton->setEnabled(n > 1);
 }
 
 void MzImageControl::on_addButton_clicked() {
@@ -375,7 +326,7 @@ void MzImageControl::updateAlternation() {
 }
 
 QSize MzImageControl::expandedSizeHint() {
-  int height = addButton_->height() + kMzImageControlButtonRowMargin;
+  int height = ui_->addButton->height() + kMzImageControlButtonRowMargin;
   if (spectraGroupModel_) {
     ModelList<MzImageModel>& images = spectraGroupModel_->getMzImageModels();
     for (std::size_t i = 0; i < images.size(); ++i) {

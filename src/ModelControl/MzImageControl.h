@@ -5,13 +5,16 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 
 #include "src/Model/SpectraGroupModel.h"
 #include "src/ModelControl/ModelControlBase.h"
 
 class MzImageLegendItem;
-class QToolButton;
-class QVBoxLayout;
+
+namespace Ui {
+class MzImageControl;
+}
 
 /// The "m/z Images:" section: one row per m/z image of the spectra group, the newest on top;
 /// adds, removes, moves, shows, hides and clears images and saves all their intervals as one
@@ -51,7 +54,6 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void buildForm();
   void updateInformation();
   void updateAlternation();
   MzImageLegendItem* itemOf(QObject* model) const;
@@ -61,20 +63,11 @@ private:
   /// The text of the raster line, empty when the spot size cannot be read.
   QString rasterText() const;
 
+  std::unique_ptr<Ui::MzImageControl> ui_;
   QPointer<SpectraGroupModel> spectraGroupModel_;
   // Keyed by the image model; the rows are children of the section's content.
   std::map<QObject*, QPointer<MzImageLegendItem>> items_;
   QPointer<MzImageLegendItem> currentItem_;
   bool bulkChange_ = false;
   QString spectraGroupText_;
-
-  QVBoxLayout* controlLayout_ = nullptr;
-  QToolButton* makeVisibleButton_ = nullptr;
-  QToolButton* makeInvisibleButton_ = nullptr;
-  QToolButton* addButton_ = nullptr;
-  QToolButton* removeButton_ = nullptr;
-  QToolButton* upButton_ = nullptr;
-  QToolButton* downButton_ = nullptr;
-  QToolButton* saveMzRangeButton_ = nullptr;
-  QToolButton* clearButton_ = nullptr;
 };

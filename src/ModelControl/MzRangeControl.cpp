@@ -1,6 +1,5 @@
 #include "src/ModelControl/MzRangeControl.h"
 
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -23,11 +22,9 @@
 #include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/ObjectName.h"
+#include "ui_MzRangeControl.h"
 
 namespace {
-
-// Thresholds of small intensities (0.001) must not be rounded away by the box.
-constexpr int kMzRangeControlDecimals = 9;
 
 std::string mzRangeControlNumber(double value) {
   std::ostringstream stream;
@@ -39,45 +36,24 @@ std::string mzRangeControlNumber(double value) {
 
 }  // namespace
 
-MzRangeControl::MzRangeControl(QWidget* parent, MzRangeModel* model) : ModelControlBase(parent) {
-  QWidget* content = getContentWidget();
-  auto* layout = new QHBoxLayout(content);
-  peakListDataButton_ = makeToolButton(content, "peakListDataButton", ":/Plotter/MzRangeData",
-                                             "Display / Hide interactive m/z intervals data");
-  peakListDataButton_->setCheckable(true);
-  layout->addWidget(peakListDataButton_);
-  thresholdSpinBox_ = new SlidableSpinBox(content);
-  thresholdSpinBox_->setObjectName("thresholdSpinBox");
-  thresholdSpinBox_->setPrefix("Threshold: ");
-  thresholdSpinBox_->setDecimals(kMzRangeControlDecimals);
-  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  policy.setHorizontalStretch(100);
-  thresholdSpinBox_->setSizePolicy(policy);
-  layout->addWidget(thresholdSpinBox_);
-  thresholdModeButton_ = makeToolButton(content, "thresholdModeButton", ":/Plotter/AboveThreshold",
-                                              "Toggle upper or lower threshold");
-  thresholdModeButton_->setCheckable(true);
-  layout->addWidget(thresholdModeButton_);
-  saveAsMzRangeButton_ = makeToolButton(content, "saveAsMzRangeButton", ":/StorageObjects/MzRangeAdd",
-                                              "Save as m/z intervals");
-  layout->addWidget(saveAsMzRangeButton_);
-  createMzImagesButton_ = makeToolButton(content, "createMzImagesButton", ":/Plotter/MzRangeToSpatialView",
-                                               "Create m/z images for every interval of the m/z intervals");
-  createMzImagesButton_->setEnabled(false);
-  layout->addWidget(createMzImagesButton_);
-
-  connect(peakListDataButton_, &QToolButton::toggled, this, &MzRangeControl::onTogglePeakListDataButtonClicked);
-  connect(thresholdSpinBox_, QOverload<double>::of(&SlidableSpinBox::valueChanged), this,
+MzRangeControl::MzRangeControl(QWidget* parent, MzRangeModel* model)
+    : ModelControlBase(parent), ui_(std::make_unique<Ui::MzRangeControl>()) {
+  // The threshold box has 9 decimals: thresholds of small intensities (0.001) are not rounded away.
+  ui_->setupUi(getContentWidget());
+  connect(ui_->peakListDataButton, &QToolButton::toggled, this, &MzRangeControl::onTogglePeakListDataButtonClicked);
+  connect(ui_->thresholdSpinBox, QOverload<double>::of(&SlidableSpinBox::valueChanged), this,
           &MzRangeControl::onPeakListThresholdSliderValueChanged);
-  connect(thresholdModeButton_, &QToolButton::toggled, this, &MzRangeControl::onPeakListThresholdModeButtonClicked);
-  connect(saveAsMzRangeButton_, &QToolButton::clicked, this, &MzRangeControl::onSaveAsMzRangeButtonClicked);
-  connect(createMzImagesButton_, &QToolButton::clicked, this, &MzRangeControl::onCreateMzImagesButtonClicked);
+  connect(ui_->thresholdModeButton, &QToolButton::toggled, this, &MzRangeControl::onPeakListThresholdModeButtonClicked);
+  connect(ui_->saveAsMzRangeButton, &QToolButton::clicked, this, &MzRangeControl::onSaveAsMzRangeButtonClicked);
+  connect(ui_->createMzImagesButton, &QToolButton::clicked, this, &MzRangeControl::onCreateMzImagesButtonClicked);
 
   setTitle("m/z Intervals:");
   setIcon(QPixmap(":/StorageObjects/MzRange"));
   setResizable(false);
   setMzRangeModel(model);
 }
+
+MzRangeControl::~MzRangeControl() = default;
 
 TavriLabModel* MzRangeControl::application() const { return mzRangeModel_ ? mzRangeModel_->getModel() : nullptr; }
 
@@ -135,76 +111,75 @@ void MzRangeControl::onModelMzRangeChanged() {
   getObjectComboBox()->setCurrentObjectById(shown ? shown->getId() : std::string());
   if (!shown) {
     for (QWidget* control :
-         std::initializer_list<QWidget*>{peakListDataButton_, thresholdSpinBox_, thresholdModeButton_,
-                                         saveAsMzRangeButton_, createMzImagesButton_}) {
+         std::initializer_list<QWidget*>{ui_->peakListDataButton, ui_->thresholdSpinBox, ui_->thresholdModeButton,
+                                         ui_->saveAsMzRangeButton, ui_->createMzImagesButton}) {
       control->setEnabled(false);
     }
-    const QSignalBlocker blocker(thresholdSpinBox_);
-    thresholdSpinBox_->setSuffix(QString());
-    thresholdSpinBox_->setValue(0);
+    const QSignalBlocker blocker(ui_->thresholdSpinBox);
+    ui_->thresholdSpinBox->setSuffix(QString());
+    ui_->thresholdSpinBox->setValue(0);
     updateToolTip();
     return;
   }
   const SpectrumModel::Vector& values = mzRangeModel_->getSpectrumModel().getIntensities();
   {
-    const QSignalBlocker blocker(thresholdSpinBox_);
+    const QSignalBlocker blocker(ui_->thresholdSpinBox);
     if (!values.empty()) {
       const auto [low, high] = std::minmax_element(values.begin(), values.end());
-      thresholdSpinBox_->setRange(*low, *high);
-      thresholdSpinBox_->setSingleStep((*high - *low) / 100);
+      ui_->thresholdSpinBox->setRange(*low, *high);
+      ui_->thresholdSpinBox->setSingleStep((*high - *low) / 100);
     } else {
-      thresholdSpinBox_->setRange(0, 0);
-      thresholdSpinBox_->setSingleStep(1);
-      thresholdSpinBox_->setValue(0);
+      ui_->thresholdSpinBox->setRange(0, 0);
+      ui_->thresholdSpinBox->setSingleStep(1);
+      ui_->thresholdSpinBox->setValue(0);
     }
-    thresholdSpinBox_->setSuffix(intervalSuffix());
+    ui_->thresholdSpinBox->setSuffix(intervalSuffix());
   }
   updateToolTip();
   onModelPeakListDataVisibilityChanged(mzRangeModel_->getSpectrumModel().isVisible());
   onModelPeakListThresholdChanged(mzRangeModel_->getThreshold());
   onModelPeakListThresholdModeChanged(mzRangeModel_->getThresholdMode());
   const bool threshold = mzRangeModel_->isThresholdMzRange();
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{peakListDataButton_, thresholdSpinBox_, thresholdModeButton_,
-                                       saveAsMzRangeButton_}) {
+  for (QWidget* control : std::initializer_list<QWidget*>{ui_->peakListDataButton, ui_->thresholdSpinBox,
+                                                          ui_->thresholdModeButton, ui_->saveAsMzRangeButton}) {
     control->setEnabled(threshold);
   }
-  createMzImagesButton_->setEnabled(true);
+  ui_->createMzImagesButton->setEnabled(true);
 }
 
 void MzRangeControl::onModelPeakListDataVisibilityChanged(bool b) {
-  const QSignalBlocker blocker(peakListDataButton_);
-  peakListDataButton_->setChecked(b);
+  const QSignalBlocker blocker(ui_->peakListDataButton);
+  ui_->peakListDataButton->setChecked(b);
 }
 
 void MzRangeControl::onModelPeakListThresholdChanged(double thr) {
   {
-    const QSignalBlocker blocker(thresholdSpinBox_);
-    thresholdSpinBox_->setValue(thr);
-    if (mzRangeModel_ && mzRangeModel_->getMzRange()) thresholdSpinBox_->setSuffix(intervalSuffix());
+    const QSignalBlocker blocker(ui_->thresholdSpinBox);
+    ui_->thresholdSpinBox->setValue(thr);
+    if (mzRangeModel_ && mzRangeModel_->getMzRange()) ui_->thresholdSpinBox->setSuffix(intervalSuffix());
   }
   updateToolTip();
 }
 
 void MzRangeControl::onModelPeakListThresholdModeChanged(std::int32_t mode) {
   {
-    const QSignalBlocker blocker(thresholdModeButton_);
-    thresholdModeButton_->setChecked(mode == 0);
+    const QSignalBlocker blocker(ui_->thresholdModeButton);
+    ui_->thresholdModeButton->setChecked(mode == 0);
   }
   if (mode == 1) {
-    thresholdModeButton_->setIcon(IconTheme::icon(":/Plotter/AboveThreshold"));
-    thresholdModeButton_->setToolTip("Switch to values below threshold");
+    ui_->thresholdModeButton->setIcon(IconTheme::icon(":/Plotter/AboveThreshold"));
+    ui_->thresholdModeButton->setToolTip("Switch to values below threshold");
   } else if (mode == 0) {
-    thresholdModeButton_->setIcon(IconTheme::icon(":/Plotter/BelowThreshold"));
-    thresholdModeButton_->setToolTip("Switch to values above threshold");
+    ui_->thresholdModeButton->setIcon(IconTheme::icon(":/Plotter/BelowThreshold"));
+    ui_->thresholdModeButton->setToolTip("Switch to values above threshold");
   }
   updateToolTip();
 }
 
 void MzRangeControl::onModelSpectraGroupChanged() {
   TavriLabModel* app = application();
-  createMzImagesButton_->setEnabled(app && app->getSpectraGroupModel().getSpectraGroup() && mzRangeModel_ &&
-                                    mzRangeModel_->getMzRange());
+  ui_->createMzImagesButton->setEnabled(app && app->getSpectraGroupModel().getSpectraGroup() && mzRangeModel_ &&
+                                        mzRangeModel_->getMzRange());
 }
 
 void MzRangeControl::onCurrentObjectChanged(tavri::ms::StorageObjectPtr obj) {
@@ -222,11 +197,11 @@ void MzRangeControl::onPeakListThresholdSliderValueChanged(double value) {
 void MzRangeControl::onPeakListThresholdModeButtonClicked(bool b) {
   if (!mzRangeModel_) return;
   mzRangeModel_->setThresholdMode(b ? 0 : 1);
-  const double low = thresholdSpinBox_->minimum();
-  const double high = thresholdSpinBox_->maximum();
+  const double low = ui_->thresholdSpinBox->minimum();
+  const double high = ui_->thresholdSpinBox->maximum();
   // Over an empty range there is nothing to mirror; the threshold stays.
   if (!(high > low)) return;
-  const double share = (thresholdSpinBox_->value() - low) / (high - low);
+  const double share = (ui_->thresholdSpinBox->value() - low) / (high - low);
   mzRangeModel_->setThreshold(low + (1 - share) * (high - low));
 }
 

@@ -2,14 +2,16 @@
 
 #include <QPointer>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "src/Model/MzRangeModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/ModelControl/ModelControlBase.h"
 
-class QToolButton;
-class SlidableSpinBox;
+namespace Ui {
+class MzRangeControl;
+}
 
 namespace tavri::ms {
 class IStorage;
@@ -22,6 +24,7 @@ class MzRangeControl : public ModelControlBase {
 
 public:
   explicit MzRangeControl(QWidget* parent = nullptr, MzRangeModel* model = nullptr);
+  ~MzRangeControl() override;
 
   void setMzRangeModel(MzRangeModel* model);
 
@@ -46,9 +49,5 @@ private:
   TavriLabModel* application() const;
 
   QPointer<MzRangeModel> mzRangeModel_;
-  QToolButton* peakListDataButton_ = nullptr;
-  SlidableSpinBox* thresholdSpinBox_ = nullptr;
-  QToolButton* thresholdModeButton_ = nullptr;
-  QToolButton* saveAsMzRangeButton_ = nullptr;
-  QToolButton* createMzImagesButton_ = nullptr;
+  std::unique_ptr<Ui::MzRangeControl> ui_;
 };

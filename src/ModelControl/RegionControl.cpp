@@ -8,16 +8,13 @@
 #include <QAction>
 #include <QColor>
 #include <QColorDialog>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QSignalBlocker>
-#include <QSpacerItem>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "Common/AutoCompleterActionDelegate.h"
 #include "Common/IconTheme.h"
@@ -45,20 +42,11 @@
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/SpotList.h"
 #include "tavri/utils/Logger.h"
+#include "ui_RegionControl.h"
 
 namespace {
 
 const tavri::utils::Logger regionControlLog("RegionControl");
-
-QToolButton* regionControlButton(QWidget* parent, const char* name, const QString& toolTip, const QString& text,
-                                 const QString& icon) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setToolTip(toolTip);
-  button->setText(text);
-  button->setIcon(IconTheme::icon(icon));
-  return button;
-}
 
 // Holds one level of the project's bulk change, so that its observers hear of the edits once.
 class RegionControlBulkChange {
@@ -94,27 +82,26 @@ bool regionControlIsRegionType(const std::string& type) {
 
 }  // namespace
 
-struct RegionControl::Ui {
-  RegionTreeWidget* regionTreeWidget = nullptr;
-  QToolButton* unSelectAllButton = nullptr;
-  QToolButton* hideAllButton = nullptr;
-  QToolButton* saveButton = nullptr;
-  QToolButton* colorButton = nullptr;
-  QToolButton* tagButton = nullptr;
-  QToolButton* attributeSettings = nullptr;
-};
-
 RegionControl::RegionControl(QWidget* parent, ModelList<RegionModel>* regionModels,
                              ModelList<TemporaryRegionModel>* previewRegionModels)
-    : ModelControlBase(parent), ui(std::make_unique<Ui>()), previewRegionModels(previewRegionModels) {
-  setupUi();
-  RegionTreeWidget* tree = ui->regionTreeWidget;
-  connect(ui->unSelectAllButton, &QToolButton::clicked, this, &RegionControl::on_unSelectAllButton_clicked);
-  connect(ui->hideAllButton, &QToolButton::clicked, this, &RegionControl::on_hideAllButton_clicked);
-  connect(ui->saveButton, &QToolButton::clicked, this, &RegionControl::on_saveButton_clicked);
-  connect(ui->tagButton, &QToolButton::clicked, this, &RegionControl::on_tagButton_clicked);
-  connect(ui->colorButton, &QToolButton::clicked, this, &RegionControl::on_colorButton_clicked);
-  connect(ui->attributeSettings, &QToolButton::clicked, this, &RegionControl::on_attributeSettings_clicked);
+    : ModelControlBase(parent),
+      ui_(std::make_unique<Ui::RegionControl>()),
+      previewRegionModels(previewRegionModels) {
+  ui_->setupUi(getContentWidget());
+  RegionTreeWidget* tree = ui_->regionTreeWidget;
+  tree->setItemsEditable(true);
+  tree->setMultiSelection(true);
+  tree->setContextMenuEntry(1, "Show enabled sub regions", true);
+  tree->setContextMenuEntry(2, "Show enabled sub regions recursively", true);
+  tree->setContextMenuEntry(4, "Hide all regions", true);
+  tree->setContextMenuEntry(8, "Select all visible regions", true);
+  tree->setContextMenuEntry(16, "Deselect all regions", true);
+  connect(ui_->unSelectAllButton, &QToolButton::clicked, this, &RegionControl::on_unSelectAllButton_clicked);
+  connect(ui_->hideAllButton, &QToolButton::clicked, this, &RegionControl::on_hideAllButton_clicked);
+  connect(ui_->saveButton, &QToolButton::clicked, this, &RegionControl::on_saveButton_clicked);
+  connect(ui_->tagButton, &QToolButton::clicked, this, &RegionControl::on_tagButton_clicked);
+  connect(ui_->colorButton, &QToolButton::clicked, this, &RegionControl::on_colorButton_clicked);
+  connect(ui_->attributeSettings, &QToolButton::clicked, this, &RegionControl::on_attributeSettings_clicked);
   saveMenu = new QMenu(this);
   connect(saveMenu->addAction("Create new region from selected regions"), &QAction::triggered, this,
           &RegionControl::onCreateNewRegion);
@@ -152,63 +139,13 @@ void RegionControl::showEvent(QShowEvent* event) {
   ModelControlBase::showEvent(event);
 }
 
-void RegionControl::setupUi() {
-  setObjectName("RegionControl");
-  QWidget* form = getContentWidget();
-  auto* verticalLayout = new QVBoxLayout(form);
-  verticalLayout->setObjectName("verticalLayout");
-  verticalLayout->setSpacing(0);
-  verticalLayout->setContentsMargins(0, 0, 0, 0);
-  ui->regionTreeWidget = new RegionTreeWidget(form);
-  ui->regionTreeWidget->setObjectName("regionTreeWidget");
-  ui->regionTreeWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  verticalLayout->addWidget(ui->regionTreeWidget);
-  auto* horizontalLayout_2 = new QHBoxLayout();
-  horizontalLayout_2->setObjectName("horizontalLayout_2");
-  horizontalLayout_2->setSpacing(2);
-  horizontalLayout_2->setContentsMargins(0, -1, -1, -1);
-  verticalLayout->addLayout(horizontalLayout_2);
-  ui->unSelectAllButton =
-      regionControlButton(form, "unSelectAllButton", "Deselect all regions", "...", ":/Toolbars/Unselect");
-  ui->hideAllButton = regionControlButton(form, "hideAllButton", "Hide all regions", "...", ":/Toolbars/Invisible");
-  ui->saveButton = regionControlButton(form, "saveButton", "Create new region from all selected regions",
-                                       "Save selected regions as new Region", ":/StorageObjects/RegionAdd");
-  ui->colorButton = regionControlButton(form, "colorButton", "Color all selected Regions",
-                                        "Change color of selected regions", ":/Toolbars/ColorDialog");
-  ui->tagButton = regionControlButton(form, "tagButton", "Open attribute editor", "Open attribute editor",
-                                      ":/StorageObjects/Project");
-  ui->attributeSettings =
-      regionControlButton(form, "attributeSettings", "Open attribute settings", QString(), ":/Common/Cog");
-  for (QToolButton* button : {ui->unSelectAllButton, ui->hideAllButton, ui->saveButton, ui->colorButton,
-                              ui->tagButton, ui->attributeSettings}) {
-    horizontalLayout_2->addWidget(button);
-  }
-  for (QToolButton* button : {ui->saveButton, ui->colorButton, ui->tagButton, ui->attributeSettings}) {
-    button->setEnabled(false);
-  }
-  horizontalLayout_2->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-
-  RegionTreeWidget* tree = ui->regionTreeWidget;
-  tree->setStyleSheet(
-      "QTreeView::indicator:unchecked {image: url(:/Toolbars/Invisible);}"
-      "QTreeView::indicator:checked {image: url(:/Toolbars/Visible);}"
-      "QTreeView::indicator:indeterminate {image: url(:/Toolbars/Invisible);}");
-  tree->setItemsEditable(true);
-  tree->setMultiSelection(true);
-  tree->setContextMenuEntry(1, "Show enabled sub regions", true);
-  tree->setContextMenuEntry(2, "Show enabled sub regions recursively", true);
-  tree->setContextMenuEntry(4, "Hide all regions", true);
-  tree->setContextMenuEntry(8, "Select all visible regions", true);
-  tree->setContextMenuEntry(16, "Deselect all regions", true);
-}
-
 void RegionControl::setRegionModelList(ModelList<RegionModel>* models) {
   if (regionModels != nullptr) disconnect(regionModels, nullptr, this, nullptr);
   regionModels = models;
   if (regionModels == nullptr) return;
   app_ = regionModels->getModel();
   if (app_ == nullptr) return;
-  app_->getViewAttributeSync().addView(ui->regionTreeWidget->getTreeView(), 2, 2);
+  app_->getViewAttributeSync().addView(ui_->regionTreeWidget->getTreeView(), 2, 2);
   setModel(app_);
   onModelStorageChanged(app_->getStorage().get());
   connect(app_, &TavriLabModel::storageChanged, this, &RegionControl::onModelStorageChanged, Qt::UniqueConnection);
@@ -248,7 +185,7 @@ RegionModel* RegionControl::findRegionModel(const tavri::ms::AbstractRegionPtr& 
 }
 
 RegionModel* RegionControl::findRegionModelAt(const QModelIndex& index) const {
-  const tavri::ms::AbstractRegionPtr region = ui->regionTreeWidget->getRegion(index);
+  const tavri::ms::AbstractRegionPtr region = ui_->regionTreeWidget->getRegion(index);
   return region ? findRegionModel(region) : nullptr;
 }
 
@@ -282,8 +219,8 @@ void RegionControl::updatePreviewAttributeFlag() {
 
 void RegionControl::enableSaveAndColor() {
   const bool previews = previewRegionModels != nullptr && !previewRegionModels->isEmpty();
-  ui->saveButton->setEnabled(previews && !previewHasAttributeRegions);
-  ui->colorButton->setEnabled(previews);
+  ui_->saveButton->setEnabled(previews && !previewHasAttributeRegions);
+  ui_->colorButton->setEnabled(previews);
 }
 
 void RegionControl::onRegionCheckStateChanged(tavri::ms::StorageObjectPtr obj, bool checked) {
@@ -303,9 +240,9 @@ void RegionControl::onRegionAllUnchecked() {
   updateRegionInfo();
 }
 
-void RegionControl::on_hideAllButton_clicked() { ui->regionTreeWidget->uncheckAll(); }
+void RegionControl::on_hideAllButton_clicked() { ui_->regionTreeWidget->uncheckAll(); }
 
-void RegionControl::on_unSelectAllButton_clicked() { ui->regionTreeWidget->setSelected({}); }
+void RegionControl::on_unSelectAllButton_clicked() { ui_->regionTreeWidget->setSelected({}); }
 
 void RegionControl::onRegionModelAdded(int idx) {
   RegionModel* model = regionModels->at(idx);
@@ -318,8 +255,8 @@ void RegionControl::onRegionModelRegionChanged() {
   auto* model = qobject_cast<RegionModel*>(sender());
   if (model == nullptr || !model->getRegion()) return;
   {
-    const QSignalBlocker blocker(ui->regionTreeWidget);
-    ui->regionTreeWidget->checkRegion(model->getRegion());
+    const QSignalBlocker blocker(ui_->regionTreeWidget);
+    ui_->regionTreeWidget->checkRegion(model->getRegion());
   }
   updateRegionInfo();
 }
@@ -327,19 +264,19 @@ void RegionControl::onRegionModelRegionChanged() {
 void RegionControl::onRegionModelDestroyed() {
   if (regionModels == nullptr || regionModels->isInBulkChange()) return;
   std::vector<tavri::ms::StorageObjectPtr> checked;
-  for (const auto& region : ui->regionTreeWidget->getCheckedRegions()) checked.push_back(region);
+  for (const auto& region : ui_->regionTreeWidget->getCheckedRegions()) checked.push_back(region);
   std::vector<tavri::ms::StorageObjectPtr> loaded;
   for (const auto& region : loadedRegions()) loaded.push_back(region);
   for (const auto& object : subtractStorageObjects(checked, loaded)) {
-    ui->regionTreeWidget->uncheckRegion(std::dynamic_pointer_cast<tavri::ms::AbstractRegion>(object));
+    ui_->regionTreeWidget->uncheckRegion(std::dynamic_pointer_cast<tavri::ms::AbstractRegion>(object));
   }
   updateRegionInfo();
 }
 
 void RegionControl::onRegionModelListEndBulkChange() {
   updateRegionInfo();
-  const QSignalBlocker blocker(ui->regionTreeWidget);
-  ui->regionTreeWidget->setChecked(loadedRegions());
+  const QSignalBlocker blocker(ui_->regionTreeWidget);
+  ui_->regionTreeWidget->setChecked(loadedRegions());
 }
 
 void RegionControl::onTreeViewBeginBulkChange() {
@@ -364,10 +301,10 @@ void RegionControl::onPreviewRegionModelDestroyed() {
   for (std::size_t i = 0; i < previewRegionModels->size(); ++i) {
     wanted.push_back(previewRegionModels->at(static_cast<int>(i))->getRegion());
   }
-  if (ui->regionTreeWidget->getSelectedRegions() == wanted) return;
+  if (ui_->regionTreeWidget->getSelectedRegions() == wanted) return;
   {
-    const QSignalBlocker blocker(ui->regionTreeWidget);
-    ui->regionTreeWidget->setSelected(wanted);
+    const QSignalBlocker blocker(ui_->regionTreeWidget);
+    ui_->regionTreeWidget->setSelected(wanted);
   }
   enableSaveAndColor();
 }
@@ -384,9 +321,9 @@ void RegionControl::onSelectedRegionsChanged(std::vector<tavri::ms::AbstractRegi
 }
 
 void RegionControl::onModelStorageChanged(const tavri::ms::IStorage* storage) {
-  ui->tagButton->setEnabled(storage != nullptr);
-  ui->attributeSettings->setEnabled(storage != nullptr);
-  ui->regionTreeWidget->setRootRegion(storage != nullptr && app_ != nullptr && app_->getStorage()
+  ui_->tagButton->setEnabled(storage != nullptr);
+  ui_->attributeSettings->setEnabled(storage != nullptr);
+  ui_->regionTreeWidget->setRootRegion(storage != nullptr && app_ != nullptr && app_->getStorage()
                                           ? app_->getStorage()->getRootRegion()
                                           : nullptr);
 }
@@ -397,21 +334,21 @@ void RegionControl::storageUpdated(std::string id, std::string type, TavriLabMod
   updateRegionInfo();
   const std::shared_ptr<tavri::ms::IStorage> storage = app_ != nullptr ? app_->getStorage() : nullptr;
   if (ut == TavriLabModel::REMOVED || ut == TavriLabModel::GLOBAL) {
-    if (type != "AttributeRegion") ui->regionTreeWidget->updateTree();
+    if (type != "AttributeRegion") ui_->regionTreeWidget->updateTree();
   } else if (ut == TavriLabModel::CHANGED) {
     if (type == "AttributeValueRegion" && storage) {
       const auto value = std::dynamic_pointer_cast<tavri::ms::AttributeValueRegion>(storage->getObject(id));
       if (!value) return;
-      ui->regionTreeWidget->updateSubTree(value);
+      ui_->regionTreeWidget->updateSubTree(value);
       for (const auto& region : value->getRegions()) {
-        ui->regionTreeWidget->updateAttribute(region, value->getAttributeRegion(), true);
+        ui_->regionTreeWidget->updateAttribute(region, value->getAttributeRegion(), true);
       }
     } else {
-      ui->regionTreeWidget->updateItem(id);
+      ui_->regionTreeWidget->updateItem(id);
     }
   } else if (ut == TavriLabModel::ADDED && type != "AttributeRegion" && storage) {
     const auto region = std::dynamic_pointer_cast<tavri::ms::AbstractRegion>(storage->getObject(id));
-    if (region && region->getParent()) ui->regionTreeWidget->updateSubTree(region->getParent());
+    if (region && region->getParent()) ui_->regionTreeWidget->updateSubTree(region->getParent());
   }
 }
 
@@ -420,8 +357,8 @@ void RegionControl::storageLinked(std::string id, std::string /*type*/, std::str
   if (app_ == nullptr || !app_->getStorage()) return;
   const auto parent = std::dynamic_pointer_cast<tavri::ms::AbstractRegion>(app_->getStorage()->getObject(parentId));
   if (!parent) return;
-  ui->regionTreeWidget->updateSubTree(parent);
-  ui->regionTreeWidget->updateItem(id);
+  ui_->regionTreeWidget->updateSubTree(parent);
+  ui_->regionTreeWidget->updateItem(id);
 }
 
 void RegionControl::showRegionTreeHeaderContextMenu(QPoint pos) {
@@ -453,13 +390,13 @@ void RegionControl::showRegionTreeHeaderContextMenu(QPoint pos) {
 }
 
 void RegionControl::on_saveButton_clicked() {
-  moveAction->setEnabled(!ui->regionTreeWidget->hasNestedSelection());
-  saveMenu->popup(mapToGlobal(ui->saveButton->pos()));
+  moveAction->setEnabled(!ui_->regionTreeWidget->hasNestedSelection());
+  saveMenu->popup(mapToGlobal(ui_->saveButton->pos()));
 }
 
 void RegionControl::onCreateNewRegion() {
   if (app_ == nullptr || !app_->getStorage() || regionModels == nullptr) return;
-  const std::vector<tavri::ms::AbstractRegionPtr> selected = ui->regionTreeWidget->getSelectedRegions();
+  const std::vector<tavri::ms::AbstractRegionPtr> selected = ui_->regionTreeWidget->getSelectedRegions();
   const std::vector<tavri::ms::RegionPtr> regions = toRegions(selected);
   if (regions.empty() || regions.size() != selected.size()) return;
   tavri::ms::SpotList spots;
@@ -531,13 +468,13 @@ void RegionControl::onMoveToNewRegion() {
                              QMessageBox::Ok);
     return;
   }
-  if (ui->regionTreeWidget->hasNestedSelection()) {
+  if (ui_->regionTreeWidget->hasNestedSelection()) {
     prompts().information(this, "Warning", "Moving regions together with their subregions is not supported",
                              QMessageBox::Ok);
     return;
   }
   if (app_ == nullptr || !app_->getStorage() || regionModels == nullptr) return;
-  const std::vector<tavri::ms::AbstractRegionPtr> selected = ui->regionTreeWidget->getSelectedRegions();
+  const std::vector<tavri::ms::AbstractRegionPtr> selected = ui_->regionTreeWidget->getSelectedRegions();
   const std::vector<tavri::ms::RegionPtr> regions = toRegions(selected);
   if (regions.empty() || regions.size() != selected.size()) return;
   // The project can change while the dialog is open; what it then refuses is reported.
@@ -566,9 +503,9 @@ void RegionControl::onMoveToNewRegion() {
                                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
       if (answer != QMessageBox::Yes) return;
     }
-    ui->regionTreeWidget->clearSelection();
+    ui_->regionTreeWidget->clearSelection();
     const std::vector<tavri::ms::AbstractRegionPtr> moved = moveUnderNewRegion(parent, dialog, regions);
-    if (!moved.empty()) ui->regionTreeWidget->setSelected(moved);
+    if (!moved.empty()) ui_->regionTreeWidget->setSelected(moved);
   } catch (const std::exception& e) {
     showErrorBox(this, QMessageBox::Warning, "Error", QString::fromStdString(e.what()));
   }
@@ -609,8 +546,8 @@ std::vector<tavri::ms::AbstractRegionPtr> RegionControl::moveUnderNewRegion(
   regionModels->endBulkChange();
   if (!failure.isEmpty()) showErrorBox(this, QMessageBox::Warning, "Error", failure);
   if (created) {
-    ui->regionTreeWidget->expand(
-        regionTreeModelPathFromIndex(ui->regionTreeWidget->getModel()->indexOfRegion(created)));
+    ui_->regionTreeWidget->expand(
+        regionTreeModelPathFromIndex(ui_->regionTreeWidget->getModel()->indexOfRegion(created)));
   }
   return moved;
 }
@@ -630,7 +567,7 @@ void RegionControl::on_attributeSettings_clicked() {
 }
 
 void RegionControl::on_colorButton_clicked() {
-  const std::vector<tavri::ms::AbstractRegionPtr> selected = ui->regionTreeWidget->getSelectedRegions();
+  const std::vector<tavri::ms::AbstractRegionPtr> selected = ui_->regionTreeWidget->getSelectedRegions();
   if (selected.empty() || app_ == nullptr || !app_->getStorage()) return;
   QColorDialog dialog(QColor(QString::fromStdString(selected.front()->getColor())), this);
   if (prompts().exec(dialog) != QDialog::Accepted) return;
@@ -646,13 +583,13 @@ void RegionControl::on_colorButton_clicked() {
   } catch (const std::exception& e) {
     showErrorBox(this, QMessageBox::Warning, "Error", QString::fromStdString(e.what()));
   }
-  ui->regionTreeWidget->updateTree();
-  onSelectedRegionsChanged(ui->regionTreeWidget->getSelectedRegions());
+  ui_->regionTreeWidget->updateTree();
+  onSelectedRegionsChanged(ui_->regionTreeWidget->getSelectedRegions());
 }
 
 void RegionControl::onSelectColorForItem(QModelIndex index, int clickIdentity) {
   if (!(index.flags() & Qt::ItemIsEnabled) || clickIdentity != 1) return;
-  const tavri::ms::AbstractRegionPtr region = ui->regionTreeWidget->getRegion(index);
+  const tavri::ms::AbstractRegionPtr region = ui_->regionTreeWidget->getRegion(index);
   if (!region) return;
   // The tree may change while the dialog is open.
   const QPersistentModelIndex row(index);
@@ -670,7 +607,7 @@ void RegionControl::onSelectColorForItem(QModelIndex index, int clickIdentity) {
 void RegionControl::onDelegateEditActionTriggered() {
   const QModelIndex index = itemDelegate->clickedIndex();
   if (!index.isValid()) return;
-  const tavri::ms::AbstractRegionPtr region = ui->regionTreeWidget->getRegion(index);
+  const tavri::ms::AbstractRegionPtr region = ui_->regionTreeWidget->getRegion(index);
   if (!region) {
     on_attributeSettings_clicked();
     return;

@@ -29,6 +29,10 @@ namespace tavri::ms {
 class IStorage;
 }
 
+namespace Ui {
+class RegionControl;
+}
+
 /// The "Regions:" section: the project's region tree, whose check boxes load regions into the
 /// central model's region list and whose selection becomes the list of preview regions.
 class RegionControl : public ModelControlBase {
@@ -81,9 +85,6 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
-  struct Ui;
-
-  void setupUi();
   /// The new region's attribute values that every source region shares; warns about the rest.
   void assignCommonAttributes(const std::vector<tavri::ms::RegionPtr>& sources, const tavri::ms::RegionPtr& created);
   /// Makes the new region the accepted dialog describes under the parent and moves the regions
@@ -99,7 +100,7 @@ private:
   void enableSaveAndColor();
   std::vector<tavri::ms::AbstractRegionPtr> loadedRegions() const;
 
-  std::unique_ptr<Ui> ui;
+  std::unique_ptr<Ui::RegionControl> ui_;
   TavriLabModel* app_ = nullptr;
   ModelList<RegionModel>* regionModels = nullptr;
   ModelList<TemporaryRegionModel>* previewRegionModels = nullptr;

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -12,7 +11,6 @@
 #include <QSignalBlocker>
 #include <QStringList>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <vector>
@@ -27,6 +25,7 @@
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/SpotList.h"
+#include "ui_SpotControl.h"
 
 /// Row delegate whose editor takes only spot numbers and starts empty.
 class SpotControlDelegate : public ActionDelegate {
@@ -64,52 +63,24 @@ void spotControlRegionNames(const std::shared_ptr<tavri::ms::Region>& region, ta
 
 }  // namespace
 
-SpotControl::SpotControl(QWidget* parent, TavriLabModel* model) : ModelControlBase(parent) {
-  auto* content = getContentWidget();
-  auto* layout = new QVBoxLayout(content);
-  layout->setObjectName("verticalLayout");
-  layout->setSpacing(0);
-  layout->setContentsMargins(0, 0, 0, 0);
-  listWidget_ = new QListWidget(content);
-  listWidget_->setObjectName("listWidget");
-  listWidget_->setAlternatingRowColors(true);
-  listWidget_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  listWidget_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  listWidget_->setUniformItemSizes(true);
-  layout->addWidget(listWidget_);
-  auto* buttons = new QHBoxLayout();
-  buttons->setObjectName("horizontalLayout");
-  auto* makeVisible = makeToolButton(content, "makeVisibleButton", ":/Toolbars/Visible", "Make all spectra visible");
-  auto* makeInvisible =
-      makeToolButton(content, "makeInvisibleButton", ":/Toolbars/Invisible", "Make all spectra invisible");
-  auto* add = makeToolButton(content, "addButton", ":/Toolbars/Plus", "Add new spectrum to list");
-  colorButton_ = makeToolButton(content, "colorButton", ":/Toolbars/ColorDialog",
-                                   "Specify the color for the selected spectra");
-  colorButton_->setText("...");
-  auto* clear = makeToolButton(content, "clearButton", ":/Plotter/Discard", "Clear all spectra");
-  clear->setText("Clear list");
-  for (QToolButton* button : {makeVisible, makeInvisible, add, colorButton_, clear}) buttons->addWidget(button);
-  buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-  layout->addLayout(buttons);
+SpotControl::SpotControl(QWidget* parent, TavriLabModel* model)
+    : ModelControlBase(parent), ui_(std::make_unique<Ui::SpotControl>()) {
+  ui_->setupUi(getContentWidget());
+  connect(ui_->listWidget, &QListWidget::currentItemChanged, this, &SpotControl::on_listWidget_currentItemChanged);
+  connect(ui_->colorButton, &QToolButton::clicked, this, &SpotControl::on_colorButton_clicked);
+  connect(ui_->clearButton, &QToolButton::clicked, this, &SpotControl::on_clearButton_clicked);
+  connect(ui_->addButton, &QToolButton::clicked, this, &SpotControl::on_addButton_clicked);
+  connect(ui_->makeInvisibleButton, &QToolButton::clicked, this, &SpotControl::on_makeInvisibleButton_clicked);
+  connect(ui_->makeVisibleButton, &QToolButton::clicked, this, &SpotControl::on_makeVisibleButton_clicked);
 
-  connect(listWidget_, &QListWidget::currentItemChanged, this, &SpotControl::on_listWidget_currentItemChanged);
-  connect(colorButton_, &QToolButton::clicked, this, &SpotControl::on_colorButton_clicked);
-  connect(clear, &QToolButton::clicked, this, &SpotControl::on_clearButton_clicked);
-  connect(add, &QToolButton::clicked, this, &SpotControl::on_addButton_clicked);
-  connect(makeInvisible, &QToolButton::clicked, this, &SpotControl::on_makeInvisibleButton_clicked);
-  connect(makeVisible, &QToolButton::clicked, this, &SpotControl::on_makeVisibleButton_clicked);
-
-  listWidget_->setStyleSheet(
-      "QListWidget::indicator:checked { image: url(:/Toolbars/Visible); }"
-      "QListWidget::indicator:unchecked { image: url(:/Toolbars/Invisible); }");
   setTitle("Current Spectrum: None");
   setIcon(QPixmap(":/StorageObjects/Spectrum"));
   setObjectComboBoxVisible(false);
   delegate_ = new SpotControlDelegate(this);
-  listWidget_->setItemDelegate(delegate_);
+  ui_->listWidget->setItemDelegate(delegate_);
   setModel(model);
   setToolTipText(QString());
-  connect(listWidget_, &QListWidget::itemChanged, this, &SpotControl::onItemChanged);
+  connect(ui_->listWidget, &QListWidget::itemChanged, this, &SpotControl::onItemChanged);
   auto* remove = new QAction(IconTheme::icon(":/Toolbars/ClearText"), "Remove Spectrum", this);
   connect(remove, &QAction::triggered, this, &SpotControl::onRemoveSpotTriggered);
   delegate_->addAction(remove);
@@ -136,8 +107,8 @@ void SpotControl::setModel(QObject* model) {
 }
 
 QSize SpotControl::expandedSizeHint() {
-  const int rowHeight = listWidget_->fontMetrics().height() + 2;
-  return QSize(width(), listWidget_->count() * rowHeight + colorButton_->height() + 14);
+  const int rowHeight = ui_->listWidget->fontMetrics().height() + 2;
+  return QSize(width(), ui_->listWidget->count() * rowHeight + ui_->colorButton->height() + 14);
 }
 
 void SpotControl::onCurrentObjectChanged(tavri::ms::StorageObjectPtr) {}
@@ -161,7 +132,7 @@ void SpotControl::onStorageUpdated(std::string, std::string type, TavriLabModel:
 void SpotControl::updateItem(QListWidgetItem* item) {
   SpectrumModel* model = spotControlModelOf(item);
   if (!model) return;
-  const QSignalBlocker blocker(listWidget_);
+  const QSignalBlocker blocker(ui_->listWidget);
   item->setForeground(model->getColor());
   const tavri::ms::Spot spot = model->getSpot();
   if (spot == tavri::ms::NO_SPOT) {
@@ -192,17 +163,17 @@ void SpotControl::onSpectrumModelAdded(int idx) {
   item->setData(Qt::UserRole, QVariant::fromValue<QObject*>(model));
   item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
   {
-    const QSignalBlocker blocker(listWidget_);
-    listWidget_->insertItem(0, item);
+    const QSignalBlocker blocker(ui_->listWidget);
+    ui_->listWidget->insertItem(0, item);
   }
   updateItem(item);
 }
 
 void SpotControl::onSpectrumModelDestroyed(QObject* obj) {
   if (!obj) return;
-  for (int row = 0; row < listWidget_->count(); ++row) {
-    if (listWidget_->item(row)->data(Qt::UserRole).value<QObject*>() == obj) {
-      delete listWidget_->takeItem(row);
+  for (int row = 0; row < ui_->listWidget->count(); ++row) {
+    if (ui_->listWidget->item(row)->data(Qt::UserRole).value<QObject*>() == obj) {
+      delete ui_->listWidget->takeItem(row);
       return;
     }
   }
@@ -211,9 +182,9 @@ void SpotControl::onSpectrumModelDestroyed(QObject* obj) {
 void SpotControl::onSpectrumDataChanged() {
   QObject* model = sender();
   if (!model) return;
-  for (int row = 0; row < listWidget_->count(); ++row) {
-    if (listWidget_->item(row)->data(Qt::UserRole).value<QObject*>() == model) {
-      updateItem(listWidget_->item(row));
+  for (int row = 0; row < ui_->listWidget->count(); ++row) {
+    if (ui_->listWidget->item(row)->data(Qt::UserRole).value<QObject*>() == model) {
+      updateItem(ui_->listWidget->item(row));
       return;
     }
   }
@@ -224,8 +195,8 @@ void SpotControl::onItemChanged(QListWidgetItem* item) {
 }
 
 void SpotControl::setAllChecked(bool checked) {
-  for (int row = 0; row < listWidget_->count(); ++row) {
-    listWidget_->item(row)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+  for (int row = 0; row < ui_->listWidget->count(); ++row) {
+    ui_->listWidget->item(row)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
   }
 }
 
@@ -248,8 +219,8 @@ void SpotControl::on_addButton_clicked() {
 }
 
 void SpotControl::onRemoveSpotTriggered() {
-  if (!tavriModel_ || listWidget_->count() == 0) return;
-  QListWidgetItem* item = listWidget_->item(delegate_->clickedIndex().row());
+  if (!tavriModel_ || ui_->listWidget->count() == 0) return;
+  QListWidgetItem* item = ui_->listWidget->item(delegate_->clickedIndex().row());
   const int index = tavriModel_->getSpectra().indexOf(spotControlModelOf(item));
   if (index >= 0) tavriModel_->getSpectra().removeAt(index);
 }
@@ -261,7 +232,7 @@ void SpotControl::keyPressEvent(QKeyEvent* event) {
   }
   ModelList<SpectrumModel>& spectra = tavriModel_->getSpectra();
   std::vector<QPointer<SpectrumModel>> selected;
-  for (QListWidgetItem* item : listWidget_->selectedItems()) selected.emplace_back(spotControlModelOf(item));
+  for (QListWidgetItem* item : ui_->listWidget->selectedItems()) selected.emplace_back(spotControlModelOf(item));
   spectra.beginBulkChange();
   for (const QPointer<SpectrumModel>& model : selected) {
     const int index = model ? spectra.indexOf(model) : -1;
@@ -281,7 +252,7 @@ void SpotControl::on_clearButton_clicked() {
 }
 
 void SpotControl::on_colorButton_clicked() {
-  QListWidgetItem* current = listWidget_->currentItem();
+  QListWidgetItem* current = ui_->listWidget->currentItem();
   if (!current || !tavriModel_) return;
   ModelList<SpectrumModel>& spectra = tavriModel_->getSpectra();
   SpectrumModel* model = spotControlModelOf(current);
@@ -290,7 +261,7 @@ void SpotControl::on_colorButton_clicked() {
   if (prompts().exec(dialog) != QDialog::Accepted || !tavriModel_) return;
   const QColor color = dialog.selectedColor();
   spectra.beginBulkChange();
-  for (QListWidgetItem* item : listWidget_->selectedItems()) {
+  for (QListWidgetItem* item : ui_->listWidget->selectedItems()) {
     SpectrumModel* selected = spotControlModelOf(item);
     for (std::size_t i = 0; i < spectra.size(); ++i) {
       if (spectra.at(static_cast<int>(i)) == selected) selected->setColor(color);
@@ -301,7 +272,7 @@ void SpotControl::on_colorButton_clicked() {
 }
 
 void SpotControl::onEditFinished() {
-  QListWidgetItem* item = listWidget_->currentItem();
+  QListWidgetItem* item = ui_->listWidget->currentItem();
   if (!item || !tavriModel_) return;
   bool ok = false;
   const qulonglong typed = item->text().toULongLong(&ok);

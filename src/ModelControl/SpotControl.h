@@ -1,16 +1,19 @@
 #pragma once
 
 #include <QPointer>
+
+#include <memory>
 #include <string>
 
 #include "src/Model/TavriLabModel.h"
 #include "src/ModelControl/ModelControlBase.h"
 #include "tavri/ms/Spot.h"
 
-class QListWidget;
 class QListWidgetItem;
-class QToolButton;
 class SpotControlDelegate;
+namespace Ui {
+class SpotControl;
+}
 
 /// The section of the single spectra: one row per spectrum model, newest on top; a row takes a
 /// typed spot number. The header names the active spot and the regions that hold it.
@@ -18,7 +21,7 @@ class SpotControl : public ModelControlBase {
   Q_OBJECT
 
 public:
-  SpotControl(QWidget* parent, TavriLabModel* model);
+  explicit SpotControl(QWidget* parent = nullptr, TavriLabModel* model = nullptr);
   ~SpotControl() override;
 
   void setModel(QObject* model) override;
@@ -48,9 +51,8 @@ private:
   void updateItem(QListWidgetItem* item);
   void setAllChecked(bool checked);
 
+  std::unique_ptr<Ui::SpotControl> ui_;
   tavri::ms::Spot currentSpot_ = tavri::ms::NO_SPOT;
   QPointer<TavriLabModel> tavriModel_;
   SpotControlDelegate* delegate_ = nullptr;
-  QListWidget* listWidget_ = nullptr;
-  QToolButton* colorButton_ = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "src/ModelControl/TransparencyControl.h"
 
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -8,37 +7,16 @@
 #include "Common/IconTheme.h"
 #include "Common/SlidableSpinBox.h"
 #include "src/Model/TransparencyModel.h"
+#include "ui_TransparencyControl.h"
 
-TransparencyControl::TransparencyControl(TransparencyModel* model, QWidget* parent) : QWidget(parent) {
-  setObjectName("TransparencyControl");
-  setWindowTitle("Form");
-  resize(400, 26);
-  auto* layout = new QHBoxLayout(this);
-  layout->setObjectName("horizontalLayout");
-  layout->setContentsMargins(0, 0, 0, 0);
-  slider_ = new SlidableSpinBox(this);
-  slider_->setObjectName("slider");
-  layout->addWidget(slider_);
-  linearTransparencyButton_ = new QToolButton(this);
-  linearTransparencyButton_->setObjectName("linearTransparencyButton");
-  linearTransparencyButton_->setCheckable(true);
-  linearTransparencyButton_->setEnabled(false);
-  linearTransparencyButton_->setText("LT");
-  linearTransparencyButton_->setToolTip("Toggle linear transparency");
-  const QIcon icon = IconTheme::icon(":/SpatialView/LinearTransparencyDisabled", ":/SpatialView/LinearTransparencyEnabled");
-  linearTransparencyButton_->setIcon(icon);
-  layout->addWidget(linearTransparencyButton_);
-
-  slider_->setDecimals(0);
-  slider_->setAccelerated(true);
-  slider_->setPrefix("Transparency: ");
-  slider_->setSuffix("%");
-  slider_->setStyleSheet("background-color: #FFFFFF; border: 1px solid gray");
-  slider_->setRange(0, 100);
-  connect(slider_, QOverload<double>::of(&SlidableSpinBox::valueChanged), this,
+TransparencyControl::TransparencyControl(TransparencyModel* model, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TransparencyControl>()) {
+  ui_->setupUi(this);
+  // One picture per check state, each from the theme where it has one: beyond what a form holds.
+  ui_->linearTransparencyButton->setIcon(
+      IconTheme::icon(":/SpatialView/LinearTransparencyDisabled", ":/SpatialView/LinearTransparencyEnabled"));
+  connect(ui_->slider, QOverload<double>::of(&SlidableSpinBox::valueChanged), this,
           &TransparencyControl::onSliderValueChanged);
-  connect(linearTransparencyButton_, &QToolButton::toggled, this,
-          &TransparencyControl::on_linearTransparencyButton_toggled);
   setModel(model);
 }
 
@@ -55,16 +33,18 @@ void TransparencyControl::setModel(TransparencyModel* model) {
           &TransparencyControl::onModelLinearTransparencyChanged);
 }
 
-void TransparencyControl::setLinearTransparencyEnabled(bool enabled) { linearTransparencyButton_->setEnabled(enabled); }
+void TransparencyControl::setLinearTransparencyEnabled(bool enabled) {
+  ui_->linearTransparencyButton->setEnabled(enabled);
+}
 
 void TransparencyControl::onModelTransparencyChanged(float value) {
-  const QSignalBlocker blocker(slider_);
-  slider_->setValue(value);
+  const QSignalBlocker blocker(ui_->slider);
+  ui_->slider->setValue(value);
 }
 
 void TransparencyControl::onModelLinearTransparencyChanged(bool on) {
-  const QSignalBlocker blocker(linearTransparencyButton_);
-  linearTransparencyButton_->setChecked(on);
+  const QSignalBlocker blocker(ui_->linearTransparencyButton);
+  ui_->linearTransparencyButton->setChecked(on);
 }
 
 void TransparencyControl::onSliderValueChanged(double value) {

@@ -3,9 +3,12 @@
 #include <QPointer>
 #include <QWidget>
 
-class QToolButton;
-class SlidableSpinBox;
+#include <memory>
+
 class TransparencyModel;
+namespace Ui {
+class TransparencyControl;
+}
 
 /// Sets the transparency of one image layer in per cent and switches linear transparency.
 class TransparencyControl : public QWidget {
@@ -25,7 +28,6 @@ public Q_SLOTS:
   void on_linearTransparencyButton_toggled(bool checked);
 
 private:
-  SlidableSpinBox* slider_ = nullptr;
-  QToolButton* linearTransparencyButton_ = nullptr;
+  std::unique_ptr<Ui::TransparencyControl> ui_;
   QPointer<TransparencyModel> model_;
 };

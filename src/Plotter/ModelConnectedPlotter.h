@@ -18,7 +18,6 @@ class CentroidAndWidthWidget;
 class DataRect;
 class SaveStorageObjectDialog;
 class QAction;
-class QToolBar;
 class ItemGroup;
 class PlotItem;
 class Plotter;
@@ -28,6 +27,10 @@ class Spectrum;
 class SpectrumModel;
 class TavriLabModel;
 class MzImageModel;
+
+namespace Ui {
+class ModelConnectedPlotter;
+}
 
 /// The main window's spectrum view: spot, mean, skyline and loading spectra of the application
 /// model as curves or gel rows, with the current m/z range and m/z image intervals.
@@ -41,7 +44,7 @@ public:
   /// Follows the model's spectra, regions, m/z range, m/z images and plot settings.
   void setModel(TavriLabModel* model);
 
-  Plotter* getPlotter() const { return plotter_; }
+  Plotter* getPlotter() const;
   CentroidAndWidthWidget* getCentroidAndWidthWidget() const { return centroidAndWidthWidget_; }
   /// Runs the dialog that names new m/z intervals; 1 when accepted. Tests answer it here.
   using SaveDialogRunner = std::function<int(SaveStorageObjectDialog&)>;
@@ -107,8 +110,6 @@ protected:
 private:
   enum class Kind { Spot, Mean, Skyline, Loading };
 
-  void buildForm();
-  QAction* addAction(const char* objectName, const QString& text, const QString& icon, bool checkable);
   void buildItems(SpectrumModel* model, Kind kind);
   void bindSpectrumModel(SpectrumModel* model, Kind kind);
   void updateProperties(QObject* model, bool setPrecision, ItemGroup* gelGroup);
@@ -128,27 +129,7 @@ private:
   void layoutGelRows();
   std::vector<ItemGroup*> allGroups() const;
 
-  QToolBar* toolBar_ = nullptr;
-  Plotter* plotter_ = nullptr;
-  QAction* actionReset_Zoom_ = nullptr;
-  QAction* actionZoom_to_selection_ = nullptr;
-  QAction* actionSave_Screenshot_ = nullptr;
-  QAction* actionCopy_screenshot_to_clipboard_ = nullptr;
-  QAction* actionLock_Axes_ = nullptr;
-  QAction* actionCompareSpectra_ = nullptr;
-  QAction* actionShowValueIndicator_ = nullptr;
-  QAction* actionShow_mean_spectra_ = nullptr;
-  QAction* actionShow_standard_deviation_ = nullptr;
-  QAction* actionShow_skyline_spectra_ = nullptr;
-  QAction* actionSave_selection_as_m_z_intervals_ = nullptr;
-  QAction* actionCreate_single_m_z_image_from_the_selection_ = nullptr;
-  QAction* actionAdd_m_z_intervals_to_selection_ = nullptr;
-  QAction* actionRemove_m_z_intervals_from_selection_ = nullptr;
-  QAction* actionReduce_selection_to_m_z_intervals_ = nullptr;
-  QAction* actionSelect_previous_m_z_interval_ = nullptr;
-  QAction* actionSelect_next_m_z_interval_ = nullptr;
-  QAction* actionToggle_gel_view_ = nullptr;
-  QAction* actionAuto_zoom_y_axis_ = nullptr;
+  std::unique_ptr<Ui::ModelConnectedPlotter> ui_;
 
   TavriLabModel* model_ = nullptr;
   QPointer<MzImageModel> currentMzImage_;

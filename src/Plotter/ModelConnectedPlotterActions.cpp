@@ -33,6 +33,7 @@
 #include "tavri/ms/MzIntervals.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/SpectraGroup.h"
+#include "ui_ModelConnectedPlotter.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void ModelConnectedPlotter::showNoSlotBox(QWidget* parent, bool critical) {
 
 void ModelConnectedPlotter::onMouseSelectionChanged() {
   if (selectionGuard_) return;
-  SelectionItem* selection = plotter_->getSelection();
+  SelectionItem* selection = ui_->plotter->getSelection();
   centroidAndWidthWidget_->setInterval(selection->getRange());
   if (selection->getIntervals().size() >= 2) centroidAndWidthWidget_->displayMultiSelection();
 
@@ -92,8 +93,8 @@ void ModelConnectedPlotter::onMouseSelectionChanged() {
   }
 
   const bool enabled = !n.empty() && model_ != nullptr && model_->getStorage() != nullptr;
-  for (QAction* action : {actionSave_selection_as_m_z_intervals_, actionCreate_single_m_z_image_from_the_selection_,
-                          actionZoom_to_selection_}) {
+  for (QAction* action : {ui_->actionSave_selection_as_m_z_intervals,
+                          ui_->actionCreate_single_m_z_image_from_the_selection, ui_->actionZoom_to_selection}) {
     action->setEnabled(enabled);
   }
 
@@ -110,30 +111,30 @@ void ModelConnectedPlotter::onMouseSelectionChanged() {
 }
 
 void ModelConnectedPlotter::onCentroidandWidthValueEdited() {
-  plotter_->getSelection()->setIntervals({centroidAndWidthWidget_->getInterval()});
-  if (!actionLock_Axes_->isChecked()) plotter_->fitToItems();
+  ui_->plotter->getSelection()->setIntervals({centroidAndWidthWidget_->getInterval()});
+  if (!ui_->actionLock_Axes->isChecked()) ui_->plotter->fitToItems();
 }
 
 void ModelConnectedPlotter::onModelSelectedRangeChanged(tavri::ms::MzRange::Range range) {
   if (model_ != nullptr) tavri::ms::normalizeIntervals(range, model_->getIntervalWidth(), true);
-  plotter_->getSelection()->setIntervals(range);
+  ui_->plotter->getSelection()->setIntervals(range);
 }
 
 void ModelConnectedPlotter::on_actionZoom_to_selection_triggered() {
-  const SelectionItem* selection = plotter_->getSelection();
+  const SelectionItem* selection = ui_->plotter->getSelection();
   if (selection->isEmpty()) return;
-  DataRect v = plotter_->getVisualDataRect();
+  DataRect v = ui_->plotter->getVisualDataRect();
   const auto hull = selection->getRange();
   v.setLeft(static_cast<float>(hull.lower()));
   v.setRight(static_cast<float>(hull.upper()));
-  plotter_->setVisualDataRect(v);
+  ui_->plotter->setVisualDataRect(v);
 }
 
 void ModelConnectedPlotter::on_actionCreate_single_m_z_image_from_the_selection_triggered() {
   MzImageModel* current =
       model_ == nullptr ? nullptr : model_->getSpectraGroupModel().getMzImageModels().getCurrentModel();
   if (current != nullptr) {
-    current->setMzRange(plotter_->getSelection()->getIntervals());
+    current->setMzRange(ui_->plotter->getSelection()->getIntervals());
   } else {
     showNoSlotBox(this, false);
   }
@@ -141,16 +142,16 @@ void ModelConnectedPlotter::on_actionCreate_single_m_z_image_from_the_selection_
 
 void ModelConnectedPlotter::on_actionAdd_m_z_intervals_to_selection_triggered() {
   if (model_ == nullptr) return;
-  plotter_->getSelection()->addIntervals(model_->getMzRangeModel().getRanges());
-  if (!actionLock_Axes_->isChecked()) plotter_->fitToItems();
+  ui_->plotter->getSelection()->addIntervals(model_->getMzRangeModel().getRanges());
+  if (!ui_->actionLock_Axes->isChecked()) ui_->plotter->fitToItems();
 }
 
 void ModelConnectedPlotter::on_actionRemove_m_z_intervals_from_selection_triggered() {
-  if (model_ != nullptr) plotter_->getSelection()->removeOverlapping(model_->getMzRangeModel().getRanges());
+  if (model_ != nullptr) ui_->plotter->getSelection()->removeOverlapping(model_->getMzRangeModel().getRanges());
 }
 
 void ModelConnectedPlotter::on_actionReduce_selection_to_m_z_intervals_triggered() {
-  if (model_ != nullptr) plotter_->getSelection()->intersectWith(model_->getMzRangeModel().getRanges());
+  if (model_ != nullptr) ui_->plotter->getSelection()->intersectWith(model_->getMzRangeModel().getRanges());
 }
 
 void ModelConnectedPlotter::on_actionSelect_next_m_z_interval_triggered() { selectNeighbourInterval(true); }
@@ -161,7 +162,7 @@ void ModelConnectedPlotter::selectNeighbourInterval(bool next) {
   if (model_ == nullptr) return;
   const auto r = model_->getMzRangeModel().getRanges();
   if (r.empty()) return;
-  SelectionItem* selection = plotter_->getSelection();
+  SelectionItem* selection = ui_->plotter->getSelection();
   if (selection->isEmpty()) {
     selection->addInterval(next ? r.front() : r.back());
     return;
@@ -192,14 +193,14 @@ void ModelConnectedPlotter::selectNeighbourInterval(bool next) {
   const SelectionItem::Interval chosen = *winner;
   selection->clear();
   selection->addInterval(chosen);
-  if (!actionLock_Axes_->isChecked()) centreOnSelection();
+  if (!ui_->actionLock_Axes->isChecked()) centreOnSelection();
 }
 
 void ModelConnectedPlotter::on_actionSave_selection_as_m_z_intervals_triggered() {
   const auto storage = model_ == nullptr ? nullptr : model_->getStorage();
   if (!storage) return;
   saveMzIntervals(this, storage, model_->getSpectraGroupModel().getSpectraGroup(),
-                  plotter_->getSelection()->getIntervals(), saveDialogRunner_);
+                  ui_->plotter->getSelection()->getIntervals(), saveDialogRunner_);
 }
 
 // --- bookmark and pictures -----------------------------------------------------------------
@@ -209,23 +210,23 @@ void ModelConnectedPlotter::saveToBookmark(tavri::ms::BookmarkPtr bookmark) {
   // The info record, not the object's own meta values: those do not belong among the view states.
   tavri::ms::MetaInformation info = bookmark->getInfo();
   info.enterGroup("Canvas");
-  const DataRect v = plotter_->getVisualDataRect();
+  const DataRect v = ui_->plotter->getVisualDataRect();
   info.setValue("xVisibleRange", modelConnectedPlotterFixedText(v.left()) + "," + modelConnectedPlotterFixedText(v.right()));
   info.setValue("yVisibleRange", modelConnectedPlotterFixedText(v.top()) + "," + modelConnectedPlotterFixedText(v.bottom()));
   const auto flag = [](const QAction* action) { return std::string(action->isChecked() ? "true" : "false"); };
-  info.setValue("CompareMode", flag(actionCompareSpectra_));
-  info.setValue("GelView", flag(actionToggle_gel_view_));
-  info.setValue("Indicator", flag(actionShowValueIndicator_));
-  info.setValue("MeanSpectra", flag(actionShow_mean_spectra_));
-  info.setValue("Variances", flag(actionShow_standard_deviation_));
-  info.setValue("Skylines", flag(actionShow_skyline_spectra_));
-  info.setValue("AutozoomY", flag(actionAuto_zoom_y_axis_));
+  info.setValue("CompareMode", flag(ui_->actionCompareSpectra));
+  info.setValue("GelView", flag(ui_->actionToggle_gel_view));
+  info.setValue("Indicator", flag(ui_->actionShowValueIndicator));
+  info.setValue("MeanSpectra", flag(ui_->actionShow_mean_spectra));
+  info.setValue("Variances", flag(ui_->actionShow_standard_deviation));
+  info.setValue("Skylines", flag(ui_->actionShow_skyline_spectra));
+  info.setValue("AutozoomY", flag(ui_->actionAuto_zoom_y_axis));
   bookmark->setInfo(info);
 
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  plotter_->renderImage(width(), height()).save(&buffer, "PNG");
+  ui_->plotter->renderImage(width(), height()).save(&buffer, "PNG");
   bookmark->addImage(tavri::ms::ImageRecord{std::vector<char>(bytes.begin(), bytes.end()), "PNG"});
 }
 
@@ -233,7 +234,7 @@ void ModelConnectedPlotter::restoreBookmark(tavri::ms::BookmarkPtr bookmark) {
   if (!bookmark) return;
   tavri::ms::MetaInformation info = bookmark->getInfo();
   info.enterGroup("Canvas");
-  DataRect v = plotter_->getVisualDataRect();
+  DataRect v = ui_->plotter->getVisualDataRect();
   if (const auto x = modelConnectedPlotterReadRange(info.getValue("xVisibleRange"))) {
     v.setLeft(x->first);
     v.setRight(x->second);
@@ -242,12 +243,12 @@ void ModelConnectedPlotter::restoreBookmark(tavri::ms::BookmarkPtr bookmark) {
     v.setTop(y->first);
     v.setBottom(y->second);
   }
-  plotter_->setVisualDataRect(v);
+  ui_->plotter->setVisualDataRect(v);
   const std::pair<const char*, QAction*> keys[] = {
-      {"CompareMode", actionCompareSpectra_},          {"GelView", actionToggle_gel_view_},
-      {"Indicator", actionShowValueIndicator_},        {"MeanSpectra", actionShow_mean_spectra_},
-      {"Variances", actionShow_standard_deviation_},   {"Skylines", actionShow_skyline_spectra_},
-      {"AutozoomY", actionAuto_zoom_y_axis_}};
+      {"CompareMode", ui_->actionCompareSpectra},        {"GelView", ui_->actionToggle_gel_view},
+      {"Indicator", ui_->actionShowValueIndicator},      {"MeanSpectra", ui_->actionShow_mean_spectra},
+      {"Variances", ui_->actionShow_standard_deviation}, {"Skylines", ui_->actionShow_skyline_spectra},
+      {"AutozoomY", ui_->actionAuto_zoom_y_axis}};
   for (const auto& [key, action] : keys) action->setChecked(info.getValue(key) == "true");
 }
 
@@ -263,13 +264,13 @@ void ModelConnectedPlotter::on_actionSave_Screenshot_triggered() {
   const int h = resolution.getHeight();
   // "plot.SVG" is an SVG too: no raster format of that name exists.
   const bool saved = file.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)
-                         ? plotter_->saveSvg(file, w, h)
-                         : plotter_->renderImage(w, h).save(file);
+                         ? ui_->plotter->saveSvg(file, w, h)
+                         : ui_->plotter->renderImage(w, h).save(file);
   if (!saved) {
     prompts().warning(this, tr("Warning"), tr("Unable to save screenshot:\r\n%0").arg(file), QMessageBox::Ok);
   }
 }
 
 void ModelConnectedPlotter::on_actionCopy_screenshot_to_clipboard_triggered() {
-  QGuiApplication::clipboard()->setImage(plotter_->renderImage(plotter_->width(), plotter_->height()));
+  QGuiApplication::clipboard()->setImage(ui_->plotter->renderImage(ui_->plotter->width(), ui_->plotter->height()));
 }

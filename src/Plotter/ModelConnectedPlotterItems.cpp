@@ -32,6 +32,7 @@
 #include "tavri/ms/MzIntervals.h"
 #include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/SpectraGroup.h"
+#include "ui_ModelConnectedPlotter.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ void ModelConnectedPlotter::buildItems(SpectrumModel* model, Kind kind) {
   if (kind == Kind::Mean) {
     auto mean = std::make_unique<MeanSpectrum>(model->getMzValues(), model->getIntensities(), model->getVariances(),
                                                nullptr);
-    mean->setShowStandardDeviation(actionShow_standard_deviation_->isChecked());
+    mean->setShowStandardDeviation(ui_->actionShow_standard_deviation->isChecked());
     curve = std::move(mean);
   } else {
     curve = std::make_unique<Spectrum>(model->getMzValues(), model->getIntensities(), nullptr);
@@ -105,7 +106,7 @@ void ModelConnectedPlotter::buildItems(SpectrumModel* model, Kind kind) {
 
   auto proxy = std::make_unique<ScaledProxyItem>(nullptr);
   proxy->setSourceItem(curve.get());
-  if (actionCompareSpectra_->isChecked()) proxy->setScaleMode(ScaledProxyItem::ScaleMode::Normalize);
+  if (ui_->actionCompareSpectra->isChecked()) proxy->setScaleMode(ScaledProxyItem::ScaleMode::Normalize);
 
   std::unique_ptr<PlotItem> gel;
   if (auto* spectrum = dynamic_cast<Spectrum*>(curve.get())) {
@@ -139,9 +140,9 @@ void ModelConnectedPlotter::buildItems(SpectrumModel* model, Kind kind) {
   curveItems_[key] = std::move(curve);
   proxyItems_[key] = std::move(proxy);
   gelItems_[key] = std::move(gel);
-  if (kind != Kind::Loading && actionToggle_gel_view_->isChecked() && gelGroup->isVisible()) {
+  if (kind != Kind::Loading && ui_->actionToggle_gel_view->isChecked() && gelGroup->isVisible()) {
     layoutGelRows();
-    if (kind != Kind::Skyline) plotter_->fitYToItems();
+    if (kind != Kind::Skyline) ui_->plotter->fitYToItems();
   }
 }
 
@@ -223,7 +224,7 @@ void ModelConnectedPlotter::updateProperties(QObject* sender, bool setPrecision,
     if (setPrecision) g.precision = precision;
   });
   gel->emitItemChanged();
-  if (actionToggle_gel_view_->isChecked() && gelGroup->isVisible()) layoutGelRows();
+  if (ui_->actionToggle_gel_view->isChecked() && gelGroup->isVisible()) layoutGelRows();
 }
 
 void ModelConnectedPlotter::onSpectrumModelPropertyChanged() { updateProperties(sender(), false, spotSpectraGel_); }
@@ -246,9 +247,9 @@ void ModelConnectedPlotter::onModelDestroyed(QObject* sm) {
                                   [sm](const QPointer<SpectrumModel>& m) { return m.isNull() || m == sm; }),
                    pending->end());
   }
-  if (actionToggle_gel_view_->isChecked() && spotSpectraGel_->isVisible()) {
+  if (ui_->actionToggle_gel_view->isChecked() && spotSpectraGel_->isVisible()) {
     layoutGelRows();
-    plotter_->fitYToItems();
+    ui_->plotter->fitYToItems();
   }
 }
 
@@ -292,12 +293,12 @@ void ModelConnectedPlotter::onEndBulkOperation() {
   }
   callback.finished();
   for (ItemGroup* group : allGroups()) group->blockSignals(false);
-  const bool gel = actionToggle_gel_view_->isChecked();
+  const bool gel = ui_->actionToggle_gel_view->isChecked();
   spotSpectraCurves_->setVisible(!gel);
   spotSpectraGel_->setVisible(gel);
   if (gel && spotSpectraGel_->isVisible()) {
     layoutGelRows();
-    plotter_->fitYToItems();
+    ui_->plotter->fitYToItems();
   }
   for (ItemGroup* group : allGroups()) group->emitItemChanged();
 }
@@ -315,9 +316,9 @@ void ModelConnectedPlotter::onComponentAnalysisChanged() {
   loadingSpectraGel_->blockSignals(false);
   loadingSpectraCurves_->emitItemChanged();
   loadingSpectraGel_->emitItemChanged();
-  if (actionToggle_gel_view_->isChecked() && loadingSpectraGel_->isVisible()) {
+  if (ui_->actionToggle_gel_view->isChecked() && loadingSpectraGel_->isVisible()) {
     layoutGelRows();
-    plotter_->fitYToItems();
+    ui_->plotter->fitYToItems();
   }
 }
 
@@ -347,9 +348,9 @@ void ModelConnectedPlotter::onMinimalIntervalWidthChanged() {
                                   centroidAndWidthWidget_->getWidthQuantity().getUnit());
   }
   centroidAndWidthWidget_->setMinimalIntervalWidth(minimal);
-  auto selection = plotter_->getSelection()->getIntervals();
+  auto selection = ui_->plotter->getSelection()->getIntervals();
   tavri::ms::normalizeIntervals(selection, width, true);
-  plotter_->getSelection()->setIntervals(selection);
+  ui_->plotter->getSelection()->setIntervals(selection);
   onMzRangeModelDataChanged();
 
   const auto& axis = model_->getSpectraGroupModel().getMassAxis();
@@ -442,9 +443,9 @@ void ModelConnectedPlotter::onMzRangeModelDataChanged() {
     mzRangeItem_->setLineWidth(model_->getPlotterLineWidth());
   }
   const bool hasIntervals = !mzRangeItem_->isEmpty();
-  for (QAction* action : {actionAdd_m_z_intervals_to_selection_, actionRemove_m_z_intervals_from_selection_,
-                          actionReduce_selection_to_m_z_intervals_, actionSelect_next_m_z_interval_,
-                          actionSelect_previous_m_z_interval_}) {
+  for (QAction* action : {ui_->actionAdd_m_z_intervals_to_selection, ui_->actionRemove_m_z_intervals_from_selection,
+                          ui_->actionReduce_selection_to_m_z_intervals, ui_->actionSelect_next_m_z_interval,
+                          ui_->actionSelect_previous_m_z_interval}) {
     action->setEnabled(hasIntervals);
   }
 }
@@ -471,25 +472,25 @@ void ModelConnectedPlotter::onModelCurrentMzImageDataChanged() {
     return;
   }
   mzImageRangeItem_->setIntervals(currentMzImage_->getMzRange());
-  const int h = std::max(1, plotter_->height());
+  const int h = std::max(1, ui_->plotter->height());
   const QPixmap strip =
       currentMzImage_->getColorMapModel()->createPixmap(h, 1).transformed(QTransform(0, -1, -1, 0, 0, 0));
   mzImageRangeItem_->setBrush(QBrush(strip));
-  if (!actionLock_Axes_->isChecked()) centreOn(mzImageRangeItem_->getBoundingRect());
+  if (!ui_->actionLock_Axes->isChecked()) centreOn(mzImageRangeItem_->getBoundingRect());
 }
 
 void ModelConnectedPlotter::centreOn(const DataRect& extent) {
-  DataRect v = plotter_->getVisualDataRect();
+  DataRect v = ui_->plotter->getVisualDataRect();
   if (v.left() > extent.left() || v.right() < extent.right()) {
     const double c = (extent.left() + extent.right()) * 0.5;
     const double half = v.width() * 0.5;
     v.setLeft(c - half);
     v.setRight(c + half);
-    plotter_->setVisualDataRect(v);
+    ui_->plotter->setVisualDataRect(v);
   }
 }
 
-void ModelConnectedPlotter::centreOnSelection() { centreOn(plotter_->getSelection()->getBoundingRect()); }
+void ModelConnectedPlotter::centreOnSelection() { centreOn(ui_->plotter->getSelection()->getBoundingRect()); }
 
 void ModelConnectedPlotter::layoutGelRows() {
   const std::vector<ItemGroup*> groups{meanSpectraGel_, skylineSpectraGel_, loadingSpectraGel_, spotSpectraGel_};
@@ -507,11 +508,11 @@ void ModelConnectedPlotter::layoutGelRows() {
   for (ItemGroup* group : groups) group->blockSignals(false);
   // Hiding and showing again makes the plot redraw once.
   spotSpectraGel_->setVisible(false);
-  spotSpectraGel_->setVisible(actionToggle_gel_view_->isChecked());
+  spotSpectraGel_->setVisible(ui_->actionToggle_gel_view->isChecked());
 }
 
 void ModelConnectedPlotter::onModelPlotterLineWidthChanged(int width) {
-  plotter_->setLineWidth(width);
+  ui_->plotter->setLineWidth(width);
   for (auto& entry : curveItems_) {
     modelConnectedPlotterWithCurve(entry.second.get(), [width](auto& curve) { curve.pen.setWidth(width); });
     entry.second->emitItemChanged();

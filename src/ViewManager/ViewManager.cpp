@@ -2,7 +2,6 @@
 
 #include <QMessageBox>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include <vtkNew.h>
 #include <vtkRenderWindow.h>
@@ -27,6 +26,7 @@
 #include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/Registration.h"
 #include "tavri/utils/Logger.h"
+#include "ui_ViewManager.h"
 
 namespace {
 
@@ -38,34 +38,16 @@ const std::array<const char*, 7> ViewManager::tabBookmarkNames = {
     "StackViewTab",          "TileViewTab",           "View3DTab", "BoxPlotTab", "MzCorrelationPlotTab",
     "ScoresLoadingsPlotTab", "RocPlotTab"};
 
-ViewManager::ViewManager(QWidget* parent) : QWidget(parent) {
+ViewManager::ViewManager(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::ViewManager>()) {
   boxPlot_ = new BoxplotWidget(this);
   boxPlot_->setObjectName(QString::fromLatin1(tabBookmarkNames.at(BOX_PLOT)));
-  setupForm();
+  ui_->setupUi(this);
+  ui_->mainViewTabs->setStyleSheet(QString::fromLatin1(kTabBarStyleSheet));
 }
 
 ViewManager::~ViewManager() = default;
 
-void ViewManager::setupForm() {
-  if (objectName().isEmpty()) setObjectName(QStringLiteral("ViewManager"));
-  resize(926, 585);
-  setMinimumSize(0, 0);
-  verticalLayout_ = new QVBoxLayout(this);
-  verticalLayout_->setObjectName(QStringLiteral("verticalLayout"));
-  verticalLayout_->setSpacing(0);
-  verticalLayout_->setContentsMargins(0, 0, 0, 0);
-  mainViewTabs_ = new QTabWidget(this);
-  mainViewTabs_->setObjectName(QStringLiteral("mainViewTabs"));
-  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  policy.setHorizontalStretch(90);
-  policy.setVerticalStretch(0);
-  mainViewTabs_->setSizePolicy(policy);
-  mainViewTabs_->setMinimumSize(0, 0);
-  mainViewTabs_->setDocumentMode(true);
-  mainViewTabs_->setStyleSheet(QString::fromLatin1(kTabBarStyleSheet));
-  verticalLayout_->addWidget(mainViewTabs_);
-  setWindowTitle(tr("Form"));
-}
+QTabWidget* ViewManager::getTabs() const { return ui_->mainViewTabs; }
 
 QWidget* ViewManager::createPlotPlaceholder(Tab tab) {
   auto* plot = new QWidget(this);
@@ -125,7 +107,7 @@ void ViewManager::setup(TavriLabModel* model, bool disableVtk) {
   // Only where views will be drawn: without a graphics driver the report itself cannot render.
   if (vtkEnabled_ && !logGraphicsDriver()) vtkEnabled_ = false;
   if (!vtkEnabled_) {
-    mainViewTabs_->insertTab(BOX_PLOT, boxPlot_, tr("Intensity Box Plot"));
+    ui_->mainViewTabs->insertTab(BOX_PLOT, boxPlot_, tr("Intensity Box Plot"));
     return;
   }
 
@@ -156,14 +138,14 @@ void ViewManager::setup(TavriLabModel* model, bool disableVtk) {
 
   createView3D(createColorbar(model));
 
-  mainViewTabs_->addTab(stackView_, tr("Stack View"));
-  mainViewTabs_->addTab(tileView_, tr("Tile View"));
-  mainViewTabs_->addTab(view3D_, tr("3D View"));
-  mainViewTabs_->addTab(boxPlot_, tr("Intensity Box Plot"));
-  mainViewTabs_->addTab(mzCorrelationPlot_, tr("m/z Correlation Plot"));
-  mainViewTabs_->addTab(scoreLoadingPlot_, tr("Scores && Loadings Plot"));
-  mainViewTabs_->addTab(rocPlot_, tr("ROC Plot"));
-  mainViewTabs_->setTabEnabled(VIEW_3D, false);
+  ui_->mainViewTabs->addTab(stackView_, tr("Stack View"));
+  ui_->mainViewTabs->addTab(tileView_, tr("Tile View"));
+  ui_->mainViewTabs->addTab(view3D_, tr("3D View"));
+  ui_->mainViewTabs->addTab(boxPlot_, tr("Intensity Box Plot"));
+  ui_->mainViewTabs->addTab(mzCorrelationPlot_, tr("m/z Correlation Plot"));
+  ui_->mainViewTabs->addTab(scoreLoadingPlot_, tr("Scores && Loadings Plot"));
+  ui_->mainViewTabs->addTab(rocPlot_, tr("ROC Plot"));
+  ui_->mainViewTabs->setTabEnabled(VIEW_3D, false);
 
   connect(model, &TavriLabModel::bookmarkCreated, this, &ViewManager::saveToBookmark);
   connect(model, &TavriLabModel::bookmarkRestored, this, &ViewManager::restoreBookmark);
@@ -199,7 +181,7 @@ void ViewManager::onFileOpened() {
 
 void ViewManager::onRegistrationsChanged(std::shared_ptr<tavri::ms::Registration> reg) {
   if (!vtkEnabled_ || !view3D_) return;
-  mainViewTabs_->setTabEnabled(VIEW_3D, reg != nullptr);
+  ui_->mainViewTabs->setTabEnabled(VIEW_3D, reg != nullptr);
   if (reg) view3D_->resetSlicingAndClipping();
 }
 
@@ -212,7 +194,7 @@ void ViewManager::saveToBookmark(std::shared_ptr<tavri::ms::Bookmark> bookmark) 
   viewManagerLog.info() << "StackView saved";
   tileView_->saveViewState(*bookmark, info);
   viewManagerLog.info() << "TileView saved";
-  if (mainViewTabs_->isTabEnabled(VIEW_3D)) {
+  if (ui_->mainViewTabs->isTabEnabled(VIEW_3D)) {
     view3D_->saveViewState(*bookmark, info);
     viewManagerLog.info() << "3DView saved";
   }
@@ -225,7 +207,7 @@ void ViewManager::saveToBookmark(std::shared_ptr<tavri::ms::Bookmark> bookmark) 
   scoreLoadingPlot_->saveToBookmark(*bookmark, info);
   viewManagerLog.info() << "ScoresLoadingsPlot saved";
   info.enterGroup("Views");
-  const int current = mainViewTabs_->currentIndex();
+  const int current = ui_->mainViewTabs->currentIndex();
   if (current >= 0 && current < static_cast<int>(tabBookmarkNames.size())) {
     info.setValue("ActiveTab", tabBookmarkNames.at(static_cast<std::size_t>(current)));
   }
@@ -239,7 +221,7 @@ void ViewManager::restoreBookmark(std::shared_ptr<tavri::ms::Bookmark> bookmark)
   tavri::ms::MetaInformation info = bookmark->getInfo();
   stackView_->restoreViewState(info);
   tileView_->restoreViewState(info);
-  if (mainViewTabs_->isTabEnabled(VIEW_3D)) view3D_->restoreViewState(info);
+  if (ui_->mainViewTabs->isTabEnabled(VIEW_3D)) view3D_->restoreViewState(info);
   boxPlot_->restoreBookmark(info, false);
   mzCorrelationPlot_->restoreBookmark(info);
   rocPlot_->restoreBookmark(info);
@@ -247,7 +229,7 @@ void ViewManager::restoreBookmark(std::shared_ptr<tavri::ms::Bookmark> bookmark)
   info.enterGroup("Views");
   const std::string active = info.getValue("ActiveTab");
   for (std::size_t tab = 0; tab < tabBookmarkNames.size(); ++tab) {
-    if (active == tabBookmarkNames[tab]) mainViewTabs_->setCurrentIndex(static_cast<int>(tab));
+    if (active == tabBookmarkNames[tab]) ui_->mainViewTabs->setCurrentIndex(static_cast<int>(tab));
   }
   info.leaveGroup();
 }

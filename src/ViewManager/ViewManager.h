@@ -12,7 +12,6 @@ class BoxplotModel;
 class BoxplotWidget;
 class MzCorrelationPlot;
 class QTabWidget;
-class QVBoxLayout;
 class RocPlot;
 class ScoreLoadingPlotView;
 class SpatialViewModelConnector;
@@ -25,6 +24,10 @@ namespace tavri::ms {
 class Bookmark;
 class Registration;
 }  // namespace tavri::ms
+
+namespace Ui {
+class ViewManager;
+}
 
 /// The centre of the main window: the stack, tile and 3-D views and the result plots in one tab
 /// widget. Keeps the views' denoising and region switches in step, forwards the general
@@ -50,7 +53,7 @@ public:
   void setTurnRate(int degrees);
 
   bool isVtkEnabled() const { return vtkEnabled_; }
-  QTabWidget* getTabs() const { return mainViewTabs_; }
+  QTabWidget* getTabs() const;
   StackView* getStackView() const { return stackView_; }
   TileView* getTileView() const { return tileView_; }
   View3D* getView3D() const { return view3D_; }
@@ -73,7 +76,6 @@ protected:
   virtual std::optional<std::string> reportGraphicsDriver();
 
 private:
-  void setupForm();
   /// Logs the driver's vendor, renderer and version lines; false, after a warning, when there
   /// is no OpenGL context to draw the views with.
   bool logGraphicsDriver();
@@ -83,8 +85,7 @@ private:
   /// A plot of the analysis results: an empty pane named after its bookmark tab.
   QWidget* createPlotPlaceholder(Tab tab);
 
-  QVBoxLayout* verticalLayout_ = nullptr;
-  QTabWidget* mainViewTabs_ = nullptr;
+  std::unique_ptr<Ui::ViewManager> ui_;
   StackView* stackView_ = nullptr;
   TileView* tileView_ = nullptr;
   View3D* view3D_ = nullptr;

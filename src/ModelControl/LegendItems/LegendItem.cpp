@@ -1,9 +1,9 @@
 #include "src/ModelControl/LegendItems/LegendItem.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
@@ -14,6 +14,7 @@
 
 #include "Common/IconTheme.h"
 #include "src/ModelControl/TransparencyControl.h"
+#include "ui_LegendItem.h"
 
 namespace {
 
@@ -23,81 +24,23 @@ const char* const kLegendItemHoverStyle =
     "*[legendItem=\"true\"]{border: 1px solid #b9d7fc;border-radius: 5px;border-left-width: 1px;"
     "border-right-width: 1px;border-top-width: 1px;}";
 
-QToolButton* legendItemButton(QWidget* parent, const char* name, const QString& text, const QString& toolTip,
-                              const QIcon& icon) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setText(text);
-  button->setToolTip(toolTip);
-  button->setIcon(icon);
-  return button;
-}
-
 }  // namespace
 
-LegendItem::LegendItem(QWidget* parent) : QWidget(parent) {
-  setObjectName("LegendItem");
-  setWindowTitle("Legend Item");
-  resize(405, 80);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-  setMinimumSize(100, 30);
-  verticalLayout_ = new QVBoxLayout(this);
-  verticalLayout_->setObjectName("verticalLayout");
-  verticalLayout_->setSpacing(0);
-  verticalLayout_->setContentsMargins(5, 0, 0, 0);
-
-  widget_ = new QWidget(this);
-  widget_->setObjectName("widget");
-  widget_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-  widget_->setMinimumSize(0, 28);
-  headerLayout_ = new QHBoxLayout(widget_);
-  headerLayout_->setObjectName("horizontalLayout_2");
-  headerLayout_->setSpacing(6);
-  headerLayout_->setContentsMargins(0, 0, 0, 0);
-  const QIcon visibility = IconTheme::icon(":/Toolbars/Visible", ":/Toolbars/Invisible");
-  visibleButton_ = legendItemButton(widget_, "visibleButton", "Hide / Show spectrum", "Display / Hide", visibility);
-  visibleButton_->setCheckable(true);
-  visibleButton_->setStyleSheet(
-      "QToolButton { border: none; padding: 2px; background: transparent; }"
-      "QToolButton:hover, QToolButton:checked, QToolButton:pressed { background: transparent; }");
-  headerLayout_->addWidget(visibleButton_);
-  label_ = new QLabel("name", widget_);
-  label_->setObjectName("label");
-  label_->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
-  label_->setMargin(0);
-  label_->setIndent(0);
-  headerLayout_->addWidget(label_);
-  editButton_ = legendItemButton(widget_, "editButton", "...", "Advanced Settings", IconTheme::icon(":/Menus/Parameter"));
-  editButton_->setCheckable(true);
-  headerLayout_->addWidget(editButton_);
-  removeButton_ =
-      legendItemButton(widget_, "removeButton", "Remove spectrum", "Remove Data", IconTheme::icon(":/Common/Cancel"));
-  headerLayout_->addWidget(removeButton_);
-  verticalLayout_->addWidget(widget_);
-
-  editWidget_ = new QWidget(this);
-  editWidget_->setObjectName("editWidget");
-  editWidget_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  editWidget_->setMinimumSize(0, 0);
-  editWidgetLayout_ = new QVBoxLayout(editWidget_);
-  editWidgetLayout_->setObjectName("editWidgetLayout");
-  editWidgetLayout_->setSpacing(6);
-  editWidgetLayout_->setContentsMargins(26, 2, 0, 0);
-  verticalLayout_->addWidget(editWidget_);
-
-  connect(visibleButton_, &QToolButton::toggled, this, &LegendItem::on_visibleButton_toggled);
-  connect(removeButton_, &QToolButton::clicked, this, &LegendItem::on_removeButton_clicked);
-  connect(editButton_, &QToolButton::toggled, this, &LegendItem::on_editButton_toggled);
+LegendItem::LegendItem(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::LegendItem>()) {
+  // Its on_ slots are connected by name; a subclass's override is what runs.
+  ui_->setupUi(this);
+  // One picture per check state, each from the theme where it has one: beyond what a form holds.
+  ui_->visibleButton->setIcon(IconTheme::icon(":/Toolbars/Visible", ":/Toolbars/Invisible"));
 
   setProperty("legendItem", true);
   setProperty("alternatingLegendItem", false);
-  editButton_->hide();
-  editWidget_->setProperty("legendItemEditWidget", true);
+  ui_->editButton->hide();
+  ui_->editWidget->setProperty("legendItemEditWidget", true);
   installEventFilter(this);
   setMouseTracking(true);
   normalStyleSheet_ = styleSheet();
-  editWidget_->setMaximumHeight(0);
-  connect(visibleButton_, &QToolButton::clicked, this, &LegendItem::mouseClicked);
+  ui_->editWidget->setMaximumHeight(0);
+  connect(ui_->visibleButton, &QToolButton::clicked, this, &LegendItem::mouseClicked);
 }
 
 LegendItem::~LegendItem() = default;
@@ -109,13 +52,13 @@ void LegendItem::installFilterRecursively(QWidget* widget) {
 
 void LegendItem::insertHeaderWidget(int index, QWidget* widget) {
   installFilterRecursively(widget);
-  headerLayout_->insertWidget(index, widget);
+  ui_->horizontalLayout_2->insertWidget(index, widget);
 }
 
 void LegendItem::setEditLayout(QLayout* layout) {
-  if (layout) editWidgetLayout_->addLayout(layout);
-  editWidget_->setMaximumHeight(0);
-  editButton_->setVisible(layout != nullptr);
+  if (layout) ui_->editWidgetLayout->addLayout(layout);
+  ui_->editWidget->setMaximumHeight(0);
+  ui_->editButton->setVisible(layout != nullptr);
 }
 
 void LegendItem::setTransparencyEditLayout(TransparencyModel* model) {
@@ -129,21 +72,19 @@ void LegendItem::setTransparencyEditLayout(TransparencyModel* model) {
 }
 
 void LegendItem::setLabelText(const QString& text) {
-  label_->setText(text);
-  label_->setVisible(!text.isEmpty());
+  ui_->label->setText(text);
+  ui_->label->setVisible(!text.isEmpty());
 }
 
-void LegendItem::setLabelColor(QColor color) {
-  label_->setStyleSheet("QLabel { color : " + color.name() + "; }");
-}
+void LegendItem::setLabelColor(QColor color) { ui_->label->setStyleSheet("QLabel { color : " + color.name() + "; }"); }
 
-void LegendItem::setRemoveButtonVisible(bool visible) { removeButton_->setVisible(visible); }
+void LegendItem::setRemoveButtonVisible(bool visible) { ui_->removeButton->setVisible(visible); }
 
 void LegendItem::setAlternating(bool alternating) { setProperty("alternatingLegendItem", alternating); }
 
 void LegendItem::onModelVisibleChanged(bool visible) {
-  const QSignalBlocker blocker(visibleButton_);
-  visibleButton_->setChecked(!visible);
+  const QSignalBlocker blocker(ui_->visibleButton);
+  ui_->visibleButton->setChecked(!visible);
 }
 
 void LegendItem::on_removeButton_clicked() {}
@@ -151,9 +92,9 @@ void LegendItem::on_removeButton_clicked() {}
 void LegendItem::on_visibleButton_toggled(bool) {}
 
 void LegendItem::on_editButton_toggled(bool checked) {
-  auto* editHeight = new QPropertyAnimation(editWidget_, "maximumHeight");
+  auto* editHeight = new QPropertyAnimation(ui_->editWidget, "maximumHeight");
   editHeight->setDuration(kLegendItemAnimationMs);
-  editHeight->setEndValue(checked ? editWidget_->sizeHint().height() : 0);
+  editHeight->setEndValue(checked ? ui_->editWidget->sizeHint().height() : 0);
   auto* itemHeight = new QPropertyAnimation(this, "minimumHeight");
   itemHeight->setDuration(kLegendItemAnimationMs);
   itemHeight->setEndValue(checked ? 60 : 30);

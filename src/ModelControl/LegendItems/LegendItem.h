@@ -4,12 +4,13 @@
 #include <QString>
 #include <QWidget>
 
-class QHBoxLayout;
-class QLabel;
+#include <memory>
+
 class QLayout;
-class QToolButton;
-class QVBoxLayout;
 class TransparencyModel;
+namespace Ui {
+class LegendItem;
+}
 
 /// One row of a side-panel list that stands for one image layer: a visibility toggle, a label,
 /// a header row for the subclasses' widgets and an edit area that opens with an animation.
@@ -46,14 +47,6 @@ protected:
 private:
   void installFilterRecursively(QWidget* widget);
 
+  std::unique_ptr<Ui::LegendItem> ui_;
   QString normalStyleSheet_;
-  QVBoxLayout* verticalLayout_ = nullptr;
-  QWidget* widget_ = nullptr;
-  QHBoxLayout* headerLayout_ = nullptr;
-  QToolButton* visibleButton_ = nullptr;
-  QLabel* label_ = nullptr;
-  QToolButton* editButton_ = nullptr;
-  QToolButton* removeButton_ = nullptr;
-  QWidget* editWidget_ = nullptr;
-  QVBoxLayout* editWidgetLayout_ = nullptr;
 };

@@ -11,16 +11,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
-#include <QSizePolicy>
-#include <QSpacerItem>
 #include <QSplitter>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <ctime>
@@ -83,6 +79,7 @@
 #include "tavri/ms/reporting/Image.h"
 #include "tavri/utils/LocalClock.h"
 #include "tavri/utils/Logger.h"
+#include "ui_ObjectManagerWidget.h"
 
 namespace {
 
@@ -173,29 +170,32 @@ tavri::ms::reporting::Block* buildBookmarkReportBlock(const tavri::ms::StorageOb
   return new tavri::ms::reporting::Block(name, description, std::move(images));
 }
 
-ObjectManagerWidget::ObjectManagerWidget(QWidget* parent) : QWidget(parent) {
-  buildForm();
-  objectListWidget->installEventFilter(this);
-  regionTreeWidget->installEventFilter(this);
+ObjectManagerWidget::ObjectManagerWidget(QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::ObjectManagerWidget>()) {
+  ui_->setupUi(this);
+  ui_->objectListWidget->installEventFilter(this);
+  ui_->regionTreeWidget->installEventFilter(this);
 
-  regionTreeWidget->setContextMenuEntry(RegionTreeWidget::SelectCheckedRegions, QString(), true);
-  regionTreeWidget->setContextMenuEntry(RegionTreeWidget::DeselectAllRegions, QString(), true);
-  objectListWidget->showTagComboBox();
-  objectListWidget->setUseTreeModel(true);
+  ui_->regionTreeWidget->setContextMenuEntry(RegionTreeWidget::SelectCheckedRegions, QString(), true);
+  ui_->regionTreeWidget->setContextMenuEntry(RegionTreeWidget::DeselectAllRegions, QString(), true);
+  ui_->objectListWidget->showTagComboBox();
+  ui_->objectListWidget->setUseTreeModel(true);
 
-  connect(objectListWidget, &StorageObjectListWidget::objectDoubleClicked, this,
+  connect(ui_->objectListWidget, &StorageObjectListWidget::objectDoubleClicked, this,
           &ObjectManagerWidget::onObjectDoubleClicked);
-  connect(regionTreeWidget, &RegionTreeWidget::regionDoubleClicked, this, &ObjectManagerWidget::onRegionDoubleClicked);
-  connect(regionTreeWidget, &RegionTreeWidget::checkStateChanged, this,
+  connect(ui_->regionTreeWidget, &RegionTreeWidget::regionDoubleClicked, this,
+          &ObjectManagerWidget::onRegionDoubleClicked);
+  connect(ui_->regionTreeWidget, &RegionTreeWidget::checkStateChanged, this,
           &ObjectManagerWidget::onObjectCheckedStateChanged);
-  connect(regionTreeWidget, &RegionTreeWidget::uncheckedAll, this, &ObjectManagerWidget::onObjectCheckedStateChanged);
-  connect(regionTreeWidget, &RegionTreeWidget::searchStringChanged, objectListWidget,
+  connect(ui_->regionTreeWidget, &RegionTreeWidget::uncheckedAll, this,
+          &ObjectManagerWidget::onObjectCheckedStateChanged);
+  connect(ui_->regionTreeWidget, &RegionTreeWidget::searchStringChanged, ui_->objectListWidget,
           &StorageObjectListWidget::setFilterString);
 
   auto* regionDelegate = new ExportEditDeleteDelegate(this);
-  regionTreeWidget->setItemDelegate(regionDelegate);
-  regionTreeWidget->setExpandsOnDoubleClick(false);
-  regionTreeWidget->setAlternatingRowColors(true);
+  ui_->regionTreeWidget->setItemDelegate(regionDelegate);
+  ui_->regionTreeWidget->setExpandsOnDoubleClick(false);
+  ui_->regionTreeWidget->setAlternatingRowColors(true);
   connect(regionDelegate, &ExportEditDeleteDelegate::edit, this, &ObjectManagerWidget::onRegionDelegateEdit);
   connect(regionDelegate, &ExportEditDeleteDelegate::remove, this, &ObjectManagerWidget::onRegionDelegateRemove);
   connect(regionDelegate, &ExportEditDeleteDelegate::save, this, &ObjectManagerWidget::onRegionDelegateExport);
@@ -203,86 +203,31 @@ ObjectManagerWidget::ObjectManagerWidget(QWidget* parent) : QWidget(parent) {
   // The kind rows of the grouped list get no icons.
   auto* objectDelegate = new ExportEditDeleteDelegate(this);
   objectDelegate->setSkipTopLevelRows(true);
-  objectListWidget->setItemDelegate(objectDelegate);
-  objectListWidget->setCheckable(true);
-  objectListWidget->setAlternatingRowColors(true);
-  objectListWidget->setHeaderVisible(true);
+  ui_->objectListWidget->setItemDelegate(objectDelegate);
+  ui_->objectListWidget->setCheckable(true);
+  ui_->objectListWidget->setAlternatingRowColors(true);
+  ui_->objectListWidget->setHeaderVisible(true);
   connect(objectDelegate, &ExportEditDeleteDelegate::edit, this, &ObjectManagerWidget::onObjectDelegateEdit);
   connect(objectDelegate, &ExportEditDeleteDelegate::remove, this, &ObjectManagerWidget::onObjectDelegateRemove);
   connect(objectDelegate, &ExportEditDeleteDelegate::save, this, &ObjectManagerWidget::onObjectDelegateExport);
-  connect(objectListWidget, &StorageObjectListWidget::checkStateChanged, this,
+  connect(ui_->objectListWidget, &StorageObjectListWidget::checkStateChanged, this,
           &ObjectManagerWidget::onObjectCheckedStateChanged);
 
   createExportActions();
 }
 
+RegionTreeWidget* ObjectManagerWidget::getRegionTreeWidget() const { return ui_->regionTreeWidget; }
+
+StorageObjectListWidget* ObjectManagerWidget::getObjectListWidget() const { return ui_->objectListWidget; }
+
+QToolButton* ObjectManagerWidget::getBulkTagButton() const { return ui_->bulkTagButton; }
+
+QToolButton* ObjectManagerWidget::getDeleteButton() const { return ui_->deleteButton; }
+
 ObjectManagerWidget::~ObjectManagerWidget() {
   // The filters write the replaced fonts back into models that still exist now.
   clearBoldFilters(objectBoldFilters);
   clearBoldFilters(regionBoldFilters);
-}
-
-void ObjectManagerWidget::buildForm() {
-  setObjectName("ObjectManagerWidget");
-  resize(264, 502);
-  setWindowTitle(tr("Form"));
-  auto* verticalLayout = new QVBoxLayout(this);
-  verticalLayout->setObjectName("verticalLayout");
-  verticalLayout->setSpacing(6);
-  verticalLayout->setContentsMargins(0, 0, 6, 0);
-  splitter = new QSplitter(Qt::Vertical, this);
-  splitter->setObjectName("splitter");
-  verticalLayout->addWidget(splitter);
-
-  // Each pane holds one view in a tight vertical layout.
-  auto pane = [this](const char* name, const char* layoutName, int verticalStretch, QWidget* view,
-                     QSizePolicy::Policy viewHorizontal) {
-    auto* widget = new QWidget(splitter);
-    widget->setObjectName(name);
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    policy.setHorizontalStretch(100);
-    policy.setVerticalStretch(verticalStretch);
-    widget->setSizePolicy(policy);
-    auto* layout = new QVBoxLayout(widget);
-    layout->setObjectName(layoutName);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    view->setParent(widget);
-    QSizePolicy viewPolicy(viewHorizontal, QSizePolicy::Expanding);
-    viewPolicy.setVerticalStretch(verticalStretch);
-    view->setSizePolicy(viewPolicy);
-    layout->addWidget(view);
-    splitter->addWidget(widget);
-    return std::make_pair(widget, layout);
-  };
-  regionTreeWidget = new RegionTreeWidget();
-  regionTreeWidget->setObjectName("regionTreeWidget");
-  pane("widget", "verticalLayout_4", 40, regionTreeWidget, QSizePolicy::Preferred);
-  objectListWidget = new StorageObjectListWidget();
-  objectListWidget->setObjectName("objectListWidget");
-  auto [widget2, verticalLayout6] = pane("widget_2", "verticalLayout_6", 60, objectListWidget, QSizePolicy::Expanding);
-  auto* horizontalLayout = new QHBoxLayout();
-  horizontalLayout->setObjectName("horizontalLayout");
-  horizontalLayout->setSpacing(0);
-  bulkTagButton = new QToolButton(widget2);
-  bulkTagButton->setObjectName("bulkTagButton");
-  bulkTagButton->setEnabled(false);
-  bulkTagButton->setIcon(IconTheme::icon(":/Toolbars/Tag"));
-  bulkTagButton->setIconSize(QSize(16, 16));
-  bulkTagButton->setToolTip(tr("Tag selected objects"));
-  horizontalLayout->addWidget(bulkTagButton);
-  deleteButton = new QToolButton(widget2);
-  deleteButton->setObjectName("deleteButton");
-  deleteButton->setEnabled(false);
-  deleteButton->setIcon(IconTheme::icon(":/Menus/Delete"));
-  deleteButton->setToolTip(tr("Delete selected objects"));
-  deleteButton->setText(tr("Delete selected objects"));
-  horizontalLayout->addWidget(deleteButton);
-  horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-  verticalLayout6->addLayout(horizontalLayout);
-  splitter->addWidget(widget2);
-
-  QMetaObject::connectSlotsByName(this);
 }
 
 void ObjectManagerWidget::createExportActions() {
@@ -316,7 +261,7 @@ void ObjectManagerWidget::createExportActions() {
 
 void ObjectManagerWidget::setModel(TavriLabModel* newModel) {
   model = newModel;
-  if (model) model->getViewAttributeSync().addView(regionTreeWidget->getTreeView(), 2, 2);
+  if (model) model->getViewAttributeSync().addView(ui_->regionTreeWidget->getTreeView(), 2, 2);
   onModelStorageChanged();
   if (!model) return;
   connect(model, &TavriLabModel::storageChanged, this, &ObjectManagerWidget::onModelStorageChanged);
@@ -336,11 +281,11 @@ void ObjectManagerWidget::setModel(TavriLabModel* newModel) {
 
 void ObjectManagerWidget::onModelStorageChanged() {
   if (model && model->getStorage()) {
-    regionTreeWidget->setRootRegion(model->getStorage()->getRootRegion());
+    ui_->regionTreeWidget->setRootRegion(model->getStorage()->getRootRegion());
     onModelStorageUpdated("", "", TavriLabModel::GLOBAL);
   } else {
-    objectListWidget->setObjects({});
-    regionTreeWidget->setRootRegion(nullptr);
+    ui_->objectListWidget->setObjects({});
+    ui_->regionTreeWidget->setRootRegion(nullptr);
   }
 }
 
@@ -350,21 +295,21 @@ void ObjectManagerWidget::onModelStorageUpdated(std::string id, std::string type
   if (type == "MeanSpectrum" || type == "SamplePositions") return;
   if (type == "Region" || type == "AttributeRegion" || type == "AttributeValueRegion") {
     if (ut == TavriLabModel::CHANGED) {
-      regionTreeWidget->updateItem(id);
+      ui_->regionTreeWidget->updateItem(id);
     } else if (type == "Region" || ut == TavriLabModel::GLOBAL) {
-      regionTreeWidget->updateTree();
+      ui_->regionTreeWidget->updateTree();
     }
     return;
   }
   switch (ut) {
     case TavriLabModel::ADDED:
-      if (auto object = storage->getObject(id)) objectListWidget->addObject(object);
+      if (auto object = storage->getObject(id)) ui_->objectListWidget->addObject(object);
       break;
     case TavriLabModel::REMOVED:
-      objectListWidget->removeObject(id);
+      ui_->objectListWidget->removeObject(id);
       break;
     case TavriLabModel::CHANGED:
-      objectListWidget->updateTagList(id);
+      ui_->objectListWidget->updateTagList(id);
       break;
     case TavriLabModel::GLOBAL: {
       tavri::ms::StorageObjectPtrList objects;
@@ -379,15 +324,15 @@ void ObjectManagerWidget::onModelStorageUpdated(std::string id, std::string type
       append(objectManagerToStorageObjects(storage->getMzRanges()));
       append(objectManagerToStorageObjects(storage->getOpticalImages()));
       append(objectManagerToStorageObjects(storage->getBookmarks()));
-      objectListWidget->setObjects(objects);
-      regionTreeWidget->updateTree();
+      ui_->objectListWidget->setObjects(objects);
+      ui_->regionTreeWidget->updateTree();
       break;
     }
   }
 }
 
 void ObjectManagerWidget::onRegionDelegateEdit(QModelIndex index) {
-  if (auto region = regionTreeWidget->getRegion(index)) {
+  if (auto region = ui_->regionTreeWidget->getRegion(index)) {
     editObject(region);
   } else if (model) {
     AttributeEditor editor(&model->getViewAttributeSync(), this);
@@ -396,11 +341,11 @@ void ObjectManagerWidget::onRegionDelegateEdit(QModelIndex index) {
 }
 
 void ObjectManagerWidget::onRegionDelegateRemove(QModelIndex index) {
-  if (auto region = regionTreeWidget->getRegion(index)) deleteOneObject(region, false);
+  if (auto region = ui_->regionTreeWidget->getRegion(index)) deleteOneObject(region, false);
 }
 
 void ObjectManagerWidget::onRegionDelegateExport(QModelIndex index) {
-  if (auto region = regionTreeWidget->getRegion(index)) showRegionExportMenu(region);
+  if (auto region = ui_->regionTreeWidget->getRegion(index)) showRegionExportMenu(region);
 }
 
 void ObjectManagerWidget::onRegionDoubleClicked(tavri::ms::AbstractRegionPtr obj) { editObject(obj); }
@@ -408,38 +353,38 @@ void ObjectManagerWidget::onRegionDoubleClicked(tavri::ms::AbstractRegionPtr obj
 void ObjectManagerWidget::onObjectDoubleClicked(tavri::ms::StorageObjectPtr obj) { editObject(obj); }
 
 void ObjectManagerWidget::onObjectDelegateEdit(QModelIndex index) {
-  if (auto object = objectListWidget->getObject(index)) editObject(object);
+  if (auto object = ui_->objectListWidget->getObject(index)) editObject(object);
 }
 
 void ObjectManagerWidget::onObjectDelegateRemove(QModelIndex index) {
-  if (auto object = objectListWidget->getObject(index)) deleteOneObject(object, true);
+  if (auto object = ui_->objectListWidget->getObject(index)) deleteOneObject(object, true);
 }
 
 void ObjectManagerWidget::onObjectDelegateExport(QModelIndex index) {
-  showObjectExportMenu(objectListWidget->getObject(index));
+  showObjectExportMenu(ui_->objectListWidget->getObject(index));
 }
 
 void ObjectManagerWidget::editObject(const tavri::ms::StorageObjectPtr& object) {
   if (!object) return;
-  const int filter = objectListWidget->getFilter();
+  const int filter = ui_->objectListWidget->getFilter();
   EditStorageObjectDialog dialog(object, this);
-  if (prompts().exec(dialog) == QDialog::Accepted) objectListWidget->setFilter(filter);
+  if (prompts().exec(dialog) == QDialog::Accepted) ui_->objectListWidget->setFilter(filter);
 }
 
 void ObjectManagerWidget::editTags(const std::vector<tavri::ms::StorageObjectPtr>& objects) {
-  const int filter = objectListWidget->getFilter();
+  const int filter = ui_->objectListWidget->getFilter();
   BulkTagEditor editor(this);
   editor.setObjects(objects);
   const auto storage = model ? model->getStorage() : nullptr;
   if (storage) storage->setBulkChange(true);
   prompts().exec(editor);
   if (storage) storage->setBulkChange(false);
-  objectListWidget->setFilter(filter);
+  ui_->objectListWidget->setFilter(filter);
 }
 
 void ObjectManagerWidget::on_bulkTagButton_clicked() {
-  auto objects = objectListWidget->getCheckedObjects();
-  const auto regions = regionTreeWidget->getCheckedRegions();
+  auto objects = ui_->objectListWidget->getCheckedObjects();
+  const auto regions = ui_->regionTreeWidget->getCheckedRegions();
   objects.insert(objects.end(), regions.begin(), regions.end());
   if (!objects.empty()) editTags(objects);
 }
@@ -470,7 +415,7 @@ void ObjectManagerWidget::deleteObject(const tavri::ms::StorageObjectPtr& object
           tr("</b>?<br>Deleting objects breaks bookmarks that are using these objects. "),
       QMessageBox::Yes | QMessageBox::No);
   if (answer == QMessageBox::No) return;
-  const int filter = objectListWidget->getFilter();
+  const int filter = ui_->objectListWidget->getFilter();
   objectManagerLog.info() << "Deleting object: " << objectManagerName(object);
   try {
     if (auto storage = object->getStorage()) {
@@ -480,12 +425,12 @@ void ObjectManagerWidget::deleteObject(const tavri::ms::StorageObjectPtr& object
   } catch (const std::exception& e) {
     showErrorBox(this, QMessageBox::Critical, tr("Error"), QString::fromStdString(e.what()));
   }
-  objectListWidget->setFilter(filter);
+  ui_->objectListWidget->setFilter(filter);
 }
 
 void ObjectManagerWidget::on_deleteButton_clicked() {
-  const auto objects = objectListWidget->getCheckedObjects();
-  const auto regions = regionTreeWidget->getCheckedRegions();
+  const auto objects = ui_->objectListWidget->getCheckedObjects();
+  const auto regions = ui_->regionTreeWidget->getCheckedRegions();
   const auto root = model && model->getStorage() ? model->getStorage()->getRootRegion() : nullptr;
   for (const auto& region : regions) {
     if (root && region && region->getId() == root->getId()) {
@@ -517,7 +462,7 @@ void ObjectManagerWidget::deleteObjects(const std::vector<tavri::ms::StorageObje
           tr(" objects?\r\nDeleting objects breaks bookmarks that are using these objects."),
       QMessageBox::Yes | QMessageBox::No);
   if (answer == QMessageBox::No) return;
-  const int filter = objectListWidget->getFilter();
+  const int filter = ui_->objectListWidget->getFilter();
   ProgressReportDialog dialog(this);
   dialog.disableCancel();
   dialog.setModal(true);
@@ -546,7 +491,7 @@ void ObjectManagerWidget::deleteObjects(const std::vector<tavri::ms::StorageObje
   // Closing the bulk change reports one global change: list and tree are rebuilt.
   if (storage) storage->setBulkChange(false);
   callback.finished();
-  objectListWidget->setFilter(filter);
+  ui_->objectListWidget->setFilter(filter);
   dialog.close();
   if (!failure.isEmpty()) showErrorBox(this, QMessageBox::Critical, tr("Error"), failure);
 }
@@ -568,7 +513,7 @@ void ObjectManagerWidget::buildBoldFilter() {
   const QFont bold = objectManagerBoldFont();
   for (const auto& id : ids) {
     auto* filter = new ModelItemDataFilter(this, true);
-    filter->setModel(objectListWidget->getActiveModel());
+    filter->setModel(ui_->objectListWidget->getActiveModel());
     filter->setFilter(ObjectIdRole, QString::fromStdString(id), Qt::FontRole, bold, 0);
     objectBoldFilters.push_back(filter);
   }
@@ -583,7 +528,7 @@ void ObjectManagerWidget::buildBoldFilterForRegions() {
     const RegionModel* region = regions.at(i);
     if (!region || region->getId().empty()) continue;
     auto* filter = new ModelItemDataFilter(this, true);
-    filter->setModel(regionTreeWidget->getModel());
+    filter->setModel(ui_->regionTreeWidget->getModel());
     filter->setFilter(ObjectIdRole, QString::fromStdString(region->getId()), Qt::FontRole, bold, 0);
     regionBoldFilters.push_back(filter);
   }
@@ -603,23 +548,23 @@ void ObjectManagerWidget::onRegionModelRegionChanged() {
 }
 
 void ObjectManagerWidget::onObjectCheckedStateChanged() {
-  const auto regions = regionTreeWidget->getCheckedRegions();
-  const auto objects = objectListWidget->getCheckedObjects();
-  deleteButton->setEnabled(!regions.empty() || !objects.empty());
-  bulkTagButton->setEnabled(!objects.empty() && regions.empty());
+  const auto regions = ui_->regionTreeWidget->getCheckedRegions();
+  const auto objects = ui_->objectListWidget->getCheckedObjects();
+  ui_->deleteButton->setEnabled(!regions.empty() || !objects.empty());
+  ui_->bulkTagButton->setEnabled(!objects.empty() && regions.empty());
 }
 
 bool ObjectManagerWidget::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   if (key->key() != Qt::Key_E && !(key->modifiers() & Qt::ControlModifier)) return QWidget::eventFilter(watched, event);
-  if (watched == objectListWidget) {
-    if (auto object = objectListWidget->getCurrentObject()) {
+  if (watched == ui_->objectListWidget) {
+    if (auto object = ui_->objectListWidget->getCurrentObject()) {
       showObjectExportMenu(object);
       return true;
     }
-  } else if (watched == regionTreeWidget) {
-    if (auto region = regionTreeWidget->getCurrentRegion()) {
+  } else if (watched == ui_->regionTreeWidget) {
+    if (auto region = ui_->regionTreeWidget->getCurrentRegion()) {
       showRegionExportMenu(region);
       return true;
     }

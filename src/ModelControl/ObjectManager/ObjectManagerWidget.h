@@ -16,13 +16,16 @@
 class QAction;
 class QEvent;
 class QMenu;
-class QSplitter;
 class QToolButton;
 class ModelItemDataFilter;
 class RegionTreeWidget;
 class StorageObjectListWidget;
 namespace tavri::ms::reporting {
 class Block;
+}
+
+namespace Ui {
+class ObjectManagerWidget;
 }
 
 /// The side panel's page of the open project's stored objects: the region tree above, the
@@ -42,10 +45,10 @@ public:
 
   /// The object or region whose export menu was opened last.
   const tavri::ms::StorageObjectPtr& getExportObject() const { return exportObject; }
-  RegionTreeWidget* getRegionTreeWidget() const { return regionTreeWidget; }
-  StorageObjectListWidget* getObjectListWidget() const { return objectListWidget; }
-  QToolButton* getBulkTagButton() const { return bulkTagButton; }
-  QToolButton* getDeleteButton() const { return deleteButton; }
+  RegionTreeWidget* getRegionTreeWidget() const;
+  StorageObjectListWidget* getObjectListWidget() const;
+  QToolButton* getBulkTagButton() const;
+  QToolButton* getDeleteButton() const;
   QMenu* getExportMenu() const { return exportMenu; }
   /// Opens the menu of the object (or region) as its row icon does; the menu's exec returns
   /// when an entry was chosen or the menu was closed.
@@ -84,7 +87,6 @@ public Q_SLOTS:
   void onObjectCheckedStateChanged();
 
 private:
-  void buildForm();
   void createExportActions();
   void editObject(const tavri::ms::StorageObjectPtr& object);
   void editTags(const std::vector<tavri::ms::StorageObjectPtr>& objects);
@@ -101,12 +103,7 @@ private:
   void exportWithSpectraGroupDialog(int mode, const char* format);
   void clearBoldFilters(std::vector<ModelItemDataFilter*>& filters);
 
-  QSplitter* splitter = nullptr;
-  RegionTreeWidget* regionTreeWidget = nullptr;
-  StorageObjectListWidget* objectListWidget = nullptr;
-  QToolButton* bulkTagButton = nullptr;
-  QToolButton* deleteButton = nullptr;
-
+  std::unique_ptr<Ui::ObjectManagerWidget> ui_;
   TavriLabModel* model = nullptr;
   tavri::ms::StorageObjectPtr exportObject;
   QAction* exportToCsvAction = nullptr;

@@ -4,10 +4,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
-class QCheckBox;
-class QRadioButton;
-class QSpinBox;
+namespace Ui {
+class AnimationRecordingDialog;
+}
 
 /// The options of an animation: turn, length, resolution and file type, then the target file
 /// (asked for after OK; empty when the user cancels either dialog).
@@ -39,25 +40,7 @@ public Q_SLOTS:
   void on_aviRadioButton_toggled(bool checked);
 
 private:
-  QRadioButton* horizontalRadioButton_;
-  QRadioButton* horVerRadioButton_;
-  QRadioButton* verticalRadioButton_;
-  QRadioButton* spinRadioButton_;
-  QSpinBox* degreeSpinBox_;
-  QSpinBox* timeSpinBox_;
-  QRadioButton* hdRadioButton_;
-  QRadioButton* six40RadioButton_;
-  QRadioButton* customRadioButton_;
-  QSpinBox* widthSpinBox_;
-  QSpinBox* heightSpinBox_;
-  QRadioButton* fullHdRadioButton_;
-  QRadioButton* eightHundredRadioButton_;
-  QRadioButton* asWindowRadioButton_;
-  QRadioButton* aviRadioButton_;
-  QCheckBox* compressionCheckBox_;
-  QRadioButton* ogvRadioButton_;
-  QRadioButton* gifRadioButton_;
-
+  std::unique_ptr<Ui::AnimationRecordingDialog> ui_;
   std::uint64_t width_ = 640;
   std::uint64_t height_ = 480;
   int rotationMode_ = HORIZONTAL;

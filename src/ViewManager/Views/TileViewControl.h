@@ -3,9 +3,11 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <memory>
 
-class QSpinBox;
-class QToolButton;
+namespace Ui {
+class TileViewControl;
+}
 
 /// The tile view's paging controls: columns, rows and page as spin boxes, and a button that
 /// fits every tile onto one page. It shows what its action reports and forwards the user's
@@ -14,6 +16,7 @@ class TileViewControl : public QWidget {
   Q_OBJECT
 public:
   explicit TileViewControl(QWidget* parent = nullptr);
+  ~TileViewControl() override;
 
 Q_SIGNALS:
   void columnChanged(int);
@@ -30,8 +33,5 @@ public Q_SLOTS:
   void on_pageSpinBox_valueChanged(int value);
 
 private:
-  QSpinBox* columnSpinBox_;
-  QSpinBox* rowSpinBox_;
-  QSpinBox* pageSpinBox_;
-  QToolButton* fitToScreenButton_;
+  std::unique_ptr<Ui::TileViewControl> ui_;
 };

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
 #include <QSignalBlocker>
@@ -128,38 +127,24 @@ MzCorrelationPlot::MzCorrelationPlot(QWidget* parent)
     addAction(action);
   }
 
-  scatter_ = new ScatterPlot2D(ui_->page);
-  scatter_->setObjectName(QStringLiteral("scatterPlot"));
-  scatter_->setTitle(tr(mzCorrelationPlotTitle));
-  ui_->verticalLayout_2->addWidget(scatter_);
-  auto* histograms = new QHBoxLayout();
-  histograms->setSpacing(0);
-  xHistogram_ = new HistogramPlot(ui_->page);
-  xHistogram_->setObjectName(QStringLiteral("xHistogram"));
-  yHistogram_ = new HistogramPlot(ui_->page);
-  yHistogram_->setObjectName(QStringLiteral("yHistogram"));
-  for (HistogramPlot* histogram : {xHistogram_, yHistogram_}) {
+  ui_->scatterPlot->setTitle(tr(mzCorrelationPlotTitle));
+  for (HistogramPlot* histogram : {ui_->xHistogram, ui_->yHistogram}) {
     histogram->disableLeftButton();
     histogram->setAxisTitle(tr("Intensity (arb. unit)"), 0);
     histogram->setAxisTitle(QStringLiteral(" "), 1);
     histogram->hide();
-    histograms->addWidget(histogram);
   }
-  ui_->verticalLayout_2->addLayout(histograms);
-  tableView_ = new QTableView(ui_->page);
-  tableView_->setObjectName(QStringLiteral("correlationTable"));
   proxy_ = new MySortProxy(this);
-  tableView_->setModel(proxy_);
-  tableView_->hide();
-  ui_->verticalLayout_2->addWidget(tableView_);
-  scatter_->hide();
+  ui_->correlationTable->setModel(proxy_);
+  ui_->correlationTable->hide();
+  ui_->scatterPlot->hide();
   ui_->stackedWidget->setCurrentIndex(1);
 
   for (QComboBox* choice : {xChoice_, yChoice_, ellipseChoice_}) {
     connect(choice, qOverload<int>(&QComboBox::currentIndexChanged), this,
             qOverload<>(&MzCorrelationPlot::onPlotSettingsChanged));
   }
-  connect(scatter_, &ScatterPlot2D::leftMouseButtonPressed, this, &MzCorrelationPlot::onLeftMouseClick);
+  connect(ui_->scatterPlot, &ScatterPlot2D::leftMouseButtonPressed, this, &MzCorrelationPlot::onLeftMouseClick);
 }
 
 MzCorrelationPlot::~MzCorrelationPlot() = default;
@@ -350,18 +335,18 @@ void MzCorrelationPlot::onMinimalIntervalWidthChanged() {
 void MzCorrelationPlot::updatePageState() {
   if (xChoice_->count() > 0 && yChoice_->count() > 0 && hasSpectraGroup()) {
     toolBar_->setEnabled(true);
-    scatter_->setVisible(!isTableShown());
-    tableView_->setVisible(isTableShown());
+    ui_->scatterPlot->setVisible(!isTableShown());
+    ui_->correlationTable->setVisible(isTableShown());
     ui_->stackedWidget->setCurrentIndex(0);
     return;
   }
-  scatter_->clear();
-  scatter_->hide();
-  tableView_->hide();
+  ui_->scatterPlot->clear();
+  ui_->scatterPlot->hide();
+  ui_->correlationTable->hide();
   ui_->stackedWidget->setCurrentIndex(1);
   ui_->actionShow_Histograms->setChecked(false);
-  xHistogram_->clear();
-  yHistogram_->clear();
+  ui_->xHistogram->clear();
+  ui_->yHistogram->clear();
   toolBar_->setEnabled(false);
 }
 
@@ -415,65 +400,66 @@ void MzCorrelationPlot::onPlotSettingsChanged(bool force) {
     const std::vector<double> yValues = restrictToRegions(*y);
     if (xValues.empty() || xValues.size() != yValues.size()) {
       // No shown region: nothing of the unrestricted plot may stay as if it were restricted.
-      scatter_->clear();
-      scatter_->setTitle(tr(mzCorrelationPlotTitle));
-      xHistogram_->clear();
-      yHistogram_->clear();
+      ui_->scatterPlot->clear();
+      ui_->scatterPlot->setTitle(tr(mzCorrelationPlotTitle));
+      ui_->xHistogram->clear();
+      ui_->yHistogram->clear();
       ui_->actionSave_as_Region->setEnabled(false);
       return;
     }
-    scatter_->setData(xValues, yValues);
+    ui_->scatterPlot->setData(xValues, yValues);
     updateLineOfBestFit(xValues, yValues);
-    scatter_->setAxisTitle(xChoice_->currentText(), 0);
-    scatter_->setAxisTitle(yChoice_->currentText(), 1);
+    ui_->scatterPlot->setAxisTitle(xChoice_->currentText(), 0);
+    ui_->scatterPlot->setAxisTitle(yChoice_->currentText(), 1);
     on_actionEncode_marker_by_region_color_triggered(true);
-    xHistogram_->setData(xValues);
-    xHistogram_->setReferenceData(yValues);
-    xHistogram_->setTitle(tr("Histogram of ") + xChoice_->currentText());
-    yHistogram_->setData(yValues);
-    yHistogram_->setReferenceData(xValues);
-    yHistogram_->setTitle(tr("Histogram of ") + yChoice_->currentText());
+    ui_->xHistogram->setData(xValues);
+    ui_->xHistogram->setReferenceData(yValues);
+    ui_->xHistogram->setTitle(tr("Histogram of ") + xChoice_->currentText());
+    ui_->yHistogram->setData(yValues);
+    ui_->yHistogram->setReferenceData(xValues);
+    ui_->yHistogram->setTitle(tr("Histogram of ") + yChoice_->currentText());
   }
   updateSaveAsRegion();
 }
 
 void MzCorrelationPlot::updateSaveAsRegion() {
-  ui_->actionSave_as_Region->setEnabled(!isTableShown() && !scatter_->getSelectedIndices().empty());
+  ui_->actionSave_as_Region->setEnabled(!isTableShown() && !ui_->scatterPlot->getSelectedIndices().empty());
 }
 
 void MzCorrelationPlot::updateLineOfBestFit(const std::vector<double>& x, const std::vector<double>& y) {
   const tavri::math::LinearFit fit = tavri::math::linearRegression(x, y);
   const QString value = fit.rSquared_ ? QString::number(*fit.rSquared_, 'g', 3) : tr("n/a");
-  scatter_->setTitle(tr(mzCorrelationPlotTitle) + tr(", correlation value: ") + value);
+  ui_->scatterPlot->setTitle(tr(mzCorrelationPlotTitle) + tr(", correlation value: ") + value);
   const QString name = tr("Line of best fit");
   if (!fit.slope_) {
-    scatter_->setLine({}, {}, name);
+    ui_->scatterPlot->setLine({}, {}, name);
     return;
   }
   const auto [minimum, maximum] = std::minmax_element(x.begin(), x.end());
-  scatter_->setLine({*minimum, *fit.slope_ * *minimum + *fit.intercept_}, {*maximum, *fit.slope_ * *maximum + *fit.intercept_},
-                    name);
+  ui_->scatterPlot->setLine({*minimum, *fit.slope_ * *minimum + *fit.intercept_},
+                            {*maximum, *fit.slope_ * *maximum + *fit.intercept_}, name);
 }
 
 void MzCorrelationPlot::on_actionEncode_marker_by_region_color_triggered(bool) {
   if (!hasSpectraGroup()) return;
   rebuildSpotMaps();
   const std::size_t mapped = positionToSpot_.size();
-  if (scatter_->getPointCount() < mapped || mapped == 0) return;
-  const auto& xs = scatter_->getX();
-  const auto& ys = scatter_->getY();
-  std::vector<std::string> descriptions(scatter_->getPointCount());
+  if (ui_->scatterPlot->getPointCount() < mapped || mapped == 0) return;
+  const auto& xs = ui_->scatterPlot->getX();
+  const auto& ys = ui_->scatterPlot->getY();
+  std::vector<std::string> descriptions(ui_->scatterPlot->getPointCount());
   for (std::size_t p = 0; p < mapped; ++p) {
     descriptions[p] = mzCorrelationPlotDescription(positionToSpot_[p] + 1, xs[p], ys[p]);
   }
-  scatter_->clearEllipses();
+  ui_->scatterPlot->clearEllipses();
   const int type = ellipseChoice_->currentData().toInt();
-  std::vector<QColor> colors(scatter_->getPointCount(), QColor(0, 0, 255, 255));
+  std::vector<QColor> colors(ui_->scatterPlot->getPointCount(), QColor(0, 0, 255, 255));
   if (!ui_->actionEncode_marker_by_region_color->isChecked()) {
-    scatter_->addErrorEllipse(xs, ys, type, tr("for Regions"), QColor(0, 255, 0, 255));
+    ui_->scatterPlot->addErrorEllipse(xs, ys, type, tr("for Regions"), QColor(0, 255, 0, 255));
   } else {
     const QColor grey(150, 150, 150, 255);
-    if (!ui_->actionOnly_use_visible_regions->isChecked()) scatter_->addErrorEllipse(xs, ys, type, tr("for Regions"), grey);
+    if (!ui_->actionOnly_use_visible_regions->isChecked())
+      ui_->scatterPlot->addErrorEllipse(xs, ys, type, tr("for Regions"), grey);
     std::fill(colors.begin(), colors.end(), grey);
     ModelList<RegionModel>& regions = model_->getModel()->getRegions();
     for (std::size_t i = 0; i < regions.size(); ++i) {
@@ -489,19 +475,20 @@ void MzCorrelationPlot::on_actionEncode_marker_by_region_color_triggered(bool) {
         regionX.push_back(xs[p]);
         regionY.push_back(ys[p]);
       }
-      scatter_->addErrorEllipse(regionX, regionY, type, tr("for ") + region->StorageObjectBasicInformation::getName(),
-                                scaleColorBrightness(color, 0.75));
+      ui_->scatterPlot->addErrorEllipse(regionX, regionY, type,
+                                        tr("for ") + region->StorageObjectBasicInformation::getName(),
+                                        scaleColorBrightness(color, 0.75));
     }
   }
-  scatter_->setDescriptions(descriptions);
-  scatter_->setColors(colors);
-  scatter_->drawEllipses();
+  ui_->scatterPlot->setDescriptions(descriptions);
+  ui_->scatterPlot->setColors(colors);
+  ui_->scatterPlot->drawEllipses();
 }
 
 std::vector<std::uint64_t> MzCorrelationPlot::selectedSpots() const {
   std::vector<std::uint64_t> spots;
   const std::vector<std::uint64_t>& group = model_->getSpotList();
-  for (const std::size_t position : scatter_->getSelectedIndices()) {
+  for (const std::size_t position : ui_->scatterPlot->getSelectedIndices()) {
     if (position >= positionToSpot_.size()) continue;
     const std::uint64_t spot = positionToSpot_[position];
     if (spot < group.size()) spots.push_back(group[spot]);
@@ -513,7 +500,7 @@ std::vector<std::uint64_t> MzCorrelationPlot::selectedSpots() const {
 
 void MzCorrelationPlot::onLeftMouseClick() {
   if (!hasSpectraGroup()) return;
-  const std::vector<std::size_t> selected = scatter_->getSelectedIndices();
+  const std::vector<std::size_t> selected = ui_->scatterPlot->getSelectedIndices();
   ui_->actionSave_as_Region->setEnabled(!selected.empty());
   if (selected.empty()) return;
   const std::size_t position = selected.back();
@@ -541,14 +528,14 @@ void MzCorrelationPlot::on_actionShow_correlation_table_toggled(bool showTable) 
   }
   for (QComboBox* choice : {ellipseChoice_, xChoice_, yChoice_}) choice->setEnabled(!showTable);
   updateSaveAsRegion();
-  scatter_->setVisible(!showTable && ui_->stackedWidget->currentIndex() == 0);
+  ui_->scatterPlot->setVisible(!showTable && ui_->stackedWidget->currentIndex() == 0);
   if (showTable) computeCorrelationTable();
-  tableView_->setVisible(showTable && ui_->stackedWidget->currentIndex() == 0);
+  ui_->correlationTable->setVisible(showTable && ui_->stackedWidget->currentIndex() == 0);
 }
 
 void MzCorrelationPlot::on_actionShow_Histograms_toggled(bool show) {
-  xHistogram_->setVisible(show);
-  yHistogram_->setVisible(show);
+  ui_->xHistogram->setVisible(show);
+  ui_->yHistogram->setVisible(show);
 }
 
 void MzCorrelationPlot::on_actionOnly_use_visible_regions_triggered() {
@@ -556,36 +543,32 @@ void MzCorrelationPlot::on_actionOnly_use_visible_regions_triggered() {
   recomputeTableIfShown();
 }
 
-void MzCorrelationPlot::onModelPlotterLineWidthChanged(int width) {
-  scatter_->setLineWidth(width);
-}
+void MzCorrelationPlot::onModelPlotterLineWidthChanged(int width) { ui_->scatterPlot->setLineWidth(width); }
 
-void MzCorrelationPlot::onModelFontSizeChanged(int size) {
-  scatter_->setFontSize(size);
-}
+void MzCorrelationPlot::onModelFontSizeChanged(int size) { ui_->scatterPlot->setFontSize(size); }
 
 void MzCorrelationPlot::on_actionReset_Zoom_triggered() {
-  scatter_->resetZoom();
-  xHistogram_->resetZoom();
-  yHistogram_->resetZoom();
+  ui_->scatterPlot->resetZoom();
+  ui_->xHistogram->resetZoom();
+  ui_->yHistogram->resetZoom();
 }
 
 vtkSmartPointer<vtkImageData> MzCorrelationPlot::composeImage(int width, int height) {
-  if (!ui_->actionShow_Histograms->isChecked()) return scatter_->renderToImage(width, height);
+  if (!ui_->actionShow_Histograms->isChecked()) return ui_->scatterPlot->renderToImage(width, height);
   // Odd sizes: the second histogram and the scatter take the extra pixel, so the picture
   // keeps its size without a seam.
   const int histogramWidth = width / 2;
   const int histogramHeight = height / 2;
   vtkNew<vtkImageAppend> row;
   row->SetAppendAxis(0);
-  row->AddInputData(xHistogram_->renderToImage(histogramWidth, histogramHeight));
-  row->AddInputData(yHistogram_->renderToImage(width - histogramWidth, histogramHeight));
+  row->AddInputData(ui_->xHistogram->renderToImage(histogramWidth, histogramHeight));
+  row->AddInputData(ui_->yHistogram->renderToImage(width - histogramWidth, histogramHeight));
   row->Update();
   vtkNew<vtkImageAppend> column;
   // VTK's rows run from the bottom up: the first input lies lowest.
   column->SetAppendAxis(1);
   column->AddInputData(row->GetOutput());
-  column->AddInputData(scatter_->renderToImage(width, height - histogramHeight));
+  column->AddInputData(ui_->scatterPlot->renderToImage(width, height - histogramHeight));
   column->Update();
   auto image = vtkSmartPointer<vtkImageData>::New();
   image->DeepCopy(column->GetOutput());
@@ -682,12 +665,12 @@ void MzCorrelationPlot::computeCorrelationTable() {
   proxy_->setSourceModel(table.get());
   tableModel_ = std::move(table);
   proxy_->setSortRole(Qt::UserRole);
-  tableView_->setModel(proxy_);
-  tableView_->setSortingEnabled(true);
-  tableView_->sortByColumn(0, tableView_->horizontalHeader()->sortIndicatorOrder());
-  tableView_->setSortingEnabled(false);
-  tableView_->resizeColumnsToContents();
-  tableView_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  ui_->correlationTable->setModel(proxy_);
+  ui_->correlationTable->setSortingEnabled(true);
+  ui_->correlationTable->sortByColumn(0, ui_->correlationTable->horizontalHeader()->sortIndicatorOrder());
+  ui_->correlationTable->setSortingEnabled(false);
+  ui_->correlationTable->resizeColumnsToContents();
+  ui_->correlationTable->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   tableModel_->setHeaders(labels, labels);
 }
 
@@ -711,7 +694,7 @@ void MzCorrelationPlot::saveToBookmark(tavri::ms::Bookmark& bookmark, tavri::ms:
   info.enterGroup("MzCorrelationPlot");
   if (xChoice_->currentIndex() >= 0) info.setValue("MzBox1Index", std::to_string(xChoice_->currentIndex()));
   if (yChoice_->currentIndex() >= 0) info.setValue("MzBox2Index", std::to_string(yChoice_->currentIndex()));
-  scatter_->saveToBookmark(info);
+  ui_->scatterPlot->saveToBookmark(info);
   const bool histograms = ui_->actionShow_Histograms->isChecked();
   info.setValue("ShowHistograms", mzCorrelationPlotBool(histograms).toStdString());
   info.setValue("RestrictToRegion", mzCorrelationPlotBool(ui_->actionOnly_use_visible_regions->isChecked()).toStdString());
@@ -722,10 +705,10 @@ void MzCorrelationPlot::saveToBookmark(tavri::ms::Bookmark& bookmark, tavri::ms:
   }
   if (histograms) {
     info.enterGroup("Mz1");
-    xHistogram_->saveToBookmark(info);
+    ui_->xHistogram->saveToBookmark(info);
     info.leaveGroup();
     info.enterGroup("Mz2");
-    yHistogram_->saveToBookmark(info);
+    ui_->yHistogram->saveToBookmark(info);
     info.leaveGroup();
   }
   info.leaveGroup();
@@ -742,15 +725,15 @@ void MzCorrelationPlot::restoreBookmark(tavri::ms::MetaInformation& info) {
   }
   if (!info.hasValue("VarianceEllipses") || !mzCorrelationPlotInt(info.getValue("VarianceEllipses"), index)) index = 0;
   ellipseChoice_->setCurrentIndex(index);
-  scatter_->restoreBookmark(info);
+  ui_->scatterPlot->restoreBookmark(info);
   const bool histograms = info.getValue("ShowHistograms") == "true";
   ui_->actionShow_Histograms->setChecked(histograms);
   if (histograms) {
     info.enterGroup("Mz1");
-    xHistogram_->restoreBookmark(info);
+    ui_->xHistogram->restoreBookmark(info);
     info.leaveGroup();
     info.enterGroup("Mz2");
-    yHistogram_->restoreBookmark(info);
+    ui_->yHistogram->restoreBookmark(info);
     info.leaveGroup();
   }
   ui_->actionOnly_use_visible_regions->setChecked(info.getValue("RestrictToRegion") == "true");

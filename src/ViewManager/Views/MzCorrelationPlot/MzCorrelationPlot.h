@@ -11,14 +11,11 @@
 #include <vtkSmartPointer.h>  // for the composed picture
 
 class CorrelationTableModel;
-class HistogramPlot;
 class MySortProxy;
 class MzImageModel;
 class QComboBox;
 class QShowEvent;
-class QTableView;
 class QToolBar;
-class ScatterPlot2D;
 class SpectraGroupModel;
 class vtkImageData;
 namespace tavri::ms {
@@ -112,10 +109,6 @@ private:
   QComboBox* xChoice_ = nullptr;
   QComboBox* yChoice_ = nullptr;
   QComboBox* ellipseChoice_ = nullptr;
-  ScatterPlot2D* scatter_ = nullptr;
-  HistogramPlot* xHistogram_ = nullptr;
-  HistogramPlot* yHistogram_ = nullptr;
-  QTableView* tableView_ = nullptr;
   MySortProxy* proxy_ = nullptr;
   std::unique_ptr<CorrelationTableModel> tableModel_;
   // Index: spot index (into the images' intensities), value: its row in the plotted data, or

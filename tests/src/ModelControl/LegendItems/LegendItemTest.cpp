@@ -5,9 +5,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "src/Model/ColorMapModel.h"
 #include "src/Model/ComponentAnalysisImageModel.h"
@@ -23,6 +26,31 @@ namespace {
 void legendItemTestSend(QObject* target, QEvent::Type type) {
   QEvent event(type);
   QCoreApplication::sendEvent(target, &event);
+}
+
+// A row whose button slots count their calls, as the image rows' overrides act on them.
+class LegendItemTestCountingRow : public LegendItem {
+public:
+  void on_removeButton_clicked() override { ++removals; }
+  void on_visibleButton_toggled(bool checked) override { toggles.push_back(checked); }
+  int removals = 0;
+  std::vector<bool> toggles;
+};
+
+// The form connects the row's button slots by name: one click runs the subclass's slot once.
+TEST(LegendItemTest, EachClickRunsTheRowsOverrideOnce) {
+  LegendItemTestCountingRow row;
+  row.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+  auto* remove = row.findChild<QToolButton*>("removeButton");
+  auto* visible = row.findChild<QToolButton*>("visibleButton");
+  ASSERT_TRUE(remove->isVisible() && visible->isVisible());
+  ASSERT_FALSE(remove->size().isEmpty());
+  QTest::mouseClick(remove, Qt::LeftButton);
+  EXPECT_EQ(row.removals, 1);
+  QTest::mouseClick(visible, Qt::LeftButton);
+  QTest::mouseClick(visible, Qt::LeftButton);
+  EXPECT_EQ(row.toggles, std::vector<bool>({true, false}));
 }
 
 TEST(LegendItemTest, EditButtonLabelAndHoverFollowTheRules) {
