@@ -1,18 +1,21 @@
 #pragma once
 
+#include <memory>
 #include <QWidget>
 
 #include <cstdint>
 #include <vector>
 
-class PageRangeEdit;
-class QLabel;
+namespace Ui {
+class PageRangeWidget;
+}
 
 /// A page-range edit with an icon that shows a check mark while the text is acceptable.
 class PageRangeWidget : public QWidget {
   Q_OBJECT
 public:
   explicit PageRangeWidget(QWidget* parent = nullptr);
+  ~PageRangeWidget() override;
 
   /// The tool tip's name of what is picked ("components", "loadings").
   void setItemName(const QString& name);
@@ -23,8 +26,7 @@ public Q_SLOTS:
   void on_pageRangeEdit_textChanged(const QString& text);
 
 private:
+  std::unique_ptr<Ui::PageRangeWidget> ui_;
   void setIcon(const QString& resource);
 
-  PageRangeEdit* pageRangeEdit_;
-  QLabel* iconLabel_;
 };
