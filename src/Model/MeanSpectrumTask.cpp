@@ -10,6 +10,7 @@
 #include "tavri/ms/MeanSpectrum.h"
 #include "tavri/ms/Normalization.h"
 #include "tavri/ms/ObjectName.h"
+#include "tavri/ms/Region.h"
 
 namespace {
 
@@ -24,7 +25,11 @@ MeanSpectrumTask::MeanSpectrumTask(const std::shared_ptr<tavri::ms::AbstractRegi
     : regionId_(meanSpectrumTaskRegionId(region)) {
   storage_ = region->getStorage();
   if (!storage_) throw std::invalid_argument("The project of region " + region->getId() + " is closed");
-  snapshot_ = storage_->createSnapshot();
+  // A region's mean spectra need its sub-regions and the spectra, never the project's
+  // attributes, ranges or results: copying those would take the GUI thread long in large projects.
+  const bool plainRegion = std::dynamic_pointer_cast<tavri::ms::Region>(region) != nullptr;
+  snapshot_ = storage_->createSnapshot(plainRegion ? tavri::ms::IStorage::SnapshotContents::RegionsOnly
+                                                   : tavri::ms::IStorage::SnapshotContents::Everything);
   region_ = findInStorage(snapshot_, region);
   if (!region_) throw std::invalid_argument("Region " + region->getId() + " is not in the project's snapshot");
   setName(QString::fromStdString("Mean spectrum for " + region->getName().toString()));

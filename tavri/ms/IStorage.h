@@ -169,9 +169,17 @@ public:
   // mean spectra, optical images and images under objects, registrations, normalisations.
   // Add operations emit objectAdded, set operations objectChanged (unless a bulk change is open).
 
+  /// What a snapshot copies besides the spectra groups, registrations, sample positions,
+  /// optical images and mean spectra it shares with the project.
+  enum class SnapshotContents {
+    Everything,
+    /// The regions alone: attributes, m/z ranges, labels, analyses, models and bookmarks are
+    /// left out (their groups are there, empty), for work that reads regions and spectra only.
+    RegionsOnly
+  };
   /// A storage over a frozen copy of the project inside the same file; the copy lives as long
   /// as that storage.
-  std::shared_ptr<IStorage> createSnapshot();
+  std::shared_ptr<IStorage> createSnapshot(SnapshotContents contents = SnapshotContents::Everything);
   /// Every m/z range: plain ones, peak lists, threshold, correlation and hypothesis-test ranges.
   std::vector<std::shared_ptr<MzRange>> getMzRanges();
   std::shared_ptr<MzRange> addMzRange(const MzRange::Range& intervals, const ObjectName& name);
@@ -422,7 +430,7 @@ protected:
   virtual void doVisitObjects(StorageVisitor& visitor) = 0;
   virtual const MetaInformation& doGetGlobalMetaInformation() = 0;
   virtual void doSetGlobalMetaInformation(const MetaInformation& metaInformation) = 0;
-  virtual std::shared_ptr<IStorage> doCreateSnapshot() = 0;
+  virtual std::shared_ptr<IStorage> doCreateSnapshot(SnapshotContents contents) = 0;
   virtual MetaInformation doGetMetaInformation(const StorageObject& object) = 0;
   virtual void doRemoveMetaValue(const StorageObject& object, const std::string& key) = 0;
   virtual void doSetMetaInformation(const StorageObject& object, const MetaInformation& metaInformation) = 0;

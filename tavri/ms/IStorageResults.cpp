@@ -35,9 +35,9 @@ using IStorageResultsLock = std::lock_guard<std::recursive_mutex>;
 
 }  // namespace
 
-std::shared_ptr<IStorage> IStorage::createSnapshot() {
+std::shared_ptr<IStorage> IStorage::createSnapshot(SnapshotContents contents) {
   IStorageResultsLock lock(mutex_);
-  return doCreateSnapshot();
+  return doCreateSnapshot(contents);
 }
 
 std::vector<std::shared_ptr<MzRange>> IStorage::getMzRanges() {

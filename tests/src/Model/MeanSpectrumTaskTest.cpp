@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tavri/ms/AttributeRegion.h"
+#include "tavri/ms/AttributeValueRegion.h"
 #include "tavri/ms/MeanSpectrum.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/Region.h"
@@ -77,6 +79,25 @@ TEST_F(MeanSpectrumTaskTest, TwoNormalisationsGiveThreeMeanSpectraInTheirOrder) 
   EXPECT_THAT(byRms->getIntensities(), ElementsAre(1.75, 2.5));
   EXPECT_THAT(byRms->getVariances(), ElementsAre(3.125, 4.5));
   EXPECT_THAT(byRms->getSkyline(), ElementsAre(3, 4));
+}
+
+// A region's task leaves the project's attributes out of its snapshot; a value of an attribute
+// needs them there, and gets the mean spectrum of its regions' spots all the same.
+TEST_F(MeanSpectrumTaskTest, ARegionAndAnAttributeValueGetTheSameMeanSpectrum) {
+  const auto region = addRegion("Tumour", {0, 1});
+  const auto attribute = storage_->addAttributeRegion(tavri::ms::ObjectName("Organ"), 0);
+  const auto value = storage_->addAttributeValueRegion(*attribute, tavri::ms::ObjectName("Liver"));
+  ASSERT_TRUE(value->addRegion(region));
+  const auto attributes = storage_->getAttributeRegions().size();
+  for (const std::shared_ptr<tavri::ms::AbstractRegion>& shown :
+       std::vector<std::shared_ptr<tavri::ms::AbstractRegion>>{region, value}) {
+    tavri::test::runOnTaskProcessor(std::make_shared<MeanSpectrumTask>(shown));
+    const auto plain = shown->getMeanSpectrum(nullptr);
+    ASSERT_TRUE(plain) << shown->getName().toString();
+    EXPECT_THAT(plain->getIntensities(), ElementsAre(4, 6));
+    EXPECT_THAT(plain->getSkyline(), ElementsAre(6, 8));
+  }
+  EXPECT_EQ(storage_->getAttributeRegions().size(), attributes);
 }
 
 TEST_F(MeanSpectrumTaskTest, OnlyTheMissingMeanSpectraAreAdded) {

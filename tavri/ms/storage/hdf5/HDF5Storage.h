@@ -56,7 +56,7 @@ protected:
   void doVisitObjects(StorageVisitor& visitor) override;
   const MetaInformation& doGetGlobalMetaInformation() override;
   void doSetGlobalMetaInformation(const MetaInformation& metaInformation) override;
-  std::shared_ptr<IStorage> doCreateSnapshot() override;
+  std::shared_ptr<IStorage> doCreateSnapshot(SnapshotContents contents) override;
   MetaInformation doGetMetaInformation(const StorageObject& object) override;
   void doRemoveMetaValue(const StorageObject& object, const std::string& key) override;
   void doSetMetaInformation(const StorageObject& object, const MetaInformation& metaInformation) override;

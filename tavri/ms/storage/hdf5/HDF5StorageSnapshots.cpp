@@ -8,7 +8,7 @@
 
 namespace tavri::ms::storage::hdf5 {
 
-std::shared_ptr<IStorage> HDF5Storage::doCreateSnapshot() {
+std::shared_ptr<IStorage> HDF5Storage::doCreateSnapshot(SnapshotContents contents) {
   const Hdf5Path snapshot = root_.append(kStorageSnapshots).append(Hdf5Id::generate());
   file_->createGroup(snapshot);
   file_->createGroup(snapshot.append(kStorageSnapshots));
@@ -21,6 +21,10 @@ std::shared_ptr<IStorage> HDF5Storage::doCreateSnapshot() {
         name == kMeanSpectra) {
       file_->createGroup(to);
       for (const auto& member : file_->getChildGroups(from)) file_->link(from.append(member), to.append(member));
+    } else if (contents == SnapshotContents::RegionsOnly && name != kRegions) {
+      // Left out: the collection alone, tags and all, so that the snapshot opens as a project.
+      file_->createGroup(to);
+      for (const auto& [tag, value] : file_->getTagValues(from)) file_->setTag(to, tag, value);
     } else {
       file_->copy(from, to);
     }

@@ -5,6 +5,7 @@
 #include <hdf5.h>
 
 #include "tavri/TavriException.h"
+#include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/MeanSpectrum.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/storage/hdf5/JournalingFileDriver.h"
@@ -106,6 +107,30 @@ TEST_F(Snapshot, SharesTheLargeCollectionsAndCopiesTheRest) {
   EXPECT_EQ(file().getReferenceCount(meanSpectrumPath()), 1u);
   EXPECT_TRUE(file().hasElement(Hdf5Path("/Regions/r")));
   EXPECT_EQ(region()->getMeanSpectrum(nullptr)->getIntensities().size(), 5u);
+}
+
+TEST_F(Snapshot, OfTheRegionsAloneCopiesTheRegionsAndLeavesTheResultsOut) {
+  storage().addAttributeRegion(ObjectName("Attribute"), 0);
+  auto snapshot = storage().createSnapshot(IStorage::SnapshotContents::RegionsOnly);
+  const auto snapshots = file().getChildGroups(Hdf5Path("/StorageSnapshots"));
+  ASSERT_EQ(snapshots.size(), 1u);
+  const Hdf5Path root = Hdf5Path("/StorageSnapshots").append(snapshots.front());
+  // The left-out collections are there, empty, with their own tags.
+  for (const char* collection : {"MzRanges", "AttributeRegions"}) {
+    EXPECT_TRUE(file().getChildElements(root.append(collection)).empty()) << collection;
+    EXPECT_EQ(file().getTagValues(root.append(collection)), file().getTagValues(Hdf5Path("/").append(collection)))
+        << collection;
+  }
+  EXPECT_EQ(snapshot->getObject(rangeId_), nullptr);
+  EXPECT_TRUE(snapshot->getAttributeRegions().empty());
+  EXPECT_EQ(storage().getAttributeRegions().size(), 1u);
+  const auto copiedRegion = std::dynamic_pointer_cast<Region>(snapshot->getObject("r"));
+  ASSERT_TRUE(copiedRegion);
+  EXPECT_EQ(copiedRegion->getSpots(), region()->getSpots());
+  EXPECT_EQ(copiedRegion->getMeanSpectrum(nullptr)->getId(), meanSpectrumId_);
+  snapshot.reset();
+  EXPECT_TRUE(file().getChildGroups(Hdf5Path("/StorageSnapshots")).empty());
+  EXPECT_NE(storage().getObject(rangeId_), nullptr);
 }
 
 TEST_F(Snapshot, AMeanSpectrumRemovedWhileASnapshotLivesIsMarkedAndPurgedOnOpening) {
