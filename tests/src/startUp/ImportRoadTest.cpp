@@ -57,7 +57,7 @@
 #include "tavri/ms/importer/imzml/ImzmlFileQuery.h"
 #include "tavri/ms/importer/imzml/ImzmlSource.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/FileDialogAnswer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/support/gui/HeldSingleShots.h"
 #include "tests/support/gui/StubHttpServer.h"
 
