@@ -211,10 +211,12 @@ int ScriptedPrompts::exec(QDialog& dialog) {
   }
   asked_.push_back(std::move(asked));
   // Prompts of the dialog's own come after it.
-  const std::size_t index = asked_.size() - 1;
   Answer answer;
   if (!take(true, answer)) return QDialog::Rejected;
+  return run(dialog, answer.fill);
+}
 
+int ScriptedPrompts::run(QDialog& dialog, const std::function<void(QDialog&)>& fill) {
   // As exec shows it: modal, with no result yet, deleted at the end when it asks to be.
   QPointer<QDialog> shown(&dialog);
   const bool deleteOnClose = dialog.testAttribute(Qt::WA_DeleteOnClose);
@@ -229,7 +231,7 @@ int ScriptedPrompts::exec(QDialog& dialog) {
     });
     running_.push_back(&dialog);
     dialog.show();
-    answer.fill(dialog);
+    fill(dialog);
     running_.pop_back();
   }
   if (!shown) {
@@ -237,7 +239,8 @@ int ScriptedPrompts::exec(QDialog& dialog) {
     return QDialog::Rejected;
   }
   if (dialog.isVisible()) {
-    ADD_FAILURE() << "the " << scriptedPromptsDescription(asked_[index]) << " was left open";
+    ADD_FAILURE() << "the dialog " << dialog.metaObject()->className() << " \"" << dialog.windowTitle().toStdString()
+                  << "\" was left open";
     dialog.reject();
   }
   if (!wasModal) dialog.setAttribute(Qt::WA_ShowModal, false);

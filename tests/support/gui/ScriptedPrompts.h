@@ -104,6 +104,11 @@ public:
   int exec(QDialog& dialog) override;
   QMessageBox::StandardButton ask(QWidget* parent, const Box& box) override;
 
+protected:
+  /// Shows the dialog as its exec would, modal at its default size, hands it to `fill` and
+  /// returns its result; a dialog left open fails the test and is rejected.
+  int run(QDialog& dialog, const std::function<void(QDialog&)>& fill);
+
 private:
   struct Answer {
     bool dialog;
