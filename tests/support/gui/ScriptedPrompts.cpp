@@ -29,13 +29,12 @@ ScriptedPrompts::Kind scriptedPromptsKind(QMessageBox::Icon icon) {
   return ScriptedPrompts::Kind::Plain;
 }
 
-// Hands each message box that comes up (of that parent when one is given) to `shown` at the
-// first turn of the box's own event loop: up, laid out and waiting for the user, as the user
-// meets it. Armed by the box's show, not by polling.
+// Hands each message box that comes up while it exists to `shown` at the first turn of the
+// box's own event loop: up, laid out and waiting for the user, as the user meets it. Armed by
+// the box's show, not by polling.
 class ScriptedPromptsBoxWatch : public QObject {
 public:
-  ScriptedPromptsBoxWatch(const QWidget* parent, std::function<void(QMessageBox&)> shown)
-      : parent_(parent), shown_(std::move(shown)) {
+  explicit ScriptedPromptsBoxWatch(std::function<void(QMessageBox&)> shown) : shown_(std::move(shown)) {
     qApp->installEventFilter(this);
   }
   ~ScriptedPromptsBoxWatch() override { qApp->removeEventFilter(this); }
@@ -43,14 +42,15 @@ public:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::Show) return false;
     auto* box = qobject_cast<QMessageBox*>(watched);
-    if (!box || (parent_ && box->parentWidget() != parent_)) return false;
+    if (!box) return false;
     const auto shown = shown_;
-    QTimer::singleShot(0, box, [box, shown] { shown(*box); });
+    QTimer::singleShot(0, this, [box = QPointer<QMessageBox>(box), shown] {
+      if (box) shown(*box);
+    });
     return false;
   }
 
 private:
-  const QWidget* parent_;
   std::function<void(QMessageBox&)> shown_;
 };
 
@@ -83,9 +83,18 @@ void answerFileDialog(QFileDialog& dialog, const QString& path, const QString& n
   static_cast<QDialog&>(dialog).accept();
 }
 
-ScriptedPrompts::ScriptedPrompts() : previous_(Prompts::install(this)) {}
+ScriptedPrompts::ScriptedPrompts()
+    : previous_(Prompts::install(this)),
+      // Qt's own boxes (a save dialog asking to replace a file, About Qt) do not pass here.
+      ownBoxes_(std::make_unique<ScriptedPromptsBoxWatch>([this](QMessageBox& box) {
+        // A box without buttons (a "please wait") is not for the user to answer.
+        if (showing_ > 0 || box.buttons().isEmpty() || !box.isVisible()) return;
+        if (std::find(running_.begin(), running_.end(), &box) != running_.end()) return;
+        answerOwnBox(box);
+      })) {}
 
 ScriptedPrompts::~ScriptedPrompts() {
+  ownBoxes_.reset();
   Prompts::install(previous_);
   for (const Answer& unused : answers_) {
     ADD_FAILURE() << "an answer for a " << (unused.dialog ? "dialog" : "box") << " was not asked for";
@@ -174,7 +183,7 @@ QMessageBox::StandardButton ScriptedPrompts::ask(QWidget* parent, const Box& box
   bool handed = false;
   const auto look = answer.look;
   const auto button = answer.button;
-  ScriptedPromptsBoxWatch watch(nullptr, [&handed, look, button](QMessageBox& shown) {
+  ScriptedPromptsBoxWatch watch([&handed, look, button](QMessageBox& shown) {
     if (handed) return;
     handed = true;
     look(shown);
@@ -224,16 +233,10 @@ int ScriptedPrompts::run(QDialog& dialog, const std::function<void(QDialog&)>& f
   const bool wasModal = dialog.testAttribute(Qt::WA_ShowModal);
   dialog.setAttribute(Qt::WA_ShowModal, true);
   dialog.setResult(0);
-  {
-    // Qt's own boxes of the dialog (a save dialog asking to replace a file) do not pass here.
-    ScriptedPromptsBoxWatch ownBoxes(&dialog, [this](QMessageBox& box) {
-      if (showing_ == 0 && std::find(running_.begin(), running_.end(), &box) == running_.end()) answerOwnBox(box);
-    });
-    running_.push_back(&dialog);
-    dialog.show();
-    fill(dialog);
-    running_.pop_back();
-  }
+  running_.push_back(&dialog);
+  dialog.show();
+  fill(dialog);
+  running_.pop_back();
   if (!shown) {
     ADD_FAILURE() << "the dialog was deleted while it was answered";
     return QDialog::Rejected;

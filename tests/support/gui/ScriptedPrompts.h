@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <typeinfo>
 #include <vector>
 
@@ -31,9 +32,9 @@ void answerFileDialog(QFileDialog& dialog, const QString& path, const QString& n
 ///   ... the user's action ...
 ///   EXPECT_EQ(prompts.asked()[0].title, "Question");
 ///
-/// A box a dialog being answered shows of its own, past the service (a save dialog's question
-/// whether to replace an existing file), is answered with the next answer as well and kept among
-/// what was asked.
+/// A box Qt shows of its own, past the service (a save dialog's question whether to replace an
+/// existing file, About Qt), is answered with the next answer as well, once it is up, and kept
+/// among what was asked.
 class ScriptedPrompts : public Prompts {
 public:
   enum class Kind { Critical, Warning, Information, Question, Plain, Dialog };
@@ -122,14 +123,16 @@ private:
   void answerAnyDialog(std::function<void(QDialog&)> fill);
   /// The next answer when it is of the kind asked; none (and a failure) otherwise.
   bool take(bool dialog, Answer& answer);
-  /// Answers a real box of a dialog being answered, shown past the service.
+  /// Answers a real box shown past the service.
   void answerOwnBox(QMessageBox& box);
 
   Prompts* previous_;
   /// Real boxes of answerShown being shown: they are not a dialog's own.
   int showing_ = 0;
-  /// The dialogs being answered, innermost last: shown by the service, not of their own.
+  /// The dialogs being answered, innermost last: shown by the service, not past it.
   std::vector<const QDialog*> running_;
+  /// Watches for boxes shown past the service.
+  std::unique_ptr<QObject> ownBoxes_;
   std::deque<Answer> answers_;
   std::vector<Asked> asked_;
 };
