@@ -35,9 +35,12 @@ ScriptedPrompts::Kind scriptedPromptsKind(QMessageBox::Icon icon) {
 class ScriptedPromptsBoxWatch : public QObject {
 public:
   explicit ScriptedPromptsBoxWatch(std::function<void(QMessageBox&)> shown) : shown_(std::move(shown)) {
-    qApp->installEventFilter(this);
+    if (qApp) qApp->installEventFilter(this);
   }
-  ~ScriptedPromptsBoxWatch() override { qApp->removeEventFilter(this); }
+  // The application may be gone first: the prompts of a start-up outlive it.
+  ~ScriptedPromptsBoxWatch() override {
+    if (qApp) qApp->removeEventFilter(this);
+  }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::Show) return false;
