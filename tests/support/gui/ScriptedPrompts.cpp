@@ -105,7 +105,7 @@ ScriptedPrompts::~ScriptedPrompts() {
 }
 
 void ScriptedPrompts::answer(QMessageBox::StandardButton button, std::function<void()> whileOpen) {
-  answers_.push_back({false, button, std::move(whileOpen), {}});
+  answers_.push_back({false, button, std::move(whileOpen), {}, {}});
 }
 
 void ScriptedPrompts::answerShown(QMessageBox::StandardButton button, std::function<void(QMessageBox&)> look) {
@@ -113,7 +113,7 @@ void ScriptedPrompts::answerShown(QMessageBox::StandardButton button, std::funct
 }
 
 void ScriptedPrompts::answerAnyDialog(std::function<void(QDialog&)> fill) {
-  answers_.push_back({true, QMessageBox::NoButton, {}, std::move(fill)});
+  answers_.push_back({true, QMessageBox::NoButton, {}, std::move(fill), {}});
 }
 
 void ScriptedPrompts::answerFile(const QString& path, const QString& nameFilter, QString* offered) {

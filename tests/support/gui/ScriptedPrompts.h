@@ -127,14 +127,14 @@ private:
   void answerOwnBox(QMessageBox& box);
 
   Prompts* previous_;
-  /// Real boxes of answerShown being shown: they are not a dialog's own.
+  std::deque<Answer> answers_;
+  std::vector<Asked> asked_;
+  /// Real boxes of answerShown being shown: asked through the service, not past it.
   int showing_ = 0;
   /// The dialogs being answered, innermost last: shown by the service, not past it.
   std::vector<const QDialog*> running_;
   /// Watches for boxes shown past the service.
   std::unique_ptr<QObject> ownBoxes_;
-  std::deque<Answer> answers_;
-  std::vector<Asked> asked_;
 };
 
 }  // namespace tavri::test
