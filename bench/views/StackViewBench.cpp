@@ -10,7 +10,6 @@
 #include <boost/numeric/interval.hpp>
 
 #include <QApplication>
-#include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QVTKOpenGLNativeWidget.h>
 
@@ -124,19 +123,3 @@ void StackViewFrame(benchmark::State& state) {
 BENCHMARK(StackViewFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QTemporaryDir home;
-  qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
-  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-    qputenv(name, (home.path() + "/" + name).toUtf8());
-  }
-  // The views draw on the X server as the program does.
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

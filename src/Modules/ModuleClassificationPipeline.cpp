@@ -204,18 +204,13 @@ void ModuleClassificationPipeline::onFindPeakMethodChanged(int index) {
 }
 
 void ModuleClassificationPipeline::refreshInputs() {
+  // The ranges of a closed project go with it.
+  ui_->mzRangeSelector->showRangesOf(*model_);
   const auto& storage = model_->getStorage();
   if (!storage) {
     classes_->setRootRegion(nullptr, {});
-    // The ranges of a closed project go with it.
-    ui_->mzRangeSelector->setObjects({}, nullptr);
     return;
   }
-  const auto ranges = storage->getMzRanges();
-  tavri::ms::StorageObjectPtrList objects(ranges.begin(), ranges.end());
-  objects.push_back(nullptr);
-  ui_->mzRangeSelector->setObjects(objects, nullptr);
-  ui_->mzRangeSelector->setCurrentObjectById(model_->getMzRangeModel().getId());
   RegionTreeModel regions;
   regions.setRegionsCheckable(true);
   regions.setItemsRecursiveCheckable(false);

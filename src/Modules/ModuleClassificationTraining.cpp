@@ -270,16 +270,12 @@ void ModuleClassificationTraining::onProjectionComponentAnalysisChanged(tavri::m
 }
 
 void ModuleClassificationTraining::refreshInputs() {
+  ui_->MzRangeBox->showRangesOf(*model_);
   const auto& storage = model_->getStorage();
   if (!storage) {
-    ui_->MzRangeBox->setObjects({}, nullptr);
     classes_->setRootRegion(nullptr, {});
     return;
   }
-  const auto ranges = storage->getMzRanges();
-  ui_->MzRangeBox->setObjects(tavri::ms::StorageObjectPtrList(ranges.begin(), ranges.end()), nullptr);
-  ui_->MzRangeBox->addObject(nullptr);
-  ui_->MzRangeBox->setCurrentObjectById(model_->getMzRangeModel().getId());
   classes_->setRootRegion(storage->getRootRegion(), shownRegions());
   tavri::ms::StorageObjectPtrList analyses{nullptr};
   for (const auto& analysis : storage->getComponentAnalyses()) {

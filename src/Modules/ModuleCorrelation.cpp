@@ -196,14 +196,7 @@ void ModuleCorrelation::refreshInputs() {
   ui_->referenceIntervalWidget->setWidth(half);
   ui_->referenceIntervalWidget->setMinimalIntervalWidth(half);
   onChangeRegionToCorrelateOn();
-  if (const auto& storage = model_->getStorage()) {
-    const auto ranges = storage->getMzRanges();
-    ui_->mzRangeSelector->setObjects(tavri::ms::StorageObjectPtrList(ranges.begin(), ranges.end()), nullptr);
-    ui_->mzRangeSelector->addObject(nullptr);
-    ui_->mzRangeSelector->setCurrentObject(nullptr);
-  } else {
-    ui_->mzRangeSelector->setObjects({}, nullptr);
-  }
+  ui_->mzRangeSelector->showRangesOf(*model_, MzRangeSelector::Initial::Empty);
 }
 
 bool ModuleCorrelation::validate(tavri::Callback& reporter) {

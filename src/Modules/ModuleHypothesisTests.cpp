@@ -165,14 +165,10 @@ void ModuleHypothesisTests::onAlgorithmChanged() {
 }
 
 void ModuleHypothesisTests::refreshInputs() {
+  ui_->mzRangeSelector->showRangesOf(*model_);
   if (const auto& storage = model_->getStorage()) {
-    const auto ranges = storage->getMzRanges();
-    ui_->mzRangeSelector->setObjects(tavri::ms::StorageObjectPtrList(ranges.begin(), ranges.end()), nullptr);
-    ui_->mzRangeSelector->addObject(nullptr);
-    ui_->mzRangeSelector->setCurrentObjectById(model_->getMzRangeModel().getId());
     classes_->setRootRegion(storage->getRootRegion(), shownRegions());
   } else {
-    ui_->mzRangeSelector->setObjects({}, nullptr);
     classes_->setRootRegion(nullptr, {});
   }
 }

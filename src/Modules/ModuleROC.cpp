@@ -166,14 +166,10 @@ void ModuleROC::adjustMaximalNumberOfSpots() {
 void ModuleROC::refreshInputs() {
   if (const auto& storage = model_->getStorage()) {
     classes_->setRootRegion(storage->getRootRegion(), shownRegions());
-    const auto ranges = storage->getMzRanges();
-    ui_->mzRangeSelector->setObjects(tavri::ms::StorageObjectPtrList(ranges.begin(), ranges.end()), nullptr);
-    ui_->mzRangeSelector->addObject(nullptr);
-    ui_->mzRangeSelector->setCurrentObjectById(std::string());
   } else {
     classes_->setRootRegion(nullptr, {});
-    ui_->mzRangeSelector->setObjects({}, nullptr);
   }
+  ui_->mzRangeSelector->showRangesOf(*model_, MzRangeSelector::Initial::Empty);
 }
 
 bool ModuleROC::validate(tavri::Callback& reporter) {

@@ -18,7 +18,7 @@ void MzRangeSelector::onCurrentObjectChanged(tavri::ms::StorageObjectPtr object)
   setSuffix(range ? tr("(%1 m/z intervals)").arg(range->getIntervals().size()) : QString());
 }
 
-void MzRangeSelector::showRangesOf(TavriLabModel& model) {
+void MzRangeSelector::showRangesOf(TavriLabModel& model, Initial initial) {
   const auto& storage = model.getStorage();
   if (!storage) {
     setObjects({}, nullptr);
@@ -27,5 +27,9 @@ void MzRangeSelector::showRangesOf(TavriLabModel& model) {
   const auto ranges = storage->getMzRanges();
   setObjects(tavri::ms::StorageObjectPtrList(ranges.begin(), ranges.end()), nullptr);
   addObject(nullptr);
-  setCurrentObjectById(model.getMzRangeModel().getId());
+  if (initial == Initial::ProjectCurrent) {
+    setCurrentObjectById(model.getMzRangeModel().getId());
+  } else {
+    setCurrentObject(nullptr);
+  }
 }

@@ -13,9 +13,12 @@ public:
   explicit MzRangeSelector(QWidget* parent = nullptr);
   ~MzRangeSelector() override;
 
-  /// The open project's m/z ranges and the empty entry, the one the main window shows current;
-  /// nothing without a project.
-  void showRangesOf(TavriLabModel& model);
+  /// Which entry is current after `showRangesOf`.
+  enum class Initial { ProjectCurrent, Empty };
+
+  /// The open project's m/z ranges and the empty entry, the one the main window shows current
+  /// (or the empty entry); nothing without a project.
+  void showRangesOf(TavriLabModel& model, Initial initial = Initial::ProjectCurrent);
 
 public Q_SLOTS:
   void onCurrentObjectChanged(tavri::ms::StorageObjectPtr object);

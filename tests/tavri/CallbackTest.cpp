@@ -9,42 +9,14 @@
 #include "tavri/LoggingCallback.h"
 #include "tavri/NoCallback.h"
 #include "tests/support/FixedLocalTime.h"
+#include "tests/support/RecordingCallback.h"
 
 namespace tavri {
 namespace {
 
 using testing::ElementsAre;
 
-// Records every report it receives; cancelled on demand.
-class RecordingCallback : public Callback {
-public:
-  bool progress(double percent) override {
-    calls.push_back("progress " + number(percent));
-    return cancelled;
-  }
-  void status(std::uint64_t step, std::uint64_t last, const std::string& text) override {
-    calls.push_back("status " + std::to_string(step) + "/" + std::to_string(last) + " " + text);
-  }
-  void warning(const std::string& text) override { calls.push_back("warning " + text); }
-  void finished() override { calls.push_back("finished"); }
-  bool isCancelled() override {
-    calls.push_back("isCancelled");
-    return cancelled;
-  }
-
-  std::vector<std::string> calls;
-  bool cancelled = false;
-
-protected:
-  void onError(const std::string& text) override { calls.push_back("error " + text); }
-
-private:
-  static std::string number(double value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-  }
-};
+using test::RecordingCallback;
 
 TEST(NoCallback, NeverAsksToStop) {
   NoCallback callback;
@@ -62,12 +34,12 @@ TEST(ForwardCallback, ShiftsStepsAndReplacesTheLastStepIndex) {
   forward.status(2, 5, "t");
   forward.progress(40);
   forward.finished();
-  EXPECT_THAT(parent.calls, ElementsAre("status 3/8 t", "progress 40"));
+  EXPECT_THAT(parent.calls_, ElementsAre("status 3/8 t", "progress 40"));
 }
 
 TEST(ForwardCallback, WithForwardingOffPassesOnlyWarningsErrorsAndTheCancelQuestion) {
   RecordingCallback parent;
-  parent.cancelled = true;
+  parent.cancel();
   ForwardCallback forward(parent, 3, 0);
   forward.setForwardStatus(false);
   forward.setForwardProgress(false);
@@ -75,7 +47,7 @@ TEST(ForwardCallback, WithForwardingOffPassesOnlyWarningsErrorsAndTheCancelQuest
   EXPECT_TRUE(forward.progress(10));
   forward.warning("w");
   forward.error("e");
-  EXPECT_THAT(parent.calls, ElementsAre("isCancelled", "warning w", "error e"));
+  EXPECT_THAT(parent.calls_, ElementsAre("isCancelled", "warning w", "error e"));
   EXPECT_TRUE(parent.hasError()) << "an error anywhere in the chain flags every callback up it";
 }
 
@@ -87,7 +59,7 @@ TEST(ForwardStepCallback, ScalesInnerProgressOntoTheParentStep) {
   forward.progress(50);  // 1 * 25 + 0.5 * 25
   forward.nextStep("next");
   forward.progress(100);  // sub-step stays 1 of 4 steps
-  EXPECT_THAT(parent.calls,
+  EXPECT_THAT(parent.calls_,
               ElementsAre("progress 50", "status 2/4 inner", "progress 37.5", "status 3/4 next", "progress 50"));
 }
 
@@ -125,15 +97,15 @@ TEST(AggregateCallback, ReachesEveryMemberAndStopsAtTheFirstCancel) {
   aggregate.add(second);
   aggregate.status(0, 1, "s");
   aggregate.error("e");
-  EXPECT_THAT(second.calls, ElementsAre("status 0/1 s", "error e"));
+  EXPECT_THAT(second.calls_, ElementsAre("status 0/1 s", "error e"));
   EXPECT_TRUE(second.hasError());
 
-  first.cancelled = true;
-  first.calls.clear();
-  second.calls.clear();
+  first.cancel();
+  first.calls_.clear();
+  second.calls_.clear();
   EXPECT_TRUE(aggregate.progress(5));
-  EXPECT_THAT(first.calls, ElementsAre("progress 5", "isCancelled"));
-  EXPECT_THAT(second.calls, ElementsAre("progress 5")) << "members after the first cancel are not asked";
+  EXPECT_THAT(first.calls_, ElementsAre("progress 5", "isCancelled"));
+  EXPECT_THAT(second.calls_, ElementsAre("progress 5")) << "members after the first cancel are not asked";
 }
 
 }  // namespace

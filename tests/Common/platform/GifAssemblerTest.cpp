@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tavri/Callback.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -21,25 +21,7 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::StrEq;
 
-// Keeps the errors; cancels from the n-th question (progress or isCancelled) on.
-class GifAssemblerTestCallback : public tavri::Callback {
-public:
-  explicit GifAssemblerTestCallback(int cancelFrom = 0) : cancelFrom_(cancelFrom) {}
-  bool progress(double) override { return ask(); }
-  void status(std::uint64_t, std::uint64_t, const std::string&) override {}
-  void warning(const std::string&) override {}
-  void finished() override {}
-  bool isCancelled() override { return ask(); }
-  std::vector<std::string> errors;
-  int questions = 0;
-
-protected:
-  void onError(const std::string& text) override { errors.push_back(text); }
-
-private:
-  bool ask() { return cancelFrom_ > 0 && ++questions >= cancelFrom_; }
-  int cancelFrom_;
-};
+using tavri::test::RecordingCallback;
 
 class GifAssemblerTest : public testing::Test {
 protected:
@@ -95,9 +77,9 @@ GifAssemblerPage gifAssemblerRead(const std::string& file, int page) {
 TEST_F(GifAssemblerTest, JoinsTheFramesInOrderAtTwentyFivePerSecondLoopingForever) {
   const auto names = frames({Qt::red, Qt::green, Qt::blue});
   const std::string file = target();
-  GifAssemblerTestCallback callback;
+  RecordingCallback callback;
   ASSERT_TRUE(GifAssembler().assemble(names, file, callback));
-  EXPECT_THAT(callback.errors, IsEmpty());
+  EXPECT_THAT(callback.errors_, IsEmpty());
   const GifAssemblerPage read = gifAssemblerRead(file, 1);
   EXPECT_EQ(read.pages, 3);
   EXPECT_THAT(read.delays, ElementsAre(40, 40, 40));  // 4/100 s each
@@ -110,11 +92,11 @@ TEST_F(GifAssemblerTest, ACancelWritesNothing) {
   for (int cancelFrom : {1, 2}) {
     const auto names = frames({Qt::red, Qt::green});
     const std::string file = target();
-    GifAssemblerTestCallback callback(cancelFrom);
+    RecordingCallback callback(RecordingCallback::fromQuestion(cancelFrom));
     EXPECT_FALSE(GifAssembler().assemble(names, file, callback)) << cancelFrom;
     EXPECT_FALSE(std::filesystem::exists(file)) << cancelFrom;
-    EXPECT_THAT(callback.errors, IsEmpty()) << cancelFrom;
-    EXPECT_GE(callback.questions, cancelFrom);
+    EXPECT_THAT(callback.errors_, IsEmpty()) << cancelFrom;
+    EXPECT_GE(callback.questions_, cancelFrom);
   }
 }
 
@@ -132,18 +114,18 @@ TEST_F(GifAssemblerTest, FailuresGoToTheCallbackAndLeaveNoFile) {
   };
   for (const Case& c : cases) {
     const std::string file = target();
-    GifAssemblerTestCallback callback;
+    RecordingCallback callback;
     EXPECT_FALSE(GifAssembler().assemble(c.frames, file, callback)) << c.name;
     EXPECT_FALSE(std::filesystem::exists(file)) << c.name;
-    ASSERT_EQ(callback.errors.size(), 1u) << c.name;
-    EXPECT_THAT(callback.errors[0], HasSubstr(c.error)) << c.name;
+    ASSERT_EQ(callback.errors_.size(), 1u) << c.name;
+    EXPECT_THAT(callback.errors_[0], HasSubstr(c.error)) << c.name;
   }
 }
 
 TEST_F(GifAssemblerTest, ANameIsAFileNameAndNeverACommand) {
   const auto names = frames({Qt::red});
   const std::string file = dir_.file("a\" && touch hacked && \"b.gif");
-  GifAssemblerTestCallback callback;
+  RecordingCallback callback;
   ASSERT_TRUE(GifAssembler().assemble(names, file, callback));
   EXPECT_EQ(gifAssemblerRead(file, 0).pages, 1);
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "hacked"));

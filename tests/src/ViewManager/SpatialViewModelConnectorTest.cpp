@@ -51,6 +51,7 @@
 #include "tests/src/ViewManager/SpotRowProject.h"
 #include "tests/src/ViewManager/Views/SpatialViewTesting.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/Probe.h"
 #include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
@@ -85,18 +86,6 @@ tavri::ms::PolygonSet connectorRectangle(double x0, double y0, double x1, double
   outline.addPolygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
   return outline;
 }
-
-class ProbeConnectorStackView : public StackView {
-public:
-  vtkRenderer* renderer() const { return renderer_; }
-  vtkRenderWindowInteractor* interactor() const { return interactor_; }
-  vtkRenderWindow* screenWindow() const { return renderWidget_->renderWindow(); }
-};
-
-class ProbeConnectorView3D : public View3D {
-public:
-  vtkRenderWindowInteractor* interactor() const { return interactor_; }
-};
 
 // Four spots of 50 × 50 in a row, 100 apart: spot k at world (100 k, 0). Both views are bound
 // through the connector to the model, which shows the spectra group.
@@ -141,9 +130,9 @@ protected:
 
   tavri::test::TempDir folder_;
   TavriLabModel model_{"Model", nullptr};
-  ProbeConnectorStackView stackView_;
+  tavri::test::Probe<StackView> stackView_;
   TileView tileView_;
-  ProbeConnectorView3D view3D_;
+  tavri::test::Probe<View3D> view3D_;
   SpatialViewModelConnector connector_{&stackView_, &tileView_, &view3D_};
 };
 

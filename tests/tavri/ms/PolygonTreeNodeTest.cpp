@@ -6,6 +6,7 @@
 #include "tavri/NoCallback.h"
 #include "tavri/ms/PolygonTreeNode.h"
 #include "tavri/ms/RegionGeometry.h"
+#include "tests/support/RecordingCallback.h"
 
 namespace tavri::ms {
 namespace {
@@ -51,16 +52,12 @@ INSTANTIATE_TEST_SUITE_P(PolygonTree, PolygonTreeOrders,
                          testing::Values(std::vector<int>{0, 1, 2, 3}, std::vector<int>{2, 1, 0, 3},
                                          std::vector<int>{3, 2, 0, 1}, std::vector<int>{1, 3, 2, 0}));
 
-class PolygonTreeCancelling : public NoCallback {
-public:
-  bool isCancelled() override { return true; }
-};
-
 TEST(PolygonTree, GivesAnEmptyTreeWhenCancelled) {
   PolygonSet set;
   set.addPolygon(kPolygonTreeOuter);
   set.addPolygon(kPolygonTreeApart);
-  PolygonTreeCancelling callback;
+  tavri::test::RecordingCallback callback;
+  callback.cancel();
   const PolygonTree tree = buildPolygonTree(set, callback);
   EXPECT_TRUE(tree.isRoot());
   EXPECT_TRUE(tree.getChildren().empty());

@@ -36,24 +36,12 @@
 #include "tavri/ms/MetaInformation.h"
 #include "tests/src/ViewManager/Views/SpatialViewTesting.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/Probe.h"
 #include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
 using testing::ElementsAre;
-
-class ProbeSpatialView : public AbstractSpatialView {
-public:
-  vtkRenderer* renderer() const { return renderer_; }
-  vtkCamera* camera() const { return renderer_->GetActiveCamera(); }
-  vtkRenderWindow* screenWindow() const { return renderWidget_->renderWindow(); }
-  QVTKOpenGLNativeWidget* renderWidget() const { return renderWidget_; }
-  vtkRenderWindowInteractor* interactor() const { return interactor_; }
-  vtkTextActor* frameRateText() const { return frameRateText_; }
-  QComboBox* denoisingBox() const { return denoisingComboBox_; }
-  QAction* colorbarAction() const { return colorbarAction_; }
-  const std::array<double, 3>& cursorWorld() const { return cursorWorldPosition_; }
-};
 
 class AbstractSpatialViewTest : public testing::Test {
 protected:
@@ -70,7 +58,7 @@ protected:
   void placeParallelCamera() { tavri::test::placePixelCamera(view_.renderer()); }
   std::array<double, 3> worldAt(int x, int y) { return tavri::test::worldAtDisplay(view_.renderer(), x, y); }
 
-  ProbeSpatialView view_;
+  tavri::test::Probe<AbstractSpatialView> view_;
 };
 
 TEST_F(AbstractSpatialViewTest, ToolbarStartsWithTheSevenActionsAndTheColourBarOn) {
@@ -86,7 +74,7 @@ TEST_F(AbstractSpatialViewTest, ToolbarStartsWithTheSevenActionsAndTheColourBarO
 }
 
 TEST_F(AbstractSpatialViewTest, ADenoisingLevelShowsInTheOtherViewsWithoutEcho) {
-  ProbeSpatialView other;
+  tavri::test::Probe<AbstractSpatialView> other;
   // Wired both ways, as the view manager wires its views.
   QObject::connect(&view_, &AbstractSpatialView::denoisingStateChanged, &other, &AbstractSpatialView::onDenoisingStateChanged);
   QObject::connect(&other, &AbstractSpatialView::denoisingStateChanged, &view_, &AbstractSpatialView::onDenoisingStateChanged);

@@ -14,7 +14,6 @@
 #include <vtkMath.h>
 #include <vtkNew.h>
 #include <vtkOutputWindow.h>
-#include <vtkPNGWriter.h>
 #include <vtkRenderWindow.h>
 #include <vtkRendererCollection.h>
 #include <vtkTextActor.h>
@@ -26,27 +25,20 @@
 
 #include "tavri/ms/MetaInformation.h"
 #include "tests/src/ViewManager/Views/AnimationRecordingUser.h"
+#include "tests/src/ViewManager/Views/SpatialViewTesting.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/gui/Probe.h"
 
 namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-// The base with its hooks recorded and its members in reach.
-class ProbeVtkView : public AbstractVtkView {
+// The base with its hooks recorded.
+class RecordingVtkView : public tavri::test::Probe<AbstractVtkView> {
 public:
   void resetCamera() override { renderer_->ResetCamera(); }
   void prepareCapture(bool capturing) override { captures.push_back(capturing); }
-
-  vtkRenderer* renderer() const { return renderer_; }
-  vtkRenderWindow* screenWindow() const { return renderWidget_->renderWindow(); }
-  QVTKOpenGLNativeWidget* renderWidget() const { return renderWidget_; }
-  vtkRenderWindowInteractor* interactor() const { return interactor_; }
-  vtkTextActor* frameRateText() const { return frameRateText_; }
-  QAction* autoRotateAction() const { return autoRotateAction_; }
-  bool timerRunning() const { return animationTimer_.isActive(); }
-  bool renderedOnce() const { return renderedOnce_; }
 
   std::vector<bool> captures;
 };
@@ -80,7 +72,7 @@ protected:
     return renders;
   }
 
-  ProbeVtkView view_;
+  RecordingVtkView view_;
 };
 
 std::array<int, 3> pixelOf(vtkImageData* image, int x, int y) {
@@ -165,10 +157,7 @@ TEST_F(AbstractVtkViewTest, RendersIntoAnImageOfTheAskedSizeAndKeepsItsRenderer)
   EXPECT_GT(bottom.red(), 240);
   EXPECT_LT(bottom.blue(), 16);
 
-  vtkNew<vtkPNGWriter> writer;
-  writer->SetInputData(image);
-  writer->SetFileName(TAVRI_VIEW_TEST_OUTPUT "/AbstractVtkView-capture.png");
-  writer->Write();
+  tavri::test::keepPicture(image, "AbstractVtkView-capture.png");
 }
 
 TEST_F(AbstractVtkViewTest, VtkMessagesReachTheVtkChannelAtWarning) {

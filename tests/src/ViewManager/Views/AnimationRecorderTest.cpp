@@ -33,6 +33,7 @@
 #include "tests/src/ViewManager/Views/AnimationRecordingUser.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/Probe.h"
 
 namespace {
 
@@ -43,13 +44,10 @@ using testing::IsEmpty;
 using testing::Not;
 using Choice = tavri::test::AnimationRecordingUser::Choice;
 
-class AnimationRecorderTestView : public AbstractVtkView {
+class AnimationRecorderTestView : public tavri::test::Probe<AbstractVtkView> {
 public:
   void resetCamera() override {}
   void prepareCapture(bool) override {}
-  vtkRenderer* renderer() const { return renderer_; }
-  vtkRenderWindowInteractor* interactor() const { return interactor_; }
-  vtkRenderWindow* screenWindow() const { return renderWidget_->renderWindow(); }
 };
 
 struct AnimationRecorderTestCamera {

@@ -1,10 +1,14 @@
 #include "tests/src/ViewManager/Views/SpatialViewTesting.h"
 
+#include <QAction>
 #include <QTest>
+#include <QToolBar>
 
 #include <vtkCamera.h>
 #include <vtkCoordinate.h>
+#include <vtkImageData.h>
 #include <vtkNew.h>
+#include <vtkPNGWriter.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
@@ -46,6 +50,25 @@ std::array<double, 3> worldAtDisplay(vtkRenderer* renderer, int x, int y) {
 std::array<int, 2> displayCentre(vtkRenderer* renderer) {
   const int* size = renderer->GetRenderWindow()->GetSize();
   return {size[0] / 2, size[1] / 2};
+}
+
+QStringList toolbarEntries(const QToolBar* toolbar, const std::vector<std::pair<const QWidget*, QString>>& widgets) {
+  QStringList shown;
+  for (QAction* action : toolbar->actions()) {
+    QString entry = action->isSeparator() ? QString("|") : action->text();
+    for (const auto& widget : widgets) {
+      if (toolbar->widgetForAction(action) == widget.first) entry = widget.second;
+    }
+    shown << entry;
+  }
+  return shown;
+}
+
+void keepPicture(vtkImageData* image, const std::string& file) {
+  vtkNew<vtkPNGWriter> writer;
+  writer->SetInputData(image);
+  writer->SetFileName((std::string(TAVRI_VIEW_TEST_OUTPUT "/") + file).c_str());
+  writer->Write();
 }
 
 }  // namespace tavri::test

@@ -1,12 +1,19 @@
 #pragma once
 
 #include <QApplication>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
+class QToolBar;
+
+class vtkImageData;
 class vtkRenderWindowInteractor;
 class vtkRenderer;
 
@@ -37,5 +44,12 @@ void placePixelCamera(vtkRenderer* renderer);
 std::array<double, 3> worldAtDisplay(vtkRenderer* renderer, int x, int y);
 /// The display pixel (x, y) of the renderer's centre.
 std::array<int, 2> displayCentre(vtkRenderer* renderer);
+
+/// What a toolbar shows, in order: each action's text, "|" for a separator and the given name
+/// for each of the given widgets.
+QStringList toolbarEntries(const QToolBar* toolbar, const std::vector<std::pair<const QWidget*, QString>>& widgets);
+
+/// Keeps a picture as the PNG `file` in the build folder, for a look.
+void keepPicture(vtkImageData* image, const std::string& file);
 
 }  // namespace tavri::test

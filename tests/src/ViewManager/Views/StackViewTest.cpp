@@ -21,7 +21,6 @@
 #include <vtkImageData.h>
 #include <vtkMath.h>
 #include <vtkNew.h>
-#include <vtkPNGWriter.h>
 #include <vtkPlaneSource.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
@@ -57,6 +56,7 @@
 #include "tests/src/ViewManager/Views/SpatialViewTesting.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/Probe.h"
 #include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
 #include "tests/tavri/ms/importproject/ImportedImzml.h"
@@ -92,26 +92,9 @@ public:
   }
 };
 
-class ProbeStackView : public StackView {
+// Keeps the games a user opens instead of opening them.
+class GameRecordingStackView : public tavri::test::Probe<StackView> {
 public:
-  vtkRenderer* renderer() const { return renderer_; }
-  vtkCamera* camera() const { return renderer_->GetActiveCamera(); }
-  vtkRenderWindow* screenWindow() const { return renderWidget_->renderWindow(); }
-  QVTKOpenGLNativeWidget* screenWidget() const { return renderWidget_; }
-  vtkRenderWindowInteractor* interactor() const { return interactor_; }
-  QToolBar* toolbar() const { return toolbar_; }
-  QComboBox* denoisingBox() const { return denoisingComboBox_; }
-  QAction* polygonAction() const { return polygonAction_; }
-  QAction* explodeAction() const { return explodeAction_; }
-  QAction* scaleAction() const { return scaleAction_; }
-  QAction* borderAction() const { return regionBorderAction_; }
-  QAction* fillingAction() const { return regionFillingAction_; }
-  QTimer* explodeTimer() const { return explodeTimer_; }
-  OverviewWidget* overview() const { return overview_; }
-  QAction* overviewAction() const { return overviewAction_; }
-  bool drawing() const { return drawer_ != nullptr; }
-  bool rectangleShown() const { return selectionRectangle_.getActor()->GetVisibility() != 0; }
-
   void openGameView(bool breakout) override { games.push_back(breakout); }
   std::vector<bool> games;
 };
@@ -123,7 +106,7 @@ struct StackViewSubject {
   std::deque<std::unique_ptr<TemporaryRegionModel>> regionModels_;
 };
 
-class StackViewTest : public tavri::test::ShownViewTest<ProbeStackView, StackViewSubject> {
+class StackViewTest : public tavri::test::ShownViewTest<GameRecordingStackView, StackViewSubject> {
 protected:
   void SetUp() override {
     ShownViewTest::SetUp();
@@ -166,15 +149,7 @@ protected:
 };
 
 TEST_F(StackViewTest, ToolbarGroupsTheActionsAndEndsWithTheDenoisingBox) {
-  QStringList shown;
-  for (QAction* action : view_.toolbar()->actions()) {
-    if (action->isSeparator())
-      shown << "|";
-    else if (view_.toolbar()->widgetForAction(action) == view_.denoisingBox())
-      shown << "denoising";
-    else
-      shown << action->text();
-  }
+  const QStringList shown = tavri::test::toolbarEntries(view_.toolbar(), {{view_.denoisingBox(), "denoising"}});
   EXPECT_EQ(shown, QStringList({"Reset zoom", "Reset rotation", "Save screenshot", "Save overlay image",
                                 "Copy to clipboard", "|", "Perform hotspot removal for all m/z images",
                                 "Reset all m/z image intervals (reset hotspot removal)", "Toggle colorbar",
@@ -508,10 +483,7 @@ TEST_F(StackViewTest, RendersAnIonImageWithARegionOutline) {
   // What a screenshot shows, at the size of the view on screen.
   const int* size = view_.screenWindow()->GetSize();
   const auto image = view_.renderToImage(size[0], size[1]);
-  vtkNew<vtkPNGWriter> writer;
-  writer->SetInputData(image);
-  writer->SetFileName(TAVRI_VIEW_TEST_OUTPUT "/StackView-ion-image-with-region.png");
-  writer->Write();
+  tavri::test::keepPicture(image, "StackView-ion-image-with-region.png");
 
   // The region's magenta outline runs along world x = -5 between its corners.
   vtkNew<vtkCoordinate> coordinate;
@@ -565,7 +537,7 @@ TEST_P(StackViewOnScreen, AnImportedImzmlFileReadsAsItsFileWithRowOneOnTop) {
   items_.back()->setVisible(true);
   view_.setItems(items_);
   view_.screenWindow()->Render();
-  const QImage screen = view_.screenWidget()->grabFramebuffer();
+  const QImage screen = view_.renderWidget()->grabFramebuffer();
   ASSERT_FALSE(screen.isNull());
   screen.save(QString(TAVRI_VIEW_TEST_OUTPUT "/StackView-imzml-%1.png").arg(GetParam().name));
 

@@ -13,7 +13,6 @@
 #include <vtkCommand.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
-#include <vtkPNGWriter.h>
 #include <vtkPropCollection.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
@@ -44,21 +43,14 @@
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/PolygonSet.h"
 #include "tavri/ms/Region.h"
+#include "tests/src/ViewManager/Views/SpatialViewTesting.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/Probe.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
 
 using Tile = TileView::Tile;
-
-// The view with its renderer and render widget in reach.
-class ProbeTileView : public TileView {
-public:
-  vtkRenderer* renderer() const { return renderer_; }
-  QVTKOpenGLNativeWidget* renderWidget() const { return renderWidget_; }
-  vtkRenderWindowInteractor* interactor() const { return interactor_; }
-  QToolBar* toolbar() const { return toolbar_; }
-};
 
 // A 4 × 2 raster of 10 µm spots, one m/z; m/z images and regions as the item manager lists
 // them (images before regions), each image loaded and so visible.
@@ -123,10 +115,7 @@ protected:
   vtkSmartPointer<vtkImageData> capture(const std::string& file) {
     const int* size = view_.renderWidget()->renderWindow()->GetSize();
     const auto image = view_.renderToImage(size[0], size[1]);
-    vtkNew<vtkPNGWriter> writer;
-    writer->SetInputData(image);
-    writer->SetFileName((TAVRI_VIEW_TEST_OUTPUT "/" + file).c_str());
-    writer->Write();
+    tavri::test::keepPicture(image, file);
     return image;
   }
 
@@ -134,7 +123,7 @@ protected:
   TavriLabModel model_{"Model", nullptr};
   std::vector<std::unique_ptr<TemporaryRegionModel>> regions_;
   TileView::ItemList items_;
-  ProbeTileView view_;
+  tavri::test::Probe<TileView> view_;
 };
 
 TEST_F(TileViewTest, RegionsShareTheTileOfTheLastRegion) {
@@ -445,7 +434,7 @@ TEST_F(TileViewTest, SavesScaleRegionsAndPagingInItsGroupAndRestoresThem) {
   EXPECT_EQ(info.getValue("TileView/TileView/#Rows"), "1");
   EXPECT_FALSE(info.getValue("TileView/CameraSettings").empty());
 
-  ProbeTileView restored;
+  tavri::test::Probe<TileView> restored;
   std::vector<bool> inner;
   QObject::connect(&restored, &TileView::showRegionInnerChanged, [&](bool b) { inner.push_back(b); });
   restored.restoreViewState(info);

@@ -20,7 +20,6 @@
 #include <vtkImplicitPlaneRepresentation.h>
 #include <vtkImplicitPlaneWidget2.h>
 #include <vtkNew.h>
-#include <vtkPNGWriter.h>
 #include <vtkPlane.h>
 #include <vtkPropCollection.h>
 #include <vtkPolyDataMapper.h>
@@ -50,6 +49,7 @@
 #include "tests/src/ViewManager/Views/ShownViewTest.h"
 #include "tests/src/ViewManager/Views/SpatialViewTesting.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/Probe.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
@@ -97,28 +97,7 @@ private:
   vtkSmartPointer<vtkActor> actor_ = vtkSmartPointer<vtkActor>::New();
 };
 
-class ProbeView3D : public View3D {
-public:
-  vtkRenderer* renderer() const { return renderer_; }
-  vtkCamera* camera() const { return renderer_->GetActiveCamera(); }
-  vtkRenderWindow* screenWindow() const { return renderWidget_->renderWindow(); }
-  vtkRenderWindowInteractor* interactor() const { return interactor_; }
-  QToolBar* toolbar() const { return toolbar_; }
-  QComboBox* denoisingBox() const { return denoisingComboBox_; }
-  QComboBox* displayModeBox() const { return displayModeBox_; }
-  QAction* clipAction() const { return clipAction_; }
-  QAction* sliceAction() const { return sliceAction_; }
-  QAction* planeLinesAction() const { return planeLinesAction_; }
-  QAction* stereoAction() const { return stereoAction_; }
-  QAction* borderAction() const { return regionBorderAction_; }
-  QAction* transparencyAction() const { return transparencyAction_; }
-  vtkImplicitPlaneRepresentation* plane() const { return planeRepresentation_; }
-  bool planeShown() const { return planeWidget_->GetEnabled() != 0; }
-  bool warningShown() const { return renderer_->GetActors2D()->IsItemPresent(warningText_) != 0; }
-  bool warningIconShown() const { return renderer_->GetActors2D()->IsItemPresent(warningIcon_) != 0; }
-};
-
-class View3DTest : public tavri::test::ShownViewTest<ProbeView3D> {
+class View3DTest : public tavri::test::ShownViewTest<tavri::test::Probe<View3D>> {
 protected:
   View3DTestItem& addItem(std::array<double, 6> bounds, int type = AbstractViewItem::MZ_IMAGE,
                           bool translucent = false, bool visible = true) {
@@ -144,10 +123,7 @@ protected:
   std::pair<bool, bool> warningPixels(const std::string& file) {
     const int* size = view_.screenWindow()->GetSize();
     const auto image = view_.renderToImage(size[0], size[1]);
-    vtkNew<vtkPNGWriter> writer;
-    writer->SetInputData(image);
-    writer->SetFileName((std::string(TAVRI_VIEW_TEST_OUTPUT "/") + file).c_str());
-    writer->Write();
+    tavri::test::keepPicture(image, file);
     bool text = false, icon = false;
     for (int y = size[1] - 26; y < size[1]; ++y) {
       for (int x = 0; x < 200; ++x) {
@@ -163,17 +139,8 @@ protected:
 };
 
 TEST_F(View3DTest, ToolbarGroupsTheActionsAndEndsWithTheTwoBoxes) {
-  QStringList shown;
-  for (QAction* action : view_.toolbar()->actions()) {
-    if (action->isSeparator())
-      shown << "|";
-    else if (view_.toolbar()->widgetForAction(action) == view_.denoisingBox())
-      shown << "denoising";
-    else if (view_.toolbar()->widgetForAction(action) == view_.displayModeBox())
-      shown << "display mode";
-    else
-      shown << action->text();
-  }
+  const QStringList shown = tavri::test::toolbarEntries(
+      view_.toolbar(), {{view_.denoisingBox(), "denoising"}, {view_.displayModeBox(), "display mode"}});
   EXPECT_EQ(shown, QStringList({"Reset zoom", "Reset rotation", "Save screenshot", "Copy to clipboard", "|",
                                 "Perform hotspot removal for all m/z images",
                                 "Reset all m/z image intervals (reset hotspot removal)", "Toggle colorbar", "|",
@@ -395,7 +362,7 @@ TEST_F(View3DTest, BookmarkKeepsModesAndPlaneWithSixNumbersEachEndedBySemicolons
   EXPECT_FALSE(info.getValue("View3D/CameraSettings").empty());
   EXPECT_EQ(info.getValue("View3D/Colorbar/Enabled"), "");  // no colour bar given
 
-  ProbeView3D restored;
+  tavri::test::Probe<View3D> restored;
   View3D::Items others;
   others.push_back(std::make_unique<View3DTestItem>(wide, view3DMz, false, true));
   restored.setItems(others);
@@ -612,10 +579,7 @@ TEST_F(View3DTest, RendersAClippedIonImageSection) {
   const auto coloured = [this](const char* file) {
     const int* size = view_.screenWindow()->GetSize();
     const auto image = view_.renderToImage(size[0], size[1]);
-    vtkNew<vtkPNGWriter> writer;
-    writer->SetInputData(image);
-    writer->SetFileName((std::string(TAVRI_VIEW_TEST_OUTPUT "/") + file).c_str());
-    writer->Write();
+    tavri::test::keepPicture(image, file);
     int count = 0;
     for (int y = 0; y < size[1]; ++y) {
       for (int x = 0; x < size[0]; ++x) {

@@ -15,7 +15,6 @@
 #include <vtkCoordinate.h>
 #include <vtkImageData.h>
 #include <vtkNew.h>
-#include <vtkPNGWriter.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 
@@ -29,18 +28,13 @@
 #include "Common/onlinehighscore/Snake.h"
 #include "src/ViewManager/Views/StackView.h"
 #include "tests/src/ViewManager/Views/SpatialViewTesting.h"
+#include "tests/support/gui/Probe.h"
 #include "tests/support/gui/StubHttpServer.h"
 #include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
-class ProbeDebugView : public VtkDebugView {
-public:
-  using VtkDebugView::VtkDebugView;
-  vtkRenderer* renderer() const { return renderer_; }
-  vtkRenderWindow* screenWindow() const { return renderWidget_->renderWindow(); }
-  vtkRenderWindowInteractor* interactor() const { return interactor_; }
-};
+using VtkDebugViewProbe = tavri::test::Probe<VtkDebugView>;
 
 // The name dialog's answer: a typed name, or Cancel.
 struct DebugViewName {
@@ -73,9 +67,9 @@ protected:
   void TearDown() override { QSettings().remove(OnlineHighscore::BaseUrlKey); }
 
   // The game window, with its timer stopped after the first check: the test steps the game.
-  std::unique_ptr<ProbeDebugView> open(bool breakout, DebugViewName name = {"Tester", false}) {
+  std::unique_ptr<VtkDebugViewProbe> open(bool breakout, DebugViewName name = {"Tester", false}) {
     debugViewAnswerName(prompts_, name);
-    auto view = std::make_unique<ProbeDebugView>(breakout);
+    auto view = std::make_unique<VtkDebugViewProbe>(breakout);
     EXPECT_TRUE(view->getTimer()->isActive());
     startInterval_ = view->getTimer()->interval();
     view->getTimer()->stop();
@@ -84,19 +78,16 @@ protected:
     return view;
   }
 
-  void send(ProbeDebugView& view, unsigned long event, int x, int y, const char* keySym = nullptr) {
+  void send(VtkDebugViewProbe& view, unsigned long event, int x, int y, const char* keySym = nullptr) {
     tavri::test::sendVtkEvent(view.interactor(), event, x, y, keySym);
   }
 
   // The colour of a world point in a picture of the window at its own size.
-  static std::array<int, 3> colourAt(ProbeDebugView& view, double x, double y, const char* file = nullptr) {
+  static std::array<int, 3> colourAt(VtkDebugViewProbe& view, double x, double y, const char* file = nullptr) {
     const int* size = view.screenWindow()->GetSize();
     const auto image = view.renderToImage(size[0], size[1]);
     if (file) {
-      vtkNew<vtkPNGWriter> writer;
-      writer->SetInputData(image);
-      writer->SetFileName((std::string(TAVRI_VIEW_TEST_OUTPUT "/") + file).c_str());
-      writer->Write();
+      tavri::test::keepPicture(image, file);
     }
     vtkNew<vtkCoordinate> coordinate;
     coordinate->SetCoordinateSystemToWorld();
@@ -274,14 +265,13 @@ TEST_F(VtkDebugViewTest, TheSnakeGameOpensTurnsByTheArrowKeysAndStopsWhenClosed)
   EXPECT_FALSE(view->isVisible());
 }
 
-class DebugViewStackView : public StackView {
-public:
-  VtkDebugView* game() const { return qobject_cast<VtkDebugView*>(gameView_.data()); }
-  vtkRenderWindowInteractor* interactor() const { return interactor_; }
-};
+// The game window the stack view opened.
+VtkDebugView* debugViewGameOf(const tavri::test::Probe<StackView>& stack) {
+  return qobject_cast<VtkDebugView*>(stack.gameView());
+}
 
 TEST_F(VtkDebugViewTest, TheStackViewsKeysOpenANewGameEachTime) {
-  DebugViewStackView stack;
+  tavri::test::Probe<StackView> stack;
   stack.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&stack));
   int asked = 0;
@@ -291,7 +281,7 @@ TEST_F(VtkDebugViewTest, TheStackViewsKeysOpenANewGameEachTime) {
   };
   debugViewAnswerName(prompts_, {"One", false}, &asked);
   for (const char* key : {"b", "b", "b"}) press(key);
-  QPointer<VtkDebugView> first = stack.game();
+  QPointer<VtkDebugView> first = debugViewGameOf(stack);
   ASSERT_NE(first, nullptr);
   first->getTimer()->stop();
   EXPECT_EQ(first->windowTitle(), "Breakout");
@@ -299,9 +289,9 @@ TEST_F(VtkDebugViewTest, TheStackViewsKeysOpenANewGameEachTime) {
   debugViewAnswerName(prompts_, {"Two", false}, &asked);
   for (const char* key : {"w", "u", "r", "m"}) press(key);
   EXPECT_EQ(first, nullptr);  // the old game went first
-  ASSERT_NE(stack.game(), nullptr);
-  stack.game()->getTimer()->stop();
-  EXPECT_EQ(stack.game()->windowTitle(), "Snake");
+  ASSERT_NE(debugViewGameOf(stack), nullptr);
+  debugViewGameOf(stack)->getTimer()->stop();
+  EXPECT_EQ(debugViewGameOf(stack)->windowTitle(), "Snake");
   EXPECT_EQ(asked, 2);
 }
 

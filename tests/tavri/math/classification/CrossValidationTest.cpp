@@ -18,6 +18,7 @@
 #include "tavri/math/classification/crossValidate.h"
 #include "tavri/math/classification/drawIndex.h"
 #include "tavri/math/scaling/UnitVarianceScaling.h"
+#include "tests/support/RecordingCallback.h"
 
 namespace tavri::math::classification {
 namespace {
@@ -264,27 +265,7 @@ private:
   AbstractClassificationModel model_;
 };
 
-class CrossValidationRecordingCallback : public Callback {
-public:
-  explicit CrossValidationRecordingCallback(std::size_t stopAtReport = 0) : stopAtReport_(stopAtReport) {}
-  bool progress(double percent) override {
-    reports.push_back(percent);
-    return reports.size() == stopAtReport_;
-  }
-  void status(std::uint64_t, std::uint64_t, const std::string&) override {}
-  void warning(const std::string&) override {}
-  void finished() override { ++finishedCount; }
-  bool isCancelled() override { return false; }
-
-  std::vector<double> reports;
-  int finishedCount = 0;
-
-protected:
-  void onError(const std::string&) override {}
-
-private:
-  std::size_t stopAtReport_;
-};
+using tavri::test::RecordingCallback;
 
 TEST(CrossValidate, AccuracyOverTheTestedSamplesOnly) {
   // Groups alternate 0, 1: the constant classifier is right for the even samples it tests.
@@ -299,31 +280,31 @@ TEST(CrossValidate, AccuracyOverTheTestedSamplesOnly) {
 
   KFoldPartition partition(3, data.samples, data.groups, data.priors);
   CrossValidationZeroTrainer trainer;
-  CrossValidationRecordingCallback callback;
+  RecordingCallback callback;
   const double accuracy = crossValidate(trainer, nullptr, partition, callback);
   EXPECT_EQ(accuracy, static_cast<double>(evenTested) / 9.0);
   EXPECT_EQ(trainer.trainingSizes, (std::vector<std::size_t>{7, 7, 7}));
-  ASSERT_EQ(callback.reports.size(), 3u);
-  EXPECT_DOUBLE_EQ(callback.reports[0], 100.0 / 3.0);
-  EXPECT_DOUBLE_EQ(callback.reports[2], 100.0);
-  EXPECT_EQ(callback.finishedCount, 1);
+  ASSERT_EQ(callback.progress_.size(), 3u);
+  EXPECT_DOUBLE_EQ(callback.progress_[0], 100.0 / 3.0);
+  EXPECT_DOUBLE_EQ(callback.progress_[2], 100.0);
+  EXPECT_EQ(callback.finished_, 1);
 }
 
 TEST(CrossValidate, CancelledAtTheFirstReportGivesZero) {
   const CrossValidationData data(6);
   LeaveOneOutPartition partition(data.samples, data.groups, data.priors);
   CrossValidationZeroTrainer trainer;
-  CrossValidationRecordingCallback callback(1);
+  RecordingCallback callback(RecordingCallback::atProgress(1));
   EXPECT_EQ(crossValidate(trainer, nullptr, partition, callback), 0.0);
   EXPECT_EQ(trainer.trainingSizes.size(), 1u);
-  EXPECT_EQ(callback.finishedCount, 0);
+  EXPECT_EQ(callback.finished_, 0);
 }
 
 TEST(CrossValidate, NoSamplesIsNoAccuracy) {
   const CrossValidationData data(0);
   LeaveOneOutPartition partition(data.samples, data.groups, data.priors);
   CrossValidationZeroTrainer trainer;
-  CrossValidationRecordingCallback callback;
+  RecordingCallback callback;
   EXPECT_THAT([&] { crossValidate(trainer, nullptr, partition, callback); },
               testing::ThrowsMessage<std::invalid_argument>(
                   testing::StrEq("Cannot calculate cross validation: need more training samples")));
@@ -335,9 +316,9 @@ TEST(CrossValidate, LdaLeaveOneOutOnSeparableGroups) {
   scaling->fit(blobs.samples);
   LeaveOneOutPartition partition(blobs.samples, blobs.groups, testdata::constantPriors(16));
   LDATrainer trainer;
-  CrossValidationRecordingCallback callback;
+  RecordingCallback callback;
   EXPECT_EQ(crossValidate(trainer, scaling, partition, callback), 1.0);
-  EXPECT_EQ(callback.reports.size(), 16u);
+  EXPECT_EQ(callback.progress_.size(), 16u);
 }
 
 }  // namespace

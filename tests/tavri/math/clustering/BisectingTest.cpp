@@ -10,15 +10,15 @@
 #include "tavri/math/clustering/GenericClusterableAdapter.h"
 #include "tavri/math/clustering/Kmeans.h"
 #include "tavri/math/metrics/l2Norm.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/tavri/math/clustering/ClusteringTestData.h"
-#include "tests/tavri/math/clustering/RecordingCallback.h"
 
 namespace tavri::math::clustering {
 namespace {
 
 using test::Item;
 using test::makeItems;
-using test::RecordingCallback;
+using tavri::test::RecordingCallback;
 
 /// Puts every item into cluster 0, with the centres fixed at 0 and 3.
 class BisectingAllZeroSplitter : public IPartitionalClustering {
@@ -83,7 +83,7 @@ TEST(Bisecting, HalvesAreNeverEmpty) {
 TEST(Bisecting, CancelledRunLeavesNoResultAndASecondRunAppends) {
   auto items = makeItems({{0}, {1}, {10}, {11}, {20}});
   RecordingCallback cancelling;
-  cancelling.cancelFromQuestion(3);  // the root split runs, then the building stops
+  cancelling.setRule(RecordingCallback::fromQuestion(3));  // the root split runs, then the building stops
   auto bisecting = makeBisecting(&cancelling);
   GenericClusterableAdapter<std::vector<Item>> data(items);
   bisecting->run(data);

@@ -9,15 +9,15 @@
 #include "tavri/InvalidParameterException.h"
 #include "tavri/math/clustering/GenericClusterableAdapter.h"
 #include "tavri/math/clustering/HierarchicalClustering.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/tavri/math/clustering/ClusteringTestData.h"
-#include "tests/tavri/math/clustering/RecordingCallback.h"
 
 namespace tavri::math::clustering {
 namespace {
 
 using test::Item;
 using test::makeItems;
-using test::RecordingCallback;
+using tavri::test::RecordingCallback;
 
 struct AgglomerativeStep {
   std::size_t first;
@@ -184,7 +184,7 @@ TEST(HierarchicalClustering, CancelledRunKeepsItsStepsAndASecondRunAppends) {
   const auto items = test::randomItems(25, 5, 5);
   const auto expected = textbookAverageLinkage(items);
   RecordingCallback cancelling;
-  cancelling.cancelFromQuestion(5);  // four questions before merging, the fifth after 10 merges
+  cancelling.setRule(RecordingCallback::fromQuestion(5));  // four questions before merging, the fifth after 10 merges
   HierarchicalClustering clustering(10000, 20000, &cancelling);
   auto first = items;
   GenericClusterableAdapter<std::vector<Item>> firstData(first);

@@ -10,15 +10,15 @@
 #include "tavri/math/clustering/Kmeans.h"
 #include "tavri/math/metrics/CorrelationDistance.h"
 #include "tavri/math/metrics/l2Norm.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/tavri/math/clustering/ClusteringTestData.h"
-#include "tests/tavri/math/clustering/RecordingCallback.h"
 
 namespace tavri::math::clustering {
 namespace {
 
 using test::Item;
 using test::makeItems;
-using test::RecordingCallback;
+using tavri::test::RecordingCallback;
 
 std::vector<std::size_t> kmeansLabels(std::vector<Item> items, std::size_t k, std::size_t maxIterations = 0) {
   Kmeans kmeans(k, std::make_shared<metrics::l2Norm>(), nullptr);

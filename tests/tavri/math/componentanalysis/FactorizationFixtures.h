@@ -11,37 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "tavri/Callback.h"
 #include "tavri/math/SampleMatrix.h"
 #include "tavri/math/componentanalysis/RandomSource.h"
 
 namespace tavri::math::componentanalysis::test {
-
-/// Records every report; asks to stop at the progress report number stopAtProgress (1-based).
-class FactorizationCallback : public Callback {
-public:
-  bool progress(double percent) override {
-    progressValues.push_back(percent);
-    return progressValues.size() == stopAtProgress || (stopAtZeroProgress && percent == 0.0);
-  }
-  void status(std::uint64_t step, std::uint64_t last, const std::string& text) override {
-    statusTexts.push_back(std::to_string(step) + "/" + std::to_string(last) + " " + text);
-  }
-  void warning(const std::string& text) override { warnings.push_back(text); }
-  void finished() override { ++finishedCount; }
-  bool isCancelled() override { return false; }
-
-  std::vector<double> progressValues;
-  std::vector<std::string> statusTexts;
-  std::vector<std::string> warnings;
-  std::vector<std::string> errors;
-  int finishedCount = 0;
-  std::size_t stopAtProgress = 0;
-  bool stopAtZeroProgress = false;
-
-protected:
-  void onError(const std::string& text) override { errors.push_back(text); }
-};
 
 /// Seeds the random initialisation of the calling thread for one scope.
 class ScopedRandomSeed {

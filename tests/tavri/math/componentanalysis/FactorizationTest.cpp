@@ -13,12 +13,13 @@
 #include "tavri/math/componentanalysis/NMFKL.h"
 #include "tavri/math/componentanalysis/Pca.h"
 #include "tavri/math/componentanalysis/Plsa.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/tavri/math/componentanalysis/FactorizationFixtures.h"
 
 namespace tavri::math::componentanalysis {
 namespace {
 
-using test::FactorizationCallback;
+using tavri::test::RecordingCallback;
 
 struct FactorizationKind {
   const char* name;
@@ -33,7 +34,7 @@ TEST_P(EveryFactorization, StartsWithoutFactorsAndRefusesEmptyData) {
   EXPECT_EQ(factorization->getLoadings().size2(), 0u);
   EXPECT_EQ(factorization->getScores().size1(), 0u);
   EXPECT_EQ(factorization->getScores().size2(), 0u);
-  FactorizationCallback callback;
+  RecordingCallback callback;
   for (const SampleMatrix& empty : {SampleMatrix(0, 4), SampleMatrix(3, 0)}) {
     EXPECT_THAT([&] { factorization->factorize(empty, callback); },
                 testing::ThrowsMessage<InvalidParameterException>(
@@ -49,7 +50,7 @@ TEST_P(EveryFactorization, GivesTheSameFactorsOnOneThreadAndOnAll) {
     omp_set_num_threads(threads);
     const test::ScopedRandomSeed seed(6);
     const auto factorization = GetParam().create();
-    FactorizationCallback callback;
+    RecordingCallback callback;
     EXPECT_TRUE(factorization->factorize(data, callback));
     return std::make_pair(factorization->getLoadings(), factorization->getScores());
   };
@@ -65,7 +66,7 @@ TEST_P(EveryFactorization, RepeatsItsResultUnderTheSameSeed) {
   auto run = [&] {
     const test::ScopedRandomSeed seed(7);
     const auto factorization = GetParam().create();
-    FactorizationCallback callback;
+    RecordingCallback callback;
     EXPECT_TRUE(factorization->factorize(data, callback));
     return std::make_pair(factorization->getLoadings(), factorization->getScores());
   };

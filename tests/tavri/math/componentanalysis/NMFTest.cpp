@@ -11,13 +11,14 @@
 #include "tavri/math/componentanalysis/MatrixInitialization.h"
 #include "tavri/math/componentanalysis/NMF.h"
 #include "tavri/math/componentanalysis/NMFKL.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/tavri/math/MatrixFixtures.h"
 #include "tests/tavri/math/componentanalysis/FactorizationFixtures.h"
 
 namespace tavri::math::componentanalysis {
 namespace {
 
-using test::FactorizationCallback;
+using tavri::test::RecordingCallback;
 using test::textbookProduct;
 using test::textbookTranspose;
 
@@ -76,7 +77,7 @@ class NmfAgainstTextbook : public testing::TestWithParam<NmfRunCase> {};
 TEST_P(NmfAgainstTextbook, NndsvdaStartAndUpdatesAgree) {
   const SampleMatrix data = test::uniformMatrix(30, 20, 8);
   NMF nmf(4, GetParam().tolerance, GetParam().maxIterations, SVD_INITIALIZATION);
-  FactorizationCallback callback;
+  RecordingCallback callback;
   ASSERT_TRUE(nmf.factorize(data, callback));
 
   const auto start = svdInitialization(data, 4);
@@ -84,17 +85,17 @@ TEST_P(NmfAgainstTextbook, NndsvdaStartAndUpdatesAgree) {
       textbookNmf(data, start.first, start.second, GetParam().tolerance, GetParam().maxIterations);
   tavri::test::expectMatrixNear(nmf.getLoadings(), expected.w, 1e-6);
   tavri::test::expectMatrixNear(nmf.getScores(), expected.h, 1e-6);
-  ASSERT_EQ(callback.progressValues.size(), expected.iterations);
+  ASSERT_EQ(callback.progress_.size(), expected.iterations);
   if (GetParam().stopsEarly) {
     EXPECT_GT(expected.iterations, 1u);
     EXPECT_LT(expected.iterations, GetParam().maxIterations);
   }
   if (expected.iterations > 0) {
-    EXPECT_DOUBLE_EQ(callback.progressValues.back(), 100.0 * expected.iterations / GetParam().maxIterations);
+    EXPECT_DOUBLE_EQ(callback.progress_.back(), 100.0 * expected.iterations / GetParam().maxIterations);
   }
-  EXPECT_THAT(callback.statusTexts,
+  EXPECT_THAT(callback.steps_,
               testing::ElementsAre("3/5 Creating initial matrices with SVD", "4/5 Starting factorization"));
-  EXPECT_EQ(callback.finishedCount, 1);
+  EXPECT_EQ(callback.finished_, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(NMF, NmfAgainstTextbook,
@@ -109,11 +110,11 @@ TEST(NMF, NearlyExactFitsStopLikeTheDirectResidual) {
   // digits that the stopping rule compares.
   const SampleMatrix data = textbookProduct(test::uniformMatrix(12, 2, 3), test::uniformMatrix(2, 9, 4));
   NMF nmf(2, 1e-8, 5000, SVD_INITIALIZATION);
-  FactorizationCallback callback;
+  RecordingCallback callback;
   ASSERT_TRUE(nmf.factorize(data, callback));
   const auto start = svdInitialization(data, 2);
   const TextbookNmf expected = textbookNmf(data, start.first, start.second, 1e-8, 5000);
-  EXPECT_EQ(callback.progressValues.size(), expected.iterations);
+  EXPECT_EQ(callback.progress_.size(), expected.iterations);
   EXPECT_LT(expected.iterations, 5000u);
   EXPECT_LT(nmfTestResidual(data, expected.w, expected.h), 1e-5);
   tavri::test::expectMatrixNear(nmf.getLoadings(), expected.w, 1e-6);
@@ -123,10 +124,10 @@ TEST(NMF, NearlyExactFitsStopLikeTheDirectResidual) {
 TEST(NMF, CancellationKeepsTheFactorsOfTheLastIteration) {
   const SampleMatrix data = test::uniformMatrix(12, 9, 2);
   NMF nmf(3, nmfTestNoTolerance, 50, SVD_INITIALIZATION);
-  FactorizationCallback callback;
-  callback.stopAtProgress = 2;
+  RecordingCallback callback;
+  callback.setRule(RecordingCallback::atProgress(2));
   EXPECT_FALSE(nmf.factorize(data, callback));
-  EXPECT_EQ(callback.finishedCount, 0);
+  EXPECT_EQ(callback.finished_, 0);
   const auto start = svdInitialization(data, 3);
   const TextbookNmf expected = textbookNmf(data, start.first, start.second, nmfTestNoTolerance, 2);
   tavri::test::expectMatrixNear(nmf.getLoadings(), expected.w, 1e-9);
@@ -137,7 +138,7 @@ TEST(NMF, LeavesTheCallersThreadCountAsItWas) {
   const int before = omp_get_max_threads();
   omp_set_num_threads(3);
   NMF nmf(2, 1e-4, 20, SVD_INITIALIZATION);
-  FactorizationCallback callback;
+  RecordingCallback callback;
   ASSERT_TRUE(nmf.factorize(test::uniformMatrix(10, 10, 1), callback));
   EXPECT_EQ(omp_get_max_threads(), 3);
   omp_set_num_threads(before);
@@ -194,23 +195,23 @@ TEST(NMFKL, AgreesWithElementWiseUpdates) {
   const SampleMatrix data = test::uniformMatrix(15, 12, 6, 0.0, 10.0);
   const double epsilon = 1.4917e-154;
   NMFKL nmf(3, SVD_INITIALIZATION, epsilon, 4);
-  FactorizationCallback callback;
+  RecordingCallback callback;
   ASSERT_TRUE(nmf.factorize(data, callback));
   auto [w, h] = svdInitialization(data, 3);
   for (int i = 0; i < 4; ++i) textbookKlStep(data, w, h, epsilon);
   tavri::test::expectMatrixNear(nmf.getLoadings(), w, 1e-9);
   tavri::test::expectMatrixNear(nmf.getScores(), h, 1e-9);
-  EXPECT_THAT(callback.progressValues, testing::ElementsAre(25.0, 50.0, 75.0, 100.0));
-  EXPECT_THAT(callback.statusTexts,
+  EXPECT_THAT(callback.progress_, testing::ElementsAre(25.0, 50.0, 75.0, 100.0));
+  EXPECT_THAT(callback.steps_,
               testing::ElementsAre("3/5 Creating initial matrices with SVD", "4/5 Calculating factorization"));
-  EXPECT_EQ(callback.finishedCount, 1);
+  EXPECT_EQ(callback.finished_, 1);
 }
 
 TEST(NMFKL, RowsOfHHaveUnitLengthAndWStaysInItsRange) {
   SampleMatrix data = test::uniformMatrix(20, 15, 3, 0.0, 5.0);
   for (std::size_t j = 0; j < 15; ++j) data(4, j) = 0.0;  // a bin without signal drives W towards 0
   NMFKL nmf(3, RANDOM_INITIALIZATION, 1.4917e-154, 100);
-  FactorizationCallback callback;
+  RecordingCallback callback;
   {
     const test::ScopedRandomSeed seed(21);
     ASSERT_TRUE(nmf.factorize(data, callback));
@@ -226,20 +227,20 @@ TEST(NMFKL, RowsOfHHaveUnitLengthAndWStaysInItsRange) {
   }
   EXPECT_EQ(nmf.getLoadings()(4, 0), 1e-300);
   // The convergence test runs after every fifth iteration only.
-  EXPECT_EQ(callback.progressValues.size() % 5, 0u);
-  EXPECT_LE(callback.progressValues.size(), 100u);
+  EXPECT_EQ(callback.progress_.size() % 5, 0u);
+  EXPECT_LE(callback.progress_.size(), 100u);
 }
 
 TEST(NMFKL, WithoutIterationsReturnsTheStart) {
   const SampleMatrix data = test::uniformMatrix(6, 5, 1);
   NMFKL nmf(2, SVD_INITIALIZATION, 1e-100, 0);
-  FactorizationCallback callback;
+  RecordingCallback callback;
   ASSERT_TRUE(nmf.factorize(data, callback));
   const auto start = svdInitialization(data, 2);
   test::expectSameMatrix(nmf.getLoadings(), start.first);
   test::expectSameMatrix(nmf.getScores(), start.second);
-  EXPECT_TRUE(callback.progressValues.empty());
-  EXPECT_EQ(callback.finishedCount, 1);
+  EXPECT_TRUE(callback.progress_.empty());
+  EXPECT_EQ(callback.finished_, 1);
 }
 
 // Both non-negative factorisations refuse negative data before anything else.
@@ -254,21 +255,21 @@ TEST_P(NonNegativeFactorization, RefusesNegativeData) {
   SampleMatrix data = test::uniformMatrix(4, 3, 1);
   data(2, 1) = -1e-12;
   const auto factorization = GetParam().create(SVD_INITIALIZATION);
-  FactorizationCallback callback;
+  RecordingCallback callback;
   EXPECT_FALSE(factorization->factorize(data, callback));
-  EXPECT_THAT(callback.errors, testing::ElementsAre("Error: Data must be non-negative"));
+  EXPECT_THAT(callback.errors_, testing::ElementsAre("Error: Data must be non-negative"));
   EXPECT_TRUE(callback.hasError());
-  EXPECT_TRUE(callback.statusTexts.empty());
+  EXPECT_TRUE(callback.steps_.empty());
   EXPECT_EQ(factorization->getLoadings().size1(), 0u);
   EXPECT_EQ(factorization->getScores().size2(), 0u);
 }
 
 TEST_P(NonNegativeFactorization, AnUnknownInitialisationModeIsRefusedSilently) {
   const auto unknown = GetParam().create(7);
-  FactorizationCallback callback;
+  RecordingCallback callback;
   EXPECT_FALSE(unknown->factorize(test::uniformMatrix(4, 3, 1), callback));
-  EXPECT_TRUE(callback.statusTexts.empty());
-  EXPECT_TRUE(callback.errors.empty());
+  EXPECT_TRUE(callback.steps_.empty());
+  EXPECT_TRUE(callback.errors_.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,13 +5,14 @@
 #include <string>
 
 #include "tavri/math/componentanalysis/Pca.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/tavri/math/MatrixFixtures.h"
 #include "tests/tavri/math/componentanalysis/FactorizationFixtures.h"
 
 namespace tavri::math::componentanalysis {
 namespace {
 
-using test::FactorizationCallback;
+using tavri::test::RecordingCallback;
 
 // PCA written out plainly: centre the bins, take the full SVD of the centred spectra with
 // one-sided Jacobi rotations, make every axis's largest absolute element positive.
@@ -58,7 +59,7 @@ TEST_P(PcaAgainstTextbook, MeansLatentValuesLoadingsAndScoresAgree) {
   const PcaShapeCase& shape = GetParam();
   const SampleMatrix data = test::uniformMatrix(shape.bins, shape.spectra, 11);
   Pca pca(shape.k);
-  FactorizationCallback callback;
+  RecordingCallback callback;
   ASSERT_TRUE(pca.factorize(data, callback));
 
   const TextbookPca expected = textbookPca(data, shape.k);
@@ -88,7 +89,7 @@ class PcaComponentClipping : public testing::TestWithParam<PcaClipCase> {};
 TEST_P(PcaComponentClipping, KeepsBetweenOneAndMinOfBinsAndSpectra) {
   const SampleMatrix data = test::uniformMatrix(3, 5, 4);
   Pca pca(GetParam().asked);
-  FactorizationCallback callback;
+  RecordingCallback callback;
   ASSERT_TRUE(pca.factorize(data, callback));
   EXPECT_EQ(pca.getLoadings().size1(), 3u);
   EXPECT_EQ(pca.getLoadings().size2(), GetParam().expected);
@@ -106,7 +107,7 @@ TEST(Pca, OneBinGivesAPositiveUnitLoadingAndTheCentredIntensities) {
   // Mean 3; centred (-2, -1, 0, 3); latent (4 + 1 + 0 + 9) / 3.
   const SampleMatrix data = tavri::test::samplesFromRows({{1, 2, 3, 6}});
   Pca pca(5);
-  FactorizationCallback callback;
+  RecordingCallback callback;
   ASSERT_TRUE(pca.factorize(data, callback));
   EXPECT_EQ(pca.getMeans()[0], 3.0);
   tavri::test::expectMatrixNear(pca.getLoadings(), tavri::test::samplesFromRows({{1}}), 1e-15);
@@ -118,7 +119,7 @@ TEST(Pca, OneBinGivesAPositiveUnitLoadingAndTheCentredIntensities) {
 TEST(Pca, SingleSpectrumHasZeroVarianceNotNaN) {
   const SampleMatrix data = tavri::test::samplesFromRows({{1}, {2}, {3}});
   Pca pca(2);
-  FactorizationCallback callback;
+  RecordingCallback callback;
   ASSERT_TRUE(pca.factorize(data, callback));
   ASSERT_EQ(pca.getLatent().size(), 1u);
   EXPECT_EQ(pca.getLatent()[0], 0.0);
@@ -127,11 +128,11 @@ TEST(Pca, SingleSpectrumHasZeroVarianceNotNaN) {
 
 TEST(Pca, ReportsTwoStepsAndNothingElse) {
   Pca pca(2);
-  FactorizationCallback callback;
+  RecordingCallback callback;
   ASSERT_TRUE(pca.factorize(test::uniformMatrix(4, 6, 1), callback));
-  EXPECT_THAT(callback.statusTexts, testing::ElementsAre("0/2 Initializing", "1/2 Calculating PCA"));
-  EXPECT_TRUE(callback.progressValues.empty());
-  EXPECT_EQ(callback.finishedCount, 0);
+  EXPECT_THAT(callback.steps_, testing::ElementsAre("0/2 Initializing", "1/2 Calculating PCA"));
+  EXPECT_TRUE(callback.progress_.empty());
+  EXPECT_EQ(callback.finished_, 0);
 }
 
 }  // namespace

@@ -8,13 +8,14 @@
 
 #include "tavri/math/componentanalysis/AicPlsa.h"
 #include "tavri/math/componentanalysis/Plsa.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/tavri/math/MatrixFixtures.h"
 #include "tests/tavri/math/componentanalysis/FactorizationFixtures.h"
 
 namespace tavri::math::componentanalysis {
 namespace {
 
-using test::FactorizationCallback;
+using tavri::test::RecordingCallback;
 
 // Component spectra on disjoint bins (0–3, 4–7, …), each a distribution, mixed with random
 // weights into 40 spectra of total 100. The first spectra are pure components, which makes
@@ -57,7 +58,7 @@ std::size_t plsaTestCount(const std::vector<std::string>& texts, const std::stri
 TEST(Plsa, RecoversDisjointComponentsAsDistributions) {
   const PlsaMixture mixture = plsaMixture(3);
   Plsa plsa(3, 1e-12, 2000, SVD_INITIALIZATION);
-  FactorizationCallback callback;
+  RecordingCallback callback;
   ASSERT_TRUE(plsa.factorize(mixture.data, callback));
   const SampleMatrix& w = plsa.getLoadings();
   const SampleMatrix& h = plsa.getScores();
@@ -79,8 +80,8 @@ TEST(Plsa, RecoversDisjointComponentsAsDistributions) {
     expected += mixture.data.data()[i] * std::log(model.data()[i] + 2.220446049250313e-16);
   }
   EXPECT_NEAR(plsa.getLogLikelihood(), expected, 1e-9 * std::abs(expected));
-  EXPECT_EQ(callback.statusTexts.back(), "4/5 Calculating log-likelihood");
-  EXPECT_EQ(callback.finishedCount, 1);
+  EXPECT_EQ(callback.steps_.back(), "4/5 Calculating log-likelihood");
+  EXPECT_EQ(callback.finished_, 1);
 }
 
 TEST(Plsa, ASpectrumOfZerosGetsZeroScoresAndDoesNotChangeTheLoadings) {
@@ -90,7 +91,7 @@ TEST(Plsa, ASpectrumOfZerosGetsZeroScoresAndDoesNotChangeTheLoadings) {
     for (std::size_t i = 0; i < 6; ++i) withZeros(i, j) = j < 2 ? data(i, j) : j == 2 ? 0.0 : data(i, j - 1);
   }
   Plsa plain(2, 1e-4, 40, RANDOM_INITIALIZATION), zeros(2, 1e-4, 40, RANDOM_INITIALIZATION);
-  FactorizationCallback callback;
+  RecordingCallback callback;
   {
     const test::ScopedRandomSeed seed(4);
     ASSERT_TRUE(plain.factorize(data, callback));
@@ -106,59 +107,59 @@ TEST(Plsa, ASpectrumOfZerosGetsZeroScoresAndDoesNotChangeTheLoadings) {
 
 TEST(Plsa, CancellationAtTheFirstReportEndsAfterOneIteration) {
   Plsa plsa(2, 1e-4, 500, RANDOM_INITIALIZATION);
-  FactorizationCallback callback;
-  callback.stopAtProgress = 1;
+  RecordingCallback callback;
+  callback.setRule(RecordingCallback::atProgress(1));
   const test::ScopedRandomSeed seed(1);
   EXPECT_FALSE(plsa.factorize(test::uniformMatrix(5, 4, 2), callback));
-  EXPECT_THAT(callback.progressValues, testing::ElementsAre(0.2));  // (0 + 1) / 500 × 100
-  EXPECT_THAT(callback.statusTexts, testing::ElementsAre("3/5 Creating random initial matrices", "4/5 Iterating"));
-  EXPECT_EQ(callback.finishedCount, 0);
+  EXPECT_THAT(callback.progress_, testing::ElementsAre(0.2));  // (0 + 1) / 500 × 100
+  EXPECT_THAT(callback.steps_, testing::ElementsAre("3/5 Creating random initial matrices", "4/5 Iterating"));
+  EXPECT_EQ(callback.finished_, 0);
 }
 
 TEST(Plsa, ReportsProgressEveryTwentyFifthIteration) {
   Plsa plsa(2, -1.0, 60, RANDOM_INITIALIZATION);  // a negative tolerance never stops early
-  FactorizationCallback callback;
+  RecordingCallback callback;
   const test::ScopedRandomSeed seed(1);
   ASSERT_TRUE(plsa.factorize(test::uniformMatrix(5, 4, 2), callback));
   // Iterations 0, 25 and 50 report (i + 1) / 60 × 100.
-  ASSERT_EQ(callback.progressValues.size(), 3u);
-  EXPECT_DOUBLE_EQ(callback.progressValues[1], 26.0 / 60.0 * 100.0);
-  EXPECT_DOUBLE_EQ(callback.progressValues[2], 51.0 / 60.0 * 100.0);
+  ASSERT_EQ(callback.progress_.size(), 3u);
+  EXPECT_DOUBLE_EQ(callback.progress_[1], 26.0 / 60.0 * 100.0);
+  EXPECT_DOUBLE_EQ(callback.progress_[2], 51.0 / 60.0 * 100.0);
 }
 
 TEST(Plsa, AnUnknownInitialisationModeIsRefusedSilently) {
   Plsa plsa(2, 1e-4, 10, 2);
-  FactorizationCallback callback;
+  RecordingCallback callback;
   EXPECT_FALSE(plsa.factorize(test::uniformMatrix(3, 3, 1), callback));
-  EXPECT_TRUE(callback.statusTexts.empty());
-  EXPECT_TRUE(callback.errors.empty());
+  EXPECT_TRUE(callback.steps_.empty());
+  EXPECT_TRUE(callback.errors_.empty());
 }
 
 TEST(AicPlsa, TwoComponentsMakeOneRun) {
   AicPlsa aic(2, 1e-4, 500);
-  FactorizationCallback callback;
+  RecordingCallback callback;
   const test::ScopedRandomSeed seed(2);
   ASSERT_TRUE(aic.factorize(plsaMixture(2).data, callback));
-  EXPECT_EQ(plsaTestCount(callback.statusTexts, "4/5 Iterating"), 1u);
+  EXPECT_EQ(plsaTestCount(callback.steps_, "4/5 Iterating"), 1u);
   EXPECT_EQ(aic.getLoadings().size2(), 2u);
   EXPECT_EQ(aic.getScores().size1(), 2u);
-  ASSERT_GE(callback.statusTexts.size(), 3u);
-  EXPECT_EQ(callback.statusTexts.front(), "0/0 Calculating stopping bound");
-  EXPECT_TRUE(std::regex_match(callback.statusTexts[callback.statusTexts.size() - 2],
+  ASSERT_GE(callback.steps_.size(), 3u);
+  EXPECT_EQ(callback.steps_.front(), "0/0 Calculating stopping bound");
+  EXPECT_TRUE(std::regex_match(callback.steps_[callback.steps_.size() - 2],
                                std::regex("0/0 Maximal log-likelihood: -[0-9]+\\.[0-9]{6}")));
-  EXPECT_EQ(callback.statusTexts.back(), "0/0 Iterating");
-  EXPECT_EQ(callback.finishedCount, 2);  // the run's and the search's
+  EXPECT_EQ(callback.steps_.back(), "0/0 Iterating");
+  EXPECT_EQ(callback.finished_, 2);  // the run's and the search's
 }
 
 TEST(AicPlsa, ThreeComponentsRunOnceMoreAndReturnTwo) {
   AicPlsa aic(3, 1e-4, 500);
-  FactorizationCallback callback;
+  RecordingCallback callback;
   const test::ScopedRandomSeed seed(2);
   ASSERT_TRUE(aic.factorize(plsaMixture(3).data, callback));
-  EXPECT_EQ(plsaTestCount(callback.statusTexts, "4/5 Iterating"), 2u);
+  EXPECT_EQ(plsaTestCount(callback.steps_, "4/5 Iterating"), 2u);
   EXPECT_EQ(aic.getLoadings().size2(), 2u);
   EXPECT_EQ(aic.getScores().size1(), 2u);
-  EXPECT_TRUE(std::regex_match(callback.statusTexts.back(),
+  EXPECT_TRUE(std::regex_match(callback.steps_.back(),
                                std::regex("0/0 Check for penalty bound -?[0-9]+\\.[0-9]{6} > AICc -?[0-9]+\\.[0-9]{6}")));
 }
 
@@ -169,10 +170,10 @@ TEST(AicPlsa, KeepsTheRunWithTheLowestCriterion) {
   const SampleMatrix noise = test::uniformMatrix(data.size1(), data.size2(), 8, 0.0, 2.0);
   data += noise;
   AicPlsa aic(6, 1e-4, 500);
-  FactorizationCallback callback;
+  RecordingCallback callback;
   const test::ScopedRandomSeed seed(5);
   ASSERT_TRUE(aic.factorize(data, callback));
-  const auto checks = std::count_if(callback.statusTexts.begin(), callback.statusTexts.end(),
+  const auto checks = std::count_if(callback.steps_.begin(), callback.steps_.end(),
                                     [](const std::string& text) { return text.find("Check for penalty") != std::string::npos; });
   EXPECT_EQ(checks, 3) << "runs with 2, 3 and 4 components";
   EXPECT_EQ(aic.getLoadings().size2(), 3u);
@@ -181,27 +182,30 @@ TEST(AicPlsa, KeepsTheRunWithTheLowestCriterion) {
 
 TEST(AicPlsa, CancellationReturnsFalseAndKeepsThePreviousFactors) {
   AicPlsa aic(4, 1e-4, 100);
-  FactorizationCallback callback;
-  callback.stopAtZeroProgress = true;  // the search's own report; the runs report more than 0
+  RecordingCallback callback;
+  // The search's own report; the runs report more than 0.
+  callback.setRule([](const RecordingCallback::Report& report) {
+    return report.kind == RecordingCallback::Kind::Progress && report.percent == 0.0;
+  });
   const test::ScopedRandomSeed seed(3);
   EXPECT_FALSE(aic.factorize(plsaMixture(2).data, callback));
   EXPECT_EQ(aic.getLoadings().size1(), 0u);
-  EXPECT_EQ(plsaTestCount(callback.statusTexts, "4/5 Iterating"), 2u);
+  EXPECT_EQ(plsaTestCount(callback.steps_, "4/5 Iterating"), 2u);
 
-  FactorizationCallback stopInRun;
-  stopInRun.stopAtProgress = 1;
+  RecordingCallback stopInRun;
+  stopInRun.setRule(RecordingCallback::atProgress(1));
   EXPECT_FALSE(aic.factorize(plsaMixture(2).data, stopInRun));
-  EXPECT_EQ(stopInRun.finishedCount, 0);
+  EXPECT_EQ(stopInRun.finished_, 0);
 }
 
 TEST(AicPlsa, MoreParametersThanDataNeverWin) {
   // 2 × 2 data: N = 4 entries, but two components already have 2 × (2 + 2) parameters.
   AicPlsa aic(4, 1e-4, 50);
-  FactorizationCallback callback;
+  RecordingCallback callback;
   const test::ScopedRandomSeed seed(3);
   ASSERT_TRUE(aic.factorize(tavri::test::samplesFromRows({{1, 2}, {3, 4}}), callback));
   EXPECT_EQ(aic.getLoadings().size2(), 4u) << "the K-component run stays";
-  EXPECT_EQ(plsaTestCount(callback.statusTexts, "4/5 Iterating"), 2u);
+  EXPECT_EQ(plsaTestCount(callback.steps_, "4/5 Iterating"), 2u);
   for (double x : aic.getLoadings().data()) EXPECT_TRUE(std::isfinite(x));
 }
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <algorithm>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <initializer_list>
 #include <random>
@@ -14,8 +13,6 @@
 
 #include <boost/numeric/ublas/matrix.hpp>
 #include <boost/numeric/ublas/vector.hpp>
-
-#include "tavri/Callback.h"
 
 // Small builders and comparisons shared by the filter and morphology tests.
 namespace tavri::math::filtering::test {
@@ -134,35 +131,5 @@ inline double sortedMedian(std::vector<double> values) {
   const std::size_t n = values.size();
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
-
-// Records every report as a line of text; asks to stop at the given cancellation query or
-// progress report (counted from 1; 0 never).
-class RecordingCallback : public Callback {
-public:
-  bool progress(double value) override {
-    std::ostringstream text;
-    text << "progress " << value;
-    calls.push_back(text.str());
-    return ++progressReports == cancelAtProgress;
-  }
-  void status(std::uint64_t step, std::uint64_t last, const std::string& text) override {
-    calls.push_back("status " + std::to_string(step) + "/" + std::to_string(last) + " " + text);
-  }
-  void warning(const std::string& text) override { calls.push_back("warning " + text); }
-  void finished() override { calls.push_back("finished"); }
-  bool isCancelled() override {
-    calls.push_back("isCancelled");
-    return ++queries == cancelAtQuery;
-  }
-
-  std::vector<std::string> calls;
-  std::size_t queries = 0;
-  std::size_t cancelAtQuery = 0;
-  std::size_t progressReports = 0;
-  std::size_t cancelAtProgress = 0;
-
-protected:
-  void onError(const std::string& text) override { calls.push_back("error " + text); }
-};
 
 }  // namespace tavri::math::filtering::test

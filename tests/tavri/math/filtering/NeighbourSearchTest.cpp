@@ -15,6 +15,7 @@
 #include "tavri/math/metrics/l1Norm.h"
 #include "tavri/math/metrics/l2Norm.h"
 #include "tavri/math/metrics/linfNorm.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/tavri/math/filtering/FilterTestSupport.h"
 
 namespace tavri::math::filtering {
@@ -246,28 +247,28 @@ TEST(NeighbourSearch, SingleDistantAndCoincidentSpots) {
 
 TEST(NeighbourSearch, ReportsProgressAndStopsWhenCancelled) {
   metrics::l1Norm l1;
-  test::RecordingCallback complete;
+  tavri::test::RecordingCallback complete;
   NeighbourSearch search(l1, 3.0, 4);
   search.findNeighbours(neighbourSearchRaster(4, 1), complete);
   // Three phase checks, then one per batch of cells (a single batch here).
-  EXPECT_THAT(complete.calls, testing::ElementsAre("status 0/1 Finding Neighbours", "isCancelled", "isCancelled",
-                                                   "isCancelled", "isCancelled", "finished"));
+  EXPECT_THAT(complete.calls_, testing::ElementsAre("status 0/1 Finding Neighbours", "isCancelled", "isCancelled",
+                                                    "isCancelled", "isCancelled", "finished"));
 
   // 300 x 300 spots make two batches: cancelled after the first, the spots of the first
   // cells have their lists and the last spot has none.
-  test::RecordingCallback cancelled;
-  cancelled.cancelAtQuery = 4;
+  tavri::test::RecordingCallback cancelled;
+  cancelled.setRule(tavri::test::RecordingCallback::atQuery(4));
   NeighbourSearch partial(l1, 3.0, 4);
   partial.findNeighbours(neighbourSearchRaster(300, 300), cancelled);
-  EXPECT_EQ(cancelled.calls.back(), "isCancelled");
+  EXPECT_EQ(cancelled.calls_.back(), "isCancelled");
   EXPECT_EQ(partial.getNeighbours()[0].size(), 4U);
   EXPECT_TRUE(partial.getNeighbours()[300 * 300 - 1].empty());
 
-  test::RecordingCallback early;
-  early.cancelAtQuery = 1;
+  tavri::test::RecordingCallback early;
+  early.setRule(tavri::test::RecordingCallback::atQuery(1));
   NeighbourSearch none(l1, 3.0, 4);
   none.findNeighbours(neighbourSearchRaster(4, 1), early);
-  EXPECT_THAT(early.calls, testing::ElementsAre("status 0/1 Finding Neighbours", "isCancelled"));
+  EXPECT_THAT(early.calls_, testing::ElementsAre("status 0/1 Finding Neighbours", "isCancelled"));
   EXPECT_THAT(none.getNeighbours(), testing::Each(testing::IsEmpty()));
 }
 

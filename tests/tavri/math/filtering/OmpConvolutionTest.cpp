@@ -8,6 +8,7 @@
 #include "tavri/InvalidParameterException.h"
 #include "tavri/NoCallback.h"
 #include "tavri/math/filtering/OmpConvolution.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/tavri/math/filtering/FilterTestSupport.h"
 
 namespace tavri::math::filtering {
@@ -206,26 +207,26 @@ TEST(OmpConvolution, StopsAtAnAtomThatAddsNothingNew) {
 
 TEST(OmpConvolution, ReportsStagesProgressAndCancellation) {
   const Vector y = makeVector({0.5, -4.0, 3.0, 1.0, -2.0});
-  test::RecordingCallback complete;
+  tavri::test::RecordingCallback complete;
   ompConvolution(makeVector({1.0}), y, 4, 1e-10, complete);
-  EXPECT_THAT(complete.calls,
+  EXPECT_THAT(complete.calls_,
               testing::ElementsAre("status 0/0 Starting omp for a convolution operator",
                                    "status 0/0 Initialized adjoint filter", "status 0/0 Initialized", "isCancelled",
                                    "progress 0.25", "progress 0.5", "progress 0.75", "progress 1",
                                    "status 0/0 Finished iterations, building full output vector", "finished"));
 
-  test::RecordingCallback early;
-  early.cancelAtQuery = 1;
+  tavri::test::RecordingCallback early;
+  early.setRule(tavri::test::RecordingCallback::atQuery(1));
   const OmpResult none = ompConvolution(makeVector({1.0}), y, 4, 1e-10, early);
-  EXPECT_EQ(early.calls.back(), "isCancelled");
+  EXPECT_EQ(early.calls_.back(), "isCancelled");
   EXPECT_TRUE(none.coefficients.empty());
   EXPECT_TRUE(none.support.empty());
   EXPECT_EQ(toStd(none.residual), toStd(y));
 
-  test::RecordingCallback late;
-  late.cancelAtProgress = 2;
+  tavri::test::RecordingCallback late;
+  late.setRule(tavri::test::RecordingCallback::atProgress(2));
   const OmpResult partial = ompConvolution(makeVector({1.0}), y, 4, 1e-10, late);
-  EXPECT_EQ(late.calls.back(), "progress 0.5");
+  EXPECT_EQ(late.calls_.back(), "progress 0.5");
   EXPECT_TRUE(partial.coefficients.empty());
   // The second index is chosen but not fitted: the residual is that of the first fit.
   EXPECT_THAT(partial.support, testing::ElementsAre(1, 2));

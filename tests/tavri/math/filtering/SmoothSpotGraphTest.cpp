@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "tavri/math/filtering/smoothSpotGraph.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/tavri/math/filtering/FilterTestSupport.h"
 
 namespace tavri::math::filtering {
 namespace {
 
-using test::RecordingCallback;
+using tavri::test::RecordingCallback;
 
 // One channel per spot, spots at the given (x, y) in the plane, no neighbours yet.
 SpotGraph smoothGraph(const std::vector<std::array<double, 2>>& places, const std::vector<double>& values) {
@@ -33,7 +34,7 @@ SpotGraph smoothRaster(const std::vector<double>& values) {
 
 std::vector<std::string> smoothStatusLines(const RecordingCallback& callback) {
   std::vector<std::string> out;
-  for (const auto& call : callback.calls) {
+  for (const auto& call : callback.calls_) {
     if (call.rfind("status", 0) == 0) out.push_back(call);
   }
   return out;
@@ -96,7 +97,7 @@ TEST(SmoothSpotGraph, IsolatedSpotStaysOutOfTheMeanNearestDistance) {
 TEST(SmoothSpotGraph, StopsWhenProgressAsksTo) {
   SpotGraph graph = smoothRaster(std::vector<double>(25, 1.0));
   RecordingCallback callback;
-  callback.cancelAtProgress = 1;
+  callback.setRule(RecordingCallback::atProgress(1));
   EXPECT_FALSE(smoothSpotGraph(graph, 3.0, 0.5, callback));
   EXPECT_EQ(smoothStatusLines(callback).back(), "status 4/8 Find normalization values");
 }

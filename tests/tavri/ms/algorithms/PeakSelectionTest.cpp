@@ -12,13 +12,14 @@
 #include "tavri/ms/algorithms/PeakSelectionLocMax.h"
 #include "tavri/ms/algorithms/PeakSelectionOMP.h"
 #include "tavri/ms/algorithms/PeakSelectionSNR.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 
 namespace tavri::ms::algorithms {
 namespace {
 
 using test::spectrum;
-using test::RecordingCallback;
+using tavri::test::RecordingCallback;
 using Peaks = std::set<std::uint64_t>;
 
 
@@ -52,7 +53,7 @@ TEST(PeakSelectionOMP, FindsThePeaksAndHidesThePursuitsTexts) {
   PeakSelectionOMP selection(5, 2);
   RecordingCallback callback;
   EXPECT_EQ(selection.selectPeaks(twoPeaks(selection), callback), (Peaks{30, 70}));
-  EXPECT_TRUE(callback.statusTexts_.empty());
+  EXPECT_TRUE(callback.statuses_.empty());
   EXPECT_TRUE(callback.progress_.empty());
   EXPECT_EQ(callback.finished_, 1);
 }
@@ -163,7 +164,7 @@ TEST(PeakSelectionLocMax, ExaminesNothingWhenTheWindowDoesNotFit) {
   RecordingCallback callback;
   EXPECT_EQ(PeakSelectionLocMax(6).selectPeaks(spectrum({1, 2, 3, 9, 2, 1}), callback), Peaks{});
   EXPECT_EQ(callback.finished_, 1);
-  EXPECT_EQ(callback.queries_, 0);
+  EXPECT_EQ(callback.questions_, 0);
   EXPECT_THAT([] { PeakSelectionLocMax(0); },
               testing::ThrowsMessage<InvalidParameterException>(
                   testing::StrEq("The local maximum window needs to be at least 1 wide.")));

@@ -16,6 +16,7 @@
 #include "tavri/ms/algorithms/CommonRegionListMeanSpectrum.h"
 #include "tavri/ms/algorithms/DeterminePeakIndices.h"
 #include "tavri/ms/algorithms/calculateCommonMeanSpectrum.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -23,7 +24,7 @@
 namespace tavri::ms::algorithms {
 namespace {
 
-using test::RecordingCallback;
+using tavri::test::RecordingCallback;
 using test::toStd;
 using Regions = std::vector<std::shared_ptr<AbstractRegion>>;
 
@@ -99,7 +100,7 @@ TEST_F(RegionMeanSpectrum, CommonMeanCountsEverySpotOnce) {
   expectFirstBinStatistics(mean, variance, {0, 1, 2, 3, 6}, std::vector<double>(8, 1.0));
   EXPECT_EQ(skyline(0), 6.0);
   EXPECT_EQ(skyline(1), 10.0);
-  EXPECT_EQ(callback.statusTexts_.front(), "Calculating mean spectra");
+  EXPECT_EQ(callback.statuses_.front(), "Calculating mean spectra");
   EXPECT_EQ(callback.finished_, 1);
   EXPECT_TRUE(first->getMeanSpectrum(nullptr) != nullptr) << "the region's missing mean spectrum was stored";
 }

@@ -28,9 +28,9 @@
 #include "tavri/ms/ThresholdMzRange.h"
 #include "tavri/ms/exporter/ExporterCSV.h"
 #include "tests/support/FixedLocalTime.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/exporter/ExportChecks.h"
-#include "tests/tavri/ms/exporter/imzml/ExportCallback.h"
 #include "tests/tavri/ms/exporter/imzml/ExportFiles.h"
 #include "tests/tavri/ms/exporter/imzml/ExportProject.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -39,7 +39,7 @@ namespace tavri::ms::exporter {
 namespace {
 
 using imzml::test::CommaDecimalLocale;
-using imzml::test::ExportCallback;
+using tavri::test::RecordingCallback;
 using imzml::test::exportFileBytes;
 using test::folderNames;
 using Interval = MzRange::Interval;
@@ -264,7 +264,7 @@ TEST_P(CsvSpectra, WritesTheSelectedBinsOfTheSpots) {
   const auto root = storage_->getRootRegion();
   const auto region = storage_->addRegion(*root, ObjectName("Pair"), std::vector<std::uint64_t>{1, 3});
   const auto normalization = storage_->addNormalization(ObjectName("TIC"), {1, 2, 3, 4}, 1);
-  ExportCallback callback;
+  RecordingCallback callback;
   ExporterCSV(csvFile(), "")
       .writeSpectraGroup(storage_->getSpectraGroups(), region, {Interval(150, 310)}, "Peaks",
                          c.normalized ? normalization : nullptr, c.inColumns, callback);
@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CsvProject, SpectraOutsideTheIntervalsGiveTheErrorAndNoFile) {
-  ExportCallback callback;
+  RecordingCallback callback;
   ExporterCSV(csvFile(), "")
       .writeSpectraGroup(storage_->getSpectraGroups(), storage_->getRootRegion(), {Interval(500, 600)}, "Far", nullptr,
                          false, callback);
@@ -298,8 +298,8 @@ TEST_F(CsvProject, SpectraOutsideTheIntervalsGiveTheErrorAndNoFile) {
 }
 
 TEST_F(CsvProject, ACancelledSpectraExportLeavesNoFile) {
-  ExportCallback callback;
-  callback.stopAt_ = 1;
+  RecordingCallback callback;
+  callback.cancelFromProgress(2);
   ExporterCSV(csvFile(), "")
       .writeSpectraGroup(storage_->getSpectraGroups(), storage_->getRootRegion(), {Interval(0, 1000)}, "All", nullptr,
                          false, callback);

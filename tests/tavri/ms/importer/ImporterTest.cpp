@@ -23,10 +23,10 @@
 #include "tavri/ms/importer/imzml/ImzmlSource.h"
 #include "tavri/ms/storage/hdf5/Hdf5StorageBuilder.h"
 #include "tavri/ms/tools/ToolNormalization.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/importer/DecodedPng.h"
 #include "tests/tavri/ms/importer/MemorySource.h"
-#include "tests/tavri/ms/importer/RecordingCallback.h"
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
 #include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
 
@@ -34,54 +34,13 @@ namespace tavri::ms::importer {
 namespace {
 
 using test::MemorySource;
+using testing::Contains;
+using testing::DoubleEq;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 using testing::StrEq;
-
-// Every report in the order it came: "status <text>", "progress <percent>", "warning <text>",
-// "error <text>", "finished".
-class ImporterLog : public test::RecordingCallback {
-public:
-  bool progress(double percent) override {
-    events_.push_back("progress " + std::to_string(percent));
-    return RecordingCallback::progress(percent);
-  }
-  void status(std::uint64_t step, std::uint64_t count, const std::string& text) override {
-    events_.push_back("status " + text);
-    RecordingCallback::status(step, count, text);
-  }
-  void warning(const std::string& text) override {
-    events_.push_back("warning " + text);
-    RecordingCallback::warning(text);
-  }
-  void finished() override {
-    events_.push_back("finished");
-    RecordingCallback::finished();
-  }
-  // The events after the first one equal to `from`, up to the next status.
-  std::vector<std::string> eventsOfStep(const std::string& from) const {
-    std::vector<std::string> found;
-    bool inside = false;
-    for (const auto& event : events_) {
-      if (inside && event.rfind("status ", 0) == 0) break;
-      if (inside) found.push_back(event);
-      if (event == from) inside = true;
-    }
-    return found;
-  }
-  bool hasEvent(const std::string& event) const {
-    return std::find(events_.begin(), events_.end(), event) != events_.end();
-  }
-
-  std::vector<std::string> events_;
-
-protected:
-  void onError(const std::string& text) override {
-    events_.push_back("error " + text);
-    RecordingCallback::onError(text);
-  }
-};
 
 ImportedSpectrum importerSpectrum(std::vector<float> intensities, std::uint64_t x, std::uint64_t y = 0,
                                   std::vector<double> mz = {100, 200, 300}) {
@@ -141,8 +100,8 @@ protected:
   }
 
   tavri::test::TempDir dir_;
-  ImporterLog callback_;
-  test::RecordingCallback sourceCallback_;
+  tavri::test::RecordingCallback callback_;
+  tavri::test::RecordingCallback sourceCallback_;
 };
 
 TEST_F(ImporterRun, FixtureAWithoutRebinningMakesTheProjectH5pyReads) {
@@ -320,7 +279,7 @@ TEST_F(ImporterRun, RefusesWithoutSourcesBeforeAnythingIsRead) {
   Importer importer;
   EXPECT_EQ(run(importer, {100, 200, 300}, 1), nullptr);
   EXPECT_THAT(callback_.errors_, ElementsAre("The import has no sources."));
-  EXPECT_FALSE(callback_.hasEvent("status Importing spectra"));
+  EXPECT_THAT(callback_.statuses_, Not(Contains("Importing spectra")));
 }
 
 TEST_F(ImporterRun, NonUniformAxesWithoutRebinningAreRefused) {
@@ -336,7 +295,7 @@ TEST_F(ImporterRun, NonUniformAxesWithoutRebinningAreRefused) {
   EXPECT_EQ(run(importer, {100, 200, 300}, 4), nullptr);
   EXPECT_THAT(callback_.errors_,
               ElementsAre("Datasets with non uniform mass axis can not be imported without rebinning."));
-  EXPECT_FALSE(callback_.hasEvent("status Importing spectra"));
+  EXPECT_THAT(callback_.statuses_, Not(Contains("Importing spectra")));
 }
 
 TEST_F(ImporterRun, PeakListsAndLineSpectraAreNotMixedAndNoSpectrumIsRead) {
@@ -365,7 +324,7 @@ TEST_F(ImporterRun, ASpectrumOfAnotherLengthEndsTheRunNamingSourceAndSpot) {
   EXPECT_EQ(run(importer, {100, 200, 300}, 5), nullptr);
   ASSERT_EQ(callback_.errors_.size(), 1u);
   EXPECT_THAT(callback_.errors_[0], testing::StartsWith("Spectrum 3 of source S cannot be imported: "));
-  EXPECT_FALSE(callback_.hasEvent("finished"));
+  EXPECT_EQ(callback_.finished_, 0);
 }
 
 TEST_F(ImporterRun, ExceptionsOfSourcesLeaveTheRunAndTheBuilderIsDestroyed) {
@@ -386,9 +345,9 @@ TEST_F(ImporterRun, ProgressEveryFiftySpectraAndNoNormalizationsWhenNoneAreAsked
   importer.addSource(std::move(source));
   const auto storage = run(importer, {100, 200, 300}, 120);
   ASSERT_NE(storage, nullptr);
-  EXPECT_THAT(callback_.eventsOfStep("status Importing spectra of S"),
-              ElementsAre("progress " + std::to_string(100.0 / 120 * 50), "progress " + std::to_string(100.0 / 120 * 100)));
-  EXPECT_FALSE(callback_.hasEvent("status Calculating normalizations"));
+  EXPECT_THAT(callback_.progressOfStep("Importing spectra of S"),
+              ElementsAre(DoubleEq(100.0 / 120 * 50), DoubleEq(100.0 / 120 * 100)));
+  EXPECT_THAT(callback_.statuses_, Not(Contains("Calculating normalizations")));
   EXPECT_THAT(storage->getNormalizations(), IsEmpty());
   EXPECT_EQ(storage->getGlobalMetaInformation().getValue("SpectraType"), "LineSpectrum");
 }
@@ -398,9 +357,9 @@ TEST_F(ImporterRun, CancelAfterASpectrumReturnsNothing) {
   source->withRegionOfAll();
   Importer importer;
   importer.addSource(std::move(source));
-  callback_.cancelAfterProgress_ = 1;
+  callback_.setRule(tavri::test::RecordingCallback::cancelledAfterProgress(1));
   EXPECT_EQ(run(importer, {100, 200, 300}, 60), nullptr);
-  EXPECT_FALSE(callback_.hasEvent("status Creating regions"));
+  EXPECT_THAT(callback_.statuses_, Not(Contains("Creating regions")));
 }
 
 // Spectra of peak lists: spot k of source s has a peak in bin (k + s) mod 3.
@@ -620,7 +579,7 @@ TEST_P(ImporterStatistics, NormsAndMeanSpectraEqualThoseReadBackFromTheProject) 
                                 : name == "Root Mean Square" ? tools::ToolNormalization::kRootMeanSquare
                                                              : tools::ToolNormalization::kMedian;
     tools::ToolNormalization again(storage, method, group, "again " + name);
-    test::RecordingCallback quiet;
+    tavri::test::RecordingCallback quiet;
     ASSERT_TRUE(again.run(quiet)) << name;
     const auto read = named("again " + name);
     ASSERT_NE(read, nullptr) << name;
@@ -641,7 +600,7 @@ TEST_P(ImporterStatistics, NormsAndMeanSpectraEqualThoseReadBackFromTheProject) 
     ASSERT_NE(imported, nullptr) << leaf->getName().toString();
     const auto copy = storage->getRootRegion()->createSubRegionWithPolygons("copy of " + leaf->getName().toString(),
                                                                             leaf->getSpots(), PolygonSet());
-    test::RecordingCallback quiet;
+    tavri::test::RecordingCallback quiet;
     copy->calculateMeanSpectrum(quiet);
     const auto read = copy->getMeanSpectrum(nullptr);
     ASSERT_NE(read, nullptr);

@@ -9,8 +9,8 @@
 #include "tavri/ms/importer/Source.h"
 #include "tavri/ms/importer/Importer.h"
 #include "tavri/ms/importer/scanMassAxes.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/tavri/ms/importer/MemorySource.h"
-#include "tests/tavri/ms/importer/RecordingCallback.h"
 
 namespace tavri::ms::importer {
 namespace {
@@ -101,7 +101,7 @@ TEST(MassAxesIterator, CommonAxisIsScannedOnce) {
   for (SpotId spot = 0; spot < 10000; ++spot) spectra[spot] = spectrumOf({100, 200}, {1, 1});
   MemorySource source(spectra);
   MassAxesIterator axes(source);
-  test::RecordingCallback callback;
+  tavri::test::RecordingCallback callback;
   const auto summary = scanMassAxes(axes, callback);
   EXPECT_EQ(source.rangeReads, 1);
   EXPECT_EQ(callback.progress_, (std::vector<double>{100.0}));
@@ -139,8 +139,8 @@ TEST(MassAxesIterator, CancelEndsAfterTheAxisBeingProcessed) {
                        {2, spectrumOf({10, 400}, {1, 1})}},
                       false);
   MassAxesIterator axes(source);
-  test::RecordingCallback callback;
-  callback.cancelAfterProgress_ = 2;
+  tavri::test::RecordingCallback callback;
+  callback.setRule(tavri::test::RecordingCallback::cancelledAfterProgress(2));
   const auto summary = scanMassAxes(axes, callback);
   EXPECT_EQ(source.rangeReads, 2);
   EXPECT_EQ(summary.lowestMz, 90);

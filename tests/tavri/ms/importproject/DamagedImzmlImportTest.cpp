@@ -15,8 +15,8 @@
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/importproject/ImportProjectRunner.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
-#include "tests/tavri/ms/importer/RecordingCallback.h"
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
 #include "tests/tavri/ms/importproject/ImportProjectFixture.h"
 
@@ -77,7 +77,7 @@ tavri::test::ImzMlFixture::ArrayOverride damagedOffset(const std::string& offset
 
 // What the run refused with: the text of a library exception, or the first error it reported.
 std::string damagedImportRefusal(const ImportProject& project) {
-  importer::test::RecordingCallback callback;
+  tavri::test::RecordingCallback callback;
   try {
     ImportProjectRunner runner;
     if (runner.run(project, callback)) return "imported";
@@ -224,7 +224,7 @@ TEST(ImzmlImportWarnings, ReachTheRunsCallbackAndTheLog) {
   const auto target = dir.path() / "p.tvl";
   auto project = test::importProjectInto(dir.path(), target);
   project.addSource("0", test::imzmlSourceDescription("A", fixture.imzmlPath()));
-  importer::test::RecordingCallback callback;
+  tavri::test::RecordingCallback callback;
   tavri::test::LogCapture log;
   ImportProjectRunner runner;
   ASSERT_NE(runner.run(project, callback), nullptr);

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "tavri/Callback.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MeanSpectrum.h"
 #include "tavri/ms/MetaInformation.h"
@@ -17,6 +16,7 @@
 #include "tavri/ms/Region.h"
 #include "tavri/ms/importproject/ImportProjectRunner.h"
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
 #include "tests/tavri/ms/importproject/ImportProjectFixture.h"
@@ -30,35 +30,15 @@
 namespace tavri::ms::importproject {
 namespace {
 
-// Counts the run's reports and kills the process at the chosen one; 0 never does.
-class ImportKillCallback : public Callback {
-public:
-  explicit ImportKillCallback(std::uint64_t killAt) : killAt_(killAt) {}
+using tavri::test::RecordingCallback;
 
-  bool progress(double) override {
-    step();
+// Kills the process at the chosen report; 0 never does.
+RecordingCallback::Rule importKillAt(std::uint64_t killAt) {
+  return [killAt](const RecordingCallback::Report& report) {
+    if (report.reports == killAt) ::raise(SIGKILL);
     return false;
-  }
-  void status(std::uint64_t, std::uint64_t, const std::string&) override { step(); }
-  void warning(const std::string&) override { step(); }
-  void finished() override { step(); }
-  bool isCancelled() override {
-    step();
-    return false;
-  }
-  std::uint64_t getSteps() const { return steps_; }
-
-protected:
-  void onError(const std::string&) override { step(); }
-
-private:
-  void step() {
-    if (++steps_ == killAt_) ::raise(SIGKILL);
-  }
-
-  std::uint64_t killAt_;
-  std::uint64_t steps_ = 0;
-};
+  };
+}
 
 const std::string kImportKillUnfinished =
     "The import that made this project did not finish: the project is incomplete. Import the data again.";
@@ -83,10 +63,10 @@ protected:
   // The import in a child process killed at the step; the number of steps when it ran through.
   std::string runKilledAt(std::uint64_t step) const {
     return tavri::test::answerOfChildProcess([&] {
-      ImportKillCallback callback(step);
+      RecordingCallback callback(importKillAt(step));
       ImportProjectRunner runner;
       const auto storage = runner.run(project(), callback);
-      return std::string(storage ? "imported in " : "no project after ") + std::to_string(callback.getSteps());
+      return std::string(storage ? "imported in " : "no project after ") + std::to_string(callback.reports_);
     });
   }
 

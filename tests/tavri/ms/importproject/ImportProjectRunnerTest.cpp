@@ -23,8 +23,8 @@
 #include "tavri/ms/importproject/createStorageBuilder.h"
 #include "tavri/ms/importproject/mergeMassAxes.h"
 #include "tavri/utils/StringUtils.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
-#include "tests/tavri/ms/importer/RecordingCallback.h"
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
 #include "tests/tavri/ms/importproject/AxisSource.h"
 #include "tests/tavri/ms/importproject/ImportProjectFixture.h"
@@ -154,7 +154,7 @@ protected:
   }
 
   tavri::test::TempDir dir_;
-  importer::test::RecordingCallback callback_;
+  tavri::test::RecordingCallback callback_;
 };
 
 TEST_F(ImportProjectRun, RelativeFilesResolveAgainstTheBasePathAndTheProjectTypeSetsTheNormalizations) {

@@ -10,8 +10,8 @@
 #include "tavri/ms/importer/imzml/ImzmlFileQuery.h"
 #include "tavri/ms/importer/imzml/ImzmlSource.h"
 #include "tavri/ms/importproject/sourceTypeOf.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
-#include "tests/tavri/ms/importer/RecordingCallback.h"
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
 
 namespace tavri::ms::importproject {
@@ -136,7 +136,7 @@ TEST(ImportProjectEnumerations, WriteTheirTextsAndReadWordsAsTabled) {
 TEST(SourceDescription, TakesAnOpenImzmlSourceWithItsPixelSizesAndRepresentation) {
   tavri::test::TempDir dir;
   tavri::test::ImzMlFixture fixture(dir.path().string(), "kidney");
-  importer::test::RecordingCallback callback;
+  tavri::test::RecordingCallback callback;
   const importer::imzml::ImzmlFileQuery query(fixture.write(), callback);
   importer::imzml::ImzmlSource source(query.validate().model(), fixture.ibdPath(), callback);
   source.getRegions().front()->setName("renamed");

@@ -22,8 +22,8 @@
 #include "tavri/ms/importproject/sourceTypeOf.h"
 #include "tavri/ms/importproject/importProjectDocument.h"
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
-#include "tests/tavri/ms/importer/RecordingCallback.h"
 #include "tests/tavri/ms/importer/dornet/DatFixture.h"
 #include "tests/tavri/ms/importer/dornet/OxraDoubleEnvironment.h"
 #include "tests/tavri/ms/importer/dornet/PeakListFixture.h"
@@ -129,7 +129,7 @@ TEST_F(TvpRunTest, ExampleProcessedWithTicPreservingRebinningKeepsTheSumsTheAxis
   const auto run = runProject(project);
   ASSERT_EQ(run.status, 0) << run.output;
 
-  importer::test::RecordingCallback callback;
+  tavri::test::RecordingCallback callback;
   const importer::imzml::ImzmlFileQuery query(example("Example_Processed.imzML"), callback);
   const importer::imzml::ImzmlSource source(query.validate().model(), example("Example_Processed.ibd"), callback);
   const auto storage = storage::hdf5::HDF5Storage::open(target().string());

@@ -35,6 +35,7 @@
 #include "tavri/ms/pipeline/ValidationCore.h"
 #include "tavri/ms/pipeline/connectPorts.h"
 #include "tavri/ms/pipeline/setInputValue.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/pipeline/PipelineTestItems.h"
 #include "tests/tavri/ms/pipeline/findpeaks/FindPeaksTestSupport.h"
@@ -44,7 +45,7 @@ namespace tavri::ms::pipeline {
 namespace {
 
 using math::classification::IClassifier;
-using tavri::test::PipelineLog;
+using tavri::test::RecordingCallback;
 using tavri::test::Spectrum;
 using tavri::test::TempDir;
 using tavri::test::VectorSpectraIterator;
@@ -133,7 +134,7 @@ struct ClassificationCoreRun {
   ClassificationCore item;
   InputPort<Indices> labels;
   InputPort<ClassificationScores> scores;
-  PipelineLog log;
+  RecordingCallback log;
 };
 
 struct ClassificationCoreCase {
@@ -336,7 +337,7 @@ struct ClassifierWriterRun {
   InputPort<std::shared_ptr<ms::ComponentAnalysis>> analysis;
   InputPort<std::shared_ptr<Labels>> labels;
   InputPort<Objects> created;
-  PipelineLog log;
+  RecordingCallback log;
 };
 
 TEST_F(ClassificationStoringItems, WriterStoresLabelsAndTheProjection) {
@@ -395,7 +396,7 @@ struct ValidationCoreRun {
   ValidationCore item;
   InputPort<unsigned long long> tested;
   InputPort<unsigned long long> correct;
-  PipelineLog log;
+  RecordingCallback log;
 };
 
 TEST_F(ClassificationStoringItems, ValidationCountsTestedAndCorrectSpots) {

@@ -35,6 +35,7 @@
 #include "tavri/ms/pipeline/ModelWriter.h"
 #include "tavri/ms/pipeline/connectPorts.h"
 #include "tavri/ms/pipeline/setInputValue.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/pipeline/PipelineTestItems.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -46,7 +47,7 @@ using math::classification::AbstractClassificationModel;
 using math::classification::IClassifier;
 using math::scaling::AbstractScaling;
 using math::scaling::IScaling;
-using tavri::test::PipelineLog;
+using tavri::test::RecordingCallback;
 using tavri::test::TempDir;
 using Objects = std::vector<std::shared_ptr<StorageObject>>;
 using ModelItemsSample = boost::numeric::ublas::vector<double>;
@@ -172,8 +173,8 @@ class ClassifierModelItems : public testing::Test {
   std::shared_ptr<IScaling> scaling_;
   MzRange::Range intervals_{{99.5, 100.5}, {101.5, 102.5}};
   Objects created_;
-  PipelineLog writeLog_;
-  PipelineLog readLog_;
+  RecordingCallback writeLog_;
+  RecordingCallback readLog_;
 };
 
 TEST_F(ClassifierModelItems, LdaModelClassifiesAfterReadingAsWhenTrained) {
@@ -182,12 +183,12 @@ TEST_F(ClassifierModelItems, LdaModelClassifiesAfterReadingAsWhenTrained) {
   ASSERT_NE(stored, nullptr);
   EXPECT_EQ(stored->getName().toString(), "Run-Model");
   EXPECT_EQ(created_, Objects{stored});
-  EXPECT_EQ(writeLog_.statusTexts_, (std::vector<std::string>{"Storing Model", "Storing LDA Model"}));
+  EXPECT_EQ(writeLog_.statuses_, (std::vector<std::string>{"Storing Model", "Storing LDA Model"}));
   EXPECT_EQ(writeLog_.finished_, 1);
   EXPECT_EQ(stored->getMetaValue("TargetNormValue"), "1000.000000");
 
   const Read out = read(stored);
-  EXPECT_EQ(readLog_.statusTexts_,
+  EXPECT_EQ(readLog_.statuses_,
             (std::vector<std::string>{"Reading model", "Identified LDA Model", "Model has PCA projection"}));
   EXPECT_EQ(readLog_.finished_, 1);
   ASSERT_TRUE(out.classifier && out.projection && out.intervals && out.target && out.normalization &&
@@ -217,7 +218,7 @@ TEST_F(ClassifierModelItems, ProjectionKindGivesTheProjectionMode) {
   EXPECT_EQ(*withNmf.mode, IntervalProcessingMode::MAXIMUM);
   // Trained without normalization: no target entry, read as exactly 1.
   EXPECT_EQ(*withNmf.target, 1.0);
-  EXPECT_EQ(readLog_.statusTexts_.back(), "Model has PCA projection");
+  EXPECT_EQ(readLog_.statuses_.back(), "Model has PCA projection");
 
   const auto plain = write(trained, scoresAnalysis(nullptr, 0));
   EXPECT_FALSE(plain->hasMetaValue("TargetNormValue"));
@@ -226,14 +227,14 @@ TEST_F(ClassifierModelItems, ProjectionKindGivesTheProjectionMode) {
   EXPECT_EQ(*without.projection, nullptr);
   EXPECT_EQ(*without.normalization, nullptr);
   EXPECT_EQ(*without.projectionMode, ProjectionSpectraIteratorProxy::Mode::NONE);
-  EXPECT_EQ(readLog_.statusTexts_.back(), "Model has no projection");
+  EXPECT_EQ(readLog_.statuses_.back(), "Model has no projection");
 }
 
 TEST_F(ClassifierModelItems, SvmModelKeepsItsBinaryModelsInOrder) {
   const auto trained = std::make_shared<math::classification::SvmModel>(svmModel(scaling_));
   const auto stored = write(trained, scoresAnalysis(normalization_, 0));
   ASSERT_NE(stored, nullptr);
-  EXPECT_EQ(writeLog_.statusTexts_, (std::vector<std::string>{"Storing Model", "Storing SVM Model"}));
+  EXPECT_EQ(writeLog_.statuses_, (std::vector<std::string>{"Storing Model", "Storing SVM Model"}));
   EXPECT_EQ(created_, Objects{stored});
   // The project lists the children in an order of its own.
   std::map<std::uint64_t, double> gammas;
@@ -244,7 +245,7 @@ TEST_F(ClassifierModelItems, SvmModelKeepsItsBinaryModelsInOrder) {
   EXPECT_EQ(gammas, (std::map<std::uint64_t, double>{{0, 0.5}, {1, 1.5}, {2, 2.5}}));
 
   const Read out = read(stored);
-  EXPECT_EQ(readLog_.statusTexts_,
+  EXPECT_EQ(readLog_.statuses_,
             (std::vector<std::string>{"Reading model", "Identified SVM Model", "Model has no projection"}));
   ASSERT_TRUE(out.classifier && out.projectionMode && out.target);
   EXPECT_FALSE(out.projection);

@@ -94,8 +94,8 @@ TEST_P(ClassifyModels, StoreLabelsAndScoresOfEverySpot) {
   Classify classify;
   Watch& log = run(classify, {project_.right, project_.left}, model, c.withEntries);
   ASSERT_THAT(log.errors_, testing::IsEmpty());
-  EXPECT_THAT(log.statusTexts_, testing::Contains(c.lda ? "Identified LDA Model" : "Identified SVM Model"));
-  EXPECT_THAT(log.statusTexts_, testing::Contains("Model has no projection"));
+  EXPECT_THAT(log.statuses_, testing::Contains(c.lda ? "Identified LDA Model" : "Identified SVM Model"));
+  EXPECT_THAT(log.statuses_, testing::Contains("Model has no projection"));
 
   ASSERT_TRUE(objects_.hasValue());
   const Objects& created = *objects_.get();
@@ -177,8 +177,8 @@ TEST_F(ClassifyPipeline, CancellingTheClassificationStoresNothing) {
   Classify classify;
   Watch& log = run(classify, {project_.left, project_.right}, model, true, true);
   EXPECT_THAT(log.errors_, testing::IsEmpty());
-  EXPECT_THAT(log.statusTexts_, testing::Contains("Running classification"));
-  EXPECT_THAT(log.statusTexts_, testing::Not(testing::Contains("Storing Labels")));
+  EXPECT_THAT(log.statuses_, testing::Contains("Running classification"));
+  EXPECT_THAT(log.statuses_, testing::Not(testing::Contains("Storing Labels")));
   EXPECT_EQ(project_.resultCount(), before);
   EXPECT_TRUE(log.held().empty());
 }
@@ -226,8 +226,8 @@ TEST_F(ValidatePipeline, CountsASpotOncePerRegionThatHoldsIt) {
   const auto part = project_.region("LeftPart", {0, 1, 8, 9});
   Watch& log = run({{project_.left, part}, {project_.right}}, model, true);
   ASSERT_THAT(log.errors_, testing::IsEmpty());
-  EXPECT_THAT(log.statusTexts_, testing::IsSupersetOf({"Validation results", "Tested: 36 Spectra",
-                                                       "Correctly classified: 36 Spectra", "Accuracy: 100.000000%"}));
+  EXPECT_THAT(log.statuses_, testing::IsSupersetOf({"Validation results", "Tested: 36 Spectra",
+                                                    "Correctly classified: 36 Spectra", "Accuracy: 100.000000%"}));
   EXPECT_THAT(log.events_, testing::Contains("status 3/3 Accuracy: 100.000000%"));
   ASSERT_TRUE(tested_.hasValue());
   ASSERT_TRUE(correct_.hasValue());
@@ -248,7 +248,7 @@ TEST_F(ValidatePipeline, ASpotInTwoGroupsIsTestedInBoth) {
   EXPECT_EQ(*tested_.get(), 19U);
   EXPECT_EQ(*correct_.get(), 18U);
   // 18 × 100 / 19
-  EXPECT_THAT(log.statusTexts_, testing::Contains("Accuracy: 94.736842%"));
+  EXPECT_THAT(log.statuses_, testing::Contains("Accuracy: 94.736842%"));
   for (const auto& object : *objects_.get()) EXPECT_EQ(object->getMetaValue("Tool/Name"), "");
 }
 

@@ -41,6 +41,7 @@
 #include "tavri/ms/pipeline/ComponentAnalysisWriter.h"
 #include "tavri/ms/pipeline/connectPorts.h"
 #include "tavri/ms/pipeline/setInputValue.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/pipeline/PipelineTestItems.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -53,7 +54,7 @@ namespace ca = math::componentanalysis;
 namespace sc = math::scaling;
 using Algorithm = ComponentAnalysisFactory::Algorithm;
 using Scaling = ComponentAnalysisFactory::Scaling;
-using tavri::test::PipelineLog;
+using tavri::test::RecordingCallback;
 using tavri::test::TempDir;
 using FactorizationPtr = std::shared_ptr<ca::IMatrixFactorization>;
 using ScalingPtr = std::shared_ptr<sc::IScaling>;
@@ -73,9 +74,9 @@ FactoryOutput runFactory(int algorithm, int scaling, ca::InitializationMode mode
   setInputValue(static_cast<Scaling>(scaling), factory.scalingInput_);
   setInputValue(mode, factory.initializationInput_);
   setInputValue(static_cast<unsigned long long>(components), factory.componentsInput_);
-  PipelineLog log;
+  RecordingCallback log;
   factory.run(log);
-  EXPECT_THAT(log.statusTexts_, testing::ElementsAre("Building algorithm"));
+  EXPECT_THAT(log.statuses_, testing::ElementsAre("Building algorithm"));
   EXPECT_EQ(log.finished_, 1);
   return {factorization.hasValue() ? *factorization.get() : nullptr,
           scalingResult.hasValue() ? *scalingResult.get() : nullptr};
@@ -148,7 +149,7 @@ TEST_P(FactoryAlgorithms, FactoriseLikeTheDocumentedSettings) {
       std::make_shared<ca::NMFKL>(2, ca::RANDOM_INITIALIZATION, 1.4917e-154, 100)};
   const FactorizationPtr built = runFactory(GetParam().algorithm, 0, ca::RANDOM_INITIALIZATION, 2).factorization;
   ASSERT_TRUE(built);
-  PipelineLog log;
+  RecordingCallback log;
   ca::RandomSource::seed(3);
   ASSERT_TRUE(built->factorize(data, log));
   ca::RandomSource::seed(3);
@@ -192,7 +193,7 @@ TEST_P(AssertPositiveEntries, BecomeZeroWithOneWarning) {
   math::SampleMatrix in(2, GetParam().in.size() / 2);
   std::copy(GetParam().in.begin(), GetParam().in.end(), in.data().begin());
   setInputValue(in, item.observationsInput_);
-  PipelineLog log;
+  RecordingCallback log;
   item.run(log);
   ASSERT_TRUE(result.hasValue());
   const auto& out = result.get()->data();
@@ -245,7 +246,7 @@ protected:
 
   // Runs the core; the factorisation when it was pushed.
   FactorizationPtr runCore(const FactorizationPtr& factorization, const ScalingPtr& scaling,
-                           const math::SampleMatrix& observations, const SpotList& spots, PipelineLog& log) {
+                           const math::SampleMatrix& observations, const SpotList& spots, RecordingCallback& log) {
     ComponentAnalysisCore core;
     InputPort<FactorizationPtr> factorized;
     InputPort<ScalingPtr> fitted;
@@ -269,7 +270,7 @@ protected:
   std::vector<std::shared_ptr<StorageObject>> runWriter(const FactorizationPtr& factorization,
                                                         const ScalingPtr& scaling, const SpotList& spots,
                                                         const std::vector<std::shared_ptr<AbstractRegion>>& regions,
-                                                        const std::string& name, PipelineLog& log) {
+                                                        const std::string& name, RecordingCallback& log) {
     ComponentAnalysisWriter writer;
     InputPort<std::vector<std::shared_ptr<StorageObject>>> created;
     connectPorts(writer.createdObjectsOutput_, created);
@@ -301,7 +302,7 @@ protected:
 };
 
 TEST_F(ComponentAnalysisProject, CoreRefusesASingleObservation) {
-  PipelineLog log;
+  RecordingCallback log;
   EXPECT_FALSE(runCore(std::make_shared<ca::Pca>(1), std::make_shared<sc::UnitVarianceScaling>(),
                        observationRows({{1}, {2}}), firstSpots(1), log));
   EXPECT_THAT(log.errors_, testing::ElementsAre("scaling needs more than 1 Spectrum"));
@@ -312,18 +313,18 @@ TEST_F(ComponentAnalysisProject, CoreRefusesASingleObservation) {
 // value lies 0.5 from the mean of itself and its neighbour, so the median squared difference is
 // 0.25.
 TEST_F(ComponentAnalysisProject, CoreReportsTheNoiseVarianceOfTheAicPlsa) {
-  PipelineLog log;
+  RecordingCallback log;
   const auto factorized = runCore(std::make_shared<ca::AicPlsa>(1, 1e-4, 500), std::make_shared<sc::AbstractScaling>(),
                                   observationRows({{1, 2}, {4, 5}, {3, 2}}), firstSpots(2), log);
   EXPECT_TRUE(factorized);
   EXPECT_THAT(log.events_, testing::IsSupersetOf(
                                {"status 0/0 Estimating the noise", "status 1/8 Estimated noise variance: 0.250000"}));
-  EXPECT_EQ(log.statusTexts_.at(0), "Calculating component analysis");
+  EXPECT_EQ(log.statuses_.at(0), "Calculating component analysis");
   EXPECT_TRUE(log.errors_.empty());
 }
 
 TEST_F(ComponentAnalysisProject, CoreRefusesObservationsThatDoNotFitTheSpotsForTheNoiseEstimate) {
-  PipelineLog log;
+  RecordingCallback log;
   EXPECT_FALSE(runCore(std::make_shared<ca::AicPlsa>(1, 1e-4, 500), std::make_shared<sc::AbstractScaling>(),
                        observationRows({{1, 2, 3}}), firstSpots(2), log));
   EXPECT_THAT(log.errors_, testing::ElementsAre("The observations have 3 columns but the spot list holds 2 spots"));
@@ -342,7 +343,7 @@ class ComponentAnalysisKinds : public ComponentAnalysisProject, public testing::
 // feature as for every kind.
 TEST_P(ComponentAnalysisKinds, AreStoredWithTheirMassAxis) {
   const auto built = runFactory(GetParam().algorithm, 0, ca::SVD_INITIALIZATION, 2);
-  PipelineLog log;
+  RecordingCallback log;
   const auto factorized =
       runCore(built.factorization, built.scaling, twoSourceObservations(30, 0.05), firstSpots(30), log);
   ASSERT_TRUE(factorized) << testing::PrintToString(log.errors_);
@@ -396,7 +397,7 @@ private:
 
 // No failure of the writer leaves a mass axis behind.
 TEST_F(ComponentAnalysisProject, WriterStoresNothingWhenItCannotStoreTheAnalysis) {
-  PipelineLog unknown;
+  RecordingCallback unknown;
   EXPECT_TRUE(runWriter(std::make_shared<ComponentAnalysisOddFactorization>(), std::make_shared<sc::AbstractScaling>(),
                         firstSpots(3), {}, "Odd", unknown)
                   .empty());
@@ -405,14 +406,14 @@ TEST_F(ComponentAnalysisProject, WriterStoresNothingWhenItCannotStoreTheAnalysis
   EXPECT_EQ(unknown.finished_, 1);
 
   const auto plsa = std::make_shared<ca::Plsa>(1, 1e-4, 500, ca::SVD_INITIALIZATION);
-  PipelineLog log;
+  RecordingCallback log;
   ASSERT_TRUE(plsa->factorize(observationRows({{1, 2, 3}, {3, 2, 1}}), log));
-  PipelineLog misfit;
+  RecordingCallback misfit;
   EXPECT_TRUE(runWriter(plsa, std::make_shared<sc::AbstractScaling>(), firstSpots(4), {}, "Misfit", misfit).empty());
   EXPECT_THAT(misfit.errors_,
               testing::ElementsAre("The component analysis has 3 score columns for 4 spots and 0 regions"));
 
-  PipelineLog blank;
+  RecordingCallback blank;
   EXPECT_THAT([&] { runWriter(plsa, std::make_shared<sc::AbstractScaling>(), firstSpots(3), {}, "  ", blank); },
               testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr("Invalid name")));
   EXPECT_TRUE(addedTypes_.empty());
@@ -430,7 +431,7 @@ TEST_F(ComponentAnalysisProject, WriterSpreadsRegionScoresToTheirSpots) {
   }
   addedTypes_.clear();
   const auto plsa = std::make_shared<ca::Plsa>(2, 1e-4, 500, ca::SVD_INITIALIZATION);
-  PipelineLog log;
+  RecordingCallback log;
   ASSERT_TRUE(plsa->factorize(observationRows({{1, 2, 8}, {3, 2, 1}, {5, 1, 1}, {0.5, 4, 2}}), log));
   const auto created = runWriter(plsa, std::make_shared<sc::AbstractScaling>(), firstSpots(100), regions, "Means", log);
   ASSERT_EQ(created.size(), 1U);
@@ -449,7 +450,7 @@ TEST_F(ComponentAnalysisProject, WriterSpreadsRegionScoresToTheirSpots) {
 TEST_F(ComponentAnalysisProject, PcaAgreesWithNumpy) {
   const math::SampleMatrix observations = twoSourceObservations(80, 0.1);
   const auto built = runFactory(1, 0, ca::SVD_INITIALIZATION, 2);
-  PipelineLog log;
+  RecordingCallback log;
   const auto factorized = runCore(built.factorization, built.scaling, observations, firstSpots(80), log);
   ASSERT_TRUE(factorized);
   const auto created = runWriter(factorized, built.scaling, firstSpots(80), {}, "Pca", log);

@@ -21,6 +21,7 @@
 #include "tavri/ms/pipeline/InputPort.h"
 #include "tavri/ms/pipeline/connectPorts.h"
 #include "tavri/ms/pipeline/setInputValue.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/tavri/ms/pipeline/CompositeTestProject.h"
 
 namespace tavri::ms::pipeline {
@@ -232,7 +233,7 @@ TEST_P(ComponentAnalysisSmoothingReadiness, SmoothingIsForIndividualSpectraOnly)
   with.mode = c.mode;
   with.smoothing = c.smoothing;
   feed(analysis, {project_.left, project_.right}, with);
-  tavri::test::PipelineLog log;
+  tavri::test::RecordingCallback log;
   EXPECT_EQ(analysis.canExecute(log), c.executable);
   // Not ready is not an error of its own.
   EXPECT_THAT(log.errors_, testing::IsEmpty());
@@ -249,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ComponentAnalysisPipeline, AnEmptyInputIsNamed) {
   pipeline::ComponentAnalysis analysis;
   setInputValue(project_.storage->getSpectraGroups(), analysis.spectraGroupIn);
-  tavri::test::PipelineLog log;
+  tavri::test::RecordingCallback log;
   EXPECT_FALSE(analysis.canExecute(log));
   EXPECT_THAT(log.errors_, testing::ElementsAre("Mandatory port \"Normalization\" is empty"));
 }

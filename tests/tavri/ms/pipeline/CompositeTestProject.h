@@ -28,6 +28,7 @@
 #include "tavri/ms/pipeline/Training.h"
 #include "tavri/ms/pipeline/connectPorts.h"
 #include "tavri/ms/pipeline/setInputValue.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/pipeline/PipelineTestItems.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -169,31 +170,14 @@ inline std::shared_ptr<ms::StorageObject> trainHalves(HalvesProject& project,
 /// a value arrived and whether another one replaced it. Cancels the run at the first progress
 /// report when asked to.
 template <typename T>
-class PortWatchLog : public PipelineLog {
+class PortWatchLog : public RecordingCallback {
 public:
-  explicit PortWatchLog(const ms::pipeline::InputPort<T>& port, bool cancelOnProgress = false)
-      : port_(port), cancelOnProgress_(cancelOnProgress) {}
-
-  bool progress(double percent) override {
-    cancelled_ = cancelled_ || cancelOnProgress_;
-    PipelineLog::progress(percent);
-    return cancelled_;
-  }
-  bool isCancelled() override {
-    PipelineLog::isCancelled();
-    return cancelled_;
-  }
-  void status(std::uint64_t step, std::uint64_t count, const std::string& text) override {
-    PipelineLog::status(step, count, text);
-    look();
-  }
-  void warning(const std::string& text) override {
-    PipelineLog::warning(text);
-    look();
-  }
-  void finished() override {
-    PipelineLog::finished();
-    look();
+  explicit PortWatchLog(const ms::pipeline::InputPort<T>& port, bool cancelOnProgress = false) : port_(port) {
+    setRule([this, cancelOnProgress](const Report& report) {
+      if (!report.isQuestion()) look();
+      return cancelOnProgress && report.kind == Kind::Progress;
+    });
+    setStayCancelled(true);
   }
 
   /// The distinct objects the port held, in order.
@@ -206,12 +190,6 @@ public:
     return it == events_.end() ? -1 : static_cast<long>(it - events_.begin());
   }
 
-protected:
-  void onError(const std::string& text) override {
-    PipelineLog::onError(text);
-    look();
-  }
-
 private:
   void look() {
     const T* value = port_.get();
@@ -221,8 +199,6 @@ private:
   }
 
   const ms::pipeline::InputPort<T>& port_;
-  bool cancelOnProgress_;
-  bool cancelled_ = false;
   std::vector<const T*> held_;
   long first_ = -1;
 };

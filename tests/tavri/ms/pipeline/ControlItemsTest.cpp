@@ -13,12 +13,13 @@
 #include "tavri/ms/pipeline/Switch.h"
 #include "tavri/ms/pipeline/connectPorts.h"
 #include "tavri/ms/pipeline/setInputValue.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/tavri/ms/pipeline/PipelineTestItems.h"
 
 namespace tavri::ms::pipeline {
 namespace {
 
-using tavri::test::PipelineLog;
+using tavri::test::RecordingCallback;
 using tavri::test::PipelineRelay;
 using tavri::test::PipelineSource;
 using Events = std::vector<std::string>;
@@ -28,7 +29,7 @@ TEST(ExecuteIf, AFalseConditionIsAStepThatRunsNothing) {
   auto* executeIf = pipeline.add<ExecuteIf<PipelineRelay>>([] { return false; });
   InputPort<double> result;
   connectPorts(executeIf->item_.output_, result);
-  PipelineLog log;
+  RecordingCallback log;
   pipeline.run(log);
   EXPECT_EQ(log.events_, (Events{"status 1/1 Running step 1 of 1", "status 1/1 Execute-If not running item",
                                  "finished"}));
@@ -48,7 +49,7 @@ TEST(ExecuteIf, ATrueConditionWaitsSilentlyForTheWrappedItem) {
   connectPorts(source->output_, executeIf->item_.input_);
   InputPort<double> result;
   connectPorts(executeIf->item_.output_, result);
-  PipelineLog log;
+  RecordingCallback log;
   pipeline.run(log);
   EXPECT_EQ(log.events_,
             (Events{"warning tavri::ms::pipeline::ExecuteIf<tavri::test::PipelineRelay> can not be "
@@ -82,7 +83,7 @@ TEST_P(IfPasses, TheChosenObjectItself) {
   const double* expected = c.expectedSource == 1 ? item.firstInput_.get() : item.secondInput_.get();
   InputPort<double> result;
   connectPorts(item.output_, result);
-  PipelineLog log;
+  RecordingCallback log;
   item.run(log);
   EXPECT_EQ(log.events_, (Events{"status 0/0 If-ing", "finished"}));
   EXPECT_EQ(result.get(), expected) << "passed on, not copied";
@@ -99,7 +100,7 @@ TEST(If, WithNeitherInputFedThePipelineWarnsEverySweep) {
   Pipeline pipeline;
   pipeline.add<If<double>>([](double&, double&) { return true; });
   pipeline.add<PipelineSource>(1.0);
-  PipelineLog log;
+  RecordingCallback log;
   pipeline.run(log);
   const std::string warning = "warning tavri::ms::pipeline::If<double> can not be executed. ";
   EXPECT_EQ(log.events_, (Events{warning, "status 1/2 Running step 1 of 2", warning,
@@ -113,7 +114,7 @@ TEST(Convert, PushesTheConvertedValueOnce) {
   OutputPort<double> feed;  // the shared-pointer push can feed it again
   connectPorts(feed, convert.input_);
   feed.push(std::make_shared<double>(3.0));
-  PipelineLog log;
+  RecordingCallback log;
   convert.run(log);
   EXPECT_EQ(log.events_, (Events{"status 0/0 Converting", "finished"}));
   ASSERT_TRUE(result.hasValue());
@@ -126,7 +127,7 @@ TEST(Convert, PushesTheConvertedValueOnce) {
 TEST(Convert, WaitsForItsUnnamedInput) {
   Pipeline pipeline;
   pipeline.add<Convert<double, int>>([](double& value) { return static_cast<int>(value); });
-  PipelineLog log;
+  RecordingCallback log;
   pipeline.run(log);
   // An unnamed port goes by its type in the readiness report.
   EXPECT_EQ(log.events_, (Events{"warning tavri::ms::pipeline::Convert<double, int> can not be executed. Error: "
@@ -140,7 +141,7 @@ TEST(Switch, LetsAnAcceptedValueThrough) {
   connectPorts(gate.output_, result);
   setInputValue(true, gate.input_);
   const bool* fed = gate.input_.get();
-  PipelineLog log;
+  RecordingCallback log;
   gate.run(log);
   EXPECT_EQ(log.events_, (Events{"status 0/0 Switching", "status 0/0 Switch on", "finished"}));
   EXPECT_EQ(result.get(), fed);
@@ -152,7 +153,7 @@ TEST(Switch, ARejectedValueStarvesWhatFollows) {
   auto* after = pipeline.add<PipelineRelay>("Gated");
   connectPorts(gate->output_, after->input_);
   setInputValue(-1.0, gate->input_);
-  PipelineLog log;
+  RecordingCallback log;
   pipeline.run(log);
   const std::string starved =
       "warning tavri::test::PipelineRelay can not be executed. Error: Mandatory port \"Gated\" is empty\n";
@@ -169,7 +170,7 @@ TEST(Switch, APredicateThatReportsAnErrorStopsThePipeline) {
   });
   auto* next = pipeline.add<PipelineSource>(1.0);
   setInputValue(1.0, gate->input_);
-  PipelineLog log;
+  RecordingCallback log;
   pipeline.run(log);
   EXPECT_EQ(log.events_, (Events{"status 1/2 Running step 1 of 2", "status 1/2 Switching", "error Too few spectra",
                                  "status 1/2 Switch off"}));

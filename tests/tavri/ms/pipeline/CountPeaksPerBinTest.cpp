@@ -6,6 +6,7 @@
 
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/pipeline/countPeaksPerBin.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 #include "tests/tavri/ms/pipeline/PipelineTestSupport.h"
@@ -13,7 +14,7 @@
 namespace tavri::ms::pipeline {
 namespace {
 
-using algorithms::test::RecordingCallback;
+using tavri::test::RecordingCallback;
 using test::peakListProject;
 
 TEST(CountPeaksPerBin, CountsNonZeroBinsAndReportsEvery16Spots) {

@@ -23,6 +23,7 @@
 #include "tavri/ms/pipeline/CrossValidation.h"
 #include "tavri/ms/pipeline/connectPorts.h"
 #include "tavri/ms/pipeline/setInputValue.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/tavri/ms/pipeline/PipelineTestItems.h"
 
 namespace tavri::ms::pipeline {
@@ -32,7 +33,7 @@ using math::classification::AbstractClassificationModel;
 using math::classification::IClassifier;
 using math::classification::ITrainer;
 using math::scaling::IScaling;
-using tavri::test::PipelineLog;
+using tavri::test::RecordingCallback;
 using CrossValidationClasses = std::vector<unsigned long long>;
 using CvMode = CrossValidation::Mode;
 
@@ -99,7 +100,7 @@ struct CrossValidationRun {
   InputPort<std::shared_ptr<AbstractClassificationModel>> model;
   InputPort<std::shared_ptr<IClassifier>> classifier;
   InputPort<std::shared_ptr<IScaling>> fitted;
-  PipelineLog log;
+  RecordingCallback log;
 };
 
 struct CrossValidationModeCase {
@@ -134,7 +135,7 @@ TEST_P(CrossValidationModes, WriteTheModeAndTheAccuracy) {
   // The final training sees every observation and a value of 0.5 for each.
   EXPECT_EQ(run.trainer->trainingSizes_.back(), 6U);
   EXPECT_EQ(run.trainer->valueSums_.back(), 3.0);
-  EXPECT_EQ(run.log.statusTexts_.front(), "Running cross validation");
+  EXPECT_EQ(run.log.statuses_.front(), "Running cross validation");
   EXPECT_EQ(run.log.finished_, 1);
   EXPECT_TRUE(run.model.hasValue() && run.classifier.hasValue() && run.fitted.hasValue());
   EXPECT_EQ(run.fitted.get()->get(), run.scaling.get());
@@ -262,7 +263,7 @@ TEST(CrossValidation, StructuralModelIsNotHandedOn) {
 TEST(CrossValidation, CancelledValidationStillTrains) {
   CrossValidationRun run(4);
   setInputValue(CvMode::LEAVE_ONE_OUT, run.item.modeInput_);
-  PipelineLog cancelling([](int) { return true; });
+  RecordingCallback cancelling([](int) { return true; });
   run.item.run(cancelling);
   EXPECT_EQ(*run.accuracy.get(), 0.0);
   EXPECT_EQ(run.entry("Cross Validation Accuracy"), "0.000000");

@@ -10,6 +10,7 @@
 #include "tavri/ms/pipeline/Histograms.h"
 #include "tavri/ms/pipeline/connectPorts.h"
 #include "tavri/ms/pipeline/setInputValue.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 #include "tests/tavri/ms/pipeline/PipelineTestSupport.h"
@@ -19,7 +20,7 @@ namespace {
 
 using Created = std::vector<std::shared_ptr<StorageObject>>;
 
-using algorithms::test::RecordingCallback;
+using tavri::test::RecordingCallback;
 using test::peakListProject;
 
 struct HistogramRun {
@@ -56,7 +57,7 @@ TEST(Histograms, StoresThePeakCountsAsAThresholdRange) {
   EXPECT_EQ(range->getIndices(), (std::vector<std::uint64_t>{1, 2, 3}));
   ASSERT_TRUE(run.created.hasValue());
   EXPECT_EQ(*run.created.get(), Created{range});
-  EXPECT_EQ(callback.statusTexts_, std::vector<std::string>{"Building histogram"});
+  EXPECT_EQ(callback.statuses_, std::vector<std::string>{"Building histogram"});
   EXPECT_EQ(callback.progress_, (std::vector<double>{0, 40, 80}));
   EXPECT_EQ(callback.finished_, 1);
   EXPECT_FALSE(run.item.spotListInput_.hasValue()) << "the run consumed its inputs";

@@ -17,11 +17,14 @@
 #include "tavri/ms/pipeline/ObservationsIterator.h"
 #include "tavri/ms/pipeline/ParallelSpectraParts.h"
 #include "tavri/platform/SystemMemory.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/tavri/ms/pipeline/PipelineTestItems.h"
 #include "tests/tavri/ms/pipeline/findpeaks/FindPeaksTestSupport.h"
 
 namespace tavri::ms::pipeline {
 namespace {
+
+using tavri::test::RecordingCallback;
 
 // `count` observations of one value each: observation i is i.
 ObservationsIterator parallelPartsSequence(std::size_t count) {
@@ -29,17 +32,6 @@ ObservationsIterator parallelPartsSequence(std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) observations(0, i) = static_cast<double>(i);
   return ObservationsIterator(observations);
 }
-
-// Remembers the thread of every progress report.
-class ParallelPartsLog : public test::PipelineLog {
-public:
-  using PipelineLog::PipelineLog;
-  bool progress(double percent) override {
-    threads_.insert(std::this_thread::get_id());
-    return PipelineLog::progress(percent);
-  }
-  std::set<std::thread::id> threads_;
-};
 
 // Adds one spectrum after the other until told to stop; a part that is never told fails.
 void parallelPartsUntilStopped(ParallelSpectraParts::Progress& progress) {
@@ -67,7 +59,12 @@ TEST(ParallelSpectraParts, EveryPartGoesThroughItsOwnSpectraOnceAndTheCallerRepo
   std::vector<int> seen(5000, 0);
   std::mutex mutex;
   std::vector<std::pair<std::size_t, std::size_t>> ranges;
-  ParallelPartsLog log;
+  // The thread of every progress report, noted under the callback's lock.
+  std::set<std::thread::id> threads;
+  RecordingCallback log([&threads](const RecordingCallback::Report& report) {
+    if (report.kind == RecordingCallback::Kind::Progress) threads.insert(std::this_thread::get_id());
+    return false;
+  });
   const bool done = parts.run(
       [&](AbstractSpectraIterator& part, std::size_t first, std::size_t end, ParallelSpectraParts::Progress& progress) {
         {
@@ -91,7 +88,7 @@ TEST(ParallelSpectraParts, EveryPartGoesThroughItsOwnSpectraOnceAndTheCallerRepo
   EXPECT_EQ(ranges.front().first, 0U);
   EXPECT_EQ(ranges.back().second, 5000U);
   for (std::size_t k = 1; k < ranges.size(); ++k) EXPECT_EQ(ranges[k].first, ranges[k - 1].second);
-  EXPECT_EQ(log.threads_, std::set<std::thread::id>{std::this_thread::get_id()});
+  EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
   // The reports one thread going through the sequence gives.
   std::vector<double> expected;
   for (std::size_t i = 0; i < 5000; i += 16) expected.push_back(static_cast<double>(i) * 100.0 / 5000.0);
@@ -105,7 +102,7 @@ TEST(ParallelSpectraParts, AStopAtTheFirstReportStartsNothingAndALaterOneStopsEv
     ParallelSpectraParts parts(spectra, spectra.count(), 256);
     if (parts.empty()) GTEST_SKIP() << "one usable core";
     int started = 0;
-    test::PipelineLog log([](int query) { return query == 0; });
+    RecordingCallback log([](int query) { return query == 0; });
     EXPECT_FALSE(parts.run([&](AbstractSpectraIterator&, std::size_t, std::size_t,
                                ParallelSpectraParts::Progress&) { ++started; },
                            log));
@@ -113,7 +110,7 @@ TEST(ParallelSpectraParts, AStopAtTheFirstReportStartsNothingAndALaterOneStopsEv
     EXPECT_EQ(log.progress_, std::vector<double>{0.0});
   }
   ParallelSpectraParts parts(spectra, spectra.count(), 256);
-  test::PipelineLog log([](int query) { return query == 1; });
+  RecordingCallback log([](int query) { return query == 1; });
   EXPECT_FALSE(parts.run([](AbstractSpectraIterator&, std::size_t, std::size_t,
                             ParallelSpectraParts::Progress& progress) { parallelPartsUntilStopped(progress); },
                          log));
@@ -124,7 +121,7 @@ TEST(ParallelSpectraParts, TheErrorOfOnePartStopsTheOthersAndIsThrown) {
   const ObservationsIterator spectra = parallelPartsSequence(5000);
   ParallelSpectraParts parts(spectra, spectra.count(), 256);
   if (parts.empty()) GTEST_SKIP() << "one usable core";
-  test::PipelineLog log;
+  RecordingCallback log;
   EXPECT_THAT(
       [&] {
         parts.run(

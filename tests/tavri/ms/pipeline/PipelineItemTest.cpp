@@ -10,12 +10,13 @@
 #include "tavri/ms/pipeline/OutputPort.h"
 #include "tavri/ms/pipeline/PipelineItem.h"
 #include "tavri/ms/pipeline/setInputValue.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 
 namespace tavri::ms::pipeline {
 namespace {
 
-using algorithms::test::RecordingCallback;
+using tavri::test::RecordingCallback;
 
 // Adds its two inputs; the second one is registered without a name.
 class PipelineAdder : public PipelineItem {

@@ -8,12 +8,13 @@
 #include "tavri/ms/pipeline/Pipeline.h"
 #include "tavri/ms/pipeline/connectPorts.h"
 #include "tavri/ms/pipeline/setInputValue.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/tavri/ms/pipeline/PipelineTestItems.h"
 
 namespace tavri::ms::pipeline {
 namespace {
 
-using tavri::test::PipelineLog;
+using tavri::test::RecordingCallback;
 using tavri::test::PipelineRelay;
 using tavri::test::PipelineSource;
 using Events = std::vector<std::string>;
@@ -22,7 +23,7 @@ const std::string pipelineRelayName = "tavri::test::PipelineRelay";
 
 TEST(Pipeline, AnEmptyPipelineFinishesAtOnce) {
   Pipeline pipeline;
-  PipelineLog log;
+  RecordingCallback log;
   pipeline.run(log);
   EXPECT_EQ(log.events_, Events{"finished"});
   EXPECT_TRUE(pipeline.hasExecuted());
@@ -38,7 +39,7 @@ TEST(Pipeline, ItemsAddedAgainstTheDataflowRunOneSweepEach) {
   InputPort<double> result;
   connectPorts(last->output_, result);
 
-  PipelineLog log;
+  RecordingCallback log;
   pipeline.run(log);
   const std::string notReady = " can not be executed. Error: Mandatory port ";
   EXPECT_EQ(log.events_, (Events{
@@ -76,7 +77,7 @@ TEST_P(PipelineDeadEnd, WarnsAboutBothAndFailsWithoutFinishing) {
     connectPorts(a->output_, b->input_);
     connectPorts(b->output_, a->input_);
   }
-  PipelineLog log;
+  RecordingCallback log;
   pipeline.run(log);
   const std::string warning = "warning " + pipelineRelayName + " can not be executed. ";
   const std::string aLog = GetParam().log.empty() ? "" : GetParam().log + "\"A\" is empty\n";
@@ -102,7 +103,7 @@ TEST(Pipeline, StopsAfterTheItemThatFailedOrWasCancelled) {
     Pipeline pipeline;
     pipeline.add<PipelineComplaint>();
     auto* after = pipeline.add<PipelineSource>(1.0);
-    PipelineLog log;
+    RecordingCallback log;
     pipeline.run(log);
     EXPECT_EQ(log.events_, (Events{"status 1/2 Running step 1 of 2", "error No spots"}));
     EXPECT_FALSE(after->hasExecuted());
@@ -111,7 +112,7 @@ TEST(Pipeline, StopsAfterTheItemThatFailedOrWasCancelled) {
     Pipeline pipeline;
     auto* first = pipeline.add<PipelineSource>(1.0);
     auto* after = pipeline.add<PipelineSource>(2.0);
-    PipelineLog log([](int) { return true; });
+    RecordingCallback log([](int) { return true; });
     pipeline.run(log);
     EXPECT_EQ(log.events_, Events{"status 1/2 Running step 1 of 2"}) << "no finished when cancelled";
     EXPECT_TRUE(first->hasExecuted());
@@ -148,7 +149,7 @@ TEST(Pipeline, ACompositeHandsItsInputToItsItemsAndPublishesTheirOutputs) {
   EXPECT_TRUE(composite.left_->input_.hasValue()) << "both inner inputs hold the value before anything runs";
   EXPECT_EQ(composite.left_->input_.get(), composite.right_->input_.get());
 
-  PipelineLog log;
+  RecordingCallback log;
   ASSERT_TRUE(composite.canExecute(log));
   composite.run(log);
   EXPECT_EQ(log.events_,
@@ -162,7 +163,7 @@ TEST(Pipeline, ACompositeHandsItsInputToItsItemsAndPublishesTheirOutputs) {
 TEST(Pipeline, ASecondRunFailsOnTheClosedOutputOfAnItemWithoutInputs) {
   Pipeline pipeline;
   pipeline.add<PipelineSource>(1.0);
-  PipelineLog log;
+  RecordingCallback log;
   pipeline.execute(log);
   EXPECT_THAT([&] { pipeline.execute(log); },
               testing::ThrowsMessage<std::logic_error>(testing::StrEq("Port is already closed")));

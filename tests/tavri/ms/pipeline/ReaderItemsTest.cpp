@@ -21,6 +21,7 @@
 #include "tavri/ms/pipeline/Projection.h"
 #include "tavri/ms/pipeline/SpectraGroupReader.h"
 #include "tavri/ms/pipeline/setInputValue.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/pipeline/PipelineTestItems.h"
 #include "tests/tavri/ms/pipeline/findpeaks/FindPeaksTestSupport.h"
@@ -29,7 +30,7 @@
 namespace tavri::ms::pipeline {
 namespace {
 
-using tavri::test::PipelineLog;
+using tavri::test::RecordingCallback;
 using tavri::test::Spectrum;
 using tavri::test::TempDir;
 using tavri::test::VectorSpectraIterator;
@@ -96,7 +97,7 @@ TEST_P(SpectraGroupReaderSpectra, AsSetWithTheWholeMassAxis) {
   if (c.mode) setInputValue(*c.mode, item.intervalProcessingModeInput_);
   if (c.spots) setInputValue(*c.spots, item.spotsInput_);
   if (c.target) setInputValue(*c.target, item.targetNormalizationInput_);
-  PipelineLog log;
+  RecordingCallback log;
   item.run(log);
   ASSERT_TRUE(spectra.hasValue() && massValues.hasValue() && massAxis.hasValue() && storage.hasValue());
   EXPECT_EQ(readAll(**spectra.get()), c.expected);
@@ -139,7 +140,7 @@ TEST_F(ReaderItems, SpectraGroupReaderWaitsForTheProcessingModeOfItsIntervals) {
   setInputValue(storage_->getSpectraGroups(), item.spectraGroupInput_);
   setInputValue(std::shared_ptr<Normalization>(), item.normalizationInput_);
   setInputValue(MzRange::Range{MzRange::Interval(100, 101)}, item.intervalsInput_);
-  PipelineLog log;
+  RecordingCallback log;
   EXPECT_FALSE(item.canExecute(log));
   setInputValue(IntervalProcessingMode::MEAN, item.intervalProcessingModeInput_);
   EXPECT_TRUE(item.canExecute(log));
@@ -155,7 +156,7 @@ TEST_F(ReaderItems, SpectraGroupReaderRefusesAnIntervalOutsideTheMassAxis) {
   setInputValue(std::shared_ptr<Normalization>(), item.normalizationInput_);
   setInputValue(MzRange::Range{MzRange::Interval(100, 101), MzRange::Interval(200, 300)}, item.intervalsInput_);
   setInputValue(IntervalProcessingMode::MAXIMUM, item.intervalProcessingModeInput_);
-  PipelineLog log;
+  RecordingCallback log;
   item.run(log);
   EXPECT_EQ(log.events_,
             (Events{"status 0/0 Reading spectra group", "error No data for some of the intervals"}));
@@ -170,7 +171,7 @@ TEST_F(ReaderItems, NormalizationReaderPushesTheTargetValue) {
     InputPort<double> target;
     connectPorts(item.targetValueOutput_, target);
     setInputValue(normalization, item.normalizationInput_);
-    PipelineLog log;
+    RecordingCallback log;
     item.run(log);
     ASSERT_TRUE(target.hasValue());
     EXPECT_EQ(*target.get(), expected);
@@ -198,7 +199,7 @@ TEST_P(ComponentAnalysisReaderModes, HandsOnHowTheAnalysisWasMade) {
   connectPorts(item.intervalProcessingModeOutput_, mode);
   connectPorts(item.normalizationOutput_, normalization);
   setInputValue(plsa(c.stored), item.componentAnalysisInput_);
-  PipelineLog log;
+  RecordingCallback log;
   item.run(log);
   ASSERT_TRUE(intervals.hasValue() && normalization.hasValue());
   EXPECT_TRUE(intervalsEqual(*intervals.get(), MzRange::Range{MzRange::Interval(100, 101)}));
@@ -233,7 +234,7 @@ TEST_F(ReaderItems, ProjectionWaitsForTheComponentsOnlyWhenItProjects) {
     source.push(std::make_shared<std::unique_ptr<AbstractSpectraIterator>>(
         std::make_unique<VectorSpectraIterator>(std::vector<Spectrum>{Spectrum(4, 1.0)})));
     setInputValue(mode, item.modeInput_);
-    PipelineLog log;
+    RecordingCallback log;
     EXPECT_EQ(item.canExecute(log), mode == Mode::NONE) << static_cast<int>(mode);
   }
 }
@@ -263,7 +264,7 @@ TEST_P(ProjectionSpectra, LeavesTheInputIteratorWhereItWas) {
   source.push(spectra);
   setInputValue(c.mode, item.modeInput_);
   setInputValue(plsa(0), item.componentAnalysisInput_);
-  PipelineLog log;
+  RecordingCallback log;
   item.run(log);
   ASSERT_TRUE(projected.hasValue());
   EXPECT_EQ(readAll(**projected.get()), c.expected);

@@ -14,6 +14,7 @@
 #include "tavri/ms/pipeline/Smoothing.h"
 #include "tavri/ms/pipeline/connectPorts.h"
 #include "tavri/ms/pipeline/setInputValue.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/pipeline/PipelineTestItems.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -21,7 +22,7 @@
 namespace tavri::ms::pipeline {
 namespace {
 
-using tavri::test::PipelineLog;
+using tavri::test::RecordingCallback;
 using tavri::test::TempDir;
 using SmoothingRows = std::vector<std::vector<double>>;  // one row per feature, one column per spot
 
@@ -56,7 +57,7 @@ std::vector<tavri::test::SpotPlace> smoothingRow(std::uint64_t count) {
 
 struct SmoothingRun {
   std::shared_ptr<math::SampleMatrix> output;
-  PipelineLog log;
+  RecordingCallback log;
 };
 
 void runSmoothing(SmoothingRun& run, const math::SampleMatrix& observations, const SpotList& spots,
@@ -94,7 +95,7 @@ TEST(Smoothing, MedianFollowsTheNeighboursWithinTheRadius) {
   ASSERT_TRUE(run.output);
   expectMatrixNear(*run.output, {{5.5, 4, 4, 4, 5.5}, {3, 3, 3, 3, 3}}, 1e-12);
   EXPECT_EQ(run.log.finished_, 1);
-  EXPECT_THAT(run.log.statusTexts_,
+  EXPECT_THAT(run.log.statuses_,
               testing::ElementsAre("Smoothing observations", "Calculating neighborhood relations", "Finding Neighbours",
                                    "Finding Neighbours", "Median filtering", "Find normalization values",
                                    "Normalizing intensities", "Normalizing spatial coordinates",
@@ -126,7 +127,7 @@ TEST(Smoothing, NoneLeavesTheObservationsAndTheProjectAlone) {
   runSmoothing(run, smoothingMatrix({{1, 9, 4}}), SpotList(), nullptr, 0);
   ASSERT_TRUE(run.output);
   expectMatrixNear(*run.output, {{1, 9, 4}}, 0.0);
-  EXPECT_THAT(run.log.statusTexts_, testing::ElementsAre("Smoothing observations"));
+  EXPECT_THAT(run.log.statuses_, testing::ElementsAre("Smoothing observations"));
   EXPECT_EQ(run.log.finished_, 1);
 }
 

@@ -30,6 +30,7 @@
 #include "tavri/ms/pipeline/computeIntervalIntensities.h"
 #include "tavri/ms/pipeline/connectPorts.h"
 #include "tavri/math/SampleMatrix.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 #include "tests/tavri/ms/pipeline/PipelineTestItems.h"
@@ -251,10 +252,10 @@ TEST(SpectraIteratorBlocks, CloneKeepsItsBlockWhileTheOtherReadsOn) {
 }
 
 // Runs a fresh collector on the iterator, which each run hands over unchanged, into `observations`.
-std::function<void(PipelineLog&, InputPort<math::SampleMatrix>&)> iteratorCollect(
+std::function<void(RecordingCallback&, InputPort<math::SampleMatrix>&)> iteratorCollect(
     std::unique_ptr<AbstractSpectraIterator> iterator) {
   auto given = std::make_shared<std::unique_ptr<AbstractSpectraIterator>>(std::move(iterator));
-  return [given](PipelineLog& log, InputPort<math::SampleMatrix>& observations) {
+  return [given](RecordingCallback& log, InputPort<math::SampleMatrix>& observations) {
     ObservationCollector collector;
     OutputPort<std::unique_ptr<AbstractSpectraIterator>> source;
     connectPorts(source, collector.spectraInput_);
@@ -276,13 +277,13 @@ TEST(SpectraIteratorBlocks, CancelledCollectionLeavesTheIteratorReadable) {
   const auto collect = iteratorCollect(std::move(iterator));
   // Cancelled at the second progress report, inside the second chunk: nothing is pushed.
   InputPort<math::SampleMatrix> cancelled;
-  PipelineLog cancelling([](int query) { return query >= 1; });
+  RecordingCallback cancelling([](int query) { return query >= 1; });
   collect(cancelling, cancelled);
   EXPECT_FALSE(cancelled.hasValue());
   EXPECT_EQ(cancelling.finished_, 0);
   // A run that goes through gives every spot's spectrum as read alone, the last partial chunk too.
   InputPort<math::SampleMatrix> observations;
-  PipelineLog log;
+  RecordingCallback log;
   collect(log, observations);
   ASSERT_TRUE(observations.hasValue());
   const math::SampleMatrix matrix = *observations.get();
@@ -539,14 +540,14 @@ TEST(ObservationCollectorParts, CollectEveryColumnAsReadAloneAndStopOnRequest) {
   const auto collect = iteratorCollect(std::move(iterator));
   for (const int stopAt : {0, 1, 3, 187}) {
     InputPort<math::SampleMatrix> stopped;
-    PipelineLog stopping([stopAt](int query) { return query == stopAt; });
+    RecordingCallback stopping([stopAt](int query) { return query == stopAt; });
     collect(stopping, stopped);
     EXPECT_FALSE(stopped.hasValue()) << "stopped at report " << stopAt;
     EXPECT_EQ(stopping.finished_, 0);
     EXPECT_EQ(stopping.progress_.size(), static_cast<std::size_t>(stopAt + 1));
   }
   InputPort<math::SampleMatrix> observations;
-  PipelineLog log;
+  RecordingCallback log;
   collect(log, observations);
   ASSERT_TRUE(observations.hasValue());
   const math::SampleMatrix& matrix = *observations.get();

@@ -35,6 +35,7 @@
 #include "tavri/ms/pipeline/Training.h"
 #include "tavri/ms/pipeline/connectPorts.h"
 #include "tavri/ms/pipeline/setInputValue.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/tavri/ms/pipeline/CompositeTestProject.h"
 
 namespace tavri::ms::pipeline {
@@ -141,7 +142,7 @@ TEST_P(TrainingFeedingStyles, OnlyIntervalsOrAProjectionMakeItReady) {
   feed_.projectionMode = c.projection;
   Training training;
   tavri::test::feedTraining(training, project_, feed_);
-  tavri::test::PipelineLog log;
+  tavri::test::RecordingCallback log;
   EXPECT_EQ(training.canExecute(log), c.executable);
   EXPECT_THAT(log.errors_, testing::IsEmpty());
 }
@@ -276,10 +277,10 @@ TEST_F(TrainingPipeline, AnLdaModelOnAPcaProjectionClassifiesThroughIt) {
   setInputValue(std::string("C"), classify.saveNameIn);
   setInputValue(project_.storage, classify.resultStorageIn);
   setInputValue(std::shared_ptr<StorageObject>(model), classify.modelIn);
-  tavri::test::PipelineLog classifyLog;
+  tavri::test::RecordingCallback classifyLog;
   classify.run(classifyLog);
   ASSERT_THAT(classifyLog.errors_, testing::IsEmpty());
-  EXPECT_THAT(classifyLog.statusTexts_, testing::Contains("Model has PCA projection"));
+  EXPECT_THAT(classifyLog.statuses_, testing::Contains("Model has PCA projection"));
   ASSERT_TRUE(labels.hasValue());
   EXPECT_EQ(trainingLabelsOf(**labels.get()), trainingHalvesClasses());
 }
@@ -326,7 +327,7 @@ TEST_F(TrainingPipeline, StratifiedByAnAttributeRuns) {
   tavri::test::feedTraining(training, project_, feed_);
   Watch& log = run(training);
   ASSERT_THAT(log.errors_, testing::IsEmpty());
-  EXPECT_THAT(log.statusTexts_, testing::Contains("Collecting spot properties"));
+  EXPECT_THAT(log.statuses_, testing::Contains("Collecting spot properties"));
   ASSERT_TRUE(objects_.hasValue());
   EXPECT_EQ(objects_.get()->back()->getMetaValue("Tool/Parameters/Cross Validation Mode"), "Stratified leave one out");
   EXPECT_EQ(objects_.get()->back()->getMetaValue("Tool/Parameters/Cross Validation Accuracy"), "1.000000");

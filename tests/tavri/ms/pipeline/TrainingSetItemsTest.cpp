@@ -29,6 +29,7 @@
 #include "tavri/ms/pipeline/TrainingSetToSpotList.h"
 #include "tavri/ms/pipeline/connectPorts.h"
 #include "tavri/ms/pipeline/setInputValue.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/pipeline/PipelineTestItems.h"
 #include "tests/tavri/ms/pipeline/findpeaks/FindPeaksTestSupport.h"
@@ -37,7 +38,7 @@
 namespace tavri::ms::pipeline {
 namespace {
 
-using tavri::test::PipelineLog;
+using tavri::test::RecordingCallback;
 using tavri::test::Spectrum;
 using tavri::test::TempDir;
 using Regions = std::vector<std::shared_ptr<AbstractRegion>>;
@@ -77,7 +78,7 @@ protected:
   int regions_ = 0;
   SpotProperties spotProperties_;
   InputPort<Indices> propertiesOut_;
-  PipelineLog log_;
+  RecordingCallback log_;
 };
 
 TEST_F(TrainingSetItems, SpotPropertiesIndexEverySpotByItsValue) {
@@ -89,7 +90,7 @@ TEST_F(TrainingSetItems, SpotPropertiesIndexEverySpotByItsValue) {
   const Indices* result = properties(attribute_->getId());
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(*result, (Indices{kNone, kNone, kidney, kNone, kNone, kidney, kNone, liver}));
-  EXPECT_EQ(log_.statusTexts_, std::vector<std::string>{"Collecting spot properties"});
+  EXPECT_EQ(log_.statuses_, std::vector<std::string>{"Collecting spot properties"});
   EXPECT_EQ(log_.finished_, 1);
 }
 
@@ -106,7 +107,7 @@ TEST_F(TrainingSetItems, SpotPropertiesRefuseOverlappingValuesAndFewerThanTwo) {
   connectPorts(again.propertiesOutput_, out);
   setInputValue(storage_, again.storageInput_);
   setInputValue(attribute_->getId(), again.propertyInput_);
-  PipelineLog log;
+  RecordingCallback log;
   again.run(log);
   EXPECT_FALSE(out.hasValue());
   EXPECT_THAT(log.errors_, testing::ElementsAre("Stratified cross validation needs disjoint properties"));
@@ -129,11 +130,11 @@ TEST_F(TrainingSetItems, TrainingSetGivesTheLastGroupOfASpot) {
   connectPorts(item.classesOutput_, classes);
   setInputValue(std::vector<Regions>{{region({1, 4})}, {region({6})}, {region({4, 9}), region({0})}},
                 item.trainingSetInput_);
-  PipelineLog log;
+  RecordingCallback log;
   item.run(log);
   EXPECT_EQ(*spots.get(), SpotList({0, 1, 4, 6, 9}));
   EXPECT_EQ(*classes.get(), (Indices{2, 0, 2, 1, 2}));
-  EXPECT_EQ(log.statusTexts_, std::vector<std::string>{"Collecting spots"});
+  EXPECT_EQ(log.statuses_, std::vector<std::string>{"Collecting spots"});
   EXPECT_EQ(log.finished_, 1);
 }
 
@@ -143,10 +144,10 @@ TEST_F(TrainingSetItems, PropIdsCollectorLooksUpEveryListedSpot) {
   connectPorts(item.propertiesOutput_, out);
   setInputValue(SpotList({0, 2, 7}), item.spotsInput_);
   setInputValue(Indices{3, kNone, 1}, item.propertiesInput_);
-  PipelineLog log;
+  RecordingCallback log;
   item.run(log);
   EXPECT_EQ(*out.get(), (Indices{3, 1, kNone}));
-  EXPECT_EQ(log.statusTexts_, std::vector<std::string>{"Collecting propIds"});
+  EXPECT_EQ(log.statuses_, std::vector<std::string>{"Collecting propIds"});
 }
 
 struct SpotListCase {
@@ -166,7 +167,7 @@ TEST_P(RegionListToSpotListCases, UnitesTheSpotsAndTellsWhetherRegionsShareOne) 
   Regions regions;
   for (const auto& members : GetParam().regions) regions.push_back(region(members));
   setInputValue(regions, item.regionsInput_);
-  PipelineLog log;
+  RecordingCallback log;
   item.run(log);
   EXPECT_EQ(*spots.get(), GetParam().spots);
   EXPECT_EQ(*disjoint.get(), GetParam().disjoint);
@@ -186,7 +187,7 @@ TEST_F(TrainingSetItems, JoinersKeepOrderAndRepetitions) {
   InputPort<Regions> joinedRegions;
   connectPorts(regions.regionsOutput_, joinedRegions);
   setInputValue(std::vector<Regions>{{a, b}, {}, {a}}, regions.groupsInput_);
-  PipelineLog log;
+  RecordingCallback log;
   regions.run(log);
   EXPECT_EQ(*joinedRegions.get(), (Regions{a, b, a}));
 
@@ -198,7 +199,7 @@ TEST_F(TrainingSetItems, JoinersKeepOrderAndRepetitions) {
   setInputValue(Objects{a, b}, objects.secondInput_);
   objects.run(log);
   EXPECT_EQ(*joinedObjects.get(), (Objects{b, a, b}));
-  EXPECT_EQ(log.statusTexts_, (std::vector<std::string>{"Joining region lists", "Joining object lists"}));
+  EXPECT_EQ(log.statuses_, (std::vector<std::string>{"Joining region lists", "Joining object lists"}));
 }
 
 TEST_F(TrainingSetItems, MetaInformationTaggerAddsKeysAndKeepsOthers) {
@@ -212,12 +213,12 @@ TEST_F(TrainingSetItems, MetaInformationTaggerAddsKeysAndKeepsOthers) {
   MetaInformationTagger item;
   setInputValue(std::vector<std::shared_ptr<StorageObject>>{a, b}, item.objectsInput_);
   setInputValue(tags, item.metaInformationInput_);
-  PipelineLog log;
+  RecordingCallback log;
   item.run(log);
   EXPECT_EQ(a->getMetaValue("Tool/Name"), "Training");
   EXPECT_EQ(a->getMetaValue("Own/Key"), "kept");
   EXPECT_EQ(b->getMetaValue("Tool/Name"), "Training");
-  EXPECT_EQ(log.statusTexts_, std::vector<std::string>{"Tagging MetaInformation"});
+  EXPECT_EQ(log.statuses_, std::vector<std::string>{"Tagging MetaInformation"});
   EXPECT_EQ(log.finished_, 1);
 }
 
@@ -226,12 +227,12 @@ TEST(SamplePositionGenerator, GivesTheCentres) {
   InputPort<boost::numeric::ublas::vector<double>> out;
   connectPorts(item.positionsOutput_, out);
   setInputValue(std::vector<boost::numeric::interval<double>>{{100, 101}, {200, 204}}, item.intervalsInput_);
-  PipelineLog log;
+  RecordingCallback log;
   item.run(log);
   ASSERT_EQ(out.get()->size(), 2u);
   EXPECT_EQ((*out.get())[0], 100.5);
   EXPECT_EQ((*out.get())[1], 202.0);
-  EXPECT_EQ(log.statusTexts_, std::vector<std::string>{"Generate sample position"});
+  EXPECT_EQ(log.statuses_, std::vector<std::string>{"Generate sample position"});
 }
 
 std::vector<Spectrum> threeSpectra() {
@@ -257,7 +258,7 @@ TEST(ObservationCollector, MakesOneColumnPerSpectrumAndTheIteratorGivesThemBack)
   InputPort<math::SampleMatrix> observations;
   connectPorts(collector.observationsOutput_, observations);
   const auto given = feed(collector);
-  PipelineLog log;
+  RecordingCallback log;
   collector.run(log);
   ASSERT_TRUE(observations.hasValue());
   const math::SampleMatrix matrix = *observations.get();
@@ -290,7 +291,7 @@ TEST(ObservationCollector, ACancelAtTheFirstReportPushesNothing) {
   InputPort<math::SampleMatrix> observations;
   connectPorts(collector.observationsOutput_, observations);
   feed(collector);
-  PipelineLog log([](int) { return true; });
+  RecordingCallback log([](int) { return true; });
   collector.run(log);
   EXPECT_FALSE(observations.hasValue());
   EXPECT_EQ(log.finished_, 0);

@@ -12,6 +12,7 @@
 #include "tavri/ms/Normalization.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/tools/ITool.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -19,7 +20,7 @@
 namespace tavri::ms::tools {
 namespace {
 
-using algorithms::test::RecordingCallback;
+using tavri::test::RecordingCallback;
 
 // Stores its values as a normalisation under the tool's name, in two steps. It refuses an
 // empty value list and, when told so, lets its sub-operation fail through a forwarding callback.
@@ -64,7 +65,7 @@ TEST_F(ToolBaseTest, SuccessStoresTaggedResultsAndFinishesOnce) {
   RecordingCallback callback;
   ASSERT_TRUE(tool.run(callback));
   EXPECT_EQ(callback.finished_, 1);
-  EXPECT_EQ(callback.statusTexts_, (std::vector<std::string>{"Collecting information", "Storing result"}));
+  EXPECT_EQ(callback.statuses_, (std::vector<std::string>{"Collecting information", "Storing result"}));
   ASSERT_EQ(tool.getCreatedObjects().size(), 1U);
   const auto& created = tool.getCreatedObjects()[0];
   EXPECT_EQ(created->getName().toString(), "Result");

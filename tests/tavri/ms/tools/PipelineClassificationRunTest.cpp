@@ -20,29 +20,16 @@
 #include "tavri/ms/StorageObject.h"
 #include "tavri/ms/SvmModel.h"
 #include "tavri/ms/tools/PipelineClassification.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/tavri/ms/pipeline/CompositeTestProject.h"
 #include "tests/tavri/ms/pipeline/PipelineTestItems.h"
 
 namespace tavri::ms::tools {
 namespace {
 
-using tavri::test::PipelineLog;
+using tavri::test::RecordingCallback;
 using RunGroups = PipelineClassification::Groups;
 using RunRegions = PipelineClassification::Regions;
-
-// Stops the run at its first progress report.
-class PipelineClassificationStopAtProgress : public PipelineLog {
-public:
-  bool progress(double percent) override {
-    PipelineLog::progress(percent);
-    stopped_ = true;
-    return true;
-  }
-  bool isCancelled() override { return stopped_; }
-
-private:
-  bool stopped_ = false;
-};
 
 struct PipelineClassificationSetup {
   RunGroups training;
@@ -64,7 +51,7 @@ protected:
     setup_.classification = {project_.left, project_.right};
   }
 
-  bool run(PipelineLog& log) {
+  bool run(RecordingCallback& log) {
     tool_ = std::make_unique<PipelineClassification>(
         project_.storage, project_.normalization, setup_.method, setup_.intervals, setup_.training, setup_.validation,
         setup_.classification, setup_.trainer, 2, 5.0, Quantity(0.5, QuantityUnit::DALTON),
@@ -90,7 +77,7 @@ protected:
     return nullptr;
   }
 
-  static std::vector<std::string> texts(const PipelineLog& log, const std::string& prefix) {
+  static std::vector<std::string> texts(const RecordingCallback& log, const std::string& prefix) {
     std::vector<std::string> found;
     for (const std::string& event : log.events_) {
       if (event.rfind(prefix, 0) == 0) found.push_back(event);
@@ -119,10 +106,10 @@ TEST_P(PipelineClassificationChecks, RefuseInOrderBeforeAnything) {
   setup_.training.resize(c.trainingGroups, {project_.left});
   setup_.validation.resize(c.validationGroups, {project_.left});
   if (!c.scaling) setup_.scaling = nullptr;
-  PipelineLog log;
+  RecordingCallback log;
   EXPECT_FALSE(run(log));
   EXPECT_THAT(log.errors_, testing::ElementsAre(c.error));
-  EXPECT_THAT(log.statusTexts_, testing::IsEmpty());
+  EXPECT_THAT(log.statuses_, testing::IsEmpty());
   EXPECT_EQ(project_.resultCount(), 0U);
   EXPECT_TRUE(tool_->getCreatedObjects().empty());
 }
@@ -141,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PipelineClassificationRun, TrainsValidatesAndClassifiesTheHalves) {
   math::classification::RandomSeed::Fixed seed(11);
-  PipelineLog log;
+  RecordingCallback log;
   ASSERT_TRUE(run(log));
   EXPECT_THAT(log.errors_, testing::IsEmpty());
   EXPECT_EQ(log.events_.back(), "finished");
@@ -176,7 +163,7 @@ TEST_F(PipelineClassificationRun, DiscriminativeTrainingPeaksComeFirst) {
   setup_.method = 1;
   setup_.intervals.clear();
   setup_.trainer = std::make_shared<math::classification::SvmTrainer>();
-  PipelineLog log;
+  RecordingCallback log;
   ASSERT_TRUE(run(log));
   EXPECT_THAT(log.errors_, testing::IsEmpty());
   EXPECT_EQ(createdNames(),
@@ -192,7 +179,7 @@ TEST_F(PipelineClassificationRun, DiscriminativeTrainingPeaksComeFirst) {
   ASSERT_EQ(ranges.size(), 1U);
   EXPECT_DOUBLE_EQ(ranges[0].lower(), 101.75);
   EXPECT_DOUBLE_EQ(ranges[0].upper(), 102.25);
-  EXPECT_THAT(log.statusTexts_, testing::Contains("Accuracy: 100.000000%"));
+  EXPECT_THAT(log.statuses_, testing::Contains("Accuracy: 100.000000%"));
 }
 
 struct PipelineClassificationLdaSizeCase {
@@ -212,12 +199,12 @@ TEST_P(PipelineClassificationLdaSize, NeedsAsManyDistinctSpotsAsIntervals) {
     const double mz = 100.0 + static_cast<double>(i);
     setup_.intervals.emplace_back(mz - 0.1, mz + 0.1);
   }
-  PipelineLog log;
+  RecordingCallback log;
   const std::string text = "The LDA training needs more spectra (4 selected) than m/z intervals (5 selected)";
   if (GetParam().refused) {
     EXPECT_FALSE(run(log));
     EXPECT_THAT(log.errors_, testing::ElementsAre(text));
-    EXPECT_THAT(log.statusTexts_, testing::ElementsAre("Find Peaks"));
+    EXPECT_THAT(log.statuses_, testing::ElementsAre("Find Peaks"));
     EXPECT_EQ(project_.resultCount(), 0U);
     return;
   }
@@ -228,7 +215,7 @@ TEST_P(PipelineClassificationLdaSize, NeedsAsManyDistinctSpotsAsIntervals) {
   } catch (const std::exception&) {
   }
   EXPECT_THAT(log.errors_, testing::Not(testing::Contains(testing::HasSubstr("The LDA training needs"))));
-  EXPECT_THAT(log.statusTexts_, testing::Contains("Training..."));
+  EXPECT_THAT(log.statuses_, testing::Contains("Training..."));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PipelineClassificationLdaSize,
@@ -248,11 +235,11 @@ class PipelineClassificationNoIntervals : public PipelineClassificationRun,
 TEST_P(PipelineClassificationNoIntervals, WarnThatThePeakListIsEmpty) {
   setup_.method = GetParam().method;
   setup_.intervals.clear();
-  PipelineLog log;
+  RecordingCallback log;
   EXPECT_FALSE(run(log));
   EXPECT_THAT(log.warnings_, testing::ElementsAre("The resulting peaklist for the training is empty"));
   EXPECT_EQ(log.errors_, GetParam().errors);
-  EXPECT_THAT(log.statusTexts_, testing::ElementsAre("Find Peaks"));
+  EXPECT_THAT(log.statuses_, testing::ElementsAre("Find Peaks"));
   EXPECT_EQ(project_.resultCount(), 0U);
 }
 
@@ -264,17 +251,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PipelineClassificationRun, AnEmptyFirstValidationGroupSkipsValidation) {
   setup_.validation = {{}, {project_.right}};
-  PipelineLog log;
+  RecordingCallback log;
   ASSERT_TRUE(run(log));
   EXPECT_THAT(log.events_, testing::Contains("status 2/5 Skip validation"));
-  EXPECT_THAT(log.statusTexts_, testing::Not(testing::Contains("Validation...")));
+  EXPECT_THAT(log.statuses_, testing::Not(testing::Contains("Validation...")));
   EXPECT_EQ(created("Run-Validation-Labels"), nullptr);
   EXPECT_NE(created("Run-Classification-Labels"), nullptr);
 }
 
 TEST_F(PipelineClassificationRun, NoClassificationRegionsSkipClassification) {
   setup_.classification.clear();
-  PipelineLog log;
+  RecordingCallback log;
   ASSERT_TRUE(run(log));
   EXPECT_THAT(log.events_, testing::Contains("status 3/5 Skip classification... "));
   EXPECT_EQ(createdNames().back(), "Run-Validation-Component Analysis");
@@ -283,7 +270,7 @@ TEST_F(PipelineClassificationRun, NoClassificationRegionsSkipClassification) {
 TEST_F(PipelineClassificationRun, AFailureAfterTrainingKeepsTheTrainingResults) {
   // A validation region without spots leaves nothing to classify.
   setup_.validation = {{project_.region("Empty", {})}, {}};
-  PipelineLog log;
+  RecordingCallback log;
   EXPECT_FALSE(run(log));
   EXPECT_THAT(log.errors_, testing::ElementsAre("There are no spectra to classify"));
   EXPECT_EQ(createdNames(),
@@ -293,7 +280,8 @@ TEST_F(PipelineClassificationRun, AFailureAfterTrainingKeepsTheTrainingResults) 
 }
 
 TEST_F(PipelineClassificationRun, CancellingTheTrainingStoresNothing) {
-  PipelineClassificationStopAtProgress log;
+  RecordingCallback log;
+  log.cancelFromProgress(1);  // stops the run at its first progress report
   EXPECT_FALSE(run(log));
   EXPECT_THAT(log.errors_, testing::IsEmpty());
   EXPECT_TRUE(tool_->getCreatedObjects().empty());

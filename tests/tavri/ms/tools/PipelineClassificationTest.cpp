@@ -17,6 +17,7 @@
 #include "tavri/ms/Region.h"
 #include "tavri/ms/ThresholdMzRange.h"
 #include "tavri/ms/tools/PipelineClassification.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -24,7 +25,7 @@
 namespace tavri::ms::tools {
 namespace {
 
-using algorithms::test::RecordingCallback;
+using tavri::test::RecordingCallback;
 using TrainingGroups = PipelineClassification::Groups;
 using TrainingPeakIndices = std::set<std::uint64_t>;
 
@@ -100,7 +101,7 @@ TEST_F(PipelineClassificationTest, TwoClassesMakeOneDiscriminativeResult) {
   EXPECT_EQ(intervals[0].upper(), 101.0);
   EXPECT_EQ(intervals[1].lower(), 105.0);
   for (const auto& object : created) EXPECT_EQ(object->getMetaValue("Tool/Name"), "Classification");
-  EXPECT_EQ(callback.statusTexts_.front(), "Creating PeakList");
+  EXPECT_EQ(callback.statuses_.front(), "Creating PeakList");
 }
 
 TEST_F(PipelineClassificationTest, ThreeClassesMakeThreeResultsAndOneList) {

@@ -17,6 +17,7 @@
 #include "tavri/ms/Quantity.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/tools/PipelineSegmentation.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/pipeline/findpeaks/FindPeaksTestSupport.h"
 
@@ -26,15 +27,6 @@ namespace {
 using pipeline::IntervalProcessingMode;
 using pipeline::SmoothingStrength;
 using Regions = std::vector<std::shared_ptr<AbstractRegion>>;
-
-// Cancels the run as soon as the alignment begins.
-class PipelineSegmentationCancellingLog : public tavri::test::ThreadSafeLog {
-public:
-  void status(std::uint64_t step, std::uint64_t count, const std::string& text) override {
-    ThreadSafeLog::status(step, count, text);
-    if (text == "Running peak alignment") cancel();
-  }
-};
 
 // The noise-free two-peak project (peak at bin 500, m/z 1050, on the left; bin 1500, m/z 1150,
 // on the right) with the halves of its first rows as regions.
@@ -62,7 +54,7 @@ TEST_F(PipelineSegmentationTest, StoresPeaksAlignedPeaksAndAMapThatSplitsTheHalv
   MetaInformation metaInformation;
   metaInformation.setValue("Tool/Name", "Pipeline Segmentation");
   segmentation.setMetaInformation(metaInformation);
-  tavri::test::ThreadSafeLog log;
+  tavri::test::RecordingCallback log;
   ASSERT_TRUE(segmentation.run(log));
   EXPECT_TRUE(log.errors_.empty());
   EXPECT_EQ(log.finished_, 1);
@@ -91,21 +83,25 @@ TEST_F(PipelineSegmentationTest, StoresPeaksAlignedPeaksAndAMapThatSplitsTheHalv
   }
 
   std::vector<std::uint64_t> steps;
-  for (const std::string& status : log.statuses_) {
+  for (const std::string& status : log.steps_) {
     const std::size_t slash = status.find('/');
     EXPECT_EQ(status.substr(slash + 1, 3), "17 ") << status;
     steps.push_back(std::stoull(status.substr(0, slash)));
   }
   ASSERT_FALSE(steps.empty());
-  EXPECT_EQ(log.statuses_.front(), "0/17 Running peak selection");
-  EXPECT_THAT(log.statuses_, testing::Contains("4/17 Running peak alignment"));
+  EXPECT_EQ(log.steps_.front(), "0/17 Running peak selection");
+  EXPECT_THAT(log.steps_, testing::Contains("4/17 Running peak alignment"));
   EXPECT_EQ(*std::min_element(steps.begin(), steps.end()), 0u);
   EXPECT_EQ(*std::max_element(steps.begin(), steps.end()), 17u);
 }
 
 TEST_F(PipelineSegmentationTest, ACancelDuringTheAlignmentKeepsThePeakList) {
   auto segmentation = tool(halves_);
-  PipelineSegmentationCancellingLog log;
+  // Cancels the run as soon as the alignment begins.
+  tavri::test::RecordingCallback log([](const tavri::test::RecordingCallback::Report& report) {
+    return report.kind == tavri::test::RecordingCallback::Kind::Status && report.text == "Running peak alignment";
+  });
+  log.setStayCancelled(true);
   EXPECT_FALSE(segmentation.run(log));
   EXPECT_TRUE(segmentation.getCreatedObjects().empty());
   const auto ranges = storage_->getMzRanges();
@@ -116,7 +112,7 @@ TEST_F(PipelineSegmentationTest, ACancelDuringTheAlignmentKeepsThePeakList) {
 
 TEST_F(PipelineSegmentationTest, AnEmptyRegionListIsRefusedBeforeAnythingIsStored) {
   auto segmentation = tool({});
-  tavri::test::ThreadSafeLog log;
+  tavri::test::RecordingCallback log;
   EXPECT_FALSE(segmentation.run(log));
   EXPECT_THAT(log.errors_, testing::ElementsAre("No regions to segment"));
   EXPECT_TRUE(storage_->getMzRanges().empty());

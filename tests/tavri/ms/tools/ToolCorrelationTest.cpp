@@ -18,6 +18,7 @@
 #include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/tools/ToolCorrelation.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -26,7 +27,7 @@
 namespace tavri::ms::tools {
 namespace {
 
-using algorithms::test::RecordingCallback;
+using tavri::test::RecordingCallback;
 using pipeline::IntervalProcessingMode;
 
 constexpr std::uint64_t kCorrelationSpots = 40;
@@ -126,7 +127,7 @@ TEST_F(ToolCorrelationTest, SpotFormAgreesWithScipyPerBin) {
   EXPECT_EQ(result->getThresholdMode(), 1);
   EXPECT_TRUE(result->getJoinConsecutiveBins());
   EXPECT_EQ(result->getSamplePositions()->getId(), storage_->getSpectraGroups()->getGlobalMassAxis()->getId());
-  EXPECT_THAT(callback.statusTexts_,
+  EXPECT_THAT(callback.statuses_,
               testing::ElementsAre("Collecting information", "Init Data", "Calculating sums", "Calculating correlation",
                                    testing::StartsWith("Biggest correlation: "), "Storing results"));
   EXPECT_EQ(callback.finished_, 1);

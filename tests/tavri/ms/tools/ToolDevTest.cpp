@@ -14,6 +14,7 @@
 #include "tavri/ms/Region.h"
 #include "tavri/ms/ThresholdMzRange.h"
 #include "tavri/ms/tools/ToolDev.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 #include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
@@ -23,7 +24,7 @@ namespace {
 
 // Not the tools' project helpers: their namespace would hide tavri::test from the files that
 // follow in a unity batch.
-using algorithms::test::RecordingCallback;
+using tavri::test::RecordingCallback;
 
 std::shared_ptr<AbstractRegion> toolDevRegion(IStorage& storage, const std::vector<std::uint64_t>& spots) {
   return storage.addRegion(*storage.getRootRegion(), ObjectName("All"), spots, PolygonSet());
@@ -66,7 +67,7 @@ TEST_P(ToolDevRatings, ScaleTheInverseImageDistances) {
     EXPECT_NEAR(ratings[b], GetParam().expected[b], 1e-7) << b;  // stored in single precision
     EXPECT_TRUE(ratings[b] >= 0.0 && ratings[b] <= 1.0) << b;
   }
-  EXPECT_THAT(callback.statusTexts_, testing::ElementsAre("Doing scientific stuff", "Storing result"));
+  EXPECT_THAT(callback.statuses_, testing::ElementsAre("Doing scientific stuff", "Storing result"));
   EXPECT_EQ(callback.finished_, 1);
 }
 

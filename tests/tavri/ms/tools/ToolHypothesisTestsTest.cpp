@@ -17,6 +17,7 @@
 #include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/tools/ToolHypothesisTests.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -25,7 +26,7 @@
 namespace tavri::ms::tools {
 namespace {
 
-using algorithms::test::RecordingCallback;
+using tavri::test::RecordingCallback;
 using pipeline::IntervalProcessingMode;
 using pipeline::SmoothingStrength;
 using testing::ElementsAre;
@@ -121,7 +122,7 @@ TEST_F(ToolHypothesisTestsTest, StoresTheResultOnTheIntervalCentres) {
   RecordingCallback callback;
   ASSERT_TRUE(tested.run(callback));
   EXPECT_EQ(callback.finished_, 1);
-  EXPECT_THAT(callback.statusTexts_, ElementsAre("Loading spectra for groups", "Testing"));
+  EXPECT_THAT(callback.statuses_, ElementsAre("Loading spectra for groups", "Testing"));
   const auto result = tested.getResult();
   ASSERT_TRUE(result);
   EXPECT_THAT(tested.getCreatedObjects(), ElementsAre(result));

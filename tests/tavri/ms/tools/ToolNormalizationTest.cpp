@@ -17,6 +17,7 @@
 #include "tavri/ms/Region.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/tools/ToolNormalization.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -25,7 +26,7 @@
 namespace tavri::ms::tools {
 namespace {
 
-using algorithms::test::RecordingCallback;
+using tavri::test::RecordingCallback;
 using testing::ElementsAre;
 
 constexpr std::int32_t kAllMethods = ToolNormalization::kTotalIonCount | ToolNormalization::kRootMeanSquare |
@@ -99,10 +100,10 @@ TEST_F(ToolNormalizationTest, StoresEveryMethodAsFloatFactorsOfTheReferenceNorm)
     // The root region's mean spectrum under the new normalisation exists afterwards.
     EXPECT_TRUE(storage_->getRootRegion()->hasMeanSpectrum(normalizations[k]));
   }
-  EXPECT_THAT(callback.statusTexts_, ElementsAre("Collecting information", "Normalizing full Spectra",
-                                                 "Calculating missing mean spectra",
-                                                 "Calculating mean spectrum for Regions", "Normalizing",
-                                                 "Calculating mean spectrum for Regions"));
+  EXPECT_THAT(callback.statuses_, ElementsAre("Collecting information", "Normalizing full Spectra",
+                                              "Calculating missing mean spectra",
+                                              "Calculating mean spectrum for Regions", "Normalizing",
+                                              "Calculating mean spectrum for Regions"));
 }
 
 TEST_F(ToolNormalizationTest, AToolNameNamesEveryNormalization) {
@@ -235,7 +236,7 @@ TEST_F(ToolNormalizationTest, RefusesWhatItCannotNormalize) {
 
 TEST_F(ToolNormalizationTest, CancelledWhileNormalizingStoresNothing) {
   RecordingCallback* self = nullptr;
-  RecordingCallback callback([&self](int) { return self->statusTexts_.back() == "Normalizing"; });
+  RecordingCallback callback([&self](int) { return self->statuses_.back() == "Normalizing"; });
   self = &callback;
   ToolNormalization tool(storage_, kAllMethods, storage_->getSpectraGroups(), "");
   EXPECT_FALSE(tool.run(callback));
@@ -249,7 +250,7 @@ TEST_F(ToolNormalizationTest, CancelledWhileTheReferenceIsComputedStoresNothing)
   RecordingCallback callback([](int) { return true; });
   ToolNormalization tool(storage_, kAllMethods, storage_->getSpectraGroups(), "");
   EXPECT_FALSE(tool.run(callback));
-  EXPECT_EQ(callback.statusTexts_.back(), "Calculating mean spectrum for Regions");
+  EXPECT_EQ(callback.statuses_.back(), "Calculating mean spectrum for Regions");
   EXPECT_TRUE(storage_->getNormalizations().empty());
   EXPECT_FALSE(storage_->getRootRegion()->hasMeanSpectrum(nullptr));
 }

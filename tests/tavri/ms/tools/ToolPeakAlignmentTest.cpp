@@ -14,6 +14,7 @@
 #include "tavri/ms/Region.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/tools/ToolPeakAlignment.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -22,7 +23,7 @@
 namespace tavri::ms::tools {
 namespace {
 
-using algorithms::test::RecordingCallback;
+using tavri::test::RecordingCallback;
 using testing::ElementsAre;
 
 using Bounds = std::vector<std::pair<double, double>>;
@@ -102,7 +103,7 @@ TEST_F(ToolPeakAlignmentTest, StoresTheFoundIntervalsUnderItsName) {
   RecordingCallback callback;
   ASSERT_TRUE(aligned.run(callback));
   EXPECT_EQ(callback.finished_, 1);
-  EXPECT_THAT(callback.statusTexts_, ElementsAre("Calculating alignment", "Storing result"));
+  EXPECT_THAT(callback.statuses_, ElementsAre("Calculating alignment", "Storing result"));
   ASSERT_EQ(aligned.getCreatedObjects().size(), 1U);
   const auto range = std::dynamic_pointer_cast<MzRange>(aligned.getCreatedObjects()[0]);
   ASSERT_TRUE(range);

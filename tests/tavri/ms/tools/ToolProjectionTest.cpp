@@ -25,6 +25,7 @@
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/pipeline/computeIntervalIntensities.h"
 #include "tavri/ms/tools/ToolProjection.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/tools/ToolsTestProject.h"
 
@@ -33,7 +34,7 @@ namespace {
 
 using pipeline::IntervalProcessingMode;
 using pipeline::SmoothingStrength;
-using test::StepRecordingCallback;
+using tavri::test::RecordingCallback;
 
 std::vector<double> toolProjectionStd(const boost::numeric::ublas::vector<double>& values) {
   return std::vector<double>(values.begin(), values.end());
@@ -107,7 +108,7 @@ TEST_P(ToolProjectionScores, OfTheAnalysedSpotsAreTheStoredScores) {
   const auto source = storedPca(intervals, GetParam().mode);
   auto projection = tool(source, GetParam().mode, regions_);
   projection.setMetaInformation(MetaInformation());
-  StepRecordingCallback callback;
+  RecordingCallback callback;
   ASSERT_TRUE(projection.run(callback)) << testing::PrintToString(callback.errors_);
   ASSERT_EQ(projection.getCreatedObjects().size(), 1U);
   const auto projected = std::dynamic_pointer_cast<PCA>(projection.getCreatedObjects()[0]);
@@ -134,8 +135,8 @@ TEST_P(ToolProjectionScores, OfTheAnalysedSpotsAreTheStoredScores) {
   EXPECT_TRUE(intervalsEqual(projected->getRanges(), intervals));
   EXPECT_EQ(projected->getSamplePositions()->getId(), source->getSamplePositions()->getId());
   EXPECT_EQ(projected->getSpots(), source->getSpots());
-  EXPECT_THAT(callback.statuses_, testing::IsSupersetOf({"0/3 Initializing", "1/3 Loading spectra", "2/3 Projecting",
-                                                         "3/3 Storing result"}));
+  EXPECT_THAT(callback.steps_, testing::IsSupersetOf({"0/3 Initializing", "1/3 Loading spectra", "2/3 Projecting",
+                                                      "3/3 Storing result"}));
   EXPECT_EQ(callback.finished_, 1);
 }
 
@@ -182,7 +183,7 @@ TEST_F(ToolProjectionTest, RefusesWhatItCannotProject) {
   for (const Refusal& refusal : refusals) {
     ToolProjection projection(storage_, refusal.group, refusal.source, nullptr, refusal.regions,
                               IntervalProcessingMode::MAXIMUM, SmoothingStrength::NONE, "Refused");
-    StepRecordingCallback callback;
+    RecordingCallback callback;
     EXPECT_FALSE(projection.run(callback));
     EXPECT_THAT(callback.errors_, testing::ElementsAre(refusal.error));
     EXPECT_TRUE(projection.getCreatedObjects().empty());
@@ -194,7 +195,7 @@ TEST_F(ToolProjectionTest, StoresNothingWhenCancelled) {
   const auto pca =
       storedPca({MzRange::Interval(101.5, 102.5), MzRange::Interval(105.5, 106.5)}, IntervalProcessingMode::MAXIMUM);
   auto projection = tool(pca, IntervalProcessingMode::MAXIMUM, regions_);
-  StepRecordingCallback callback([](int query) { return query >= 2; });
+  RecordingCallback callback([](int query) { return query >= 2; });
   EXPECT_FALSE(projection.run(callback));
   EXPECT_TRUE(projection.getCreatedObjects().empty());
 }

@@ -20,6 +20,7 @@
 #include "tavri/ms/ThresholdMzRange.h"
 #include "tavri/ms/tools/RocCounter.h"
 #include "tavri/ms/tools/ToolRoc.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/algorithms/AlgorithmsTestSupport.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -28,7 +29,7 @@
 namespace tavri::ms::tools {
 namespace {
 
-using algorithms::test::RecordingCallback;
+using tavri::test::RecordingCallback;
 using pipeline::IntervalProcessingMode;
 using ToolRocSpots = std::vector<std::uint64_t>;
 
@@ -129,7 +130,7 @@ TEST_P(ToolRocModes, SeparatedConstantAndReversedBins) {
   EXPECT_EQ(result->getThresholdMode(), 1);
   EXPECT_TRUE(result->getJoinConsecutiveBins());
   EXPECT_THAT(roc->getCreatedObjects(), testing::ElementsAre(result));
-  EXPECT_EQ(callback.statusTexts_.back(), "Storing result");
+  EXPECT_EQ(callback.statuses_.back(), "Storing result");
   EXPECT_EQ(callback.finished_, 1);
 }
 

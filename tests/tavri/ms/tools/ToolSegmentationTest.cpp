@@ -18,6 +18,7 @@
 #include "tavri/ms/Region.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/tools/ToolSegmentation.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/tools/ToolsTestProject.h"
 
@@ -28,7 +29,7 @@ using math::clustering::HierarchicalClustering;
 using math::clustering::Kmeans;
 using pipeline::IntervalProcessingMode;
 using pipeline::SmoothingStrength;
-using test::StepRecordingCallback;
+using tavri::test::RecordingCallback;
 using Interval = MzRange::Interval;
 using Regions = std::vector<std::shared_ptr<AbstractRegion>>;
 
@@ -102,13 +103,13 @@ TEST_F(ToolSegmentationTest, KmeansOfAllSpotsSplitsTheHalvesInElevenSteps) {
   MetaInformation info;
   info.setValue("Tool/Name", "Segmentation");
   tool->setMetaInformation(info);
-  StepRecordingCallback callback;
+  RecordingCallback callback;
   ASSERT_TRUE(tool->run(callback));
   EXPECT_TRUE(callback.errors_.empty());
   EXPECT_EQ(callback.finished_, 1);
   // The loader's steps 0 and 1 appear as 1 and 2; k-means reports within step 10.
   std::vector<std::string> own;
-  std::copy_if(callback.statuses_.begin(), callback.statuses_.end(), std::back_inserter(own),
+  std::copy_if(callback.steps_.begin(), callback.steps_.end(), std::back_inserter(own),
                [](const std::string& line) { return line.rfind("10/11 ", 0) != 0 || line == "10/11 Clustering"; });
   EXPECT_EQ(own, (std::vector<std::string>{"0/11 Collecting information", "1/11 Collecting information",
                                            "2/11 Loading spectra", "10/11 Clustering", "11/11 Storing result"}));
@@ -124,10 +125,10 @@ TEST_F(ToolSegmentationTest, KmeansOfAllSpotsSplitsTheHalvesInElevenSteps) {
 TEST_F(ToolSegmentationTest, SmoothedSpectraShowTheLoaderStepsOneToNine) {
   auto tool = kmeansTool({left_, right_}, ToolSegmentation::kSpectraOfSpots, "Smooth", kHalvesIntervals,
                          SmoothingStrength::WEAK);
-  StepRecordingCallback callback;
+  RecordingCallback callback;
   ASSERT_TRUE(tool->run(callback));
-  EXPECT_THAT(callback.statuses_, testing::Contains("9/11 De-Normalizing intensities"));
-  EXPECT_THAT(callback.statuses_, testing::Contains("3/11 Calculating neighborhood relations"));
+  EXPECT_THAT(callback.steps_, testing::Contains("9/11 De-Normalizing intensities"));
+  EXPECT_THAT(callback.steps_, testing::Contains("3/11 Calculating neighborhood relations"));
   expectHalvesSplit(*storedLabels(*tool));
 }
 
@@ -144,7 +145,7 @@ TEST_P(ToolSegmentationSources, StoreTheLabelsOfTheirKindWithEverySpotInItsHalf)
   const auto& c = GetParam();
   ASSERT_FALSE(left_->getMeanSpectrum(nullptr));
   auto tool = c.hierarchical ? hierarchicalTool({left_, right_}, c.dataSource) : kmeansTool({left_, right_}, c.dataSource);
-  StepRecordingCallback callback;
+  RecordingCallback callback;
   ASSERT_TRUE(tool->run(callback));
   const auto labels = storedLabels(*tool);
   ASSERT_TRUE(labels);
@@ -158,7 +159,7 @@ TEST_P(ToolSegmentationSources, StoreTheLabelsOfTheirKindWithEverySpotInItsHalf)
   if (c.dataSource != ToolSegmentation::kSpectraOfSpots) {
     // The missing mean spectra were computed and stored on the way.
     EXPECT_TRUE(left_->getMeanSpectrum(nullptr));
-    EXPECT_THAT(callback.statuses_, testing::Contains("9/11 Loading spectra"));
+    EXPECT_THAT(callback.steps_, testing::Contains("9/11 Loading spectra"));
   }
 }
 
@@ -175,7 +176,7 @@ TEST_F(ToolSegmentationTest, OverlappingRegionsAreRefusedForMeanSpectraOnly) {
   const auto both = test::addTestRegion(*storage_, "both", {0, 5});
   for (const std::int32_t source : {ToolSegmentation::kMeanSpectra, ToolSegmentation::kSkylineSpectra}) {
     auto tool = kmeansTool({left_, right_, both}, source);
-    StepRecordingCallback callback;
+    RecordingCallback callback;
     EXPECT_FALSE(tool->run(callback));
     EXPECT_EQ(callback.errors_, std::vector<std::string>{"MeanSpectra are not from disjoint Regions"});
     EXPECT_EQ(callback.finished_, 0);
@@ -183,7 +184,7 @@ TEST_F(ToolSegmentationTest, OverlappingRegionsAreRefusedForMeanSpectraOnly) {
   }
   // Spectra of spots: a spot in two regions is one observation.
   auto tool = kmeansTool({left_, both}, ToolSegmentation::kSpectraOfSpots);
-  StepRecordingCallback callback;
+  RecordingCallback callback;
   ASSERT_TRUE(tool->run(callback));
   EXPECT_EQ(storedLabels(*tool)->getSpots().size(), kWidth * kHeight / 2 + 1);
 }
@@ -191,13 +192,13 @@ TEST_F(ToolSegmentationTest, OverlappingRegionsAreRefusedForMeanSpectraOnly) {
 TEST_F(ToolSegmentationTest, IntervalOutsideTheAxisFailsForSpotsButShortensMeanSpectra) {
   const MzRange::Range intervals{kHalvesIntervals[0], kHalvesIntervals[1], Interval(500, 600)};
   auto spots = kmeansTool({left_, right_}, ToolSegmentation::kSpectraOfSpots, "Spots", intervals);
-  StepRecordingCallback spotsCallback;
+  RecordingCallback spotsCallback;
   EXPECT_FALSE(spots->run(spotsCallback));
   EXPECT_EQ(spotsCallback.errors_, std::vector<std::string>{"No data for some of the intervals"});
   expectNothingStored(*spots);
 
   auto means = kmeansTool({left_, right_}, ToolSegmentation::kMeanSpectra, "Means", intervals);
-  StepRecordingCallback meansCallback;
+  RecordingCallback meansCallback;
   ASSERT_TRUE(means->run(meansCallback));
   expectHalvesSplit(*storedLabels(*means));
 }
@@ -205,7 +206,7 @@ TEST_F(ToolSegmentationTest, IntervalOutsideTheAxisFailsForSpotsButShortensMeanS
 TEST_F(ToolSegmentationTest, CancelledRunStoresNothing) {
   for (const std::int32_t source : {ToolSegmentation::kSpectraOfSpots, ToolSegmentation::kMeanSpectra}) {
     auto tool = kmeansTool({left_, right_}, source);
-    StepRecordingCallback callback([](int) { return true; });
+    RecordingCallback callback([](int) { return true; });
     EXPECT_FALSE(tool->run(callback));
     EXPECT_TRUE(callback.errors_.empty());
     EXPECT_EQ(callback.finished_, 0);
@@ -215,13 +216,13 @@ TEST_F(ToolSegmentationTest, CancelledRunStoresNothing) {
 
 TEST_F(ToolSegmentationTest, OwnChecksAndBlankNamesStoreNothing) {
   auto invalid = kmeansTool({left_, right_}, 3);
-  StepRecordingCallback callback;
+  RecordingCallback callback;
   EXPECT_FALSE(invalid->run(callback));
   EXPECT_EQ(callback.errors_, std::vector<std::string>{"Invalid data source 3"});
   expectNothingStored(*invalid);
 
   auto blank = kmeansTool({left_, right_}, ToolSegmentation::kSpectraOfSpots, "  ");
-  StepRecordingCallback blankCallback;
+  RecordingCallback blankCallback;
   EXPECT_THAT([&] { blank->run(blankCallback); },
               testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr("Invalid name (!name_.empty())")));
   expectNothingStored(*blank);

@@ -16,6 +16,7 @@
 #include "tavri/ms/ThresholdMzRange.h"
 #include "tavri/ms/TransformMatrix.h"
 #include "tavri/ms/tools/ToolStructureDetection.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 #include "tests/tavri/ms/tools/ToolsTestProject.h"
@@ -24,7 +25,7 @@ namespace tavri::ms::tools {
 namespace {
 
 using pipeline::IntervalProcessingMode;
-using test::StepRecordingCallback;
+using tavri::test::RecordingCallback;
 using StructureImages = std::vector<std::vector<float>>;  // one image (one value per spot) per bin
 
 constexpr std::uint64_t kStructureSide = 20;
@@ -99,7 +100,7 @@ StructureResult runStructure(const std::shared_ptr<IStorage>& storage,
                              IntervalProcessingMode mode = IntervalProcessingMode::MAXIMUM) {
   ToolStructureDetection tool(storage, storage->getSpectraGroups(), nullptr, regions, storage->getRegistration(),
                               Quantity(width, QuantityUnit::DALTON), mode, "Structure");
-  StepRecordingCallback callback;
+  RecordingCallback callback;
   EXPECT_TRUE(tool.run(callback)) << testing::PrintToString(callback.errors_);
   if (tool.getCreatedObjects().size() != 1) return {};
   const auto range = std::dynamic_pointer_cast<ThresholdMzRange>(tool.getCreatedObjects()[0]);
@@ -209,10 +210,10 @@ TEST(ToolStructureDetection, RefusesBeforeReadingAnything) {
                                 refusal.registration ? storage->getRegistration() : nullptr,
                                 Quantity(0.5, QuantityUnit::DALTON), IntervalProcessingMode::MAXIMUM, "Refused");
     tool.setLevels(refusal.levels);
-    StepRecordingCallback callback;
+    RecordingCallback callback;
     EXPECT_FALSE(tool.run(callback));
     EXPECT_THAT(callback.errors_, testing::ElementsAre(refusal.error));
-    EXPECT_THAT(callback.statuses_, testing::ElementsAre("0/3 Initialize Data"));
+    EXPECT_THAT(callback.steps_, testing::ElementsAre("0/3 Initialize Data"));
     EXPECT_TRUE(tool.getCreatedObjects().empty());
   }
 }
@@ -224,7 +225,7 @@ TEST(ToolStructureDetection, StoresNothingWhenCancelled) {
   ToolStructureDetection tool(storage, storage->getSpectraGroups(), nullptr, {structureRegion(*storage, "All", 0)},
                               storage->getRegistration(), Quantity(0.5, QuantityUnit::DALTON),
                               IntervalProcessingMode::MAXIMUM, "Cancelled");
-  StepRecordingCallback callback([](int) { return true; });
+  RecordingCallback callback([](int) { return true; });
   EXPECT_FALSE(tool.run(callback));
   EXPECT_TRUE(tool.getCreatedObjects().empty());
 }

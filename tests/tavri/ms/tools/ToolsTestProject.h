@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -90,37 +89,5 @@ inline std::shared_ptr<Region> addTestRegion(IStorage& storage, const std::strin
                                              const std::vector<std::uint64_t>& spots) {
   return storage.addRegion(*storage.getRootRegion(), ObjectName(name), spots, PolygonSet());
 }
-
-/// Records every report as a line ("2/8 Loading spectra", "error …", "progress 50",
-/// "finished"); progress and cancellation queries answer the rule, which sees how many queries
-/// came before.
-class StepRecordingCallback : public Callback {
-public:
-  explicit StepRecordingCallback(std::function<bool(int)> stopAt = [](int) { return false; })
-      : stopAt_(std::move(stopAt)) {}
-
-  bool progress(double percent) override {
-    ++progressReports_;
-    return stopAt_(queries_++);
-  }
-  void status(std::uint64_t step, std::uint64_t lastStepIndex, const std::string& text) override {
-    statuses_.push_back(std::to_string(step) + "/" + std::to_string(lastStepIndex) + " " + text);
-  }
-  void warning(const std::string& text) override {}
-  void finished() override { ++finished_; }
-  bool isCancelled() override { return stopAt_(queries_++); }
-
-  std::vector<std::string> statuses_;
-  std::vector<std::string> errors_;
-  int progressReports_ = 0;
-  int finished_ = 0;
-
-protected:
-  void onError(const std::string& text) override { errors_.push_back(text); }
-
-private:
-  std::function<bool(int)> stopAt_;
-  int queries_ = 0;
-};
 
 }  // namespace tavri::ms::tools::test

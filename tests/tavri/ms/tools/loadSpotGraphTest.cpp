@@ -14,6 +14,7 @@
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/tools/SpotBlock.h"
 #include "tavri/ms/tools/loadSpotGraph.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/tools/ToolsTestProject.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 using pipeline::IntervalProcessingMode;
 using pipeline::SmoothingStrength;
-using test::StepRecordingCallback;
+using tavri::test::RecordingCallback;
 using Interval = MzRange::Interval;
 
 struct SpotBlockCase {
@@ -78,7 +79,7 @@ protected:
   }
 
   math::filtering::SpotGraph load(const SpotList& spots, const MzRange::Range& intervals, IntervalProcessingMode mode,
-                                  SmoothingStrength strength, StepRecordingCallback& callback,
+                                  SmoothingStrength strength, RecordingCallback& callback,
                                   std::shared_ptr<Normalization> normalization = nullptr) {
     return loadSpotGraph(group_, normalization, spots, intervals, mode, strength, callback);
   }
@@ -94,10 +95,10 @@ TEST_F(LoadSpotGraph, ReducesNormalisesAndPlacesEverySpotWithoutSmoothing) {
   const auto normalization = storage_->addNormalization(ObjectName("Halves"), {1, 2, 1, 1, 1, 1}, 1.0);
   // Bins 0 .. 2, a gap between 103 and 104, bin 4.
   const MzRange::Range intervals{Interval(100, 102), Interval(103.2, 103.8), Interval(104, 104)};
-  StepRecordingCallback callback;
+  RecordingCallback callback;
   const auto maximum = load({1, 4}, intervals, IntervalProcessingMode::MAXIMUM, SmoothingStrength::NONE, callback,
                             normalization);
-  EXPECT_EQ(callback.statuses_, (std::vector<std::string>{"0/8 Collecting information", "1/8 Loading spectra"}));
+  EXPECT_EQ(callback.steps_, (std::vector<std::string>{"0/8 Collecting information", "1/8 Loading spectra"}));
   EXPECT_EQ(callback.finished_, 1);
   EXPECT_TRUE(callback.errors_.empty());
   ASSERT_EQ(maximum.values.size(), 2U);
@@ -108,7 +109,7 @@ TEST_F(LoadSpotGraph, ReducesNormalisesAndPlacesEverySpotWithoutSmoothing) {
   ASSERT_EQ(maximum.neighbours.size(), 2U);
   EXPECT_TRUE(maximum.neighbours[0].empty() && maximum.neighbours[1].empty());
 
-  StepRecordingCallback meanCallback;
+  RecordingCallback meanCallback;
   const auto mean = load({1}, intervals, IntervalProcessingMode::MEAN, SmoothingStrength::NONE, meanCallback,
                          normalization);
   EXPECT_THAT(mean.values[0], testing::ElementsAre(0.0, 0.0, 4.0));
@@ -124,7 +125,7 @@ class LoadSpotGraphErrors : public LoadSpotGraph, public testing::WithParamInter
 
 TEST_P(LoadSpotGraphErrors, ReportTheErrorAndLeaveEmptyEntries) {
   buildDefault();
-  StepRecordingCallback callback;
+  RecordingCallback callback;
   const auto graph = load({0, 1, 2}, GetParam().intervals, IntervalProcessingMode::MEAN, SmoothingStrength::STRONG,
                           callback);
   EXPECT_EQ(callback.errors_, std::vector<std::string>{GetParam().error});
@@ -145,7 +146,7 @@ TEST_F(LoadSpotGraph, ProjectWithoutRegistrationGivesAnErrorAndAnEmptyGraph) {
   buildDefault();
   storage_->removeObject(*storage_->getRegistration());
   ASSERT_EQ(storage_->getRegistration(), nullptr);
-  StepRecordingCallback callback;
+  RecordingCallback callback;
   const auto graph = load({0, 1}, {Interval(100, 101)}, IntervalProcessingMode::MEAN, SmoothingStrength::NONE, callback);
   EXPECT_EQ(callback.errors_, std::vector<std::string>{"The project has no registration"});
   EXPECT_TRUE(graph.values.empty());
@@ -155,7 +156,7 @@ TEST_F(LoadSpotGraph, ProjectWithoutRegistrationGivesAnErrorAndAnEmptyGraph) {
 
 TEST_F(LoadSpotGraph, EmptySpotListGivesAnEmptyGraphWhateverTheStrength) {
   buildDefault();
-  StepRecordingCallback callback;
+  RecordingCallback callback;
   const auto graph = load({}, {Interval(100, 101)}, IntervalProcessingMode::MEAN, SmoothingStrength::STRONG, callback);
   EXPECT_TRUE(graph.values.empty());
   EXPECT_EQ(callback.finished_, 1);
@@ -164,10 +165,10 @@ TEST_F(LoadSpotGraph, EmptySpotListGivesAnEmptyGraphWhateverTheStrength) {
 
 TEST_F(LoadSpotGraph, StopsWhenProgressAsksToWithoutFinishing) {
   buildDefault();
-  StepRecordingCallback callback([](int query) { return query == 0; });
+  RecordingCallback callback([](int query) { return query == 0; });
   const auto graph = load({0, 1, 2, 3}, {Interval(100, 101)}, IntervalProcessingMode::MEAN, SmoothingStrength::NONE,
                           callback);
-  EXPECT_EQ(callback.progressReports_, 1);
+  EXPECT_EQ(callback.progress_.size(), 1u);
   EXPECT_EQ(callback.finished_, 0);
   EXPECT_EQ(graph.values[0].size(), 1U);
   EXPECT_EQ(graph.values[1].size(), 0U);
@@ -193,16 +194,16 @@ SpotList allSpots(std::uint64_t count) {
 TEST_F(LoadSpotGraph, WeakAndMediumSmoothingAreTheSameAndReportAllSteps) {
   build(loaderRaster());
   const MzRange::Range intervals{Interval(100, 100), Interval(101, 101)};
-  StepRecordingCallback weakCallback;
+  RecordingCallback weakCallback;
   const auto weak = load(allSpots(49), intervals, IntervalProcessingMode::MAXIMUM, SmoothingStrength::WEAK, weakCallback);
-  StepRecordingCallback mediumCallback;
+  RecordingCallback mediumCallback;
   const auto medium =
       load(allSpots(49), intervals, IntervalProcessingMode::MAXIMUM, SmoothingStrength::MEDIUM, mediumCallback);
   for (std::size_t i = 0; i < 49; ++i) {
     EXPECT_TRUE(std::equal(weak.values[i].begin(), weak.values[i].end(), medium.values[i].begin())) << i;
   }
-  EXPECT_EQ(weakCallback.statuses_.back(), "8/8 De-Normalizing intensities");
-  EXPECT_EQ(weakCallback.statuses_.size(), 11U);  // steps 0 .. 8 and the two neighbour searches
+  EXPECT_EQ(weakCallback.steps_.back(), "8/8 De-Normalizing intensities");
+  EXPECT_EQ(weakCallback.steps_.size(), 11U);  // steps 0 .. 8 and the two neighbour searches
   EXPECT_EQ(weakCallback.finished_, 1);
   // Smoothing changed the second channel, which jumps from 4 to 0 every five spots.
   bool changed = false;
@@ -213,7 +214,7 @@ TEST_F(LoadSpotGraph, WeakAndMediumSmoothingAreTheSameAndReportAllSteps) {
 TEST_F(LoadSpotGraph, OneSpotAtAnotherDepthSwitchesToThreeDimensionalNeighbourhoods) {
   const MzRange::Range intervals{Interval(100, 101)};
   build(loaderRaster());
-  StepRecordingCallback flatCallback;
+  RecordingCallback flatCallback;
   const auto flat = load(allSpots(49), intervals, IntervalProcessingMode::MEAN, SmoothingStrength::STRONG, flatCallback);
   EXPECT_EQ(flat.neighbours[24].size(), 4U);
 
@@ -222,7 +223,7 @@ TEST_F(LoadSpotGraph, OneSpotAtAnotherDepthSwitchesToThreeDimensionalNeighbourho
   storage_.reset();
   build(raised);
   ASSERT_EQ(storage_->getRegistration()->getCoordinate(0)(2), 10.0);
-  StepRecordingCallback callback;
+  RecordingCallback callback;
   const auto deep = load(allSpots(49), intervals, IntervalProcessingMode::MEAN, SmoothingStrength::STRONG, callback);
   EXPECT_EQ(deep.neighbours[24].size(), 6U);
 }
@@ -234,7 +235,7 @@ TEST_F(LoadSpotGraph, EqualValuesAndSpotsWithoutNeighboursStayFinite) {
   equal.width = 4;
   equal.spectra.assign(16, {3, 3});
   build(equal);
-  StepRecordingCallback callback;
+  RecordingCallback callback;
   const auto graph = load(allSpots(16), {Interval(100, 101)}, IntervalProcessingMode::MAXIMUM,
                           SmoothingStrength::VERY_STRONG, callback);
   for (const auto& values : graph.values) EXPECT_THAT(values, testing::ElementsAre(3.0));
@@ -245,7 +246,7 @@ TEST_F(LoadSpotGraph, EqualValuesAndSpotsWithoutNeighboursStayFinite) {
   lonely.spotSize = 0;
   storage_.reset();
   build(lonely);
-  StepRecordingCallback lonelyCallback;
+  RecordingCallback lonelyCallback;
   const auto alone = load(allSpots(49), {Interval(100, 100)}, IntervalProcessingMode::MAXIMUM,
                           SmoothingStrength::STRONG, lonelyCallback);
   for (std::size_t i = 0; i < 49; ++i) {

@@ -23,8 +23,8 @@
 #include "tavri/ms/importer/imzml/ImzmlFileQuery.h"
 #include "tavri/ms/importer/imzml/ImzmlSource.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
-#include "tests/tavri/ms/exporter/imzml/ExportCallback.h"
 #include "tests/tavri/ms/exporter/imzml/ExportFiles.h"
 #include "tests/tavri/ms/exporter/imzml/ExportProject.h"
 #include "tests/tavri/ms/exporter/imzml/ImzmlChecks.h"
@@ -34,7 +34,7 @@
 namespace tavri::ms::exporter::imzml {
 namespace {
 
-using test::ExportCallback;
+using tavri::test::RecordingCallback;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::StrEq;
@@ -81,7 +81,7 @@ TEST_P(ExporterImzmlNames, KeepTheCaseAndCutOnlyATrailingSuffix) {
   tavri::test::TempDir dir;
   std::filesystem::create_directory(dir.path() / "d.imzml");
   const auto storage = exporterProject().build(dir.file("p.h5"));
-  ExportCallback callback;
+  RecordingCallback callback;
   ExporterImzml().exportSpectra(storage->getSpectraGroups(), storage->getRootRegion(), kAllOfTheAxis, nullptr,
                                 dir.file(GetParam().chosen), callback, false);
   EXPECT_TRUE(callback.errors_.empty()) << callback.errors_.front();
@@ -106,7 +106,7 @@ TEST(ExporterImzml, CompleteSpectraReadBackNormalisedAndPlaced) {
   const test::CommaDecimalLocale german;
   const auto storage = exporterProject().build(dir.file("p.h5"));
   const auto normalization = storage->addNormalization(ObjectName("TIC"), {1, 2, 4, 8}, 1.0);
-  ExportCallback callback;
+  RecordingCallback callback;
   ExporterImzml().exportSpectra(storage->getSpectraGroups(), storage->getRootRegion(), kAllOfTheAxis, normalization,
                                 dir.file("Run"), callback, false);
   ASSERT_TRUE(callback.errors_.empty()) << callback.errors_.front();
@@ -131,12 +131,12 @@ TEST(ExporterImzml, CompleteSpectraReadBackNormalisedAndPlaced) {
 TEST(ExporterImzml, AnExportOpensWithTheImzmlImportSource) {
   tavri::test::TempDir dir;
   const auto storage = exporterProject().build(dir.file("p.h5"));
-  ExportCallback callback;
+  RecordingCallback callback;
   ExporterImzml().exportSpectra(storage->getSpectraGroups(), storage->getRootRegion(), kAllOfTheAxis, nullptr,
                                 dir.file("Run.imzML"), callback, false);
   ASSERT_TRUE(callback.errors_.empty());
 
-  ExportCallback importing;
+  RecordingCallback importing;
   const importer::imzml::ImzmlFileQuery query(dir.file("Run.imzML"), importing);
   const importer::imzml::ImzmlSource source(query.validate().model(), dir.file("Run.ibd"), importing);
   EXPECT_TRUE(importing.errors_.empty()) << importing.errors_.front();
@@ -159,7 +159,7 @@ TEST(ExporterImzml, AnExportOpensWithTheImzmlImportSource) {
 // What a file says, spectrum by spectrum: "(x, y)" to its intensities, read with the project's
 // own imzML reader.
 std::map<std::string, std::vector<float>> exporterFileByPosition(const std::string& imzml, const std::string& ibd) {
-  ExportCallback reading;
+  RecordingCallback reading;
   const importer::imzml::ImzmlFileQuery query(imzml, reading);
   const importer::imzml::ImzmlSource source(query.validate().model(), ibd, reading);
   EXPECT_TRUE(reading.errors_.empty()) << reading.errors_.front();
@@ -205,7 +205,7 @@ TEST_P(ExporterImzmlRoundTrip, WritesEverySpectrumWhereTheImportedFileHadIt) {
   fixture.withGrid(GetParam().columns, GetParam().rows).write();
   const auto storage = tavri::test::importImzml(fixture.imzmlPath(), dir.path() / "p.tvl");
   ASSERT_NE(storage, nullptr);
-  ExportCallback callback;
+  RecordingCallback callback;
   ExporterImzml().exportSpectra(storage->getSpectraGroups(), storage->getRootRegion(), kAllOfTheAxis, nullptr,
                                 dir.file("back"), callback, false);
   ASSERT_TRUE(callback.errors_.empty()) << callback.errors_.front();
@@ -235,7 +235,7 @@ TEST(ExporterImzml, TheStandardsExampleComesBackAtItsPositions) {
   const std::string example = std::string(TAVRI_TEST_DATA_DIR) + "/imzml/Example_Continuous";
   const auto storage = tavri::test::importImzml(example + ".imzML", dir.path() / "p.tvl", 100.0);
   ASSERT_NE(storage, nullptr);
-  ExportCallback callback;
+  RecordingCallback callback;
   ExporterImzml().exportSpectra(storage->getSpectraGroups(), storage->getRootRegion(), kAllOfTheAxis, nullptr,
                                 dir.file("back"), callback, false);
   ASSERT_TRUE(callback.errors_.empty()) << callback.errors_.front();
@@ -252,7 +252,7 @@ TEST(ExporterImzml, SquareAxisAndCentroidExportsAreProcessed) {
   project.attributes = {{"AxisType", "Square"}};
   project.spectra[0] = {0, 5, 0};
   const auto storage = project.build(dir.file("p.h5"));
-  ExportCallback callback;
+  RecordingCallback callback;
   ExporterImzml().exportSpectra(storage->getSpectraGroups(), storage->getRootRegion(), kAllOfTheAxis, nullptr,
                                 dir.file("square"), callback, false);
   ASSERT_TRUE(callback.errors_.empty());
@@ -262,7 +262,7 @@ TEST(ExporterImzml, SquareAxisAndCentroidExportsAreProcessed) {
   EXPECT_THAT(square, HasSubstr("spectrum=0 0 0 x=1 y=2 world=12.500000,-4.000000,0.000000 mz=201 intensities=5\n"));
 
   const auto plain = exporterProject().build(dir.file("q.h5"));
-  ExportCallback centroid;
+  RecordingCallback centroid;
   ExporterImzml().exportSpectra(plain->getSpectraGroups(), plain->getRootRegion(), {{199, 201}, {202, 300}},
                                 nullptr, dir.file("centroid"), centroid, true);
   ASSERT_TRUE(centroid.errors_.empty());
@@ -279,7 +279,7 @@ TEST(ExporterImzml, AnExistingOutputFileIsNamedAndNothingIsWritten) {
   tavri::test::TempDir dir;
   const auto storage = exporterProject().build(dir.file("p.h5"));
   std::ofstream(dir.file("Run.ibd")) << "old";
-  ExportCallback callback;
+  RecordingCallback callback;
   ExporterImzml().exportSpectra(storage->getSpectraGroups(), storage->getRootRegion(), kAllOfTheAxis, nullptr,
                                 dir.file("Run.imzML"), callback, false);
   EXPECT_THAT(callback.errors_, ElementsAre("File " + dir.file("Run.ibd") + " already exists."));
@@ -292,7 +292,7 @@ TEST(ExporterImzml, AnExistingDocumentIsNamedFirst) {
   const auto storage = exporterProject().build(dir.file("p.h5"));
   std::ofstream(dir.file("Run.imzML")) << "old";
   std::ofstream(dir.file("Run.ibd")) << "old";
-  ExportCallback callback;
+  RecordingCallback callback;
   ExporterImzml().exportSpectra(storage->getSpectraGroups(), storage->getRootRegion(), kAllOfTheAxis, nullptr,
                                 dir.file("Run"), callback, false);
   EXPECT_THAT(callback.errors_, ElementsAre("File " + dir.file("Run.imzML") + " already exists."));
@@ -318,7 +318,7 @@ TEST(ExporterImzml, TheSpaceNeededCountsIdentifierMzAndIntensities) {
   ExporterSpaceProject project;
   const test::CommaDecimalLocale german;
   tavri::test::LogCapture log;
-  ExportCallback callback;
+  RecordingCallback callback;
   // (16 + 12 × 200 × 1,000) × 1.1 = 2,640,017.6: equal free space is not enough.
   exporterWithSpace(2640017)
       .exportSpectra(project.storage->getSpectraGroups(), project.storage->getRootRegion(), project.intervals,
@@ -329,7 +329,7 @@ TEST(ExporterImzml, TheSpaceNeededCountsIdentifierMzAndIntensities) {
   EXPECT_FALSE(std::filesystem::exists(project.dir.file("Run.ibd")));
   EXPECT_THAT(log.messages("ExporterImzml"), ElementsAre("Available space on disk: 2.51772MB"));
 
-  ExportCallback enough;
+  RecordingCallback enough;
   exporterWithSpace(2640018)
       .exportSpectra(project.storage->getSpectraGroups(), project.storage->getRootRegion(), project.intervals,
                      nullptr, project.dir.file("Run"), enough, true);
@@ -346,11 +346,11 @@ class ExporterImzmlCancel : public testing::TestWithParam<CancelCase> {};
 
 TEST_P(ExporterImzmlCancel, LeavesNoFile) {
   ExporterSpaceProject project;
-  ExportCallback callback;
-  callback.stopAt_ = GetParam().stopAt;
+  RecordingCallback callback;
+  callback.cancelFromProgress(GetParam().stopAt + 1);
   ExporterImzml().exportSpectra(project.storage->getSpectraGroups(), project.storage->getRootRegion(),
                                 project.intervals, nullptr, project.dir.file("Run"), callback, true);
-  EXPECT_TRUE(callback.cancelled_);
+  EXPECT_TRUE(callback.cancelled());
   EXPECT_EQ(callback.finished_, 1);
   EXPECT_THAT(exporterFilesIn(project.dir.path()), ElementsAre("p.h5"));
 }
@@ -361,17 +361,16 @@ INSTANTIATE_TEST_SUITE_P(Export, ExporterImzmlCancel,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Throws from the second progress report on, as a failing read would halfway through.
-class ExporterThrowingCallback : public ExportCallback {
-public:
-  bool progress(double percent) override {
-    if (!progress_.empty()) throw std::runtime_error("read failed");
-    return ExportCallback::progress(percent);
+bool exporterThrowsFromSecondProgress(const RecordingCallback::Report& report) {
+  if (report.kind == RecordingCallback::Kind::Progress && report.progressReports >= 2) {
+    throw std::runtime_error("read failed");
   }
-};
+  return false;
+}
 
 TEST(ExporterImzml, AnExceptionWhileWritingRemovesBothFilesAndPassesOn) {
   ExporterSpaceProject project;
-  ExporterThrowingCallback callback;
+  RecordingCallback callback(exporterThrowsFromSecondProgress);
   EXPECT_THAT([&] {
     ExporterImzml().exportSpectra(project.storage->getSpectraGroups(), project.storage->getRootRegion(),
                                   project.intervals, nullptr, project.dir.file("Run"), callback, true);
@@ -383,7 +382,7 @@ TEST(ExporterImzml, AnEmptyRegionIsRefusedBeforeAnyFile) {
   tavri::test::TempDir dir;
   const auto storage = exporterProject().build(dir.file("p.h5"));
   const auto empty = storage->addRegion(*storage->getRootRegion(), ObjectName("Empty"), {}, PolygonSet());
-  ExportCallback callback;
+  RecordingCallback callback;
   ExporterImzml().exportSpectra(storage->getSpectraGroups(), empty, kAllOfTheAxis, nullptr, dir.file("Run"),
                                 callback, false);
   EXPECT_THAT(callback.errors_, ElementsAre("Cannot export an empty region."));

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tavri/utils/Md5.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
-#include "tests/tavri/ms/exporter/imzml/ExportCallback.h"
 #include "tests/tavri/ms/exporter/imzml/ExportFiles.h"
 #include "tests/tavri/ms/exporter/imzml/MemorySource.h"
 #include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
@@ -20,7 +20,7 @@
 namespace tavri::ms::exporter::imzml {
 namespace {
 
-using test::ExportCallback;
+using tavri::test::RecordingCallback;
 using test::MemorySource;
 using testing::ElementsAre;
 
@@ -46,7 +46,7 @@ Value writeIbdValueAt(const std::string& bytes, std::size_t offset) {
 TEST(WriteIbd, ContinuousModeWritesOneMzArrayAndTheIntensitiesBackToBack) {
   tavri::test::TempDir dir;
   MemorySource source(3, 1000);
-  ExportCallback callback;
+  RecordingCallback callback;
   IbdLayout layout;
   {
     std::ofstream stream(dir.file("a.ibd"), std::ios::binary);
@@ -73,7 +73,7 @@ TEST(WriteIbd, ContinuousModeWritesOneMzArrayAndTheIntensitiesBackToBack) {
 
 TEST(WriteIbd, TheDigestEqualsMd5sumOfTheFileOnDisk) {
   tavri::test::TempDir dir;
-  ExportCallback callback;
+  RecordingCallback callback;
   IbdLayout layout;
   {
     std::ofstream stream(dir.file("a.ibd"), std::ios::binary);
@@ -94,7 +94,7 @@ TEST(WriteIbd, TheDigestEqualsMd5sumOfTheFileOnDisk) {
 TEST(WriteIbd, ProcessedModeAlternatesMzAndIntensityBlocks) {
   MemorySource source(3, 1000);
   source.continuous = false;
-  ExportCallback callback;
+  RecordingCallback callback;
   std::ostringstream stream;
   const IbdLayout layout = writeIbd(source, stream, callback);
   EXPECT_EQ(stream.str().size(), 36016U);  // 16 + 3 × 12,000
@@ -107,7 +107,7 @@ TEST(WriteIbd, ProcessedModeAlternatesMzAndIntensityBlocks) {
 }
 
 TEST(WriteIbd, WithoutSpectraOnlyTheIdentifierIsWrittenAndDigested) {
-  ExportCallback callback;
+  RecordingCallback callback;
   std::ostringstream stream;
   const IbdLayout layout = writeIbd(MemorySource(), stream, callback);
   EXPECT_EQ(stream.str().size(), 16U);
@@ -122,7 +122,7 @@ TEST(WriteIbd, AnEmptySpectrumLiesAtTheNextBlocksOffset) {
   source.spectra[0].mzValues.clear();
   source.spectra[0].intensities.clear();
   source.continuous = false;
-  ExportCallback callback;
+  RecordingCallback callback;
   std::ostringstream stream;
   const IbdLayout layout = writeIbd(source, stream, callback);
   EXPECT_THAT(layout.mzArrays, ElementsAre(ExternalArray{0, 0, 16}, ExternalArray{3, 24, 16}));
@@ -130,13 +130,13 @@ TEST(WriteIbd, AnEmptySpectrumLiesAtTheNextBlocksOffset) {
 }
 
 TEST(WriteIbd, ReportsProgressEveryTenthSpectrumAndStopsWhenAsked) {
-  ExportCallback callback;
+  RecordingCallback callback;
   std::ostringstream stream;
   writeIbd(MemorySource(25, 2), stream, callback);
   EXPECT_THAT(callback.progress_, ElementsAre(0, 40, 80));
 
-  ExportCallback stopping;
-  stopping.stopAt_ = 1;
+  RecordingCallback stopping;
+  stopping.cancelFromProgress(2);
   std::ostringstream stopped;
   const IbdLayout layout = writeIbd(MemorySource(25, 2), stopped, stopping);
   EXPECT_EQ(layout.intensityArrays.size(), 11U);
@@ -147,7 +147,7 @@ TEST(WriteIbd, ReportsProgressEveryTenthSpectrumAndStopsWhenAsked) {
 TEST(WriteIbd, AFailedWriteIsReportedAfterItsSpectrum) {
   test::FullDiskBuffer buffer(16 + 8 * 10 + 4 * 10 + 5);
   std::ostream stream(&buffer);
-  ExportCallback callback;
+  RecordingCallback callback;
   const IbdLayout layout = writeIbd(MemorySource(5, 10), stream, callback);
   EXPECT_THAT(callback.errors_, ElementsAre("Error writing idb file"));
   EXPECT_EQ(layout.intensityArrays.size(), 2U);

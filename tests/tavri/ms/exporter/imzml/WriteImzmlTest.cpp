@@ -8,8 +8,8 @@
 #include <string>
 
 #include "tavri/ms/exporter/imzml/ImzmlTerms.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
-#include "tests/tavri/ms/exporter/imzml/ExportCallback.h"
 #include "tests/tavri/ms/exporter/imzml/ExportFiles.h"
 #include "tests/tavri/ms/exporter/imzml/ImzmlChecks.h"
 #include "tests/tavri/ms/exporter/imzml/MemorySource.h"
@@ -17,14 +17,14 @@
 namespace tavri::ms::exporter::imzml {
 namespace {
 
-using test::ExportCallback;
+using tavri::test::RecordingCallback;
 using test::MemorySource;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 
 // Writes the pair into the folder as a.imzML and a.ibd; the callback keeps the reports.
-bool writeImzmlPair(const Source& source, const tavri::test::TempDir& dir, ExportCallback& callback) {
+bool writeImzmlPair(const Source& source, const tavri::test::TempDir& dir, RecordingCallback& callback) {
   std::ofstream document(dir.file("a.imzML"), std::ios::binary);
   std::ofstream binary(dir.file("a.ibd"), std::ios::binary);
   return writeImzml(source, &document, &binary, callback);
@@ -39,7 +39,7 @@ MemorySource writeImzmlSource() {
 
 TEST(WriteImzml, AContinuousPairIsValidAndReadsBack) {
   tavri::test::TempDir dir;
-  ExportCallback callback;
+  RecordingCallback callback;
   ASSERT_TRUE(writeImzmlPair(writeImzmlSource(), dir, callback));
   EXPECT_TRUE(callback.errors_.empty());
 
@@ -73,7 +73,7 @@ TEST(WriteImzml, ProcessedCentroidFtIcrNegativeSettings) {
   source.scanPattern = 5;
   source.spectra[2].mzValues = {300.25};
   source.spectra[2].intensities = {7.5F};
-  ExportCallback callback;
+  RecordingCallback callback;
   ASSERT_TRUE(writeImzmlPair(source, dir, callback));
   EXPECT_EQ(test::validateImzml(dir.file("a.imzML")), dir.file("a.imzML") + " validates\n");
   EXPECT_EQ(test::checkImzmlTerms(dir.file("a.imzML")), "ok\n");
@@ -93,7 +93,7 @@ TEST(WriteImzml, TheDocumentSpellsParametersAndNumbersExactly) {
   source.spectra.resize(8, source.spectra[0]);
   source.spectra[7].spotId = "1234";
   source.sourceFileName = "/data/projects/run.h5";
-  ExportCallback callback;
+  RecordingCallback callback;
   ASSERT_TRUE(writeImzmlPair(source, dir, callback));
   const std::string text = test::exportFileBytes(dir.file("a.imzML"));
   EXPECT_THAT(text, testing::StartsWith("<?xml version=\"1.0\" encoding=\"UTF-8\""));
@@ -113,7 +113,7 @@ TEST(WriteImzml, TheDocumentSpellsParametersAndNumbersExactly) {
 
 TEST(WriteImzml, PolarityTwoLeavesTheSpectrumGroupWithTwoParameters) {
   tavri::test::TempDir dir;
-  ExportCallback callback;
+  RecordingCallback callback;
   ASSERT_TRUE(writeImzmlPair(writeImzmlSource(), dir, callback));
   EXPECT_THAT(test::readImzmlPair(dir.file("a.imzML"), dir.file("a.ibd")),
               HasSubstr("group spectrum MS:1000294 MS:1000128\n"));
@@ -121,7 +121,7 @@ TEST(WriteImzml, PolarityTwoLeavesTheSpectrumGroupWithTwoParameters) {
 
 TEST(WriteImzml, WithoutSpectraTheListIsEmptyAndTheImageHasNoSize) {
   tavri::test::TempDir dir;
-  ExportCallback callback;
+  RecordingCallback callback;
   ASSERT_TRUE(writeImzmlPair(MemorySource(), dir, callback));
   EXPECT_EQ(test::validateImzml(dir.file("a.imzML")), dir.file("a.imzML") + " validates\n");
   const std::string read = test::readImzmlPair(dir.file("a.imzML"), dir.file("a.ibd"));
@@ -131,7 +131,7 @@ TEST(WriteImzml, WithoutSpectraTheListIsEmptyAndTheImageHasNoSize) {
 }
 
 TEST(WriteImzml, MissingStreamsAreRefused) {
-  ExportCallback callback;
+  RecordingCallback callback;
   std::ostringstream stream;
   EXPECT_FALSE(writeImzml(MemorySource(), &stream, nullptr, callback));
   EXPECT_FALSE(writeImzml(MemorySource(), nullptr, &stream, callback));
@@ -139,8 +139,8 @@ TEST(WriteImzml, MissingStreamsAreRefused) {
 }
 
 TEST(WriteImzml, ACancelDuringTheBinaryFileBuildsNoDocument) {
-  ExportCallback callback;
-  callback.stopAt_ = 0;
+  RecordingCallback callback;
+  callback.cancelFromProgress(1);
   std::ostringstream document;
   std::ostringstream binary;
   EXPECT_FALSE(writeImzml(MemorySource(3, 2), &document, &binary, callback));
@@ -148,8 +148,8 @@ TEST(WriteImzml, ACancelDuringTheBinaryFileBuildsNoDocument) {
 }
 
 TEST(WriteImzml, ACancelWhileAddingSpectraStillWritesTheDocument) {
-  ExportCallback callback;
-  callback.stopAt_ = 2;  // the binary file's one report, then the first two spectra
+  RecordingCallback callback;
+  callback.cancelFromProgress(3);  // the binary file's one report, then the first two spectra
   std::ostringstream document;
   std::ostringstream binary;
   EXPECT_TRUE(writeImzml(MemorySource(5, 2), &document, &binary, callback));
@@ -163,7 +163,7 @@ TEST(WriteImzml, AFailingDocumentStreamIsAnError) {
   test::FullDiskBuffer buffer(1000);
   std::ostream document(&buffer);
   std::ostringstream binary;
-  ExportCallback callback;
+  RecordingCallback callback;
   EXPECT_FALSE(writeImzml(MemorySource(3, 2), &document, &binary, callback));
   EXPECT_THAT(callback.errors_, ElementsAre("Error writing imzML file"));
 }

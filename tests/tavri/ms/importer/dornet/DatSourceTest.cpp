@@ -12,8 +12,8 @@
 #include "tavri/ms/importer/Importer.h"
 #include "tavri/ms/importer/dornet/DatSource.h"
 #include "tavri/ms/storage/hdf5/Hdf5StorageBuilder.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
-#include "tests/tavri/ms/importer/RecordingCallback.h"
 #include "tests/tavri/ms/importer/dornet/DatFixture.h"
 #include "tests/tavri/ms/importer/dornet/SequenceFixture.h"
 #include "tests/tavri/ms/importer/dornet/SourceKindVisitor.h"
@@ -21,7 +21,7 @@
 namespace tavri::ms::importer::dornet {
 namespace {
 
-using importer::test::RecordingCallback;
+using tavri::test::RecordingCallback;
 using test::DatFixture;
 using test::SequenceFixture;
 using testing::ElementsAre;

@@ -11,8 +11,8 @@
 
 #include "tavri/TavriException.h"
 #include "tavri/ms/importer/dornet/OxraSource.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
-#include "tests/tavri/ms/importer/RecordingCallback.h"
 #include "tests/tavri/ms/importer/dornet/OxraDoubleEnvironment.h"
 #include "tests/tavri/ms/importer/dornet/SequenceFixture.h"
 
@@ -24,7 +24,7 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::StrEq;
 using testing::ThrowsMessage;
-using importer::test::RecordingCallback;
+using tavri::test::RecordingCallback;
 using test::OxraDoubleEnvironment;
 using test::SequenceFixture;
 

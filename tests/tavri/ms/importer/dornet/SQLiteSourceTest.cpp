@@ -10,8 +10,8 @@
 #include "tavri/ms/algorithms/MassAxisDefinition.h"
 #include "tavri/ms/algorithms/MassAxisType.h"
 #include "tavri/ms/importer/dornet/SQLiteSource.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
-#include "tests/tavri/ms/importer/RecordingCallback.h"
 #include "tests/tavri/ms/importer/dornet/PeakListFixture.h"
 #include "tests/tavri/ms/importer/dornet/SequenceFixture.h"
 #include "tests/tavri/ms/importer/dornet/SourceKindVisitor.h"
@@ -19,7 +19,7 @@
 namespace tavri::ms::importer::dornet {
 namespace {
 
-using importer::test::RecordingCallback;
+using tavri::test::RecordingCallback;
 using test::PeakListFixture;
 using test::PeakRow;
 using test::SequenceFixture;

@@ -10,8 +10,8 @@
 #include "tavri/ms/importer/dornet/SQLiteSource.h"
 #include "tavri/ms/importer/dornet/createSequenceSource.h"
 #include "tavri/utils/StringUtils.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
-#include "tests/tavri/ms/importer/RecordingCallback.h"
 #include "tests/tavri/ms/importer/dornet/DatFixture.h"
 #include "tests/tavri/ms/importer/dornet/OxraDoubleEnvironment.h"
 #include "tests/tavri/ms/importer/dornet/PeakListFixture.h"
@@ -20,7 +20,7 @@
 namespace tavri::ms::importer::dornet {
 namespace {
 
-using importer::test::RecordingCallback;
+using tavri::test::RecordingCallback;
 using test::DatFixture;
 using test::OxraDoubleEnvironment;
 using test::PeakListFixture;

@@ -7,8 +7,8 @@
 #include "tavri/InvalidParameterException.h"
 #include "tavri/ms/importer/imzml/ImzmlFileQuery.h"
 #include "tavri/ms/importer/imzml/InvalidImzmlException.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
-#include "tests/tavri/ms/importer/RecordingCallback.h"
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
 
 namespace tavri::ms::importer::imzml {
@@ -27,7 +27,7 @@ std::string scanSettingsTerms(const std::string& pixelX, const std::string& dime
 TEST(ImzmlFileQuery, FixtureAIsConfiguredWithoutWarnings) {
   const tavri::test::TempDir dir;
   ImzMlFixture fixture(dir.path().string());
-  test::RecordingCallback callback;
+  tavri::test::RecordingCallback callback;
   const ImzmlFileQuery query(fixture.write(), callback);
   EXPECT_TRUE(callback.warnings_.empty());
   EXPECT_TRUE(callback.errors_.empty());
@@ -56,7 +56,7 @@ TEST_P(ImzmlFileCheck, ProposesTheConfiguration) {
   const tavri::test::TempDir dir;
   ImzMlFixture fixture(dir.path().string());
   GetParam().modify(fixture);
-  test::RecordingCallback callback;
+  tavri::test::RecordingCallback callback;
   const ImzmlFileQuery query(fixture.write(), callback);
   EXPECT_EQ(callback.warnings_, GetParam().warnings);
   EXPECT_TRUE(callback.errors_.empty());
@@ -118,7 +118,7 @@ TEST(ImzmlFileQuery, RefusesToCommitErrorsAndStaysUnchanged) {
   const tavri::test::TempDir dir;
   ImzMlFixture fixture(dir.path().string());
   fixture.withScanSettingsParams("").withoutRepresentation();
-  test::RecordingCallback callback;
+  tavri::test::RecordingCallback callback;
   ImzmlFileQuery query(fixture.write(), callback);
   EXPECT_THAT([&] { query.commitConfig(query.config()); },
               testing::ThrowsMessage<InvalidParameterException>(testing::StrEq(
@@ -135,7 +135,7 @@ TEST(ImzmlFileQuery, CommitWritesTheSettingsIntoTheModel) {
   const tavri::test::TempDir dir;
   ImzMlFixture fixture(dir.path().string());
   fixture.withScanSettingsParams("").withoutRepresentation();
-  test::RecordingCallback callback;
+  tavri::test::RecordingCallback callback;
   ImzmlFileQuery query(fixture.write(), callback);
   {
     auto config = std::make_unique<ImzmlConfig>(query.config());
@@ -160,7 +160,7 @@ TEST(ImzmlFileQuery, NoSpectraIsAnErrorReport) {
   const tavri::test::TempDir dir;
   ImzMlFixture fixture(dir.path().string());
   fixture.spectra().clear();
-  test::RecordingCallback callback;
+  tavri::test::RecordingCallback callback;
   const ImzmlFileQuery query(fixture.write(), callback);
   EXPECT_EQ(callback.errors_, std::vector<std::string>{"Imzml file check: No spectra found"});
   EXPECT_TRUE(query.model().spectra().empty());
@@ -170,7 +170,7 @@ TEST(ImzmlFileQuery, ParseFailurePropagates) {
   const tavri::test::TempDir dir;
   ImzMlFixture fixture(dir.path().string());
   fixture.withThirdArray();
-  test::RecordingCallback callback;
+  tavri::test::RecordingCallback callback;
   EXPECT_THAT([&] { ImzmlFileQuery(fixture.write(), callback); },
               testing::ThrowsMessage<InvalidImzmlException>(testing::StrEq(
                   "Unable to parse ImzMl: Spectrum 0 (id \"Scan=1\"): spectrum: Expected 2 BinaryDataArrays")));
@@ -180,7 +180,7 @@ TEST(ImzmlFileQuery, ParseFailurePropagates) {
 TEST(ImzmlFileQuery, StandardExamplesNeedNoConfirmation) {
   for (const auto* name : {"Example_Continuous.imzML", "Example_Processed.imzML"}) {
     SCOPED_TRACE(name);
-    test::RecordingCallback callback;
+    tavri::test::RecordingCallback callback;
     const ImzmlFileQuery query(std::string(TAVRI_TEST_DATA_DIR) + "/imzml/" + name, callback);
     EXPECT_TRUE(callback.warnings_.empty()) << testing::PrintToString(callback.warnings_);
     EXPECT_TRUE(callback.errors_.empty());

@@ -17,9 +17,9 @@
 #include "tavri/ms/importer/imzml/parseImzmlFile.h"
 #include "tavri/utils/HsvColor.h"
 #include "tavri/utils/Md5.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/importer/DecodedPng.h"
-#include "tests/tavri/ms/importer/RecordingCallback.h"
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
 
 namespace tavri::ms::importer::imzml {
@@ -32,7 +32,7 @@ using testing::StrEq;
 /// The source of a written pair, made the way the import makes it: the file query, checked
 /// and validated, then the source, all with one recording callback.
 struct ImzmlSourceRun {
-  test::RecordingCallback callback;
+  tavri::test::RecordingCallback callback;
   std::unique_ptr<ImzmlSource> source;
 
   ImzmlSourceRun(const std::string& imzmlPath, const std::string& ibdPath) {
@@ -43,7 +43,7 @@ struct ImzmlSourceRun {
 };
 
 /// The source of a document that the query would not validate: straight from the parse.
-std::unique_ptr<ImzmlSource> imzmlSourceOfParse(ImzMlFixture& fixture, test::RecordingCallback& callback) {
+std::unique_ptr<ImzmlSource> imzmlSourceOfParse(ImzMlFixture& fixture, tavri::test::RecordingCallback& callback) {
   const std::string imzmlPath = fixture.write();
   MzML model(imzmlPath);
   parseImzmlFile(model, imzmlPath, callback);
@@ -53,7 +53,7 @@ std::unique_ptr<ImzmlSource> imzmlSourceOfParse(ImzMlFixture& fixture, test::Rec
 /// The source's construction with the first failure's text, "" when it was built.
 std::string imzmlSourceFailure(ImzMlFixture& fixture) {
   try {
-    test::RecordingCallback callback;
+    tavri::test::RecordingCallback callback;
     imzmlSourceOfParse(fixture, callback);
   } catch (const std::exception& e) {
     return e.what();
@@ -195,7 +195,7 @@ TEST(ImzmlSource, TakesTheCommittedConfiguration) {
   const tavri::test::TempDir dir;
   ImzMlFixture fixture(dir.path().string());
   fixture.withScanSettingsParams("").withoutRepresentation();
-  test::RecordingCallback callback;
+  tavri::test::RecordingCallback callback;
   ImzmlFileQuery query(fixture.write(), callback);
   ImzmlConfig config(query.config());
   config.pixelSizeX.value = 25;

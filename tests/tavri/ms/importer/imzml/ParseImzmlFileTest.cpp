@@ -10,8 +10,8 @@
 #include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tavri/ms/importer/imzml/MzML.h"
 #include "tavri/ms/importer/imzml/parseImzmlFile.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
-#include "tests/tavri/ms/importer/RecordingCallback.h"
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
 
 namespace tavri::ms::importer::imzml {
@@ -25,7 +25,7 @@ using tavri::test::ImzMlFixture;
 
 MzML parseFixture(ImzMlFixture& fixture) {
   MzML model("");
-  test::RecordingCallback callback;
+  tavri::test::RecordingCallback callback;
   parseImzmlFile(model, fixture.write(), callback);
   EXPECT_TRUE(callback.errors_.empty());
   return model;
@@ -148,7 +148,7 @@ TEST_P(ParseImzmlRefusal, ReportsAndThrowsTheSameTextAndKeepsTheModel) {
   ImzMlFixture fixture(dir.path().string());
   GetParam().modify(fixture);
   MzML model("before");
-  test::RecordingCallback callback;
+  tavri::test::RecordingCallback callback;
   std::string thrown;
   try {
     parseImzmlFile(model, fixture.write(), callback);
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ParseImzmlFile, MissingFileIsAnXmlError) {
   MzML model("before");
-  test::RecordingCallback callback;
+  tavri::test::RecordingCallback callback;
   EXPECT_THAT([&] { parseImzmlFile(model, "/nonexistent/A.imzML", callback); },
               testing::ThrowsMessage<std::runtime_error>(StartsWith("Unable to parse ImzMl: ")));
   EXPECT_TRUE(callback.hasError());
@@ -245,7 +245,7 @@ TEST(ParseImzmlFile, LoadsNoExternalDtdOrEntity) {
     ImzMlFixture fixture(dir.path().string(), "entity");
     fixture.withProlog("<!DOCTYPE mzML [<!ENTITY ext " + declaration + ">]>\n").withSoftwareXml("&ext;");
     MzML model("before");
-    test::RecordingCallback callback;
+    tavri::test::RecordingCallback callback;
     EXPECT_THAT([&] { parseImzmlFile(model, fixture.write(), callback); },
                 testing::ThrowsMessage<InvalidImzmlException>(
                     AllOf(StartsWith("Unable to parse ImzMl: entities are not supported: the document refers to the "
@@ -271,7 +271,7 @@ TEST(ParseImzmlFile, RefusesAnEntityExpansionBomb) {
   }
   fixture.withProlog(prolog + "]>\n").withSoftwareXml("&a9;");
   MzML model("");
-  test::RecordingCallback callback;
+  tavri::test::RecordingCallback callback;
   EXPECT_THAT([&] { parseImzmlFile(model, fixture.write(), callback); },
               testing::ThrowsMessage<std::runtime_error>(StartsWith("Unable to parse ImzMl: ")));
 }
@@ -286,7 +286,7 @@ TEST(ParseImzmlFile, ParsesOnSeveralThreadsAtOnce) {
     threads.emplace_back([&, t] {
       for (int round = 0; round < 20; ++round) {
         MzML model("");
-        test::RecordingCallback callback;
+        tavri::test::RecordingCallback callback;
         parseImzmlFile(model, path, callback);
         counts[t] += model.spectra().size();
       }
@@ -356,7 +356,7 @@ class ParseImzmlExample : public testing::TestWithParam<ExampleCase> {};
 
 TEST_P(ParseImzmlExample, ReadsTheStandardsExample) {
   MzML model("");
-  test::RecordingCallback callback;
+  tavri::test::RecordingCallback callback;
   parseImzmlFile(model, exampleFile(GetParam().file), callback);
   EXPECT_FALSE(callback.hasError());
   const auto& content = *model.fileDescription()->fileContent();

@@ -23,6 +23,7 @@
 #include "tavri/ms/pipeline/findpeaks/FindPeaksIndividual.h"
 #include "tavri/ms/pipeline/findpeaks/FindPeaksMean.h"
 #include "tavri/ms/pipeline/setInputValue.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/pipeline/PipelineTestItems.h"
 #include "tests/tavri/ms/pipeline/findpeaks/FindPeaksTestSupport.h"
@@ -30,7 +31,7 @@
 namespace tavri::ms::pipeline::findpeaks {
 namespace {
 
-using tavri::test::PipelineLog;
+using tavri::test::RecordingCallback;
 using tavri::test::Spectrum;
 using tavri::test::TempDir;
 using Objects = std::vector<std::shared_ptr<StorageObject>>;
@@ -76,11 +77,11 @@ TEST_F(FindPeaksPipelines, MeanPicksInTheMeanSpectrumWithTheEstimatedSigma) {
   connectPorts(pipeline.peakListOutput_, peakList);
   const auto omp = std::make_shared<algorithms::PeakSelectionOMP>(10, 0.0);
   feed(pipeline, omp);
-  PipelineLog readiness;
+  RecordingCallback readiness;
   EXPECT_FALSE(pipeline.canExecute(readiness));
   EXPECT_THAT(readiness.errors_, testing::ElementsAre("Mandatory port \"SpectrumMode\" is empty"));
   setInputValue(MeanSpectraIterator::Mode::MEAN, pipeline.spectrumModeInput_);
-  PipelineLog log;
+  RecordingCallback log;
   pipeline.run(log);
   ASSERT_TRUE(pipeline.hasExecuted());
   EXPECT_TRUE(log.errors_.empty());
@@ -117,7 +118,7 @@ TEST_P(FindPeaksMeanModes, PicksInTheMeanForModeZeroAndInTheSkylineOtherwise) {
   FindPeaksMean pipeline;
   feed(pipeline, selection);
   setInputValue(static_cast<MeanSpectraIterator::Mode>(GetParam().first), pipeline.spectrumModeInput_);
-  PipelineLog log;
+  RecordingCallback log;
   pipeline.run(log);
   ASSERT_EQ(picked.size(), 2000u);
   EXPECT_NEAR(picked[500], GetParam().second, 1.0);
@@ -146,7 +147,7 @@ TEST_F(FindPeaksPipelines, IndividualCountsTheExaminedSpotsOfEachHalf) {
   setInputValue(metaInformation_, pipeline.metaInformationInput_);
   setInputValue(std::string("Peaks"), pipeline.saveNameInput_);
   setInputValue(storage_, pipeline.storageInput_);
-  tavri::test::ThreadSafeLog log;
+  tavri::test::RecordingCallback log;
   pipeline.run(log);
   ASSERT_TRUE(pipeline.hasExecuted());
 
@@ -170,7 +171,7 @@ TEST_F(FindPeaksPipelines, IndividualCountsTheExaminedSpotsOfEachHalf) {
   EXPECT_EQ(stored->getIndices(), (std::vector<std::uint64_t>{500, 1500}));
   EXPECT_EQ(omp->getSigma(), 3.0) << "a preset sigma is kept";
   EXPECT_EQ(stored->getMetaValue("Tool/Parameters/Sigma"), "3.000000");
-  EXPECT_THAT(log.statuses_, testing::Contains(testing::EndsWith("Running step 6 of 6")));
+  EXPECT_THAT(log.steps_, testing::Contains(testing::EndsWith("Running step 6 of 6")));
 }
 
 }  // namespace

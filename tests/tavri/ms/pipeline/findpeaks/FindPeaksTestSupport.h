@@ -2,12 +2,10 @@
 
 #include <boost/numeric/ublas/vector.hpp>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -88,43 +86,6 @@ public:
 
 private:
   std::function<void(const Spectrum&)> hook_;
-};
-
-/// Records reports from any number of threads; cancelled once cancel() was called.
-class ThreadSafeLog : public Callback {
-public:
-  bool progress(double percent) override {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    progress_.push_back(percent);
-    return cancelled_;
-  }
-  void status(std::uint64_t step, std::uint64_t lastStepIndex, const std::string& text) override {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    statuses_.push_back(std::to_string(step) + "/" + std::to_string(lastStepIndex) + " " + text);
-  }
-  void warning(const std::string& text) override {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    warnings_.push_back(text);
-  }
-  void finished() override { ++finished_; }
-  bool isCancelled() override { return cancelled_; }
-  void cancel() { cancelled_ = true; }
-
-  std::vector<std::string> statuses_;
-  std::vector<std::string> warnings_;
-  std::vector<std::string> errors_;
-  std::vector<double> progress_;
-  std::atomic<int> finished_{0};
-
-protected:
-  void onError(const std::string& text) override {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    errors_.push_back(text);
-  }
-
-private:
-  std::mutex mutex_;
-  std::atomic<bool> cancelled_{false};
 };
 
 /// The peak-finding project: 20 × 20 spots (spot k at pixel (k % 20, k / 20)) over 2000 bins

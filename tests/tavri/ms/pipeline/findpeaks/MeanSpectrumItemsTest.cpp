@@ -21,6 +21,7 @@
 #include "tavri/ms/pipeline/findpeaks/EstimateSigma.h"
 #include "tavri/ms/pipeline/findpeaks/MeanSpectraReader.h"
 #include "tavri/ms/pipeline/setInputValue.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/pipeline/PipelineTestItems.h"
 #include "tests/tavri/ms/pipeline/findpeaks/FindPeaksTestSupport.h"
@@ -29,7 +30,7 @@
 namespace tavri::ms::pipeline::findpeaks {
 namespace {
 
-using tavri::test::PipelineLog;
+using tavri::test::RecordingCallback;
 using tavri::test::Spectrum;
 using tavri::test::TempDir;
 using Selection = std::shared_ptr<algorithms::IPeakSelection>;
@@ -66,7 +67,7 @@ struct SigmaRun {
   InputPort<double> sigma;
   InputPort<Selection> selectionOut;
   InputPort<MetaInformation> meta;
-  PipelineLog log;
+  RecordingCallback log;
 };
 
 TEST(EstimateSigma, AnOmpSelectionWithoutSigmaGetsTheEstimateOnTheSharedObject) {
@@ -158,7 +159,7 @@ TEST_F(MeanSpectrumItems, CommonMeanSpectrumCountsEverySpotOnce) {
   setInputValue(storage_->getSpectraGroups(), item.spectraGroupInput_);
   setInputValue(std::shared_ptr<Normalization>(), item.normalizationInput_);
   setInputValue(regions_, item.regionsInput_);
-  PipelineLog log;
+  RecordingCallback log;
   item.run(log);
   ASSERT_TRUE(mean.hasValue() && skyline.hasValue() && variance.hasValue());
   // Spots 0 to 3 once each: bin 0 holds 1, 3, 5, 3 (mean 3, sample variance 8 / 3).
@@ -177,7 +178,7 @@ TEST_F(MeanSpectrumItems, MeanSpectraReaderWaitsForTheProcessingModeOfItsInterva
   setInputValue(std::shared_ptr<Normalization>(), item.normalizationInput_);
   setInputValue(MeanSpectraIterator::Mode::SKYLINE, item.modeInput_);
   setInputValue(MzRange::Range{MzRange::Interval(100.5, 102)}, item.intervalsInput_);
-  PipelineLog log;
+  RecordingCallback log;
   EXPECT_FALSE(item.canExecute(log));
   setInputValue(IntervalProcessingMode::MAXIMUM, item.intervalProcessingModeInput_);
   EXPECT_TRUE(item.canExecute(log));
@@ -210,7 +211,7 @@ TEST_P(MeanSpectraReaderSpectra, OnePerRegionWithTheWholeMassAxis) {
     setInputValue(MzRange::Range{MzRange::Interval(100.5, 102)}, item.intervalsInput_);
     setInputValue(IntervalProcessingMode::MAXIMUM, item.intervalProcessingModeInput_);
   }
-  PipelineLog log;
+  RecordingCallback log;
   item.run(log);
   ASSERT_TRUE(spectra.hasValue() && massAxis.hasValue() && massValues.hasValue());
   std::vector<std::vector<double>> read;

@@ -18,6 +18,7 @@
 #include "tavri/ms/pipeline/findpeaks/MzRangeWriter.h"
 #include "tavri/ms/pipeline/findpeaks/PeakListWriter.h"
 #include "tavri/ms/pipeline/setInputValue.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/pipeline/PipelineTestItems.h"
 #include "tests/tavri/ms/pipeline/findpeaks/FindPeaksTestSupport.h"
@@ -26,7 +27,7 @@
 namespace tavri::ms::pipeline::findpeaks {
 namespace {
 
-using tavri::test::PipelineLog;
+using tavri::test::RecordingCallback;
 using tavri::test::Spectrum;
 using tavri::test::TempDir;
 using Selection = std::shared_ptr<algorithms::IPeakSelection>;
@@ -114,7 +115,7 @@ protected:
 TEST_F(PeakWriters, MzRangeWriterStoresTheCountsWithTheThresholdAndMetaInformation) {
   MzRangeWriter item;
   feed(item, {0, 50, 3, 1}, 1000, 16, omp());
-  PipelineLog log;
+  RecordingCallback log;
   item.run(log);
   ASSERT_TRUE(range_.hasValue() && created_.hasValue());
   const auto range = std::dynamic_pointer_cast<ThresholdMzRange>(*range_.get());
@@ -147,7 +148,7 @@ TEST_P(MzRangeWriterStoredBins, AreThoseThatReachTheThreshold) {
   const StoredBinsCase& c = GetParam();
   MzRangeWriter item;
   feed(item, c.histogram, c.spots, c.stride, c.signalToNoise ? snr() : omp());
-  PipelineLog log;
+  RecordingCallback log;
   item.run(log);
   const auto range = std::dynamic_pointer_cast<ThresholdMzRange>(*range_.get());
   ASSERT_TRUE(range);
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PeakWriters, AnEmptySaveNameStoresNothing) {
   MzRangeWriter item;
   feed(item, {0, 1, 0, 0}, 400, 16, omp(), "  ");
-  PipelineLog log;
+  RecordingCallback log;
   EXPECT_THAT([&] { item.run(log); },
               testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr("Invalid name")));
   EXPECT_TRUE(storage_->getMzRanges().empty());
@@ -189,7 +190,7 @@ TEST_P(PeakListWriterPeaks, StoresTheIndicesOnTheMassAxis) {
   setInputValue(storage_->getSpectraGroups(), item.spectraGroupInput_);
   setInputValue(std::string("Mean peaks"), item.saveNameInput_);
   setInputValue(storage_, item.storageInput_);
-  PipelineLog log;
+  RecordingCallback log;
   item.run(log);
   ASSERT_TRUE(peakList.hasValue() && created_.hasValue());
   const std::shared_ptr<PeakList> stored = *peakList.get();

@@ -20,6 +20,7 @@
 #include "tavri/ms/pipeline/findpeaks/PickOnAllMT.h"
 #include "tavri/ms/pipeline/findpeaks/PickOnAllMTWorker.h"
 #include "tavri/ms/pipeline/setInputValue.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/pipeline/findpeaks/FindPeaksTestSupport.h"
 
@@ -29,7 +30,7 @@ namespace {
 using tavri::test::NonZeroSelection;
 using tavri::test::TempDir;
 using tavri::test::Spectrum;
-using tavri::test::ThreadSafeLog;
+using tavri::test::RecordingCallback;
 using tavri::test::unitSpectra;
 using tavri::test::VectorSpectraIterator;
 
@@ -74,7 +75,7 @@ TEST_P(PickOnAllMTStride, TakesExactlyThePositionsThatAreMultiplesOfTheStride) {
     reads.insert(position);
   });
   PickingRun run(std::move(spectra), c.stride, std::make_shared<NonZeroSelection>(), c.hardwareThreads);
-  ThreadSafeLog log;
+  RecordingCallback log;
   run.item.run(log);
 
   const std::uint64_t step = std::max<std::uint64_t>(c.stride, 1);
@@ -86,7 +87,7 @@ TEST_P(PickOnAllMTStride, TakesExactlyThePositionsThatAreMultiplesOfTheStride) {
   }
   EXPECT_EQ(run.counts(), expected);
   EXPECT_EQ(reads, expectedReads);
-  EXPECT_EQ(log.statuses_, std::vector<std::string>{"0/0 Finding peaks"});
+  EXPECT_EQ(log.steps_, std::vector<std::string>{"0/0 Finding peaks"});
   EXPECT_EQ(log.finished_, 1);
   EXPECT_TRUE(log.errors_.empty());
   for (const double percent : log.progress_) {
@@ -114,7 +115,7 @@ TEST_P(PickOnAllMTWorkers, OneWorkerPerHardwareThreadButOne) {
   const WorkerCountCase& c = GetParam();
   PickingRun run(std::make_unique<VectorSpectraIterator>(unitSpectra(50, 10)), 1,
                  std::make_shared<NonZeroSelection>(), c.hardwareThreads);
-  ThreadSafeLog log;
+  RecordingCallback log;
   run.item.run(log);
   EXPECT_EQ(run.item.getWorkerCount(), c.workers);
   // 50 spectra cycle through 10 bins: 5 peaks per bin, whoever counted them.
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(PickOnAllMT, PickOnAllMTWorkers,
 TEST(PickOnAllMT, AnIteratorWithoutSpectraGivesAnEmptyHistogram) {
   PickingRun run(std::make_unique<VectorSpectraIterator>(std::vector<Spectrum>{}), 1,
                  std::make_shared<NonZeroSelection>(), 8);
-  ThreadSafeLog log;
+  RecordingCallback log;
   run.item.run(log);
   ASSERT_TRUE(run.histogram.hasValue());
   EXPECT_TRUE(run.counts().empty());
@@ -143,7 +144,7 @@ TEST(PickOnAllMT, AnIteratorWithoutSpectraGivesAnEmptyHistogram) {
 TEST(PickOnAllMT, SelectionsThatPickNothingLeaveZerosAsLongAsTheFirstSpectrum) {
   PickingRun run(std::make_unique<VectorSpectraIterator>(std::vector<Spectrum>(30, Spectrum(7, 0.0))), 2,
                  std::make_shared<NonZeroSelection>(), 4);
-  ThreadSafeLog log;
+  RecordingCallback log;
   run.item.run(log);
   EXPECT_EQ(run.counts(), std::vector<double>(7, 0.0));
 }
@@ -154,7 +155,7 @@ TEST(PickOnAllMT, AFailingSelectionIsReportedAsAnErrorAfterEveryThreadEnded) {
   });
   auto run = std::make_unique<PickingRun>(std::make_unique<VectorSpectraIterator>(unitSpectra(200, 20)), 1,
                                           selection, 8);
-  ThreadSafeLog log;
+  RecordingCallback log;
   run->item.run(log);
   EXPECT_EQ(log.errors_, std::vector<std::string>{"Picking failed"});
   EXPECT_TRUE(log.hasError());
@@ -168,14 +169,14 @@ TEST(PickOnAllMT, APeakOutsideTheSpectrumIsAnError) {
   // The first spectrum sets the length: the longer second one has a peak beyond it.
   std::vector<Spectrum> spectra{Spectrum(4, 1.0), Spectrum(6, 1.0)};
   PickingRun run(std::make_unique<VectorSpectraIterator>(spectra), 1, std::make_shared<NonZeroSelection>(), 1);
-  ThreadSafeLog log;
+  RecordingCallback log;
   run.item.run(log);
   EXPECT_EQ(log.errors_, std::vector<std::string>{"Peak selection returned bin 5 outside a spectrum of 4 bins"});
   EXPECT_FALSE(run.histogram.hasValue());
 }
 
 TEST(PickOnAllMTWorker, APeakOutsideTheHistogramLeavesItUnchanged) {
-  ThreadSafeLog log;
+  RecordingCallback log;
   PickOnAllMTWorker worker(std::make_shared<NonZeroSelection>(), 3, log);
   Spectrum spectrum(5, 0.0);
   spectrum[1] = 1.0;
@@ -188,7 +189,7 @@ TEST(PickOnAllMTWorker, APeakOutsideTheHistogramLeavesItUnchanged) {
 }
 
 TEST(PickOnAllMT, ACancelledRunPushesThePartialHistogram) {
-  ThreadSafeLog log;
+  RecordingCallback log;
   // The fifth spectrum picked cancels the run.
   std::atomic<int> picked{0};
   auto selection = std::make_shared<NonZeroSelection>([&](const Spectrum&) {
@@ -254,7 +255,7 @@ TEST(PickOnAllMT, TheCallbackIsCalledByOneThreadAtATime) {
 // More spectra than the stack holds, and the only worker held up in its first spectrum until
 // the producer waits for a free entry: the cancellation must reach the waiting producer.
 TEST(PickOnAllMT, ACancellationEndsAProducerWaitingOnAFullStack) {
-  ThreadSafeLog log;
+  RecordingCallback log;
   std::mutex mutex;
   std::condition_variable readsChanged;
   std::size_t reads = 0;
@@ -291,7 +292,7 @@ TEST(PickOnAllMT, CountsThePeaksOfAProjectAlikeForOneAndSevenWorkers) {
     auto selection = std::make_shared<algorithms::PeakSelectionOMP>(1, 3.0);
     PickingRun run(std::make_unique<SpectraIterator>(storage->getSpectraGroups(), nullptr), 16, selection,
                    hardwareThreads);
-    ThreadSafeLog log;
+    RecordingCallback log;
     run.item.run(log);
     ASSERT_TRUE(log.errors_.empty());
     histograms.push_back(run.counts());

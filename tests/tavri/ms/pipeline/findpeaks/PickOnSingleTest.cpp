@@ -10,6 +10,7 @@
 
 #include "tavri/ms/pipeline/findpeaks/PickOnSingle.h"
 #include "tavri/ms/pipeline/setInputValue.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/tavri/ms/pipeline/PipelineTestItems.h"
 #include "tests/tavri/ms/pipeline/findpeaks/FindPeaksTestSupport.h"
 
@@ -17,7 +18,7 @@ namespace tavri::ms::pipeline::findpeaks {
 namespace {
 
 using tavri::test::NonZeroSelection;
-using tavri::test::PipelineLog;
+using tavri::test::RecordingCallback;
 using tavri::test::Spectrum;
 
 struct PickOnSingleCase {
@@ -38,7 +39,7 @@ TEST_P(PickOnSingleSpectrum, PushesTheSelectedBins) {
   setInputValue(spectrum, item.intensitiesInput_);
   setInputValue(std::shared_ptr<algorithms::IPeakSelection>(std::make_shared<NonZeroSelection>()),
                 item.selectionInput_);
-  PipelineLog log;
+  RecordingCallback log;
   item.run(log);
   ASSERT_TRUE(peaks.hasValue());
   EXPECT_EQ(*peaks.get(), c.expected);
@@ -58,7 +59,7 @@ TEST(PickOnSingle, AFailingSelectionPassesThroughAndPushesNothing) {
   setInputValue(std::shared_ptr<algorithms::IPeakSelection>(std::make_shared<NonZeroSelection>(
                     [](const Spectrum&) { throw std::runtime_error("Picking failed"); })),
                 item.selectionInput_);
-  PipelineLog log;
+  RecordingCallback log;
   EXPECT_THROW(item.run(log), std::runtime_error);
   EXPECT_FALSE(peaks.hasValue());
 }

@@ -21,6 +21,7 @@
 #include "tavri/ms/storage/hdf5/FileLockedException.h"
 #include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tavri/ms/storage/hdf5/Hdf5StorageBuilder.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 #include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
@@ -46,7 +47,7 @@ std::vector<float> builderSpectrum(std::uint64_t k, std::uint64_t bins) {
   return values;
 }
 
-using algorithms::test::RecordingCallback;
+using tavri::test::RecordingCallback;
 
 // Spectra equal the images transposed and hold 1000 k + b; both datasets have chunks of 16 rows
 // and the LZ4 filter whose parameter is the chunk's element count.
@@ -79,7 +80,7 @@ TEST(Hdf5StorageBuilder, WritesBothCopiesOfThreeHundredSpectraCompressed) {
     RecordingCallback callback;
     const auto storage = builder.build(callback);
     ASSERT_NE(storage, nullptr);
-    EXPECT_EQ(callback.statusTexts_, std::vector<std::string>{"Initializing images"});
+    EXPECT_EQ(callback.statuses_, std::vector<std::string>{"Initializing images"});
     EXPECT_EQ(callback.progress_, (std::vector<double>{0, 50}));
     EXPECT_FALSE(std::filesystem::exists(file + ".tmp/0.tmp")) << "moved into the project";
     EXPECT_EQ(storage->getSpectraGroups()->getSpectrum(299), builderSpectrum(299, bins));

@@ -13,6 +13,7 @@
 #include "tavri/ms/storage/hdf5/SchemaUpgrade.h"
 #include "tavri/ms/storage/migration/StorageMigration.h"
 #include "tavri/utils/StringUtils.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/LegacyProject.h"
 #include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
@@ -68,10 +69,10 @@ class LegacyChain : public testing::Test {
 protected:
   std::string convert(std::uint64_t version) {
     const std::string fileName = legacyChainProject(dir_.file("v" + std::to_string(version) + ".tvl"), version).write();
-    test::ConversionReports reports;
+    tavri::test::RecordingCallback reports;
     const ChangeResult result = convertProjectFile(fileName, reports);
     EXPECT_TRUE(result.success) << result.message;
-    EXPECT_EQ(reports.reports.back(), "finished");
+    EXPECT_EQ(reports.events_.back(), "finished");
     return fileName;
   }
 

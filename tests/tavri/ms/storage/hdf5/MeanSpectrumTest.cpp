@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "tavri/Callback.h"
 #include "tavri/InvalidParameterException.h"
 #include "tavri/NoCallback.h"
 #include "tavri/ms/AttributeRegion.h"
@@ -13,6 +12,7 @@
 #include "tavri/ms/Region.h"
 #include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/SpectraGroup.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/tavri/ms/storage/hdf5/StoredResultsFixture.h"
 
 namespace tavri::ms::storage::hdf5 {
@@ -22,36 +22,7 @@ using testing::ElementsAre;
 
 constexpr std::uint64_t kMeanSpectrumBins = 5;
 
-// Records the calls; answers progress with true from the given call on (0: never) and reports
-// cancellation after a true answer only when asked to.
-class MeanSpectrumCallback : public Callback {
-public:
-  explicit MeanSpectrumCallback(int stopAtProgressCall = 0, bool cancelWhenStopping = false)
-      : stopAt_(stopAtProgressCall), cancelWhenStopping_(cancelWhenStopping) {}
-  bool progress(double) override {
-    ++progressCalls_;
-    const bool stop = stopAt_ > 0 && progressCalls_ == stopAt_;
-    if (stop && cancelWhenStopping_) cancelled_ = true;
-    return stop || cancelled_;
-  }
-  void status(std::uint64_t, std::uint64_t, const std::string& text) override { statuses_.push_back(text); }
-  void warning(const std::string& text) override { warnings_.push_back(text); }
-  void finished() override { ++finished_; }
-  bool isCancelled() override { return cancelled_; }
-
-  int progressCalls_ = 0;
-  std::vector<std::string> statuses_;
-  std::vector<std::string> warnings_;
-  int finished_ = 0;
-
-protected:
-  void onError(const std::string&) override {}
-
-private:
-  int stopAt_;
-  bool cancelWhenStopping_;
-  bool cancelled_ = false;
-};
+using tavri::test::RecordingCallback;
 
 struct MeanSpectrumExpected {
   std::vector<double> mean;
@@ -124,7 +95,7 @@ protected:
 
 TEST_F(MeanSpectrumOfRegion, ReusingSubRegionsGivesTheMeanOfAllSpots) {
   test::SignalLog signals(storage());
-  MeanSpectrumCallback callback;
+  RecordingCallback callback;
   region("r")->calculateMeanSpectrum(callback);
   // The child first, with its own status text, then the region; the normalisation before none.
   EXPECT_THAT(callback.statuses_, ElementsAre("Calculating mean spectrum for R", "Calculating mean spectrum for C"));
@@ -149,10 +120,10 @@ TEST_F(MeanSpectrumOfRegion, ReusingSubRegionsGivesTheMeanOfAllSpots) {
   for (std::size_t bin = 0; bin < kMeanSpectrumBins; ++bin) EXPECT_NEAR(direct[bin], reused[bin], 1e-6 * direct[bin]);
 
   // Nothing is missing any more: no read, no report.
-  MeanSpectrumCallback again;
+  RecordingCallback again;
   region("r")->calculateMeanSpectrum(again);
   EXPECT_TRUE(again.statuses_.empty());
-  EXPECT_EQ(again.progressCalls_, 0);
+  EXPECT_EQ(again.progress_.size(), 0u);
 }
 
 TEST_F(MeanSpectrumOfRegion, AnEmptyRegionStoresZeros) {
@@ -169,7 +140,8 @@ TEST_F(MeanSpectrumOfRegion, AnEmptyRegionStoresZeros) {
 
 TEST_F(MeanSpectrumOfRegion, ACancelledCalculationStoresNothing) {
   test::SignalLog signals(storage());
-  MeanSpectrumCallback cancelling(1, true);
+  RecordingCallback cancelling;
+  cancelling.cancelFromProgress(1);
   region("r")->calculateMeanSpectrum(cancelling);
   EXPECT_TRUE(signals.entries().empty());
   EXPECT_EQ(cancelling.finished_, 0);
@@ -179,7 +151,7 @@ TEST_F(MeanSpectrumOfRegion, ACancelledCalculationStoresNothing) {
 
 TEST_F(MeanSpectrumOfRegion, ASubRegionLeftWithoutMeanSpectraIsReadSpotBySpot) {
   // The child's own pass stops at its first progress report; the region's pass goes on.
-  MeanSpectrumCallback stopsTheChild(1, false);
+  RecordingCallback stopsTheChild(RecordingCallback::atProgress(1));
   region("r")->calculateMeanSpectrum(stopsTheChild);
   EXPECT_FALSE(region("c")->hasMeanSpectrum(normalization_));
   EXPECT_EQ(stopsTheChild.finished_, 1);

@@ -18,6 +18,7 @@
 #include "tavri/ms/storage/hdf5/JournaledFile.h"
 #include "tavri/ms/storage/hdf5/SchemaUpgrade.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
 #include "tests/tavri/ms/storage/hdf5/LegacyProject.h"
@@ -56,7 +57,7 @@ protected:
   bool copyLeftBehind(const std::string& fileName) { return std::filesystem::exists(fileName + ".converting"); }
 
   test::TempDir dir_;
-  test::ConversionReports reports_;
+  tavri::test::RecordingCallback reports_;
 };
 
 TEST_F(SchemaChain, ListHoldsOneStepPerVersionAndRefusesVersionsBeforeSixteen) {
@@ -103,9 +104,9 @@ TEST_F(SchemaChain, VersionFifteenIsRefusedAndTheFileStaysByteForByte) {
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.message, "A file version update is not supported");
   }
-  EXPECT_THAT(reports_.reports,
-              ElementsAre("status 0 of 17: Converting into version 16",
-                          "error: Change to version 16 failed. Error message: A file version update is not supported"));
+  EXPECT_THAT(reports_.events_,
+              ElementsAre("status 0/17 Converting into version 16",
+                          "error Change to version 16 failed. Error message: A file version update is not supported"));
   EXPECT_EQ(test::readFileBytes(fileName), before);
 }
 
@@ -115,8 +116,8 @@ TEST_F(SchemaChain, ConvertingVersionFifteenLeavesTheFileAsItWas) {
   const ChangeResult result = convertProjectFile(fileName, reports_);
   EXPECT_FALSE(result.success);
   EXPECT_EQ(result.message, "A file version update is not supported");
-  EXPECT_EQ(reports_.reports.back(),
-            "error: Change to version 16 failed. Error message: A file version update is not supported");
+  EXPECT_EQ(reports_.events_.back(),
+            "error Change to version 16 failed. Error message: A file version update is not supported");
   EXPECT_EQ(test::readFileBytes(fileName), before);
   EXPECT_FALSE(copyLeftBehind(fileName));
 }
@@ -124,8 +125,8 @@ TEST_F(SchemaChain, ConvertingVersionFifteenLeavesTheFileAsItWas) {
 TEST_F(SchemaChain, VersionSevenNamesVersionEightInItsError) {
   HDF5File file(project(7), false);
   runChanges(createChangeList(), file, reports_);
-  EXPECT_EQ(reports_.reports.back(),
-            "error: Change to version 8 failed. Error message: A file version update is not supported");
+  EXPECT_EQ(reports_.events_.back(),
+            "error Change to version 8 failed. Error message: A file version update is not supported");
   EXPECT_TRUE(reports_.hasError());
 }
 
@@ -133,19 +134,19 @@ TEST_F(SchemaChain, CurrentAndNewerFilesAreNotWrittenTo) {
   for (std::uint64_t version : {32u, 33u}) {
     const std::string fileName = project(version);
     const std::string before = test::readFileBytes(fileName);
-    test::ConversionReports reports;
+    tavri::test::RecordingCallback reports;
     {
       HDF5File file(fileName, false);
       const ChangeResult result = runChanges(createChangeList(), file, reports);
       EXPECT_TRUE(result.success);
       EXPECT_EQ(result.message, "");
     }
-    EXPECT_THAT(reports.reports, ElementsAre("finished"));
+    EXPECT_THAT(reports.events_, ElementsAre("finished"));
     EXPECT_EQ(test::readFileBytes(fileName), before) << version;
 
-    test::ConversionReports converting;
+    tavri::test::RecordingCallback converting;
     EXPECT_TRUE(convertProjectFile(fileName, converting).success);
-    EXPECT_THAT(converting.reports, ElementsAre("finished"));
+    EXPECT_THAT(converting.events_, ElementsAre("finished"));
     EXPECT_EQ(test::readFileBytes(fileName), before) << version;
     EXPECT_FALSE(copyLeftBehind(fileName));
   }
@@ -159,11 +160,11 @@ TEST_F(SchemaChain, VersionTwentySevenRunsFiveStepsUpToThirtyTwo) {
     EXPECT_TRUE(runChanges(createChangeList(), file, reports_).success);
     EXPECT_EQ(readSchemaVersion(file), 32u);
   }
-  EXPECT_THAT(reports_.reports, ElementsAre("status 0 of 5: Converting into version 28",
-                                            "status 1 of 5: Converting into version 29",
-                                            "status 2 of 5: Converting into version 30",
-                                            "status 3 of 5: Converting into version 31",
-                                            "status 4 of 5: Converting into version 32", "finished"));
+  EXPECT_THAT(reports_.events_, ElementsAre("status 0/5 Converting into version 28",
+                                            "status 1/5 Converting into version 29",
+                                            "status 2/5 Converting into version 30",
+                                            "status 3/5 Converting into version 31",
+                                            "status 4/5 Converting into version 32", "finished"));
   EXPECT_THAT(log.lines(), testing::IsSupersetOf({"[Migration] [info]: Change to version 28 -- Ok",
                                                   "[Migration] [info]: Change to version 29 -- Ok",
                                                   "[Migration] [info]: Change to version 30 -- Ok",
@@ -233,10 +234,10 @@ TEST_F(SchemaChain, AFailedStepEndsTheRunAndKeepsTheVersionReached) {
     EXPECT_EQ(readSchemaVersion(file), 20u);
     EXPECT_EQ(file.getTag(Hdf5Path(), "touched"), "yes");
   }
-  EXPECT_THAT(reports_.reports,
-              ElementsAre("status 0 of 4: Converting into version 19", "status 1 of 4: Converting into version 20",
-                          "status 2 of 4: Converting into version 21",
-                          "error: Change to version 21 failed. Error message: broken on purpose"));
+  EXPECT_THAT(reports_.events_,
+              ElementsAre("status 0/4 Converting into version 19", "status 1/4 Converting into version 20",
+                          "status 2/4 Converting into version 21",
+                          "error Change to version 21 failed. Error message: broken on purpose"));
   EXPECT_THAT(log.lines(), testing::Contains("[Migration] [error]: Change to version 21 -- Failed. Error message: "
                                              "broken on purpose"));
 }
@@ -262,7 +263,7 @@ TEST_F(SchemaChain, ConversionReplacesTheFileOnlyWhenEveryStepSucceeded) {
   EXPECT_TRUE(convertProjectFile(fileName, reports_).success);
   EXPECT_EQ(versionOf(fileName), 32u);
   EXPECT_FALSE(copyLeftBehind(fileName));
-  EXPECT_EQ(reports_.reports.back(), "finished");
+  EXPECT_EQ(reports_.events_.back(), "finished");
 }
 
 TEST_F(SchemaChain, AStepThatThrowsMidwayLeavesTheOriginalUntouchedAndNoCopy) {
@@ -275,7 +276,7 @@ TEST_F(SchemaChain, AStepThatThrowsMidwayLeavesTheOriginalUntouchedAndNoCopy) {
   const std::string before = test::readFileBytes(fileName);
   EXPECT_THAT([&] { convertProjectFile(fileName, reports_); },
               ThrowsMessage<Hdf5Exception>(testing::HasSubstr("Cannot move /Snapshots to /Bookmarks")));
-  EXPECT_EQ(reports_.reports.back(), "status 4 of 5: Converting into version 32");
+  EXPECT_EQ(reports_.events_.back(), "status 4/5 Converting into version 32");
   EXPECT_EQ(test::readFileBytes(fileName), before);
   EXPECT_FALSE(copyLeftBehind(fileName));
   // Nothing is half done: a second attempt starts from the same version again.
@@ -295,17 +296,17 @@ TEST_F(SchemaChain, AFileOpenElsewhereIsNotConverted) {
   HDF5File open(fileName, false);
   EXPECT_THAT([&] { convertProjectFile(fileName, reports_); },
               ThrowsMessage<FileLockedException>(StrEq("File is locked: " + fileName)));
-  EXPECT_TRUE(reports_.reports.empty());
+  EXPECT_TRUE(reports_.events_.empty());
   EXPECT_FALSE(copyLeftBehind(fileName));
 }
 
 // Tries to open the original from inside the conversion, when each step is announced.
-class SchemaChainIntruder : public test::ConversionReports {
+class SchemaChainIntruder : public tavri::test::RecordingCallback {
 public:
   explicit SchemaChainIntruder(std::string fileName) : fileName_(std::move(fileName)) {}
   void status(std::uint64_t step, std::uint64_t steps, const std::string& text) override {
-    ConversionReports::status(step, steps, text);
-    reports.push_back(test::errorOf([&] { HDF5File other(fileName_, false); }));
+    RecordingCallback::status(step, steps, text);
+    events_.push_back(test::errorOf([&] { HDF5File other(fileName_, false); }));
   }
 
 private:
@@ -316,7 +317,7 @@ TEST_F(SchemaChain, WhileConvertingNoOtherOpeningGetsTheFile) {
   const std::string fileName = project(31);
   SchemaChainIntruder intruder(fileName);
   EXPECT_TRUE(convertProjectFile(fileName, intruder).success);
-  EXPECT_THAT(intruder.reports, ElementsAre("status 0 of 1: Converting into version 32",
+  EXPECT_THAT(intruder.events_, ElementsAre("status 0/1 Converting into version 32",
                                             "File is locked: " + fileName, "finished"));
   EXPECT_EQ(versionOf(fileName), 32u);
 }
@@ -346,12 +347,12 @@ std::string schemaChainOpenModes(const std::string& fileName) {
 }
 
 // Notes at every step how the original is open; kills the process at the chosen step.
-class SchemaChainObserver : public test::ConversionReports {
+class SchemaChainObserver : public tavri::test::RecordingCallback {
 public:
   SchemaChainObserver(std::string fileName, std::uint64_t killAt) : fileName_(std::move(fileName)), killAt_(killAt) {}
   void status(std::uint64_t step, std::uint64_t steps, const std::string& text) override {
-    ConversionReports::status(step, steps, text);
-    reports.push_back(schemaChainOpenModes(fileName_));
+    RecordingCallback::status(step, steps, text);
+    events_.push_back(schemaChainOpenModes(fileName_));
     if (step == killAt_) ::raise(SIGKILL);
   }
 
@@ -364,8 +365,8 @@ TEST_F(SchemaChain, TheOriginalIsOpenOnlyForReadingWhileItsCopyIsConverted) {
   const std::string fileName = project(30);
   SchemaChainObserver observer(fileName, 99);
   EXPECT_TRUE(convertProjectFile(fileName, observer).success);
-  EXPECT_THAT(observer.reports, ElementsAre("status 0 of 2: Converting into version 31", "read-only ",
-                                            "status 1 of 2: Converting into version 32", "read-only ", "finished"));
+  EXPECT_THAT(observer.events_, ElementsAre("status 0/2 Converting into version 31", "read-only ",
+                                            "status 1/2 Converting into version 32", "read-only ", "finished"));
 }
 
 TEST_F(SchemaChain, AConversionKilledAtAnyStepLeavesTheOriginalByteForByte) {
@@ -400,20 +401,20 @@ TEST_F(SchemaChain, AJournalLeftBesideTheCopyIsNotRolledBackOntoTheNewCopy) {
 
 TEST_F(SchemaChain, OnlyOneConversionOfAFileRunsAtATime) {
   const std::string fileName = project(31);
-  class Second : public test::ConversionReports {
+  class Second : public tavri::test::RecordingCallback {
   public:
     explicit Second(std::string name) : name_(std::move(name)) {}
     void status(std::uint64_t step, std::uint64_t steps, const std::string& text) override {
-      ConversionReports::status(step, steps, text);
-      test::ConversionReports ignored;
-      reports.push_back(test::errorOf([&] { convertProjectFile(name_, ignored); }));
+      RecordingCallback::status(step, steps, text);
+      tavri::test::RecordingCallback ignored;
+      events_.push_back(test::errorOf([&] { convertProjectFile(name_, ignored); }));
     }
 
   private:
     std::string name_;
   } first(fileName);
   EXPECT_TRUE(convertProjectFile(fileName, first).success);
-  EXPECT_THAT(first.reports, ElementsAre("status 0 of 1: Converting into version 32", "File is locked: " + fileName,
+  EXPECT_THAT(first.events_, ElementsAre("status 0/1 Converting into version 32", "File is locked: " + fileName,
                                          "finished"));
 }
 

@@ -42,10 +42,6 @@ void addObject(ms::storage::hdf5::HDF5File& file, const std::string& path, const
   for (const auto& [tag, value] : tags) file.setTag(group, tag, value);
 }
 
-void ConversionReports::status(std::uint64_t step, std::uint64_t steps, const std::string& text) {
-  reports.push_back("status " + std::to_string(step) + " of " + std::to_string(steps) + ": " + text);
-}
-
 std::string sortedLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "tavri/Callback.h"
 #include "tavri/ms/PolygonSet.h"
 
 namespace tavri::ms::storage::hdf5 {
@@ -16,22 +15,6 @@ namespace tavri::test {
 /// A new group with the tags "type", "name" ("" leaves it out) and any further tags.
 void addObject(ms::storage::hdf5::HDF5File& file, const std::string& path, const std::string& type,
                const std::string& name = "", const std::map<std::string, std::string>& tags = {});
-
-/// Keeps every report of a conversion as one text: "status 0 of 5: Converting into version 28",
-/// "error: …", "warning: …", "finished".
-class ConversionReports : public Callback {
-public:
-  bool progress(double) override { return false; }
-  void status(std::uint64_t step, std::uint64_t steps, const std::string& text) override;
-  void warning(const std::string& text) override { reports.push_back("warning: " + text); }
-  void finished() override { reports.push_back("finished"); }
-  bool isCancelled() override { return false; }
-
-  std::vector<std::string> reports;
-
-protected:
-  void onError(const std::string& text) override { reports.push_back("error: " + text); }
-};
 
 /// The lines of a text in sorted order, each ended by a line feed.
 std::string sortedLines(const std::string& text);

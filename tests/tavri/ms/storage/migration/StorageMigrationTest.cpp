@@ -10,6 +10,7 @@
 #include "tavri/ms/storage/migration/TargetNormValueMigration.h"
 #include "tavri/ms/storage/migration/migrateStorage.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/LegacyProject.h"
 #include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
@@ -50,7 +51,7 @@ protected:
   test::TempDir dir_;
   const std::string fileName_ = dir_.file("p.tvl");
   test::OpenedProject opened_;
-  test::ConversionReports reports_;
+  tavri::test::RecordingCallback reports_;
 };
 
 TEST_F(StorageMigrationTest, AnUpToDateProjectNeedsNothingAndRunChangesNothing) {
@@ -148,7 +149,7 @@ TEST_F(StorageMigrationTest, MigratingAnUpToDateProjectOnlyLogs) {
   upToDate();
   test::LogCapture log;
   EXPECT_TRUE(migrateStorage(open(), reports_));
-  EXPECT_TRUE(reports_.reports.empty());
+  EXPECT_TRUE(reports_.events_.empty());
   EXPECT_THAT(log.messages("Migration"), ElementsAre("Storage does not require any migration."));
 }
 
@@ -157,7 +158,7 @@ TEST_F(StorageMigrationTest, MigratingReportsItsStatusAndTheEnd) {
   test::LogCapture log;
   const auto storage = open();
   EXPECT_TRUE(migrateStorage(storage, reports_));
-  EXPECT_THAT(reports_.reports, ElementsAre("status 0 of 0: Updating storage for newest features.", "finished"));
+  EXPECT_THAT(reports_.events_, ElementsAre("status 0/0 Updating storage for newest features.", "finished"));
   EXPECT_THAT(log.messages("Migration"),
               ElementsAre("Storage needs migration. Running...", "Storage migration has been done."));
   EXPECT_TRUE(AttributeRegion::findByName(storage, "Date"));
@@ -175,10 +176,10 @@ TEST_F(StorageMigrationTest, AFailedMigrationLeavesTheProjectOpenAndSaysSo) {
   test::LogCapture log;
   const auto storage = open();
   EXPECT_FALSE(migrateStorage(storage, reports_));
-  ASSERT_EQ(reports_.reports.size(), 2u);
-  EXPECT_EQ(reports_.reports[0], "status 0 of 0: Updating storage for newest features.");
-  EXPECT_THAT(reports_.reports[1],
-              testing::StartsWith("error: Storage migration failed. The project is opened without the updates for "
+  ASSERT_EQ(reports_.events_.size(), 2u);
+  EXPECT_EQ(reports_.events_[0], "status 0/0 Updating storage for newest features.");
+  EXPECT_THAT(reports_.events_[1],
+              testing::StartsWith("error Storage migration failed. The project is opened without the updates for "
                                   "the newest features. Error message: "));
   EXPECT_TRUE(reports_.hasError());
   EXPECT_THAT(log.messages("Migration"), testing::IsSupersetOf({"Storage needs migration. Running...",
@@ -192,7 +193,7 @@ TEST_F(StorageMigrationTest, AFailedMigrationLeavesTheProjectOpenAndSaysSo) {
 
 TEST_F(StorageMigrationTest, ANullStorageIsAFailedMigrationToo) {
   EXPECT_FALSE(migrateStorage(nullptr, reports_));
-  EXPECT_THAT(reports_.reports.back(), HasSubstr("Object storage is null."));
+  EXPECT_THAT(reports_.events_.back(), HasSubstr("Object storage is null."));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The main of the result plots' benchmarks: the charts draw on the X server as the program's
-// do (run under xvfb-run), with VTK's surface format set before the application exists.
+// The main of the benchmarks that draw on the X server as the program does (the views and the
+// result plots; run them under scripts/with-display.sh), with VTK's surface format set before the
+// application exists and a home of their own.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
