@@ -1,14 +1,15 @@
 #pragma once
 
+#include <memory>
 #include <boost/numeric/interval.hpp>  // the signals and slots pass m/z intervals by value
 #include <QWidget>
 
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/Quantity.h"
 
-class DoubleLineEdit;
-class QLabel;
-class QStackedWidget;
+namespace Ui {
+class CentroidAndWidthWidget;
+}
 
 /// The editor of one m/z interval as centroid and width with a unit (500.000 m/z ± 0.250 Da).
 /// It can show "None", "Multi" or "No Data" instead of a value, and in compact mode a read-only
@@ -17,6 +18,7 @@ class CentroidAndWidthWidget : public QWidget {
   Q_OBJECT
 public:
   explicit CentroidAndWidthWidget(QWidget* parent = nullptr);
+  ~CentroidAndWidthWidget() override;
 
   /// [0, 0] without a value.
   tavri::ms::MzRange::Interval getInterval() const;
@@ -58,11 +60,7 @@ private:
   void showEditors();
   tavri::ms::QuantityUnit widthUnit() const;
 
-  QStackedWidget* stackedWidget_;
-  DoubleLineEdit* centroidBox_;
-  QLabel* pmLabel_;
-  DoubleLineEdit* widthBox_;
-  QLabel* label_;
+  std::unique_ptr<Ui::CentroidAndWidthWidget> ui_;
   bool centroidEdited_ = false;
   bool widthEdited_ = false;
   bool compactMode_ = false;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <QDialog>
 
-class QCheckBox;
-class QSpinBox;
+namespace Ui {
+class SaveImageDialog;
+}
 
 /// "Select Image Resolution": the pixel size of a screenshot, optionally with its aspect
 /// ratio locked.
@@ -11,6 +13,7 @@ class SaveImageDialog : public QDialog {
   Q_OBJECT
 public:
   explicit SaveImageDialog(QWidget* parent = nullptr);
+  ~SaveImageDialog() override;
 
   /// Also the aspect ratio the lock keeps.
   void setResolution(int width, int height);
@@ -24,9 +27,7 @@ public Q_SLOTS:
   void on_heightBox_editingFinished();
 
 private:
-  QSpinBox* widthBox_;
-  QSpinBox* heightBox_;
-  QCheckBox* checkBox_;
+  std::unique_ptr<Ui::SaveImageDialog> ui_;
   double aspectRatio_ = 1.0;
   int maximumWidth_ = 10000;
   int maximumHeight_ = 10000;

@@ -1,12 +1,10 @@
 #include "ProgressReporting/ProgressReportWidget.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include <cmath>
@@ -16,6 +14,7 @@
 #include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
 #include "tavri/utils/Logger.h"
+#include "ui_ProgressReportWidget.h"
 
 namespace {
 const tavri::utils::Logger progressReportWidgetLog("ProgressReportWidget");
@@ -24,40 +23,8 @@ constexpr int ProgressReportWidgetPollMs = 25;
 }  // namespace
 
 ProgressReportWidget::ProgressReportWidget(QWidget* parent)
-    : QWidget(parent), taskbar_(new TaskbarProgress(this)) {
-  if (objectName().isEmpty()) setObjectName("ProgressReportWidget");
-  resize(400, 43);
-  setWindowTitle("Form");
-  auto* verticalLayout = new QVBoxLayout(this);
-  verticalLayout->setObjectName("verticalLayout");
-  verticalLayout->setSpacing(6);
-  verticalLayout->setContentsMargins(0, 0, 0, 0);
-  statusLabel_ = new QLabel(this);
-  statusLabel_->setObjectName("statusLabel");
-  statusLabel_->setFrameShape(QFrame::NoFrame);
-  statusLabel_->setAlignment(Qt::AlignCenter);
-  statusLabel_->setText("Status");
-  verticalLayout->addWidget(statusLabel_);
-  auto* horizontalLayout = new QHBoxLayout();
-  horizontalLayout->setObjectName("horizontalLayout");
-  horizontalLayout->setSpacing(0);
-  int left = 0, top = 0, right = 0, bottom = 0;
-  horizontalLayout->getContentsMargins(&left, &top, &right, &bottom);
-  horizontalLayout->setContentsMargins(left, top, right, 0);
-  verticalLayout->addLayout(horizontalLayout);
-  progressBar_ = new QProgressBar(this);
-  progressBar_->setObjectName("progressBar");
-  progressBar_->setMaximum(1000);
-  progressBar_->setValue(0);
-  progressBar_->setAlignment(Qt::AlignCenter);
-  horizontalLayout->addWidget(progressBar_);
-  cancelButton_ = new QToolButton(this);
-  cancelButton_->setObjectName("cancelButton");
-  cancelButton_->setText(QString());
-  cancelButton_->setIcon(QIcon(":/Toolbars/ClearText"));
-  horizontalLayout->addWidget(cancelButton_);
-  QMetaObject::connectSlotsByName(this);
-
+    : QWidget(parent), ui_(std::make_unique<Ui::ProgressReportWidget>()), taskbar_(new TaskbarProgress(this)) {
+  ui_->setupUi(this);
   setTaskbarWindow(parent);
   connectCallback(&callback_);
 }
@@ -69,9 +36,9 @@ void ProgressReportWidget::run(std::function<void()> work) {
   canceled_ = false;
   callback_.setCancelled(false);
   state_.messages.clear();
-  progressBar_->reset();
-  progressBar_->setEnabled(true);
-  cancelButton_->setEnabled(true);
+  ui_->progressBar->reset();
+  ui_->progressBar->setEnabled(true);
+  ui_->cancelButton->setEnabled(true);
   auto done = startProgressWork(std::move(work), callback_, state_.hasError, [] {});
   do {
     QCoreApplication::processEvents();
@@ -79,10 +46,10 @@ void ProgressReportWidget::run(std::function<void()> work) {
   done.get();
   QCoreApplication::processEvents();
   if (canceled_) {
-    statusLabel_->setText("Canceled");
-    progressBar_->setRange(0, 1);
-    progressBar_->setValue(0);
-    progressBar_->setEnabled(false);
+    ui_->statusLabel->setText("Canceled");
+    ui_->progressBar->setRange(0, 1);
+    ui_->progressBar->setValue(0);
+    ui_->progressBar->setEnabled(false);
   }
 }
 
@@ -130,7 +97,7 @@ void ProgressReportWidget::setClock(ProgressReportState::Clock clock) {
 void ProgressReportWidget::onProgressChanged(double percent) {
   finished_ = false;
   if (state_.rangePending) {
-    progressBar_->setRange(0, 1000);
+    ui_->progressBar->setRange(0, 1000);
     taskbar_->setRange(0, 1000);
     state_.rangePending = false;
   }
@@ -138,20 +105,20 @@ void ProgressReportWidget::onProgressChanged(double percent) {
   const double part = std::fmod(percent, 100.0);
   if (part <= 0) return;
   const int value = static_cast<int>(part * 10);
-  progressBar_->setValue(value);
+  ui_->progressBar->setValue(value);
   taskbar_->setValue(value);
   const QString line = state_.remainingTimeText(part);
-  if (!line.isEmpty()) statusLabel_->setText(line);
+  if (!line.isEmpty()) ui_->statusLabel->setText(line);
 }
 
 void ProgressReportWidget::onStatusChanged(int step, int of, QString desc) {
-  cancelButton_->setEnabled(true);
+  ui_->cancelButton->setEnabled(true);
   if (state_.takeStatus(step, of, desc)) {
-    progressBar_->setRange(0, 0);
+    ui_->progressBar->setRange(0, 0);
     taskbar_->setRange(0, 0);
     taskbar_->show();
   }
-  statusLabel_->setText(state_.statusText);
+  ui_->statusLabel->setText(state_.statusText);
   progressReportWidgetLog.info() << state_.statusText.toStdString();
 }
 
@@ -176,9 +143,9 @@ void ProgressReportWidget::onWarningOccured(QString errorMessage) {
 
 void ProgressReportWidget::onFinishedWork() {
   finished_ = true;
-  progressBar_->setValue(progressBar_->maximum());
-  statusLabel_->setText(tr("Successfully finished"));
-  cancelButton_->setEnabled(false);
+  ui_->progressBar->setValue(ui_->progressBar->maximum());
+  ui_->statusLabel->setText(tr("Successfully finished"));
+  ui_->cancelButton->setEnabled(false);
   taskbar_->hide();
   alertActiveWindow();
   progressReportWidgetLog.info() << "Finished";
@@ -193,12 +160,12 @@ void ProgressReportWidget::on_cancelButton_clicked() {
     callback_.release();
     return;
   }
-  cancelButton_->setEnabled(false);
+  ui_->cancelButton->setEnabled(false);
   canceled_ = true;
   callback_.setCancelled(true);
   callback_.release();
-  progressBar_->setRange(0, 0);
-  statusLabel_->setText("Please wait, canceling...");
+  ui_->progressBar->setRange(0, 0);
+  ui_->statusLabel->setText("Please wait, canceling...");
   Q_EMIT cancelConfirmed();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -9,10 +10,11 @@
 #include "ProgressReporting/ProgressReportState.h"
 #include "ProgressReporting/QtCallback.h"
 
-class QLabel;
-class QProgressBar;
-class QToolButton;
 class TaskbarProgress;
+
+namespace Ui {
+class ProgressReportWidget;
+}
 
 /// An embeddable progress panel: status line, progress bar and cancel button. `run` keeps the
 /// window responsive while the work runs in the background; the task list shows a task's
@@ -52,9 +54,7 @@ public Q_SLOTS:
 private:
   void alertActiveWindow();
 
-  QLabel* statusLabel_;
-  QProgressBar* progressBar_;
-  QToolButton* cancelButton_;
+  std::unique_ptr<Ui::ProgressReportWidget> ui_;
   bool canceled_ = false;
   bool finished_ = false;
   ProgressReportState state_;

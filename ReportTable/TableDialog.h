@@ -8,6 +8,10 @@ class QTabWidget;
 class RegionReportTable;
 class ReportTableContext;
 
+namespace Ui {
+class TableDialog;
+}
+
 /// The "Report tables" dialog: the m/z report table on tab 0, the region report table on tab 1.
 class TableDialog : public QDialog {
   Q_OBJECT
@@ -27,12 +31,5 @@ class TableDialog : public QDialog {
   RegionReportTable* getRegionReportTable() const;
 
  private:
-  struct Ui {
-    QTabWidget* tabWidget = nullptr;
-    MzReportTable* mzReportTable = nullptr;
-    RegionReportTable* regionReportTable = nullptr;
-  };
-  void setupUi();
-
-  std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Ui::TableDialog> ui_;
 };

@@ -1,11 +1,9 @@
 #include "Storage/BulkTagEditor.h"
 
 #include <QDialogButtonBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStringList>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
@@ -20,35 +18,14 @@
 #include "Tagging/TagList.h"
 #include "tavri/ms/StorageObject.h"
 #include "tavri/utils/tagging/StorageDictionary.h"
+#include "ui_BulkTagEditor.h"
 
-BulkTagEditor::BulkTagEditor(QWidget* parent) : QDialog(parent) {
-  setObjectName("BulkTagEditor");
-  setWindowTitle(tr("Edit Tags"));
-  resize(313, 275);
-  auto* layout = new QVBoxLayout(this);
-  layout->setObjectName("verticalLayout");
-  auto* row = new QHBoxLayout();
-  row->setObjectName("horizontalLayout");
-  auto* label = new QLabel(tr("Select tags for:"), this);
-  label->setObjectName("label");
-  row->addWidget(label);
-  objectsLabel_ = new QLabel(tr("Objects"), this);
-  objectsLabel_->setObjectName("objectsLabel");
-  objectsLabel_->setTextFormat(Qt::PlainText);  // object names are shown as typed
-  objectsLabel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  row->addWidget(objectsLabel_);
-  layout->addLayout(row);
-  tagList_ = new TagList(this);
-  tagList_->setObjectName("tagList");
-  tagList_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  layout->addWidget(tagList_);
-  auto* buttonBox = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-  buttonBox->setObjectName("buttonBox");
-  connect(buttonBox, &QDialogButtonBox::accepted, this, &BulkTagEditor::accept);
-  connect(buttonBox, &QDialogButtonBox::rejected, this, &BulkTagEditor::reject);
-  layout->addWidget(buttonBox);
+BulkTagEditor::BulkTagEditor(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::BulkTagEditor>()) {
+  ui_->setupUi(this);
   setWindowFlags(withoutContextHelpButton(windowFlags()));
 }
+
+TagList& BulkTagEditor::getTagList() { return *ui_->tagList; }
 
 BulkTagEditor::~BulkTagEditor() = default;
 
@@ -75,12 +52,12 @@ void BulkTagEditor::setObjects(std::vector<std::shared_ptr<tavri::ms::StorageObj
   }
   std::set<std::int32_t> mixed;
   std::set_difference(all.begin(), all.end(), common.begin(), common.end(), std::inserter(mixed, mixed.end()));
-  tagList_->setDictionary(dictionary_);
-  tagList_->setPartiallyCheckedTags(mixed);
-  tagList_->setCheckedTags(common);
+  ui_->tagList->setDictionary(dictionary_);
+  ui_->tagList->setPartiallyCheckedTags(mixed);
+  ui_->tagList->setCheckedTags(common);
   QString text = names.join(", ");
   if (text.size() > 40) text = text.left(40) + "...";
-  objectsLabel_->setText(text);
+  ui_->objectsLabel->setText(text);
 }
 
 void BulkTagEditor::accept() {
@@ -90,8 +67,8 @@ void BulkTagEditor::accept() {
     return;
   }
   try {
-    const auto checked = tagList_->getCheckedTags();
-    const auto unchecked = tagList_->getUncheckedTags();
+    const auto checked = ui_->tagList->getCheckedTags();
+    const auto unchecked = ui_->tagList->getUncheckedTags();
     // Every object's tags are read before the first write: an unreadable value changes nothing.
     std::vector<std::set<std::int32_t>> newTags;
     for (const auto& object : objects_) {

@@ -5,12 +5,15 @@
 #include <memory>
 #include <vector>
 
-class QLabel;
 class StorageDictionary;
 class TagList;
 
 namespace tavri::ms {
 class StorageObject;
+}
+
+namespace Ui {
+class BulkTagEditor;
 }
 
 /// The modal dialog that sets the tags of several stored objects at once: tags all of them
@@ -27,11 +30,10 @@ public:
   /// Writes the tags of every object and saves the dictionary.
   void accept() override;
 
-  TagList& getTagList() { return *tagList_; }
+  TagList& getTagList();
 
 private:
-  QLabel* objectsLabel_;
-  TagList* tagList_;
+  std::unique_ptr<Ui::BulkTagEditor> ui_;
   std::vector<std::shared_ptr<tavri::ms::StorageObject>> objects_;
   std::shared_ptr<StorageDictionary> dictionary_;
 };

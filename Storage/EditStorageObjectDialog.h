@@ -8,15 +8,12 @@
 #include "tavri/ms/StorageObject.h"
 
 class MetaInformationTreeModel;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QSortFilterProxyModel;
-class QTabWidget;
-class QToolButton;
-class QTreeView;
 class StorageDictionary;
-class TagLineEdit;
+
+namespace Ui {
+class EditStorageObjectDialog;
+}
 
 /// Edits one stored object in place: name, tags, comments, a region's colour and the user keys
 /// of its meta information; shows its description, type and id. OK writes everything in a
@@ -40,26 +37,13 @@ public Q_SLOTS:
   void accept() override;
 
 private:
-  void buildForm();
   /// Steps 4 to 8 of OK: meta information, tags, comments, name, colour.
   void writeChanges(const std::string& name);
 
+  std::unique_ptr<Ui::EditStorageObjectDialog> ui_;
   tavri::ms::StorageObjectPtr object_;
   MetaInformationTreeModel* metaModel_ = nullptr;
   QSortFilterProxyModel* metaProxy_ = nullptr;
   std::shared_ptr<StorageDictionary> dictionary_;
   std::string color_;
-
-  QLineEdit* nameLineEdit_ = nullptr;
-  QToolButton* storageColor_ = nullptr;
-  QLabel* tagLabel_ = nullptr;
-  TagLineEdit* tagEditor_ = nullptr;
-  QTabWidget* tabWidget_ = nullptr;
-  QLabel* infoLabel_ = nullptr;
-  QPlainTextEdit* commentsTextEdit_ = nullptr;
-  QLabel* typeLabel_ = nullptr;
-  QLabel* idLabel_ = nullptr;
-  QTreeView* treeView_ = nullptr;
-  QToolButton* addKeyButton_ = nullptr;
-  QToolButton* removeKeyButton_ = nullptr;
 };

@@ -2,19 +2,17 @@
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <utility>
 
 #include "Storage/StorageObjectListWidget.h"
+#include "ui_StorageObjectComboBox.h"
 
 namespace {
 
@@ -23,57 +21,28 @@ const int kComboBoxClosingGuardMs = 60;
 
 }  // namespace
 
-StorageObjectComboBox::StorageObjectComboBox(QWidget* parent) : QWidget(parent), nullptrName_(" < None >") {
-  setObjectName("StorageObjectComboBox");
-  setWindowTitle(tr("Form"));
-  resize(133, 26);
-  setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
-  setMinimumSize(0, 0);
-  auto* verticalLayout = new QVBoxLayout(this);
-  verticalLayout->setObjectName("verticalLayout");
-  verticalLayout->setSpacing(0);
-  verticalLayout->setContentsMargins(0, 0, 0, 0);
-  frame_ = new QFrame(this);
-  frame_->setObjectName("frame");
-  frame_->setStyleSheet("background-color: #FFFFFF");
-  frame_->setFrameShape(QFrame::Box);
-  frame_->setFrameShadow(QFrame::Sunken);
-  frame_->setLineWidth(1);
-  frame_->setAutoFillBackground(false);
-  auto* horizontalLayout = new QHBoxLayout(frame_);
-  horizontalLayout->setObjectName("horizontalLayout");
-  horizontalLayout->setSpacing(0);
-  horizontalLayout->setContentsMargins(1, 1, 1, 1);
-  lineEdit_ = new QLineEdit(frame_);
-  lineEdit_->setObjectName("lineEdit");
-  lineEdit_->setFrame(false);
-  lineEdit_->setClearButtonEnabled(false);
-  label_ = new QLabel(frame_);
-  label_->setObjectName("label");
-  label_->setPixmap(QPixmap(":/Menus/DropDown"));
-  horizontalLayout->addWidget(lineEdit_);
-  horizontalLayout->addWidget(label_);
-  verticalLayout->addWidget(frame_);
-
+StorageObjectComboBox::StorageObjectComboBox(QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::StorageObjectComboBox>()), nullptrName_(" < None >") {
+  ui_->setupUi(this);
   popup_ = new StorageObjectListWidget(this);
   popup_->setWindowFlags(Qt::Popup);
   popup_->setFocusPolicy(Qt::NoFocus);
-  popup_->setFocusProxyWidget(lineEdit_);
+  popup_->setFocusProxyWidget(ui_->lineEdit);
   connect(popup_, &StorageObjectListWidget::currentObjectChanged, this, &StorageObjectComboBox::onCurrentObjectChanged);
   connect(popup_, &StorageObjectListWidget::objectClicked, this, &StorageObjectComboBox::onObjectClicked);
-  label_->installEventFilter(this);
-  lineEdit_->installEventFilter(this);
+  ui_->label->installEventFilter(this);
+  ui_->lineEdit->installEventFilter(this);
   popup_->installEventFilter(this);
   showText(nullptrName_);
-  lineEdit_->setStyleSheet(styleSheet());
-  connect(lineEdit_, &QLineEdit::textEdited, this, &StorageObjectComboBox::onFilterEdited);
+  ui_->lineEdit->setStyleSheet(styleSheet());
+  connect(ui_->lineEdit, &QLineEdit::textEdited, this, &StorageObjectComboBox::onFilterEdited);
 }
 
 StorageObjectComboBox::~StorageObjectComboBox() = default;
 
 void StorageObjectComboBox::showText(const QString& text) {
-  lineEdit_->setText(text);
-  lineEdit_->setCursorPosition(0);
+  ui_->lineEdit->setText(text);
+  ui_->lineEdit->setCursorPosition(0);
 }
 
 void StorageObjectComboBox::setObjects(tavri::ms::StorageObjectPtrList objects, tavri::ms::StorageObjectPtr current) {
@@ -135,7 +104,7 @@ void StorageObjectComboBox::setSuffix(const QString& suffix) {
 
 tavri::ms::StorageObjectPtr StorageObjectComboBox::getCurrentObject() const { return popup_->getCurrentObject(); }
 
-QString StorageObjectComboBox::getText() const { return lineEdit_->text(); }
+QString StorageObjectComboBox::getText() const { return ui_->lineEdit->text(); }
 
 void StorageObjectComboBox::showPopup() {
   if (!isEnabled()) return;
@@ -158,11 +127,11 @@ void StorageObjectComboBox::onCurrentObjectChanged(tavri::ms::StorageObjectPtr o
   const QModelIndex source = popup_->getCurrentSourceIndex();
   const QModelIndex row = source.sibling(source.row(), 0);
   showText(obj ? row.data(Qt::DisplayRole).toString() + suffix_ : nullptrName_);
-  lineEdit_->setFont(row.data(Qt::FontRole).value<QFont>());
+  ui_->lineEdit->setFont(row.data(Qt::FontRole).value<QFont>());
   const QColor color = row.data(Qt::ForegroundRole).value<QColor>();
-  QPalette palette = lineEdit_->palette();
+  QPalette palette = ui_->lineEdit->palette();
   palette.setColor(QPalette::Text, color.isValid() ? color : QPalette().color(QPalette::Text));
-  lineEdit_->setPalette(palette);
+  ui_->lineEdit->setPalette(palette);
   setToolTip(popup_->getCurrentToolTip());
   currentObject_ = obj;
   Q_EMIT currentObjectChanged(obj);
@@ -170,7 +139,7 @@ void StorageObjectComboBox::onCurrentObjectChanged(tavri::ms::StorageObjectPtr o
 
 void StorageObjectComboBox::onObjectClicked(tavri::ms::StorageObjectPtr obj) {
   if (popup_->isVisible()) popup_->hide();
-  lineEdit_->clearFocus();
+  ui_->lineEdit->clearFocus();
   onCurrentObjectChanged(std::move(obj));
 }
 
@@ -185,11 +154,11 @@ void StorageObjectComboBox::onDropDownClosed() { dropDownClosing_ = false; }
 bool StorageObjectComboBox::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseButtonPress:
-      if (watched != lineEdit_ && watched != label_) return false;
+      if (watched != ui_->lineEdit && watched != ui_->label) return false;
       if (!popup_->isVisible() && !dropDownClosing_) {
         showPopup();
-        lineEdit_->setFocus();
-        lineEdit_->selectAll();
+        ui_->lineEdit->setFocus();
+        ui_->lineEdit->selectAll();
       }
       return true;
     case QEvent::Hide:
@@ -224,9 +193,9 @@ bool StorageObjectComboBox::eventFilter(QObject* watched, QEvent* event) {
           return false;
         default:
           // Typed characters edit the search text, which opens the pop-up.
-          if (watched == lineEdit_) return false;
-          lineEdit_->setFocus();
-          return QCoreApplication::sendEvent(lineEdit_, event);
+          if (watched == ui_->lineEdit) return false;
+          ui_->lineEdit->setFocus();
+          return QCoreApplication::sendEvent(ui_->lineEdit, event);
       }
     }
     default:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <QString>
 #include <QWidget>
 
@@ -7,10 +8,11 @@
 
 #include "Storage/StorageObjectMetaTypes.h"
 
-class QFrame;
-class QLabel;
-class QLineEdit;
 class StorageObjectListWidget;
+
+namespace Ui {
+class StorageObjectComboBox;
+}
 
 /// The one-line chooser of a stored object: a line edit with a drop-down arrow whose pop-up is
 /// a StorageObjectListWidget. Typing searches the pop-up; a click, Return or Enter chooses the
@@ -65,13 +67,11 @@ private:
   /// Shows the text from its start: a field narrower than the name shows how it begins.
   void showText(const QString& text);
 
+  std::unique_ptr<Ui::StorageObjectComboBox> ui_;
   bool dropDownClosing_ = false;
   StorageObjectListWidget* popup_ = nullptr;
   tavri::ms::StorageObjectPtr currentObject_;
   QString nullptrName_;
   QString suffix_;
 
-  QFrame* frame_ = nullptr;
-  QLineEdit* lineEdit_ = nullptr;
-  QLabel* label_ = nullptr;
 };

@@ -2,13 +2,10 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <set>
@@ -23,6 +20,7 @@
 #include "Storage/StorageObjectTreeModel.h"
 #include "Tagging/DictionaryEditor.h"
 #include "tavri/utils/tagging/StorageDictionary.h"
+#include "ui_StorageObjectListWidget.h"
 
 namespace {
 
@@ -33,10 +31,14 @@ std::string listWidgetId(const tavri::ms::StorageObjectPtr& object) { return obj
 
 }  // namespace
 
-StorageObjectListWidget::StorageObjectListWidget(QWidget* parent) : QWidget(parent) {
+StorageObjectListWidget::StorageObjectListWidget(QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::StorageObjectListWidget>()) {
   qRegisterMetaType<tavri::ms::StorageObjectPtr>("tavri::ms::StorageObjectPtr");
   qRegisterMetaType<tavri::ms::StorageObjectPtrList>("tavri::ms::StorageObjectPtrList");
-  buildForm();
+  ui_->setupUi(this);
+  ui_->comboBoxWidget->hide();
+  // Empty until a dictionary brings tags.
+  ui_->tagListWidget->hide();
   listModel_ = new StorageObjectListModel(&shownObjects_, true, this);
   treeModel_ = new StorageObjectTreeModel(&shownObjects_, this);
   proxy_ = new RecursiveFilterProxyModel(this);
@@ -44,92 +46,19 @@ StorageObjectListWidget::StorageObjectListWidget(QWidget* parent) : QWidget(pare
   proxy_->setFilterRole(SortKeyRole);
   proxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
   proxy_->setSortCaseSensitivity(Qt::CaseInsensitive);
-  objectListView_->setModel(proxy_);
-  objectListView_->setSortingEnabled(true);
-  objectListView_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-  objectListView_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-  objectListView_->header()->setMinimumSectionSize(180);
-  objectListView_->sortByColumn(0, Qt::AscendingOrder);
+  ui_->objectListView->setModel(proxy_);
+  ui_->objectListView->setSortingEnabled(true);
+  ui_->objectListView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  ui_->objectListView->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+  ui_->objectListView->header()->setMinimumSectionSize(180);
+  ui_->objectListView->sortByColumn(0, Qt::AscendingOrder);
 
-  connect(objectListView_, &QAbstractItemView::clicked, this, &StorageObjectListWidget::on_objectListView_clicked);
-  connect(objectListView_, &QAbstractItemView::doubleClicked, this,
-          &StorageObjectListWidget::on_objectListView_doubleClicked);
-  connect(objectListView_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+  connect(ui_->objectListView->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { onObjectListViewCurrentChanged(current); });
-  connect(tagListWidget_, &QListWidget::currentItemChanged, this,
-          &StorageObjectListWidget::on_tagListWidget_currentItemChanged);
-  connect(tagComboBox_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-          &StorageObjectListWidget::on_tagComboBox_currentIndexChanged);
   connect(proxy_, &QAbstractItemModel::dataChanged, this, &StorageObjectListWidget::onDataChanged);
 }
 
 StorageObjectListWidget::~StorageObjectListWidget() = default;
-
-void StorageObjectListWidget::buildForm() {
-  setObjectName("StorageObjectListWidget");
-  setWindowTitle(tr("Form"));
-  resize(735, 101);
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  auto* verticalLayout = new QVBoxLayout(this);
-  verticalLayout->setObjectName("verticalLayout");
-  verticalLayout->setSpacing(0);
-  verticalLayout->setContentsMargins(0, 0, 0, 0);
-
-  comboBoxWidget_ = new QWidget(this);
-  comboBoxWidget_->setObjectName("comboBoxWidget");
-  auto* horizontalLayout3 = new QHBoxLayout(comboBoxWidget_);
-  horizontalLayout3->setObjectName("horizontalLayout_3");
-  horizontalLayout3->setSpacing(0);
-  horizontalLayout3->setContentsMargins(0, 0, 0, 0);
-  frame_ = new QFrame(comboBoxWidget_);
-  frame_->setObjectName("frame");
-  frame_->setFrameShape(QFrame::StyledPanel);
-  frame_->setStyleSheet(
-      "QFrame{\nborder-width: 1px;\nborder-color: gray;\nborder-top-style: solid;\nborder-bottom-style: none;\n"
-      "border-left-style: solid;\nborder-right-style: solid;\n}");
-  auto* horizontalLayout2 = new QHBoxLayout(frame_);
-  horizontalLayout2->setObjectName("horizontalLayout_2");
-  horizontalLayout2->setSpacing(0);
-  horizontalLayout2->setContentsMargins(0, 0, 0, 0);
-  const QString whiteStyle = "background-color: rgb(255, 255, 255);\nborder: 0;";
-  label_ = new QLabel(frame_);
-  label_->setObjectName("label");
-  label_->setPixmap(QPixmap(":/Toolbars/Filter"));
-  label_->setAlignment(Qt::AlignCenter);
-  label_->setMargin(2);
-  label_->setStyleSheet(whiteStyle);
-  tagComboBox_ = new QComboBox(frame_);
-  tagComboBox_->setObjectName("tagComboBox");
-  tagComboBox_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  tagComboBox_->setStyleSheet(whiteStyle);
-  tagComboBox_->setFrame(false);
-  horizontalLayout2->addWidget(label_);
-  horizontalLayout2->addWidget(tagComboBox_);
-  horizontalLayout3->addWidget(frame_);
-  verticalLayout->addWidget(comboBoxWidget_);
-  comboBoxWidget_->hide();
-
-  auto* horizontalLayout = new QHBoxLayout();
-  horizontalLayout->setObjectName("horizontalLayout");
-  horizontalLayout->setSpacing(0);
-  tagListWidget_ = new QListWidget(this);
-  tagListWidget_->setObjectName("tagListWidget");
-  tagListWidget_->setSizePolicy(QSizePolicy::Expanding, tagListWidget_->sizePolicy().verticalPolicy());
-  tagListWidget_->setSelectionMode(QAbstractItemView::SingleSelection);
-  tagListWidget_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  objectListView_ = new EventInjectableTreeView(this);
-  objectListView_->setObjectName("objectListView");
-  objectListView_->setSizePolicy(QSizePolicy::Expanding, objectListView_->sizePolicy().verticalPolicy());
-  objectListView_->setIndentation(0);
-  objectListView_->setHeaderHidden(true);
-  objectListView_->setProperty("showSortIndicator", true);
-  objectListView_->header()->setStretchLastSection(false);
-  horizontalLayout->addWidget(tagListWidget_, 1);
-  horizontalLayout->addWidget(objectListView_, 2);
-  verticalLayout->addLayout(horizontalLayout, 1);
-  // Empty until a dictionary brings tags.
-  tagListWidget_->hide();
-}
 
 void StorageObjectListWidget::setObjects(tavri::ms::StorageObjectPtrList objects) {
   allObjects_ = std::move(objects);
@@ -144,10 +73,10 @@ void StorageObjectListWidget::updateTagList(std::string id) {
   treeModel_->update(id);
   {
     // The boxes are filled quietly: the refresh ends with no filter applied, once, below.
-    const QSignalBlocker comboBlocker(tagComboBox_);
-    const QSignalBlocker listBlocker(tagListWidget_);
-    tagComboBox_->clear();
-    tagListWidget_->clear();
+    const QSignalBlocker comboBlocker(ui_->tagComboBox);
+    const QSignalBlocker listBlocker(ui_->tagListWidget);
+    ui_->tagComboBox->clear();
+    ui_->tagListWidget->clear();
 
     dictionary_.reset();
     const auto first = std::find_if(allObjects_.begin(), allObjects_.end(),
@@ -161,9 +90,9 @@ void StorageObjectListWidget::updateTagList(std::string id) {
         tags.insert(objectTags.begin(), objectTags.end());
       }
       const auto addEntry = [this](const std::string& name, int entryId) {
-        auto* item = new QListWidgetItem(QString::fromStdString(name), tagListWidget_);
+        auto* item = new QListWidgetItem(QString::fromStdString(name), ui_->tagListWidget);
         item->setData(Qt::UserRole, entryId);
-        tagComboBox_->addItem(QString::fromStdString(name), entryId);
+        ui_->tagComboBox->addItem(QString::fromStdString(name), entryId);
       };
       for (const auto tag : tags) {
         const auto& filter = dictionary_->getFilter(tag);
@@ -172,20 +101,20 @@ void StorageObjectListWidget::updateTagList(std::string id) {
       for (const auto& rule : dictionary_->getRuleFilters()) addEntry(rule.getName(), rule.getId());
     }
     currentFilter_ = -2;
-    if (tagListWidget_->count() > 0) {
+    if (ui_->tagListWidget->count() > 0) {
       auto* noFilter = new QListWidgetItem(tr("  < No Filter >"));
       noFilter->setData(Qt::UserRole, kListWidgetNoFilter);
-      tagListWidget_->insertItem(0, noFilter);
-      tagListWidget_->setCurrentItem(noFilter);
+      ui_->tagListWidget->insertItem(0, noFilter);
+      ui_->tagListWidget->setCurrentItem(noFilter);
     }
-    tagListWidget_->setVisible(tagListWidget_->count() > 0 && showTagList_);
-    tagComboBox_->insertItem(0, tr("  < No Filter >"), kListWidgetNoFilter);
+    ui_->tagListWidget->setVisible(ui_->tagListWidget->count() > 0 && showTagList_);
+    ui_->tagComboBox->insertItem(0, tr("  < No Filter >"), kListWidgetNoFilter);
     // Without a dictionary there is nothing to manage.
-    if (dictionary_) tagComboBox_->insertItem(1, tr(" < Manage Filters... > "), kListWidgetManageFilters);
-    tagComboBox_->setCurrentIndex(0);
+    if (dictionary_) ui_->tagComboBox->insertItem(1, tr(" < Manage Filters... > "), kListWidgetManageFilters);
+    ui_->tagComboBox->setCurrentIndex(0);
   }
   setFilter(kListWidgetNoFilter);
-  objectListView_->expandAll();
+  ui_->objectListView->expandAll();
 }
 
 void StorageObjectListWidget::setFilter(int id) {
@@ -204,11 +133,11 @@ void StorageObjectListWidget::setFilter(int id) {
     return;
   }
   {
-    const QSignalBlocker comboBlocker(tagComboBox_);
-    const QSignalBlocker listBlocker(tagListWidget_);
-    tagComboBox_->setCurrentIndex(tagComboBox_->findData(id));
-    for (int row = 0; row < tagListWidget_->count(); ++row) {
-      if (tagListWidget_->item(row)->data(Qt::UserRole).toInt() == id) tagListWidget_->setCurrentRow(row);
+    const QSignalBlocker comboBlocker(ui_->tagComboBox);
+    const QSignalBlocker listBlocker(ui_->tagListWidget);
+    ui_->tagComboBox->setCurrentIndex(ui_->tagComboBox->findData(id));
+    for (int row = 0; row < ui_->tagListWidget->count(); ++row) {
+      if (ui_->tagListWidget->item(row)->data(Qt::UserRole).toInt() == id) ui_->tagListWidget->setCurrentRow(row);
     }
   }
   shownObjects_.clear();
@@ -226,13 +155,13 @@ void StorageObjectListWidget::setFilter(int id) {
     listModel_->update(std::string());
   }
   proxy_->sort(0, Qt::AscendingOrder);
-  objectListView_->expandAll();
+  ui_->objectListView->expandAll();
   Q_EMIT currentFilterChanged(id);
 }
 
 void StorageObjectListWidget::on_tagComboBox_currentIndexChanged(int index) {
   if (index == -1) return;
-  const int id = tagComboBox_->itemData(index).toInt();
+  const int id = ui_->tagComboBox->itemData(index).toInt();
   if (id != kListWidgetManageFilters) {
     setFilter(id);
     return;
@@ -256,19 +185,19 @@ void StorageObjectListWidget::setUseTreeModel(bool useTreeModel) {
   useTreeModel_ = useTreeModel;
   if (useTreeModel) {
     proxy_->setSourceModel(treeModel_);
-    objectListView_->setIndentation(20);
+    ui_->objectListView->setIndentation(20);
   } else {
     proxy_->setSourceModel(listModel_);
-    objectListView_->setIndentation(0);
+    ui_->objectListView->setIndentation(0);
   }
 }
 
 void StorageObjectListWidget::setFilterString(QString filter) {
   proxy_->setFilterFixedString(filter);
-  objectListView_->expandAll();
+  ui_->objectListView->expandAll();
 }
 
-void StorageObjectListWidget::setAlternatingRowColors(bool b) { objectListView_->setAlternatingRowColors(b); }
+void StorageObjectListWidget::setAlternatingRowColors(bool b) { ui_->objectListView->setAlternatingRowColors(b); }
 
 void StorageObjectListWidget::setSortOrder(int column, Qt::SortOrder order) {
   proxy_->sort(column, order);
@@ -315,7 +244,7 @@ void StorageObjectListWidget::setCurrentObject(size_t idx) {
 }
 
 void StorageObjectListWidget::setCurrentObject(QModelIndex index) {
-  if (index != objectListView_->currentIndex()) objectListView_->setCurrentIndex(index);
+  if (index != ui_->objectListView->currentIndex()) ui_->objectListView->setCurrentIndex(index);
 }
 
 void StorageObjectListWidget::onObjectListViewCurrentChanged(QModelIndex) {
@@ -365,11 +294,11 @@ tavri::ms::StorageObjectPtr StorageObjectListWidget::getObject(const QModelIndex
 }
 
 tavri::ms::StorageObjectPtr StorageObjectListWidget::getCurrentObject() const {
-  return getObject(objectListView_->currentIndex());
+  return getObject(ui_->objectListView->currentIndex());
 }
 
 QModelIndex StorageObjectListWidget::getCurrentSourceIndex() const {
-  return proxy_->mapToSource(objectListView_->currentIndex());
+  return proxy_->mapToSource(ui_->objectListView->currentIndex());
 }
 
 QAbstractItemModel* StorageObjectListWidget::getActiveModel() const {
@@ -393,30 +322,33 @@ void StorageObjectListWidget::setCheckable(bool checkable) {
 }
 
 void StorageObjectListWidget::showTagComboBox() {
-  comboBoxWidget_->show();
-  tagListWidget_->hide();
+  ui_->comboBoxWidget->show();
+  ui_->tagListWidget->hide();
   showTagList_ = false;
 }
 
 void StorageObjectListWidget::hideTagFilters() {
-  comboBoxWidget_->hide();
-  tagListWidget_->hide();
+  ui_->comboBoxWidget->hide();
+  ui_->tagListWidget->hide();
   showTagList_ = false;
 }
 
-void StorageObjectListWidget::setHeaderVisible(bool visible) { objectListView_->setHeaderHidden(!visible); }
+void StorageObjectListWidget::setHeaderVisible(bool visible) { ui_->objectListView->setHeaderHidden(!visible); }
 
 void StorageObjectListWidget::setItemDelegate(QAbstractItemDelegate* delegate) {
-  objectListView_->setItemDelegate(delegate);
+  ui_->objectListView->setItemDelegate(delegate);
 }
 
-void StorageObjectListWidget::setMaximumListHeight(int height) { objectListView_->setMaximumHeight(height); }
+void StorageObjectListWidget::setMaximumListHeight(int height) { ui_->objectListView->setMaximumHeight(height); }
 
 void StorageObjectListWidget::setFocusProxyWidget(QWidget* widget) {
-  for (QWidget* target : {static_cast<QWidget*>(this), static_cast<QWidget*>(objectListView_),
-                          static_cast<QWidget*>(tagListWidget_), static_cast<QWidget*>(tagComboBox_), comboBoxWidget_}) {
+  for (QWidget* target :
+       {static_cast<QWidget*>(this), static_cast<QWidget*>(ui_->objectListView),
+        static_cast<QWidget*>(ui_->tagListWidget), static_cast<QWidget*>(ui_->tagComboBox), ui_->comboBoxWidget}) {
     target->setFocusProxy(widget);
   }
 }
 
-void StorageObjectListWidget::injectViewEvent(QEvent* event) { QCoreApplication::sendEvent(objectListView_, event); }
+void StorageObjectListWidget::injectViewEvent(QEvent* event) {
+  QCoreApplication::sendEvent(ui_->objectListView, event);
+}

@@ -10,18 +10,17 @@
 
 #include "Storage/StorageObjectMetaTypes.h"
 
-class EventInjectableTreeView;
 class QAbstractItemDelegate;
-class QComboBox;
 class QEvent;
-class QFrame;
-class QLabel;
-class QListWidget;
 class QListWidgetItem;
 class RecursiveFilterProxyModel;
 class StorageDictionary;
 class StorageObjectListModel;
 class StorageObjectTreeModel;
+
+namespace Ui {
+class StorageObjectListWidget;
+}
 
 /// The chooser over a list of stored objects: a flat list (or a tree grouped by kind) with name
 /// and date, a tag filter (a list beside the objects or a combo box above them), a text search
@@ -95,10 +94,10 @@ public Q_SLOTS:
   void onDataChanged(QModelIndex a, QModelIndex b, QVector<int> v);
 
 private:
-  void buildForm();
   /// The proxy row of the object among the shown ones, invalid when it is not shown.
   QModelIndex findShownObject(const std::string& id) const;
 
+  std::unique_ptr<Ui::StorageObjectListWidget> ui_;
   tavri::ms::StorageObjectPtrList allObjects_;
   tavri::ms::StorageObjectPtrList shownObjects_;
   StorageObjectListModel* listModel_;
@@ -108,11 +107,4 @@ private:
   int currentFilter_ = -2;
   bool useTreeModel_ = false;
   bool showTagList_ = true;
-
-  QWidget* comboBoxWidget_ = nullptr;
-  QFrame* frame_ = nullptr;
-  QLabel* label_ = nullptr;
-  QComboBox* tagComboBox_ = nullptr;
-  QListWidget* tagListWidget_ = nullptr;
-  EventInjectableTreeView* objectListView_ = nullptr;
 };

@@ -2,13 +2,10 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QSpacerItem>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <exception>
 #include <map>
@@ -22,40 +19,11 @@
 #include "Common/showErrorBox.h"
 #include "Tagging/DictionaryFile.h"
 #include "Tagging/FilterEditor.h"
-#include "Tagging/ListFrame.h"
 #include "Tagging/findFilter.h"
 #include "tavri/utils/tagging/Dictionary.h"
+#include "ui_DictionaryEditor.h"
 
 namespace {
-
-QToolButton* dictionaryEditorToolButton(QWidget* parent, const char* name, const char* icon, const QString& toolTip) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setIcon(QIcon(icon));
-  button->setToolTip(toolTip);
-  button->setText("...");
-  return button;
-}
-
-// One column: its header, then the list and its add button in a white frame.
-QVBoxLayout* dictionaryEditorColumn(QWidget* parent, const char* names[7], const QString& title, QListWidget*& list,
-                                    QToolButton* addButton) {
-  auto* column = new QVBoxLayout();
-  column->setObjectName(names[0]);
-  column->setSpacing(0);
-  auto* header = new QHBoxLayout();
-  header->setObjectName(names[1]);
-  header->setSpacing(0);
-  auto* label = new QLabel(title, parent);
-  label->setObjectName(names[2]);
-  header->addWidget(label);
-  column->addLayout(header);
-  const char* const frameNames[4] = {names[3], names[4], names[5], names[6]};
-  const ListFrame frame = createListFrame(parent, "background-color: #FFFFFF", frameNames, addButton);
-  list = frame.list;
-  column->addWidget(frame.frame);
-  return column;
-}
 
 // Names may hold markup characters: the boxes show them as typed.
 QMessageBox::StandardButton dictionaryEditorAsk(QWidget* parent, const QString& title, const QString& text) {
@@ -65,50 +33,21 @@ QMessageBox::StandardButton dictionaryEditorAsk(QWidget* parent, const QString& 
 
 }  // namespace
 
-DictionaryEditor::DictionaryEditor(QWidget* parent) : QDialog(parent) {
-  setObjectName("DictionaryEditor");
-  setWindowTitle(tr("Manage Tags and Filters"));
-  resize(615, 257);
-  auto* outer = new QVBoxLayout(this);
-  outer->setObjectName("verticalLayout_3");
-  auto* topRow = new QHBoxLayout();
-  topRow->setObjectName("horizontalLayout_3");
-  topRow->addWidget(dictionaryEditorToolButton(this, "importButton", ":/Menus/Import", tr("Import tags and filters")));
-  topRow->addWidget(dictionaryEditorToolButton(this, "exportButton", ":/Menus/Export", tr("Export tags and filters")));
-  topRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-  outer->addLayout(topRow);
-  auto* columns = new QHBoxLayout();
-  columns->setObjectName("horizontalLayout_4");
-  const char* tagNames[7] = {"tagsLayout", "horizontalLayout_5", "label", "frame", "verticalLayout_5",
-                             "tagListWidget", "horizontalLayout"};
-  columns->addLayout(dictionaryEditorColumn(
-      this, tagNames, tr("Available Tags"), tagListWidget_,
-      dictionaryEditorToolButton(this, "addTagButton", ":/Toolbars/Plus", tr("Add new tag"))));
-  const char* filterNames[7] = {"filtersLayout", "horizontalLayout_6", "label_2", "frame_2", "verticalLayout",
-                                "filterListWidget", "horizontalLayout_2"};
-  columns->addLayout(dictionaryEditorColumn(
-      this, filterNames, tr("Available Filters"), filterListWidget_,
-      dictionaryEditorToolButton(this, "addFilterButton", ":/Toolbars/Plus", tr("Add new filter"))));
-  outer->addLayout(columns);
-  auto* buttonBox = new QDialogButtonBox(QDialogButtonBox::Close, this);
-  buttonBox->setObjectName("buttonBox");
-  connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  outer->addWidget(buttonBox);
-
+DictionaryEditor::DictionaryEditor(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::DictionaryEditor>()) {
+  ui_->setupUi(this);
   tagActionDelegate_ = new ActionDelegate(this);
   auto* removeTag = new QAction(QIcon(":/Menus/Delete"), "Delete tag", this);
   tagActionDelegate_->addAction(removeTag);
-  tagListWidget_->setItemDelegate(tagActionDelegate_);
+  ui_->tagListWidget->setItemDelegate(tagActionDelegate_);
   filterActionDelegate_ = new ActionDelegate(this);
   auto* editFilter = new QAction(QIcon(":/Menus/Edit"), "Edit Filter", this);
   auto* removeFilter = new QAction(QIcon(":/Menus/Delete"), "Delete Filter", this);
   filterActionDelegate_->addAction(editFilter);
   filterActionDelegate_->addAction(removeFilter);
-  filterListWidget_->setItemDelegate(filterActionDelegate_);
+  ui_->filterListWidget->setItemDelegate(filterActionDelegate_);
   connect(removeTag, &QAction::triggered, this, &DictionaryEditor::onRemoveTagTriggered);
   connect(editFilter, &QAction::triggered, this, &DictionaryEditor::onEditFilterTriggered);
   connect(removeFilter, &QAction::triggered, this, &DictionaryEditor::onRemoveFilterTriggered);
-  QMetaObject::connectSlotsByName(this);
   setWindowFlags(withoutContextHelpButton(windowFlags()));
 }
 
@@ -123,33 +62,33 @@ QListWidgetItem* DictionaryEditor::appendRow(QListWidget* list, const QString& n
 
 void DictionaryEditor::setDictionary(std::shared_ptr<tavri::utils::tagging::Dictionary> dictionary) {
   dictionary_ = std::move(dictionary);
-  const QSignalBlocker tagBlocker(tagListWidget_);
-  const QSignalBlocker filterBlocker(filterListWidget_);
-  tagListWidget_->clear();
-  filterListWidget_->clear();
+  const QSignalBlocker tagBlocker(ui_->tagListWidget);
+  const QSignalBlocker filterBlocker(ui_->filterListWidget);
+  ui_->tagListWidget->clear();
+  ui_->filterListWidget->clear();
   if (!dictionary_) return;
   for (const auto& tag : dictionary_->getTags()) {
-    appendRow(tagListWidget_, QString::fromStdString(tag.getName()), tag.getId());
+    appendRow(ui_->tagListWidget, QString::fromStdString(tag.getName()), tag.getId());
   }
   for (const auto& filter : dictionary_->getRuleFilters()) {
-    appendRow(filterListWidget_, QString::fromStdString(filter.getName()), filter.getId());
+    appendRow(ui_->filterListWidget, QString::fromStdString(filter.getName()), filter.getId());
   }
 }
 
 void DictionaryEditor::on_addTagButton_clicked() {
   if (!dictionary_) return;
   const auto& tag = dictionary_->addTag("New");
-  auto* item = appendRow(tagListWidget_, "New", tag.getId());
+  auto* item = appendRow(ui_->tagListWidget, "New", tag.getId());
   item->setFlags(item->flags() | Qt::ItemIsEditable);
-  tagListWidget_->setCurrentItem(item);
-  tagListWidget_->editItem(item);
+  ui_->tagListWidget->setCurrentItem(item);
+  ui_->tagListWidget->editItem(item);
 }
 
 void DictionaryEditor::on_tagListWidget_doubleClicked(QModelIndex index) {
-  QListWidgetItem* item = tagListWidget_->item(index.row());
+  QListWidgetItem* item = ui_->tagListWidget->item(index.row());
   if (!item) return;
   item->setFlags(item->flags() | Qt::ItemIsEditable);
-  tagListWidget_->editItem(item);
+  ui_->tagListWidget->editItem(item);
 }
 
 void DictionaryEditor::renameFromRow(QListWidgetItem* item) {
@@ -175,7 +114,8 @@ void DictionaryEditor::removeFromList(QListWidget* list, ActionDelegate* delegat
 }
 
 void DictionaryEditor::onRemoveTagTriggered() {
-  removeFromList(tagListWidget_, tagActionDelegate_, tr("Deleting Tag"), tr("Do you really want to delete the tag %0?"));
+  removeFromList(ui_->tagListWidget, tagActionDelegate_, tr("Deleting Tag"),
+                 tr("Do you really want to delete the tag %0?"));
 }
 
 void DictionaryEditor::on_addFilterButton_clicked() {
@@ -184,7 +124,7 @@ void DictionaryEditor::on_addFilterButton_clicked() {
   FilterEditor editor(this);
   editor.setFilter(dictionary_, &filter);
   if (prompts().exec(editor) == QDialog::Accepted) {
-    auto* item = appendRow(filterListWidget_, QString::fromStdString(filter.getName()), filter.getId());
+    auto* item = appendRow(ui_->filterListWidget, QString::fromStdString(filter.getName()), filter.getId());
     item->setFlags(item->flags() | Qt::ItemIsEditable);
   } else {
     dictionary_->removeFilter(filter);  // its id stays used
@@ -192,16 +132,16 @@ void DictionaryEditor::on_addFilterButton_clicked() {
 }
 
 void DictionaryEditor::on_filterListWidget_doubleClicked(QModelIndex index) {
-  QListWidgetItem* item = filterListWidget_->item(index.row());
+  QListWidgetItem* item = ui_->filterListWidget->item(index.row());
   if (!item) return;
   item->setFlags(item->flags() | Qt::ItemIsEditable);
-  filterListWidget_->editItem(item);
+  ui_->filterListWidget->editItem(item);
 }
 
 void DictionaryEditor::on_filterListWidget_itemChanged(QListWidgetItem* item) { renameFromRow(item); }
 
 void DictionaryEditor::onRemoveFilterTriggered() {
-  removeFromList(filterListWidget_, filterActionDelegate_, tr("Deleting Filter"),
+  removeFromList(ui_->filterListWidget, filterActionDelegate_, tr("Deleting Filter"),
                  tr("Do you really want to delete the filter %0?"));
 }
 
@@ -217,7 +157,7 @@ void DictionaryEditor::onEditFilterTriggered() {
   FilterEditor editor(this);
   editor.setFilter(dictionary_, filter);
   prompts().exec(editor);
-  if (QListWidgetItem* item = filterListWidget_->item(index.row())) {
+  if (QListWidgetItem* item = ui_->filterListWidget->item(index.row())) {
     item->setText(QString::fromStdString(filter->getName()));
   }
 }

@@ -8,10 +8,13 @@
 class ActionDelegate;
 class QListWidget;
 class QListWidgetItem;
-class QToolButton;
 
 namespace tavri::utils::tagging {
 class Dictionary;
+}
+
+namespace Ui {
+class DictionaryEditor;
 }
 
 /// The modal editor of a project's tags and filters, also exchanged as ".dict" files. It
@@ -51,8 +54,7 @@ private:
   QListWidgetItem* appendRow(QListWidget* list, const QString& name, int id);
   void showFileError(const QString& title, const QString& text);
 
-  QListWidget* tagListWidget_;
-  QListWidget* filterListWidget_;
+  std::unique_ptr<Ui::DictionaryEditor> ui_;
   ActionDelegate* tagActionDelegate_;
   ActionDelegate* filterActionDelegate_;
   std::shared_ptr<tavri::utils::tagging::Dictionary> dictionary_;

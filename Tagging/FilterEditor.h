@@ -6,15 +6,14 @@
 #include <cstddef>
 #include <memory>
 
-class QComboBox;
-class QLineEdit;
-class QListWidget;
-class QToolButton;
-
 namespace tavri::utils::tagging {
 class Dictionary;
 class RuleFilter;
 }  // namespace tavri::utils::tagging
+
+namespace Ui {
+class FilterEditor;
+}
 
 /// The modal editor of one rule filter: name, mode and rules. Edits go into the filter at
 /// once; cancelling puts back the state the filter had when it was handed over.
@@ -39,10 +38,7 @@ public Q_SLOTS:
 private:
   void insertRuleRow(std::size_t ruleIdx);
 
-  QLineEdit* nameLineEdit_;
-  QComboBox* ruleComboBox_;
-  QListWidget* ruleListWidget_;
-  QToolButton* addRuleButton_;
+  std::unique_ptr<Ui::FilterEditor> ui_;
   std::shared_ptr<tavri::utils::tagging::Dictionary> dictionary_;
   tavri::utils::tagging::RuleFilter* filter_ = nullptr;
   std::unique_ptr<tavri::utils::tagging::RuleFilter> backup_;

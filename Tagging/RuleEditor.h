@@ -5,13 +5,14 @@
 #include <cstddef>
 #include <memory>
 
-class QComboBox;
-class QToolButton;
-
 namespace tavri::utils::tagging {
 class Dictionary;
 class RuleFilter;
 }  // namespace tavri::utils::tagging
+
+namespace Ui {
+class RuleEditor;
+}
 
 /// One rule of a rule filter in a row of the filter editor: its type and its target.
 class RuleEditor : public QWidget {
@@ -37,9 +38,7 @@ public Q_SLOTS:
   void on_removeButton_clicked();
 
 private:
-  QComboBox* typeBox_;
-  QComboBox* filterBox_;
-  QToolButton* removeButton_;
+  std::unique_ptr<Ui::RuleEditor> ui_;
   std::shared_ptr<tavri::utils::tagging::Dictionary> dictionary_;
   tavri::utils::tagging::RuleFilter* filter_ = nullptr;
   std::size_t ruleIdx_ = 0;

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QScreen>
 #include <QStringList>
@@ -13,32 +12,11 @@
 
 #include "Tagging/TagList.h"
 #include "tavri/utils/tagging/Dictionary.h"
+#include "ui_TagLineEdit.h"
 
-TagLineEdit::TagLineEdit(QWidget* parent) : QWidget(parent) {
-  setObjectName("TagLineEdit");
-  setWindowTitle(tr("Form"));
-  resize(400, 23);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  setMaximumSize(16777215, 25);
-  auto* layout = new QHBoxLayout(this);
-  layout->setObjectName("horizontalLayout");
-  layout->setSpacing(0);
-  layout->setContentsMargins(0, 0, 0, 0);
-  lineEdit_ = new QLineEdit(this);
-  lineEdit_->setObjectName("lineEdit");
-  lineEdit_->setReadOnly(true);
-  lineEdit_->setFocusPolicy(Qt::NoFocus);
-  lineEdit_->setPlaceholderText(tr("Select Tags"));
-  layout->addWidget(lineEdit_);
-  addButton_ = new QToolButton(this);
-  addButton_->setObjectName("addButton");
-  addButton_->setIcon(QIcon(":/Toolbars/Tag"));
-  addButton_->setToolTip(tr("Select tags"));
-  addButton_->setText("...");
-  layout->addWidget(addButton_);
-  QMetaObject::connectSlotsByName(this);
-
-  lineEdit_->installEventFilter(this);
+TagLineEdit::TagLineEdit(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TagLineEdit>()) {
+  ui_->setupUi(this);
+  ui_->lineEdit->installEventFilter(this);
   popup_ = new TagList(this);
   popup_->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
   popup_->setFocusPolicy(Qt::NoFocus);
@@ -56,7 +34,7 @@ std::set<std::int32_t> TagLineEdit::getSelectedTags() const { return popup_->get
 void TagLineEdit::setSelectedTags(std::set<std::int32_t> ids) { popup_->setCheckedTags(std::move(ids)); }
 
 bool TagLineEdit::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == lineEdit_ && event->type() == QEvent::MouseButtonPress) {
+  if (watched == ui_->lineEdit && event->type() == QEvent::MouseButtonPress) {
     on_addButton_clicked();
     return true;
   }
@@ -87,5 +65,5 @@ void TagLineEdit::onListSelectionChanged() {
   for (std::int32_t id : popup_->getCheckedTags()) {
     names << (dictionary ? QString::fromStdString(dictionary->getFilter(id).getName()) : QString());
   }
-  lineEdit_->setText(names.join(", "));
+  ui_->lineEdit->setText(names.join(", "));
 }

@@ -6,12 +6,14 @@
 #include <memory>
 #include <set>
 
-class QLineEdit;
-class QToolButton;
 class TagList;
 
 namespace tavri::utils::tagging {
 class Dictionary;
+}
+
+namespace Ui {
+class TagLineEdit;
 }
 
 /// A read-only line with the names of the chosen tags and a button that opens a tag list as a
@@ -37,7 +39,6 @@ public Q_SLOTS:
   void onListSelectionChanged();
 
 private:
-  QLineEdit* lineEdit_;
-  QToolButton* addButton_;
+  std::unique_ptr<Ui::TagLineEdit> ui_;
   TagList* popup_;
 };

@@ -1,15 +1,13 @@
 #include "Tagging/TagList.h"
 
-#include <QHBoxLayout>
 #include <QListWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <utility>
 
-#include "Tagging/ListFrame.h"
 #include "Tagging/findFilter.h"
 #include "tavri/utils/tagging/Dictionary.h"
+#include "ui_TagList.h"
 
 namespace {
 
@@ -32,63 +30,40 @@ QListWidgetItem* tagListNewRow(const tavri::utils::tagging::Filter& tag) {
 
 }  // namespace
 
-TagList::TagList(QWidget* parent) : QWidget(parent) {
-  setObjectName("TagList");
-  setWindowTitle(tr("Form"));
-  resize(333, 136);
-  auto* verticalLayout = new QVBoxLayout(this);
-  verticalLayout->setObjectName("verticalLayout");
-  verticalLayout->setSpacing(0);
-  verticalLayout->setContentsMargins(0, 0, 0, 0);
-  editButton_ = new QToolButton(this);
-  editButton_->setObjectName("editButton");
-  editButton_->setStyleSheet("border: none");
-  editButton_->setIcon(QIcon(":/Toolbars/Plus"));
-  editButton_->setText("...");
-  const char* const names[4] = {"frame", "verticalLayout_2", "tagList", "horizontalLayout_2"};
-  const ListFrame frame = createListFrame(this, "background-color: #FFFFFF", names, editButton_);
-  frame.buttonRow->setSpacing(0);
-  tagList_ = frame.list;
-  tagList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  tagList_->setAlternatingRowColors(true);
-  tagList_->setSelectionBehavior(QAbstractItemView::SelectItems);
-  tagList_->setUniformItemSizes(true);
-  tagList_->setSortingEnabled(true);
-  verticalLayout->addWidget(frame.frame);
-
+TagList::TagList(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TagList>()) {
+  ui_->setupUi(this);
   blockTimer_.setSingleShot(true);
   blockTimer_.setInterval(60);
   connect(&blockTimer_, &QTimer::timeout, this, &TagList::releaseBlock);
-  QMetaObject::connectSlotsByName(this);
-  connect(tagList_, &QListWidget::itemChanged, this, &TagList::selectionChanged);
+  connect(ui_->tagList, &QListWidget::itemChanged, this, &TagList::selectionChanged);
 }
 
 TagList::~TagList() = default;
 
 void TagList::setDictionary(std::shared_ptr<tavri::utils::tagging::Dictionary> dictionary) {
   const auto checked = getCheckedTags();
-  tagList_->clear();
+  ui_->tagList->clear();
   dictionary_ = std::move(dictionary);
   if (!dictionary_) return;
-  for (const auto& tag : dictionary_->getTags()) tagList_->addItem(tagListNewRow(tag));
+  for (const auto& tag : dictionary_->getTags()) ui_->tagList->addItem(tagListNewRow(tag));
   setCheckedTags(checked);
 }
 
-std::set<std::int32_t> TagList::getCheckedTags() const { return tagListIdsWithState(*tagList_, Qt::Checked); }
+std::set<std::int32_t> TagList::getCheckedTags() const { return tagListIdsWithState(*ui_->tagList, Qt::Checked); }
 
-std::set<std::int32_t> TagList::getUncheckedTags() const { return tagListIdsWithState(*tagList_, Qt::Unchecked); }
+std::set<std::int32_t> TagList::getUncheckedTags() const { return tagListIdsWithState(*ui_->tagList, Qt::Unchecked); }
 
 void TagList::setCheckedTags(std::set<std::int32_t> ids) {
-  tagList_->clearSelection();
-  for (int row = 0; row < tagList_->count(); ++row) {
-    QListWidgetItem* item = tagList_->item(row);
+  ui_->tagList->clearSelection();
+  for (int row = 0; row < ui_->tagList->count(); ++row) {
+    QListWidgetItem* item = ui_->tagList->item(row);
     if (ids.count(item->data(Qt::UserRole).toInt()) != 0) item->setCheckState(Qt::Checked);
   }
 }
 
 void TagList::setPartiallyCheckedTags(std::set<std::int32_t> ids) {
-  for (int row = 0; row < tagList_->count(); ++row) {
-    QListWidgetItem* item = tagList_->item(row);
+  for (int row = 0; row < ui_->tagList->count(); ++row) {
+    QListWidgetItem* item = ui_->tagList->item(row);
     if (ids.count(item->data(Qt::UserRole).toInt()) == 0) continue;
     // User tristate: in this Qt only that flag lets a click cycle back to the mixed state.
     item->setFlags(item->flags() | Qt::ItemIsUserTristate);
@@ -101,10 +76,10 @@ void TagList::on_editButton_clicked() {
   if (!dictionary_) return;
   auto* item = tagListNewRow(dictionary_->addTag("New"));
   item->setFlags(item->flags() | Qt::ItemIsEditable);
-  tagList_->addItem(item);
+  ui_->tagList->addItem(item);
   item->setCheckState(Qt::Checked);  // in the list, so that the change is reported
-  tagList_->setCurrentItem(item);
-  tagList_->editItem(item);
+  ui_->tagList->setCurrentItem(item);
+  ui_->tagList->editItem(item);
 }
 
 void TagList::on_tagList_itemChanged(QListWidgetItem* item) {

@@ -7,12 +7,14 @@
 #include <memory>
 #include <set>
 
-class QListWidget;
 class QListWidgetItem;
-class QToolButton;
 
 namespace tavri::utils::tagging {
 class Dictionary;
+}
+
+namespace Ui {
+class TagList;
 }
 
 /// A checkable list of the tags of a dictionary, sorted by name, with a plus button that adds
@@ -50,8 +52,7 @@ public Q_SLOTS:
   void releaseBlock();
 
 private:
-  QListWidget* tagList_;
-  QToolButton* editButton_;
+  std::unique_ptr<Ui::TagList> ui_;
   std::shared_ptr<tavri::utils::tagging::Dictionary> dictionary_;
   // A check-box click changes the row and then reports a click: the block keeps that click
   // from toggling the row back.

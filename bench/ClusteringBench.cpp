@@ -1,8 +1,15 @@
 // K-means and agglomerative clustering on blob data; bench/reference/clustering.py times
 // scikit-learn's KMeans (same seeds) and SciPy's average linkage on the same files.
+//
+// BM_Kmeans times the whole run (seeding + Lloyd) and, from the run's status reports, its
+// seeding (seeding_s) and its Lloyd iterations from those seeds (lloyd_s: from "Iterating" to
+// the end; its first assignment takes the products with the seeds that the seeding kept, and
+// adds the last seed's). The reference prints both pairs: scikit-learn's Lloyd alone from the
+// same seeds, and NumPy's seeding with the same fast distances followed by that Lloyd.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +21,7 @@
 #include <vector>
 #include <boost/numeric/ublas/vector.hpp>
 
+#include "tavri/Callback.h"
 #include "tavri/math/clustering/GenericClusterableAdapter.h"
 #include "tavri/math/clustering/HierarchicalClustering.h"
 #include "tavri/math/clustering/Kmeans.h"
@@ -61,17 +69,46 @@ std::vector<Item> clusteringBenchData(std::size_t n, std::size_t d) {
   return items;
 }
 
+/// Notes when k-means enters its seeding and its iterations, and when it finishes.
+class KmeansPhaseClock : public tavri::Callback {
+public:
+  using Clock = std::chrono::steady_clock;
+
+  bool progress(double) override { return false; }
+  void status(std::uint64_t, std::uint64_t, const std::string& text) override {
+    if (text == "Initializing centers") seeding_ = Clock::now();
+    if (text == "Iterating") iterating_ = Clock::now();
+  }
+  void warning(const std::string&) override {}
+  void finished() override { finished_ = Clock::now(); }
+  bool isCancelled() override { return false; }
+
+  double seedingSeconds() const { return std::chrono::duration<double>(iterating_ - seeding_).count(); }
+  double lloydSeconds() const { return std::chrono::duration<double>(finished_ - iterating_).count(); }
+
+protected:
+  void onError(const std::string&) override {}
+
+private:
+  Clock::time_point seeding_;
+  Clock::time_point iterating_;
+  Clock::time_point finished_;
+};
+
 void BM_Kmeans(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   const auto d = static_cast<std::size_t>(state.range(1));
   auto items = clusteringBenchData(n, d);
   std::size_t iterations = 0;
+  KmeansPhaseClock clock;
   for (auto _ : state) {
-    tavri::math::clustering::Kmeans kmeans(10, std::make_shared<tavri::math::metrics::l2Norm>(), nullptr);
+    tavri::math::clustering::Kmeans kmeans(10, std::make_shared<tavri::math::metrics::l2Norm>(), &clock);
     tavri::math::clustering::GenericClusterableAdapter<std::vector<Item>> data(items);
     kmeans.run(data);
     iterations = kmeans.getIteration();
   }
+  state.counters["seeding_s"] = clock.seedingSeconds();
+  state.counters["lloyd_s"] = clock.lloydSeconds();
   state.counters["passes"] = static_cast<double>(iterations);
   state.counters["threads"] = omp_get_max_threads();
 }

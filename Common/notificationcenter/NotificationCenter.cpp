@@ -3,26 +3,19 @@
 #include <QEvent>
 #include <QPainterPath>
 #include <QRegion>
-#include <QSpacerItem>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include "Common/notificationcenter/NotificationWidget.h"
+#include "ui_NotificationCenter.h"
 
 namespace {
 // The corner radius of a box's style sheet.
 constexpr int NotificationCenterBoxRadius = 10;
 }  // namespace
 
-NotificationCenter::NotificationCenter(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
-  if (objectName().isEmpty()) setObjectName("NotificationCenter");
-  resize(763, 58);
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-  setStyleSheet(QString());
-  setWindowTitle("Dialog");
-  verticalLayout_ = new QVBoxLayout(this);
-  verticalLayout_->setObjectName("verticalLayout");
-  verticalLayout_->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+NotificationCenter::NotificationCenter(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui_(std::make_unique<Ui::NotificationCenter>()) {
+  ui_->setupUi(this);
   setAttribute(Qt::WA_NoSystemBackground);
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
@@ -57,7 +50,7 @@ NotificationWidget* NotificationCenter::addNotification(const QString& text, QAc
   widget->setText(text);
   if (action) widget->setAction(action);
   widget->setBackgroundColor(color);
-  verticalLayout_->insertWidget(0, widget);
+  ui_->verticalLayout->insertWidget(0, widget);
   widget->setDisplayTime(seconds);
   // Shown with the area, so that the area never shows without a box.
   widget->show();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <QDialog>
 #include <QList>
 #include <QPointer>
@@ -7,9 +8,12 @@
 #include <cstddef>
 
 class QAction;
-class QVBoxLayout;
 class QWindow;
 class NotificationWidget;
+
+namespace Ui {
+class NotificationCenter;
+}
 
 /// The notification area: a frameless, translucent band over the top edge of its window
 /// that stacks the notification boxes, newest on top, and hides while it has none.
@@ -45,7 +49,7 @@ private:
   bool hasOpenNotification() const;
   void updateMask();
 
-  QVBoxLayout* verticalLayout_;
+  std::unique_ptr<Ui::NotificationCenter> ui_;
   QPointer<QWindow> window_;
   QList<NotificationWidget*> notifications_;
 };

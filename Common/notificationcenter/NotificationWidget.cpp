@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -11,56 +10,30 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "ui_NotificationWidget.h"
+
 namespace {
 constexpr int NotificationWidgetFadeMs = 1000;
 }  // namespace
 
-NotificationWidget::NotificationWidget(QWidget* parent) : QWidget(parent) {
-  setObjectName("NotificationWidget");
-  resize(766, 40);
-  setStyleSheet("QWidget#NotificationWidget{\n\tbackground:#ecf9fc;\n\tborder: 1px solid gray;\n\tborder-radius: 10px;\n}");
-  setWindowTitle("Form");
-  auto* layout = new QHBoxLayout(this);
-  layout->setObjectName("horizontalLayout");
-  textLabel_ = new QLabel("Text", this);
-  // Texts come from outside too (a release feed's version): never read as markup.
-  textLabel_->setTextFormat(Qt::PlainText);
-  textLabel_->setObjectName("textLabel");
-  textLabel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  layout->addWidget(textLabel_);
-  actionButton_ = new QToolButton(this);
-  actionButton_->setObjectName("actionButton");
-  QFont font = actionButton_->font();
-  font.setWeight(50);
-  font.setUnderline(true);
-  font.setStrikeOut(false);
-  font.setKerning(true);
-  actionButton_->setFont(font);
-  actionButton_->setStyleSheet("QToolButton#actionButton{color: #0000FF}");
-  actionButton_->setText("Action");
-  layout->addWidget(actionButton_);
-  closeButton_ = new QToolButton(this);
-  closeButton_->setObjectName("closeButton");
-  closeButton_->setStyleSheet("border:0px;");
-  closeButton_->setIcon(QIcon(":/Toolbars/ClearText"));
-  closeButton_->setText("...");
-  layout->addWidget(closeButton_);
-  QMetaObject::connectSlotsByName(this);
-
-  actionButton_->hide();
+NotificationWidget::NotificationWidget(QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::NotificationWidget>()) {
+  ui_->setupUi(this);
+  ui_->actionButton->hide();
   opacityEffect_ = new QGraphicsOpacityEffect(this);
   setGraphicsEffect(opacityEffect_);
 }
 
 NotificationWidget::~NotificationWidget() = default;
 
+// Texts come from outside too (a release feed's version): the label never reads them as markup.
 void NotificationWidget::setText(const QString& text) {
-  textLabel_->setText(text);
+  ui_->textLabel->setText(text);
 }
 
 void NotificationWidget::setAction(QAction* action) {
-  actionButton_->show();
-  actionButton_->setDefaultAction(action);
+  ui_->actionButton->show();
+  ui_->actionButton->setDefaultAction(action);
   connect(action, &QAction::triggered, this, &QObject::deleteLater);
 }
 

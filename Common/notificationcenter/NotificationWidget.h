@@ -1,11 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <QWidget>
 
 class QAction;
 class QGraphicsOpacityEffect;
-class QLabel;
-class QToolButton;
+
+namespace Ui {
+class NotificationWidget;
+}
 
 /// One notification box: fades in when shown, fades out and deletes itself once its display
 /// time has passed and the mouse is not on it, or at once when its action is triggered.
@@ -35,9 +38,7 @@ protected:
 private:
   void fade(double from, double to, bool thenDelete);
 
-  QLabel* textLabel_;
-  QToolButton* actionButton_;
-  QToolButton* closeButton_;
+  std::unique_ptr<Ui::NotificationWidget> ui_;
   QGraphicsOpacityEffect* opacityEffect_;
   bool timedOut_ = false;
 };

@@ -1,11 +1,7 @@
 #include "ReportTable/MzReportTable/ComponentAnalysisColumnsDialog.h"
 
 #include <QDialogButtonBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <boost/numeric/ublas/matrix.hpp>
 
@@ -14,10 +10,12 @@
 #include "Storage/StorageObjectComboBox.h"
 #include "tavri/ms/ComponentAnalysis.h"
 #include "tavri/ms/StorageMatrix.h"
+#include "ui_ComponentAnalysisColumnsDialog.h"
 
 ComponentAnalysisColumnsDialog::ComponentAnalysisColumnsDialog(QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui>()) {
-  setupUi();
+    : QDialog(parent), ui_(std::make_unique<Ui::ComponentAnalysisColumnsDialog>()) {
+  ui_->setupUi(this);
+  setWindowFlags(withoutContextHelpButton(windowFlags()));
   connect(ui_->storageObjectWidget, &StorageObjectComboBox::currentObjectChanged, this,
           &ComponentAnalysisColumnsDialog::onCurrentObjectChanged);
   onCurrentObjectChanged(nullptr);
@@ -26,41 +24,6 @@ ComponentAnalysisColumnsDialog::ComponentAnalysisColumnsDialog(QWidget* parent)
 }
 
 ComponentAnalysisColumnsDialog::~ComponentAnalysisColumnsDialog() = default;
-
-void ComponentAnalysisColumnsDialog::setupUi() {
-  setObjectName("ComponentAnalysisColumnsDialog");
-  resize(400, 138);
-  setWindowTitle(tr("Select Component Analysis"));
-  auto* verticalLayout = new QVBoxLayout(this);
-  verticalLayout->setObjectName("verticalLayout");
-  ui_->storageObjectWidget = new StorageObjectComboBox(this);
-  ui_->storageObjectWidget->setObjectName("storageObjectWidget");
-  verticalLayout->addWidget(ui_->storageObjectWidget);
-  ui_->groupBox = new QGroupBox(tr("Select Columns"), this);
-  ui_->groupBox->setObjectName("groupBox");
-  auto* groupLayout = new QVBoxLayout(ui_->groupBox);
-  groupLayout->setObjectName("verticalLayout_2");
-  ui_->allRadioButton = new QRadioButton(tr("All Loadings"), ui_->groupBox);
-  ui_->allRadioButton->setObjectName("allRadioButton");
-  ui_->allRadioButton->setChecked(true);
-  groupLayout->addWidget(ui_->allRadioButton);
-  auto* rangeLayout = new QHBoxLayout();
-  rangeLayout->setObjectName("horizontalLayout");
-  ui_->radioButton = new QRadioButton(tr("Range"), ui_->groupBox);
-  ui_->radioButton->setObjectName("radioButton");
-  rangeLayout->addWidget(ui_->radioButton);
-  ui_->rangeWidget = new PageRangeWidget(ui_->groupBox);
-  ui_->rangeWidget->setObjectName("rangeWidget");
-  ui_->rangeWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  rangeLayout->addWidget(ui_->rangeWidget);
-  groupLayout->addLayout(rangeLayout);
-  verticalLayout->addWidget(ui_->groupBox);
-  ui_->buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-  ui_->buttonBox->setObjectName("buttonBox");
-  verticalLayout->addWidget(ui_->buttonBox);
-  QMetaObject::connectSlotsByName(this);
-  setWindowFlags(withoutContextHelpButton(windowFlags()));
-}
 
 void ComponentAnalysisColumnsDialog::setObjects(
     const std::vector<std::shared_ptr<tavri::ms::ComponentAnalysis>>& analyses) {

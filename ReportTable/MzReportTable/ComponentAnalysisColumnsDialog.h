@@ -10,11 +10,11 @@
 namespace tavri::ms {
 class ComponentAnalysis;
 }
-class PageRangeWidget;
-class QDialogButtonBox;
-class QGroupBox;
-class QRadioButton;
 class StorageObjectComboBox;
+
+namespace Ui {
+class ComponentAnalysisColumnsDialog;
+}
 
 /// Chooses one component analysis and all or a range of its loadings.
 class ComponentAnalysisColumnsDialog : public QDialog {
@@ -37,16 +37,6 @@ class ComponentAnalysisColumnsDialog : public QDialog {
   void on_radioButton_toggled(bool checked);
 
  private:
-  struct Ui {
-    StorageObjectComboBox* storageObjectWidget = nullptr;
-    QGroupBox* groupBox = nullptr;
-    QRadioButton* allRadioButton = nullptr;
-    QRadioButton* radioButton = nullptr;
-    PageRangeWidget* rangeWidget = nullptr;
-    QDialogButtonBox* buttonBox = nullptr;
-  };
-  void setupUi();
-
-  std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Ui::ComponentAnalysisColumnsDialog> ui_;
   unsigned componentCount_ = 0;
 };

@@ -2,9 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCoreApplication>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -12,7 +9,6 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
-#include <QSpacerItem>
 #include <QTableView>
 #include <QToolButton>
 #include <algorithm>
@@ -51,6 +47,7 @@
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/StorageMatrix.h"
 #include "tavri/ms/ThresholdMzRange.h"
+#include "ui_MzReportTable.h"
 
 namespace {
 
@@ -66,9 +63,6 @@ QString mzReportTableName(const tavri::ms::StorageObject& object) {
   return QString::fromStdString(object.getName().toString());
 }
 
-// The form's texts are translated under the form's name.
-QString mzReportTableForm(const char* text) { return QCoreApplication::translate("MzRangeTable", text); }
-
 struct MzReportTableChoice {
   const char* text;
   int contentType;
@@ -81,12 +75,14 @@ struct MzReportTableChoice {
 
 MzReportTable::MzReportTable(QWidget* parent)
     : QWidget(parent),
-      ui_(std::make_unique<Ui>()),
+      ui_(std::make_unique<Ui::MzReportTable>()),
       model_(new StorageObjectTableModel(this)),
       proxy_(new QSortFilterProxyModel(this)),
       delegate_(new PreciseItemDelegate(6, this)),
       addMenu_(new QMenu(this)) {
-  setupUi();
+  ui_->setupUi(this);
+  ui_->leftTableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  ui_->rightTableView->horizontalHeader()->setSectionsMovable(true);
   ui_->mzRangeBox->setNullptrName(tr("Select m/z intervals"));
   connect(ui_->mzRangeBox, &StorageObjectComboBox::currentObjectChanged, this, &MzReportTable::onMzRangeChanged);
 
@@ -116,92 +112,6 @@ MzReportTable::MzReportTable(QWidget* parent)
 }
 
 MzReportTable::~MzReportTable() = default;
-
-void MzReportTable::setupUi() {
-  setObjectName("MzRangeTable");
-  resize(1193, 726);
-  setWindowTitle(mzReportTableForm("Tavri Report Table"));
-  auto* grid = new QGridLayout(this);
-  grid->setObjectName("gridLayout_2");
-  grid->setSpacing(0);
-  grid->setContentsMargins(4, 4, 4, 4);
-  ui_->mzRangeBox = new StorageObjectComboBox(this);
-  ui_->mzRangeBox->setObjectName("mzRangeBox");
-  ui_->mzRangeBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  ui_->mzRangeBox->setMinimumWidth(200);
-  grid->addWidget(ui_->mzRangeBox, 0, 0);
-  ui_->warningLabel = new QLabel(this);
-  ui_->warningLabel->setObjectName("warningLabel");
-  ui_->warningLabel->setStyleSheet("QLabel#warningLabel{ color: #FF0000}\n");
-  ui_->warningLabel->setText(
-      mzReportTableForm(" The selected m/z intervals are not compatible with one or more objects. This results "
-                        "in ambigous or no data for some cells."));
-  grid->addWidget(ui_->warningLabel, 0, 1);
-
-  ui_->leftTableView = new QTableView(this);
-  auto* left = ui_->leftTableView;
-  left->setObjectName("leftTableView");
-  left->setMinimumWidth(256);
-  left->setMaximumWidth(256);
-  left->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-  left->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  left->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  left->setAlternatingRowColors(true);
-  left->setSelectionMode(QAbstractItemView::NoSelection);
-  left->setSelectionBehavior(QAbstractItemView::SelectColumns);
-  left->setSortingEnabled(true);
-  left->horizontalHeader()->setCascadingSectionResizes(true);
-  left->horizontalHeader()->setHighlightSections(false);
-  left->horizontalHeader()->setSortIndicatorShown(false);
-  left->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  left->verticalHeader()->setVisible(false);
-  left->verticalHeader()->setHighlightSections(false);
-  grid->addWidget(left, 1, 0);
-
-  ui_->rightTableView = new QTableView(this);
-  auto* right = ui_->rightTableView;
-  right->setObjectName("rightTableView");
-  right->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  right->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  right->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  right->setAlternatingRowColors(true);
-  right->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  right->setSelectionBehavior(QAbstractItemView::SelectColumns);
-  right->setSortingEnabled(true);
-  right->horizontalHeader()->setHighlightSections(false);
-  right->horizontalHeader()->setSortIndicatorShown(true);
-  right->horizontalHeader()->setSectionsMovable(true);
-  right->verticalHeader()->setVisible(false);
-  right->verticalHeader()->setHighlightSections(false);
-  grid->addWidget(right, 1, 1);
-
-  ui_->horizontalScrollBar = new QScrollBar(Qt::Horizontal, this);
-  ui_->horizontalScrollBar->setObjectName("horizontalScrollBar");
-  grid->addWidget(ui_->horizontalScrollBar, 2, 1);
-
-  auto* buttons = new QHBoxLayout();
-  buttons->setObjectName("horizontalLayout");
-  buttons->setSizeConstraint(QLayout::SetMinimumSize);
-  const auto addButton = [this, buttons](const char* name, const char* icon, const QString& text,
-                                         const QString& toolTip) {
-    auto* button = new QToolButton(this);
-    button->setObjectName(name);
-    button->setIcon(QIcon(icon));
-    button->setText(text);
-    button->setToolTip(toolTip);
-    buttons->addWidget(button);
-    return button;
-  };
-  ui_->addButton = addButton("addButton", ":/Toolbars/Plus", "...", mzReportTableForm("Add new columns"));
-  ui_->removeButton =
-      addButton("removeButton", ":/Toolbars/Minus", "...", mzReportTableForm("Remove selected columns"));
-  ui_->removeButton->setShortcut(QKeySequence(mzReportTableForm("Del")));
-  ui_->exportButton =
-      addButton("exportButton", ":/Toolbars/Copy", QString(), mzReportTableForm("Copy table to clipboard"));
-  buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-  grid->addLayout(buttons, 3, 1);
-  QMetaObject::connectSlotsByName(this);
-}
 
 void MzReportTable::setContext(const ReportTableContext& context) {
   if (!context.getStorage()) return;

@@ -14,16 +14,15 @@ class IStorage;
 class Normalization;
 class SpectraGroup;
 }  // namespace tavri::ms
-class QLabel;
 class QMenu;
-class QScrollBar;
 class QSortFilterProxyModel;
-class QTableView;
-class QToolButton;
 class ReportTableContext;
-class StorageObjectComboBox;
 class StorageObjectTableModel;
 class ViewAttributeSync;
+
+namespace Ui {
+class MzReportTable;
+}
 
 /// The m/z report table: the intervals of a chosen m/z-interval object as rows, result values
 /// per interval as columns added through a menu, and a copy of the whole table as
@@ -61,27 +60,16 @@ class MzReportTable : public QWidget {
   void on_removeButton_clicked();
 
  private:
-  struct Ui {
-    StorageObjectComboBox* mzRangeBox = nullptr;
-    QLabel* warningLabel = nullptr;
-    QTableView* leftTableView = nullptr;
-    QTableView* rightTableView = nullptr;
-    QScrollBar* horizontalScrollBar = nullptr;
-    QToolButton* addButton = nullptr;
-    QToolButton* removeButton = nullptr;
-    QToolButton* exportButton = nullptr;
-  };
   /// One kind of threshold result: its objects by type and description, its dialog label and choices.
   enum class ResultKind { FindPeaks, Correlation, Roc, HypothesisTest };
 
-  void setupUi();
   void buildAddMenu();
   void addResultColumns(ResultKind kind);
   void addMeanSpectrumColumns(bool skyline);
   void updateWarning();
   tavri::ms::StorageObjectPtrList resultObjects(ResultKind kind) const;
 
-  std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Ui::MzReportTable> ui_;
   StorageObjectTableModel* model_;
   QSortFilterProxyModel* proxy_;
   PreciseItemDelegate* delegate_;

@@ -6,14 +6,12 @@
 
 #include "Storage/StorageObjectMetaTypes.h"  // lists of stored objects in the interface
 
-class QDialogButtonBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QVBoxLayout;
 class StandardObjectColumnWidget;
 class StorageObjectListWidget;
+
+namespace Ui {
+class ObjectSelectionDialog;
+}
 
 /// Chooses result objects of one kind and, through an added column widget, their quantities.
 class ObjectSelectionDialog : public QDialog {
@@ -37,18 +35,7 @@ class ObjectSelectionDialog : public QDialog {
   void accept() override;
 
  private:
-  struct Ui {
-    QFrame* searchBox = nullptr;
-    QLabel* searchIcon = nullptr;
-    QLineEdit* searchLineEdit = nullptr;
-    StorageObjectListWidget* storageObjectWidget = nullptr;
-    QGroupBox* columnGroupBox = nullptr;
-    QVBoxLayout* columnLayout = nullptr;
-    QDialogButtonBox* buttonBox = nullptr;
-  };
-  void setupUi();
-
-  std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Ui::ObjectSelectionDialog> ui_;
   QString label_;
   StandardObjectColumnWidget* columnWidget_ = nullptr;
 };

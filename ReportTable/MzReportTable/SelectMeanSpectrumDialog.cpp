@@ -3,16 +3,12 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFont>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QMessageBox>
-#include <QVBoxLayout>
 #include <utility>
 
 #include "Common/ModelItemDataFilter.h"
 #include "Common/WindowFlags.h"
 #include "Common/prompts/Prompts.h"
-#include "ReportTable/addCheckBox.h"
 #include "Storage/Attributes/ViewAttributeSync.h"
 #include "Storage/RegionTree/RegionTreeModel.h"
 #include "Storage/RegionTree/RegionTreeView.h"
@@ -23,13 +19,15 @@
 #include "tavri/ms/MeanSpectrum.h"
 #include "tavri/ms/Normalization.h"
 #include "tavri/ms/Region.h"
+#include "ui_SelectMeanSpectrumDialog.h"
 
 SelectMeanSpectrumDialog::SelectMeanSpectrumDialog(std::shared_ptr<tavri::ms::IStorage> storage,
                                                    const tavri::ms::AbstractRegionPtrList& regions,
                                                    std::shared_ptr<tavri::ms::Normalization> normalization,
                                                    ViewAttributeSync* viewAttributeSync, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui>()) {
-  setupUi();
+    : QDialog(parent), ui_(std::make_unique<Ui::SelectMeanSpectrumDialog>()) {
+  ui_->setupUi(this);
+  setWindowFlags(withoutContextHelpButton(windowFlags()));
   if (storage) {
     ui_->regionBox->setRootRegion(storage->getRootRegion());
   }
@@ -56,45 +54,6 @@ SelectMeanSpectrumDialog::SelectMeanSpectrumDialog(std::shared_ptr<tavri::ms::IS
 }
 
 SelectMeanSpectrumDialog::~SelectMeanSpectrumDialog() = default;
-
-void SelectMeanSpectrumDialog::setupUi() {
-  setObjectName("SelectMeanSpectrumDialog");
-  resize(400, 478);
-  setWindowTitle(tr("Select Mean Intensities"));
-  auto* gridLayout = new QGridLayout(this);
-  gridLayout->setObjectName("gridLayout");
-  gridLayout->setHorizontalSpacing(0);
-  ui_->normalizationBox = new StorageObjectComboBox(this);
-  ui_->normalizationBox->setObjectName("normalizationBox");
-  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  policy.setHorizontalStretch(50);
-  ui_->normalizationBox->setSizePolicy(policy);
-  gridLayout->addWidget(ui_->normalizationBox, 0, 0);
-  ui_->regionBox = new RegionTreeWidget(this);
-  ui_->regionBox->setObjectName("regionBox");
-  ui_->regionBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  gridLayout->addWidget(ui_->regionBox, 1, 0, 1, 2);
-  ui_->groupBox = new QGroupBox(tr("Select Columns"), this);
-  ui_->groupBox->setObjectName("groupBox");
-  auto* boxLayout = new QVBoxLayout(ui_->groupBox);
-  boxLayout->setObjectName("verticalLayout");
-  ui_->intensityCheckBox =
-      addCheckBox(ui_->groupBox, boxLayout, "intensityCheckBox", tr("Maximum intensity in interval"), true);
-  ui_->varianceCheckBox =
-      addCheckBox(ui_->groupBox, boxLayout, "varianceCheckBox", tr("Standard deviation at maximum"), true);
-  ui_->mzcheckBox = addCheckBox(ui_->groupBox, boxLayout, "mzcheckBox", tr("m/z at maximum"), true);
-  ui_->skylineCheckBox =
-      addCheckBox(ui_->groupBox, boxLayout, "skylineCheckBox", tr("Skyline intensity at maximum"), false);
-  ui_->aucCheckBox = addCheckBox(ui_->groupBox, boxLayout, "aucCheckBox", tr("Area under curve"), false);
-  gridLayout->addWidget(ui_->groupBox, 2, 0);
-  ui_->buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-  ui_->buttonBox->setObjectName("buttonBox");
-  gridLayout->addWidget(ui_->buttonBox, 6, 0, 1, 2);
-  connect(ui_->buttonBox, &QDialogButtonBox::accepted, this, &SelectMeanSpectrumDialog::accept);
-  connect(ui_->buttonBox, &QDialogButtonBox::rejected, this, &SelectMeanSpectrumDialog::reject);
-  QMetaObject::connectSlotsByName(this);
-  setWindowFlags(withoutContextHelpButton(windowFlags()));
-}
 
 void SelectMeanSpectrumDialog::setSkylinePreset() {
   setWindowTitle(tr("Select Skyline Intensities"));

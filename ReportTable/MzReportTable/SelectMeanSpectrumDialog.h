@@ -13,11 +13,13 @@ class IStorage;
 class Normalization;
 }  // namespace tavri::ms
 class QCheckBox;
-class QDialogButtonBox;
-class QGroupBox;
 class RegionTreeWidget;
 class StorageObjectComboBox;
 class ViewAttributeSync;
+
+namespace Ui {
+class SelectMeanSpectrumDialog;
+}
 
 /// Chooses regions with a mean spectrum for a normalization, and the mean-spectrum quantities.
 class SelectMeanSpectrumDialog : public QDialog {
@@ -50,19 +52,7 @@ class SelectMeanSpectrumDialog : public QDialog {
   void onNormalizationBoxChanged();
 
  private:
-  struct Ui {
-    StorageObjectComboBox* normalizationBox = nullptr;
-    RegionTreeWidget* regionBox = nullptr;
-    QGroupBox* groupBox = nullptr;
-    QCheckBox* intensityCheckBox = nullptr;
-    QCheckBox* varianceCheckBox = nullptr;
-    QCheckBox* mzcheckBox = nullptr;
-    QCheckBox* skylineCheckBox = nullptr;
-    QCheckBox* aucCheckBox = nullptr;
-    QDialogButtonBox* buttonBox = nullptr;
-  };
-  void setupUi();
   std::shared_ptr<tavri::ms::Normalization> getNormalization() const;
 
-  std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Ui::SelectMeanSpectrumDialog> ui_;
 };

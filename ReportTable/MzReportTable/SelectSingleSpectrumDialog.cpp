@@ -2,19 +2,18 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QGroupBox>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QVBoxLayout>
 #include <limits>
 
 #include "Common/WindowFlags.h"
 #include "Common/prompts/Prompts.h"
-#include "ReportTable/addCheckBox.h"
+#include "ui_SelectSingleSpectrumDialog.h"
 
 SelectSingleSpectrumDialog::SelectSingleSpectrumDialog(const std::vector<std::uint64_t>& spots, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui>()) {
-  setupUi();
+    : QDialog(parent), ui_(std::make_unique<Ui::SelectSingleSpectrumDialog>()) {
+  ui_->setupUi(this);
+  setWindowFlags(withoutContextHelpButton(windowFlags()));
   for (std::size_t i = 0; i < spots.size(); ++i) {
     if (spots[i] == std::numeric_limits<std::uint64_t>::max()) continue;
     auto* item = new QListWidgetItem(QString("Spectrum: %0").replace("%0", QString::number(spots[i])));
@@ -26,33 +25,6 @@ SelectSingleSpectrumDialog::SelectSingleSpectrumDialog(const std::vector<std::ui
 }
 
 SelectSingleSpectrumDialog::~SelectSingleSpectrumDialog() = default;
-
-void SelectSingleSpectrumDialog::setupUi() {
-  setObjectName("SelectSingleSpectrumDialog");
-  resize(400, 408);
-  setWindowTitle(tr("Select Spectra"));
-  auto* verticalLayout = new QVBoxLayout(this);
-  verticalLayout->setObjectName("verticalLayout");
-  ui_->spectrumListWidget = new QListWidget(this);
-  ui_->spectrumListWidget->setObjectName("spectrumListWidget");
-  verticalLayout->addWidget(ui_->spectrumListWidget);
-  ui_->groupBox = new QGroupBox(tr("Select Columns"), this);
-  ui_->groupBox->setObjectName("groupBox");
-  auto* boxLayout = new QVBoxLayout(ui_->groupBox);
-  boxLayout->setObjectName("verticalLayout_2");
-  ui_->intensityCheckBox =
-      addCheckBox(ui_->groupBox, boxLayout, "intensityCheckBox", tr("Maximum intensity in interval"), true);
-  ui_->mzcheckBox = addCheckBox(ui_->groupBox, boxLayout, "mzcheckBox", tr("m/z at maximum"), true);
-  ui_->aucCheckBox = addCheckBox(ui_->groupBox, boxLayout, "aucCheckBox", tr("Area under curve"), false);
-  verticalLayout->addWidget(ui_->groupBox);
-  ui_->buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-  ui_->buttonBox->setObjectName("buttonBox");
-  verticalLayout->addWidget(ui_->buttonBox);
-  connect(ui_->buttonBox, &QDialogButtonBox::accepted, this, &SelectSingleSpectrumDialog::accept);
-  connect(ui_->buttonBox, &QDialogButtonBox::rejected, this, &SelectSingleSpectrumDialog::reject);
-  QMetaObject::connectSlotsByName(this);
-  setWindowFlags(withoutContextHelpButton(windowFlags()));
-}
 
 std::vector<std::uint64_t> SelectSingleSpectrumDialog::getSelectedSpots() const {
   std::vector<std::uint64_t> spots;

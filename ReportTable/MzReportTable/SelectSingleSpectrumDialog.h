@@ -6,9 +6,11 @@
 #include <vector>
 
 class QCheckBox;
-class QDialogButtonBox;
-class QGroupBox;
 class QListWidget;
+
+namespace Ui {
+class SelectSingleSpectrumDialog;
+}
 
 /// Chooses among the spectra shown in the main window, and the single-spectrum quantities.
 class SelectSingleSpectrumDialog : public QDialog {
@@ -31,15 +33,5 @@ class SelectSingleSpectrumDialog : public QDialog {
   void accept() override;
 
  private:
-  struct Ui {
-    QListWidget* spectrumListWidget = nullptr;
-    QGroupBox* groupBox = nullptr;
-    QCheckBox* intensityCheckBox = nullptr;
-    QCheckBox* mzcheckBox = nullptr;
-    QCheckBox* aucCheckBox = nullptr;
-    QDialogButtonBox* buttonBox = nullptr;
-  };
-  void setupUi();
-
-  std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Ui::SelectSingleSpectrumDialog> ui_;
 };

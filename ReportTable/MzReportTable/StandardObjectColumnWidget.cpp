@@ -1,25 +1,22 @@
 #include "ReportTable/MzReportTable/StandardObjectColumnWidget.h"
 
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "ReportTable/MzReportTable/ContentTypeCheckBox.h"
+#include "ui_StandardObjectColumnWidget.h"
 
-StandardObjectColumnWidget::StandardObjectColumnWidget(QWidget* parent) : QWidget(parent) {
-  setObjectName("StandardObjectColumnWidget");
-  resize(222, 29);
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-  setWindowTitle(tr("Form"));
-  verticalLayout_ = new QVBoxLayout(this);
-  verticalLayout_->setObjectName("verticalLayout");
-  verticalLayout_->setContentsMargins(0, 0, 0, 0);
+StandardObjectColumnWidget::StandardObjectColumnWidget(QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::StandardObjectColumnWidget>()) {
+  ui_->setupUi(this);
 }
+
+StandardObjectColumnWidget::~StandardObjectColumnWidget() = default;
 
 void StandardObjectColumnWidget::addChoice(const QString& text, int contentType, bool checked, char format,
                                            int precision) {
   auto* box = new ContentTypeCheckBox(contentType, text, format, precision, this);
   box->setChecked(checked);
-  verticalLayout_->addWidget(box);
+  ui_->verticalLayout->addWidget(box);
   choices_.push_back(box);
 }
 

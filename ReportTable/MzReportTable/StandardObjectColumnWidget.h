@@ -1,10 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <QWidget>
 #include <vector>
 
 class ContentTypeCheckBox;
-class QVBoxLayout;
+
+namespace Ui {
+class StandardObjectColumnWidget;
+}
 
 /// The column choices of a result kind, one check box each, in the order added.
 class StandardObjectColumnWidget : public QWidget {
@@ -12,6 +16,7 @@ class StandardObjectColumnWidget : public QWidget {
 
  public:
   explicit StandardObjectColumnWidget(QWidget* parent = nullptr);
+  ~StandardObjectColumnWidget() override;
 
   void addChoice(const QString& text, int contentType, bool checked, char format, int precision);
   int choiceCount() const { return static_cast<int>(choices_.size()); }
@@ -20,6 +25,6 @@ class StandardObjectColumnWidget : public QWidget {
   bool anyChecked() const;
 
  private:
-  QVBoxLayout* verticalLayout_;
+  std::unique_ptr<Ui::StandardObjectColumnWidget> ui_;
   std::vector<ContentTypeCheckBox*> choices_;
 };

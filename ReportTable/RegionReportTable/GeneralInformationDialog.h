@@ -4,7 +4,10 @@
 #include <memory>
 
 class QCheckBox;
-class QDialogButtonBox;
+
+namespace Ui {
+class GeneralInformationDialog;
+}
 
 /// Which general values of the regions become columns.
 class GeneralInformationDialog : public QDialog {
@@ -20,13 +23,5 @@ class GeneralInformationDialog : public QDialog {
   QCheckBox* getParentCheckBox() const;
 
  private:
-  struct Ui {
-    QCheckBox* nSpectraCheckBox = nullptr;
-    QCheckBox* areaCheckBox = nullptr;
-    QCheckBox* rasterCheckBox = nullptr;
-    QCheckBox* parentRegionBox = nullptr;
-    QDialogButtonBox* buttonBox = nullptr;
-  };
-
-  std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Ui::GeneralInformationDialog> ui_;
 };

@@ -2,30 +2,16 @@
 
 #include <QDialogButtonBox>
 #include <QPushButton>
-#include <QSpacerItem>
-#include <QVBoxLayout>
 
 #include "Common/WindowFlags.h"
 #include "Storage/StorageObjectComboBox.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/Labels.h"
+#include "ui_LabelsColumnsDialog.h"
 
 LabelsColumnsDialog::LabelsColumnsDialog(const std::shared_ptr<tavri::ms::IStorage>& storage, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui>()) {
-  setObjectName("LabelsColumnsDialog");
-  resize(400, 80);
-  setWindowTitle(tr("Select Labels"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setObjectName("verticalLayout");
-  ui_->storageObjectComboBox = new StorageObjectComboBox(this);
-  ui_->storageObjectComboBox->setObjectName("storageObjectComboBox");
-  layout->addWidget(ui_->storageObjectComboBox);
-  layout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-  ui_->buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-  ui_->buttonBox->setObjectName("buttonBox");
-  layout->addWidget(ui_->buttonBox);
-  connect(ui_->buttonBox, &QDialogButtonBox::accepted, this, &LabelsColumnsDialog::accept);
-  connect(ui_->buttonBox, &QDialogButtonBox::rejected, this, &LabelsColumnsDialog::reject);
+    : QDialog(parent), ui_(std::make_unique<Ui::LabelsColumnsDialog>()) {
+  ui_->setupUi(this);
   setWindowFlags(withoutContextHelpButton(windowFlags()));
 
   connect(ui_->storageObjectComboBox, &StorageObjectComboBox::currentObjectChanged, this,

@@ -11,6 +11,10 @@ class IStorage;
 class QDialogButtonBox;
 class StorageObjectComboBox;
 
+namespace Ui {
+class LabelsColumnsDialog;
+}
+
 /// Chooses one of the project's segmentation results; OK only with one chosen.
 class LabelsColumnsDialog : public QDialog {
   Q_OBJECT
@@ -27,10 +31,5 @@ class LabelsColumnsDialog : public QDialog {
   void onCurrentObjectChanged(tavri::ms::StorageObjectPtr object);
 
  private:
-  struct Ui {
-    StorageObjectComboBox* storageObjectComboBox = nullptr;
-    QDialogButtonBox* buttonBox = nullptr;
-  };
-
-  std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Ui::LabelsColumnsDialog> ui_;
 };

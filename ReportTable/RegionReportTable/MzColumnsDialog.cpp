@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <utility>
 
 #include "Common/MzIntervalDisplay.h"
@@ -14,12 +13,14 @@
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/Normalization.h"
 #include "tavri/ms/SpectraGroup.h"
+#include "ui_MzColumnsDialog.h"
 
 MzColumnsDialog::MzColumnsDialog(std::vector<tavri::ms::MzRange::Range> intervals,
                                  const std::shared_ptr<tavri::ms::IStorage>& storage,
                                  const tavri::ms::Quantity& intervalWidth, int displayPrecision, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui>()), intervals_(std::move(intervals)) {
-  setupUi();
+    : QDialog(parent), ui_(std::make_unique<Ui::MzColumnsDialog>()), intervals_(std::move(intervals)) {
+  ui_->setupUi(this);
+  setWindowFlags(withoutContextHelpButton(windowFlags()));
   if (storage) spectraGroup_ = storage->getSpectraGroups();
   tavri::ms::StorageObjectPtrList normalizations{nullptr};
   const auto groupStorage = spectraGroup_ ? spectraGroup_->getStorage() : storage;
@@ -40,39 +41,6 @@ MzColumnsDialog::MzColumnsDialog(std::vector<tavri::ms::MzRange::Range> interval
 }
 
 MzColumnsDialog::~MzColumnsDialog() = default;
-
-void MzColumnsDialog::setupUi() {
-  setObjectName("MzColumnsDialog");
-  resize(400, 274);
-  setWindowTitle(tr("Select m/z values"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setObjectName("verticalLayout");
-  ui_->normalizationComboBox = new StorageObjectComboBox(this);
-  ui_->normalizationComboBox->setObjectName("normalizationComboBox");
-  layout->addWidget(ui_->normalizationComboBox);
-  ui_->label = new QLabel(tr("Select the desired m/z values"), this);
-  ui_->label->setObjectName("label");
-  layout->addWidget(ui_->label);
-  ui_->rangeListWidget = new QListWidget(this);
-  ui_->rangeListWidget->setObjectName("rangeListWidget");
-  ui_->rangeListWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ui_->rangeListWidget->setDropIndicatorShown(false);
-  layout->addWidget(ui_->rangeListWidget);
-  ui_->meanCheckBox = new QCheckBox(tr("Show mean intensity"), this);
-  ui_->meanCheckBox->setObjectName("meanCheckBox");
-  ui_->meanCheckBox->setChecked(true);
-  layout->addWidget(ui_->meanCheckBox);
-  ui_->skylineCheckBox = new QCheckBox(tr("Show maximum intensity"), this);
-  ui_->skylineCheckBox->setObjectName("skylineCheckBox");
-  layout->addWidget(ui_->skylineCheckBox);
-  ui_->buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-  ui_->buttonBox->setObjectName("buttonBox");
-  layout->addWidget(ui_->buttonBox);
-  connect(ui_->buttonBox, &QDialogButtonBox::accepted, this, &MzColumnsDialog::accept);
-  connect(ui_->buttonBox, &QDialogButtonBox::rejected, this, &MzColumnsDialog::reject);
-  QMetaObject::connectSlotsByName(this);
-  setWindowFlags(withoutContextHelpButton(windowFlags()));
-}
 
 void MzColumnsDialog::updateOkButton() {
   bool anyImage = false;

@@ -15,10 +15,13 @@ class SpectraGroup;
 }  // namespace tavri::ms
 class QCheckBox;
 class QDialogButtonBox;
-class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class StorageObjectComboBox;
+
+namespace Ui {
+class MzColumnsDialog;
+}
 
 /// Chooses m/z images, a normalization, and mean and/or maximum intensities for the region table.
 class MzColumnsDialog : public QDialog {
@@ -45,18 +48,9 @@ class MzColumnsDialog : public QDialog {
   void on_skylineCheckBox_stateChanged(int state);
 
  private:
-  struct Ui {
-    StorageObjectComboBox* normalizationComboBox = nullptr;
-    QLabel* label = nullptr;
-    QListWidget* rangeListWidget = nullptr;
-    QCheckBox* meanCheckBox = nullptr;
-    QCheckBox* skylineCheckBox = nullptr;
-    QDialogButtonBox* buttonBox = nullptr;
-  };
-  void setupUi();
   void updateOkButton();
 
-  std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Ui::MzColumnsDialog> ui_;
   std::shared_ptr<tavri::ms::SpectraGroup> spectraGroup_;
   std::vector<tavri::ms::MzRange::Range> intervals_;
 };

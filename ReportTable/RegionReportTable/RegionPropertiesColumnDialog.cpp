@@ -3,33 +3,18 @@
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <utility>
 
 #include "Common/WindowFlags.h"
 #include "tavri/ms/AttributeRegion.h"
+#include "ui_RegionPropertiesColumnDialog.h"
 
 RegionPropertiesColumnDialog::RegionPropertiesColumnDialog(
     std::vector<std::shared_ptr<tavri::ms::AttributeRegion>> attributes, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui>()), attributes_(std::move(attributes)) {
-  setObjectName("RegionPropertiesColumnDialog");
-  resize(400, 300);
-  setWindowTitle(tr("Select region properties"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setObjectName("verticalLayout");
-  auto* list = new QListWidget(this);
-  ui_->regionPropertiesListWidget = list;
-  list->setObjectName("regionPropertiesListWidget");
-  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list->setDropIndicatorShown(false);
-  list->setAlternatingRowColors(true);
-  list->setLayoutMode(QListView::SinglePass);
-  list->setSortingEnabled(true);
+    : QDialog(parent), ui_(std::make_unique<Ui::RegionPropertiesColumnDialog>()), attributes_(std::move(attributes)) {
+  ui_->setupUi(this);
+  auto* list = ui_->regionPropertiesListWidget;
   list->sortItems(Qt::AscendingOrder);
-  layout->addWidget(list);
-  ui_->buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-  ui_->buttonBox->setObjectName("buttonBox");
-  layout->addWidget(ui_->buttonBox);
   setWindowFlags(withoutContextHelpButton(windowFlags()));
 
   connect(list, &QListWidget::itemChanged, this, &RegionPropertiesColumnDialog::onItemChanged);

@@ -10,6 +10,10 @@ class AttributeRegion;
 class QDialogButtonBox;
 class QListWidget;
 
+namespace Ui {
+class RegionPropertiesColumnDialog;
+}
+
 /// Chooses region attributes, listed by name in ascending order; OK only with one checked.
 class RegionPropertiesColumnDialog : public QDialog {
   Q_OBJECT
@@ -28,11 +32,6 @@ class RegionPropertiesColumnDialog : public QDialog {
   void onItemChanged();
 
  private:
-  struct Ui {
-    QListWidget* regionPropertiesListWidget = nullptr;
-    QDialogButtonBox* buttonBox = nullptr;
-  };
-
-  std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Ui::RegionPropertiesColumnDialog> ui_;
   std::vector<std::shared_ptr<tavri::ms::AttributeRegion>> attributes_;
 };

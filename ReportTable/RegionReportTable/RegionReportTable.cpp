@@ -5,14 +5,11 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFont>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
 #include <QSortFilterProxyModel>
-#include <QSpacerItem>
 #include <QStringList>
 #include <QTableView>
 #include <QToolButton>
@@ -41,14 +38,15 @@
 #include "tavri/ms/Labels.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/SpectraGroup.h"
+#include "ui_RegionReportTable.h"
 
 RegionReportTable::RegionReportTable(QWidget* parent)
     : QWidget(parent),
-      ui_(std::make_unique<Ui>()),
+      ui_(std::make_unique<Ui::RegionReportTable>()),
       model_(new RegionTableModel(this)),
       proxy_(new QSortFilterProxyModel(this)),
       addMenu_(new QMenu(this)) {
-  setupUi();
+  ui_->setupUi(this);
   proxy_->setSourceModel(model_);
   proxy_->setSortCaseSensitivity(Qt::CaseInsensitive);
   proxy_->setSortRole(Qt::UserRole);
@@ -77,53 +75,6 @@ RegionReportTable::RegionReportTable(QWidget* parent)
 }
 
 RegionReportTable::~RegionReportTable() = default;
-
-void RegionReportTable::setupUi() {
-  setObjectName("RegionReportTable");
-  setWindowTitle(tr("Form"));
-  resize(993, 565);
-  auto* grid = new QGridLayout(this);
-  grid->setObjectName("gridLayout");
-  ui_->regionTreeWidget = new RegionTreeWidget(this);
-  ui_->regionTreeWidget->setObjectName("regionTreeWidget");
-  ui_->regionTreeWidget->setMinimumWidth(250);
-  grid->addWidget(ui_->regionTreeWidget, 0, 0);
-  ui_->tableView = new QTableView(this);
-  auto* table = ui_->tableView;
-  table->setObjectName("tableView");
-  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table->setDropIndicatorShown(false);
-  table->setAlternatingRowColors(true);
-  table->setSelectionBehavior(QAbstractItemView::SelectColumns);
-  table->setSortingEnabled(true);
-  table->horizontalHeader()->setHighlightSections(false);
-  table->verticalHeader()->setVisible(false);
-  table->verticalHeader()->setHighlightSections(false);
-  grid->addWidget(table, 0, 1);
-  auto* buttons = new QHBoxLayout();
-  buttons->setObjectName("horizontalLayout");
-  buttons->setSpacing(2);
-  buttons->setContentsMargins(-1, 0, -1, -1);
-  const auto addButton = [this, buttons](const char* name, const char* icon, const QString& toolTip,
-                                         const QString& shortcut) {
-    auto* button = new QToolButton(this);
-    button->setObjectName(name);
-    button->setIcon(QIcon(icon));
-    button->setToolTip(toolTip);
-    if (!shortcut.isEmpty()) button->setShortcut(QKeySequence(shortcut));
-    buttons->addWidget(button);
-    return button;
-  };
-  ui_->addButton = addButton("addButton", ":/Toolbars/Plus", tr("Add new column"), QString());
-  ui_->removeButton = addButton("removeButton", ":/Toolbars/Minus", tr("Remove selected column(s)"), tr("Del"));
-  ui_->copyToClipboardButton =
-      addButton("copyToClipboardButton", ":/Toolbars/Copy", tr("Copy the table to the clipboard"), tr("Ctrl+C"));
-  buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-  grid->addLayout(buttons, 1, 1);
-  grid->setColumnStretch(0, 1);
-  grid->setColumnStretch(1, 2);
-  QMetaObject::connectSlotsByName(this);
-}
 
 RegionTreeWidget* RegionReportTable::getRegionTree() const { return ui_->regionTreeWidget; }
 QTableView* RegionReportTable::getTableView() const { return ui_->tableView; }

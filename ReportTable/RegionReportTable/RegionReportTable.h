@@ -18,11 +18,13 @@ class QAction;
 class QMenu;
 class QSortFilterProxyModel;
 class QTableView;
-class QToolButton;
-class RegionReportTableTestAccess;
 class RegionTableModel;
 class RegionTreeWidget;
 class ReportTableContext;
+
+namespace Ui {
+class RegionReportTable;
+}
 
 /// The region report table: the project's region tree with check boxes on the left, one row
 /// per checked region on the right, columns added through a menu, and a copy of the table as
@@ -59,16 +61,7 @@ class RegionReportTable : public QWidget {
   void on_copyToClipboardButton_clicked();
 
  private:
-  struct Ui {
-    RegionTreeWidget* regionTreeWidget = nullptr;
-    QTableView* tableView = nullptr;
-    QToolButton* addButton = nullptr;
-    QToolButton* removeButton = nullptr;
-    QToolButton* copyToClipboardButton = nullptr;
-  };
-  void setupUi();
-
-  std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Ui::RegionReportTable> ui_;
   RegionTableModel* model_;
   QSortFilterProxyModel* proxy_;
   QMenu* addMenu_;

@@ -1,7 +1,6 @@
 #include "Storage/Attributes/AttributeEditor.h"
 
 #include <QColorDialog>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeySequence>
@@ -9,10 +8,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSpacerItem>
 #include <QTableView>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <exception>
 
@@ -26,6 +23,7 @@
 #include "Storage/Attributes/ViewAttributeSync.h"
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/AttributeRegionFlag.h"
+#include "ui_AttributeEditor.h"
 
 namespace {
 constexpr int AttributeEditorColorRole = Qt::UserRole + 1;
@@ -34,11 +32,11 @@ constexpr int AttributeEditorTypeColumn = 3;
 }  // namespace
 
 AttributeEditor::AttributeEditor(ViewAttributeSync* sync, QWidget* parent)
-    : QDialog(parent), model_(nullptr), sync_(sync) {
-  setupUi();
+    : QDialog(parent), ui_(std::make_unique<Ui::AttributeEditor>()), model_(nullptr), sync_(sync) {
+  ui_->setupUi(this);
   setWindowFlags(withoutContextHelpButton(windowFlags()));
   model_ = new AttributeListModel(sync, this);
-  QTableView* table = ui_.tableView;
+  QTableView* table = ui_->tableView;
   table->setModel(model_);
   table->setItemDelegateForColumn(
       0, new GlobalAttributeCompleter(AttributeEditorDefinitionsRole, AttributeEditorDefinitionsRole, table));
@@ -62,71 +60,25 @@ AttributeEditor::AttributeEditor(ViewAttributeSync* sync, QWidget* parent)
   table->installEventFilter(this);
   table->viewport()->installEventFilter(this);
   table->horizontalHeader()->setHighlightSections(false);
-  ui_.deleteAttributeButton->setEnabled(false);
+  ui_->deleteAttributeButton->setEnabled(false);
   connect(model_, &QAbstractItemModel::dataChanged, this, &AttributeEditor::onDataChanged);
   connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &AttributeEditor::onSelectionChanged);
 }
 
-void AttributeEditor::setupUi() {
-  setObjectName("AttributeEditor");
-  setWindowTitle(tr("Attribute Settings"));
-  resize(581, 457);
-  auto* verticalLayout = new QVBoxLayout(this);
-  verticalLayout->setObjectName("verticalLayout");
-  ui_.tableView = new QTableView(this);
-  ui_.tableView->setObjectName("tableView");
-  ui_.tableView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                                 QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-  ui_.tableView->setTabKeyNavigation(true);
-  ui_.tableView->setAlternatingRowColors(true);
-  ui_.tableView->setSelectionMode(QAbstractItemView::SingleSelection);
-  ui_.tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-  ui_.tableView->setShowGrid(false);
-  ui_.tableView->setSortingEnabled(true);
-  ui_.tableView->setWordWrap(false);
-  ui_.tableView->setCornerButtonEnabled(false);
-  ui_.tableView->horizontalHeader()->setSortIndicatorShown(false);
-  ui_.tableView->horizontalHeader()->setStretchLastSection(true);
-  ui_.tableView->verticalHeader()->setVisible(false);
-  ui_.tableView->verticalHeader()->setMinimumSectionSize(15);
-  verticalLayout->addWidget(ui_.tableView);
-  auto* horizontalLayout = new QHBoxLayout();
-  horizontalLayout->setObjectName("horizontalLayout");
-  horizontalLayout->setContentsMargins(horizontalLayout->contentsMargins().left(), 0,
-                                       horizontalLayout->contentsMargins().right(),
-                                       horizontalLayout->contentsMargins().bottom());
-  ui_.addAttributeButton = new QToolButton(this);
-  ui_.addAttributeButton->setObjectName("addAttributeButton");
-  ui_.addAttributeButton->setIcon(QIcon(":/StorageObjects/ProjectAdd"));
-  ui_.addAttributeButton->setToolTip(tr("Add new attribute"));
-  horizontalLayout->addWidget(ui_.addAttributeButton);
-  ui_.deleteAttributeButton = new QToolButton(this);
-  ui_.deleteAttributeButton->setObjectName("deleteAttributeButton");
-  ui_.deleteAttributeButton->setIcon(QIcon(":/Menus/Delete"));
-  ui_.deleteAttributeButton->setToolTip(tr("Delete selected attribute"));
-  ui_.deleteAttributeButton->setShortcut(QKeySequence(tr("Del")));
-  horizontalLayout->addWidget(ui_.deleteAttributeButton);
-  horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-  ui_.closeButton = new QPushButton(tr("Close"), this);
-  ui_.closeButton->setObjectName("closeButton");
-  ui_.closeButton->setFocusPolicy(Qt::NoFocus);
-  horizontalLayout->addWidget(ui_.closeButton);
-  verticalLayout->addLayout(horizontalLayout);
-  QMetaObject::connectSlotsByName(this);
-}
+AttributeEditor::~AttributeEditor() = default;
 
 bool AttributeEditor::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::MouseButtonRelease) return QDialog::eventFilter(watched, event);
   auto* mouse = static_cast<QMouseEvent*>(event);
-  const QPoint position = watched == ui_.tableView ? ui_.tableView->viewport()->mapFrom(ui_.tableView, mouse->pos())
+  const QPoint position = watched == ui_->tableView ? ui_->tableView->viewport()->mapFrom(ui_->tableView, mouse->pos())
                                                    : mouse->pos();
-  const QModelIndex index = ui_.tableView->indexAt(position);
+  const QModelIndex index = ui_->tableView->indexAt(position);
   if (!index.isValid() || index.column() != 0) return QDialog::eventFilter(watched, event);
   const QVariant decoration = index.data(Qt::DecorationRole);
   if (decoration.userType() != QMetaType::QPixmap) return QDialog::eventFilter(watched, event);
   const QPixmap swatch = decoration.value<QPixmap>();
   if (swatch.width() == 0 || swatch.height() == 0) return QDialog::eventFilter(watched, event);
-  const QRect cell = ui_.tableView->visualRect(index);
+  const QRect cell = ui_->tableView->visualRect(index);
   const QRect area(QPoint(cell.x() + 3, cell.y() + 9), QPoint(cell.x() + swatch.width() + 2, cell.y() + swatch.height() + 8));
   if (!area.contains(position)) return QDialog::eventFilter(watched, event);
   chooseColor(index);
@@ -149,7 +101,7 @@ bool AttributeEditor::isDeletable(const QModelIndex& index) const {
 
 void AttributeEditor::on_deleteAttributeButton_clicked() {
   QModelIndex chosen;
-  for (const QModelIndex& index : ui_.tableView->selectionModel()->selectedIndexes()) {
+  for (const QModelIndex& index : ui_->tableView->selectionModel()->selectedIndexes()) {
     if (isDeletable(index)) {
       chosen = index;
       break;
@@ -161,7 +113,7 @@ void AttributeEditor::on_deleteAttributeButton_clicked() {
                                             tr("Delete attribute \"<b>%1</b>\"?").arg(name.toHtmlEscaped()),
                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
   if (answer != QMessageBox::Yes) return;
-  ui_.tableView->closePersistentEditor(chosen);
+  ui_->tableView->closePersistentEditor(chosen);
   model_->removeAttribute(chosen);
 }
 
@@ -176,28 +128,28 @@ void AttributeEditor::on_addAttributeButton_clicked() {
   sync_->applyToViews();
   const int last = model_->rowCount() - 1;
   if (last < 0) return;
-  ui_.tableView->openPersistentEditor(model_->index(last, model_->columnCount() - 1));
+  ui_->tableView->openPersistentEditor(model_->index(last, model_->columnCount() - 1));
   // Moving the current cell commits and closes a name still in edit, so that this one can open.
-  ui_.tableView->setCurrentIndex(model_->index(last, 0));
-  ui_.tableView->edit(model_->index(last, 0));
+  ui_->tableView->setCurrentIndex(model_->index(last, 0));
+  ui_->tableView->edit(model_->index(last, 0));
 }
 
 void AttributeEditor::onDataChanged(const QModelIndex& topLeft, const QModelIndex&, const QVector<int>&) {
-  if (topLeft.column() == 0) ui_.tableView->resizeColumnToContents(0);
+  if (topLeft.column() == 0) ui_->tableView->resizeColumnToContents(0);
 }
 
 void AttributeEditor::onSelectionChanged() {
   bool deletable = false;
-  for (const QModelIndex& index : ui_.tableView->selectionModel()->selectedIndexes()) {
+  for (const QModelIndex& index : ui_->tableView->selectionModel()->selectedIndexes()) {
     deletable = deletable || isDeletable(index);
   }
-  ui_.deleteAttributeButton->setEnabled(deletable);
+  ui_->deleteAttributeButton->setEnabled(deletable);
 }
 
 void AttributeEditor::onItemDropped(const QModelIndex& from, const QModelIndex& to) {
   const int column = model_->columnCount() - 1;
   for (int row = from.row(); row <= to.row(); ++row) {
-    ui_.tableView->closePersistentEditor(model_->index(row, column));
-    ui_.tableView->openPersistentEditor(model_->index(row, column));
+    ui_->tableView->closePersistentEditor(model_->index(row, column));
+    ui_->tableView->openPersistentEditor(model_->index(row, column));
   }
 }

@@ -1,15 +1,17 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 #include <QItemSelection>
 #include <QModelIndex>
 #include <QVector>
 
 class AttributeListModel;
-class QTableView;
-class QToolButton;
-class QPushButton;
 class ViewAttributeSync;
+
+namespace Ui {
+class AttributeEditor;
+}
 
 /// "Attribute Settings": the project's attributes in a table where the user adds, renames,
 /// recolours, retypes, reorders and deletes them and switches their column and region group.
@@ -18,6 +20,7 @@ class AttributeEditor : public QDialog {
 
 public:
   AttributeEditor(ViewAttributeSync* sync, QWidget* parent);
+  ~AttributeEditor() override;
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -30,18 +33,10 @@ private Q_SLOTS:
   void onItemDropped(const QModelIndex& from, const QModelIndex& to);
 
 private:
-  struct Ui {
-    QTableView* tableView = nullptr;
-    QToolButton* addAttributeButton = nullptr;
-    QToolButton* deleteAttributeButton = nullptr;
-    QPushButton* closeButton = nullptr;
-  };
-
-  void setupUi();
   void chooseColor(const QModelIndex& index);
   bool isDeletable(const QModelIndex& index) const;
 
-  Ui ui_;
+  std::unique_ptr<Ui::AttributeEditor> ui_;
   AttributeListModel* model_;
   ViewAttributeSync* sync_;
 };

@@ -2,14 +2,14 @@
 
 #include <QColor>
 #include <QDialog>
+#include <memory>
 #include <QString>
 
 #include <string>
 
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
+namespace Ui {
+class CreateAttributeDialog;
+}
 
 /// "Create new attribute": asks for the name, value type, colour and the two display choices
 /// of one new attribute; the caller creates it from the answers.
@@ -18,6 +18,7 @@ class CreateAttributeDialog : public QDialog {
 
 public:
   explicit CreateAttributeDialog(QWidget* parent);
+  ~CreateAttributeDialog() override;
 
   /// The name as typed.
   std::string getName() const { return name_; }
@@ -34,19 +35,7 @@ private Q_SLOTS:
   void on_cancelButton_clicked();
 
 private:
-  struct Ui {
-    QLineEdit* nameLineEdit = nullptr;
-    QComboBox* typeComboBox = nullptr;
-    QPushButton* colorButton = nullptr;
-    QCheckBox* columnCheckbox = nullptr;
-    QCheckBox* regionCheckBox = nullptr;
-    QPushButton* createButton = nullptr;
-    QPushButton* cancelButton = nullptr;
-  };
-
-  void setupUi();
-
-  Ui ui_;
+  std::unique_ptr<Ui::CreateAttributeDialog> ui_;
   int type_ = 0;
   std::string name_;
   QColor color_ = QColor(0, 0, 255);

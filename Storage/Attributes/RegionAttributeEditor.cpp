@@ -2,8 +2,6 @@
 
 #include <QAction>
 #include <QFont>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
@@ -12,10 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPixmap>
-#include <QSpacerItem>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <exception>
 #include <utility>
@@ -37,6 +32,7 @@
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/Region.h"
+#include "ui_RegionAttributeEditor.h"
 
 RegionAttributeEditor::RegionAttributeEditor(std::shared_ptr<tavri::ms::IStorage> storage, ViewAttributeSync* sync,
                                              tavri::ms::AbstractRegionPtrList regions, QWidget* parent)
@@ -44,9 +40,9 @@ RegionAttributeEditor::RegionAttributeEditor(std::shared_ptr<tavri::ms::IStorage
       storage_(std::move(storage)),
       proxy_(new SortedRegionTreeModel(this)),
       model_(proxy_->getRegionModel()),
-      ui_(std::make_unique<Ui>()),
+      ui_(std::make_unique<Ui::RegionAttributeEditor>()),
       sync_(sync) {
-  setupUi();
+  ui_->setupUi(this);
   ExcelLikeTreeView* view = ui_->treeView;
   view->setModel(proxy_);
   view->sortByColumn(0, Qt::AscendingOrder);
@@ -81,82 +77,6 @@ RegionAttributeEditor::RegionAttributeEditor(std::shared_ptr<tavri::ms::IStorage
 }
 
 RegionAttributeEditor::~RegionAttributeEditor() = default;
-
-void RegionAttributeEditor::setupUi() {
-  setObjectName("RegionAttributeEditor");
-  resize(1109, 879);
-  setWindowTitle(tr("Attribute Editor"));
-  auto* verticalLayout = new QVBoxLayout(this);
-  verticalLayout->setObjectName("verticalLayout");
-  auto* horizontalLayout = new QHBoxLayout();
-  horizontalLayout->setObjectName("horizontalLayout");
-  horizontalLayout->setContentsMargins(horizontalLayout->contentsMargins().left(), 0,
-                                       horizontalLayout->contentsMargins().right(),
-                                       horizontalLayout->contentsMargins().bottom());
-  const auto toolButton = [this, horizontalLayout](const char* name, const char* icon, const QString& tip) {
-    auto* button = new QToolButton(this);
-    button->setObjectName(name);
-    button->setIcon(QIcon(icon));
-    button->setToolTip(tip);
-    horizontalLayout->addWidget(button);
-    return button;
-  };
-  ui_->addAttributeButton = toolButton("addAttributeButton", ":/StorageObjects/ProjectAdd", tr("Add new attribute"));
-  ui_->copy = toolButton("copy", ":/Toolbars/Copy", tr("Copy to clipboard"));
-  ui_->copy->setShortcut(QKeySequence(tr("Ctrl+C")));
-  ui_->paste = toolButton("paste", ":/Toolbars/Clipboard", tr("Paste from clipboard"));
-  ui_->paste->setShortcut(QKeySequence(tr("Ctrl+V")));
-  ui_->openSettings = toolButton("openSettings", ":/Common/Cog", tr("Open attribute settings"));
-  horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-
-  ui_->searchFrame = new QFrame(this);
-  ui_->searchFrame->setObjectName("searchFrame");
-  ui_->searchFrame->setFrameShape(QFrame::StyledPanel);
-  ui_->searchFrame->setFrameShadow(QFrame::Plain);
-  QSizePolicy framePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  framePolicy.setHorizontalStretch(50);
-  ui_->searchFrame->setSizePolicy(framePolicy);
-  ui_->searchFrame->setMaximumWidth(400);
-  ui_->searchFrame->setStyleSheet("QFrame{ background-color: #FFFFFF}");
-  auto* searchLayout = new QHBoxLayout(ui_->searchFrame);
-  searchLayout->setObjectName("horizontalLayout_3");
-  searchLayout->setSpacing(0);
-  searchLayout->setContentsMargins(0, 0, 0, 0);
-  ui_->label_2 = new QLabel(ui_->searchFrame);
-  ui_->label_2->setObjectName("label_2");
-  ui_->label_2->setStyleSheet("background-color:#ffffff;");
-  ui_->label_2->setPixmap(QPixmap(":/Toolbars/Search"));
-  ui_->label_2->setMargin(2);
-  searchLayout->addWidget(ui_->label_2);
-  ui_->searchBox = new QLineEdit(ui_->searchFrame);
-  ui_->searchBox->setObjectName("searchBox");
-  QSizePolicy boxPolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  boxPolicy.setHorizontalStretch(33);
-  ui_->searchBox->setSizePolicy(boxPolicy);
-  ui_->searchBox->setStyleSheet("border:0;");
-  ui_->searchBox->setClearButtonEnabled(true);
-  ui_->searchBox->setPlaceholderText(tr("Search <Ctrl + F>"));
-  searchLayout->addWidget(ui_->searchBox);
-  horizontalLayout->addWidget(ui_->searchFrame);
-  verticalLayout->addLayout(horizontalLayout);
-
-  ui_->treeView = new ExcelLikeTreeView(this);
-  ui_->treeView->setObjectName("treeView");
-  ui_->treeView->setContextMenuPolicy(Qt::CustomContextMenu);
-  ui_->treeView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                                 QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-  ui_->treeView->setTabKeyNavigation(true);
-  ui_->treeView->setDropIndicatorShown(true);
-  ui_->treeView->setAlternatingRowColors(true);
-  ui_->treeView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  ui_->treeView->setSelectionBehavior(QAbstractItemView::SelectItems);
-  ui_->treeView->setUniformRowHeights(true);
-  ui_->treeView->setSortingEnabled(true);
-  ui_->treeView->header()->setDefaultSectionSize(200);
-  ui_->treeView->header()->setHighlightSections(false);
-  verticalLayout->addWidget(ui_->treeView);
-  QMetaObject::connectSlotsByName(this);
-}
 
 bool RegionAttributeEditor::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyRelease || (watched != ui_->treeView && watched != this)) {

@@ -10,17 +10,16 @@
 
 #include "Storage/RegionTree/RegionMetaTypes.h"  // for AbstractRegionPtrList
 
-class ExcelLikeTreeView;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QToolButton;
 class RegionTreeModel;
 class SortedRegionTreeModel;
 class ViewAttributeSync;
 
 namespace tavri::ms {
 class IStorage;
+}
+
+namespace Ui {
+class RegionAttributeEditor;
 }
 
 /// "Attribute Editor": the project's regions as a spreadsheet with one column per attribute.
@@ -47,24 +46,12 @@ public Q_SLOTS:
   void on_paste_clicked();
 
 private:
-  struct Ui {
-    QToolButton* addAttributeButton = nullptr;
-    QToolButton* copy = nullptr;
-    QToolButton* paste = nullptr;
-    QToolButton* openSettings = nullptr;
-    QFrame* searchFrame = nullptr;
-    QLabel* label_2 = nullptr;
-    QLineEdit* searchBox = nullptr;
-    ExcelLikeTreeView* treeView = nullptr;
-  };
-
-  void setupUi();
   void collapseLevelOf(const QModelIndex& index);
 
   std::shared_ptr<tavri::ms::IStorage> storage_;
   SortedRegionTreeModel* proxy_;
   RegionTreeModel* model_;
-  std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Ui::RegionAttributeEditor> ui_;
   QModelIndexList rememberedCells_;
   bool spreading_ = false;
   ViewAttributeSync* sync_;

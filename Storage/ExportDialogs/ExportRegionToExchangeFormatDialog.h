@@ -7,13 +7,12 @@
 
 #include "tavri/ms/AbstractRegion.h"
 
-class QCheckBox;
-class QDialogButtonBox;
-class QListWidget;
-class RegionTreeWidget;
-
 namespace tavri::ms {
 class OpticalImage;
+}
+
+namespace Ui {
+class ExportRegionToExchangeFormatDialog;
 }
 
 /// Collects what goes into a region exchange file: one optical image that covers the whole
@@ -34,9 +33,6 @@ public Q_SLOTS:
   void imageSelectionChanged();
 
 private:
+  std::unique_ptr<Ui::ExportRegionToExchangeFormatDialog> ui_;
   std::vector<std::shared_ptr<tavri::ms::OpticalImage>> images_;
-  QListWidget* imageListWidget_ = nullptr;
-  RegionTreeWidget* regionTreeWidget_ = nullptr;
-  QCheckBox* compressCheckBox_ = nullptr;
-  QDialogButtonBox* buttonBox_ = nullptr;
 };

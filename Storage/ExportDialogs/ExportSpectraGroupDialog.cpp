@@ -6,12 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QRadioButton>
-#include <QSpacerItem>
-#include <QVBoxLayout>
 #include <boost/numeric/interval.hpp>
 
 #include <fcntl.h>
@@ -38,6 +34,7 @@
 #include "tavri/ms/exporter/ExporterCSV.h"
 #include "tavri/ms/exporter/imzml/ExporterImzml.h"
 #include "tavri/platform/WholeFileLock.h"
+#include "ui_ExportSpectraGroupDialog.h"
 
 namespace {
 
@@ -62,11 +59,12 @@ ExportSpectraGroupDialog::ExportSpectraGroupDialog(int mode, tavri::ms::StorageO
                                                    const std::string& mzRangeId, const std::string& suggestedName,
                                                    QWidget* parent)
     : QDialog(parent),
+      ui_(std::make_unique<Ui::ExportSpectraGroupDialog>()),
       mode_(mode),
       spectraGroup_(std::move(spectraGroup)),
       object_(std::move(object)),
       suggestedName_(suggestedName) {
-  buildForm();
+  ui_->setupUi(this);
   const auto storage = spectraGroup_ ? spectraGroup_->getStorage() : nullptr;
   tavri::ms::StorageObjectPtrList ranges;
   tavri::ms::StorageObjectPtrList normalizations;
@@ -81,93 +79,30 @@ ExportSpectraGroupDialog::ExportSpectraGroupDialog(int mode, tavri::ms::StorageO
   }
   if (spectraType == "Peaks" || mode_ != METASPACE) {
     ranges.push_back(nullptr);
-    mzRangeBox_->setNullptrName(tr("Use complete spectra"));
+    ui_->mzRangeBox->setNullptrName(tr("Use complete spectra"));
   } else if (ranges.empty()) {
     prompts().information(this, tr("Error"), tr("METASPACE export for FT Raw data needs an m/z range."));
     reject();
     // Ends the caller's exec() as soon as it starts.
     QCoreApplication::postEvent(this, new QCloseEvent);
   }
-  mzRangeBox_->setObjects(ranges, nullptr);
-  mzRangeBox_->setCurrentObjectById(mzRangeId);
+  ui_->mzRangeBox->setObjects(ranges, nullptr);
+  ui_->mzRangeBox->setCurrentObjectById(mzRangeId);
   normalizations.push_back(nullptr);
-  normalizationBox_->setNullptrName(tr("No normalization"));
-  normalizationBox_->setObjects(normalizations, nullptr);
-  normalizationBox_->setCurrentObject(normalization);
+  ui_->normalizationBox->setNullptrName(tr("No normalization"));
+  ui_->normalizationBox->setObjects(normalizations, nullptr);
+  ui_->normalizationBox->setCurrentObject(normalization);
 
-  spectraInRows_->setVisible(mode_ == CSV);
-  spectraInCols_->setVisible(mode_ == CSV);
-  scanPolarityLabel_->setVisible(mode_ == METASPACE);
-  positiveMode_->setVisible(mode_ == METASPACE);
-  negativeMode_->setVisible(mode_ == METASPACE);
-  (polarity == "Positive" ? positiveMode_ : negativeMode_)->setChecked(true);
+  ui_->spectraInRowsCheckBox->setVisible(mode_ == CSV);
+  ui_->spectraInColsCheckBox->setVisible(mode_ == CSV);
+  ui_->scanPolarityLabel->setVisible(mode_ == METASPACE);
+  ui_->positiveModeRadioButton->setVisible(mode_ == METASPACE);
+  ui_->negativeModeRadioButton->setVisible(mode_ == METASPACE);
+  (polarity == "Positive" ? ui_->positiveModeRadioButton : ui_->negativeModeRadioButton)->setChecked(true);
   setWindowFlags(withoutContextHelpButton(windowFlags()));
 }
 
 ExportSpectraGroupDialog::~ExportSpectraGroupDialog() = default;
-
-void ExportSpectraGroupDialog::buildForm() {
-  setObjectName("ExportSpectraGroupDialog");
-  resize(396, 162);
-  setWindowTitle(tr("Export Spectra"));
-  auto* verticalLayout = new QVBoxLayout(this);
-  verticalLayout->setObjectName("verticalLayout");
-
-  auto* normalizationRow = new QHBoxLayout;
-  normalizationRow->setObjectName("horizontalLayout");
-  auto* normalizationLabel = new QLabel(tr("Normalization:"), this);
-  normalizationLabel->setObjectName("label_2");
-  normalizationRow->addWidget(normalizationLabel);
-  normalizationBox_ = new StorageObjectComboBox(this);
-  normalizationBox_->setObjectName("normalizationBox");
-  normalizationRow->addWidget(normalizationBox_, 1);
-  verticalLayout->addLayout(normalizationRow);
-
-  auto* rangeRow = new QHBoxLayout;
-  rangeRow->setObjectName("horizontalLayout_2");
-  auto* rangeLabel = new QLabel(tr("Restrict Spectra to m/z intervals:"), this);
-  rangeLabel->setObjectName("label");
-  rangeRow->addWidget(rangeLabel);
-  mzRangeBox_ = new StorageObjectComboBox(this);
-  mzRangeBox_->setObjectName("mzRangeBox");
-  rangeRow->addWidget(mzRangeBox_, 1);
-  verticalLayout->addLayout(rangeRow);
-
-  auto* orientation = new QVBoxLayout;
-  orientation->setObjectName("verticalLayout_2");
-  spectraInRows_ = new QRadioButton(tr("Save spectra in rows"), this);
-  spectraInRows_->setObjectName("spectraInRowsCheckBox");
-  spectraInRows_->setChecked(true);
-  orientation->addWidget(spectraInRows_);
-  spectraInCols_ = new QRadioButton(tr("Save spectra in columns"), this);
-  spectraInCols_->setObjectName("spectraInColsCheckBox");
-  orientation->addWidget(spectraInCols_);
-  verticalLayout->addLayout(orientation);
-
-  // A widget of its own keeps the polarity buttons apart from the orientation buttons.
-  auto* polarityRow = new QWidget(this);
-  auto* polarityLayout = new QHBoxLayout(polarityRow);
-  polarityLayout->setObjectName("horizontalLayout_3");
-  polarityLayout->setContentsMargins(0, 0, 0, 0);
-  scanPolarityLabel_ = new QLabel(tr("Scan polarity:"), polarityRow);
-  scanPolarityLabel_->setObjectName("scanPolarityLabel");
-  polarityLayout->addWidget(scanPolarityLabel_);
-  positiveMode_ = new QRadioButton(tr("Positive"), polarityRow);
-  positiveMode_->setObjectName("positiveModeRadioButton");
-  positiveMode_->setChecked(true);
-  polarityLayout->addWidget(positiveMode_);
-  negativeMode_ = new QRadioButton(tr("Negative"), polarityRow);
-  negativeMode_->setObjectName("negativeModeRadioButton");
-  polarityLayout->addWidget(negativeMode_);
-  verticalLayout->addWidget(polarityRow);
-
-  verticalLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-  auto* buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttonBox->setObjectName("buttonBox");
-  connect(buttonBox, &QDialogButtonBox::accepted, this, &ExportSpectraGroupDialog::accept);
-  connect(buttonBox, &QDialogButtonBox::rejected, this, &ExportSpectraGroupDialog::reject);
-  verticalLayout->addWidget(buttonBox);
-}
 
 bool ExportSpectraGroupDialog::clearTargets(const QString& path) {
   QStringList targets{path};
@@ -198,7 +133,7 @@ void ExportSpectraGroupDialog::accept() {
   }
   tavri::ms::MzRange::Range intervals;
   std::string rangeName;
-  if (const auto range = std::dynamic_pointer_cast<tavri::ms::MzRange>(mzRangeBox_->getCurrentObject())) {
+  if (const auto range = std::dynamic_pointer_cast<tavri::ms::MzRange>(ui_->mzRangeBox->getCurrentObject())) {
     intervals = range->getIntervals();
     rangeName = range->getName().toString();
   } else {
@@ -211,8 +146,9 @@ void ExportSpectraGroupDialog::accept() {
     showErrorBox(this, QMessageBox::Critical, tr("Error"), QString::fromStdString(e.what()));
     return;
   }
-  const auto normalization = std::dynamic_pointer_cast<tavri::ms::Normalization>(normalizationBox_->getCurrentObject());
-  const QString suggested = QString::fromStdString(suggestedName_) + " - " + normalizationBox_->getText();
+  const auto normalization =
+      std::dynamic_pointer_cast<tavri::ms::Normalization>(ui_->normalizationBox->getCurrentObject());
+  const QString suggested = QString::fromStdString(suggestedName_) + " - " + ui_->normalizationBox->getText();
   const QString path =
       getSaveFileNameWithLastDir(this, tr("Select File Name"), QString(), suggested,
                                  mode_ == CSV ? tr("csv (*.csv);;All (*.*)") : tr("ImzMl (*.imzml);;All (*.*)"));
@@ -222,7 +158,7 @@ void ExportSpectraGroupDialog::accept() {
   ProgressReportDialog progress(this);
   const std::string target = path.toStdString();
   if (mode_ == CSV) {
-    const bool spectraInColumns = spectraInCols_->isChecked();
+    const bool spectraInColumns = ui_->spectraInColsCheckBox->isChecked();
     std::unique_ptr<tavri::ms::exporter::ExporterCSV> exporter;
     try {
       exporter = std::make_unique<tavri::ms::exporter::ExporterCSV>(
@@ -243,7 +179,7 @@ void ExportSpectraGroupDialog::accept() {
     const bool metaspace = mode_ == METASPACE;
     if (metaspace) {
       tavri::ms::MetaInformation polarity;
-      polarity.setValue("Polarity", positiveMode_->isChecked() ? "Positive" : "Negative");
+      polarity.setValue("Polarity", ui_->positiveModeRadioButton->isChecked() ? "Positive" : "Negative");
       if (const auto storage = spectraGroup->getStorage()) storage->setGlobalMetaInformation(polarity);
     }
     progress.run(

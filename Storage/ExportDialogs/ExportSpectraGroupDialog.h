@@ -9,9 +9,9 @@
 #include "tavri/ms/Quantity.h"  // a member by value
 #include "tavri/ms/StorageObject.h"
 
-class QRadioButton;
-class QLabel;
-class StorageObjectComboBox;
+namespace Ui {
+class ExportSpectraGroupDialog;
+}
 
 /// Asks how the spectra of one spot-based object are exported (to CSV, imzML or imzML for
 /// METASPACE), asks for the file and runs the export under a progress dialog. exec() returns
@@ -33,21 +33,13 @@ public:
   void accept() override;
 
 private:
-  void buildForm();
   /// False after a box: a target is in use or cannot be removed.
   bool clearTargets(const QString& path);
 
+  std::unique_ptr<Ui::ExportSpectraGroupDialog> ui_;
   int mode_;
   tavri::ms::StorageObjectPtr spectraGroup_;
   tavri::ms::StorageObjectPtr object_;
   std::string suggestedName_;
   tavri::ms::Quantity intervalWidth_;
-
-  StorageObjectComboBox* normalizationBox_ = nullptr;
-  StorageObjectComboBox* mzRangeBox_ = nullptr;
-  QRadioButton* spectraInRows_ = nullptr;
-  QRadioButton* spectraInCols_ = nullptr;
-  QLabel* scanPolarityLabel_ = nullptr;
-  QRadioButton* positiveMode_ = nullptr;
-  QRadioButton* negativeMode_ = nullptr;
 };

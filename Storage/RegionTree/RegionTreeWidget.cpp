@@ -2,8 +2,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -11,11 +9,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPersistentModelIndex>
-#include <QPixmap>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStyleOption>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -25,10 +21,12 @@
 #include "Storage/StorageObjectItemRole.h"
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/IStorage.h"
+#include "ui_RegionTreeWidget.h"
 
-RegionTreeWidget::RegionTreeWidget(QWidget* parent) : QWidget(parent) {
+RegionTreeWidget::RegionTreeWidget(QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::RegionTreeWidget>()) {
   registerRegionMetaTypes();
-  buildForm();
+  ui_->setupUi(this);
   proxy_ = new QSortFilterProxyModel(this);
   proxy_->setSortCaseSensitivity(Qt::CaseInsensitive);
   proxy_->setSortRole(SortKeyRole);
@@ -44,86 +42,33 @@ RegionTreeWidget::RegionTreeWidget(QWidget* parent) : QWidget(parent) {
   initial.setItemsRecursiveCheckable(true);
   copyModelFrom(initial);
 
-  view_->setModel(proxy_);
-  view_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  view_->header()->setMinimumSectionSize(30);
-  view_->header()->setContextMenuPolicy(Qt::CustomContextMenu);
-  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  ui_->treeView->setModel(proxy_);
+  ui_->treeView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  ui_->treeView->header()->setMinimumSectionSize(30);
+  ui_->treeView->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+  ui_->treeView->setContextMenuPolicy(Qt::CustomContextMenu);
 
-  connect(view_->header(), &QHeaderView::sectionMoved, this, &RegionTreeWidget::onHeaderSectionMoved);
-  connect(view_->header(), &QHeaderView::sortIndicatorChanged, this, &RegionTreeWidget::sortOrderChanged);
-  connect(view_, &RegionTreeView::clickIdentityEvent, this, &RegionTreeWidget::onClickIdentityEvent);
-  connect(view_->header(), &QWidget::customContextMenuRequested, this, &RegionTreeWidget::showHeaderContextMenu);
-  connect(view_, &QWidget::customContextMenuRequested, this, &RegionTreeWidget::showContextMenu);
-  connect(view_, &QTreeView::collapsed, this, &RegionTreeWidget::onCollapsed);
-  connect(view_, &QTreeView::expanded, this, &RegionTreeWidget::onExpanded);
-  connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &RegionTreeWidget::verticalScrollIndexChanged);
-  connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &RegionTreeWidget::onSelectionChanged);
-  connect(searchBox_, &QLineEdit::textChanged, this, &RegionTreeWidget::on_searchBox_textChanged);
-  connect(view_, &QTreeView::doubleClicked, this, &RegionTreeWidget::on_treeView_doubleClicked);
+  connect(ui_->treeView->header(), &QHeaderView::sectionMoved, this, &RegionTreeWidget::onHeaderSectionMoved);
+  connect(ui_->treeView->header(), &QHeaderView::sortIndicatorChanged, this, &RegionTreeWidget::sortOrderChanged);
+  connect(ui_->treeView, &RegionTreeView::clickIdentityEvent, this, &RegionTreeWidget::onClickIdentityEvent);
+  connect(ui_->treeView->header(), &QWidget::customContextMenuRequested, this,
+          &RegionTreeWidget::showHeaderContextMenu);
+  connect(ui_->treeView, &QWidget::customContextMenuRequested, this, &RegionTreeWidget::showContextMenu);
+  connect(ui_->treeView, &QTreeView::collapsed, this, &RegionTreeWidget::onCollapsed);
+  connect(ui_->treeView, &QTreeView::expanded, this, &RegionTreeWidget::onExpanded);
+  connect(ui_->treeView->verticalScrollBar(), &QScrollBar::valueChanged, this,
+          &RegionTreeWidget::verticalScrollIndexChanged);
+  connect(ui_->treeView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &RegionTreeWidget::onSelectionChanged);
 }
 
 RegionTreeWidget::~RegionTreeWidget() = default;
 
-void RegionTreeWidget::buildForm() {
-  setObjectName("RegionTreeWidget");
-  resize(400, 300);
-  setWindowTitle(tr("Regions"));
-  auto* verticalLayout = new QVBoxLayout(this);
-  verticalLayout->setObjectName("verticalLayout");
-  verticalLayout->setSpacing(0);
-  verticalLayout->setContentsMargins(0, 0, 0, 0);
-  auto* horizontalLayout2 = new QHBoxLayout();
-  horizontalLayout2->setObjectName("horizontalLayout_2");
-  horizontalLayout2->setSpacing(0);
-  QMargins margins = horizontalLayout2->contentsMargins();
-  margins.setRight(0);
-  horizontalLayout2->setContentsMargins(margins);
-  auto* searchFrame = new QFrame(this);
-  searchFrame->setObjectName("searchFrame");
-  searchFrame->setFrameShape(QFrame::StyledPanel);
-  searchFrame->setFrameShadow(QFrame::Plain);
-  QSizePolicy framePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  framePolicy.setHorizontalStretch(50);
-  searchFrame->setSizePolicy(framePolicy);
-  searchFrame->setStyleSheet("QFrame{ background-color: #FFFFFF}");
-  auto* horizontalLayout3 = new QHBoxLayout(searchFrame);
-  horizontalLayout3->setObjectName("horizontalLayout_3");
-  horizontalLayout3->setSpacing(0);
-  horizontalLayout3->setContentsMargins(0, 0, 0, 0);
-  auto* label = new QLabel(searchFrame);
-  label->setObjectName("label_2");
-  label->setStyleSheet("background-color:#ffffff;");
-  label->setPixmap(QPixmap(":/Toolbars/Search"));
-  label->setMargin(2);
-  searchBox_ = new QLineEdit(searchFrame);
-  searchBox_->setObjectName("searchBox");
-  QSizePolicy boxPolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  boxPolicy.setHorizontalStretch(33);
-  searchBox_->setSizePolicy(boxPolicy);
-  searchBox_->setStyleSheet("border:0;");
-  searchBox_->setClearButtonEnabled(true);
-  searchBox_->setPlaceholderText(tr("Search"));
-  horizontalLayout3->addWidget(label);
-  horizontalLayout3->addWidget(searchBox_);
-  horizontalLayout2->addWidget(searchFrame);
-  verticalLayout->addLayout(horizontalLayout2);
-  view_ = new RegionTreeView(this);
-  view_->setObjectName("treeView");
-  view_->setStyleSheet(
-      "QTreeView#treeView{ border-bottom: 1px solid grey; border-left: 1px solid grey; "
-      "border-right: 1px solid grey; border-top: none; }");
-  view_->setAlternatingRowColors(true);
-  view_->setUniformRowHeights(true);
-  view_->setSortingEnabled(true);
-  view_->header()->setVisible(true);
-  view_->header()->setStretchLastSection(false);
-  verticalLayout->addWidget(view_);
-}
+RegionTreeView* RegionTreeWidget::getTreeView() const { return ui_->treeView; }
 
 QModelIndex RegionTreeWidget::mapToSource(const QModelIndex& index) const { return proxy_->mapToSource(index); }
 
-QString RegionTreeWidget::getSearchString() const { return searchBox_->text(); }
+QString RegionTreeWidget::getSearchString() const { return ui_->searchBox->text(); }
 
 void RegionTreeWidget::copyModelFrom(const RegionTreeModel& other) {
   RegionTreeModel* old = model_;
@@ -137,7 +82,7 @@ void RegionTreeWidget::copyModelFrom(const RegionTreeModel& other) {
   setSortOrder(0, Qt::AscendingOrder);
   storage_.reset();
   for (int row = 0; row < model_->rowCount(); ++row) {
-    if (row == 0) view_->expandToDepth(0);
+    if (row == 0) ui_->treeView->expandToDepth(0);
     if (const auto region = model_->getRegion(model_->index(row, 0))) {
       storage_ = region->getStorage();
       break;
@@ -164,11 +109,13 @@ tavri::ms::AbstractRegionPtr RegionTreeWidget::getRegion(const QModelIndex& inde
   return index.isValid() ? model_->getRegion(mapToSource(index)) : nullptr;
 }
 
-tavri::ms::AbstractRegionPtr RegionTreeWidget::getCurrentRegion() const { return getRegion(view_->currentIndex()); }
+tavri::ms::AbstractRegionPtr RegionTreeWidget::getCurrentRegion() const {
+  return getRegion(ui_->treeView->currentIndex());
+}
 
 tavri::ms::AbstractRegionPtrList RegionTreeWidget::getSelectedRegions() const {
   tavri::ms::AbstractRegionPtrList regions;
-  for (const QModelIndex& row : view_->selectionModel()->selectedRows(0)) {
+  for (const QModelIndex& row : ui_->treeView->selectionModel()->selectedRows(0)) {
     if (auto region = getRegion(row)) regions.push_back(std::move(region));
   }
   return regions;
@@ -176,7 +123,7 @@ tavri::ms::AbstractRegionPtrList RegionTreeWidget::getSelectedRegions() const {
 
 bool RegionTreeWidget::hasNestedSelection() const {
   std::vector<std::vector<int>> paths;
-  for (const QModelIndex& row : view_->selectionModel()->selectedRows(0)) {
+  for (const QModelIndex& row : ui_->treeView->selectionModel()->selectedRows(0)) {
     std::vector<int> path;
     for (QModelIndex step = row; step.isValid(); step = step.parent()) path.insert(path.begin(), step.row());
     paths.push_back(std::move(path));
@@ -192,10 +139,10 @@ bool RegionTreeWidget::hasNestedSelection() const {
   return false;
 }
 
-void RegionTreeWidget::clearSelection() { view_->selectionModel()->clear(); }
+void RegionTreeWidget::clearSelection() { ui_->treeView->selectionModel()->clear(); }
 
 void RegionTreeWidget::setMultiSelection(bool multi) {
-  view_->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+  ui_->treeView->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
 }
 
 void RegionTreeWidget::setAllChecked(bool checked) { model_->setAllChecked(checked); }
@@ -275,13 +222,13 @@ void RegionTreeWidget::setRootRegion(tavri::ms::AbstractRegionPtr region) {
   model_->clear();
   if (region) {
     model_->setRootRegion(region);
-    view_->expandToDepth(0);
+    ui_->treeView->expandToDepth(0);
     storage_ = region->getStorage();
   }
   sizeColumns();
 }
 
-void RegionTreeWidget::setItemDelegate(QAbstractItemDelegate* delegate) { view_->setItemDelegate(delegate); }
+void RegionTreeWidget::setItemDelegate(QAbstractItemDelegate* delegate) { ui_->treeView->setItemDelegate(delegate); }
 
 void RegionTreeWidget::setItemsRecursiveCheckable(bool recursive) { model_->setItemsRecursiveCheckable(recursive); }
 
@@ -289,9 +236,11 @@ void RegionTreeWidget::setRegionsCheckable(bool checkable) { model_->setRegionsC
 
 void RegionTreeWidget::setItemsEditable(bool editable) { model_->setItemsEditable(editable); }
 
-void RegionTreeWidget::setExpandsOnDoubleClick(bool expands) { view_->setExpandsOnDoubleClick(expands); }
+void RegionTreeWidget::setExpandsOnDoubleClick(bool expands) { ui_->treeView->setExpandsOnDoubleClick(expands); }
 
-void RegionTreeWidget::setAlternatingRowColors(bool alternating) { view_->setAlternatingRowColors(alternating); }
+void RegionTreeWidget::setAlternatingRowColors(bool alternating) {
+  ui_->treeView->setAlternatingRowColors(alternating);
+}
 
 void RegionTreeWidget::updateTree() {
   model_->updateTree();
@@ -311,27 +260,27 @@ void RegionTreeWidget::updateAttribute(tavri::ms::AbstractRegionPtr region,
   model_->updateAttribute(region, attribute, recursive);
 }
 
-void RegionTreeWidget::setSortOrder(int column, Qt::SortOrder order) { view_->sortByColumn(column, order); }
+void RegionTreeWidget::setSortOrder(int column, Qt::SortOrder order) { ui_->treeView->sortByColumn(column, order); }
 
 void RegionTreeWidget::setSearchString(QString str) {
-  if (searchBox_->text() != str) searchBox_->setText(str);
+  if (ui_->searchBox->text() != str) ui_->searchBox->setText(str);
 }
 
 void RegionTreeWidget::setDisableFiltered(bool disable) { model_->setDisableFiltered(disable); }
 
 void RegionTreeWidget::expand(RegionTreeModelPath path) {
-  view_->expand(proxy_->mapFromSource(regionTreeModelIndexFromPath(path, model_)));
+  ui_->treeView->expand(proxy_->mapFromSource(regionTreeModelIndexFromPath(path, model_)));
 }
 
 void RegionTreeWidget::collapse(RegionTreeModelPath path) {
-  view_->collapse(proxy_->mapFromSource(regionTreeModelIndexFromPath(path, model_)));
+  ui_->treeView->collapse(proxy_->mapFromSource(regionTreeModelIndexFromPath(path, model_)));
 }
 
 bool RegionTreeWidget::isExpanded(RegionTreeModelPath path) {
-  return view_->isExpanded(proxy_->mapFromSource(regionTreeModelIndexFromPath(path, model_)));
+  return ui_->treeView->isExpanded(proxy_->mapFromSource(regionTreeModelIndexFromPath(path, model_)));
 }
 
-void RegionTreeWidget::setVerticalScrollIndex(int index) { view_->verticalScrollBar()->setValue(index); }
+void RegionTreeWidget::setVerticalScrollIndex(int index) { ui_->treeView->verticalScrollBar()->setValue(index); }
 
 void RegionTreeWidget::setSelected(tavri::ms::AbstractRegionPtrList regions) {
   QItemSelection selection;
@@ -340,8 +289,8 @@ void RegionTreeWidget::setSelected(tavri::ms::AbstractRegionPtrList regions) {
     const QModelIndex row = proxy_->mapFromSource(model_->indexOfRegion(region));
     if (row.isValid()) selection.select(row, row);
   }
-  view_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  view_->viewport()->update();
+  ui_->treeView->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  ui_->treeView->viewport()->update();
 }
 
 void RegionTreeWidget::setChecked(tavri::ms::AbstractRegionPtrList regions) {
@@ -371,7 +320,7 @@ void RegionTreeWidget::onCheckStateChanged(tavri::ms::StorageObjectPtr object, b
     Q_EMIT checkStateChanged(object, checked);
     return;
   }
-  const QModelIndexList selected = view_->selectionModel()->selectedRows(0);
+  const QModelIndexList selected = ui_->treeView->selectionModel()->selectedRows(0);
   const QModelIndex viewRow = proxy_->mapFromSource(index.siblingAtColumn(0));
   if (selected.size() < 2 || !selected.contains(viewRow) || programmaticCheck_) {
     Q_EMIT checkStateChanged(object, checked);
@@ -406,7 +355,8 @@ void RegionTreeWidget::onSelectionChanged() {
     return;
   }
   const auto regions = getSelectedRegions();
-  view_->setEditTriggers(regions.size() == 1 ? QAbstractItemView::SelectedClicked : QAbstractItemView::NoEditTriggers);
+  ui_->treeView->setEditTriggers(regions.size() == 1 ? QAbstractItemView::SelectedClicked
+                                                     : QAbstractItemView::NoEditTriggers);
   Q_EMIT selectionChanged(regions);
 }
 
@@ -415,11 +365,11 @@ bool RegionTreeWidget::selectCheckedBelow(const QModelIndex& index) {
   for (int row = 0; row < proxy_->rowCount(index); ++row) {
     const QModelIndex child = proxy_->index(row, 0, index);
     if (child.data(Qt::CheckStateRole).toInt() == Qt::Checked) {
-      view_->selectionModel()->select(child, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      ui_->treeView->selectionModel()->select(child, QItemSelectionModel::Select | QItemSelectionModel::Rows);
       found = true;
     }
     if (selectCheckedBelow(child)) {
-      view_->expand(child);
+      ui_->treeView->expand(child);
       found = true;
     }
   }
@@ -427,18 +377,18 @@ bool RegionTreeWidget::selectCheckedBelow(const QModelIndex& index) {
 }
 
 void RegionTreeWidget::selectAllVisibleRegions() {
-  QItemSelectionModel* selection = view_->selectionModel();
+  QItemSelectionModel* selection = ui_->treeView->selectionModel();
   selection->blockSignals(true);
   selection->clear();
   const QModelIndex top = proxy_->index(0, 0);
   if (top.isValid()) {
-    if (selectCheckedBelow(top)) view_->expand(top);
+    if (selectCheckedBelow(top)) ui_->treeView->expand(top);
     if (top.data(Qt::CheckStateRole).toInt() == Qt::Checked) {
       selection->select(top, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
   }
   selection->blockSignals(false);
-  view_->viewport()->update();
+  ui_->treeView->viewport()->update();
   onSelectionChanged();
 }
 
@@ -451,7 +401,7 @@ void RegionTreeWidget::onClickIdentityEvent(QModelIndex index, int val) {
 void RegionTreeWidget::onHeaderSectionMoved(int, int, int) { sizeColumns(); }
 
 void RegionTreeWidget::sizeColumns() {
-  QHeaderView* header = view_->header();
+  QHeaderView* header = ui_->treeView->header();
   const int count = header->count();
   for (int visual = 0; visual < count; ++visual) {
     header->setSectionResizeMode(header->logicalIndex(visual),
@@ -460,7 +410,7 @@ void RegionTreeWidget::sizeColumns() {
 }
 
 void RegionTreeWidget::showContextMenu(QPoint pos) {
-  const QModelIndex index = view_->indexAt(pos);
+  const QModelIndex index = ui_->treeView->indexAt(pos);
   if (!index.isValid()) return;
   const QPersistentModelIndex row(index.siblingAtColumn(0));
   auto* menu = new QMenu(this);
@@ -484,16 +434,16 @@ void RegionTreeWidget::showContextMenu(QPoint pos) {
   offer(SelectCheckedRegions, [this] { selectAllVisibleRegions(); });
   offer(UncheckAllRegions, [this] { uncheckAll(); });
   offer(DeselectAllRegions, [this] { setSelected({}); });
-  menu->popup(view_->viewport()->mapToGlobal(pos));
+  menu->popup(ui_->treeView->viewport()->mapToGlobal(pos));
 }
 
 void RegionTreeWidget::showHeaderContextMenu(QPoint pos) {
-  if (view_->indexAt(pos).isValid()) {
-    Q_EMIT regionHeaderContextMenuRequested(view_->header()->viewport()->mapToGlobal(pos));
+  if (ui_->treeView->indexAt(pos).isValid()) {
+    Q_EMIT regionHeaderContextMenuRequested(ui_->treeView->header()->viewport()->mapToGlobal(pos));
   }
 }
 
-void RegionTreeWidget::onExpand(QModelIndex index) { view_->expand(proxy_->mapFromSource(index)); }
+void RegionTreeWidget::onExpand(QModelIndex index) { ui_->treeView->expand(proxy_->mapFromSource(index)); }
 
 void RegionTreeWidget::onExpanded(QModelIndex index) {
   Q_EMIT expanded(regionTreeModelPathFromIndex(mapToSource(index)));
@@ -502,17 +452,17 @@ void RegionTreeWidget::onExpanded(QModelIndex index) {
 void RegionTreeWidget::deselectDescendants(const QModelIndex& index) {
   for (int row = 0; row < proxy_->rowCount(index); ++row) {
     const QModelIndex child = proxy_->index(row, 0, index);
-    view_->selectionModel()->select(child, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    ui_->treeView->selectionModel()->select(child, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     deselectDescendants(child);
   }
 }
 
 void RegionTreeWidget::onCollapsed(QModelIndex index) {
-  QItemSelectionModel* selection = view_->selectionModel();
+  QItemSelectionModel* selection = ui_->treeView->selectionModel();
   selection->blockSignals(true);
   if (index.isValid()) deselectDescendants(index.siblingAtColumn(0));
   selection->blockSignals(false);
-  view_->viewport()->update();
+  ui_->treeView->viewport()->update();
   onSelectionChanged();
   Q_EMIT collapsed(regionTreeModelPathFromIndex(mapToSource(index)));
 }

@@ -20,10 +20,13 @@ class AttributeRegion;
 class IStorage;
 }  // namespace tavri::ms
 class QAbstractItemDelegate;
-class QLineEdit;
 class QSortFilterProxyModel;
 class RegionTreeModel;
 class RegionTreeView;
+
+namespace Ui {
+class RegionTreeWidget;
+}
 
 /// The one reusable region tree: a search box over a sorted RegionTreeView of a
 /// RegionTreeModel, with check and selection operations by region, a bulk-change bracket
@@ -62,7 +65,7 @@ public:
   tavri::ms::AbstractRegionPtrList getSelectedRegions() const;
   /// Whether one selected row lies below another.
   bool hasNestedSelection() const;
-  RegionTreeView* getTreeView() const { return view_; }
+  RegionTreeView* getTreeView() const;
   RegionTreeModel* getModel() const { return model_; }
   void clearSelection();
   /// Extended selection, or single selection (the default).
@@ -145,7 +148,6 @@ protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
-  void buildForm();
   void beginBulkChange();
   void endBulkChange();
   void applyFilter();
@@ -155,8 +157,7 @@ private:
   bool selectCheckedBelow(const QModelIndex& index);
   void deselectDescendants(const QModelIndex& index);
 
-  QLineEdit* searchBox_ = nullptr;
-  RegionTreeView* view_ = nullptr;
+  std::unique_ptr<Ui::RegionTreeWidget> ui_;
   QSortFilterProxyModel* proxy_ = nullptr;
   RegionTreeModel* model_ = nullptr;
   std::shared_ptr<tavri::ms::IStorage> storage_;

@@ -2,7 +2,6 @@
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -10,7 +9,6 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeView>
-#include <QVBoxLayout>
 
 #include <exception>
 #include <utility>
@@ -27,10 +25,17 @@
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/SpotList.h"
 #include "tavri/utils/tagging/StorageDictionary.h"
+#include "ui_SaveStorageObjectDialog.h"
 
 SaveStorageObjectDialog::SaveStorageObjectDialog(std::shared_ptr<tavri::ms::IStorage> storage, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui>()), storage_(std::move(storage)) {
-  setupUi();
+    : QDialog(parent), ui_(std::make_unique<Ui::SaveStorageObjectDialog>()), storage_(std::move(storage)) {
+  ui_->setupUi(this);
+  ui_->infoLabel->hide();
+  ui_->regionsTree->hide();
+  ui_->selectRegionlabel->hide();
+  ui_->colorButton->hide();
+  setButtonColorIcon(color_, ui_->colorButton);
+  setWindowFlags(withoutContextHelpButton(windowFlags()));
   dictionary_ = loadStorageDictionary(storage_, this);
   ui_->tagEditor->setDictionary(dictionary_);
 }
@@ -52,66 +57,13 @@ SaveStorageObjectDialog::SaveStorageObjectDialog(tavri::ms::AbstractRegionPtr ro
 
 SaveStorageObjectDialog::~SaveStorageObjectDialog() = default;
 
-void SaveStorageObjectDialog::setupUi() {
-  setObjectName("SaveStorageObjectDialog");
-  setWindowModality(Qt::ApplicationModal);
-  setModal(true);
-  resize(637, 525);
-  setMinimumWidth(400);
-  setSizeGripEnabled(true);
-  setWindowTitle(tr("Enter Name"));
-  auto* verticalLayout = new QVBoxLayout(this);
-  verticalLayout->setObjectName("verticalLayout");
-  ui_->selectRegionlabel = new QLabel(tr("Select a Region to store the object"), this);
-  ui_->selectRegionlabel->setObjectName("selectRegionlabel");
-  verticalLayout->addWidget(ui_->selectRegionlabel);
-  ui_->regionsTree = new QTreeView(this);
-  ui_->regionsTree->setObjectName("regionsTree");
-  verticalLayout->addWidget(ui_->regionsTree, 3);
-  ui_->label = new QLabel(tr("Comments"), this);
-  ui_->label->setObjectName("label");
-  verticalLayout->addWidget(ui_->label);
-  ui_->commentsTextEdit = new QPlainTextEdit(this);
-  ui_->commentsTextEdit->setObjectName("commentsTextEdit");
-  ui_->commentsTextEdit->setMaximumHeight(60);
-  ui_->commentsTextEdit->setStyleSheet("border: 1px solid grey");
-  verticalLayout->addWidget(ui_->commentsTextEdit, 1);
-  ui_->infoLabel = new QLabel(tr("Info"), this);
-  ui_->infoLabel->setObjectName("infoLabel");
-  verticalLayout->addWidget(ui_->infoLabel);
-  auto* horizontalLayout = new QHBoxLayout();
-  horizontalLayout->setObjectName("horizontalLayout");
-  ui_->saveNameBox = new QLineEdit(this);
-  ui_->saveNameBox->setObjectName("saveNameBox");
-  ui_->saveNameBox->setPlaceholderText(tr("Enter a name"));
-  horizontalLayout->addWidget(ui_->saveNameBox, 50);
-  ui_->colorButton = new QPushButton(tr("Pick a color"), this);
-  ui_->colorButton->setObjectName("colorButton");
-  horizontalLayout->addWidget(ui_->colorButton);
-  ui_->tagEditor = new TagLineEdit(this);
-  ui_->tagEditor->setObjectName("tagEditor");
-  horizontalLayout->addWidget(ui_->tagEditor, 50);
-  verticalLayout->addLayout(horizontalLayout);
-  ui_->buttonBox = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-  ui_->buttonBox->setObjectName("buttonBox");
-  verticalLayout->addWidget(ui_->buttonBox);
-  connect(ui_->buttonBox, &QDialogButtonBox::accepted, this, &SaveStorageObjectDialog::accept);
-  connect(ui_->buttonBox, &QDialogButtonBox::rejected, this, &SaveStorageObjectDialog::reject);
-  QMetaObject::connectSlotsByName(this);
-
-  ui_->infoLabel->hide();
-  ui_->regionsTree->hide();
-  ui_->selectRegionlabel->hide();
-  ui_->colorButton->hide();
-  setButtonColorIcon(color_, ui_->colorButton);
-  setWindowFlags(withoutContextHelpButton(windowFlags()));
-}
-
 QString SaveStorageObjectDialog::getName() const { return ui_->saveNameBox->text(); }
 
 void SaveStorageObjectDialog::setName(const QString& name) { ui_->saveNameBox->setText(name); }
 
-void SaveStorageObjectDialog::setNamePlaceholderText(const QString& text) { ui_->saveNameBox->setPlaceholderText(text); }
+void SaveStorageObjectDialog::setNamePlaceholderText(const QString& text) {
+  ui_->saveNameBox->setPlaceholderText(text);
+}
 
 void SaveStorageObjectDialog::setInfoText(const QString& text) {
   ui_->infoLabel->setText(text);

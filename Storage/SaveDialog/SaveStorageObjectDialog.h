@@ -13,18 +13,15 @@
 #include "tavri/ms/AbstractRegion.h"  // for AbstractRegionPtr
 #include "tavri/ms/StorageObject.h"   // for StorageObjectPtr
 
-class QDialogButtonBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTreeView;
 class SortedRegionTreeModel;
 class StorageDictionary;
-class TagLineEdit;
 
 namespace tavri::ms {
 class IStorage;
+}
+
+namespace Ui {
+class SaveStorageObjectDialog;
 }
 
 /// Asks for the name, comments and tags of a new stored object before the caller creates it;
@@ -68,22 +65,9 @@ private Q_SLOTS:
   void on_colorButton_clicked();
 
 private:
-  struct Ui {
-    QLabel* selectRegionlabel = nullptr;
-    QTreeView* regionsTree = nullptr;
-    QLabel* label = nullptr;
-    QPlainTextEdit* commentsTextEdit = nullptr;
-    QLabel* infoLabel = nullptr;
-    QLineEdit* saveNameBox = nullptr;
-    QPushButton* colorButton = nullptr;
-    TagLineEdit* tagEditor = nullptr;
-    QDialogButtonBox* buttonBox = nullptr;
-  };
-
-  void setupUi();
   void warn(const QString& text);
 
-  std::unique_ptr<Ui> ui_;
+  std::unique_ptr<Ui::SaveStorageObjectDialog> ui_;
   std::shared_ptr<tavri::ms::IStorage> storage_;
   std::shared_ptr<StorageDictionary> dictionary_;
   QColor color_ = QColor(255, 0, 0);

@@ -152,7 +152,7 @@ std::string importRunCheck(tavri::ms::IStorage& storage, bool rebinned, std::uin
 // stored spectra are checked against the generator.
 void importRunImport(benchmark::State& state, const std::function<std::unique_ptr<tavri::ms::importer::Source>()>& open,
                      const std::vector<double>& axis, std::uint64_t spectra, bool processed, bool compressed,
-                     const std::string& folder, std::uint64_t ibdBytes) {
+                     const std::string& folder, std::uint64_t ibdBytes, const std::string& keep = {}) {
   std::filesystem::create_directories(folder);
   ImportRunClock clock;
   std::string failure;
@@ -171,6 +171,11 @@ void importRunImport(benchmark::State& state, const std::function<std::unique_pt
     state.ResumeTiming();
   }
   std::error_code ignored;
+  if (failure.empty() && !keep.empty()) {
+    std::error_code moved;
+    std::filesystem::rename(folder + "/imported.tvl", keep, moved);
+    if (moved) failure = "cannot keep the project as " + keep + ": " + moved.message();
+  }
   std::filesystem::remove_all(folder, ignored);
   if (!failure.empty()) {
     state.SkipWithError(failure.c_str());
@@ -222,7 +227,8 @@ BENCHMARK(ImportRawRead)->ArgName("processed")->Arg(0)->Arg(1)->Unit(benchmark::
 // The import of a data set written by bench/generate_imzml.py (TAVRI_BENCH_IMZML names its
 // ".imzML"), with the same steps as ImportRun; continuous or processed as the file says, the
 // project axis the first spectrum's m/z values. bench/reference/imzml_import.sh runs it and
-// reference/imzml_import.py in turn on one generated file.
+// reference/imzml_import.py in turn on one generated file. TAVRI_BENCH_KEEP_PROJECT names a
+// path where the imported project stays (for the programs and tools that open it later).
 void ImportFile(benchmark::State& state) {
   const char* imzml = std::getenv("TAVRI_BENCH_IMZML");
   if (imzml == nullptr) {
@@ -243,7 +249,7 @@ void ImportFile(benchmark::State& state) {
   const std::uint64_t ibdBytes = std::filesystem::file_size(ibd);
   importRunImport(state, [&] { return tavri::bench::openImzml(imzml, ibd); }, axis, spectra, processed,
                   state.range(0) != 0, (tavri::bench::benchFolder() / ("tavri-import-file-" + std::to_string(::getpid()))).string(),
-                  ibdBytes);
+                  ibdBytes, std::getenv("TAVRI_BENCH_KEEP_PROJECT") != nullptr ? std::getenv("TAVRI_BENCH_KEEP_PROJECT") : "");
 }
 BENCHMARK(ImportFile)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

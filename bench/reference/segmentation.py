@@ -14,6 +14,9 @@ summed distance to the seeds (here through one matrix-vector product per seed).
     OMP_NUM_THREADS=1 /usr/bin/python3 bench/reference/segmentation.py [--spectra N] [--bins B]
                                                       [--intervals I] [--folder F] [--repeat R]
 
+--project PATH segments an existing project instead (the benchmark's TAVRI_BENCH_SEGMENTATION_PROJECT),
+its I intervals side by side over the whole mass axis as the benchmark takes them there.
+
 Threads: OMP_NUM_THREADS (scikit-learn's k-means and OpenBLAS follow it; h5py and NumPy's
 reduction run on one). Prints name,n,d,threads,seconds and, on the same line, the read and
 reduction time, the clustering time, the passes and the peak resident memory in MB, per run.
@@ -30,7 +33,7 @@ import h5py
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from clustering import seeds  # noqa: E402
+from clustering import fast_distances, seeds  # noqa: E402
 
 BLOCK = 16
 CLUSTERS = 10
@@ -60,6 +63,18 @@ def interval_bounds(bins, intervals):
     return bounds[:-1] if bounds[-1] >= bins else bounds
 
 
+def axis_bounds(path, intervals):
+    """reduceat indices of `intervals` intervals side by side from the first to the last m/z."""
+    with h5py.File(path, "r") as f:
+        axis = f["SamplePositions/GlobalMassAxis/SamplePositions"][()]
+    edges = axis[0] + (axis[-1] - axis[0]) / intervals * np.arange(intervals + 1)
+    edges[-1] = axis[-1]
+    bounds = np.empty(2 * intervals, dtype=np.intp)
+    bounds[0::2] = np.searchsorted(axis, edges[:-1], side="left")
+    bounds[1::2] = np.searchsorted(axis, edges[1:], side="right")
+    return bounds[:-1] if bounds[-1] >= axis.size else bounds
+
+
 def read_intervals(path, bounds, intervals):
     with h5py.File(path, "r") as f:
         source = find_spectra(f)
@@ -77,7 +92,7 @@ def product_seeds(x, k):
     """The tool's seeds. Timed here, unlike in clustering.py, so the distances come from one
     matrix-vector product per seed instead of a temporary difference matrix."""
     norms = np.einsum("ij,ij->i", x, x)
-    return seeds(x, k, lambda s: np.sqrt(np.maximum(norms - 2.0 * (x @ x[s]) + norms[s], 0.0)))
+    return seeds(x, k, fast_distances(x, norms), norms)
 
 
 def main():
@@ -89,13 +104,15 @@ def main():
                         default=int(os.environ.get("TAVRI_BENCH_SEGMENTATION_INTERVALS", 500)))
     parser.add_argument("--folder", default=folder)
     parser.add_argument("--repeat", type=int, default=1)
+    parser.add_argument("--project")
     args = parser.parse_args()
-    path = os.path.join(args.folder, "tavri-segmentation-bench", f"segmentation-{args.spectra}x{args.bins}.tvl")
+    path = args.project or os.path.join(args.folder, "tavri-segmentation-bench",
+                                        f"segmentation-{args.spectra}x{args.bins}.tvl")
     if not os.path.exists(path):
         parser.error(f"{path} is missing: run the benchmark first (it writes the project)")
     from sklearn.cluster import KMeans
 
-    bounds = interval_bounds(args.bins, args.intervals)
+    bounds = axis_bounds(path, args.intervals) if args.project else interval_bounds(args.bins, args.intervals)
     threads = os.environ.get("OMP_NUM_THREADS", str(os.cpu_count()))
     print("name,n,d,threads,seconds,read_s,cluster_s,passes,peak_rss_MB")
     for _ in range(args.repeat):

@@ -12,12 +12,17 @@
 // (default 20000), TAVRI_BENCH_SEGMENTATION_BINS (10000), TAVRI_BENCH_SEGMENTATION_INTERVALS (500).
 //   OMP_NUM_THREADS=1 TAVRI_BENCH_SEGMENTATION_SPECTRA=100000 build/bench/tavri_tools_bench --benchmark_filter=Segmentation
 //   OMP_NUM_THREADS=1 /usr/bin/python3 bench/reference/segmentation.py --spectra 100000
+//
+// TAVRI_BENCH_SEGMENTATION_PROJECT names an existing project to segment instead (for example
+// the import benchmark's 10^6 spectra, kept through TAVRI_BENCH_KEEP_PROJECT), its intervals
+// side by side over the whole mass axis (TAVRI_BENCH_SEGMENTATION_INTERVALS of them).
 
 #include <benchmark/benchmark.h>
 #include <boost/numeric/interval.hpp>
 #include <omp.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,6 +38,7 @@
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/Labels.h"
 #include "tavri/ms/Region.h"
+#include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
 #include "tavri/ms/tools/ToolSegmentation.h"
@@ -57,10 +63,25 @@ std::string segmentationProject() {
   return file.string();
 }
 
+// `count` intervals of equal width side by side from the first to the last m/z of the axis.
+tavri::ms::MzRange::Range segmentationAxisIntervals(const tavri::ms::SpectraGroup& group, std::uint64_t count) {
+  std::vector<double> axis;
+  group.getGlobalMassAxis()->getPositions(axis);
+  const double width = (axis.back() - axis.front()) / static_cast<double>(count);
+  tavri::ms::MzRange::Range intervals;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const double first = axis.front() + width * static_cast<double>(i);
+    intervals.emplace_back(first, i + 1 == count ? axis.back() : first + width);
+  }
+  return intervals;
+}
+
 void SegmentationKmeans(benchmark::State& state) {
-  const auto storage = tavri::ms::storage::hdf5::HDF5Storage::open(segmentationProject());
+  const char* project = std::getenv("TAVRI_BENCH_SEGMENTATION_PROJECT");
+  const auto storage = tavri::ms::storage::hdf5::HDF5Storage::open(project ? std::string(project) : segmentationProject());
   // Intervals of 2 Da spread evenly over the mass axis, as the spot loader's benchmark takes them.
-  const auto intervals = tavri::bench::benchSpreadIntervals(kSegmentationIntervals, kSegmentationBins, 2.0);
+  const auto intervals = project ? segmentationAxisIntervals(*storage->getSpectraGroups(), kSegmentationIntervals)
+                                 : tavri::bench::benchSpreadIntervals(kSegmentationIntervals, kSegmentationBins, 2.0);
   tavri::bench::BenchStepClock clock(11);
   double load = 0.0;
   double cluster = 0.0;
@@ -91,8 +112,9 @@ void SegmentationKmeans(benchmark::State& state) {
   state.counters["passes"] = static_cast<double>(passes);
   state.counters["threads"] = omp_get_max_threads();
   state.counters["peak_rss_MB"] = tavri::bench::peakResidentMB();
-  state.SetLabel(std::to_string(kSegmentationSpectra) + " x " + std::to_string(kSegmentationBins) + ", " +
-                 std::to_string(kSegmentationIntervals) + " intervals");
+  state.counters["spots"] = static_cast<double>(storage->getRootRegion()->getSpots().size());
+  state.SetLabel((project ? std::string(project) : std::to_string(kSegmentationSpectra) + " x " + std::to_string(kSegmentationBins)) +
+                 ", " + std::to_string(kSegmentationIntervals) + " intervals");
 }
 BENCHMARK(SegmentationKmeans)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

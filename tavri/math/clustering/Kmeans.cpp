@@ -33,8 +33,6 @@ double kmeansEuclidean(const KmeansVector& a, const KmeansVector& b) {
   return std::sqrt(sum);
 }
 
-constexpr std::size_t kKmeansLanes = 8;
-
 /// Threads for a pass over n items of `length` values: one below 2 MiB of items, where waking
 /// the others costs more than the pass itself (a bisecting clustering runs thousands of small
 /// k-means), at most four above: the passes are bound by the memory's speed, and on a machine
@@ -45,57 +43,6 @@ int kmeansThreads(std::size_t n, std::size_t length) {
   constexpr int kKmeansMostThreads = 4;
   if (n * std::max<std::size_t>(length, 1) < (std::size_t{1} << 18)) return 1;
   return std::min(omp_get_max_threads(), kKmeansMostThreads);
-}
-
-/// The squared Euclidean distances of eight items to one point, each summed in feature order
-/// exactly as kmeansEuclidean sums it, so the same bits; the eight sums interleave so that
-/// their additions overlap instead of waiting for one another.
-std::array<double, kKmeansLanes> kmeansSquaredDistances(const std::array<const double*, kKmeansLanes>& items,
-                                                        const double* point, std::size_t length) {
-  const double* const a0 = items[0];
-  const double* const a1 = items[1];
-  const double* const a2 = items[2];
-  const double* const a3 = items[3];
-  const double* const a4 = items[4];
-  const double* const a5 = items[5];
-  const double* const a6 = items[6];
-  const double* const a7 = items[7];
-  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0, s5 = 0.0, s6 = 0.0, s7 = 0.0;
-  for (std::size_t f = 0; f < length; ++f) {
-    const double p = point[f];
-    const double d0 = a0[f] - p, d1 = a1[f] - p, d2 = a2[f] - p, d3 = a3[f] - p;
-    const double d4 = a4[f] - p, d5 = a5[f] - p, d6 = a6[f] - p, d7 = a7[f] - p;
-    s0 += d0 * d0;
-    s1 += d1 * d1;
-    s2 += d2 * d2;
-    s3 += d3 * d3;
-    s4 += d4 * d4;
-    s5 += d5 * d5;
-    s6 += d6 * d6;
-    s7 += d7 * d7;
-  }
-  return {s0, s1, s2, s3, s4, s5, s6, s7};
-}
-
-/// Calls visit(i, squared Euclidean distance of item i to the point, item i's values) for every
-/// item, in parallel on `threads` threads.
-template <typename Visit>
-void kmeansForEachSquared(IClusterable& data, const KmeansVector& point, int threads, Visit visit) {
-  const std::size_t n = data.size();
-  const std::size_t length = point.size();
-  const auto groups = static_cast<std::int64_t>((n + kKmeansLanes - 1) / kKmeansLanes);
-#pragma omp parallel for schedule(static) num_threads(threads)
-  for (std::int64_t group = 0; group < groups; ++group) {
-    const std::size_t first = static_cast<std::size_t>(group) * kKmeansLanes;
-    const std::size_t count = std::min(kKmeansLanes, n - first);
-    std::array<const double*, kKmeansLanes> items{};
-    // A short last group repeats its first item in the lanes it does not use.
-    for (std::size_t lane = 0; lane < kKmeansLanes; ++lane) {
-      items[lane] = data.get(first + (lane < count ? lane : 0)).data().begin();
-    }
-    const auto squared = kmeansSquaredDistances(items, point.data().begin(), length);
-    for (std::size_t lane = 0; lane < count; ++lane) visit(first + lane, squared[lane], items[lane]);
-  }
 }
 
 /// sum += item, element by element. BLAS's y = 1 · x + y rounds each sum exactly as x + y does
@@ -120,8 +67,21 @@ std::size_t kmeansNearest(std::size_t k, std::size_t label, Distance distanceTo)
   return candidate;
 }
 
-/// Largest table of seed distances kept for the first assignment when the items are smaller.
-constexpr std::size_t kKmeansSeedDistancesBytes = std::size_t{64} << 20;
+/// The first seed: the first item of the largest distance from zero; NaN never wins.
+std::size_t kmeansFarthestFromZero(const std::vector<double>& fromZero) {
+  std::size_t seed = 0;
+  double best = -1.0;
+  for (std::size_t i = 0; i < fromZero.size(); ++i) {
+    if (fromZero[i] > best) {
+      best = fromZero[i];
+      seed = i;
+    }
+  }
+  return seed;
+}
+
+/// Largest table of seed products kept for the first assignment when the items are smaller.
+constexpr std::size_t kKmeansSeedProductsBytes = std::size_t{64} << 20;
 
 /// Items per block of the distance product: blocks of a few hundred KiB stay in the cache
 /// between the product and the centre sums.
@@ -139,6 +99,75 @@ double kmeansExpansionMargin(double scale, std::size_t length) {
 
 /// Beyond this the expansion or the exact sums could overflow: such items take the exact road.
 constexpr double kKmeansLargestScale = 1e300;
+
+/// Calls visit(i, x · y, item i's values) for every item x, y being pointOf(i, x) (`length`
+/// values), in parallel on `threads` threads; the products are BLAS's (any summation order).
+template <typename Point, typename Visit>
+void kmeansForEachProduct(IClusterable& data, Point pointOf, std::size_t length, int threads, Visit visit) {
+  const auto n = static_cast<std::int64_t>(data.size());
+  const auto count = toBlasIndex(length);
+#pragma omp parallel for schedule(static) num_threads(threads)
+  for (std::int64_t i = 0; i < n; ++i) {
+    const auto item = static_cast<std::size_t>(i);
+    const double* values = data.get(item).data().begin();
+    visit(item, cblas_ddot(count, values, 1, pointOf(item, values), 1), values);
+  }
+}
+
+/// The same with one point for every item.
+template <typename Visit>
+void kmeansForEachProduct(IClusterable& data, const KmeansVector& point, int threads, Visit visit) {
+  const double* const p = point.data().begin();
+  kmeansForEachProduct(data, [p](std::size_t, const double*) { return p; }, point.size(), threads, visit);
+}
+
+/// The nearest of k centres from ‖x‖² − 2 x·c + ‖c‖² (`products` holding x·c), when every other
+/// centre is farther by more than both sums can be off; k when that is not clear, or the values
+/// are too large or not finite, and the distances must be taken term by term.
+std::size_t kmeansClearNearest(double itemNorm, const double* products, const std::vector<double>& centreNorms,
+                               double largestCentreNorm, std::size_t length) {
+  const double scale = itemNorm + largestCentreNorm;
+  const std::size_t k = centreNorms.size();
+  if (!(scale < kKmeansLargestScale)) return k;
+  std::size_t best = 0;
+  double bestValue = itemNorm - 2.0 * products[0] + centreNorms[0];
+  double secondValue = std::numeric_limits<double>::infinity();
+  for (std::size_t c = 1; c < k; ++c) {
+    const double value = itemNorm - 2.0 * products[c] + centreNorms[c];
+    if (value < bestValue) {
+      secondValue = bestValue;
+      bestValue = value;
+      best = c;
+    } else if (value < secondValue) {
+      secondValue = value;
+    }
+  }
+  return secondValue > bestValue + 2.0 * kmeansExpansionMargin(scale, length) ? best : k;
+}
+
+/// The squared norm of every centre, summed term by term; the largest of them is NaN when one
+/// is, which sends every item the exact way.
+double kmeansCentreNorms(const std::vector<KmeansVector>& centres, std::vector<double>& norms) {
+  norms.assign(centres.size(), 0.0);
+  double largest = 0.0;
+  for (std::size_t c = 0; c < centres.size(); ++c) {
+    double norm = 0.0;
+    for (const double value : centres[c]) norm += value * value;
+    norms[c] = norm;
+    largest = norm > largest || std::isnan(norm) ? norm : largest;
+  }
+  return largest;
+}
+
+/// How far sqrt(max(0, squared)) can be from the distance summed term by term, `squared` being
+/// ‖x‖² − 2 x·c + ‖c‖² for ‖x‖² + ‖c‖² = scale: the squares differ by at most the expansion
+/// margin m, so the roots by at most min(√m, m / √squared), and each root rounds once; twice
+/// that is allowed.
+double kmeansDistanceBound(double squared, double distance, double scale, std::size_t length) {
+  const double margin = kmeansExpansionMargin(scale, length);
+  const double roots = squared > margin ? margin / distance : std::sqrt(margin);
+  return 2.0 * (roots + 2.0 * std::numeric_limits<double>::epsilon() * (distance + roots));
+}
 
 }  // namespace
 
@@ -166,7 +195,7 @@ void Kmeans::run(IClusterable& data) {
   initializeCenters(data);
 
   callback_->status(0, 0, "Iterating");
-  std::size_t changes = seedDistances_.empty() ? assign(data) : assignToSeeds(data);
+  std::size_t changes = seedProducts_.empty() ? assign(data) : assignToSeeds(data);
   iteration_ = 1;
   while (changes != 0 && iteration_ != maxIterations_) {
     update(data);
@@ -180,11 +209,6 @@ void Kmeans::run(IClusterable& data) {
 
 template <typename Visit>
 void Kmeans::forEachDistance(IClusterable& data, const KmeansVector& point, Visit visit) {
-  if (euclidean_) {
-    kmeansForEachSquared(data, point, kmeansThreads(data.size(), point.size()),
-                         [&](std::size_t i, double squared, const double*) { visit(i, std::sqrt(squared)); });
-    return;
-  }
   const auto count = static_cast<std::int64_t>(data.size());
   const int threads = kmeansThreads(data.size(), point.size());
 #pragma omp parallel for schedule(static) num_threads(threads)
@@ -195,47 +219,21 @@ void Kmeans::forEachDistance(IClusterable& data, const KmeansVector& point, Visi
 }
 
 void Kmeans::initializeCenters(IClusterable& data) {
+  if (euclidean_) {
+    initializeEuclideanCenters(data);
+    return;
+  }
   const std::size_t n = data.size();
   const KmeansVector zero(data.get(0).size(), 0.0);
 
   std::vector<double> fromZero(n);
-  if (euclidean_) {
-    // x − 0 is x: these sums are the squared norms that the assignment's product needs.
-    itemNorms_.resize(n);
-    kmeansForEachSquared(data, zero, kmeansThreads(n, zero.size()), [&](std::size_t i, double squared, const double*) {
-      itemNorms_[i] = squared;
-      fromZero[i] = std::sqrt(squared);
-    });
-  } else {
-    forEachDistance(data, zero, [&](std::size_t i, double d) { fromZero[i] = d; });
-  }
-  std::size_t seed = 0;
-  double best = -1.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (fromZero[i] > best) {
-      best = fromZero[i];
-      seed = i;
-    }
-  }
+  forEachDistance(data, zero, [&](std::size_t i, double d) { fromZero[i] = d; });
+  std::size_t seed = kmeansFarthestFromZero(fromZero);
   centers_[0] = data.get(seed);
-
-  // The first assignment needs the distances to the seeds again: kept, where they fit.
-  const std::size_t columns = k_ - 1;
-  seedDistances_.clear();
-  if (euclidean_ && columns > 0 &&
-      columns <= std::max<std::size_t>(data.get(0).size(), kKmeansSeedDistancesBytes / (sizeof(double) * n))) {
-    seedDistances_.resize(n * columns);
-  }
-  const auto keep = [&](std::size_t c, std::size_t i, double d) {
-    if (!seedDistances_.empty()) seedDistances_[i * columns + c] = d;
-  };
 
   // -1 marks a chosen item; the others hold their summed distance to the seeds so far.
   std::vector<double>& summed = fromZero;
-  forEachDistance(data, centers_[0], [&](std::size_t i, double d) {
-    summed[i] = d;
-    keep(0, i, d);
-  });
+  forEachDistance(data, centers_[0], [&](std::size_t i, double d) { summed[i] = d; });
   summed[seed] = -1.0;
 
   for (std::size_t c = 1; c < k_; ++c) {
@@ -250,8 +248,120 @@ void Kmeans::initializeCenters(IClusterable& data) {
     if (c + 1 == k_) break;
     forEachDistance(data, centers_[c], [&](std::size_t j, double d) {
       if (summed[j] != -1.0) summed[j] += d;
-      keep(c, j, d);
     });
+  }
+}
+
+// The seeds of initializeCenters, each pass taking the distances to the newest seed from
+// ‖x‖² − 2 x·c + ‖c‖² with one dot product per item instead of term by term. Every item's
+// summed distance carries a bound on how far it can be from the sum of the term-by-term
+// distances; the items whose sums could be the largest have theirs taken term by term (and
+// keep them so), so each seed is exactly the one the term-by-term distances choose, with the
+// same rule for ties. Items too large for the expansion, or not finite, are exact throughout.
+void Kmeans::initializeEuclideanCenters(IClusterable& data) {
+  const std::size_t n = data.size();
+  const std::size_t length = data.get(0).size();
+  const int threads = kmeansThreads(n, length);
+  const KmeansVector zero(length, 0.0);
+
+  // The squared norms x · x through BLAS; the first seed from the distances to zero taken term
+  // by term for the items that could be the farthest (the norms are within the expansion's
+  // margin of those sums, which also keeps every other item's root strictly below), and for
+  // the items too large or not finite.
+  itemNorms_.resize(n);
+  kmeansForEachProduct(data, [](std::size_t, const double* item) { return item; }, length, threads,
+                       [&](std::size_t i, double product, const double*) { itemNorms_[i] = product; });
+  double lowest = -std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (itemNorms_[i] < kKmeansLargestScale) {
+      lowest = std::max(lowest, itemNorms_[i] - kmeansExpansionMargin(itemNorms_[i], length));
+    }
+  }
+  std::size_t seed = 0;
+  double best = -1.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const bool near = itemNorms_[i] + kmeansExpansionMargin(itemNorms_[i], length) >= lowest;
+    if (near || !(itemNorms_[i] < kKmeansLargestScale)) {
+      const double fromZero = kmeansEuclidean(data.get(i), zero);
+      if (fromZero > best) {
+        best = fromZero;
+        seed = i;
+      }
+    }
+  }
+  centers_[0] = data.get(seed);
+  std::vector<double> summed(n);
+
+  // The first assignment needs the products with the seeds again: kept, where they fit.
+  seedProducts_.clear();
+  if (k_ > 1 && k_ <= std::max<std::size_t>(length, kKmeansSeedProductsBytes / (sizeof(double) * n))) {
+    seedProducts_.resize(n * k_);
+  }
+  std::vector<double> bound(n, 0.0);
+  std::vector<char> exact(n, 0);
+  // The sum of item i's term-by-term distances to the seeds before `seeds`, in seed order.
+  const auto exactSum = [&](std::size_t i, std::size_t seeds) {
+    const KmeansVector& item = data.get(i);
+    double sum = kmeansEuclidean(item, centers_[0]);
+    for (std::size_t c = 1; c < seeds; ++c) sum += kmeansEuclidean(item, centers_[c]);
+    return sum;
+  };
+
+  std::size_t newest = seed;
+  for (std::size_t c = 0; c + 1 < k_; ++c) {
+    // -1 marks a chosen item; the others add their distance to seed c.
+    const KmeansVector& centre = centers_[c];
+    const double centreNorm = itemNorms_[newest];
+    kmeansForEachProduct(data, centre, threads, [&](std::size_t i, double product, const double*) {
+      if (!seedProducts_.empty()) seedProducts_[i * k_ + c] = product;
+      if (c > 0 && summed[i] == -1.0) return;
+      const double scale = itemNorms_[i] + centreNorm;
+      if (exact[i] == 0 && !(scale < kKmeansLargestScale)) {
+        exact[i] = 1;
+        bound[i] = 0.0;
+        if (c > 0) summed[i] = exactSum(i, c);
+      }
+      if (exact[i] != 0) {
+        const double d = kmeansEuclidean(data.get(i), centre);
+        summed[i] = c == 0 ? d : summed[i] + d;
+        return;
+      }
+      const double squared = std::max(itemNorms_[i] - 2.0 * product + centreNorm, 0.0);
+      const double d = std::sqrt(squared);
+      summed[i] = c == 0 ? d : summed[i] + d;
+      bound[i] += kmeansDistanceBound(squared, d, scale, length) +
+                  2.0 * std::numeric_limits<double>::epsilon() * summed[i];
+    });
+    if (c == 0) summed[newest] = -1.0;
+
+    // The first largest of the term-by-term sums: it is among the items whose sum could reach
+    // the largest lower end of all; those take their exact sums. A NaN sum never wins, except
+    // at item 0 (where the scan starts), and when every item is chosen the scan stays at 0.
+    seed = 0;
+    if (!std::isnan(summed[0])) {
+      double lowest = -std::numeric_limits<double>::infinity();
+      bool open = false;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (summed[i] == -1.0 || std::isnan(summed[i])) continue;
+        lowest = std::max(lowest, summed[i] - bound[i]);
+        open = true;
+      }
+      std::size_t chosen = n;
+      for (std::size_t i = 0; open && i < n; ++i) {
+        if (summed[i] == -1.0 || std::isnan(summed[i]) || summed[i] + bound[i] < lowest) continue;
+        if (exact[i] == 0) {
+          summed[i] = exactSum(i, c + 1);
+          bound[i] = 0.0;
+          exact[i] = 1;
+        }
+        if (chosen == n || summed[i] > summed[chosen]) chosen = i;
+      }
+      if (chosen != n) seed = chosen;
+    }
+    summed[seed] = -1.0;
+    centers_[c + 1] = data.get(seed);
+    labels_[seed] = c + 1;
+    newest = seed;
   }
 }
 
@@ -259,15 +369,15 @@ std::size_t Kmeans::nearest(const KmeansVector& item, std::size_t label) const {
   return kmeansNearest(k_, label, [&](std::size_t j) { return distance(centers_[j], item); });
 }
 
-// The first assignment after the Euclidean seeding: the seeding took the distances to all seeds
-// but the last term by term, as nearest takes them (x − c and c − x square alike), and kept
-// them; one pass adds the last seed's and the labels follow. On one thread the same pass sums
-// the clusters' members, in item order as update would.
+// The first assignment after the Euclidean seeding: the seeding kept every item's products with
+// all seeds but the last; one pass adds the last seed's and the labels follow as in
+// assignEuclidean. On one thread the same pass sums the clusters' members, in item order as
+// update would.
 std::size_t Kmeans::assignToSeeds(IClusterable& data) {
   const std::size_t n = data.size();
   const std::size_t length = data.get(0).size();
-  const std::size_t columns = k_ - 1;
-  const KmeansVector& last = centers_[columns];
+  std::vector<double> centreNorms;
+  const double largestCentreNorm = kmeansCentreNorms(centers_, centreNorms);
   const int threads = kmeansThreads(n, length);
   const bool summing = threads == 1;
   if (summing) {
@@ -275,11 +385,12 @@ std::size_t Kmeans::assignToSeeds(IClusterable& data) {
     counts_.assign(k_, 0);
   }
   const std::vector<std::size_t> before = labels_;
-  kmeansForEachSquared(data, last, threads, [&](std::size_t i, double squared, const double* item) {
-    const double* known = &seedDistances_[i * columns];
-    const double toLast = std::sqrt(squared);
+  kmeansForEachProduct(data, centers_[k_ - 1], threads, [&](std::size_t i, double product, const double* item) {
+    double* products = &seedProducts_[i * k_];
+    products[k_ - 1] = product;
     std::size_t& label = labels_[i];
-    label = kmeansNearest(k_, label, [&](std::size_t j) { return j < columns ? known[j] : toLast; });
+    std::size_t candidate = kmeansClearNearest(itemNorms_[i], products, centreNorms, largestCentreNorm, length);
+    label = candidate == k_ ? nearest(data.get(i), label) : candidate;
     if (summing) {
       ++counts_[label];
       kmeansAddTo(item, &sums_[label * length], length);
@@ -287,7 +398,7 @@ std::size_t Kmeans::assignToSeeds(IClusterable& data) {
   });
   std::size_t changes = 0;
   for (std::size_t i = 0; i < n; ++i) changes += labels_[i] != before[i] ? 1 : 0;
-  seedDistances_ = {};
+  seedProducts_ = {};
   sumsReady_ = summing;
   return changes;
 }
@@ -320,16 +431,11 @@ std::size_t Kmeans::assignEuclidean(IClusterable& data) {
   const std::size_t n = data.size();
   const std::size_t length = data.get(0).size();
   std::vector<double> centres(k_ * length);
-  std::vector<double> centreNorms(k_);
-  double largestCentreNorm = 0.0;
   for (std::size_t c = 0; c < k_; ++c) {
     std::copy(centers_[c].begin(), centers_[c].end(), centres.begin() + static_cast<std::ptrdiff_t>(c * length));
-    double norm = 0.0;
-    for (const double value : centers_[c]) norm += value * value;
-    centreNorms[c] = norm;
-    // NaN fails the comparison and keeps the largest at NaN, which sends every item the exact way.
-    largestCentreNorm = norm > largestCentreNorm || std::isnan(norm) ? norm : largestCentreNorm;
   }
+  std::vector<double> centreNorms;
+  const double largestCentreNorm = kmeansCentreNorms(centers_, centreNorms);
 
   const int threads = kmeansThreads(n, length);
   const bool summing = threads == 1;
@@ -358,25 +464,8 @@ std::size_t Kmeans::assignEuclidean(IClusterable& data) {
       for (std::size_t r = 0; r < count; ++r) {
         const std::size_t i = first + r;
         std::size_t& label = labels_[i];
-        const double scale = itemNorms_[i] + largestCentreNorm;
-        std::size_t candidate = k_;
-        if (scale < kKmeansLargestScale) {
-          const double* product = &products[r * k_];
-          std::size_t best = 0;
-          double bestValue = itemNorms_[i] - 2.0 * product[0] + centreNorms[0];
-          double secondValue = std::numeric_limits<double>::infinity();
-          for (std::size_t c = 1; c < k_; ++c) {
-            const double value = itemNorms_[i] - 2.0 * product[c] + centreNorms[c];
-            if (value < bestValue) {
-              secondValue = bestValue;
-              bestValue = value;
-              best = c;
-            } else if (value < secondValue) {
-              secondValue = value;
-            }
-          }
-          if (secondValue > bestValue + 2.0 * kmeansExpansionMargin(scale, length)) candidate = best;
-        }
+        std::size_t candidate =
+            kmeansClearNearest(itemNorms_[i], &products[r * k_], centreNorms, largestCentreNorm, length);
         if (candidate == k_) candidate = nearest(data.get(i), label);
         if (candidate != label) {
           ++changes;

@@ -25,12 +25,14 @@ public:
 private:
   double distance(const boost::numeric::ublas::vector<double>& a, const boost::numeric::ublas::vector<double>& b) const;
   void initializeCenters(IClusterable& data);
-  /// Calls visit(i, distance(item i, point)) for every item, in parallel.
+  /// The same seeds for the Euclidean norm, each pass through one BLAS dot product per item.
+  void initializeEuclideanCenters(IClusterable& data);
+  /// Calls visit(i, distance(item i, point)) for every item, in parallel, under the metric.
   template <typename Visit>
   void forEachDistance(IClusterable& data, const boost::numeric::ublas::vector<double>& point, Visit visit);
   /// Moves every item to its nearest centre; returns how many items changed cluster.
   std::size_t assign(IClusterable& data);
-  /// The first Euclidean assignment, from the distances the seeding kept.
+  /// The first Euclidean assignment, from the products the seeding kept.
   std::size_t assignToSeeds(IClusterable& data);
   /// The Euclidean assignment through one matrix product per block of items.
   std::size_t assignEuclidean(IClusterable& data);
@@ -46,9 +48,9 @@ private:
   bool euclidean_ = false;
   /// Euclidean only: the squared norm of every item, summed as the distance to zero sums it.
   std::vector<double> itemNorms_;
-  /// Euclidean only, between the seeding and the first assignment: the distance of every item
-  /// to every seed but the last, item by item.
-  std::vector<double> seedDistances_;
+  /// Euclidean only, between the seeding and the first assignment: k columns per item, the
+  /// products x · c with every seed but the last (the last column is the first assignment's).
+  std::vector<double> seedProducts_;
   /// Per cluster the sum of its members (k rows of the items' length) and their count; ready
   /// when the last assignment pass summed them on the way.
   std::vector<double> sums_;

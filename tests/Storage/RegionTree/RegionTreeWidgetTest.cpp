@@ -184,6 +184,17 @@ TEST_F(RegionTreeWidgetTest, SearchMatchesCellsAndTheHeaderOfTrueValues) {
   ASSERT_TRUE(picture.save(QString(TAVRI_STORAGE_TEST_OUTPUT_DIR) + "/RegionTreeWidget-search.png"));
 }
 
+TEST_F(RegionTreeWidgetTest, ADoubleClickOnARowNamesItsRegionOnce) {
+  std::vector<std::string> doubleClicked;
+  QObject::connect(&widget_, &RegionTreeWidget::regionDoubleClicked, [&](const AbstractRegionPtr& region) {
+    doubleClicked.push_back(region->getName().toString());
+  });
+  // A double click is a click followed by the double-click event.
+  QTest::mouseClick(widget_.getTreeView()->viewport(), Qt::LeftButton, Qt::NoModifier, pointOf("Stroma"));
+  QTest::mouseDClick(widget_.getTreeView()->viewport(), Qt::LeftButton, Qt::NoModifier, pointOf("Stroma"));
+  EXPECT_THAT(doubleClicked, ElementsAre("Stroma"));
+}
+
 TEST_F(RegionTreeWidgetTest, CollapsingDeselectsOnlyTheDescendants) {
   widget_.setMultiSelection(true);
   widget_.setSelected({project_.tissue, project_.tumour, project_.core, project_.stroma});

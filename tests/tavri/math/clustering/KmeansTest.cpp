@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 
 #include "tavri/InvalidParameterException.h"
 #include "tavri/math/clustering/GenericClusterableAdapter.h"
@@ -186,6 +188,83 @@ TEST(Kmeans, FarFromTheOriginEqualsTextbookLloyd) {
     kmeans.run(data);
     EXPECT_EQ(kmeans.getLabels(), expected) << "offset " << offset;
   }
+}
+
+TEST(Kmeans, SeedsAreThoseOfTheTermByTermDistances) {
+  // The seeding sums distances taken through dot products; where two sums are within rounding of
+  // each other (equal items, items far from the origin) or the values are too large for the
+  // expansion, the seeds must still be those of the distances summed term by term, the lowest
+  // index winning a tie. One assignment pass leaves the seeds as the centres.
+  struct Case {
+    const char* name;
+    std::vector<Item> items;
+    std::size_t k;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"uniform", test::randomItems(2000, 20, 3), 8});
+  {
+    // 30 points, each 20 times: many sums are exactly equal.
+    const auto points = test::randomItems(30, 6, 4);
+    std::vector<Item> items;
+    for (std::size_t i = 0; i < 600; ++i) items.push_back(points[(i * 7) % points.size()]);
+    cases.push_back({"repeated items", items, 6});
+  }
+  {
+    // Permutations of one item: norms equal but for the rounding of their sums.
+    const Item base = test::randomItems(1, 50, 10)[0];
+    std::vector<Item> items(300, base);
+    std::mt19937 generator(11);
+    for (auto& item : items) std::shuffle(item.begin(), item.end(), generator);
+    cases.push_back({"permutations of one item", items, 4});
+  }
+  for (const auto& [offset, length] : {std::pair<double, std::size_t>{1e6, 10}, {1e8, 3}, {1e9, 1}}) {
+    // Squared norms of 10^13 to 10^18 beside distances of about 1.
+    auto items = test::randomItems(3000, length, 5);
+    for (auto& item : items) {
+      for (double& value : item) value += offset;
+    }
+    cases.push_back({"far from the origin", items, 5});
+  }
+  {
+    auto items = test::randomItems(2000, 5, 6);
+    for (double& value : items[7]) value *= 1e151;
+    for (double& value : items[1500]) value *= 1e151;
+    cases.push_back({"two items too large for the expansion", items, 5});
+  }
+  {
+    auto items = test::randomItems(500, 4, 8);
+    for (auto& item : items) item *= 1e151;
+    cases.push_back({"all items too large for the expansion", items, 4});
+  }
+  {
+    // 20000 x 20 items are shared out among the threads.
+    cases.push_back({"shared among threads", test::randomItems(20000, 20, 9), 10});
+  }
+  for (const auto& testCase : cases) {
+    const auto expected = textbookSeeds(testCase.items, testCase.k);
+    auto copy = testCase.items;
+    Kmeans kmeans(testCase.k, std::make_shared<metrics::l2Norm>(), nullptr);
+    kmeans.setMaxIterations(1);
+    GenericClusterableAdapter<std::vector<Item>> data(copy);
+    kmeans.run(data);
+    ASSERT_EQ(kmeans.getCenters().size(), testCase.k) << testCase.name;
+    for (std::size_t c = 0; c < testCase.k; ++c) {
+      EXPECT_TRUE(std::equal(expected[c].begin(), expected[c].end(), kmeans.getCenters()[c].begin()))
+          << testCase.name << ", seed " << c;
+    }
+  }
+}
+
+TEST(Kmeans, SurplusSeedsAreItemZero) {
+  // Three items, five clusters: the seeds run out after three, and item 0 takes the last label.
+  auto items = makeItems({{1}, {4}, {9}});
+  Kmeans kmeans(5, std::make_shared<metrics::l2Norm>(), nullptr);
+  kmeans.setMaxIterations(1);
+  GenericClusterableAdapter<std::vector<Item>> data(items);
+  kmeans.run(data);
+  std::vector<double> seeds;
+  for (const auto& centre : kmeans.getCenters()) seeds.push_back(centre[0]);
+  EXPECT_THAT(seeds, testing::ElementsAre(9, 1, 4, 1, 1));
 }
 
 /// The Euclidean norm behind another type, so that Kmeans takes the generic metric path.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +190,48 @@ SpotList allSpots(std::uint64_t count) {
   std::vector<std::uint64_t> spots;
   for (std::uint64_t k = 0; k < count; ++k) spots.push_back(k);
   return SpotList(spots);
+}
+
+TEST_F(LoadSpotGraph, SpectraReadTogetherReduceAsEachAlone) {
+  // 40 spots (three blocks) over 7 bins with ties of sign, zeros of both signs and NaNs first
+  // and later in an interval: every value is that of the spectrum reduced on its own.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<std::vector<float>> patterns{{1, -1, 2, -2, 0, 3, -3}, {nan, 5, -6, 6, 1, 2, 3},
+                                                 {-0.0F, 0.0F, nan, -7, 7, 0.5F, -0.5F}, {4, 4, -4, 4, 9, -9, 1}};
+  test::GridProject project;
+  project.axis = {100, 101, 102, 103, 104, 105, 106};
+  project.width = 8;
+  for (std::size_t k = 0; k < 40; ++k) {
+    auto spectrum = patterns[k % patterns.size()];
+    for (float& value : spectrum) value *= static_cast<float>(1 + k / 4);
+    project.spectra.push_back(spectrum);
+  }
+  build(project);
+  const MzRange::Range intervals{Interval(100, 103), Interval(101, 101), Interval(101.5, 106), Interval(104, 106)};
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>> bins{{0, 3}, {1, 1}, {2, 6}, {4, 6}};
+  for (const auto mode : {IntervalProcessingMode::MAXIMUM, IntervalProcessingMode::MEAN}) {
+    RecordingCallback callback;
+    const auto graph = load(allSpots(40), intervals, mode, SmoothingStrength::NONE, callback);
+    ASSERT_EQ(graph.values.size(), 40U);
+    for (std::size_t k = 0; k < 40; ++k) {
+      const auto& spectrum = project.spectra[k];
+      for (std::size_t r = 0; r < bins.size(); ++r) {
+        float expected = mode == IntervalProcessingMode::MAXIMUM ? spectrum[bins[r].first] : 0.0F;
+        for (auto bin = bins[r].first; bin <= bins[r].second; ++bin) {
+          if (mode == IntervalProcessingMode::MEAN) {
+            expected += spectrum[bin];
+          } else if (std::abs(spectrum[bin]) > std::abs(expected)) {
+            expected = spectrum[bin];
+          }
+        }
+        if (mode == IntervalProcessingMode::MEAN) expected /= static_cast<float>(bins[r].second - bins[r].first + 1);
+        const double value = graph.values[k][r];
+        EXPECT_TRUE(std::isnan(expected) ? std::isnan(value)
+                                         : value == expected && std::signbit(value) == std::signbit(expected))
+            << "spot " << k << ", interval " << r << ": " << value << " instead of " << expected;
+      }
+    }
+  }
 }
 
 TEST_F(LoadSpotGraph, WeakAndMediumSmoothingAreTheSameAndReportAllSteps) {
