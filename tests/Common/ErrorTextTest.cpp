@@ -1,6 +1,9 @@
 #include "Common/ErrorText.h"
 
 #include <QLabel>
+#include <QMessageBox>
+#include <QSize>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gmock/gmock.h>
@@ -12,7 +15,7 @@
 
 #include "Common/showErrorBox.h"
 #include "tavri/Assert.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -101,45 +104,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(showErrorBox, ShowsTheMessageInASmallBoxWithTheBacktraceBehindItsDetails) {
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
   QLabel shownLabel;
-  answerer.whileOpen([&](const tavri::test::ModalBoxAnswerer::Box&) {
+  QSize size;
+  bool detailsShown = false;
+  prompts.answerShown(QMessageBox::Ok, [&](QMessageBox& box) {
     // What the user reads: the box's own text label, visible.
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    for (auto* label : box->findChildren<QLabel*>()) {
-      if (label->text() == box->text() && label->isVisible() && label->width() > 0) shownLabel.setText(label->text());
+    for (auto* label : box.findChildren<QLabel*>()) {
+      if (label->text() == box.text() && label->isVisible() && label->width() > 0) shownLabel.setText(label->text());
     }
+    size = box.size();
+    // The details are a text edit of the box, hidden until its details button is pressed.
+    for (auto* details : box.findChildren<QTextEdit*>()) detailsShown = detailsShown || details->isVisible();
   });
   const auto answer = showErrorBox(nullptr, QMessageBox::Critical, "Error occured",
                                    QString::fromStdString("Unable to load: " + errorTextSlip()));
   EXPECT_EQ(answer, QMessageBox::Ok);
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  const auto& box = answerer.boxes()[0];
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  const auto box = prompts.boxes()[0];
   EXPECT_EQ(box.title, "Error occured");
   EXPECT_EQ(shownLabel.text(), box.text);
   EXPECT_THAT(box.text.toStdString(), Not(HasSubstr("ErrorTextTest.cpp")));
   EXPECT_THAT(box.text.toStdString(), Not(HasSubstr("backtrace")));
-  EXPECT_THAT(box.details.toStdString(), HasSubstr("tests/Common/ErrorTextTest.cpp:"));
-  EXPECT_THAT(box.details.toStdString(), HasSubstr("-- Tavri lib backtrace:"));
-  EXPECT_FALSE(box.detailsShown);
+  EXPECT_THAT(box.detailedText.toStdString(), HasSubstr("tests/Common/ErrorTextTest.cpp:"));
+  EXPECT_THAT(box.detailedText.toStdString(), HasSubstr("-- Tavri lib backtrace:"));
+  EXPECT_FALSE(detailsShown);
   // One line of text: nowhere near the screen-filling box of a printed backtrace.
-  EXPECT_GT(box.size.width(), 0);
-  EXPECT_LT(box.size.width(), 700);
-  EXPECT_GT(box.size.height(), 0);
-  EXPECT_LT(box.size.height(), 250);
+  EXPECT_GT(size.width(), 0);
+  EXPECT_LT(size.width(), 700);
+  EXPECT_GT(size.height(), 0);
+  EXPECT_LT(size.height(), 250);
 }
 
 TEST(showErrorBox, AMessageWithoutDetailsHasNoDetailsButton) {
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
   int buttons = -1;
-  answerer.whileOpen([&](const tavri::test::ModalBoxAnswerer::Box&) {
-    buttons = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->buttons().size();
-  });
+  prompts.answerShown(QMessageBox::Ok, [&](QMessageBox& box) { buttons = box.buttons().size(); });
   showErrorBox(nullptr, QMessageBox::Warning, "Warning", QStringLiteral("disk full"));
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  EXPECT_EQ(answerer.boxes()[0].text, "disk full");
-  EXPECT_TRUE(answerer.boxes()[0].details.isEmpty());
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].text, "disk full");
+  EXPECT_TRUE(prompts.boxes()[0].detailedText.isEmpty());
   EXPECT_EQ(buttons, 1);
 }
 

@@ -39,12 +39,10 @@
 #include "Importer/SourcePropertiesDialog.h"
 #include "tavri/CheckDiskSpaceCallback.h"
 #include "tavri/ms/importproject/ImportProjectFile.h"
-#include "tests/Importer/ImporterFileDialogAnswerer.h"
 #include "tests/Importer/ImporterTestSources.h"
 #include "tests/support/FixedLocalTime.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
-#include "tests/support/gui/OnModalDialog.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -126,11 +124,15 @@ public:
     QTest::mouseClick(button, Qt::LeftButton);
   }
   void next() { click(wizard_->button(QWizard::NextButton)); }
-  /// The add button, and the file dialog answered with the path.
-  void addDataSet(const QString& path) {
-    tavri::test::ImporterFileDialogAnswerer files({path});
+  /// The add button, and the file dialog answered with the path; `thenAsked` queues the answers
+  /// to what the adding asks next.
+  void addDataSet(const QString& path, const std::function<void()>& thenAsked = {}) {
+    const std::size_t before = prompts_.asked().size();
+    prompts_.answerFile(path);
+    if (thenAsked) thenAsked();
     click(wizard_->findChild<QToolButton*>("addSequenceButton"));
-    EXPECT_EQ(files.answered(), 1);
+    ASSERT_GT(prompts_.asked().size(), before);
+    EXPECT_EQ(prompts_.asked()[before].dialogClass, "QFileDialog");
   }
   /// Into the sources page, one data set added.
   void toDataSets() {
@@ -160,13 +162,13 @@ public:
             std::make_unique<ImporterWizardStatusWatch>(path, wizard_.get(), whileRunning));
       });
     }
-    tavri::test::ImporterFileDialogAnswerer files({target});
+    prompts_.answerFile(target);
     click(wizard_->button(QWizard::FinishButton));
   }
   /// Looks at the next modal dialog of that kind, then presses its Cancel (or its only button).
   template <typename Dialog>
   void lookAtNext(const Look& look) {
-    tavri::test::onModalDialog<Dialog>([look](Dialog& dialog) {
+    prompts_.answerDialog<Dialog>([look](Dialog& dialog) {
       look(dialog);
       auto* buttons = dialog.template findChild<QDialogButtonBox*>();
       QAbstractButton* close = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
@@ -189,6 +191,7 @@ public:
 
   tavri::test::TempDir dir_;
   tavri::test::FixedLocalTime clock_;
+  tavri::test::ScriptedPrompts prompts_;
   std::unique_ptr<ImporterWizard> wizard_;
 };
 
@@ -205,7 +208,6 @@ TEST_F(ImporterWizardTest, StartsOnTheInstrumentPageWithTof) {
 
 TEST_F(ImporterWizardTest, EscapeKeepsTheWizardOpen) {
   open({});
-  tavri::test::ModalBoxAnswerer boxes;
   QTest::keyClick(wizard_.get(), Qt::Key_Escape);
   QWidget* focus = wizard_->focusWidget() ? wizard_->focusWidget() : wizard_.get();
   QTest::keyClick(focus, Qt::Key_Escape);
@@ -215,18 +217,16 @@ TEST_F(ImporterWizardTest, EscapeKeepsTheWizardOpen) {
 
 TEST_F(ImporterWizardTest, FtWithoutDataAsksNothing) {
   open({});
-  tavri::test::ModalBoxAnswerer boxes;
   radio("ftRadioButton")->setChecked(true);
   press(QWizard::NextButton);
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(prompts_.boxes().empty());
   EXPECT_EQ(wizard_->currentId(), 1);
   EXPECT_EQ(wizard_->windowTitle(), "Import : FT Project");
 }
 
 TEST_F(ImporterWizardTest, ChangingTheTypeWithDataAsksAndNoKeepsEverything) {
   open({fixture()});
-  tavri::test::ModalBoxAnswerer boxes;
-  boxes.answerWith("Warning", QMessageBox::No);
+  prompts_.answer(QMessageBox::No);
   press(QWizard::NextButton);
   ASSERT_EQ(wizard_->currentId(), 1);
   EXPECT_EQ(wizard_->windowTitle(), "Import : TOF Project");
@@ -235,19 +235,19 @@ TEST_F(ImporterWizardTest, ChangingTheTypeWithDataAsksAndNoKeepsEverything) {
 
   radio("ftRadioButton")->setChecked(true);
   press(QWizard::NextButton);
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, "Changing the project type will clear all your data sets.\nContinue?");
+  ASSERT_EQ(prompts_.boxes().size(), 1u);
+  EXPECT_EQ(prompts_.boxes()[0].text, "Changing the project type will clear all your data sets.\nContinue?");
   EXPECT_EQ(wizard_->currentId(), 0);
   EXPECT_EQ(wizard_->windowTitle(), "Import : TOF Project");
 
   radio("tofRadioButton")->setChecked(true);
   press(QWizard::NextButton);
-  EXPECT_EQ(boxes.boxes().size(), 1u) << "no change, no question";
+  EXPECT_EQ(prompts_.boxes().size(), 1u) << "no change, no question";
   ASSERT_EQ(wizard_->currentId(), 1);
   EXPECT_EQ(dataSets(), 1) << "the data set is still there";
 
   press(QWizard::BackButton);
-  boxes.answerWith("Warning", QMessageBox::Yes);
+  prompts_.answer(QMessageBox::Yes);
   radio("ftRadioButton")->setChecked(true);
   press(QWizard::NextButton);
   ASSERT_EQ(wizard_->currentId(), 1);
@@ -257,9 +257,8 @@ TEST_F(ImporterWizardTest, ChangingTheTypeWithDataAsksAndNoKeepsEverything) {
 
 TEST_F(ImporterWizardTest, AFullImportOffersToOpenTheNewProject) {
   open({fixture()});
-  tavri::test::ModalBoxAnswerer boxes;
   const QString target = QString::fromStdString(dir_.file("new.tvl"));
-  tavri::test::ImporterFileDialogAnswerer files({target});
+  prompts_.answerFile(target);
   QSignalSpy opened(wizard_.get(), &ImporterWizard::openImportedDatasetButtonClicked);
 
   press(QWizard::NextButton);
@@ -274,7 +273,7 @@ TEST_F(ImporterWizardTest, AFullImportOffersToOpenTheNewProject) {
   EXPECT_EQ(wizard_->button(QWizard::FinishButton)->text(), "Import");
   press(QWizard::FinishButton);
 
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(prompts_.boxes().empty());
   EXPECT_TRUE(std::filesystem::exists(target.toStdString()));
   ASSERT_TRUE(wizard_->button(QWizard::CustomButton1)->isVisible());
   EXPECT_EQ(wizard_->button(QWizard::CustomButton1)->text(), "Open Imported &Dataset");
@@ -287,7 +286,6 @@ TEST_F(ImporterWizardTest, AFullImportOffersToOpenTheNewProject) {
 
 TEST_F(ImporterWizardTest, BackFromTheBinningPageTakesTheDataSetsBackToTheSourcesPage) {
   open({fixture()});
-  tavri::test::ModalBoxAnswerer boxes;
   press(QWizard::NextButton);
   press(QWizard::NextButton);
   ASSERT_EQ(wizard_->currentId(), 2);
@@ -298,14 +296,14 @@ TEST_F(ImporterWizardTest, BackFromTheBinningPageTakesTheDataSetsBackToTheSource
   ASSERT_EQ(wizard_->currentId(), 2);
   // Fixture A's five m/z values: the binning page sees the data set again.
   EXPECT_EQ(wizard_->findChild<QSpinBox*>("numberOfDatapointsBox")->value(), 5);
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(prompts_.boxes().empty());
 }
 
 TEST_F(ImporterWizardTest, TheWindowCannotBeClosedDuringTheImport) {
   open({fixture()});
-  tavri::test::ModalBoxAnswerer boxes;
   const QString target = QString::fromStdString(dir_.file("new.tvl"));
-  tavri::test::ImporterFileDialogAnswerer files({target});
+  prompts_.answerFile(target);
+  prompts_.answer(QMessageBox::Ok);
   std::atomic<int> stayedOpen{-1};  // -1: no attempt
   wizard_->findChild<ProgressPage*>()->setDiskSpaceWatchFactory([&](const std::string& path, std::uint64_t) {
     return std::unique_ptr<tavri::CheckDiskSpaceCallback>(std::make_unique<ImporterWizardStatusWatch>(
@@ -319,9 +317,9 @@ TEST_F(ImporterWizardTest, TheWindowCannotBeClosedDuringTheImport) {
   press(QWizard::FinishButton);
 
   EXPECT_EQ(stayedOpen, 1);
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].title, "Cannot close");
-  EXPECT_EQ(boxes.boxes()[0].text, "The window can not be closed during import");
+  ASSERT_EQ(prompts_.boxes().size(), 1u);
+  EXPECT_EQ(prompts_.boxes()[0].title, "Cannot close");
+  EXPECT_EQ(prompts_.boxes()[0].text, "The window can not be closed during import");
   EXPECT_TRUE(std::filesystem::exists(target.toStdString())) << "the run went on to the end";
   wizard_->close();
   EXPECT_FALSE(wizard_->isVisible()) << "after the run it closes";
@@ -335,15 +333,15 @@ TEST_F(ImporterWizardTest, AnImportProjectLoadsIntoTheSourcesPage) {
     model.saveProject(QString::fromStdString(saved));
   }
   open({});
-  tavri::test::ModalBoxAnswerer boxes;
-  tavri::test::ImporterFileDialogAnswerer files({QString::fromStdString(saved)});
+  prompts_.answerFile(QString::fromStdString(saved));
   radio("existingImporProject")->setChecked(true);
   press(QWizard::NextButton);
-  EXPECT_EQ(files.captions(), QStringList{"Load import project..."});
+  ASSERT_EQ(prompts_.asked().size(), 1u);
+  EXPECT_EQ(prompts_.asked()[0].title, "Load import project...");
   ASSERT_EQ(wizard_->currentId(), 1);
   EXPECT_EQ(wizard_->windowTitle(), "Import Wizard");
   EXPECT_EQ(dataSets(), 1);
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(prompts_.boxes().empty());
 }
 
 TEST_F(ImporterWizardTest, AFileWithoutTheWizardsProjectIsRefusedAndThePageStays) {
@@ -352,32 +350,32 @@ TEST_F(ImporterWizardTest, AFileWithoutTheWizardsProjectIsRefusedAndThePageStays
   file.addProject(tavri::ms::importproject::ImportProject("other", dir_.path()));
   file.save(other);
   open({});
-  tavri::test::ModalBoxAnswerer boxes;
-  tavri::test::ImporterFileDialogAnswerer files({QString::fromStdString(other)});
+  prompts_.answerFile(QString::fromStdString(other));
+  prompts_.answer(QMessageBox::Ok);
   radio("existingImporProject")->setChecked(true);
   press(QWizard::NextButton);
   EXPECT_EQ(wizard_->currentId(), 0);
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].title, "Warning");
-  EXPECT_THAT(boxes.boxes()[0].text.toStdString(),
+  ASSERT_EQ(prompts_.boxes().size(), 1u);
+  EXPECT_EQ(prompts_.boxes()[0].title, "Warning");
+  EXPECT_THAT(prompts_.boxes()[0].text.toStdString(),
               StartsWith("Tavri Lab is not able to load your import project.<br/><br/>File " + other +
                          " is not a valid Tavri Lab import project:"));
 }
 
 TEST_F(ImporterWizardTest, LoadingWithDataAsksFirstAndACancelledFileChoiceKeepsThePage) {
   open({fixture()});
-  tavri::test::ModalBoxAnswerer boxes;
-  boxes.answerWith("Warning", QMessageBox::Yes);
-  tavri::test::ImporterFileDialogAnswerer files({QString()});
+  prompts_.answer(QMessageBox::Yes);
+  prompts_.answerFile(QString());
   press(QWizard::NextButton);
   ASSERT_EQ(dataSets(), 1);
   press(QWizard::BackButton);
   radio("existingImporProject")->setChecked(true);
   press(QWizard::NextButton);
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text,
+  ASSERT_EQ(prompts_.boxes().size(), 1u);
+  EXPECT_EQ(prompts_.boxes()[0].text,
             "Loading an existing import project type will clear all your data sets.\nContinue?");
-  EXPECT_EQ(files.answered(), 1);
+  ASSERT_EQ(prompts_.asked().size(), 2u);
+  EXPECT_EQ(prompts_.asked()[1].dialogClass, "QFileDialog");
   EXPECT_EQ(wizard_->currentId(), 0);
 
   radio("tofRadioButton")->setChecked(true);
@@ -412,7 +410,6 @@ class ImporterWizardLayout : public ImporterWizardTest, public testing::WithPara
 TEST_P(ImporterWizardLayout, ShowsItsWidgetsWhereTheUserCanSeeThem) {
   const ImporterWizardLayoutCase& c = GetParam();
   open({}, c.size);
-  tavri::test::ModalBoxAnswerer boxes;
   std::vector<std::string> unseen;
   bool looked = false;
   c.reach(*this, [&](QWidget& window) {
@@ -426,7 +423,7 @@ TEST_P(ImporterWizardLayout, ShowsItsWidgetsWhereTheUserCanSeeThem) {
   });
   EXPECT_TRUE(looked);
   EXPECT_THAT(unseen, IsEmpty());
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(prompts_.boxes().empty());
 }
 
 const std::vector<std::string> ImporterWizardSourcesPageWidgets = {
@@ -517,8 +514,8 @@ INSTANTIATE_TEST_SUITE_P(
         ImporterWizardLayoutCase{"MissingInformation", QSize(),
                                  [](ImporterWizardTest& t, const auto& look) {
                                    t.next();
-                                   t.lookAtNext<ImzmlConfigDialog>(look);
-                                   t.addDataSet(t.fixtureWithoutPixelSize());
+                                   t.addDataSet(t.fixtureWithoutPixelSize(),
+                                                [&] { t.lookAtNext<ImzmlConfigDialog>(look); });
                                  },
                                  {"label", "pixelWidthSpinBox", "pixelHeightSpinBox", "lockPixelSize",
                                   "representationTypeComboBox", "buttonBox"}},
@@ -527,8 +524,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    t.next();
                                    const std::string sequence = t.dir_.file("scan.qsx");
                                    std::ofstream(sequence) << "";
-                                   t.lookAtNext<SourcePreferenceDialog>(look);
-                                   t.addDataSet(QString::fromStdString(sequence));
+                                   t.addDataSet(QString::fromStdString(sequence),
+                                                [&] { t.lookAtNext<SourcePreferenceDialog>(look); });
                                  },
                                  {"label", "comboBox", "label_2", "buttonBox"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -545,7 +542,6 @@ class ImporterWizardNewRow : public ImporterWizardTest, public testing::WithPara
 
 TEST_P(ImporterWizardNewRow, AnAddedFileIsARowOfTheTreeAtOnce) {
   open({}, GetParam().size);
-  tavri::test::ModalBoxAnswerer boxes;
   toDataSets();
   ASSERT_EQ(dataSets(), 1);
   EXPECT_EQ(tree()->model()->index(0, 0).data().toString(), "A");
@@ -559,7 +555,7 @@ TEST_P(ImporterWizardNewRow, AnAddedFileIsARowOfTheTreeAtOnce) {
     for (int x = 0; x < pixels.width(); ++x) dark += qGray(pixels.pixel(x, y)) < 100 ? 1 : 0;
   }
   EXPECT_GT(dark, 5);
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(prompts_.boxes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(ImporterWizard, ImporterWizardNewRow,
@@ -577,16 +573,15 @@ TEST_F(ImporterWizardTest, AMissingIbdIsSaidInAModalBoxOverTheWizard) {
   bool modal = false;
   QWidget* over = nullptr;
   bool centred = false;
-  tavri::test::onModalDialog<QMessageBox>([&](QMessageBox& box) {
+  const auto look = [&](QMessageBox& box) {
     title = box.windowTitle();
     text = box.text();
     modal = box.isModal();
     over = box.parentWidget() ? box.parentWidget()->window() : nullptr;
     centred = wizard_->frameGeometry().contains(box.frameGeometry().center());
     box.grab().save(QString(TAVRI_IMPORTER_SCREENSHOT_DIR "/ImporterWizard-MissingIbd.png"));
-    QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
-  });
-  addDataSet(imzml);
+  };
+  addDataSet(imzml, [&] { prompts_.answerShown(QMessageBox::Ok, look); });
   EXPECT_EQ(title, "Error occured");
   EXPECT_EQ(text, "Invalid ibd: " + ibd + " does not exist");
   EXPECT_TRUE(modal);

@@ -1,9 +1,9 @@
 #include "Importer/ProgressPage.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCheckBox>
 #include <QMetaObject>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStackedWidget>
@@ -36,11 +36,10 @@
 #include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tavri/ms/storage/hdf5/Hdf5Path.h"
 #include "tavri/platform/WholeFileLock.h"
-#include "tests/Importer/ImporterFileDialogAnswerer.h"
 #include "tests/Importer/ImporterTestSources.h"
 #include "tests/support/FixedLocalTime.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -191,12 +190,13 @@ TEST_F(ProgressPageTest, ImportWritesAProjectTheOpenAssistantOpensWithTheReport)
   addFixture("A");
   configure();
   showPage();
-  tavri::test::ModalBoxAnswerer boxes;
-  tavri::test::ImporterFileDialogAnswerer files({target()});
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerFile(target());
   pressImport();
 
-  EXPECT_EQ(files.captions(), QStringList{"Import to..."});
-  EXPECT_TRUE(boxes.boxes().empty());
+  ASSERT_EQ(prompts.asked().size(), 1u);
+  EXPECT_EQ(prompts.asked()[0].title, "Import to...");
+  EXPECT_TRUE(prompts.boxes().empty());
   EXPECT_EQ(page_->getTargetFileName(), target());
   EXPECT_EQ(page_->subTitle(), "Import finished");
   EXPECT_EQ(wizard_.currentId(), 4) << "the page stays, showing the report";
@@ -212,7 +212,7 @@ TEST_F(ProgressPageTest, ImportWritesAProjectTheOpenAssistantOpensWithTheReport)
 
   auto storage = StorageOpenAndMigrationAssistant::open(target(), false, true);
   ASSERT_NE(storage, nullptr);
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(prompts.boxes().empty());
   const std::string comment = storage->getGlobalMetaInformation().getValue("Comment");
   EXPECT_THAT(comment, StartsWith("Import Report\r\rImport settings:\rProject Type: Time-of-flight (TOF)\r"));
   EXPECT_THAT(comment, HasSubstr("\rBaseline removal: Convolution (Width: 20)\rCompression: Enabled\rSources:\rA\r"));
@@ -230,8 +230,8 @@ TEST_F(ProgressPageTest, ForcedUncompressedWritesUncompressedWhileTheSummaryKeep
   configure();
   showPage();
   page_->findChild<QCheckBox*>("forceUncompressedCheckBox")->setChecked(true);
-  tavri::test::ModalBoxAnswerer boxes;
-  tavri::test::ImporterFileDialogAnswerer files({target()});
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerFile(target());
   pressImport();
   ASSERT_TRUE(exists(target()));
   EXPECT_EQ(compressedTag(target()), "false");
@@ -250,12 +250,13 @@ TEST_P(ProgressPageSuggestion, TheFirstSourceNamesTheTarget) {
   addFixture("A", GetParam().sourceName);
   configure();
   showPage();
-  tavri::test::ModalBoxAnswerer boxes;
-  tavri::test::ImporterFileDialogAnswerer files({QString()});  // cancelled
+  tavri::test::ScriptedPrompts prompts;
+  QString proposed;
+  prompts.answerFile(QString(), QString(), &proposed);  // cancelled
   pressImport();
-  ASSERT_EQ(files.answered(), 1);
-  EXPECT_EQ(files.proposedNames().first(), GetParam().proposed);
-  EXPECT_TRUE(boxes.boxes().empty());
+  ASSERT_EQ(prompts.asked().size(), 1u);
+  EXPECT_EQ(proposed, GetParam().proposed);
+  EXPECT_TRUE(prompts.boxes().empty());
   EXPECT_EQ(page_->subTitle(), "Importing...");
   EXPECT_FALSE(wizard_.button(QWizard::CustomButton1)->isVisible());
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
@@ -275,13 +276,13 @@ TEST_F(ProgressPageTest, CancellingRemovesTheTargetAndItsTemporaryFolder) {
   showPage();
   std::atomic<int> pressed{0};
   cancelAt("Baseline removal", pressed);
-  tavri::test::ModalBoxAnswerer boxes;
-  boxes.answerWith("Question", QMessageBox::Yes);
-  tavri::test::ImporterFileDialogAnswerer files({target()});
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerFile(target());
+  prompts.answer(QMessageBox::Yes);
   pressImport();
 
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, "Do you really want to cancel?");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].text, "Do you really want to cancel?");
   EXPECT_EQ(pressed, 2) << "the run was stopped after the project file was made";
   EXPECT_FALSE(exists(target()));
   EXPECT_FALSE(exists(target() + ".tmp"));
@@ -300,14 +301,14 @@ TEST_F(ProgressPageTest, ACancelConfirmedAfterTheLastCheckKeepsTheFinishedProjec
   showPage();
   std::atomic<int> pressed{0};
   cancelAt("Adding Custom Sources Data", pressed);
-  tavri::test::ModalBoxAnswerer boxes;
-  boxes.answerWith("Question", QMessageBox::Yes);
-  tavri::test::ImporterFileDialogAnswerer files({target()});
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerFile(target());
+  prompts.answer(QMessageBox::Yes);
   pressImport();
 
   ASSERT_EQ(pressed, 2);
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, "Do you really want to cancel?");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].text, "Do you really want to cancel?");
   EXPECT_TRUE(exists(target()));
   EXPECT_EQ(page_->subTitle(), "Import finished");
   EXPECT_TRUE(wizard_.button(QWizard::CustomButton1)->isVisible());
@@ -323,19 +324,25 @@ TEST_F(ProgressPageTest, TheSaveDialogStartsBesideTheFirstDataSetUntilAFolderIsR
   model_->addSource(tavri::test::openFixtureImzml(data, "A"));
   configure();
   showPage();
-  tavri::test::ModalBoxAnswerer boxes;
-  tavri::test::ImporterFileDialogAnswerer files({QString(), QString()});
+  tavri::test::ScriptedPrompts prompts;
+  QStringList folders;
+  const auto cancelNoting = [&folders](QFileDialog& dialog) {
+    folders << dialog.directory().absolutePath();
+    tavri::test::answerFileDialog(dialog, QString());
+  };
+  prompts.answerDialog<QFileDialog>(cancelNoting);
   pressImport();
-  ASSERT_EQ(files.answered(), 1);
-  EXPECT_EQ(files.folders()[0].toStdString(), data.string());
+  ASSERT_EQ(folders.size(), 1);
+  EXPECT_EQ(folders[0].toStdString(), data.string());
 
   // As a save elsewhere leaves it.
   const std::filesystem::path saved = dir_.path() / "saved";
   std::filesystem::create_directory(saved);
   QSettings().setValue("LastSaveDir", QString::fromStdString(saved.string()));
+  prompts.answerDialog<QFileDialog>(cancelNoting);
   pressImport();
-  ASSERT_EQ(files.answered(), 2);
-  EXPECT_EQ(files.folders()[1].toStdString(), saved.string());
+  ASSERT_EQ(folders.size(), 2);
+  EXPECT_EQ(folders[1].toStdString(), saved.string());
   QSettings().remove("LastSaveDir");
 }
 
@@ -343,14 +350,15 @@ TEST_F(ProgressPageTest, LowFreeSpaceStopsTheRunRemovesThePartialProjectAndSaysH
   addFixture("A");
   configure();
   showPage(ProgressPageGiB / 2);
-  tavri::test::ModalBoxAnswerer boxes;
-  tavri::test::ImporterFileDialogAnswerer files({target()});
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerFile(target());
+  prompts.answer(QMessageBox::Ok);
   pressImport();
 
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].title, "Error");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
   // 2 GiB before the run, 0.5 GiB at the lowest: 1.5 GiB used.
-  EXPECT_EQ(boxes.boxes()[0].text,
+  EXPECT_EQ(prompts.boxes()[0].text,
             "Unfortunately, your available disk space is too low. Tavri Lab stops the import when less than 1.00 GB "
             "remains. Please retry with more disk space. \nTavri Lab have used already 1.50 GB of disk space during "
             "import.");
@@ -368,10 +376,12 @@ TEST_F(ProgressPageTest, AnExistingUnusedTargetIsReplaced) {
     junk << "not a project";
   }
   std::filesystem::create_directory(target().toStdString() + ".tmp");
-  tavri::test::ModalBoxAnswerer boxes;
-  tavri::test::ImporterFileDialogAnswerer files({target()});
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerFile(target());
+  prompts.answer(QMessageBox::Yes);  // the save dialog's own question
   pressImport();
-  EXPECT_TRUE(boxes.boxes().empty());
+  ASSERT_EQ(prompts.boxes().size(), 1u) << "only the save dialog's question";
+  EXPECT_EQ(prompts.boxes()[0].text, "out.tvl already exists.\nDo you want to replace it?");
   EXPECT_EQ(compressedTag(target()), "true");
   EXPECT_FALSE(exists(target() + ".tmp"));
 }
@@ -387,12 +397,14 @@ TEST_F(ProgressPageTest, AnOpenProjectOfThisProcessIsNotOverwritten) {
   const auto size = std::filesystem::file_size(target().toStdString());
 
   showPage();
-  tavri::test::ModalBoxAnswerer boxes;
-  tavri::test::ImporterFileDialogAnswerer files({target()});
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerFile(target());
+  prompts.answer(QMessageBox::Yes);  // the save dialog's own question
+  prompts.answer(QMessageBox::Ok);
   pressImport();
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].title, "Warning");
-  EXPECT_EQ(boxes.boxes()[0].text, "Cannot overwrite " + target() + ". Maybe it is in use.");
+  ASSERT_EQ(prompts.boxes().size(), 2u);
+  EXPECT_EQ(prompts.boxes()[1].title, "Warning");
+  EXPECT_EQ(prompts.boxes()[1].text, "Cannot overwrite " + target() + ". Maybe it is in use.");
   EXPECT_EQ(std::filesystem::file_size(target().toStdString()), size);
   EXPECT_EQ(open->getGlobalMetaInformation().getValue("Comment"), "") << "the open project is untouched";
   EXPECT_FALSE(wizard_.button(QWizard::CustomButton1)->isVisible());
@@ -412,18 +424,16 @@ TEST_F(ProgressPageTest, AFileLockedByAnotherHolderIsNotOverwritten) {
   ASSERT_EQ(tavri::platform::lockWholeFile(fd), 0);
 
   showPage();
-  tavri::test::ModalBoxAnswerer boxes;
-  std::vector<Qt::TextFormat> formats;
-  boxes.whileOpen([&](const tavri::test::ModalBoxAnswerer::Box&) {
-    formats.push_back(qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->textFormat());
-  });
-  tavri::test::ImporterFileDialogAnswerer files({held});
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerFile(held);
+  prompts.answer(QMessageBox::Yes);  // the save dialog's own question
+  prompts.answer(QMessageBox::Ok);
   pressImport();
   tavri::platform::unlockWholeFile(fd);
   ::close(fd);
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, "Cannot overwrite " + held + ". Maybe it is in use.");
-  EXPECT_EQ(formats, std::vector<Qt::TextFormat>{Qt::PlainText}) << "the name is not read as markup";
+  ASSERT_EQ(prompts.boxes().size(), 2u);
+  EXPECT_EQ(prompts.boxes()[1].text, "Cannot overwrite " + held + ". Maybe it is in use.");
+  EXPECT_EQ(prompts.boxes()[1].textFormat, Qt::PlainText) << "the name is not read as markup";
   EXPECT_EQ(std::filesystem::file_size(held.toStdString()), 14u);
 }
 
@@ -433,11 +443,12 @@ TEST_F(ProgressPageTest, AFailedRunShowsTheReasonKeepsNoFileAndEscapesNames) {
   showPage();
   EXPECT_THAT(text().toStdString(), HasSubstr("<i>A</i>:")) << "the name is shown as written, not as markup";
   std::filesystem::remove(dir_.file("A.imzML"));
-  tavri::test::ModalBoxAnswerer boxes;
-  tavri::test::ImporterFileDialogAnswerer files({target()});
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerFile(target());
+  prompts.answer(QMessageBox::Ok);
   pressImport();
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].title, "Error occured");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error occured");
   EXPECT_FALSE(exists(target()));
   EXPECT_EQ(page_->subTitle(), "Importing...");
   EXPECT_EQ(page_->findChild<QStackedWidget*>("stackedWidget")->currentIndex(), 0);
@@ -455,10 +466,10 @@ TEST_P(ProgressPageExample, TheStandardsExamplePairImports) {
   configure();
   showPage();
   EXPECT_THAT(text().toStdString(), HasSubstr("Number of spectra: 9"));
-  tavri::test::ModalBoxAnswerer boxes;
-  tavri::test::ImporterFileDialogAnswerer files({target()});
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerFile(target());
   pressImport();
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(prompts.boxes().empty());
   EXPECT_EQ(page_->subTitle(), "Import finished");
   auto storage = StorageOpenAndMigrationAssistant::open(target(), false, true);
   ASSERT_NE(storage, nullptr);

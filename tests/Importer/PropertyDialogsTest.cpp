@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "tavri/ms/importer/Attributes.h"
 #include "tavri/ms/io/AttributeRegionImport.h"
 #include "tests/Importer/ImporterGuiFixture.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -36,11 +37,13 @@ public:
   }
 };
 
-/// Presses the dialog's OK or Cancel once its event loop runs.
-void propertyDialogsTestPress(QDialog& dialog, QDialogButtonBox::StandardButton which) {
-  QTimer::singleShot(0, &dialog, [&dialog, which] {
-    dialog.findChild<QDialogButtonBox*>("buttonBox")->button(which)->click();
+/// Runs the dialog as the program does and presses its OK or Cancel; its result.
+int propertyDialogsTestRun(QDialog& dialog, QDialogButtonBox::StandardButton which) {
+  tavri::test::ScriptedPrompts scripted;
+  scripted.answerDialog([which](QDialog& shown) {
+    QTest::mouseClick(shown.findChild<QDialogButtonBox*>("buttonBox")->button(which), Qt::LeftButton);
   });
+  return prompts().exec(dialog);
 }
 
 TEST(SourcePreferenceDialogTest, OkAtOnceGivesTheFirstOption) {
@@ -48,14 +51,12 @@ TEST(SourcePreferenceDialogTest, OkAtOnceGivesTheFirstOption) {
   dialog.addOption("Import reduced spectra (.dat), fallback to raw");
   dialog.addOption("Import raw, fallback to reduced spectra (.dat)");
   EXPECT_EQ(dialog.windowTitle(), "Select Preference");
-  propertyDialogsTestPress(dialog, QDialogButtonBox::Ok);
-  EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+  EXPECT_EQ(propertyDialogsTestRun(dialog, QDialogButtonBox::Ok), QDialog::Accepted);
   EXPECT_EQ(dialog.currentOption(), "Import reduced spectra (.dat), fallback to raw");
 
   dialog.findChild<QComboBox*>("comboBox")->setCurrentIndex(1);
   EXPECT_EQ(dialog.currentOption(), "Import raw, fallback to reduced spectra (.dat)");
-  propertyDialogsTestPress(dialog, QDialogButtonBox::Cancel);
-  EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+  EXPECT_EQ(propertyDialogsTestRun(dialog, QDialogButtonBox::Cancel), QDialog::Rejected);
 }
 
 TEST(RegionPropertiesDialogTest, OkRenamesCancelKeeps) {
@@ -66,14 +67,12 @@ TEST(RegionPropertiesDialogTest, OkRenamesCancelKeeps) {
     auto* name = dialog.findChild<QLineEdit*>("nameLineEdit");
     EXPECT_EQ(name->text(), "tumour");
     name->setText("stroma");
-    propertyDialogsTestPress(dialog, QDialogButtonBox::Cancel);
-    dialog.exec();
+    propertyDialogsTestRun(dialog, QDialogButtonBox::Cancel);
     EXPECT_EQ(r->getName(), "tumour");
   }
   RegionPropertiesDialog dialog(r, nullptr);
   dialog.findChild<QLineEdit*>("nameLineEdit")->setText(QString::fromUtf8("Gewebe \xc3\xa4"));
-  propertyDialogsTestPress(dialog, QDialogButtonBox::Ok);
-  EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+  EXPECT_EQ(propertyDialogsTestRun(dialog, QDialogButtonBox::Ok), QDialog::Accepted);
   EXPECT_EQ(r->getName(), "Gewebe \xc3\xa4");
 }
 
@@ -118,14 +117,12 @@ TEST_F(SourcePropertiesDialogTest, OkRenamesTheDataSetCancelChangesNothing) {
   {
     SourcePropertiesDialog dialog(source.get(), nullptr);
     dialog.findChild<QLineEdit*>("nameLineEdit")->setText("renamed");
-    propertyDialogsTestPress(dialog, QDialogButtonBox::Cancel);
-    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_EQ(propertyDialogsTestRun(dialog, QDialogButtonBox::Cancel), QDialog::Rejected);
     EXPECT_EQ(source->getName(), "slide 1");
   }
   SourcePropertiesDialog dialog(source.get(), nullptr);
   dialog.findChild<QLineEdit*>("nameLineEdit")->setText("renamed");
-  propertyDialogsTestPress(dialog, QDialogButtonBox::Ok);
-  EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+  EXPECT_EQ(propertyDialogsTestRun(dialog, QDialogButtonBox::Ok), QDialog::Accepted);
   EXPECT_EQ(source->getName(), "renamed");
 }
 

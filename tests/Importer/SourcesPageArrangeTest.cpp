@@ -1,11 +1,10 @@
-#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -24,7 +23,7 @@
 #include "Importer/SourcesPage.h"
 #include "tests/support/FixedLocalTime.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
 
 namespace {
@@ -60,23 +59,13 @@ protected:
             button("moveDownButton")->isEnabled()};
   }
 
-  /// Answers the next modal dialog once it is up, however long that takes.
-  void answerNextDialog(std::function<void(QDialog&)> answer) {
-    auto* timer = new QTimer(page.get());
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (!dialog || !dialog->isVisible()) return;
-      timer->stop();
-      timer->deleteLater();
-      answer(*dialog);
-    });
-    timer->start(0);
-  }
+  /// Answers the next dialog.
+  void answerNextDialog(std::function<void(QDialog&)> answer) { prompts.answerDialog(std::move(answer)); }
 
   tavri::test::TempDir dir;
   std::shared_ptr<ImporterModel> model = std::make_shared<ImporterModel>();
   std::unique_ptr<SourcesPage> page = std::make_unique<SourcesPage>(model, nullptr);
-  tavri::test::ModalBoxAnswerer boxes;
+  tavri::test::ScriptedPrompts prompts;
 };
 
 TEST_F(SourcesPageArrangeTest, BackThenNextShowsTheSameDataSets) {
@@ -148,10 +137,11 @@ TEST_F(SourcesPageArrangeTest, DataSetWithoutRegionsBlocksNext) {
   addDataSets({"A"});
   ASSERT_TRUE(page->getTreeModel().setData(regionRow(0), Qt::Unchecked, Qt::CheckStateRole));
   EXPECT_TRUE(page->getSequenceView().getItem(rowSource(0))->shape().isEmpty());
+  prompts.answer(QMessageBox::Ok);
   EXPECT_FALSE(page->validatePage());
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].title, "Error");
-  EXPECT_EQ(boxes.boxes()[0].text,
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
+  EXPECT_EQ(prompts.boxes()[0].text,
             "Data set \"A\" has no spectra selected for import.\r\nPlease select at least one region for import or "
             "remove data set.");
   EXPECT_EQ(rows(), 1);

@@ -1,11 +1,10 @@
-#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QSignalSpy>
-#include <QTimer>
+#include <QMessageBox>
 #include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -28,7 +27,7 @@
 #include "tavri/ms/importer/Importer.h"
 #include "tests/support/FixedLocalTime.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tavri/ms/importer/dornet/SQLiteSource.h"
 #include "tests/tavri/ms/importer/dornet/OxraDoubleEnvironment.h"
 #include "tests/tavri/ms/importer/dornet/PeakListFixture.h"
@@ -42,26 +41,33 @@ using tavri::ms::importer::Source;
 using tavri::ms::importer::SourceId;
 namespace fs = std::filesystem;
 
-/// Answers the wizard's own modal dialogs (not message boxes) by object name, as a user would.
-class SourcesPageTestDialogs : public QObject {
+/// The scripted prompts, but the wizard's own dialogs of the names it is told are answered
+/// whenever they come, as a user would, and counted; the boxes are answered in turn.
+class SourcesPageTestDialogs : public tavri::test::ScriptedPrompts {
 public:
-  SourcesPageTestDialogs() {
-    connect(&timer_, &QTimer::timeout, this, [this] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (!dialog || !dialog->isVisible()) return;
-      const auto handler = handlers_.find(dialog->objectName());
-      if (handler == handlers_.end()) return;
-      ++seen_[dialog->objectName()];
-      handler->second(*dialog);
-    });
-    timer_.start(0);
-  }
   void on(const QString& name, std::function<void(QDialog&)> handler) { handlers_[name] = std::move(handler); }
   int seen(const QString& name) const { return seen_.count(name) ? seen_.at(name) : 0; }
 
+  /// Boxes of this title are answered with the button whenever they come, and counted.
+  void onBox(const QString& title, QMessageBox::StandardButton button) { boxHandlers_[title] = button; }
+
+  QMessageBox::StandardButton ask(QWidget* parent, const Box& box) override {
+    const auto handler = boxHandlers_.find(box.title);
+    if (handler == boxHandlers_.end()) return ScriptedPrompts::ask(parent, box);
+    ++seen_[box.title];
+    return handler->second;
+  }
+
+  int exec(QDialog& dialog) override {
+    const auto handler = handlers_.find(dialog.objectName());
+    if (handler == handlers_.end()) return ScriptedPrompts::exec(dialog);
+    ++seen_[dialog.objectName()];
+    return run(dialog, handler->second);
+  }
+
 private:
-  QTimer timer_;
   std::map<QString, std::function<void(QDialog&)>> handlers_;
+  std::map<QString, QMessageBox::StandardButton> boxHandlers_;
   std::map<QString, int> seen_;
 };
 
@@ -71,6 +77,8 @@ protected:
     model->setProjectType(0);
     dialogs.on("SourcePreferenceDialog", [](QDialog& d) { d.accept(); });
     dialogs.on("ImzmlConfigDialog", [](QDialog& d) { d.reject(); });
+    // The sequence fixtures' pictures are no image the reader knows.
+    dialogs.onBox("Error opening image file", QMessageBox::Ok);
   }
   ~SourcesPageTest() override { page.reset(); }
 
@@ -102,7 +110,6 @@ protected:
   tavri::ms::importer::dornet::test::OxraDoubleEnvironment raw{dir.path().string()};
   std::shared_ptr<ImporterModel> model = std::make_shared<ImporterModel>();
   std::unique_ptr<SourcesPage> page = std::make_unique<SourcesPage>(model, nullptr);
-  tavri::test::ModalBoxAnswerer boxes;
   SourcesPageTestDialogs dialogs;
 };
 
@@ -166,6 +173,8 @@ TEST_F(SourcesPageTest, FtIcrProjectOffersPeakListsFirst) {
     combo->setCurrentIndex(1);
     d.accept();
   });
+  // The fixture's sequence holds TOF data: refused after the choice.
+  dialogs.answer(QMessageBox::Ok);
   page->addSource(QStringList{QString::fromStdString(sequence("a", "a"))});
   EXPECT_EQ(offered, QStringList({"Use peak list data (SQLite, recommended)", "Use raw data"}));
   EXPECT_EQ(page->getSourcePreference(), 5);
@@ -175,10 +184,11 @@ TEST_F(SourcesPageTest, UnsupportedFileIsRefusedAndTheNextStillAdded) {
   const QString text = QString::fromStdString(dir.path().string() + "/x.txt");
   auto fixture = imzml("i");
   const QString good = QString::fromStdString(fixture.write());
+  dialogs.answer(QMessageBox::Ok);
   page->addSource(QStringList{text, good});
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].title, "Error occured");
-  EXPECT_EQ(boxes.boxes()[0].text, "Unsupported File Extension: " + text);
+  ASSERT_EQ(dialogs.boxes().size(), 1u);
+  EXPECT_EQ(dialogs.boxes()[0].title, "Error occured");
+  EXPECT_EQ(dialogs.boxes()[0].text, "Unsupported File Extension: " + text);
   ASSERT_EQ(rows(), 1);
   EXPECT_EQ(rowName(0), "A");
   EXPECT_EQ(page->getTreeModel().index(0, 2).data().toInt(), 6);
@@ -189,14 +199,16 @@ TEST_F(SourcesPageTest, MissingBinaryFileIsNamed) {
   fixture.write();
   fs::remove(fixture.ibdPath());
   const QString name = QString::fromStdString(fixture.imzmlPath());
+  dialogs.answer(QMessageBox::Ok);
   page->addSource(QStringList{name});
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, "Invalid ibd: " + QString::fromStdString(dir.path().string() + "/i/a.ibd") + " does not exist");
+  ASSERT_EQ(dialogs.boxes().size(), 1u);
+  EXPECT_EQ(dialogs.boxes()[0].text, "Invalid ibd: " + QString::fromStdString(dir.path().string() + "/i/a.ibd") + " does not exist");
   EXPECT_EQ(rows(), 0);
 
+  dialogs.answer(QMessageBox::Ok);
   page->addSource(QStringList{QString::fromStdString(dir.path().string() + "/i/missing.imzML")});
-  ASSERT_EQ(boxes.boxes().size(), 2u);
-  EXPECT_EQ(boxes.boxes()[1].text, "Invalid imzml");
+  ASSERT_EQ(dialogs.boxes().size(), 2u);
+  EXPECT_EQ(dialogs.boxes()[1].text, "Invalid imzml");
 }
 
 TEST_F(SourcesPageTest, ImzmlWithoutPixelSizeAsksForIt) {
@@ -226,7 +238,7 @@ TEST_F(SourcesPageTest, CompleteImzmlIsAddedWithoutQuestions) {
   auto fixture = imzml("i");
   page->addSource(QStringList{QString::fromStdString(fixture.write())});
   EXPECT_EQ(dialogs.seen("ImzmlConfigDialog"), 0);
-  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_TRUE(dialogs.boxes().empty());
   ASSERT_EQ(rows(), 1);
   EXPECT_EQ(model->spectraKind, 1);
   EXPECT_NE(page->getSequenceView().getItem(rowSource(0)), nullptr);
@@ -237,10 +249,11 @@ TEST_F(SourcesPageTest, SquareAxisIsRefusedInTofExceptFromImzml) {
   const std::vector<std::pair<double, double>> square = {
       {100.0, 1.0}, {109.090909, 1.0}, {120.0, 1.0}, {133.333333, 1.0}, {150.0, 1.0}};
   const std::string path = sequence("s", "s", square);
+  dialogs.answer(QMessageBox::Ok);
   EXPECT_FALSE(page->createSource(QString::fromStdString(path), 5).has_value());
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].title, "Error");
-  EXPECT_EQ(boxes.boxes()[0].text,
+  ASSERT_EQ(dialogs.boxes().size(), 1u);
+  EXPECT_EQ(dialogs.boxes()[0].title, "Error");
+  EXPECT_EQ(dialogs.boxes()[0].text,
             "Incompatible data detected. You are trying to add FT-ICR data to a TOF project or vice versa. Detected "
             "type: Quadratic growing bin width (FT-ICR)");
   EXPECT_EQ(rows(), 0);
@@ -250,16 +263,18 @@ TEST_F(SourcesPageTest, SquareAxisIsRefusedInTofExceptFromImzml) {
     spectrum.mz = {100.0, 109.090909, 120.0, 133.333333, 150.0};
   }
   EXPECT_TRUE(page->createSource(QString::fromStdString(fixture.write()), 5).has_value());
-  EXPECT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(dialogs.boxes().size(), 1u);
 }
 
 TEST_F(SourcesPageTest, WarningBoxListsFiveAndCountsAll) {
+  dialogs.answer(QMessageBox::Ok);
   page->showWarningBox("run.qsx", {"w1", "w2", "w3", "w4", "w5", "w6", "w7"});
+  dialogs.answer(QMessageBox::Ok);
   page->showWarningBox("one.qsx", {"only"});
-  ASSERT_EQ(boxes.boxes().size(), 2u);
-  EXPECT_EQ(boxes.boxes()[0].title, "Warning");
-  EXPECT_EQ(boxes.boxes()[0].text, "7 Warnings occured reading run.qsx: \r\n w1\r\nw2\r\nw3\r\nw4\r\nw5\r\n...");
-  EXPECT_EQ(boxes.boxes()[1].text, "1 Warning occured reading one.qsx: \r\n only");
+  ASSERT_EQ(dialogs.boxes().size(), 2u);
+  EXPECT_EQ(dialogs.boxes()[0].title, "Warning");
+  EXPECT_EQ(dialogs.boxes()[0].text, "7 Warnings occured reading run.qsx: \r\n w1\r\nw2\r\nw3\r\nw4\r\nw5\r\n...");
+  EXPECT_EQ(dialogs.boxes()[1].text, "1 Warning occured reading one.qsx: \r\n only");
 }
 
 TEST_F(SourcesPageTest, RecursiveSearchStopsAtFoldersWithSequences) {
@@ -282,16 +297,17 @@ TEST_F(SourcesPageTest, ProjectFilesOpenAsDataSets) {
   const std::string project = dir.path().string() + "/p.tvl";
   tavri::test::buildProject(project, {100.0, 200.0, 300.0}, {{1, 2, 3}, {0, 5, 0}, {4, 0, 4}}).reset();
   page->addSource(QStringList{QString::fromStdString(project)});
-  for (const auto& box : boxes.boxes()) ADD_FAILURE() << box.text.toStdString();
+  for (const auto& box : dialogs.boxes()) ADD_FAILURE() << box.text.toStdString();
   ASSERT_EQ(rows(), 1);
   EXPECT_EQ(rowName(0), "p");
   EXPECT_EQ(page->getTreeModel().index(0, 1).data().toString(), "Tavri .tvl file");
 
   const QString missing = QString::fromStdString(dir.path().string() + "/missing.tvl");
+  dialogs.answer(QMessageBox::Ok);
   page->addSource(QStringList{missing});
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].title, "Error occured");
-  EXPECT_TRUE(boxes.boxes()[0].text.startsWith("Cannot open .tvl file " + missing + ": ")) << boxes.boxes()[0].text.toStdString();
+  ASSERT_EQ(dialogs.boxes().size(), 1u);
+  EXPECT_EQ(dialogs.boxes()[0].title, "Error occured");
+  EXPECT_TRUE(dialogs.boxes()[0].text.startsWith("Cannot open .tvl file " + missing + ": ")) << dialogs.boxes()[0].text.toStdString();
   EXPECT_EQ(rows(), 1);
 }
 
@@ -328,10 +344,11 @@ TEST_F(SourcesPageTest, PeakListsAndLineSpectraDoNotMix) {
 
   ASSERT_TRUE(page->createSource(QString::fromStdString(peaks), 6).has_value());
   EXPECT_EQ(model->spectraKind, 0);
+  dialogs.answer(QMessageBox::Ok);
   EXPECT_FALSE(page->createSource(lines, 6).has_value());
-  ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].title, "Error");
-  EXPECT_EQ(boxes.boxes()[0].text,
+  ASSERT_EQ(dialogs.boxes().size(), 1u);
+  EXPECT_EQ(dialogs.boxes()[0].title, "Error");
+  EXPECT_EQ(dialogs.boxes()[0].text,
             "Incompatible data detected. You are trying to combine peak list data with line spectra");
   EXPECT_EQ(page->getImporter().getSources().size(), 1u);
 }

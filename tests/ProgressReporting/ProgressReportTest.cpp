@@ -4,6 +4,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <gmock/gmock.h>
@@ -22,7 +23,6 @@
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "ProgressReporting/ProgressReportWidget.h"
 #include "tavri/Assert.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
 #include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
@@ -159,7 +159,12 @@ void progressReportTestFailAssertion() {
 
 TEST(ProgressReport, AFailedAssertionShowsItsMessageAndKeepsTheBacktraceBehindTheDetails) {
   for (const bool panel : {false, true}) {
-    tavri::test::ModalBoxAnswerer answerer;
+    tavri::test::ScriptedPrompts prompts;
+    bool detailsShown = false;
+    prompts.answerShown(QMessageBox::Ok, [&](QMessageBox& box) {
+      // The details are a text edit of the box, hidden until its details button is pressed.
+      for (auto* details : box.findChildren<QTextEdit*>()) detailsShown = detailsShown || details->isVisible();
+    });
     QStringList messages;
     if (panel) {
       ProgressReportWidget widget;
@@ -171,13 +176,14 @@ TEST(ProgressReport, AFailedAssertionShowsItsMessageAndKeepsTheBacktraceBehindTh
       messages = dialog.getMessages();
     }
     EXPECT_THAT(messages, ElementsAre("cvRef does not match accession")) << panel;
-    ASSERT_EQ(answerer.boxes().size(), 1u) << panel;
-    const auto& box = answerer.boxes()[0];
+    ASSERT_EQ(prompts.boxes().size(), 1u) << panel;
+    const auto box = prompts.boxes()[0];
     EXPECT_EQ(box.title, "Error occured");
     EXPECT_EQ(box.text, "cvRef does not match accession");
-    EXPECT_THAT(box.details.toStdString(), testing::HasSubstr("tests/ProgressReporting/ProgressReportTest.cpp:"));
-    EXPECT_THAT(box.details.toStdString(), testing::HasSubstr("-- Tavri lib backtrace:"));
-    EXPECT_FALSE(box.detailsShown);
+    EXPECT_THAT(box.detailedText.toStdString(),
+                testing::HasSubstr("tests/ProgressReporting/ProgressReportTest.cpp:"));
+    EXPECT_THAT(box.detailedText.toStdString(), testing::HasSubstr("-- Tavri lib backtrace:"));
+    EXPECT_FALSE(detailsShown);
   }
 }
 

@@ -19,6 +19,7 @@
 
 #include "Common/platform/UpdateFramework.h"
 #include "tests/src/FreshSettingsStore.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -66,13 +67,13 @@ TEST_F(AboutDialogTest, TheButtonsAskForUpdatesShowTheToolkitsBoxAndClose) {
 
   // The toolkit's own box opens on top and closing it returns to the about box.
   QString toolkitBox;
-  QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) return;
-    toolkitBox = box->windowTitle();
-    box->close();
-  });
-  QTest::mouseClick(dialog.findChild<QPushButton*>("qtLicenseButton"), Qt::LeftButton);
+  {
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answer(QMessageBox::Ok);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("qtLicenseButton"), Qt::LeftButton);
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    toolkitBox = prompts.boxes()[0].title;
+  }
   EXPECT_EQ(toolkitBox, "About Qt");
   EXPECT_TRUE(dialog.isVisible());
 

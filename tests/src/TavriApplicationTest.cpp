@@ -1,5 +1,7 @@
 #include "src/TavriApplication.h"
 
+#include <QMessageBox>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gmock/gmock.h>
@@ -11,7 +13,7 @@
 #include "tavri/Assert.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tests/support/LogCapture.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -36,24 +38,31 @@ TEST_P(TavriApplicationNotify, ShowsTheErrorBoxAndQuitsWithZero) {
   ASSERT_NE(application, nullptr);
   application->setDeveloperDetails(c.developerDetails);
   tavri::test::LogCapture log;
-  tavri::test::ModalBoxAnswerer answerer;
+  tavri::test::ScriptedPrompts prompts;
+  QString details;
+  bool detailsShown = false;
+  prompts.answerShown(QMessageBox::Ok, [&](QMessageBox& box) {
+    details = box.detailedText();
+    // The details are a text edit of the box, hidden until its details button is pressed.
+    for (auto* edit : box.findChildren<QTextEdit*>()) detailsShown = detailsShown || edit->isVisible();
+  });
 
   QTimer::singleShot(0, application, c.slot);
   EXPECT_EQ(application->exec(), 0);
   application->setDeveloperDetails(false);
 
   EXPECT_THAT(log.messages("TavriApplication"), ElementsAre(testing::StartsWith(c.logLine)));
-  ASSERT_EQ(answerer.boxes().size(), 1u);
-  const auto& box = answerer.boxes()[0];
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  const auto box = prompts.boxes()[0];
   EXPECT_EQ(box.title, "Error");
   EXPECT_EQ(box.text.toStdString(), c.boxText);
-  EXPECT_FALSE(box.detailsShown);
+  EXPECT_FALSE(detailsShown);
   if (*c.detailsStart == 0) {
-    EXPECT_TRUE(box.details.isEmpty());
+    EXPECT_TRUE(details.isEmpty());
   } else {
-    EXPECT_THAT(box.details.toStdString(), StartsWith(c.detailsStart));
+    EXPECT_THAT(details.toStdString(), StartsWith(c.detailsStart));
     // The stack trace's frames, numbered down to the outermost one.
-    EXPECT_THAT(box.details.toStdString(), testing::HasSubstr("\n0: "));
+    EXPECT_THAT(details.toStdString(), testing::HasSubstr("\n0: "));
   }
 }
 

@@ -424,33 +424,6 @@ TEST_F(TavriLabTest, CoRegistrationWithoutAnOpticalImageIsRefused) {
   EXPECT_EQ(prompts.boxes()[0].text, "No image to co-register in the data set");
 }
 
-// Chooses a file in the next open-file dialog, or cancels it with an empty name.
-class TavriLabTestFileChooser : public QObject {
-public:
-  explicit TavriLabTestFileChooser(QString file) : file_(std::move(file)) {
-    connect(&timer_, &QTimer::timeout, this, [this] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!dialog || !dialog->isVisible()) return;
-      title = dialog->windowTitle();
-      folder = dialog->directory().absolutePath();
-      hadParent = dialog->parentWidget() != nullptr;
-      if (file_.isEmpty()) {
-        dialog->reject();
-      } else {
-        dialog->selectFile(file_);
-        static_cast<QDialog*>(dialog)->accept();
-      }
-    });
-    timer_.start(0);
-  }
-  QString title;
-  QString folder;
-  bool hadParent = true;
-
-private:
-  QString file_;
-  QTimer timer_;
-};
 
 // What the open-file dialog showed when it came up.
 struct TavriLabTestFileDialogSeen {
@@ -612,10 +585,10 @@ TEST_F(TavriLabTest, TheOpenEntryIsRefusedWhileTasksAreQueued) {
   processor.stopThread();
   auto task = std::make_shared<TavriLabTestGateTask>();
   processor.schedule(task);
-  TavriLabTestFileChooser chooser(QString::fromStdString(project("p.tvl").toStdString()));
+  tavri::test::ScriptedPrompts prompts;
   action("actionOpen")->trigger();
   processor.remove(task);
-  EXPECT_TRUE(chooser.title.isEmpty());
+  EXPECT_TRUE(prompts.asked().empty()) << "no file dialog";
   EXPECT_THAT(notifications(), ElementsAre("You can not open a new file while tasks are running"));
 }
 

@@ -118,28 +118,35 @@ TEST_F(TavriLabUpdateTest, CheckForUpdatesAsksTheUpdateFrameworkAtOnce) {
   EXPECT_TRUE(timer_.delays().empty());
 }
 
-// Makes one choice in the start dialog while it runs, as its buttons do: close, then signal.
-class TavriLabTestStartChoice : public QObject {
+// The prompts of a start: the start dialog gets one choice, as its buttons make it (close, then
+// signal); a file dialog the choice opens is cancelled, and every dialog of another part of
+// the program it runs (not a box or progress) is closed and its class kept.
+class TavriLabTestStartChoice : public tavri::test::ScriptedPrompts {
 public:
-  explicit TavriLabTestStartChoice(std::function<void(StartDialog&)> choose) : choose_(std::move(choose)) {
-    connect(&timer_, &QTimer::timeout, this, [this] {
-      auto* dialog = qobject_cast<StartDialog*>(QApplication::activeModalWidget());
-      if (!dialog || !dialog->isVisible() || chosen) return;
+  explicit TavriLabTestStartChoice(std::function<void(StartDialog&)> choose) {
+    answerDialog<StartDialog>([this, choose](StartDialog& dialog) {
       chosen = true;
-      feedUrl = dialog->getUpdateFeedUrl();
-      hadParent = dialog->parentWidget() != nullptr;
-      dialog->close();
-      choose_(*dialog);
+      feedUrl = dialog.getUpdateFeedUrl();
+      hadParent = dialog.parentWidget() != nullptr;
+      dialog.close();
+      choose(dialog);
     });
-    timer_.start(0);
   }
+
+  int exec(QDialog& dialog) override {
+    if (qobject_cast<StartDialog*>(&dialog) || qobject_cast<QMessageBox*>(&dialog) ||
+        qobject_cast<ProgressReportDialog*>(&dialog)) {
+      return ScriptedPrompts::exec(dialog);
+    }
+    if (!qobject_cast<QFileDialog*>(&dialog)) classes.push_back(dialog.metaObject()->className());
+    return run(dialog, [](QDialog& shown) { shown.reject(); });
+  }
+
   bool chosen = false;
   bool hadParent = true;
   QString feedUrl;
-
-private:
-  std::function<void(StartDialog&)> choose_;
-  QTimer timer_;
+  /// The other dialogs, closed.
+  std::vector<std::string> classes;
 };
 
 struct TavriLabStartCase {
@@ -156,14 +163,12 @@ TEST_P(TavriLabStart, EachChoiceRunsItsEntryAndOnlySomeSuppressTheUpdateCheck) {
   const auto& c = GetParam();
   const QString path = project("p.tvl");
   tavri::test::DesktopUrlRecorder manual("file");
-  TavriLabTestFileChooser cancelOpen{QString()};
-  TavriLabTestDialogCloser closer;
   TavriLabTestStartChoice choice([&](StartDialog& dialog) { c.choose(dialog, path); });
   window_->showStartDialog();
   ASSERT_TRUE(choice.chosen);
   EXPECT_FALSE(choice.hadParent);
   EXPECT_EQ(choice.feedUrl, feedUrl());
-  EXPECT_EQ(closer.classes, c.dialogs);
+  EXPECT_EQ(choice.classes, c.dialogs);
   EXPECT_EQ(model_.getStorage() != nullptr, c.opened);
   window_->show();
   EXPECT_EQ(timer_.delays(), c.delaysAfterShow);

@@ -8,27 +8,6 @@ using tavri::test::ScriptedPrompts;
 
 // Recent files, profiles, window state, the settings dump and the settings dialogs.
 
-// Runs the answer on the next dialog of the class that comes up modally, inside its own loop.
-class TavriLabTestDialogAnswer : public QObject {
-public:
-  TavriLabTestDialogAnswer(const char* className, std::function<void(QDialog&)> answer)
-      : className_(className), answer_(std::move(answer)) {
-    connect(&timer_, &QTimer::timeout, this, [this] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (!dialog || !dialog->isVisible() || className_ != dialog->metaObject()->className()) return;
-      ++count;
-      answer_(*dialog);
-    });
-    timer_.start(0);
-  }
-  int count = 0;
-
-private:
-  std::string className_;
-  std::function<void(QDialog&)> answer_;
-  QTimer timer_;
-};
-
 class TavriLabSettingsTest : public TavriLabTest {
 protected:
   // A new window over the same model, as the next start of the program.
@@ -227,16 +206,20 @@ TEST_F(TavriLabSettingsTest, TheGeneralSettingsReachTheModelAtStartAndAfterTheDi
     settings.setValue("Settings/Plotter:FontSize", 14);
   }
   {
-    TavriLabTestDialogAnswer cancel("GeneralSettingsDialog", [](QDialog& dialog) { dialog.reject(); });
+    ScriptedPrompts cancel;
+    cancel.answerDialog([](QDialog& dialog) { dialog.reject(); });
     action("actionSettings")->trigger();
-    EXPECT_EQ(cancel.count, 1);
+    ASSERT_EQ(cancel.asked().size(), 1u);
+    EXPECT_EQ(cancel.asked()[0].dialogClass, "GeneralSettingsDialog");
   }
   EXPECT_DOUBLE_EQ(model_.getQuantiles().first, 0.05);
   EXPECT_DOUBLE_EQ(model_.getQuantiles().second, 0.95);
   EXPECT_EQ(model_.getPlotterFontSize(), 14);
   EXPECT_FALSE(model_.getInterpolation());
   {
-    TavriLabTestDialogAnswer save("GeneralSettingsDialog", [](QDialog& dialog) {
+    ScriptedPrompts save;
+    save.answerDialog([](QDialog& dialog) {
+      EXPECT_STREQ(dialog.metaObject()->className(), "GeneralSettingsDialog");
       tavri::test::clickButton(dialog.findChild<QCheckBox*>("svLinearInterpolationCheckBox"));
       tavri::test::clickButton(dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Save));
     });

@@ -109,29 +109,6 @@ inline void tavriLabTestWaitUntil(const std::function<bool()>& reached) {
   }
 }
 
-// Closes every dialog of another part of the program that the window runs (not message
-// boxes, progress, file or start dialogs) and keeps its class.
-class TavriLabTestDialogCloser : public QObject {
-public:
-  TavriLabTestDialogCloser() {
-    connect(&timer_, &QTimer::timeout, this, [this] {
-      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (!dialog || !dialog->isVisible() || qobject_cast<QMessageBox*>(dialog) ||
-          qobject_cast<QFileDialog*>(dialog) || qobject_cast<ProgressReportDialog*>(dialog) ||
-          qobject_cast<StartDialog*>(dialog)) {
-        return;
-      }
-      classes.push_back(dialog->metaObject()->className());
-      dialog->reject();
-    });
-    timer_.start(0);
-  }
-  std::vector<std::string> classes;
-
-private:
-  QTimer timer_;
-};
-
 struct TavriLabTestProject {
   std::string spectraType;
   std::string axisType;

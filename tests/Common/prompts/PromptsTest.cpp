@@ -6,12 +6,15 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include "tests/support/gui/ModalBoxAnswerer.h"
-#include "tests/support/gui/OnModalDialog.h"
+#include <functional>
+
+#include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
 
@@ -22,25 +25,23 @@ struct PromptsTestBox {
   QMessageBox::StandardButton pressed;
 };
 
-// A user who presses Enter in every box (the first button when none is the default); what
-// the box showed is kept while it is open.
+// The default's real boxes, each pressed with a button; what the box showed is kept while it is
+// open.
 class PromptsTest : public testing::Test {
 protected:
-  PromptsTest() {
-    answerer_.whileOpen([this](const tavri::test::ModalBoxAnswerer::Box&) {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      ASSERT_NE(box, nullptr);
-      parent_ = box->parentWidget();
-      icon_ = box->icon();
-      buttons_ = box->standardButtons();
-      detailedText_ = box->detailedText();
-      textFormat_ = box->textFormat();
-      defaultButton_ = box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
+  void press(QMessageBox::StandardButton button) {
+    answerer_.answerShown(button, [this](QMessageBox& box) {
+      parent_ = box.parentWidget();
+      icon_ = box.icon();
+      buttons_ = box.standardButtons();
+      detailedText_ = box.detailedText();
+      textFormat_ = box.textFormat();
+      defaultButton_ = box.defaultButton() ? box.standardButton(box.defaultButton()) : QMessageBox::NoButton;
     });
   }
 
   QWidget window_;
-  tavri::test::ModalBoxAnswerer answerer_;
+  tavri::test::ScriptedPrompts answerer_;
   QPointer<QWidget> parent_;
   QMessageBox::Icon icon_ = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons_;
@@ -65,10 +66,9 @@ TEST_F(PromptsTest, BoxesShowWhatTheyAreGivenAndAnswerTheButtonPressed) {
                                     QMessageBox::Cancel, "", Qt::PlainText}, QMessageBox::Cancel, QMessageBox::Cancel},
       {"no icon", {QMessageBox::NoIcon, "Plain", "Text"}, QMessageBox::Ok, QMessageBox::Ok},
   };
-  // Without a default the first button would be "Show Details...", which leaves the box open.
-  answerer_.answerWith("Merge", QMessageBox::Yes);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    press(c.pressed);
     EXPECT_EQ(prompts().ask(&window_, c.box), c.pressed);
     ASSERT_FALSE(answerer_.boxes().empty());
     EXPECT_EQ(answerer_.boxes().back().title, c.box.title);
@@ -84,35 +84,52 @@ TEST_F(PromptsTest, BoxesShowWhatTheyAreGivenAndAnswerTheButtonPressed) {
 }
 
 TEST_F(PromptsTest, TheStaticFormsAskWithTheirIconAndAnswerTheChosenButton) {
-  answerer_.answerWith("Sure?", QMessageBox::Yes);
+  press(QMessageBox::Yes);
   EXPECT_EQ(prompts().question(&window_, "Sure?", "Delete it"), QMessageBox::Yes);
   EXPECT_EQ(icon_, QMessageBox::Question);
   EXPECT_EQ(buttons_, QMessageBox::Yes | QMessageBox::No);
 
-  answerer_.answerWith("Careful", QMessageBox::Cancel);
+  press(QMessageBox::Cancel);
   EXPECT_EQ(prompts().warning(nullptr, "Careful", "Overwrite", QMessageBox::Ok | QMessageBox::Cancel), QMessageBox::Cancel);
   EXPECT_EQ(icon_, QMessageBox::Warning);
   EXPECT_EQ(parent_, nullptr);
 
+  press(QMessageBox::Ok);
   EXPECT_EQ(prompts().critical(&window_, "Error", "Failed"), QMessageBox::Ok);
   EXPECT_EQ(icon_, QMessageBox::Critical);
+  press(QMessageBox::Ok);
   EXPECT_EQ(prompts().information(&window_, "Information", "Done", QMessageBox::Ok, QMessageBox::Ok), QMessageBox::Ok);
   EXPECT_EQ(icon_, QMessageBox::Information);
   EXPECT_EQ(answerer_.boxes().size(), 4u);
 }
 
+// A dialog whose user acts once it is up and its own loop runs.
+class PromptsTestDialog : public QDialog {
+public:
+  std::function<void(QDialog&)> whenUp;
+
+protected:
+  void showEvent(QShowEvent* event) override {
+    QDialog::showEvent(event);
+    if (!whenUp) return;
+    auto action = std::move(whenUp);
+    whenUp = nullptr;
+    QTimer::singleShot(0, this, [this, action] { action(*this); });
+  }
+};
+
 TEST(PromptsExecTest, RunsTheDialogModallyAndAnswersItsResult) {
-  QDialog dialog;
+  PromptsTestDialog dialog;
   bool modal = false;
-  tavri::test::onModalDialog<QDialog>([&](QDialog& shown) {
-    modal = &shown == &dialog && shown.isVisible();
+  dialog.whenUp = [&](QDialog& shown) {
+    modal = QApplication::activeModalWidget() == &dialog && shown.isVisible();
     shown.done(7);
-  });
+  };
   EXPECT_EQ(prompts().exec(dialog), 7);
   EXPECT_TRUE(modal);
   EXPECT_FALSE(dialog.isVisible());
 
-  tavri::test::onModalDialog<QDialog>([](QDialog& shown) { shown.reject(); });
+  dialog.whenUp = [](QDialog& shown) { shown.reject(); };
   EXPECT_EQ(prompts().exec(dialog), QDialog::Rejected);
 }
 

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <gtest/gtest-spi.h>
@@ -19,7 +20,6 @@
 #include <fstream>
 
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/FileDialogAnswer.h"
 
 namespace {
 
@@ -179,6 +179,62 @@ TEST(ScriptedPromptsTest, TheStaticDialogFunctionsRunTheirDialogsThroughTheServi
   EXPECT_EQ(scripted.asked()[0].title, "Open");
   EXPECT_EQ(scripted.asked()[3].title, "Colour");
   EXPECT_EQ(scripted.asked()[4].dialogClass, "QInputDialog");
+}
+
+TEST(ScriptedPromptsTest, AShownBoxIsTheRealOneUpAndWaitingUntilItsButtonIsClicked) {
+  QWidget window;
+  ScriptedPrompts scripted;
+  QSize size;
+  bool detailsFolded = false;
+  scripted.answerShown(QMessageBox::Cancel, [&](QMessageBox& box) {
+    EXPECT_EQ(QApplication::activeModalWidget(), &box);
+    EXPECT_EQ(box.parentWidget(), &window);
+    EXPECT_EQ(box.text(), "Cannot read");
+    EXPECT_EQ(box.detailedText(), "#0 main()");
+    size = box.size();
+    for (auto* edit : box.findChildren<QTextEdit*>()) detailsFolded = !edit->isVisible();
+  });
+  EXPECT_EQ(prompts().ask(&window, {QMessageBox::Critical, "Error occured", "Cannot read",
+                                    QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton, "#0 main()"}),
+            QMessageBox::Cancel);
+  EXPECT_GT(size.width(), 0);
+  EXPECT_GT(size.height(), 0);
+  EXPECT_TRUE(detailsFolded);
+  ASSERT_EQ(scripted.asked().size(), 1u);
+  EXPECT_EQ(scripted.asked()[0].detailedText, "#0 main()");
+}
+
+// A save dialog's own question whether to replace a file comes past the service: it takes the
+// next answer all the same, and a No leaves the dialog open for another name.
+TEST(ScriptedPromptsTest, ASaveDialogsReplaceQuestionTakesTheNextAnswer) {
+  tavri::test::TempDir folder;
+  const QString existing = QString::fromStdString(folder.file("kept.csv"));
+  const QString fresh = QString::fromStdString(folder.file("fresh.csv"));
+  { std::ofstream(existing.toStdString()) << "x"; }
+  ScriptedPrompts scripted;
+  scripted.answerFile(existing);
+  scripted.answer(QMessageBox::Yes);
+  scripted.answerDialog<QFileDialog>([&](QFileDialog& dialog) {
+    tavri::test::answerFileDialog(dialog, existing);
+    EXPECT_TRUE(dialog.isVisible()) << "not replaced";
+    tavri::test::answerFileDialog(dialog, fresh);
+  });
+  scripted.answer(QMessageBox::No);
+
+  QFileDialog files(nullptr, "Export", folder.path().string().c_str());
+  files.setAcceptMode(QFileDialog::AcceptSave);
+  EXPECT_EQ(prompts().exec(files), QDialog::Accepted);
+  EXPECT_EQ(files.selectedFiles().value(0), existing);
+  EXPECT_EQ(prompts().exec(files), QDialog::Accepted);
+  EXPECT_EQ(files.selectedFiles().value(0), fresh);
+  const auto& asked = scripted.asked();
+  ASSERT_EQ(asked.size(), 4u);
+  EXPECT_EQ(asked[1].kind, Kind::Warning);
+  EXPECT_EQ(asked[1].title, "Export");
+  EXPECT_EQ(asked[1].text, "kept.csv already exists.\nDo you want to replace it?");
+  EXPECT_EQ(asked[1].buttons, QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(asked[1].parent, &files);
+  EXPECT_EQ(asked[3].kind, Kind::Warning);
 }
 
 // Each case runs in a statement of its own: the failure it must raise is caught there.

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTextBrowser>
@@ -33,7 +34,7 @@
 #include "tests/Importer/RegionImport/RegionImportProject.h"
 #include "tests/Importer/RegionImport/RegionImportWizardDriver.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
@@ -56,12 +57,13 @@ protected:
     return file;
   }
 
-  // Opens the file and answers the boxes of the region page.
-  void openWithBoxes(RegionImportWizardDriver& driver, const std::string& file) {
-    tavri::test::ModalBoxAnswerer answerer;
+  // Opens the file and answers the region page's boxes, as many as it is told, with OK.
+  void openWithBoxes(RegionImportWizardDriver& driver, const std::string& file, int boxes = 0) {
+    tavri::test::ScriptedPrompts prompts;
+    for (int box = 0; box < boxes; ++box) prompts.answer(QMessageBox::Ok);
     ASSERT_TRUE(driver.openFile(file));
     ASSERT_EQ(driver.wizard().currentId(), RegionImportWizard::SelectRegions);
-    boxes_ = answerer.boxes();
+    boxes_ = prompts.boxes();
   }
 
   std::vector<std::string> rootNames(const RegionImportWizardDriver& driver) const {
@@ -81,7 +83,7 @@ protected:
   tavri::test::TempDir folder_;
   std::shared_ptr<tavri::ms::IStorage> project_;
   std::shared_ptr<tavri::ms::OpticalImage> picture_;
-  std::vector<tavri::test::ModalBoxAnswerer::Box> boxes_;
+  std::vector<tavri::test::ScriptedPrompts::Asked> boxes_;
 };
 
 // Names are UTF-8; a region without a name and one outside the project are shown disabled and
@@ -94,7 +96,7 @@ TEST_F(RegionImportPagesTest, TheTreeShowsTheFileAndTheChoiceBecomesTheRoot) {
          {"Outside", tavri::test::regionImportRectangle(200, 200, 300, 300), {}}}},
        {std::nullopt, regionImportCells(5, 6, 5, 6), {{"Kept", regionImportCells(5, 5, 5, 5), {}}}}});
   RegionImportWizardDriver driver(project_);
-  ASSERT_NO_FATAL_FAILURE(openWithBoxes(driver, file));
+  ASSERT_NO_FATAL_FAILURE(openWithBoxes(driver, file, 1));
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].title, "Warning");
   EXPECT_EQ(boxes_[0].text, "Not all regions are importable.");
@@ -157,7 +159,7 @@ TEST_F(RegionImportPagesTest, NoRegionInsideTheProjectIsAnErrorAndAllAreMarked) 
                                    {{"Near", regionImportCells(1, 1, 1, 1), {}}}},
                                   {"Farther", tavri::test::regionImportRectangle(400, 200, 500, 300), {}}});
   RegionImportWizardDriver driver(project_);
-  ASSERT_NO_FATAL_FAILURE(openWithBoxes(driver, file));
+  ASSERT_NO_FATAL_FAILURE(openWithBoxes(driver, file, 1));
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].title, "Error");
   EXPECT_EQ(boxes_[0].text, "With the current registration no region would contain any spots.");
@@ -218,7 +220,7 @@ TEST_F(RegionImportPagesTest, AttributesOfAnotherTypeAreNamedInBold) {
   const std::string file = folder_.file("attributes.tvx");
   tavri::test::exportRegionImportFile(file, source, picture);
   RegionImportWizardDriver driver(project_);
-  ASSERT_NO_FATAL_FAILURE(openWithBoxes(driver, file));
+  ASSERT_NO_FATAL_FAILURE(openWithBoxes(driver, file, 1));
   std::vector<std::string> texts;
   for (const auto& box : boxes_) {
     if (box.title == "Warning") texts.push_back(box.text.toStdString());

@@ -26,7 +26,6 @@
 #include "tavri/ms/importer/imzml/ImzmlFileQuery.h"
 #include "tavri/ms/importer/imzml/ImzmlSource.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
 #include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
@@ -144,16 +143,15 @@ TEST_F(ExportSpectraGroupDialogTest, AnOpenProjectIsNotOverwritten) {
   auto dialog = makeDialog(ExportSpectraGroupDialog::IMZML);
   ScriptedPrompts prompts;
   prompts.answerFile(file("open.imzML"));
-  prompts.answer(QMessageBox::Ok);
   // The file dialog asks first whether to replace the existing file: Qt's own box, inside the
-  // file dialog, answered where it comes up.
-  tavri::test::ModalBoxAnswerer fileDialogsBox;
-  fileDialogsBox.answerWith("Select File Name", QMessageBox::Yes);
+  // file dialog.
+  prompts.answer(QMessageBox::Yes);
+  prompts.answer(QMessageBox::Ok);
   ok(*dialog);
-  ASSERT_EQ(fileDialogsBox.boxes().size(), 1u);
-  ASSERT_EQ(prompts.boxes().size(), 1u);
-  EXPECT_EQ(prompts.boxes()[0].title, "Warning");
-  EXPECT_EQ(prompts.boxes()[0].text, "Cannot overwrite " + file("open.imzML") + ". Maybe it is in use.");
+  ASSERT_EQ(prompts.boxes().size(), 2u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Select File Name");
+  EXPECT_EQ(prompts.boxes()[1].title, "Warning");
+  EXPECT_EQ(prompts.boxes()[1].text, "Cannot overwrite " + file("open.imzML") + ". Maybe it is in use.");
   EXPECT_TRUE(QFile::exists(file("open.imzML")));
   EXPECT_TRUE(other->getRootRegion());
   EXPECT_EQ(dialog->result(), 0);

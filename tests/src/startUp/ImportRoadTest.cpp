@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QDoubleSpinBox>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -57,7 +58,7 @@
 #include "tavri/ms/importer/imzml/ImzmlFileQuery.h"
 #include "tavri/ms/importer/imzml/ImzmlSource.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/FileDialogAnswer.h"
+#include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/support/gui/HeldSingleShots.h"
 #include "tests/support/gui/StubHttpServer.h"
 
@@ -69,6 +70,28 @@ const QString ImportRoadOutput = QStringLiteral(TAVRI_IMPORT_ROAD_OUTPUT_DIR);
 // Where the brightest spot of the example pair is at (2, 1) and the darkest at (1, 3), whatever
 // the interval's width and processing mode (found with the reader below).
 const QString ImportRoadMz = QStringLiteral("157.06");
+
+// The program's prompts on the road: a dialog is shown as its exec shows it and stays up, its
+// own loop running, until the user's steps close it; the innermost one is what the steps find.
+// A box is for no step of the road: it is kept, fails the test and ends the road.
+class ImportRoadPrompts : public tavri::test::ScriptedPrompts {
+public:
+  int exec(QDialog& dialog) override {
+    shown_.push_back(&dialog);
+    const int result = run(dialog, [](QDialog& up) {
+      QEventLoop loop;
+      QObject::connect(&up, &QDialog::finished, &loop, &QEventLoop::quit);
+      if (up.isVisible()) loop.exec(QEventLoop::DialogExec);
+    });
+    shown_.pop_back();
+    return result;
+  }
+  /// The dialog up innermost, or none.
+  QDialog* shown() const { return shown_.empty() ? nullptr : shown_.back(); }
+
+private:
+  std::vector<QDialog*> shown_;
+};
 
 // A user's steps in order. Each waits until what it needs is on the screen, then acts. They run
 // from a timer that keeps running inside the modal loops earlier steps open, so a step can
@@ -83,6 +106,7 @@ public:
   }
   /// Starts with the application the start-up makes.
   void start() {
+    prompts_ = std::make_unique<ImportRoadPrompts>();
     connect(&timer_, &QTimer::timeout, this, &ImportRoadUser::next);
     deadline_ = std::chrono::steady_clock::now() + Bound;
     timer_.start(0);
@@ -91,6 +115,8 @@ public:
   /// The step the user could not take, or empty.
   const std::string& failure() const { return failure_; }
   const std::vector<std::string>& taken() const { return taken_; }
+  /// The dialog the program shows innermost, or none.
+  QDialog* shownDialog() const { return prompts_ ? prompts_->shown() : nullptr; }
 
 private:
   struct Step {
@@ -110,10 +136,10 @@ private:
       return;
     }
     // No step here answers a message box: one that comes up ends the road with what it says.
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box && box->isVisible() && !box->buttons().isEmpty()) {
-      failure_ = "a box came up before " + steps_.front().what + ": " + box->windowTitle().toStdString() + ": " +
-                 box->text().toStdString();
+    if (!prompts_->boxes().empty()) {
+      const auto box = prompts_->boxes().front();
+      failure_ = "a box came up before " + steps_.front().what + ": " + box.title.toStdString() + ": " +
+                 box.text.toStdString();
       steps_.clear();
       QCoreApplication::exit(1);
       return;
@@ -132,6 +158,7 @@ private:
     });
   }
 
+  std::unique_ptr<ImportRoadPrompts> prompts_;
   QTimer timer_;
   std::deque<Step> steps_;
   std::vector<std::string> taken_;
@@ -159,7 +186,7 @@ void importRoadClick(QWidget* widget, QPoint at = QPoint()) {
 
 template <typename Widget>
 Widget* importRoadModal() {
-  auto* widget = qobject_cast<Widget*>(QApplication::activeModalWidget());
+  auto* widget = importRoadUser ? qobject_cast<Widget*>(importRoadUser->shownDialog()) : nullptr;
   return widget && widget->isVisible() ? widget : nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "src/startUp.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -94,25 +95,29 @@ int startUpTestParse(StartupOptions& options, int argc, char** argv) {
 // What the user does in the start dialogs of the next start-ups; none: "Open Tavri Lab".
 std::function<void(StartDialog&)> startUpTestStartChoice;
 
-// Each application the start-up makes answers its start dialog as soon as it runs, once the
-// dialog's update request has reached the stub feed.
+// The prompts of each application the start-up makes: its start dialog is answered, once the
+// dialog's update request has reached the stub feed; anything else it asks fails the test.
+class StartUpTestPrompts : public tavri::test::ScriptedPrompts {
+public:
+  int exec(QDialog& dialog) override {
+    if (!qobject_cast<StartDialog*>(&dialog)) return ScriptedPrompts::exec(dialog);
+    return run(dialog, [](QDialog& shown) {
+      auto& start = static_cast<StartDialog&>(shown);
+      startUpTestFeed.startDialogUrl = start.getUpdateFeedUrl();
+      auto& server = startUpTestFeed.server;
+      if (server && startUpTestFeed.startDialogUrl == server->url(StartUpTestFeedPath)) server->waitForRequests(1);
+      start.close();
+      if (startUpTestStartChoice) startUpTestStartChoice(start);
+    });
+  }
+};
+std::unique_ptr<StartUpTestPrompts> startUpTestPrompts;
+
 void startUpTestAnswerStartDialogs() {
   static const bool registered = [] {
     qAddPreRoutine([] {
-      auto* timer = new QTimer(QCoreApplication::instance());
-      QObject::connect(timer, &QTimer::timeout, [] {
-        static bool answering = false;
-        auto* dialog = qobject_cast<StartDialog*>(QApplication::activeModalWidget());
-        if (answering || !dialog || !dialog->isVisible()) return;
-        answering = true;
-        startUpTestFeed.startDialogUrl = dialog->getUpdateFeedUrl();
-        auto& server = startUpTestFeed.server;
-        if (server && startUpTestFeed.startDialogUrl == server->url(StartUpTestFeedPath)) server->waitForRequests(1);
-        dialog->close();
-        if (startUpTestStartChoice) startUpTestStartChoice(*dialog);
-        answering = false;
-      });
-      timer->start(0);
+      startUpTestPrompts = std::make_unique<StartUpTestPrompts>();
+      qAddPostRoutine([] { startUpTestPrompts.reset(); });
     });
     return true;
   }();

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QString>
 
@@ -9,12 +10,17 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <typeinfo>
 #include <vector>
 
 #include "Common/prompts/Prompts.h"
 
 namespace tavri::test {
+
+/// Answers a file dialog as a user would: picks the name filter when one is given, chooses the
+/// file and accepts, or cancels when the path is empty.
+void answerFileDialog(QFileDialog& dialog, const QString& path, const QString& nameFilter = QString());
 
 /// The program's prompts while it exists: answers every box and dialog at once with the next
 /// answer the test queued, keeps what was asked in order, and fails the test on a prompt it
@@ -25,6 +31,10 @@ namespace tavri::test {
 ///   prompts.answerDialog<SaveProfileDialog>([](SaveProfileDialog& dialog) { ...clicks, keys...; });
 ///   ... the user's action ...
 ///   EXPECT_EQ(prompts.asked()[0].title, "Question");
+///
+/// A box Qt shows of its own, past the service (a save dialog's question whether to replace an
+/// existing file, About Qt), is answered with the next answer as well, once it is up, and kept
+/// among what was asked.
 class ScriptedPrompts : public Prompts {
 public:
   enum class Kind { Critical, Warning, Information, Question, Plain, Dialog };
@@ -44,6 +54,7 @@ public:
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     QString detailedText;
+    Qt::TextFormat textFormat = Qt::AutoText;
     const QWidget* parent = nullptr;
     /// A dialog's class (of its meta-object) and object name; empty for a box.
     QString dialogClass;
@@ -56,6 +67,9 @@ public:
   /// The next prompt is a box and is answered with this button. `whileOpen` runs first, as
   /// something that happens while the box is open.
   void answer(QMessageBox::StandardButton button, std::function<void()> whileOpen = {});
+  /// The next prompt is a box: it is shown as the program's default shows it, handed to `look`
+  /// once it is up and waiting for the user, and then this button of it is clicked.
+  void answerShown(QMessageBox::StandardButton button, std::function<void(QMessageBox&)> look);
 
   /// The next prompt is a dialog of this class. It is shown as its exec would show it and
   /// handed to `fill`, which answers as a user would (keys, clicks on its visible widgets)
@@ -91,21 +105,36 @@ public:
   int exec(QDialog& dialog) override;
   QMessageBox::StandardButton ask(QWidget* parent, const Box& box) override;
 
+protected:
+  /// Shows the dialog as its exec would, modal at its default size, hands it to `fill` and
+  /// returns its result; a dialog left open fails the test and is rejected.
+  int run(QDialog& dialog, const std::function<void(QDialog&)>& fill);
+
 private:
   struct Answer {
     bool dialog;
     QMessageBox::StandardButton button;
     std::function<void()> whileOpen;
     std::function<void(QDialog&)> fill;
+    /// A box shown for real and handed to this before the button is clicked.
+    std::function<void(QMessageBox&)> look;
   };
 
   void answerAnyDialog(std::function<void(QDialog&)> fill);
   /// The next answer when it is of the kind asked; none (and a failure) otherwise.
   bool take(bool dialog, Answer& answer);
+  /// Answers a real box shown past the service.
+  void answerOwnBox(QMessageBox& box);
 
   Prompts* previous_;
   std::deque<Answer> answers_;
   std::vector<Asked> asked_;
+  /// Real boxes of answerShown being shown: asked through the service, not past it.
+  int showing_ = 0;
+  /// The dialogs being answered, innermost last: shown by the service, not past it.
+  std::vector<const QDialog*> running_;
+  /// Watches for boxes shown past the service.
+  std::unique_ptr<QObject> ownBoxes_;
 };
 
 }  // namespace tavri::test

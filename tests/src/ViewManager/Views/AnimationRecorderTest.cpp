@@ -33,7 +33,6 @@
 #include "tests/src/ViewManager/Views/AnimationRecordingUser.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/gui/ModalBoxAnswerer.h"
 #include "tests/support/gui/Probe.h"
 
 namespace {
@@ -105,6 +104,7 @@ protected:
     view_.onRecordAnimation();
     view_.renderer()->RemoveObserver(tag);
     saveFilter_ = user.saveFilter;
+    boxes_ = user.boxes();
   }
 
   std::vector<std::string> filesInFolder() const {
@@ -122,6 +122,7 @@ protected:
   AnimationRecorderTestSeen seen_;
   std::vector<AnimationRecorderTestCamera>& cameras_ = seen_.cameras;
   QString saveFilter_;
+  std::vector<tavri::test::ScriptedPrompts::Asked> boxes_;
 };
 
 struct AnimationRecorderTurn {
@@ -201,12 +202,11 @@ TEST_F(AnimationRecorderTest, AnAviAtWindowSizeHoldsTheRenderedFramesAtTwentyFiv
   const std::string file = dir_.file("Aufnahme ä.avi");
   std::ofstream(file) << "an older file of that name";
   choice.file = QString::fromStdString(file);
-  tavri::test::ModalBoxAnswerer answerer;
-  answerer.answerWith("Save to...", QMessageBox::Yes);
+  choice.boxes = {QMessageBox::Yes};
   tavri::test::LogCapture log;
   record(choice);
 
-  EXPECT_EQ(answerer.boxes().size(), 1u);  // replace the older file?
+  EXPECT_EQ(boxes_.size(), 1u);  // replace the older file?
   EXPECT_EQ(saveFilter_, "AVI (*.avi)");
   const std::string bytes = animationRecorderRead(file);
   ASSERT_GT(bytes.size(), 232u);
@@ -270,9 +270,7 @@ TEST_F(AnimationRecorderTest, ACancelledRecordingLeavesNoFileAndAssemblesNothing
     const std::string file = dir_.file(type == std::string("aviRadioButton") ? "old.avi" : "old.gif");
     std::ofstream(file) << "an older file of that name";
     choice.file = QString::fromStdString(file);
-    tavri::test::ModalBoxAnswerer answerer;
-    answerer.answerWith("Save to...", QMessageBox::Yes);
-    answerer.answerWith("Question", QMessageBox::Yes);
+    choice.boxes = {QMessageBox::Yes, QMessageBox::Yes};  // replace the older file, and cancel
     tavri::test::LogCapture log;
     record(choice);
     EXPECT_THAT(filesInFolder(), IsEmpty()) << type;
@@ -299,11 +297,11 @@ TEST_F(AnimationRecorderTest, AFileThatCannotBeWrittenIsReportedAndRemoved) {
     choice.resolution = "asWindowRadioButton";
     choice.seconds = 1;
     choice.file = c.file;
-    tavri::test::ModalBoxAnswerer answerer;
+    choice.boxes = {QMessageBox::Ok};
     tavri::test::LogCapture log;
     record(choice);
-    ASSERT_EQ(answerer.boxes().size(), 1u) << c.fileType;
-    EXPECT_THAT(answerer.boxes()[0].text.toStdString(), HasSubstr(c.error));
+    ASSERT_EQ(boxes_.size(), 1u) << c.fileType;
+    EXPECT_THAT(boxes_[0].text.toStdString(), HasSubstr(c.error));
     EXPECT_THAT(log.messages("AnimationRecorder"), Contains("Cancelled Recording")) << c.fileType;
     EXPECT_FALSE(std::filesystem::exists(c.file));
     EXPECT_TRUE(screenHasRenderer());

@@ -3,10 +3,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include <utility>
 
@@ -16,44 +18,40 @@
 namespace tavri::test {
 
 AnimationRecordingUser::AnimationRecordingUser(Choice choice) : choice_(std::move(choice)) {
-  // Looks whenever the event loop is idle: each dialog is answered however long it took to appear.
-  connect(&timer_, &QTimer::timeout, this, &AnimationRecordingUser::act);
-  timer_.start(0);
-}
-
-// After this slot returns: a dialog that the click opens runs its own loop, in which this
-// timer must fire again.
-void AnimationRecordingUser::clickLater(QAbstractButton* button) {
-  QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
-}
-
-void AnimationRecordingUser::act() {
-  QWidget* modal = QApplication::activeModalWidget();
-  if (!modal || !modal->isVisible()) return;
-  if (auto* options = qobject_cast<AnimationRecordingDialog*>(modal); options && !sawOptions) {
+  answerDialog<AnimationRecordingDialog>([this](AnimationRecordingDialog& options) {
     sawOptions = true;
-    for (const char* name : {choice_.rotation, choice_.resolution, choice_.fileType})
-      options->findChild<QRadioButton*>(name)->setChecked(true);
-    options->findChild<QSpinBox*>("degreeSpinBox")->setValue(choice_.degrees);
-    options->findChild<QSpinBox*>("timeSpinBox")->setValue(choice_.seconds);
-    auto* buttons = options->findChild<QDialogButtonBox*>("buttonBox");
-    clickLater(buttons->button(choice_.cancelOptions ? QDialogButtonBox::Cancel : QDialogButtonBox::Ok));
-  } else if (auto* save = qobject_cast<QFileDialog*>(modal); save && !sawSaveDialog) {
-    sawSaveDialog = true;
-    saveFilter = save->selectedNameFilter();
-    if (choice_.file.isEmpty()) {
-      save->reject();
-    } else {
-      // Replacing a file asks first: whoever answers message boxes says yes or no.
-      save->selectFile(choice_.file);
-      QMetaObject::invokeMethod(static_cast<QDialog*>(save), &QDialog::accept, Qt::QueuedConnection);
+    // On the button's round mark, at its left: the middle of a wide button may be past its text.
+    for (const char* name : {choice_.rotation, choice_.resolution, choice_.fileType}) {
+      auto* radio = options.findChild<QRadioButton*>(name);
+      QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, QPoint(6, radio->height() / 2));
+      if (!radio->isChecked()) ADD_FAILURE() << name << " could not be chosen";
     }
-  } else if (auto* progress = qobject_cast<ProgressReportDialog*>(modal);
-             progress && choice_.cancelProgress && !progressCancelled_) {
-    // The question that follows is answered by whoever answers message boxes.
-    progressCancelled_ = true;
-    clickLater(progress->findChild<QPushButton*>());
-  }
+    options.findChild<QSpinBox*>("degreeSpinBox")->setValue(choice_.degrees);
+    options.findChild<QSpinBox*>("timeSpinBox")->setValue(choice_.seconds);
+    auto* buttons = options.findChild<QDialogButtonBox*>("buttonBox");
+    QTest::mouseClick(buttons->button(choice_.cancelOptions ? QDialogButtonBox::Cancel : QDialogButtonBox::Ok),
+                      Qt::LeftButton);
+  });
+  if (choice_.cancelOptions) return;
+  answerDialog<QFileDialog>([this](QFileDialog& save) {
+    sawSaveDialog = true;
+    saveFilter = save.selectedNameFilter();
+    answerFileDialog(save, choice_.file);
+  });
+  for (const QMessageBox::StandardButton button : choice_.boxes) answer(button);
+  // The progress dialog is shown, not run: its Cancel is pressed once it is up.
+  if (choice_.cancelProgress) qApp->installEventFilter(this);
+}
+
+AnimationRecordingUser::~AnimationRecordingUser() { qApp->removeEventFilter(this); }
+
+bool AnimationRecordingUser::eventFilter(QObject* watched, QEvent* event) {
+  auto* progress = event->type() == QEvent::Show ? qobject_cast<ProgressReportDialog*>(watched) : nullptr;
+  if (!progress || progressCancelled_) return false;
+  progressCancelled_ = true;
+  // After the show: pressed where the recording lets the events through.
+  QMetaObject::invokeMethod(progress->findChild<QPushButton*>(), &QAbstractButton::click, Qt::QueuedConnection);
+  return false;
 }
 
 }  // namespace tavri::test

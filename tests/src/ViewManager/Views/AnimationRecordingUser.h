@@ -1,17 +1,22 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
-class QAbstractButton;
+#include <vector>
+
+#include "tests/support/gui/ScriptedPrompts.h"
+
+class QEvent;
 
 namespace tavri::test {
 
-/// Answers the next animation recording dialog as a user would: picks the options by the
-/// buttons' object names, presses OK and types the file into the save dialog, or presses
-/// Cancel. Optionally presses Cancel in the progress dialog as soon as it shows.
-class AnimationRecordingUser : public QObject {
+/// The program's prompts while it exists, answering an animation recording as a user would:
+/// picks the options by the buttons' object names, presses OK and types the file into the save
+/// dialog, or presses Cancel; then answers the boxes that follow in turn. Optionally presses
+/// Cancel in the progress dialog as soon as it shows.
+class AnimationRecordingUser : public QObject, public ScriptedPrompts {
 public:
   struct Choice {
     const char* rotation = "horizontalRadioButton";
@@ -23,20 +28,22 @@ public:
     QString file;
     bool cancelOptions = false;
     bool cancelProgress = false;
+    /// The buttons for the boxes after the save dialog, in turn (replacing the file, the
+    /// question whether to cancel, an error).
+    std::vector<QMessageBox::StandardButton> boxes = {};
   };
 
   explicit AnimationRecordingUser(Choice choice);
+  ~AnimationRecordingUser() override;
 
   bool sawOptions = false;
   bool sawSaveDialog = false;
   QString saveFilter;
 
-private:
-  void act();
-  static void clickLater(QAbstractButton* button);
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
+private:
   Choice choice_;
-  QTimer timer_;
   bool progressCancelled_ = false;
 };
 

@@ -35,7 +35,6 @@
 #include "tavri/ms/Region.h"
 #include "tests/src/VtkExtensions/Plots/ChartTesting.h"
 #include "tests/src/VtkExtensions/Plots/PlotTestProject.h"
-#include "tests/support/gui/FileDialogAnswer.h"
 #include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 

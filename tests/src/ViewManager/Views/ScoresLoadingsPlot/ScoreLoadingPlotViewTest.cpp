@@ -52,7 +52,6 @@
 #include "tests/src/ViewManager/Views/AnimationRecordingUser.h"
 #include "tests/src/ViewManager/Views/ScoresLoadingsPlot/ScoresTestProject.h"
 #include "tests/src/VtkExtensions/Plots/ChartTesting.h"
-#include "tests/support/gui/FileDialogAnswer.h"
 #include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
