@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QIcon>
 #include <QStringList>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -26,13 +25,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "Common/IconTheme.h"
 #include "Common/VtkImageFiles.h"
 #include "src/ViewManager/Views/AnimationRecorder.h"
 #include "src/ViewManager/Views/RenderWidgetSetup.h"
 #include "src/ViewManager/Views/VtkToBoostLog.h"
 #include "src/ViewManager/Views/renderOffScreen.h"
 #include "tavri/ms/MetaInformation.h"
+#include "ui_AbstractVtkView.h"
 
 namespace {
 
@@ -56,34 +55,25 @@ double abstractVtkViewParseDouble(const std::string& text) {
 
 }  // namespace
 
-AbstractVtkView::AbstractVtkView(QWidget* parent) : QWidget(parent) {
-  if (objectName().isEmpty()) setObjectName(QStringLiteral("AbstractVtkView"));
-  resize(400, 300);
-  verticalLayout_ = new QVBoxLayout(this);
-  verticalLayout_->setObjectName(QStringLiteral("verticalLayout"));
-  verticalLayout_->setSpacing(0);
-  verticalLayout_->setContentsMargins(0, 0, 0, 0);
-  setWindowTitle(tr("Form"));
+AbstractVtkView::AbstractVtkView(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::AbstractVtkView>()) {
+  ui_->setupUi(this);
+  verticalLayout_ = ui_->verticalLayout;
+  toolbar_ = ui_->toolbar;
+  recordAction_ = ui_->recordAction;
+  autoRotateAction_ = ui_->autoRotateAction;
+  connect(recordAction_, &QAction::triggered, this, &AbstractVtkView::onRecordAnimation);
+  connect(autoRotateAction_, &QAction::toggled, this, &AbstractVtkView::onAutoRotate);
 
   // Each view installs a fresh one; VTK releases the one before.
   vtkNew<VtkToBoostLog> log;
   vtkOutputWindow::SetInstance(log);
 
-  toolbar_ = new QToolBar(this);
-  toolbar_->setIconSize(QSize(24, 24));
-  verticalLayout_->addWidget(toolbar_);
+  // The render widget goes below the form's tool bar.
   const RenderWidgetSetup setup(this);
   renderWidget_ = setup.widget;
   renderer_ = setup.renderer;
   renderWidget_->installEventFilter(this);
-  verticalLayout_->addWidget(renderWidget_);
-
-  recordAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/Movie")), tr("Record an animation"), this);
-  connect(recordAction_, &QAction::triggered, this, &AbstractVtkView::onRecordAnimation);
-  autoRotateAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/AutoRotation")), tr("Toggle auto rotation"), this);
-  autoRotateAction_->setCheckable(true);
-  autoRotateAction_->setChecked(false);
-  connect(autoRotateAction_, &QAction::toggled, this, &AbstractVtkView::onAutoRotate);
+  verticalLayout_->insertWidget(verticalLayout_->indexOf(toolbar_) + 1, renderWidget_);
 
   vtkRenderWindow* renderWindow = renderWidget_->renderWindow();
   interactor_ = renderWidget_->interactor();

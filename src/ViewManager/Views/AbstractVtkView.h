@@ -6,6 +6,8 @@
 
 #include <vtkSmartPointer.h>
 
+#include <memory>
+
 class QAction;
 class QToolBar;
 class QVBoxLayout;
@@ -17,6 +19,9 @@ class vtkObject;
 class vtkRenderWindowInteractor;
 class vtkRenderer;
 class vtkTextActor;
+namespace Ui {
+class AbstractVtkView;
+}
 namespace tavri::ms {
 class Bookmark;
 class MetaInformation;
@@ -74,6 +79,7 @@ protected:
   /// Renders the on-screen window now.
   void repaintRenderWidget();
 
+  // Point into the form: the concrete views fill the tool bar and place the actions.
   QVBoxLayout* verticalLayout_ = nullptr;
   QVTKOpenGLNativeWidget* renderWidget_ = nullptr;
   QToolBar* toolbar_ = nullptr;
@@ -92,4 +98,7 @@ protected:
   bool renderRequested_ = false;
   int turnRate_ = 15;
   QTimer animationTimer_;
+
+private:
+  std::unique_ptr<Ui::AbstractVtkView> ui_;
 };
