@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Storage/StorageObjectComboBox.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/LdaModel.h"
 #include "tavri/ms/MetaInformation.h"
@@ -15,6 +16,16 @@ std::vector<std::shared_ptr<tavri::ms::StorageObject>> ClassifierModels::of(tavr
   for (const auto& model : storage.getStructuralSvmModels()) models.push_back(model);
   for (const auto& model : storage.getSvmModels()) models.push_back(model);
   return models;
+}
+
+void ClassifierModels::offer(StorageObjectComboBox& box, const std::shared_ptr<tavri::ms::IStorage>& storage) {
+  if (!storage) {
+    box.setObjects({}, nullptr);
+    return;
+  }
+  const auto models = of(*storage);
+  box.setObjects(tavri::ms::StorageObjectPtrList(models.begin(), models.end()), nullptr);
+  box.setCurrentIndex(0);
 }
 
 bool ClassifierModels::isModel(const tavri::ms::StorageObject& object) {

@@ -10,12 +10,16 @@ class Normalization;
 class StorageObject;
 }  // namespace tavri::ms
 
+class StorageObjectComboBox;
+
 /// What the dialogs that apply a stored classifier share: the models they offer, the class keys
 /// they pass on and the model's own settings they record.
 class ClassifierModels {
 public:
   /// The project's LDA models, then its structural SVM models, then its SVM models.
   static std::vector<std::shared_ptr<tavri::ms::StorageObject>> of(tavri::ms::IStorage& storage);
+  /// Those models in the chooser, the first one current; none without a project.
+  static void offer(StorageObjectComboBox& box, const std::shared_ptr<tavri::ms::IStorage>& storage);
   /// An LDA, structural SVM or SVM model.
   static bool isModel(const tavri::ms::StorageObject& object);
   static bool isStructuralSvm(const tavri::ms::StorageObject& object);

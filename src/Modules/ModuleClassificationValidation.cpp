@@ -217,14 +217,11 @@ void ModuleClassificationValidation::onClassificationModelChanged() {
 
 void ModuleClassificationValidation::refreshInputs() {
   const auto& storage = model_->getStorage();
+  ClassifierModels::offer(*ui_->modelBox, storage);
   if (!storage) {
-    ui_->modelBox->setObjects({}, nullptr);
     classes_->setRootRegion(nullptr, {});
     return;
   }
-  const auto models = ClassifierModels::of(*storage);
-  ui_->modelBox->setObjects(tavri::ms::StorageObjectPtrList(models.begin(), models.end()), nullptr);
-  ui_->modelBox->setCurrentIndex(0);
   classes_->setRootRegion(storage->getRootRegion(), shownRegions());
 }
 

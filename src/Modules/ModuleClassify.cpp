@@ -98,13 +98,7 @@ ModuleClassify::ModuleClassify(TavriLabModel* model, QWidget* parent)
 ModuleClassify::~ModuleClassify() = default;
 
 void ModuleClassify::refreshInputs() {
-  if (const auto& storage = model_->getStorage()) {
-    const auto models = ClassifierModels::of(*storage);
-    ui_->modelBox->setObjects(tavri::ms::StorageObjectPtrList(models.begin(), models.end()), nullptr);
-    ui_->modelBox->setCurrentIndex(0);
-  } else {
-    ui_->modelBox->setObjects({}, nullptr);
-  }
+  ClassifierModels::offer(*ui_->modelBox, model_->getStorage());
   refreshRegionTree(*ui_->regionTree);
 }
 
