@@ -13,9 +13,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
-#include "bench/BenchEnvironment.h"
+#include "bench/BenchFolder.h"
 #include "bench/gui/BenchApplication.h"
 #include "bench/gui/GuiBenchProject.h"
 #include "src/Model/MeanSpectrumTask.h"
@@ -31,23 +30,16 @@ namespace {
 class MeanSpectrumTaskBenchProject {
 public:
   MeanSpectrumTaskBenchProject() {
-    std::string pattern = (tavri::bench::benchFolder() / "tavri-mean-task-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder_ = pattern;
-    const std::string file = tavri::bench::writeWindowBenchProject((folder_ / "regions.tvl").string(), 1000);
+    const std::string file = tavri::bench::writeWindowBenchProject((folder_.path() / "regions.tvl").string(), 1000);
     storage_ = tavri::ms::storage::hdf5::HDF5Storage::open(file);
     tavri::NoCallback quiet;
     tavri::ms::storage::migration::migrateStorage(storage_, quiet);
   }
-  ~MeanSpectrumTaskBenchProject() {
-    storage_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
+  ~MeanSpectrumTaskBenchProject() { storage_.reset(); }
   const std::shared_ptr<tavri::ms::IStorage>& storage() const { return storage_; }
 
 private:
-  std::filesystem::path folder_;
+  tavri::bench::BenchFolder folder_{"tavri-mean-task-bench"};
   std::shared_ptr<tavri::ms::IStorage> storage_;
 };
 

@@ -20,7 +20,7 @@
 #include "ReportTable/RegionReportTable/LabelTableColumn.h"
 #include "ReportTable/RegionReportTable/RegionTableModel.h"
 #include "ReportTable/ReportTableContext.h"
-#include "bench/BenchEnvironment.h"
+#include "bench/BenchFolder.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/Labels.h"
 #include "tavri/ms/ObjectName.h"
@@ -61,10 +61,7 @@ const ReportTableBenchArrays& reportTableArrays() {
 class ReportTableBenchProject {
  public:
   explicit ReportTableBenchProject(bool withRegions) {
-    std::string pattern = (tavri::bench::benchFolder() / "tavri-reporttable-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder_ = pattern;
-    tavri::test::TestProject project((folder_ / "report.tvl").string());
+    tavri::test::TestProject project((folder_.path() / "report.tvl").string());
     project.spots(kReportTableRegions, kReportTableSpotsPerRegion).bins(1);
     if (withRegions) {
       // Region r holds the spots r, r + 1000, r + 2000, ...: one column of the raster each.
@@ -76,15 +73,11 @@ class ReportTableBenchProject {
     }
     storage_ = tavri::ms::storage::hdf5::HDF5Storage::open(project.write());
   }
-  ~ReportTableBenchProject() {
-    storage_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
+  ~ReportTableBenchProject() { storage_.reset(); }
   const std::shared_ptr<tavri::ms::IStorage>& storage() const { return storage_; }
 
  private:
-  std::filesystem::path folder_;
+  tavri::bench::BenchFolder folder_{"tavri-reporttable-bench"};
   std::shared_ptr<tavri::ms::IStorage> storage_;
 };
 
