@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchEnvironment.h"
+#include "bench/BenchFolder.h"
 #include "src/Model/LabelsModel.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/Labels.h"
@@ -31,10 +31,7 @@ constexpr std::uint64_t kLabelsBenchClasses = 20;
 class LabelsBenchProject {
 public:
   LabelsBenchProject() {
-    std::string pattern = (tavri::bench::benchFolder() / "tavri-labels-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder_ = pattern;
-    const std::string file = tavri::test::TestProject((folder_ / "labels.tvl").string())
+    const std::string file = tavri::test::TestProject((folder_.path() / "labels.tvl").string())
                                  .spots(kLabelsBenchWidth, kLabelsBenchHeight)
                                  .bins(1)
                                  .write();
@@ -52,14 +49,12 @@ public:
   ~LabelsBenchProject() {
     labels_.reset();
     storage_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
   }
 
   const std::shared_ptr<tavri::ms::Labels>& labels() const { return labels_; }
 
 private:
-  std::filesystem::path folder_;
+  tavri::bench::BenchFolder folder_{"tavri-labels-bench"};
   std::shared_ptr<tavri::ms::IStorage> storage_;
   std::shared_ptr<tavri::ms::Labels> labels_;
 };

@@ -21,7 +21,7 @@
 #include <string>
 #include <thread>
 
-#include "bench/BenchEnvironment.h"
+#include "bench/BenchFolder.h"
 #include "bench/gui/GuiBenchProject.h"
 #include "bench/gui/GuiBenchTasks.h"
 #include "bench/ResidentMemory.h"
@@ -38,24 +38,17 @@ constexpr int kMainWindowBenchImages = 50;
 class MainWindowBenchProjects {
 public:
   explicit MainWindowBenchProjects(int count) {
-    std::string pattern = (tavri::bench::benchFolder() / "tavri-window-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder_ = pattern;
     for (int k = 0; k < count; ++k) add();
-  }
-  ~MainWindowBenchProjects() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
   }
   const QString& add() {
     files_.push_back(QString::fromStdString(
-        tavri::bench::writeWindowBenchProject((folder_ / ("p" + std::to_string(files_.size()) + ".tvl")).string(), 16)));
+        tavri::bench::writeWindowBenchProject((folder_.path() / ("p" + std::to_string(files_.size()) + ".tvl")).string(), 16)));
     return files_.back();
   }
   const QString& file(std::int64_t iteration) const { return files_[static_cast<std::size_t>(iteration % 2)]; }
 
 private:
-  std::filesystem::path folder_;
+  tavri::bench::BenchFolder folder_{"tavri-window-bench"};
   std::vector<QString> files_;
 };
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchEnvironment.h"
+#include "bench/BenchFolder.h"
 #include "bench/ResidentMemory.h"
 #include "src/Model/LabelsModel.h"
 #include "src/Model/SpectraGroupModel.h"
@@ -54,10 +54,7 @@ class ViewBenchProject {
 public:
   explicit ViewBenchProject(bool sections = false) {
     if (QApplication::instance() == nullptr) application_ = std::make_unique<QApplication>(argc_, argv_);
-    std::string pattern = (tavri::bench::benchFolder() / "tavri-view-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder_ = pattern;
-    const std::string file = (folder_ / "view.tvl").string();
+    const std::string file = (folder_.path() / "view.tvl").string();
     // As the program does before an open: the layouts of another project's spots are not these.
     ViewDataCache::instance().clear();
     if (sections) {
@@ -83,8 +80,6 @@ public:
   ~ViewBenchProject() {
     model_.clear();
     model_.setStorage(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
   }
 
   static std::uint64_t section(std::uint64_t spot) {
@@ -119,7 +114,7 @@ private:
   char name_[9] = "tavrilab";
   char* argv_[2] = {name_, nullptr};
   std::unique_ptr<QApplication> application_;
-  std::filesystem::path folder_;
+  tavri::bench::BenchFolder folder_{"tavri-view-bench"};
   TavriLabModel model_{"Model", nullptr};
   std::vector<tavri::ms::Spot> spots_;
   std::vector<double> values_;
