@@ -12,12 +12,6 @@
 
 namespace tavri::ms::importer::imzml {
 
-namespace {
-
-std::string safeTranscode(const XMLCh* text) { return xercesToUtf8(text); }
-
-}  // namespace
-
 ImzMlHandler::ImzMlHandler() = default;
 
 void ImzMlHandler::startDocument() {
@@ -35,23 +29,31 @@ void ImzMlHandler::endDocument() {
 
 void ImzMlHandler::startElement(const XMLCh*, const XMLCh*, const XMLCh* qname,
                                 const xercesc::Attributes& attributes) {
-  ImzmlTag tag(safeTranscode(qname));
-  for (XMLSize_t index = 0; index < attributes.getLength(); ++index) {
-    tag.setAttribute(safeTranscode(attributes.getQName(index)), safeTranscode(attributes.getValue(index)));
-  }
-  if (tag.name() == "spectrumList" && objectStack_.size() == 2 && parsedSpectra_.empty()) {
-    reserveSpectra(tag.attribute("count"));
-  }
+  xercesToUtf8(qname, name_);
+  ImzmlTag* tag = &root_;
   if (objectStack_.empty()) {
-    root_ = std::move(tag);
-    objectStack_.push_back(&root_);
+    root_ = ImzmlTag(name_);
+  } else if (spareTags_.empty()) {
+    tag = &objectStack_.back()->addChild(ImzmlTag(name_));
   } else {
-    objectStack_.push_back(&objectStack_.back()->addChild(tag));
+    tag = &objectStack_.back()->addChild(std::move(spareTags_.back()));
+    spareTags_.pop_back();
+    tag->reset(name_);
+  }
+  for (XMLSize_t index = 0; index < attributes.getLength(); ++index) {
+    xercesToUtf8(attributes.getQName(index), key_);
+    xercesToUtf8(attributes.getValue(index), value_);
+    tag->setAttribute(key_, value_);
+  }
+  objectStack_.push_back(tag);
+  if (objectStack_.size() == 3 && tag->name() == "spectrumList" && parsedSpectra_.empty()) {
+    reserveSpectra(tag->attribute("count"));
   }
 }
 
 void ImzMlHandler::endElement(const XMLCh*, const XMLCh*, const XMLCh* qname) {
-  TAVRI_ASSERT(safeTranscode(qname) == objectStack_.back()->name(), "ImzMlHandler: Invalid xml, closing invalid element");
+  xercesToUtf8(qname, name_);
+  TAVRI_ASSERT(name_ == objectStack_.back()->name(), "ImzMlHandler: Invalid xml, closing invalid element");
   const auto& tag = *objectStack_.back();
   if (objectStack_.size() == 2 && tag.name() == ReferenceableParamGroupList::kElement) {
     groups_.emplace(tag);
@@ -63,7 +65,7 @@ void ImzMlHandler::endElement(const XMLCh*, const XMLCh*, const XMLCh* qname) {
       throw InvalidImzmlException(describeSpectrum(parsedSpectra_.size(), tag.attribute("id")) + ": " + refused.what());
     }
     objectStack_.pop_back();
-    objectStack_.back()->removeLastChild();
+    objectStack_.back()->releaseLastChild(spareTags_);
     return;
   }
   objectStack_.pop_back();

@@ -39,6 +39,11 @@ private:
   ImzmlTag root_;
   std::optional<ReferenceableParamGroupList> groups_;
   std::vector<Spectrum> parsedSpectra_;
+  // The elements of spectra already turned into records, kept with their buffers for the next.
+  std::vector<ImzmlTag> spareTags_;
+  std::string name_;
+  std::string key_;
+  std::string value_;
 };
 
 }  // namespace tavri::ms::importer::imzml
