@@ -53,18 +53,18 @@ void SecureSaxReader::parseFile(const std::string& path) {
   reader_->parse(source);
 }
 
-void xercesToUtf8(const XMLCh* text, std::string& out) {
-  out.clear();
+void appendXercesToUtf8(const XMLCh* text, std::string& out) {
   if (text == nullptr) return;
   // Markup and numbers are ASCII: those units are copied straight, the rest is encoded.
   std::size_t length = 0;
   while (text[length] != 0) ++length;
-  out.resize(length);
-  char* ascii = out.data();
+  const std::size_t start = out.size();
+  out.resize(start + length);
+  char* ascii = out.data() + start;
   std::size_t index = 0;
   for (; index < length && text[index] < 0x80; ++index) ascii[index] = static_cast<char>(text[index]);
   if (index == length) return;
-  out.resize(index);
+  out.resize(start + index);
   for (text += index; *text != 0; ++text) {
     std::uint32_t code = *text;
     // A surrogate pair makes one code point above the basic plane.
@@ -88,6 +88,11 @@ void xercesToUtf8(const XMLCh* text, std::string& out) {
       out += static_cast<char>(0x80 | (code & 0x3F));
     }
   }
+}
+
+void xercesToUtf8(const XMLCh* text, std::string& out) {
+  out.clear();
+  appendXercesToUtf8(text, out);
 }
 
 std::string xercesToUtf8(const XMLCh* text) {

@@ -59,5 +59,7 @@ private:
 std::string xercesToUtf8(const XMLCh* text);
 /// The same into out, reusing its storage.
 void xercesToUtf8(const XMLCh* text, std::string& out);
+/// The same appended to out.
+void appendXercesToUtf8(const XMLCh* text, std::string& out);
 
 }  // namespace tavri::ms::importer

@@ -72,11 +72,5 @@ void ImzmlTag::releaseChildren(std::vector<ImzmlTag>& pool) {
   children_.clear();
 }
 
-void ImzmlTag::releaseLastChild(std::vector<ImzmlTag>& pool) {
-  if (children_.empty()) return;
-  children_.back().releaseChildren(pool);
-  pool.push_back(std::move(children_.back()));
-  children_.pop_back();
-}
 
 }  // namespace tavri::ms::importer::imzml

@@ -35,11 +35,10 @@ public:
   /// Turns the tag into an empty element of that name, keeping the storage it holds, so that a
   /// parse of a million alike elements reuses the same few buffers.
   void reset(std::string_view name);
-  /// Moves the last child and its subtree into the pool as empty tags with their storage.
-  void releaseLastChild(std::vector<ImzmlTag>& pool);
+  /// Moves the children and their subtrees into the pool as empty tags with their storage.
+  void releaseChildren(std::vector<ImzmlTag>& pool);
 
 private:
-  void releaseChildren(std::vector<ImzmlTag>& pool);
 
   std::string name_;
   // Elements have a handful of attributes: a flat list in document order is searched faster

@@ -1,0 +1,139 @@
+#include "tavri/ms/importer/imzml/SpectrumWorker.h"
+
+#include <string_view>
+#include <utility>
+
+#include "tavri/ms/importer/imzml/InvalidImzmlException.h"
+#include "tavri/ms/importer/imzml/ReferenceableParameterGroup.h"
+
+namespace tavri::ms::importer::imzml {
+
+namespace {
+
+// Spectra go over in batches, so the threads meet once per batch and not per spectrum; a few
+// batches in flight keep the memory of a document of any size bounded.
+constexpr std::size_t kSpectrumWorkerBatch = 128;
+constexpr std::size_t kSpectrumWorkerBatchesInFlight = 4;
+
+}  // namespace
+
+SpectrumWorker::SpectrumWorker(std::vector<Spectrum>& spectra) : spectra_(spectra) {}
+
+SpectrumWorker::~SpectrumWorker() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void SpectrumWorker::beginSpectrum(const ReferenceableParamGroupList& groups) {
+  if (pending_.groups != &groups && pending_.spectra > 0) flush();
+  pending_.groups = &groups;
+}
+
+void SpectrumWorker::closeElement() {
+  mark(Piece::close);
+  if (--depth_ > 0) return;
+  if (++pending_.spectra >= kSpectrumWorkerBatch) flush();
+}
+
+void SpectrumWorker::finish() {
+  if (pending_.spectra > 0) flush();
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return refusal_ || (queue_.empty() && !busy_); });
+  if (refusal_) std::rethrow_exception(refusal_);
+}
+
+void SpectrumWorker::flush() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return refusal_ || queue_.size() < kSpectrumWorkerBatchesInFlight; });
+  if (refusal_) std::rethrow_exception(refusal_);
+  const auto* groups = pending_.groups;
+  queue_.push_back(std::move(pending_));
+  pending_ = Batch();
+  if (!spareBatches_.empty()) {
+    pending_ = std::move(spareBatches_.back());
+    spareBatches_.pop_back();
+  }
+  pending_.groups = groups;
+  if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+  lock.unlock();
+  changed_.notify_all();
+}
+
+void SpectrumWorker::run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (true) {
+    changed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    if (stop_) return;
+    Batch batch = std::move(queue_.front());
+    queue_.pop_front();
+    busy_ = true;
+    lock.unlock();
+    std::exception_ptr refusal;
+    try {
+      build(batch);
+    } catch (...) {
+      refusal = std::current_exception();
+    }
+    batch.text.clear();
+    batch.marks.clear();
+    batch.spectra = 0;
+    lock.lock();
+    busy_ = false;
+    spareBatches_.push_back(std::move(batch));
+    if (refusal) {
+      refusal_ = refusal;
+      queue_.clear();
+    }
+    changed_.notify_all();
+    if (refusal_) return;
+  }
+}
+
+void SpectrumWorker::build(const Batch& batch) {
+  const std::string_view text = batch.text;
+  std::size_t begin = 0;
+  std::string_view key;
+  for (const auto& mark : batch.marks) {
+    const auto piece = text.substr(begin, mark.end - begin);
+    begin = mark.end;
+    switch (mark.piece) {
+      case Piece::name: {
+        ImzmlTag* tag = &spectrum_;
+        if (!open_.empty()) {
+          ImzmlTag spare;
+          if (!spareTags_.empty()) {
+            spare = std::move(spareTags_.back());
+            spareTags_.pop_back();
+          }
+          tag = &open_.back()->addChild(std::move(spare));
+        }
+        tag->reset(piece);
+        open_.push_back(tag);
+        break;
+      }
+      case Piece::key:
+        key = piece;
+        break;
+      case Piece::value:
+        open_.back()->setAttribute(key, piece);
+        break;
+      case Piece::close:
+        open_.pop_back();
+        if (!open_.empty()) break;
+        try {
+          spectra_.emplace_back(spectrum_, *batch.groups);
+        } catch (const InvalidImzmlException& refused) {
+          throw InvalidImzmlException(describeSpectrum(spectra_.size(), spectrum_.attribute("id")) + ": " +
+                                      refused.what());
+        }
+        spectrum_.releaseChildren(spareTags_);
+        break;
+    }
+  }
+}
+
+}  // namespace tavri::ms::importer::imzml

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tavri/ms/importer/imzml/ImzmlTag.h"
+#include "tavri/ms/importer/imzml/Spectrum.h"
+
+namespace tavri::ms::importer::imzml {
+
+class ReferenceableParamGroupList;
+
+/// Turns spectrum elements into records on a thread of its own while the document is still
+/// being read, in document order, into the given list. The reader writes each element as flat
+/// text (names, keys and values one after another, each marked at its end), which is cheap to
+/// hand over; the worker makes the element tree and the record from it. The first refusal ends
+/// the work; it is thrown to the reader at its next hand-over or at finish(), so the refusal of
+/// an earlier spectrum comes before any later fault of the document.
+class SpectrumWorker {
+public:
+  /// Records are appended to spectra, which outlives the worker.
+  explicit SpectrumWorker(std::vector<Spectrum>& spectra);
+  ~SpectrumWorker();
+  SpectrumWorker(const SpectrumWorker&) = delete;
+  SpectrumWorker& operator=(const SpectrumWorker&) = delete;
+
+  /// A spectrum element begins, read against these groups, which stay unchanged until finish().
+  void beginSpectrum(const ReferenceableParamGroupList& groups);
+  /// Where the caller appends the next name, key or value before marking it.
+  std::string& text() { return pending_.text; }
+  /// The text since the last mark is the name of an element that opens.
+  void markName() {
+    mark(Piece::name);
+    ++depth_;
+  }
+  /// The text since the last mark is an attribute's key; the value follows.
+  void markKey() { mark(Piece::key); }
+  void markValue() { mark(Piece::value); }
+  /// The innermost open element closes; at the end of the spectrum element the spectrum is
+  /// handed over. Throws the refusal of an earlier spectrum.
+  void closeElement();
+  /// Returns when every spectrum handed over is a record; throws the first refusal.
+  void finish();
+
+private:
+  enum class Piece { name, key, value, close };
+  struct Mark {
+    Piece piece;
+    std::size_t end;
+  };
+  struct Batch {
+    std::string text;
+    std::vector<Mark> marks;
+    std::size_t spectra = 0;
+    const ReferenceableParamGroupList* groups = nullptr;
+  };
+
+  void mark(Piece piece) { pending_.marks.push_back({piece, pending_.text.size()}); }
+  void flush();
+  void run();
+  void build(const Batch& batch);
+
+  std::vector<Spectrum>& spectra_;
+  Batch pending_;
+  std::size_t depth_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Batch> queue_;
+  std::vector<Batch> spareBatches_;
+  bool busy_ = false;
+  bool stop_ = false;
+  std::exception_ptr refusal_;
+  // The worker's own: the element tree of the spectrum being built and the tags it reuses.
+  ImzmlTag spectrum_;
+  std::vector<ImzmlTag*> open_;
+  std::vector<ImzmlTag> spareTags_;
+  std::thread thread_;
+};
+
+}  // namespace tavri::ms::importer::imzml
