@@ -39,24 +39,24 @@ void ImzMlHandler::endDocument() {
 
 void ImzMlHandler::startElement(const XMLCh*, const XMLCh*, const XMLCh* qname,
                                 const xercesc::Attributes& attributes) {
-  xercesToUtf8(qname, name_);
-  if (spectrumDepth_ > 0 || opensSpectrumOfRun(name_)) {
-    // Spectra are not kept as elements: their text goes to the worker as it is read.
-    if (spectrumDepth_++ == 0) {
-      if (!worker_) worker_ = std::make_unique<SpectrumWorker>(parsedSpectra_);
-      worker_->beginSpectrum(*groups_);
+  if (spectrumDepth_ == 0) {
+    xercesToUtf8(qname, name_);
+    if (!opensSpectrumOfRun(name_)) {
+      addElement(attributes);
+      return;
     }
-    auto& text = worker_->text();
-    text += name_;
-    worker_->markName();
-    for (XMLSize_t index = 0; index < attributes.getLength(); ++index) {
-      appendXercesToUtf8(attributes.getQName(index), text);
-      worker_->markKey();
-      appendXercesToUtf8(attributes.getValue(index), text);
-      worker_->markValue();
-    }
-    return;
+    if (!worker_) worker_ = std::make_unique<SpectrumWorker>(parsedSpectra_);
+    worker_->beginSpectrum(*groups_);
   }
+  // Spectra are not kept as elements: their text goes to the worker as it is read.
+  ++spectrumDepth_;
+  worker_->openElement(qname);
+  for (XMLSize_t index = 0; index < attributes.getLength(); ++index) {
+    worker_->attribute(attributes.getQName(index), attributes.getValue(index));
+  }
+}
+
+void ImzMlHandler::addElement(const xercesc::Attributes& attributes) {
   ImzmlTag* tag = &root_;
   if (!objectStack_.empty()) tag = &objectStack_.back()->addChild(ImzmlTag());
   tag->reset(name_);

@@ -41,6 +41,8 @@ public:
   std::vector<Spectrum>& parsedSpectra() { return parsedSpectra_; }
 
 private:
+  /// The element of name_ into the tree.
+  void addElement(const xercesc::Attributes& attributes);
   /// Whether an element of this name opening now is a spectrum of the run.
   bool opensSpectrumOfRun(const std::string& name) const;
   void reserveSpectra(const std::string& count);

@@ -1,8 +1,11 @@
 #include "tavri/ms/importer/imzml/SpectrumWorker.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
+#include "tavri/ms/importer/SecureSaxReader.h"
 #include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tavri/ms/importer/imzml/ReferenceableParameterGroup.h"
 
@@ -31,6 +34,26 @@ SpectrumWorker::~SpectrumWorker() {
 void SpectrumWorker::beginSpectrum(const ReferenceableParamGroupList& groups) {
   if (pending_.groups != &groups && pending_.spectra > 0) flush();
   pending_.groups = &groups;
+}
+
+void SpectrumWorker::append(const char16_t* text) {
+  auto& buffer = pending_.text;
+  std::size_t at = pending_.used;
+  // Markup and numbers are ASCII: those units are copied straight; from the first other one on
+  // the text is encoded as the parser's texts are everywhere.
+  for (; *text != 0; ++text) {
+    if (*text >= 0x80) {
+      std::string rest;
+      appendXercesToUtf8(text, rest);
+      if (at + rest.size() > buffer.size()) buffer.resize(std::max(2 * buffer.size(), at + rest.size()));
+      std::memcpy(buffer.data() + at, rest.data(), rest.size());
+      at += rest.size();
+      break;
+    }
+    if (at == buffer.size()) buffer.resize(std::max<std::size_t>(4096, 2 * buffer.size()));
+    buffer[at++] = static_cast<char>(*text);
+  }
+  pending_.used = at;
 }
 
 void SpectrumWorker::closeElement() {
@@ -78,7 +101,7 @@ void SpectrumWorker::run() {
     } catch (...) {
       refusal = std::current_exception();
     }
-    batch.text.clear();
+    batch.used = 0;
     batch.marks.clear();
     batch.spectra = 0;
     lock.lock();
@@ -94,7 +117,7 @@ void SpectrumWorker::run() {
 }
 
 void SpectrumWorker::build(const Batch& batch) {
-  const std::string_view text = batch.text;
+  const std::string_view text(batch.text.data(), batch.used);
   std::size_t begin = 0;
   std::string_view key;
   for (const auto& mark : batch.marks) {

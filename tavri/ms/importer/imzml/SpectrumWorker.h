@@ -17,9 +17,9 @@ namespace tavri::ms::importer::imzml {
 class ReferenceableParamGroupList;
 
 /// Turns spectrum elements into records on a thread of its own while the document is still
-/// being read, in document order, into the given list. The reader writes each element as flat
-/// text (names, keys and values one after another, each marked at its end), which is cheap to
-/// hand over; the worker makes the element tree and the record from it. The first refusal ends
+/// being read, in document order, into the given list. The reader hands over each element as
+/// flat UTF-8 text (names, keys and values one after another, each marked at its end), which is
+/// cheap to write and to pass on; the worker makes the element tree and the record from it. The first refusal ends
 /// the work; it is thrown to the reader at its next hand-over or at finish(), so the refusal of
 /// an earlier spectrum comes before any later fault of the document.
 class SpectrumWorker {
@@ -32,16 +32,19 @@ public:
 
   /// A spectrum element begins, read against these groups, which stay unchanged until finish().
   void beginSpectrum(const ReferenceableParamGroupList& groups);
-  /// Where the caller appends the next name, key or value before marking it.
-  std::string& text() { return pending_.text; }
-  /// The text since the last mark is the name of an element that opens.
-  void markName() {
+  /// An element of the spectrum opens (the spectrum element first), its attributes follow.
+  /// Texts are the parser's UTF-16.
+  void openElement(const char16_t* name) {
+    append(name);
     mark(Piece::name);
     ++depth_;
   }
-  /// The text since the last mark is an attribute's key; the value follows.
-  void markKey() { mark(Piece::key); }
-  void markValue() { mark(Piece::value); }
+  void attribute(const char16_t* key, const char16_t* value) {
+    append(key);
+    mark(Piece::key);
+    append(value);
+    mark(Piece::value);
+  }
   /// The innermost open element closes; at the end of the spectrum element the spectrum is
   /// handed over. Throws the refusal of an earlier spectrum.
   void closeElement();
@@ -55,13 +58,16 @@ private:
     std::size_t end;
   };
   struct Batch {
+    // Kept at its full size; the first `used` characters are written.
     std::string text;
+    std::size_t used = 0;
     std::vector<Mark> marks;
     std::size_t spectra = 0;
     const ReferenceableParamGroupList* groups = nullptr;
   };
 
-  void mark(Piece piece) { pending_.marks.push_back({piece, pending_.text.size()}); }
+  void append(const char16_t* text);
+  void mark(Piece piece) { pending_.marks.push_back({piece, pending_.used}); }
   void flush();
   void run();
   void build(const Batch& batch);
