@@ -45,19 +45,28 @@ void SpectrumWorker::append(const char16_t* text) {
     if (*text >= 0x80) {
       std::string rest;
       appendXercesToUtf8(text, rest);
-      if (at + rest.size() > buffer.size()) buffer.resize(std::max(2 * buffer.size(), at + rest.size()));
+      pending_.used = at;
+      if (at + rest.size() > buffer.size()) grow(rest.size());
       std::memcpy(buffer.data() + at, rest.data(), rest.size());
       at += rest.size();
       break;
     }
-    if (at == buffer.size()) buffer.resize(std::max<std::size_t>(4096, 2 * buffer.size()));
+    if (at == buffer.size()) {
+      pending_.used = at;
+      grow(1);
+    }
     buffer[at++] = static_cast<char>(*text);
   }
   pending_.used = at;
 }
 
+void SpectrumWorker::grow(std::size_t bytes) {
+  auto& buffer = pending_.text;
+  buffer.resize(std::max({std::size_t{4096}, 2 * buffer.size(), pending_.used + bytes}));
+}
+
 void SpectrumWorker::closeElement() {
-  mark(Piece::close);
+  put(kClose);
   if (--depth_ > 0) return;
   if (++pending_.spectra >= kSpectrumWorkerBatch) flush();
 }
@@ -102,7 +111,6 @@ void SpectrumWorker::run() {
       refusal = std::current_exception();
     }
     batch.used = 0;
-    batch.marks.clear();
     batch.spectra = 0;
     lock.lock();
     busy_ = false;
@@ -117,14 +125,17 @@ void SpectrumWorker::run() {
 }
 
 void SpectrumWorker::build(const Batch& batch) {
-  const std::string_view text(batch.text.data(), batch.used);
-  std::size_t begin = 0;
-  std::string_view key;
-  for (const auto& mark : batch.marks) {
-    const auto piece = text.substr(begin, mark.end - begin);
-    begin = mark.end;
-    switch (mark.piece) {
-      case Piece::name: {
+  const char* at = batch.text.data();
+  const char* const end = at + batch.used;
+  const auto nextText = [&at, end] {
+    const auto* zero = static_cast<const char*>(std::memchr(at, 0, static_cast<std::size_t>(end - at)));
+    const std::string_view text(at, static_cast<std::size_t>(zero - at));
+    at = zero + 1;
+    return text;
+  };
+  while (at < end) {
+    switch (*at++) {
+      case kOpen: {
         ImzmlTag* tag = &spectrum_;
         if (!open_.empty()) {
           ImzmlTag spare;
@@ -134,17 +145,16 @@ void SpectrumWorker::build(const Batch& batch) {
           }
           tag = &open_.back()->addChild(std::move(spare));
         }
-        tag->reset(piece);
+        tag->reset(nextText());
         open_.push_back(tag);
         break;
       }
-      case Piece::key:
-        key = piece;
+      case kAttribute: {
+        const auto key = nextText();
+        open_.back()->setAttribute(key, nextText());
         break;
-      case Piece::value:
-        open_.back()->setAttribute(key, piece);
-        break;
-      case Piece::close:
+      }
+      default:
         open_.pop_back();
         if (!open_.empty()) break;
         try {

@@ -18,8 +18,9 @@ class ReferenceableParamGroupList;
 
 /// Turns spectrum elements into records on a thread of its own while the document is still
 /// being read, in document order, into the given list. The reader hands over each element as
-/// flat UTF-8 text (names, keys and values one after another, each marked at its end), which is
-/// cheap to write and to pass on; the worker makes the element tree and the record from it. The first refusal ends
+/// one stream of UTF-8 text, which is cheap to write and to pass on: a kind byte, then the
+/// name, key and value texts, each ended by a zero byte (no XML text holds U+0000). The worker
+/// makes the element tree and the record from it. The first refusal ends
 /// the work; it is thrown to the reader at its next hand-over or at finish(), so the refusal of
 /// an earlier spectrum comes before any later fault of the document.
 class SpectrumWorker {
@@ -35,15 +36,17 @@ public:
   /// An element of the spectrum opens (the spectrum element first), its attributes follow.
   /// Texts are the parser's UTF-16.
   void openElement(const char16_t* name) {
+    put(kOpen);
     append(name);
-    mark(Piece::name);
+    put('\0');
     ++depth_;
   }
   void attribute(const char16_t* key, const char16_t* value) {
+    put(kAttribute);
     append(key);
-    mark(Piece::key);
+    put('\0');
     append(value);
-    mark(Piece::value);
+    put('\0');
   }
   /// The innermost open element closes; at the end of the spectrum element the spectrum is
   /// handed over. Throws the refusal of an earlier spectrum.
@@ -52,22 +55,23 @@ public:
   void finish();
 
 private:
-  enum class Piece { name, key, value, close };
-  struct Mark {
-    Piece piece;
-    std::size_t end;
-  };
+  static constexpr char kOpen = 'O';
+  static constexpr char kAttribute = 'A';
+  static constexpr char kClose = 'C';
   struct Batch {
     // Kept at its full size; the first `used` characters are written.
     std::string text;
     std::size_t used = 0;
-    std::vector<Mark> marks;
     std::size_t spectra = 0;
     const ReferenceableParamGroupList* groups = nullptr;
   };
 
   void append(const char16_t* text);
-  void mark(Piece piece) { pending_.marks.push_back({piece, pending_.used}); }
+  void put(char c) {
+    if (pending_.used == pending_.text.size()) grow(1);
+    pending_.text[pending_.used++] = c;
+  }
+  void grow(std::size_t bytes);
   void flush();
   void run();
   void build(const Batch& batch);
