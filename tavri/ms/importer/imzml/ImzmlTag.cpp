@@ -31,12 +31,6 @@ ImzmlTag& ImzmlTag::addChild(ImzmlTag&& tag) {
   return children_.back();
 }
 
-void ImzmlTag::removeLastChild() {
-  if (!children_.empty()) {
-    children_.pop_back();
-  }
-}
-
 const std::string& ImzmlTag::attribute(std::string_view key, bool assertExist) const {
   for (std::size_t index = 0; index < attributeCount_; ++index) {
     if (attributes_[index].first == key) return attributes_[index].second;

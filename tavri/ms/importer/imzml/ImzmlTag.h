@@ -25,8 +25,6 @@ public:
   ImzmlTag& addChild(const ImzmlTag& tag);
   /// Appends the tag and returns the stored child.
   ImzmlTag& addChild(ImzmlTag&& tag);
-  /// Drops the last child (a subtree already turned into a record while parsing).
-  void removeLastChild();
   /// The value; for an absent key InvalidImzmlException when it must exist, else "".
   const std::string& attribute(std::string_view key, bool assertExist = false) const;
   /// "<name key=value key=value >", attributes in key order, values unquoted.
@@ -35,11 +33,11 @@ public:
   /// Turns the tag into an empty element of that name, keeping the storage it holds, so that a
   /// parse of a million alike elements reuses the same few buffers.
   void reset(std::string_view name);
-  /// Moves the children and their subtrees into the pool as empty tags with their storage.
+  /// Moves the children and all their descendants, each without children, into the pool, for
+  /// reuse after reset().
   void releaseChildren(std::vector<ImzmlTag>& pool);
 
 private:
-
   std::string name_;
   // Elements have a handful of attributes: a flat list in document order is searched faster
   // than a tree. Slots past attributeCount_ are kept for their buffers.
