@@ -37,27 +37,23 @@ void SpectrumWorker::beginSpectrum(const ReferenceableParamGroupList& groups) {
 }
 
 void SpectrumWorker::append(const char16_t* text) {
-  auto& buffer = pending_.text;
-  std::size_t at = pending_.used;
-  // Markup and numbers are ASCII: those units are copied straight; from the first other one on
-  // the text is encoded as the parser's texts are everywhere.
-  for (; *text != 0; ++text) {
-    if (*text >= 0x80) {
-      std::string rest;
-      appendXercesToUtf8(text, rest);
-      pending_.used = at;
-      if (at + rest.size() > buffer.size()) grow(rest.size());
-      std::memcpy(buffer.data() + at, rest.data(), rest.size());
-      at += rest.size();
-      break;
-    }
-    if (at == buffer.size()) {
-      pending_.used = at;
-      grow(1);
-    }
-    buffer[at++] = static_cast<char>(*text);
+  std::size_t length = 0;
+  char16_t units = 0;
+  for (; text[length] != 0; ++length) units |= text[length];
+  if (units >= 0x80) {
+    // Beyond ASCII the text is encoded as the parser's texts are everywhere.
+    std::string utf8;
+    appendXercesToUtf8(text, utf8);
+    if (pending_.used + utf8.size() > pending_.text.size()) grow(utf8.size());
+    std::memcpy(pending_.text.data() + pending_.used, utf8.data(), utf8.size());
+    pending_.used += utf8.size();
+    return;
   }
-  pending_.used = at;
+  // Markup and numbers are ASCII: the units are copied straight.
+  if (pending_.used + length > pending_.text.size()) grow(length);
+  char* const out = pending_.text.data() + pending_.used;
+  for (std::size_t index = 0; index < length; ++index) out[index] = static_cast<char>(text[index]);
+  pending_.used += length;
 }
 
 void SpectrumWorker::grow(std::size_t bytes) {
