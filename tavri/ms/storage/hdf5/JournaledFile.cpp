@@ -60,8 +60,10 @@ constexpr std::uint32_t kJournaledFileBornKnown = 1;
 constexpr std::uint64_t kJournaledFileBlockSize = 16384;
 constexpr std::size_t kJournaledFileBlockSlots = 256;
 // Writes of at least this size go to disk behind the writer (see writeBehind), the pages of
-// all but the latest that many leave the page cache.
-constexpr std::uint64_t kJournaledFileBehindBytes = std::uint64_t{1} << 20;
+// all but the latest that many leave the page cache. A group of several pieces (a block of ion
+// images, scattered over the whole dataset) stays in the cache: its writeback is scattered, and
+// a page two pieces share would be read back.
+constexpr std::uint64_t kJournaledFileBehindBytes = std::uint64_t{1} << 18;
 constexpr std::size_t kJournaledFileBehindWrites = 2;
 constexpr std::uint64_t kJournaledFileSmallRead = 4096;
 constexpr std::uint32_t kJournaledFileChanging = 1;
@@ -677,11 +679,14 @@ void JournaledFile::putChanging(std::uint64_t lowSize, std::uint64_t highSize, s
 void JournaledFile::beginGroup() {
   closeGroupMark();
   grouping_ = true;
+  groupPieces_ = 0;
 }
 
 void JournaledFile::endGroup() {
   grouping_ = false;
   closeGroupMark();
+  if (groupPieces_ == 1) writeBehind(groupPieceOffset_, groupPieceSize_);
+  groupPieces_ = 0;
 }
 
 // The status call of a plain write is what costs (and it makes the kernel stamp the next write
@@ -709,7 +714,9 @@ void JournaledFile::writeInGroup(std::uint64_t offset, std::uint64_t size, const
   journaledFileCountWrite();
   forgetBlocks(offset, size);
   journaledFileWriteAt(handle_, offset, size, buffer, fileName_);
-  writeBehind(offset, size);
+  ++groupPieces_;
+  groupPieceOffset_ = offset;
+  groupPieceSize_ = size;
   touch(offset, size);
   // As the write left it: a write past the end makes the file end there.
   diskSize_ = high;

@@ -162,6 +162,10 @@ private:
   std::uint32_t groupProbeSize_ = 0;
   std::uint32_t groupProbeNew_ = 0;
   std::uint32_t groupProbeOld_ = 0;
+  /// The group's pieces written so far, and the latest.
+  std::size_t groupPieces_ = 0;
+  std::uint64_t groupPieceOffset_ = 0;
+  std::uint64_t groupPieceSize_ = 0;
   /// Large writes on their way to disk, oldest first: [offset, size).
   std::vector<std::pair<std::uint64_t, std::uint64_t>> behind_;
 };
