@@ -25,6 +25,8 @@ stem="$folder/tavri-import-file-$$"
 trap 'rm -f "$stem.imzML" "$stem.ibd"' EXIT
 if [ "$processed" = 1 ]; then kind=--processed; else kind=; fi
 /usr/bin/python3 "$here/../generate_imzml.py" "$stem" --spectra "$spectra" --values "$values" $kind
+# The data set's own writeback would otherwise fall on the first run alone.
+sync
 if [ "$compressed" = 1 ]; then lz4=--compressed; else lz4=; fi
 load() { cut -d' ' -f1 /proc/loadavg; }
 echo "name,n,d,threads,seconds,peak_rss_MB,load"

@@ -9,11 +9,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bench/BenchFolder.h"
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
 #include "tests/tavri/ms/storage/hdf5/TestProject.h"
 
@@ -37,10 +36,7 @@ public:
   /// Shape: 0 for 100 regions with 99 sub-regions each, n > 0 for a chain of n nested regions, n < 0
   /// for -n regions side by side.
   explicit ProjectOpenFile(int shape) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavri-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder_ = pattern;
-    tavri::test::TestProject project((folder_ / "large.tvl").string());
+    tavri::test::TestProject project((folder_.path() / "large.tvl").string());
     project.spots(100, 100).bins(16);
     if (shape == 0) {
       for (int parent = 0; parent < kProjectOpenParents; ++parent) {
@@ -60,14 +56,10 @@ public:
     for (int region = 0; region < -shape; ++region) project.region("/Regions", projectOpenId(region), "Flat", {1});
     fileName_ = project.write();
   }
-  ~ProjectOpenFile() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
   const std::string& fileName() const { return fileName_; }
 
 private:
-  std::filesystem::path folder_;
+  tavri::bench::BenchFolder folder_{"tavri-open-bench"};
   std::string fileName_;
 };
 

@@ -356,6 +356,12 @@ void ModuleBase::setNormalizationVisible(bool visible) {
 
 void ModuleBase::setParametersVisible(bool visible) { ui_->parametersGroupBox->setVisible(visible); }
 
+void ModuleBase::showDataRowsOnly() {
+  setIntervalWidthVisible(false);
+  setNormalizationVisible(false);
+  setParametersVisible(false);
+}
+
 void ModuleBase::setDataVisible(bool visible) { ui_->DataGroupBox->setVisible(visible); }
 
 void ModuleBase::setResultNameVisible(bool visible) {

@@ -100,6 +100,9 @@ protected:
   void setIntervalWidthVisible(bool visible);
   void setNormalizationVisible(bool visible);
   void setParametersVisible(bool visible);
+  /// A dialog that works on stored rows of data (a model, scores): no interval width,
+  /// normalisation or parameters of its own.
+  void showDataRowsOnly();
   void setDataVisible(bool visible);
   void setResultNameVisible(bool visible);
   /// A red frame of 3 pixels around the widget (selected by its object name), or its own style

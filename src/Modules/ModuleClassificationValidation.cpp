@@ -167,9 +167,7 @@ ModuleClassificationValidation::ModuleClassificationValidation(TavriLabModel* mo
     : ModuleBase(Name, model, parent),
       ui_(std::make_unique<Ui::ModuleClassificationValidation>()),
       classes_(new ClassCreationTabWidget(model, this)) {
-  setIntervalWidthVisible(false);
-  setNormalizationVisible(false);
-  setParametersVisible(false);
+  showDataRowsOnly();
   QWidget rows;
   ui_->setupUi(&rows);
   addRowsFrom(ui_->dataRows, nullptr);

@@ -86,9 +86,7 @@ public:
 
 ModuleClassify::ModuleClassify(TavriLabModel* model, QWidget* parent)
     : ModuleBase(Name, model, parent), ui_(std::make_unique<Ui::ModuleClassify>()) {
-  setIntervalWidthVisible(false);
-  setNormalizationVisible(false);
-  setParametersVisible(false);
+  showDataRowsOnly();
   QWidget rows;
   ui_->setupUi(&rows);
   addRowsFrom(ui_->dataRows, nullptr);

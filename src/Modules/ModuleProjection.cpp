@@ -128,9 +128,7 @@ ModuleTask* ProjectionInputs::createTask(const std::shared_ptr<tavri::ms::IStora
 
 ModuleProjection::ModuleProjection(TavriLabModel* model, QWidget* parent)
     : ModuleBase(Name, model, parent), ui_(std::make_unique<Ui::ModuleProjection>()) {
-  setIntervalWidthVisible(false);
-  setNormalizationVisible(false);
-  setParametersVisible(false);
+  showDataRowsOnly();
   QWidget rows;
   ui_->setupUi(&rows);
   addRowsFrom(ui_->dataRows, nullptr);

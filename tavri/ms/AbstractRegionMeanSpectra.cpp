@@ -149,6 +149,113 @@ private:
   std::vector<std::thread> threads_;
 };
 
+// A long run of consecutive spots is read from the ion images, a block of bins at a time: rows
+// of "images" hold each bin's spots side by side. Right after an import those are the pages the
+// page cache still holds, while the spectra's went to disk as they were written.
+constexpr std::uint64_t kMeanSpectraImageRunSpots = 16384;
+
+// Bins read at once from the ion images: about 64 MiB of floats, 16 to 128 of them.
+std::size_t meanSpectraImageBlock(std::size_t spots) {
+  const std::size_t fitting = (std::size_t{1} << 24) / std::max<std::size_t>(spots, 1);
+  return std::clamp<std::size_t>(fitting / 16 * 16, 16, 128);
+}
+
+// The sums of a pass over blocks of bins of one run of spots. The caller reads each block into a
+// free slot and hands it over; any thread adds a whole block, since the bins of different
+// blocks share no sums. Each bin takes the run's spots in order: the same bits as a pass over the
+// spectra. Without threads the caller adds each block itself.
+class MeanSpectraImagePass {
+public:
+  struct Slot {
+    RowMajorIntensityBlock block;
+    std::size_t firstBin = 0;
+    bool busy = false;
+  };
+
+  MeanSpectraImagePass(std::vector<MeanSpectrumSums>& sums, const std::vector<std::vector<double>>& scales,
+                       std::size_t threads)
+      : sums_(sums), scales_(scales), slots_(threads > 0 ? kMeanSpectraSlots : 1) {
+    for (std::size_t t = 0; t < threads; ++t) threads_.emplace_back([this] { run(); });
+  }
+  ~MeanSpectraImagePass() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      closed_ = true;
+    }
+    handedOver_.notify_all();
+    for (auto& thread : threads_) thread.join();
+  }
+  MeanSpectraImagePass(const MeanSpectraImagePass&) = delete;
+  MeanSpectraImagePass& operator=(const MeanSpectraImagePass&) = delete;
+
+  /// The slot of the next block, once the block it held is added.
+  Slot& nextSlot() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    Slot& slot = slots_[read_ % slots_.size()];
+    added_.wait(lock, [&slot] { return !slot.busy; });
+    return slot;
+  }
+  void handOver() {
+    if (threads_.empty()) {
+      add(slots_[0]);
+      return;
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      slots_[read_ % slots_.size()].busy = true;
+      ++read_;
+    }
+    handedOver_.notify_one();
+  }
+  /// Returns once every block handed over is added.
+  void finish() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    added_.wait(lock, [this] {
+      return std::none_of(slots_.begin(), slots_.end(), [](const Slot& slot) { return slot.busy; });
+    });
+  }
+
+private:
+  void add(const Slot& slot) const {
+    const std::size_t spots = slot.block.size2();
+    for (std::size_t row = 0; row < slot.block.size1(); ++row) {
+      for (std::size_t k = 0; k < sums_.size(); ++k) {
+        sums_[k].addSpots(slot.firstBin + row, &slot.block(row, 0), spots, scales_[k].data());
+      }
+    }
+  }
+
+  void run() {
+    for (;;) {
+      std::size_t next = 0;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        handedOver_.wait(lock, [this] { return closed_ || taken_ < read_; });
+        if (taken_ == read_) return;
+        next = taken_++;
+      }
+      Slot& slot = slots_[next % slots_.size()];
+      add(slot);
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        slot.busy = false;
+      }
+      added_.notify_all();
+    }
+  }
+
+  std::vector<MeanSpectrumSums>& sums_;
+  const std::vector<std::vector<double>>& scales_;
+  std::vector<Slot> slots_;
+  std::mutex mutex_;
+  std::condition_variable handedOver_;
+  std::condition_variable added_;
+  std::size_t read_ = 0;
+  std::size_t taken_ = 0;
+  bool closed_ = false;
+  std::vector<std::thread> threads_;
+};
+
 // Threads for a pass: none for a small one; otherwise the cores OpenMP may use beside the
 // caller's, at most six (the pass reads memory more than it computes).
 std::size_t meanSpectraThreads(std::size_t bins, std::size_t normalizations, std::size_t spots) {
@@ -273,8 +380,31 @@ void AbstractRegion::calculateMeanSpectra(const MeanSpectrumStore& store,
   }
 
   const auto& toRead = remaining.toVector();
+  const bool oneRun = toRead.size() >= kMeanSpectraImageRunSpots && toRead.back() - toRead.front() + 1 == toRead.size();
+  if (oneRun) {
+    // Each spot's scale as the pass over spectra takes it.
+    std::vector<std::vector<double>> scales(sums.size(), std::vector<double>(toRead.size()));
+    for (std::size_t k = 0; k < sums.size(); ++k) {
+      for (std::size_t j = 0; j < toRead.size(); ++j) scales[k][j] = 1.0 / factors[k][toRead[j]];
+    }
+    const std::size_t blockBins = meanSpectraImageBlock(toRead.size());
+    MeanSpectraImagePass pass(sums, scales, meanSpectraThreads(bins, sums.size(), toRead.size()));
+    for (std::size_t first = 0; first < bins; first += blockBins) {
+      const std::size_t last = std::min(first + blockBins, bins) - 1;
+      if (callback.progress(static_cast<double>(processed) * 100.0 / static_cast<double>(total) +
+                            static_cast<double>(toRead.size()) * static_cast<double>(first) * 100.0 /
+                                (static_cast<double>(bins) * static_cast<double>(total)))) {
+        return;
+      }
+      MeanSpectraImagePass::Slot& slot = pass.nextSlot();
+      spectraGroup->getIntensities(slot.block, first, last, toRead.front(), toRead.back());
+      slot.firstBin = first;
+      pass.handOver();
+    }
+    pass.finish();
+  }
   const std::size_t blockSpots = meanSpectraBlock(bins);
-  {
+  if (!oneRun) {
     MeanSpectraPass pass(sums, factors, toRead, bins, meanSpectraThreads(bins, sums.size(), toRead.size()));
     for (std::size_t first = 0; first < toRead.size();) {
       std::size_t last = first;

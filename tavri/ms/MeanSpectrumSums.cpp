@@ -30,6 +30,25 @@ void MeanSpectrumSums::addBins(const float* values, std::size_t firstBin, std::s
   }
 }
 
+void MeanSpectrumSums::addSpots(std::size_t bin, const float* values, std::size_t count, const double* factors) {
+  if (bin >= sum_.size()) return;
+  double sum = sum_[bin];
+  double squares = squares_[bin];
+  double maximum = maximum_[bin];
+  // As in addBins, value by value: the sums take the spots in the same order, to the bit.
+  for (std::size_t spot = 0; spot < count; ++spot) {
+    const double x = factors[spot] * static_cast<double>(values[spot]);
+    const double magnitude = std::abs(x);
+    const bool usable = magnitude >= std::numeric_limits<double>::min() && magnitude <= std::numeric_limits<double>::max();
+    sum += usable ? x : 0.0;
+    squares += usable ? x * x : 0.0;
+    maximum = usable && x > maximum ? x : maximum;
+  }
+  sum_[bin] = sum;
+  squares_[bin] = squares;
+  maximum_[bin] = maximum;
+}
+
 void MeanSpectrumSums::addMeanSpectrum(const std::vector<double>& mean, const std::vector<double>& variances,
                                        const std::vector<double>& skyline, std::uint64_t n) {
   const double count = static_cast<double>(n);

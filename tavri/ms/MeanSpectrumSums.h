@@ -21,6 +21,9 @@ public:
   /// Bins [firstBin, endBin) of one spot whose values start at bin 0: each bin's sums take the
   /// spots in the order added, whichever range of bins a thread adds.
   void addBins(const float* values, std::size_t firstBin, std::size_t endBin, double factor);
+  /// One bin of count spots, spot j's value scaled by factors[j]: the same sums as adding each
+  /// spot in turn.
+  void addSpots(std::size_t bin, const float* values, std::size_t count, const double* factors);
   /// The mean spectrum of n spots: its mean, sample variances and largest values, taken as the
   /// sums they stand for.
   void addMeanSpectrum(const std::vector<double>& mean, const std::vector<double>& variances,

@@ -59,6 +59,10 @@ constexpr std::uint32_t kJournaledFileBornKnown = 1;
 // Kept blocks for small reads: 256 blocks of 16 KiB, at most 4 MiB per open file.
 constexpr std::uint64_t kJournaledFileBlockSize = 16384;
 constexpr std::size_t kJournaledFileBlockSlots = 256;
+// Writes of at least this size go to disk behind the writer (see writeBehind), the pages of
+// all but the latest that many leave the page cache.
+constexpr std::uint64_t kJournaledFileBehindBytes = std::uint64_t{1} << 20;
+constexpr std::size_t kJournaledFileBehindWrites = 2;
 constexpr std::uint64_t kJournaledFileSmallRead = 4096;
 constexpr std::uint32_t kJournaledFileChanging = 1;
 
@@ -563,8 +567,26 @@ void JournaledFile::writeFile(std::uint64_t offset, std::uint64_t size, const vo
   // Forgotten first: a write that fails halfway leaves no kept block of the old bytes.
   forgetBlocks(offset, size);
   journaledFileWriteAt(handle_, offset, size, buffer, fileName_);
+  writeBehind(offset, size);
   touch(offset, size);
   markChanged(offset, probeSize, probe);
+}
+
+// A build writes the spectra once and reads them rarely: their pages go to disk while the next
+// ones are filled and then leave the page cache, so the kernel hands out the same pages again
+// (on a virtual machine a fresh page costs several times the copy into it) and dirty pages never
+// pile up to the point where every write waits. Neither call changes what the file holds; both
+// are hints a file system may ignore.
+void JournaledFile::writeBehind(std::uint64_t offset, std::uint64_t size) {
+  if (size < kJournaledFileBehindBytes) return;
+  (void)::sync_file_range(handle_, static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+  behind_.emplace_back(offset, size);
+  if (behind_.size() <= kJournaledFileBehindWrites) return;
+  const auto [oldest, bytes] = behind_.front();
+  behind_.erase(behind_.begin());
+  (void)::sync_file_range(handle_, static_cast<off_t>(oldest), static_cast<off_t>(bytes),
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+  (void)::posix_fadvise(handle_, static_cast<off_t>(oldest), static_cast<off_t>(bytes), POSIX_FADV_DONTNEED);
 }
 
 void JournaledFile::cutFile(std::uint64_t size) {
@@ -687,6 +709,7 @@ void JournaledFile::writeInGroup(std::uint64_t offset, std::uint64_t size, const
   journaledFileCountWrite();
   forgetBlocks(offset, size);
   journaledFileWriteAt(handle_, offset, size, buffer, fileName_);
+  writeBehind(offset, size);
   touch(offset, size);
   // As the write left it: a write past the end makes the file end there.
   diskSize_ = high;

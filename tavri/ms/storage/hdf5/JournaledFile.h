@@ -120,6 +120,8 @@ private:
   void closeGroupMark();
   /// Keeps track of the bytes written from zerosFrom_ on; the others there are zeros.
   void touch(std::uint64_t offset, std::uint64_t size);
+  /// Sends a large write to disk behind the writer and drops the pages of an older one.
+  void writeBehind(std::uint64_t offset, std::uint64_t size);
   /// True when the range lies from zerosFrom_ on and holds nothing written since.
   bool isUntouched(std::uint64_t offset, std::uint64_t size) const;
   /// Forgets what was written from the offset on (the file was cut there).
@@ -160,6 +162,8 @@ private:
   std::uint32_t groupProbeSize_ = 0;
   std::uint32_t groupProbeNew_ = 0;
   std::uint32_t groupProbeOld_ = 0;
+  /// Large writes on their way to disk, oldest first: [offset, size).
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> behind_;
 };
 
 }  // namespace tavri::ms::storage::hdf5

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -470,6 +471,57 @@ TEST_F(JournaledFileTest, AReservedRangeKeepsTheFileAsItIsAndRollsBack) {
       JournaledFile::killBeforeWrite(killAt);
       opened.reserve(4096, std::uint64_t{1} << 20);
       opened.write(8192, 4, "ABCD");
+      ::raise(SIGKILL);
+      return 0;
+    });
+    ASSERT_EQ(status, 128 + SIGKILL);
+    expectRolledBackAsItsOwn(killAt);
+  }
+}
+
+// Large writes go to disk behind the writer and their pages leave the cache: what the file holds
+// is still every write, the latest over the earlier, and a kill at any of them, overwrites of
+// checkpointed bytes among them, still rolls back as the file's own.
+TEST_F(JournaledFileTest, LargeWritesKeepTheirBytesAndRollBackWhereverTheyStop) {
+  constexpr std::uint64_t kLarge = (std::uint64_t{3} << 19) + 5;  // 1.5 MiB and an odd tail
+  const auto pattern = [](char first, std::uint64_t size) {
+    std::string bytes(size, first);
+    for (std::uint64_t i = 0; i < size; i += 4093) bytes[i] = static_cast<char>(first + 1);
+    return bytes;
+  };
+  original_ = pattern('a', 3 * kLarge);
+  journaledFileTestWrite(file(), original_);
+  const auto writeAll = [&](JournaledFile& opened) {
+    opened.write(0, kLarge, pattern('A', kLarge).data());          // over checkpointed bytes
+    opened.write(kLarge + 100, kLarge, pattern('E', kLarge).data());
+    const std::string appended = "IMQ";
+    for (std::uint64_t i = 0; i < appended.size(); ++i) {
+      opened.write((3 + i) * kLarge, kLarge, pattern(appended[i], kLarge).data());
+    }
+    opened.write(10, 20, "over a dropped range");
+  };
+  {
+    JournaledFile opened(file(), O_RDWR);
+    writeAll(opened);
+    opened.checkpoint();
+  }
+  std::string expected = original_;
+  expected.replace(0, kLarge, pattern('A', kLarge));
+  expected.replace(kLarge + 100, kLarge, pattern('E', kLarge));
+  expected += pattern('I', kLarge) + pattern('M', kLarge) + pattern('Q', kLarge);
+  expected.replace(10, 20, "over a dropped range");
+  const std::string written = journaledFileTestRead(file());
+  ASSERT_EQ(written.size(), expected.size());
+  const auto differ = std::mismatch(written.begin(), written.end(), expected.begin());
+  EXPECT_TRUE(differ.first == written.end()) << "first difference at byte " << differ.first - written.begin();
+
+  journaledFileTestWrite(file(), original_);
+  std::filesystem::remove(journal());
+  for (std::uint64_t killAt = 1; killAt <= 16; ++killAt) {
+    const int status = test::runInChildProcess([&] {
+      JournaledFile opened(file(), O_RDWR);
+      JournaledFile::killBeforeWrite(killAt);
+      writeAll(opened);
       ::raise(SIGKILL);
       return 0;
     });

@@ -128,13 +128,24 @@ TEST_F(MeanSpectrumOfRegion, ReusingSubRegionsGivesTheMeanOfAllSpots) {
   EXPECT_EQ(again.progress_.size(), 0u);
 }
 
-// A large pass runs on threads that each take a range of bins: the stored values are those of
-// every spot added in order on one thread, to the bit, and progress is reported as before.
-TEST(MeanSpectrumOfManySpots, AddedOnThreadsGivesTheBitsOfOneThread) {
-  constexpr std::uint64_t bins = 4099;  // not a multiple of the threads' ranges
+// A large pass runs on threads: over the spectra each takes a range of bins; a long run of
+// consecutive spots is read from the ion images, a block of bins at a time. Either way the stored
+// values are those of every spot added in order on one thread, to the bit.
+struct MeanSpectrumPassCase {
+  const char* name;
+  std::uint64_t columns;
+  std::uint64_t rows;
+  std::uint64_t bins;
+  std::uint64_t progressReports;
+};
+
+class MeanSpectrumOfManySpots : public ::testing::TestWithParam<MeanSpectrumPassCase> {};
+
+TEST_P(MeanSpectrumOfManySpots, AddedOnThreadsGivesTheBitsOfOneThread) {
+  const auto& pass = GetParam();
   test::TempDir dir;
   test::TestProject project(dir.file("p.tvl"));
-  project.spots(64, 33).bins(bins);
+  project.spots(pass.columns, pass.rows).bins(pass.bins);
   const auto opened = test::openProject(project.write());
   HDF5Storage& storage = *opened.storage;
   const auto group = storage.getSpectraGroups();
@@ -145,9 +156,9 @@ TEST(MeanSpectrumOfManySpots, AddedOnThreadsGivesTheBitsOfOneThread) {
 
   RecordingCallback callback;
   storage.getRootRegion()->calculateMeanSpectrum(callback);
-  EXPECT_EQ(callback.progress_.size(), (spots + 31) / 32);
+  EXPECT_EQ(callback.progress_.size(), pass.progressReports);
   for (const bool normalized : {true, false}) {
-    MeanSpectrumSums sums(bins);
+    MeanSpectrumSums sums(pass.bins);
     for (std::uint64_t s = 0; s < spots; ++s) {
       const auto spectrum = group->getSpectrum(s);
       sums.add(spectrum.data(), spectrum.size(), 1.0 / (normalized ? factors[s] : 1.0));
@@ -166,6 +177,15 @@ TEST(MeanSpectrumOfManySpots, AddedOnThreadsGivesTheBitsOfOneThread) {
     EXPECT_EQ(stored->getSkyline(), asStored(sums.getMaximum())) << normalized;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Passes, MeanSpectrumOfManySpots,
+    ::testing::Values(
+        // Bins not a multiple of the threads' ranges; progress every 32 spots.
+        MeanSpectrumPassCase{"OverSpectra", 64, 33, 4099, (64 * 33 + 31) / 32},
+        // 16,480 spots in one run: blocks of 128 bins, the last one short; progress per block.
+        MeanSpectrumPassCase{"OverIonImages", 160, 103, 600, 5}),
+    [](const ::testing::TestParamInfo<MeanSpectrumPassCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MeanSpectrumOfRegion, AnEmptyRegionStoresZeros) {
   NoCallback none;
