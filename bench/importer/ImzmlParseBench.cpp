@@ -1,4 +1,6 @@
-// Parsing an imzML document of 10^6 spectra of 8 values. Aim: peak resident memory under 8 GB.
+// Parsing an imzML document of 10^6 spectra of 8 values. Aims: peak resident memory under 8 GB,
+// and at most half the seconds of the reader that built every spectrum's element tree on the
+// reading thread (37.9 s against 16.6 s on the lab machine; expat in the reference: 40.0 s).
 // Reports seconds, the process's peak resident memory and the resident bytes the finished model
 // holds per spectrum. The document is written once to
 // $TAVRI_BENCH_FOLDER/tavri-imzml-parse-<n>.imzML (default /tmp) and kept for

@@ -8,6 +8,7 @@
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include <cstdint>
 #include <mutex>
 
 #include "tavri/utils/Encoding.h"
@@ -52,10 +53,19 @@ void SecureSaxReader::parseFile(const std::string& path) {
   reader_->parse(source);
 }
 
-std::string xercesToUtf8(const XMLCh* text) {
-  std::string result;
-  if (text == nullptr) return result;
-  for (; *text != 0; ++text) {
+void appendXercesToUtf8(const XMLCh* text, std::string& out) {
+  if (text == nullptr) return;
+  // Markup and numbers are ASCII: those units are copied straight, the rest is encoded.
+  std::size_t length = 0;
+  while (text[length] != 0) ++length;
+  const std::size_t start = out.size();
+  out.resize(start + length);
+  char* ascii = out.data() + start;
+  std::size_t index = 0;
+  for (; index < length && text[index] < 0x80; ++index) ascii[index] = static_cast<char>(text[index]);
+  if (index == length) return;
+  out.resize(start + index);
+  for (text += index; *text != 0; ++text) {
     std::uint32_t code = *text;
     // A surrogate pair makes one code point above the basic plane.
     if (code >= 0xD800 && code < 0xDC00 && text[1] >= 0xDC00 && text[1] < 0xE000) {
@@ -63,21 +73,31 @@ std::string xercesToUtf8(const XMLCh* text) {
       ++text;
     }
     if (code < 0x80) {
-      result += static_cast<char>(code);
+      out += static_cast<char>(code);
     } else if (code < 0x800) {
-      result += static_cast<char>(0xC0 | (code >> 6));
-      result += static_cast<char>(0x80 | (code & 0x3F));
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
     } else if (code < 0x10000) {
-      result += static_cast<char>(0xE0 | (code >> 12));
-      result += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      result += static_cast<char>(0x80 | (code & 0x3F));
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
     } else {
-      result += static_cast<char>(0xF0 | (code >> 18));
-      result += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      result += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      result += static_cast<char>(0x80 | (code & 0x3F));
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
     }
   }
+}
+
+void xercesToUtf8(const XMLCh* text, std::string& out) {
+  out.clear();
+  appendXercesToUtf8(text, out);
+}
+
+std::string xercesToUtf8(const XMLCh* text) {
+  std::string result;
+  xercesToUtf8(text, result);
   return result;
 }
 

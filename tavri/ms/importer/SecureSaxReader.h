@@ -57,5 +57,9 @@ private:
 
 /// UTF-16 text of Xerces as UTF-8; a null pointer gives "".
 std::string xercesToUtf8(const XMLCh* text);
+/// The same into out, reusing its storage.
+void xercesToUtf8(const XMLCh* text, std::string& out);
+/// The same appended to out.
+void appendXercesToUtf8(const XMLCh* text, std::string& out);
 
 }  // namespace tavri::ms::importer

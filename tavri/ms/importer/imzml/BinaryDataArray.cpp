@@ -33,7 +33,7 @@ const std::map<std::string, std::string>& binaryDataArrayCompressions() {
 
 BinaryDataArray::BinaryDataArray(const ImzmlTag& tag, const ReferenceableParamGroupList& groups)
     : ImzmlItem(kElement, tag),
-      encodedLength_(readUnsigned(tag.attribute("encodedLength", true), "attribute \"encodedLength\" of " + name())) {
+      encodedLength_(readUnsigned(tag.attribute("encodedLength", true), "attribute \"encodedLength\" of ", name())) {
   applyParams(tag, groups, [this](const CvParam& param) {
     const auto& accession = param.accession();
     if (accession == "IMS:1000102") {

@@ -11,8 +11,9 @@ CvParam::CvParam(const ImzmlTag& tag)
       value_(tag.attribute("value")) {
   const auto& cvRefText = tag.attribute("cvRef", true);
   cvRef_ = cvRefText == "MS" ? CvRef::MS : CvRef::IMS;
-  require(cvRefText == "MS" || cvRefText == "IMS", "Unknown cvRef: " + tag.toString());
-  require(utils::startsWith(accession_, cvRefText), "cvRef does not match accession: " + tag.toString());
+  // The texts are built only for a refusal: a document holds millions of terms.
+  if (cvRefText != "MS" && cvRefText != "IMS") refuse("Unknown cvRef: " + tag.toString());
+  if (!utils::startsWith(accession_, cvRefText)) refuse("cvRef does not match accession: " + tag.toString());
 }
 
 }  // namespace tavri::ms::importer::imzml

@@ -12,22 +12,26 @@
 
 namespace tavri::ms::importer::imzml {
 
-namespace {
-
-std::string safeTranscode(const XMLCh* text) { return xercesToUtf8(text); }
-
-}  // namespace
-
 ImzMlHandler::ImzMlHandler() = default;
 
+ImzMlHandler::~ImzMlHandler() = default;
+
 void ImzMlHandler::startDocument() {
+  worker_.reset();
   objectStack_.clear();
   root_ = ImzmlTag();
   groups_.reset();
   parsedSpectra_.clear();
+  handedSpectra_ = 0;
+  spectrumDepth_ = 0;
+}
+
+void ImzMlHandler::finishSpectra() {
+  if (worker_) worker_->finish();
 }
 
 void ImzMlHandler::endDocument() {
+  finishSpectra();
   if (!objectStack_.empty()) {
     throw InvalidImzmlException("ImzMlHandler: invalid xml");
   }
@@ -35,36 +39,52 @@ void ImzMlHandler::endDocument() {
 
 void ImzMlHandler::startElement(const XMLCh*, const XMLCh*, const XMLCh* qname,
                                 const xercesc::Attributes& attributes) {
-  ImzmlTag tag(safeTranscode(qname));
+  if (spectrumDepth_ == 0) {
+    xercesToUtf8(qname, name_);
+    if (!opensSpectrumOfRun(name_)) {
+      addElement(attributes);
+      return;
+    }
+    if (!worker_) worker_ = std::make_unique<SpectrumWorker>(parsedSpectra_);
+    worker_->beginSpectrum(*groups_);
+  }
+  // Spectra are not kept as elements: their text goes to the worker as it is read.
+  ++spectrumDepth_;
+  worker_->openElement(qname);
   for (XMLSize_t index = 0; index < attributes.getLength(); ++index) {
-    tag.setAttribute(safeTranscode(attributes.getQName(index)), safeTranscode(attributes.getValue(index)));
+    worker_->attribute(attributes.getQName(index), attributes.getValue(index));
   }
-  if (tag.name() == "spectrumList" && objectStack_.size() == 2 && parsedSpectra_.empty()) {
-    reserveSpectra(tag.attribute("count"));
+}
+
+void ImzMlHandler::addElement(const xercesc::Attributes& attributes) {
+  ImzmlTag* tag = &root_;
+  if (!objectStack_.empty()) tag = &objectStack_.back()->addChild(ImzmlTag());
+  tag->reset(name_);
+  for (XMLSize_t index = 0; index < attributes.getLength(); ++index) {
+    xercesToUtf8(attributes.getQName(index), key_);
+    xercesToUtf8(attributes.getValue(index), value_);
+    tag->setAttribute(key_, value_);
   }
-  if (objectStack_.empty()) {
-    root_ = std::move(tag);
-    objectStack_.push_back(&root_);
-  } else {
-    objectStack_.push_back(&objectStack_.back()->addChild(tag));
+  objectStack_.push_back(tag);
+  if (objectStack_.size() == 3 && tag->name() == "spectrumList" && handedSpectra_ == 0) {
+    reserveSpectra(tag->attribute("count"));
   }
 }
 
 void ImzMlHandler::endElement(const XMLCh*, const XMLCh*, const XMLCh* qname) {
-  TAVRI_ASSERT(safeTranscode(qname) == objectStack_.back()->name(), "ImzMlHandler: Invalid xml, closing invalid element");
+  if (spectrumDepth_ > 0) {
+    // The scanner refuses an end tag that does not match its start tag.
+    if (--spectrumDepth_ == 0) ++handedSpectra_;
+    worker_->closeElement();
+    return;
+  }
+  xercesToUtf8(qname, name_);
+  TAVRI_ASSERT(name_ == objectStack_.back()->name(), "ImzMlHandler: Invalid xml, closing invalid element");
   const auto& tag = *objectStack_.back();
   if (objectStack_.size() == 2 && tag.name() == ReferenceableParamGroupList::kElement) {
+    // The spectra before were read against the groups so far.
+    finishSpectra();
     groups_.emplace(tag);
-  }
-  if (isSpectrumOfRun() && groups_) {
-    try {
-      parsedSpectra_.emplace_back(tag, *groups_);
-    } catch (const InvalidImzmlException& refused) {
-      throw InvalidImzmlException(describeSpectrum(parsedSpectra_.size(), tag.attribute("id")) + ": " + refused.what());
-    }
-    objectStack_.pop_back();
-    objectStack_.back()->removeLastChild();
-    return;
   }
   objectStack_.pop_back();
 }
@@ -81,8 +101,9 @@ void ImzMlHandler::reserveSpectra(const std::string& count) {
   parsedSpectra_.reserve(expected);
 }
 
-bool ImzMlHandler::isSpectrumOfRun() const {
-  return objectStack_.size() == 4 && objectStack_[3]->name() == Spectrum::kElement &&
+bool ImzMlHandler::opensSpectrumOfRun(const std::string& name) const {
+  // Spectra read before the parameter groups stay elements until the document is read.
+  return groups_ && objectStack_.size() == 3 && name == Spectrum::kElement &&
          objectStack_[2]->name() == "spectrumList" && objectStack_[1]->name() == "run";
 }
 

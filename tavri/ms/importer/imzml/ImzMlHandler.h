@@ -3,6 +3,7 @@
 // Included only by parseImzmlFile.cpp and its tests: it brings the Xerces headers.
 #include <xercesc/sax2/DefaultHandler.hpp>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,15 +11,18 @@
 #include "tavri/ms/importer/imzml/ImzmlTag.h"
 #include "tavri/ms/importer/imzml/ReferenceableParameterGroup.h"
 #include "tavri/ms/importer/imzml/Spectrum.h"
+#include "tavri/ms/importer/imzml/SpectrumWorker.h"
 
 namespace tavri::ms::importer::imzml {
 
 /// Builds the element tree of an imzML document. Character data is dropped. Spectra are turned
 /// into records as soon as they close when the parameter groups came before the run, as
-/// mzML orders them, so a document of a million spectra is never held as a tree of elements.
+/// mzML orders them, so a document of a million spectra is never held as a tree of elements;
+/// that work runs on a thread beside the reading (SpectrumWorker).
 class ImzMlHandler : public xercesc::DefaultHandler {
 public:
   ImzMlHandler();
+  ~ImzMlHandler() override;
 
   void startDocument() override;
   void endDocument() override;
@@ -28,17 +32,33 @@ public:
 
   /// The document element with every element not already turned into a record.
   const ImzmlTag& root() const { return root_; }
-  /// The spectra turned into records while parsing, in document order.
+  /// Returns when every spectrum read so far is a record; throws the first refusal of one.
+  /// The reader of the document calls it before it reports a fault of its own, so that the
+  /// earlier fault is the one reported.
+  void finishSpectra();
+  /// The spectra turned into records while parsing, in document order; complete after
+  /// finishSpectra().
   std::vector<Spectrum>& parsedSpectra() { return parsedSpectra_; }
 
 private:
-  bool isSpectrumOfRun() const;
+  /// The element of name_ into the tree.
+  void addElement(const xercesc::Attributes& attributes);
+  /// Whether an element of this name opening now is a spectrum of the run.
+  bool opensSpectrumOfRun(const std::string& name) const;
   void reserveSpectra(const std::string& count);
 
   std::vector<ImzmlTag*> objectStack_;
   ImzmlTag root_;
   std::optional<ReferenceableParamGroupList> groups_;
   std::vector<Spectrum> parsedSpectra_;
+  // Counted here: the list itself grows on the worker's thread.
+  std::size_t handedSpectra_ = 0;
+  std::unique_ptr<SpectrumWorker> worker_;
+  // Depth inside the spectrum element being handed to the worker; 0 outside of one.
+  std::size_t spectrumDepth_ = 0;
+  std::string name_;
+  std::string key_;
+  std::string value_;
 };
 
 }  // namespace tavri::ms::importer::imzml

@@ -9,7 +9,9 @@ ImzmlItem::ImzmlItem(const std::string& expectedName, const ImzmlTag& tag) : nam
 }
 
 void ImzmlItem::require(bool b, const std::string& message) const {
-  if (!b) throw InvalidImzmlException(name_ + ": " + message);
+  if (!b) refuse(message);
 }
+
+void ImzmlItem::refuse(const std::string& message) const { throw InvalidImzmlException(name_ + ": " + message); }
 
 }  // namespace tavri::ms::importer::imzml

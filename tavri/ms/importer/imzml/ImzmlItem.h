@@ -17,6 +17,8 @@ public:
 protected:
   /// InvalidImzmlException "<element name>: <message>" when the condition is false.
   void require(bool b, const std::string& message) const;
+  /// InvalidImzmlException "<element name>: <message>".
+  [[noreturn]] void refuse(const std::string& message) const;
 
 private:
   std::string name_;

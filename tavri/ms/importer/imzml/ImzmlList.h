@@ -25,7 +25,7 @@ class ImzmlList : public ImzmlItem {
 public:
   template <typename... Context>
   ImzmlList(const std::string& listName, const ImzmlTag& tag, const Context&... context)
-      : ImzmlItem(listName, tag), count_(readCount(tag.attribute("count"), "attribute \"count\" of " + listName)) {
+      : ImzmlItem(listName, tag), count_(readCount(tag.attribute("count"), "attribute \"count\" of ", listName)) {
     for (const auto& child : tag.children()) {
       if (child.name() != T::kElement) continue;
       try {

@@ -1,6 +1,6 @@
 #include "tavri/ms/importer/imzml/ImzmlTag.h"
 
-#include <utility>
+#include <algorithm>
 
 #include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 
@@ -8,36 +8,63 @@ namespace tavri::ms::importer::imzml {
 
 ImzmlTag::ImzmlTag(std::string name) : name_(std::move(name)) {}
 
-void ImzmlTag::setAttribute(const std::string& key, const std::string& value) { attributes_[key] = value; }
+void ImzmlTag::setAttribute(std::string_view key, std::string_view value) {
+  for (std::size_t index = 0; index < attributeCount_; ++index) {
+    if (attributes_[index].first == key) {
+      attributes_[index].second.assign(value);
+      return;
+    }
+  }
+  if (attributeCount_ == attributes_.size()) attributes_.emplace_back();
+  auto& slot = attributes_[attributeCount_++];
+  slot.first.assign(key);
+  slot.second.assign(value);
+}
 
 ImzmlTag& ImzmlTag::addChild(const ImzmlTag& tag) {
   children_.push_back(tag);
   return children_.back();
 }
 
-void ImzmlTag::removeLastChild() {
-  if (!children_.empty()) {
-    children_.pop_back();
-  }
+ImzmlTag& ImzmlTag::addChild(ImzmlTag&& tag) {
+  children_.push_back(std::move(tag));
+  return children_.back();
 }
 
-const std::string& ImzmlTag::attribute(const std::string& key, bool assertExist) const {
-  const auto found = attributes_.find(key);
-  if (found != attributes_.end()) {
-    return found->second;
+const std::string& ImzmlTag::attribute(std::string_view key, bool assertExist) const {
+  for (std::size_t index = 0; index < attributeCount_; ++index) {
+    if (attributes_[index].first == key) return attributes_[index].second;
   }
   if (assertExist) {
-    throw InvalidImzmlException("ImzmlTag: Requested attribute \"" + key + "\" not found in tag " + name_);
+    throw InvalidImzmlException("ImzmlTag: Requested attribute \"" + std::string(key) + "\" not found in tag " + name_);
   }
   return empty_;
 }
 
 std::string ImzmlTag::toString() const {
+  std::vector<const std::pair<std::string, std::string>*> sorted;
+  for (std::size_t index = 0; index < attributeCount_; ++index) sorted.push_back(&attributes_[index]);
+  std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
   std::string text = "<" + name_ + " ";
-  for (const auto& [key, value] : attributes_) {
-    text += key + "=" + value + " ";
+  for (const auto* attribute : sorted) {
+    text += attribute->first + "=" + attribute->second + " ";
   }
   return text + ">";
 }
+
+void ImzmlTag::reset(std::string_view name) {
+  name_.assign(name);
+  attributeCount_ = 0;
+  children_.clear();
+}
+
+void ImzmlTag::releaseChildren(std::vector<ImzmlTag>& pool) {
+  for (auto& child : children_) {
+    child.releaseChildren(pool);
+    pool.push_back(std::move(child));
+  }
+  children_.clear();
+}
+
 
 }  // namespace tavri::ms::importer::imzml

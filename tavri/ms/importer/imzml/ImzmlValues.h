@@ -19,6 +19,9 @@ std::uint64_t readUnsigned(const std::string& text, const std::string& what);
 double readDouble(const std::string& text, const std::string& what);
 /// A list's "count": empty text counts 0; otherwise an optional sign and digits.
 std::int64_t readCount(const std::string& text, const std::string& what);
+/// The same, naming the value `<what><subject>`, a text built only for a refusal.
+std::uint64_t readUnsigned(const std::string& text, const char* what, const std::string& subject);
+std::int64_t readCount(const std::string& text, const char* what, const std::string& subject);
 /// 32 hexadecimal digits, plain or in 8-4-4-4-12 groups, after an optional "{"; whatever
 /// follows the 32nd digit is ignored. Otherwise InvalidImzmlException `invalid uuid string "<text>"`.
 Uuid readUuid(const std::string& text);

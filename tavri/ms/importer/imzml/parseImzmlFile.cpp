@@ -43,7 +43,14 @@ void parseImzmlFile(MzML& model, const std::string& filePath, Callback& callback
     SecureSaxReader reader;
     ImzMlHandler handler;
     reader.reader().setContentHandler(&handler);
-    reader.parseFile(filePath);
+    try {
+      reader.parseFile(filePath);
+    } catch (...) {
+      // A refused spectrum read before the fault is what the document fails with.
+      handler.finishSpectra();
+      throw;
+    }
+    handler.finishSpectra();
     model = MzML(filePath, handler.root(), std::move(handler.parsedSpectra()));
   } catch (const xercesc::SAXParseException& e) {
     failImzmlParse(callback, imzmlParseError(e));

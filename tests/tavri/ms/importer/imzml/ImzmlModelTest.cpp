@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -249,6 +250,49 @@ TEST(ImzmlValues, Numbers) {
     EXPECT_THAT([&] { readDouble(text, "total ion current"); },
                 refusedWith("total ion current \"" + text + "\" is not a number"));
   }
+}
+
+// Plain numbers take a short way; every form reads as the general reader reads it (expected
+// values are the compiler's reading of the same literal, which rounds correctly too).
+TEST(ImzmlValues, PlainAndOtherFormsReadTheSame) {
+  struct DoubleCase {
+    const char* text;
+    double expected;
+  };
+  for (const auto& [text, expected] : {DoubleCase{"0.1", 0.1}, DoubleCase{"20", 20.0}, DoubleCase{"+5", 5.0},
+                                       DoubleCase{"5.", 5.0}, DoubleCase{".5", 0.5}, DoubleCase{"1E-310", 1e-310},
+                                       DoubleCase{"4.9406564584124654e-324", 4.9406564584124654e-324},
+                                       DoubleCase{"1e-400", 0.0},
+                                       DoubleCase{"1.7976931348623157e308", 1.7976931348623157e308},
+                                       DoubleCase{"123456789012345678901234567890", 123456789012345678901234567890.0}}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(readDouble(text, "x"), expected);
+  }
+  EXPECT_TRUE(std::signbit(readDouble("-0", "x")));
+  EXPECT_TRUE(std::isinf(readDouble("-INFINITY", "x")));
+  EXPECT_EQ(readUnsigned("18446744073709551615", "x"), std::numeric_limits<std::uint64_t>::max());
+  EXPECT_EQ(readUnsigned("0000000000000000000042", "x"), 42u);
+  EXPECT_THAT([] { readUnsigned("18446744073709551616", "external offset"); },
+              refusedWith("external offset \"18446744073709551616\" is not a number"));
+  EXPECT_EQ(readCount("9223372036854775807", "count"), std::numeric_limits<std::int64_t>::max());
+  EXPECT_THAT([] { readCount("9223372036854775808", "attribute \"count\" of ", "scanList"); },
+              refusedWith("attribute \"count\" of scanList \"9223372036854775808\" is not a number"));
+  EXPECT_EQ(readCount("", "attribute \"count\" of ", "scanList"), 0);
+}
+
+// A tag made anew for another element keeps nothing of the one before.
+TEST(ImzmlTag, ResetLeavesNoAttributeOrChildBehind) {
+  ImzmlTag tag("scan");
+  tag.setAttribute("instrumentConfigurationRef", "ic");
+  tag.setAttribute("id", "1");
+  tag.setAttribute("id", "2");
+  tag.addChild(cvParamTag("IMS", "IMS:1000050", "position x", "1"));
+  EXPECT_EQ(tag.toString(), "<scan id=2 instrumentConfigurationRef=ic >");
+  tag.reset("scan");
+  tag.setAttribute("id", "3");
+  EXPECT_EQ(tag.toString(), "<scan id=3 >");
+  EXPECT_EQ(tag.attribute("instrumentConfigurationRef"), "");
+  EXPECT_EQ(tag.childCount(), 0u);
 }
 
 // A decimal comma locale must not change how a file's numbers read.

@@ -216,6 +216,60 @@ INSTANTIATE_TEST_SUITE_P(
                     StrEq(kRefused + "Spectrum 3 (id \"Scan=4\"): external offset \"inf\" is not a number")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Spectra are built beside the reading, in batches: a document of several batches keeps its
+// order, and a refusal names its spectrum and wins over a fault of the document further on,
+// as when the reading stopped at the refused spectrum.
+TEST(ParseImzmlFile, SpectraOfManyBatchesKeepTheirOrderAndTheFirstRefusal) {
+  const tavri::test::TempDir dir;
+  {
+    ImzMlFixture fixture(dir.path().string(), "many");
+    fixture.withGrid(30, 20);
+    const auto model = parseFixture(fixture);
+    ASSERT_EQ(model.spectra().size(), 600u);
+    for (std::uint64_t k = 0; k < 600; ++k) {
+      const auto& spectrum = model.spectra()[k];
+      ASSERT_EQ(spectrum.id(), "Scan=" + std::to_string(k + 1));
+      ASSERT_EQ(spectrum.scan().positionX(), 1 + k % 30);
+      ASSERT_EQ(spectrum.scan().positionY(), 1 + k / 30);
+      ASSERT_EQ(spectrum.totalIonCurrent(), 4.0 + 3.0 * k);
+      ASSERT_EQ(spectrum.intensityArray()->externalOffset(), 16 + 40 + 20 * k);
+    }
+  }
+  struct LateRefusal {
+    std::size_t spectrum;
+    bool brokenLater;
+  };
+  for (const auto& [k, brokenLater] : {LateRefusal{0, true}, LateRefusal{590, false}, LateRefusal{590, true}}) {
+    SCOPED_TRACE(k);
+    ImzMlFixture fixture(dir.path().string(), "refused" + std::to_string(k) + (brokenLater ? "b" : ""));
+    fixture.withGrid(30, 20).withSpectrumXml(k, R"(<cvParam cvRef="UO" accession="UO:0000017" name="micrometer"/>)");
+    if (brokenLater) fixture.withBrokenEndTag();
+    MzML model("before");
+    tavri::test::RecordingCallback callback;
+    EXPECT_THAT([&] { parseImzmlFile(model, fixture.write(), callback); },
+                testing::ThrowsMessage<InvalidImzmlException>(
+                    StrEq("Unable to parse ImzMl: Spectrum " + std::to_string(k) + " (id \"Scan=" +
+                          std::to_string(k + 1) +
+                          "\"): cvParam: Unknown cvRef: <cvParam accession=UO:0000017 cvRef=UO name=micrometer >")));
+    EXPECT_EQ(callback.errors_.size(), 1u);
+    EXPECT_EQ(model.filePath(), "before");
+  }
+}
+
+// Texts beyond ASCII, within and beyond the basic plane, come through as UTF-8.
+TEST(ParseImzmlFile, ReadsTextBeyondAscii) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.withSpectrumXml(1, "<cvParam cvRef=\"MS\" accession=\"MS:1000285\" name=\"Ionenstrom \u00b5\U0001D11E\" "
+                             "value=\"\u00e9\"/>");
+  MzML model("");
+  tavri::test::RecordingCallback callback;
+  EXPECT_THAT([&] { parseImzmlFile(model, fixture.write(), callback); },
+              testing::ThrowsMessage<InvalidImzmlException>(
+                  StrEq("Unable to parse ImzMl: Spectrum 1 (id \"Scan=2\"): Ionenstrom \u00b5\U0001D11E \"\u00e9\" is "
+                        "not a number")));
+}
+
 TEST(ParseImzmlFile, MissingFileIsAnXmlError) {
   MzML model("before");
   tavri::test::RecordingCallback callback;

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tavri/ms/importer/imzml/ImzmlTag.h"
+#include "tavri/ms/importer/imzml/Spectrum.h"
+
+namespace tavri::ms::importer::imzml {
+
+class ReferenceableParamGroupList;
+
+/// Turns spectrum elements into records on a thread of its own while the document is still
+/// being read, in document order, into the given list. The reader hands over each element as
+/// one stream of UTF-8 text, which is cheap to write and to pass on: a kind byte, then the
+/// name, key and value texts, each ended by a zero byte (no XML text holds U+0000). The worker
+/// makes the element tree and the record from it. The first refusal ends
+/// the work; it is thrown to the reader at its next hand-over or at finish(), so the refusal of
+/// an earlier spectrum comes before any later fault of the document.
+class SpectrumWorker {
+public:
+  /// Records are appended to spectra, which outlives the worker.
+  explicit SpectrumWorker(std::vector<Spectrum>& spectra);
+  ~SpectrumWorker();
+  SpectrumWorker(const SpectrumWorker&) = delete;
+  SpectrumWorker& operator=(const SpectrumWorker&) = delete;
+
+  /// A spectrum element begins, read against these groups, which stay unchanged until finish().
+  void beginSpectrum(const ReferenceableParamGroupList& groups);
+  /// An element of the spectrum opens (the spectrum element first), its attributes follow.
+  /// Texts are the parser's UTF-16.
+  void openElement(const char16_t* name) {
+    put(kOpen);
+    append(name);
+    put('\0');
+    ++depth_;
+  }
+  void attribute(const char16_t* key, const char16_t* value) {
+    put(kAttribute);
+    append(key);
+    put('\0');
+    append(value);
+    put('\0');
+  }
+  /// The innermost open element closes; at the end of the spectrum element the spectrum is
+  /// handed over. Throws the refusal of an earlier spectrum.
+  void closeElement();
+  /// Returns when every spectrum handed over is a record; throws the first refusal.
+  void finish();
+
+private:
+  static constexpr char kOpen = 'O';
+  static constexpr char kAttribute = 'A';
+  static constexpr char kClose = 'C';
+  struct Batch {
+    // Kept at its full size; the first `used` characters are written.
+    std::string text;
+    std::size_t used = 0;
+    std::size_t spectra = 0;
+    const ReferenceableParamGroupList* groups = nullptr;
+  };
+
+  void append(const char16_t* text);
+  void put(char c) {
+    if (pending_.used == pending_.text.size()) grow(1);
+    pending_.text[pending_.used++] = c;
+  }
+  void grow(std::size_t bytes);
+  void flush();
+  void run();
+  void build(const Batch& batch);
+
+  std::vector<Spectrum>& spectra_;
+  Batch pending_;
+  std::size_t depth_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Batch> queue_;
+  std::vector<Batch> spareBatches_;
+  bool busy_ = false;
+  bool stop_ = false;
+  std::exception_ptr refusal_;
+  // The worker's own: the element tree of the spectrum being built and the tags it reuses.
+  ImzmlTag spectrum_;
+  std::vector<ImzmlTag*> open_;
+  std::vector<ImzmlTag> spareTags_;
+  std::thread thread_;
+};
+
+}  // namespace tavri::ms::importer::imzml
