@@ -1,6 +1,7 @@
 #include "ProgressReporting/ProgressReportDialog.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QWindow>
@@ -50,7 +51,9 @@ void ProgressReportDialog::run(std::function<void()> work, int delay) {
       if (isVisible()) hide();
     }, Qt::QueuedConnection);
   });
+  bool shown = false;
   if (done.wait_for(std::chrono::milliseconds(std::max(delay, 0))) != std::future_status::ready) {
+    shown = true;
     if (!workReturned_) exec();
     QMessageBox waiting(QMessageBox::NoIcon, "Waiting for process", "Waiting for process to return.",
                         QMessageBox::NoButton, nullptr, Qt::CustomizeWindowHint);
@@ -63,7 +66,14 @@ void ProgressReportDialog::run(std::function<void()> work, int delay) {
     waiting.hide();
   }
   done.get();
-  QCoreApplication::processEvents();
+  if (shown) {
+    QCoreApplication::processEvents();
+  } else {
+    // Quick work: the queued calls (the callback's reports, storage notifications) run now, but
+    // not the paints: flushing those would draw the whole window in the middle of the caller's
+    // change, and the event loop draws it once the change is complete.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  }
   hide();
 }
 

@@ -37,6 +37,8 @@ public:
   void setMzRange(const Range& range);
   const Range& getMzRange() const { return mzRange_; }
   const boost::numeric::ublas::vector<double>& getIntensities() const { return intensities_; }
+  /// Counts the loads begun: intensities shown under an older count are about to be replaced.
+  std::uint64_t getReloadGeneration() const { return reloadGeneration_; }
   const Interval& getIntensityInterval() const { return intensityInterval_; }
   const Interval& getIntensityCropInterval() const { return intensityCropInterval_; }
   const Interval& getIntensityScaleInterval() const { return intensityScaleInterval_; }

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTextEdit>
 #include <QToolButton>
@@ -219,6 +220,34 @@ TEST(ProgressReportDialog, AWorkThatEndsWithinTheDelayNeverShowsTheDialog) {
   EXPECT_FALSE(everShown);
   EXPECT_TRUE(prompts.boxes().empty());
   EXPECT_EQ(dialog.labelText(), "Quick") << "queued reports are taken before run returns";
+}
+
+TEST(ProgressReportDialog, AQuickWorkRunsTheQueuedCallsButLeavesThePaintingToTheEventLoop) {
+  tavri::test::ScriptedPrompts prompts;
+  QLabel window("before");
+  window.show();
+  QTRY_VERIFY(window.isVisible());
+  QCoreApplication::processEvents();
+  struct PaintSpy : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } spy;
+  window.installEventFilter(&spy);
+  window.setText("after");
+  bool queuedRan = false;
+  QMetaObject::invokeMethod(&window, [&] { queuedRan = true; }, Qt::QueuedConnection);
+  ProgressReportDialog dialog;
+  dialog.run([&] {
+    dialog.getCallback().status(0, 0, "Quick");
+    dialog.getCallback().finished();
+  }, 120000);
+  EXPECT_TRUE(queuedRan) << "a storage notification queued meanwhile is handled before run returns";
+  EXPECT_EQ(dialog.labelText(), "Quick");
+  EXPECT_EQ(spy.paints, 0) << "the window is painted once the caller's change is complete";
+  QTRY_VERIFY(spy.paints > 0);
 }
 
 TEST(ProgressReportDialog, AWorkThatReturnsWithoutAWordStillEndsTheRun) {

@@ -87,6 +87,7 @@ void MzViewItem::onInterpolationChanged(bool interpolate) {
 
 void MzViewItem::rebuild() {
   bool visible = false;
+  builtGeneration_ = image_->getReloadGeneration();
   if (image_->hasData()) {
     intensityRange_ = image_->getIntensityInterval();
     mzViewItemLog.info() << "Image Intensity Range: [" << intensityRange_.lower() << ", " << intensityRange_.upper()
@@ -242,8 +243,12 @@ void MzViewItem::updateLookupTable() {
     step = 0.1;
   }
   lookupTable_->SetTableRange(lo - step, hi + step);
-  for (const auto& mapper : colorMappers_) mapper->Update();
-  for (const auto& mapper : threeDMappers_) mapper->Update();
+  // A load in progress sets the new intervals before its intensities rebuild the item: the
+  // images of the previous load need no new colours.
+  if (builtGeneration_ == image_->getReloadGeneration()) {
+    for (const auto& mapper : colorMappers_) mapper->Update();
+    for (const auto& mapper : threeDMappers_) mapper->Update();
+  }
   for (const auto& property : volumeProperties_) {
     property->SetColor(0, colorFunction_);
     property->SetScalarOpacity(0, volumeOpacityFunction_);

@@ -3,6 +3,7 @@
 #include <boost/numeric/interval.hpp>  // the signals and slots pass m/z intervals by value
 #include <QString>
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -77,4 +78,6 @@ private:
   std::map<vtkThreshold*, vtkSmartPointer<vtkActor>> sliceActors_;
   vtkSmartPointer<vtkTextActor3D> tileLabel_;
   Interval intensityRange_{0, 0};
+  // The model's load count at the last rebuild.
+  std::uint64_t builtGeneration_ = 0;
 };

@@ -185,7 +185,17 @@ void StackView::addCrosshairActors() {
 void StackView::onImagesChanged() {
   if (bulkChange_) return;
   if (colorbar_) colorbar_->setInteractor(nullptr);
-  renderer_->RemoveAllViewProps();
+  // The props are collected again in order; those that stay keep their textures and buffers
+  // (removing a prop from a renderer releases them), only those that leave release theirs.
+  std::vector<vtkSmartPointer<vtkProp>> previous;
+  {
+    vtkPropCollection* props = renderer_->GetViewProps();
+    vtkCollectionSimpleIterator it;
+    props->InitTraversal(it);
+    while (vtkProp* prop = props->GetNextProp(it)) previous.emplace_back(prop);
+    for (const auto& prop : previous) prop->RemoveConsumer(renderer_);
+    props->RemoveAllItems();
+  }
   overview_->clear();
   int shown = 0;
   if (items_) {
@@ -218,6 +228,9 @@ void StackView::onImagesChanged() {
   renderer_->AddViewProp(scaleBar_);
   renderer_->AddActor(selectionRectangle_.getActor());
   renderer_->AddActor2D(frameRateText_);
+  for (const auto& prop : previous) {
+    if (!renderer_->HasViewProp(prop)) prop->ReleaseGraphicsResources(renderer_->GetRenderWindow());
+  }
   requestRender();
 }
 

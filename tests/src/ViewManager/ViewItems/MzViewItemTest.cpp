@@ -7,6 +7,7 @@
 #include <vtkImageData.h>
 #include <vtkLookupTable.h>
 #include <vtkPlane.h>
+#include <vtkSmartPointer.h>
 #include <vtkTextActor3D.h>
 #include <vtkTextProperty.h>
 
@@ -167,6 +168,24 @@ TEST_F(MzViewItemTest, ValuesAboveTheScaleTakeItsTopColour) {
               entryNear(mzItemColour(image.getColorMapModel()->getColorTransferFunction(Interval(0, 100)), 100, 1)));
   EXPECT_EQ(shownColour(2 + 10, 2), shownColour(2 + 1, 2));  // 1000 looks like 100
   EXPECT_NE(shownColour(2 + 1, 2), shownColour(2 + 0, 2));
+}
+
+TEST_F(MzViewItemTest, ANewLoadColoursItsOwnImagesOnlyAndLaterScalesRecolourThem) {
+  MzImageModel& image = open(mzItemRamp(11, 100), 11);
+  load(image);
+  image.setIntensityScaleInterval(Interval(0, 500));
+  vtkSmartPointer<vtkImageData> previous = stackActor()->GetInput();
+  const vtkMTimeType previousTime = previous->GetMTime();
+  // Another range over the same bin: the load sets the whole scale again before its intensities
+  // arrive.
+  image.setMzRange({Interval(99.5, 100.5)});
+  ASSERT_EQ(image.getIntensityScaleInterval().upper(), 1000);
+  EXPECT_EQ(previous->GetMTime(), previousTime) << "the images being replaced were coloured again";
+  EXPECT_NE(stackActor()->GetInput(), previous.GetPointer());
+  const auto before = shownColour(2 + 5, 2);
+  image.setIntensityScaleInterval(Interval(0, 100));
+  EXPECT_NE(shownColour(2 + 5, 2), before) << "a scale change after the load recolours the new images";
+  EXPECT_EQ(shownColour(2 + 10, 2), shownColour(2 + 1, 2));
 }
 
 TEST_F(MzViewItemTest, ScaleBelowTheDataMinimumDrawsTheFlatTable) {
