@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -43,28 +44,22 @@ constexpr std::uint64_t kMeanSpectraThreadedValues = std::uint64_t{1} << 24;
 // Blocks read ahead of the slowest thread.
 constexpr std::size_t kMeanSpectraSlots = 4;
 
-// The sums of a pass over blocks of spots. The caller reads each block into a free slot and
-// hands it over; each thread adds its range of bins of every block, in order, at its own pace:
-// no thread waits for another (on a machine whose cores are busy, a barrier per block waits for
-// the slowest). Each bin's sums take the spots in order, so the values are the same to the bit
-// whatever the threads. Without threads the caller adds each block itself.
-class MeanSpectraPass {
+// A pass over blocks read in turn into a ring of slots. The caller reads each block into a free
+// slot and hands it over; each thread adds its share of every block (add(slot, thread, threads)),
+// in order, at its own pace: no thread waits for another (on a machine whose cores are busy, a
+// barrier per block waits for the slowest). Without threads the caller adds each block itself,
+// as thread 0 of 1.
+template <typename Slot>
+class MeanSpectraRing {
 public:
-  struct Slot {
-    ColumnMajorIntensityBlock block;
-    /// Index in the spots read of the block's first spot, and its spots.
-    std::size_t first = 0;
-    std::size_t count = 0;
-  };
+  using Add = std::function<void(const Slot&, std::size_t, std::size_t)>;
 
-  MeanSpectraPass(std::vector<MeanSpectrumSums>& sums, const std::vector<std::vector<double>>& factors,
-                  const std::vector<std::uint64_t>& spots, std::size_t bins, std::size_t threads)
-      : sums_(sums), factors_(factors), spots_(spots), bins_(bins), slots_(threads > 0 ? kMeanSpectraSlots : 1) {
+  MeanSpectraRing(Add add, std::size_t threads) : add_(std::move(add)), slots_(threads > 0 ? kMeanSpectraSlots : 1) {
     consumed_.assign(threads, 0);
     for (std::size_t t = 0; t < threads; ++t) threads_.emplace_back([this, t, threads] { run(t, threads); });
   }
   /// Stops the threads (a failed read or a cancellation leaves blocks unadded).
-  ~MeanSpectraPass() {
+  ~MeanSpectraRing() {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       closed_ = true;
@@ -72,8 +67,8 @@ public:
     handedOver_.notify_all();
     for (auto& thread : threads_) thread.join();
   }
-  MeanSpectraPass(const MeanSpectraPass&) = delete;
-  MeanSpectraPass& operator=(const MeanSpectraPass&) = delete;
+  MeanSpectraRing(const MeanSpectraRing&) = delete;
+  MeanSpectraRing& operator=(const MeanSpectraRing&) = delete;
 
   /// The slot of the next block, once every thread is done with the block it held.
   Slot& nextSlot() {
@@ -83,7 +78,7 @@ public:
   }
   void handOver() {
     if (threads_.empty()) {
-      add(slots_[0], 0, bins_);
+      add_(slots_[0], 0, 1);
       return;
     }
     {
@@ -99,29 +94,14 @@ public:
   }
 
 private:
-  void add(const Slot& slot, std::size_t firstBin, std::size_t endBin) const {
-    const std::size_t rows = std::min<std::size_t>(slot.block.size1(), endBin);
-    if (firstBin >= rows) return;
-    for (std::size_t k = 0; k < sums_.size(); ++k) {
-      for (std::size_t column = 0; column < slot.count; ++column) {
-        // Zero, subnormal, infinite and undefined values are skipped; the spot still counts.
-        sums_[k].addBins(&slot.block(0, column), firstBin, rows, 1.0 / factors_[k][spots_[slot.first + column]]);
-      }
-    }
-  }
-
-  // Thread t of threads: its bins, whole cache lines of them, of every block in turn.
   void run(std::size_t t, std::size_t threads) {
-    const std::size_t lines = (bins_ + 15) / 16;
-    const std::size_t firstBin = std::min(bins_, lines * t / threads * 16);
-    const std::size_t endBin = std::min(bins_, lines * (t + 1) / threads * 16);
     for (std::size_t next = 0;; ++next) {
       {
         std::unique_lock<std::mutex> lock(mutex_);
         handedOver_.wait(lock, [this, next] { return closed_ || read_ > next; });
         if (read_ <= next) return;
       }
-      add(slots_[next % slots_.size()], firstBin, endBin);
+      add_(slots_[next % slots_.size()], t, threads);
       {
         const std::lock_guard<std::mutex> lock(mutex_);
         consumed_[t] = next + 1;
@@ -135,10 +115,7 @@ private:
     return consumed_.empty() ? read_ : *std::min_element(consumed_.begin(), consumed_.end());
   }
 
-  std::vector<MeanSpectrumSums>& sums_;
-  const std::vector<std::vector<double>>& factors_;
-  const std::vector<std::uint64_t>& spots_;
-  std::size_t bins_;
+  Add add_;
   std::vector<Slot> slots_;
   std::mutex mutex_;
   std::condition_variable handedOver_;
@@ -148,6 +125,31 @@ private:
   bool closed_ = false;
   std::vector<std::thread> threads_;
 };
+
+// A block of spots over all bins; thread t of threads adds its range of bins, whole cache lines
+// of them. Each bin's sums take the spots in order, so the values are the same to the bit
+// whatever the threads.
+struct MeanSpectraSpotSlot {
+  ColumnMajorIntensityBlock block;
+  /// Index in the spots read of the block's first spot, and its spots.
+  std::size_t first = 0;
+  std::size_t count = 0;
+};
+
+void meanSpectraAddSpots(std::vector<MeanSpectrumSums>& sums, const std::vector<std::vector<double>>& factors,
+                         const std::vector<std::uint64_t>& spots, std::size_t bins, const MeanSpectraSpotSlot& slot,
+                         std::size_t t, std::size_t threads) {
+  const std::size_t lines = (bins + 15) / 16;
+  const std::size_t firstBin = std::min(bins, lines * t / threads * 16);
+  const std::size_t rows = std::min({slot.block.size1(), bins, lines * (t + 1) / threads * 16});
+  if (firstBin >= rows) return;
+  for (std::size_t k = 0; k < sums.size(); ++k) {
+    for (std::size_t column = 0; column < slot.count; ++column) {
+      // Zero, subnormal, infinite and undefined values are skipped; the spot still counts.
+      sums[k].addBins(&slot.block(0, column), firstBin, rows, 1.0 / factors[k][spots[slot.first + column]]);
+    }
+  }
+}
 
 // A long run of consecutive spots is read from the ion images, a block of bins at a time: rows
 // of "images" hold each bin's spots side by side. Right after an import those are the pages the
@@ -160,101 +162,23 @@ std::size_t meanSpectraImageBlock(std::size_t spots) {
   return std::clamp<std::size_t>(fitting / 16 * 16, 16, 128);
 }
 
-// The sums of a pass over blocks of bins of one run of spots. The caller reads each block into a
-// free slot and hands it over; any thread adds a whole block, since the bins of different
-// blocks share no sums. Each bin takes the run's spots in order: the same bits as a pass over the
-// spectra. Without threads the caller adds each block itself.
-class MeanSpectraImagePass {
-public:
-  struct Slot {
-    RowMajorIntensityBlock block;
-    std::size_t firstBin = 0;
-    bool busy = false;
-  };
-
-  MeanSpectraImagePass(std::vector<MeanSpectrumSums>& sums, const std::vector<std::vector<double>>& scales,
-                       std::size_t threads)
-      : sums_(sums), scales_(scales), slots_(threads > 0 ? kMeanSpectraSlots : 1) {
-    for (std::size_t t = 0; t < threads; ++t) threads_.emplace_back([this] { run(); });
-  }
-  ~MeanSpectraImagePass() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      closed_ = true;
-    }
-    handedOver_.notify_all();
-    for (auto& thread : threads_) thread.join();
-  }
-  MeanSpectraImagePass(const MeanSpectraImagePass&) = delete;
-  MeanSpectraImagePass& operator=(const MeanSpectraImagePass&) = delete;
-
-  /// The slot of the next block, once the block it held is added.
-  Slot& nextSlot() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    Slot& slot = slots_[read_ % slots_.size()];
-    added_.wait(lock, [&slot] { return !slot.busy; });
-    return slot;
-  }
-  void handOver() {
-    if (threads_.empty()) {
-      add(slots_[0]);
-      return;
-    }
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      slots_[read_ % slots_.size()].busy = true;
-      ++read_;
-    }
-    handedOver_.notify_one();
-  }
-  /// Returns once every block handed over is added.
-  void finish() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    added_.wait(lock, [this] {
-      return std::none_of(slots_.begin(), slots_.end(), [](const Slot& slot) { return slot.busy; });
-    });
-  }
-
-private:
-  void add(const Slot& slot) const {
-    const std::size_t spots = slot.block.size2();
-    for (std::size_t row = 0; row < slot.block.size1(); ++row) {
-      for (std::size_t k = 0; k < sums_.size(); ++k) {
-        sums_[k].addSpots(slot.firstBin + row, &slot.block(row, 0), spots, scales_[k].data());
-      }
-    }
-  }
-
-  void run() {
-    for (;;) {
-      std::size_t next = 0;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        handedOver_.wait(lock, [this] { return closed_ || taken_ < read_; });
-        if (taken_ == read_) return;
-        next = taken_++;
-      }
-      Slot& slot = slots_[next % slots_.size()];
-      add(slot);
-      {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        slot.busy = false;
-      }
-      added_.notify_all();
-    }
-  }
-
-  std::vector<MeanSpectrumSums>& sums_;
-  const std::vector<std::vector<double>>& scales_;
-  std::vector<Slot> slots_;
-  std::mutex mutex_;
-  std::condition_variable handedOver_;
-  std::condition_variable added_;
-  std::size_t read_ = 0;
-  std::size_t taken_ = 0;
-  bool closed_ = false;
-  std::vector<std::thread> threads_;
+// A block of bins of one run of spots; thread t of threads adds its share of the block's bins,
+// each over the run's spots in order: the same bits as a pass over the spectra.
+struct MeanSpectraBinSlot {
+  RowMajorIntensityBlock block;
+  std::size_t firstBin = 0;
 };
+
+void meanSpectraAddBins(std::vector<MeanSpectrumSums>& sums, const std::vector<std::vector<double>>& scales,
+                        const MeanSpectraBinSlot& slot, std::size_t t, std::size_t threads) {
+  const std::size_t rows = slot.block.size1();
+  const std::size_t spots = slot.block.size2();
+  for (std::size_t row = rows * t / threads; row < rows * (t + 1) / threads; ++row) {
+    for (std::size_t k = 0; k < sums.size(); ++k) {
+      sums[k].addSpots(slot.firstBin + row, &slot.block(row, 0), spots, scales[k].data());
+    }
+  }
+}
 
 // Threads for a pass: none for a small one; otherwise the cores OpenMP may use beside the
 // caller's, at most six (the pass reads memory more than it computes).
@@ -388,7 +312,11 @@ void AbstractRegion::calculateMeanSpectra(const MeanSpectrumStore& store,
       for (std::size_t j = 0; j < toRead.size(); ++j) scales[k][j] = 1.0 / factors[k][toRead[j]];
     }
     const std::size_t blockBins = meanSpectraImageBlock(toRead.size());
-    MeanSpectraImagePass pass(sums, scales, meanSpectraThreads(bins, sums.size(), toRead.size()));
+    MeanSpectraRing<MeanSpectraBinSlot> pass(
+        [&](const MeanSpectraBinSlot& slot, std::size_t t, std::size_t threads) {
+          meanSpectraAddBins(sums, scales, slot, t, threads);
+        },
+        meanSpectraThreads(bins, sums.size(), toRead.size()));
     for (std::size_t first = 0; first < bins; first += blockBins) {
       const std::size_t last = std::min(first + blockBins, bins) - 1;
       if (callback.progress(static_cast<double>(processed) * 100.0 / static_cast<double>(total) +
@@ -396,22 +324,25 @@ void AbstractRegion::calculateMeanSpectra(const MeanSpectrumStore& store,
                                 (static_cast<double>(bins) * static_cast<double>(total)))) {
         return;
       }
-      MeanSpectraImagePass::Slot& slot = pass.nextSlot();
+      MeanSpectraBinSlot& slot = pass.nextSlot();
       spectraGroup->getIntensities(slot.block, first, last, toRead.front(), toRead.back());
       slot.firstBin = first;
       pass.handOver();
     }
     pass.finish();
-  }
-  const std::size_t blockSpots = meanSpectraBlock(bins);
-  if (!oneRun) {
-    MeanSpectraPass pass(sums, factors, toRead, bins, meanSpectraThreads(bins, sums.size(), toRead.size()));
+  } else {
+    const std::size_t blockSpots = meanSpectraBlock(bins);
+    MeanSpectraRing<MeanSpectraSpotSlot> pass(
+        [&](const MeanSpectraSpotSlot& slot, std::size_t t, std::size_t threads) {
+          meanSpectraAddSpots(sums, factors, toRead, bins, slot, t, threads);
+        },
+        meanSpectraThreads(bins, sums.size(), toRead.size()));
     for (std::size_t first = 0; first < toRead.size();) {
       std::size_t last = first;
       while (last + 1 < toRead.size() && toRead[last + 1] == toRead[last] + 1 && (last + 1) % blockSpots != 0) {
         ++last;
       }
-      MeanSpectraPass::Slot& slot = pass.nextSlot();
+      MeanSpectraSpotSlot& slot = pass.nextSlot();
       spectraGroup->getSpectra(slot.block, toRead[first], toRead[last]);
       slot.first = first;
       slot.count = last - first + 1;
