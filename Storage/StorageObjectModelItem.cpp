@@ -1,5 +1,7 @@
 #include "Storage/StorageObjectModelItem.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QImage>
 #include <QStringList>
 
@@ -23,6 +25,26 @@ const char kStorageObjectModelItemNone[] = " < None >";
 const int kStorageObjectModelItemToolTipLimit = 3;
 
 QString storageObjectModelItemText(const std::string& text) { return QString::fromStdString(text); }
+
+QHash<QString, QPixmap>& storageObjectModelItemIcons() {
+  static QHash<QString, QPixmap> icons;
+  return icons;
+}
+
+void storageObjectModelItemDropIcons() { storageObjectModelItemIcons().clear(); }
+
+// Rows of one colour share its icon: a project's region tree has thousands of rows and few
+// colours. Dropped with the application, whose pixmaps they are.
+QPixmap storageObjectModelItemIcon(const QString& colorName) {
+  auto& icons = storageObjectModelItemIcons();
+  const auto found = icons.constFind(colorName);
+  if (found != icons.constEnd()) return *found;
+  if (icons.size() >= 1024) icons.clear();
+  if (icons.isEmpty()) qAddPostRoutine(storageObjectModelItemDropIcons);
+  const QPixmap icon = createColorIcon(12, 12, QColor(colorName)).pixmap(12, 12);
+  icons.insert(colorName, icon);
+  return icon;
+}
 
 bool storageObjectModelItemChange(QString& field, const QString& value) {
   if (field == value) return false;
@@ -226,8 +248,7 @@ bool StorageObjectModelItem::refresh() {
                                                            : QString());
   for (const auto& attribute : attributes_) changed |= refreshAttribute(*attribute);
   if (const auto region = std::dynamic_pointer_cast<tavri::ms::AbstractRegion>(object_)) {
-    const QPixmap icon =
-        createColorIcon(12, 12, QColor(storageObjectModelItemText(region->getColor()))).pixmap(12, 12);
+    const QPixmap icon = storageObjectModelItemIcon(storageObjectModelItemText(region->getColor()));
     if (!changed) changed = icon_.isNull() || icon.toImage() != icon_.toImage();
     icon_ = icon;
   }
