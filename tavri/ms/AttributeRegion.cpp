@@ -200,41 +200,52 @@ void AttributeRegion::setValuesOfRegions(
     outline.reset();
     outlineRead = false;
   };
-  for (const auto& [region, value] : values) {
-    TAVRI_ASSERT_NOT_NULL(region);
-    TAVRI_ASSERT_NOT_NULL(value);
-    if (region->hasMetaValue(metaKey_)) {
-      // Taking the region off its former value rewrites that value's outline from the file.
+  // A failure half way leaves the regions linked so far with their outlines, as one region at a
+  // time would.
+  try {
+    for (const auto& [region, value] : values) {
+      TAVRI_ASSERT_NOT_NULL(region);
+      TAVRI_ASSERT_NOT_NULL(value);
+      if (region->hasMetaValue(metaKey_)) {
+        // Taking the region off its former value rewrites that value's outline from the file.
+        storeTouched();
+        setValueOfRegion(region, value);
+        readValues();
+        continue;
+      }
+      const std::string name = ObjectName(value->toString()).toString();
+      auto found = byName.find(name);
+      if (found == byName.end()) found = byName.emplace(name, getOrCreateValue(value)).first;
+      const auto& valueRegion = found->second;
+      TAVRI_ASSERT_NOT_NULL(valueRegion);
+      if (valueRegion->isRemoved() || !valueRegion->canAddRegion(*region)) continue;
+      auto position = touchedById.find(valueRegion->getId());
+      if (position == touchedById.end()) {
+        Touched entry{valueRegion, std::nullopt};
+        if (!storage->deferOutline(*valueRegion)) entry.outline = valueRegion->getPolygons();
+        touched.push_back(std::move(entry));
+        position = touchedById.emplace(valueRegion->getId(), touched.size() - 1).first;
+      }
+      storage->addValueRegion(*valueRegion, *region);
+      region->setMetaValue(metaKey_, valueRegion->getId());
+      auto& entry = touched[position->second];
+      if (!outlineRead) {
+        outlineRead = true;
+        if (!storage->deferOutline(*this)) outline = getPolygons();
+      }
+      if (entry.outline || outline) {
+        const PolygonSet own = region->getPolygons();
+        if (entry.outline) entry.outline->unite(own);
+        if (outline) outline->unite(own);
+      }
+    }
+  } catch (...) {
+    try {
       storeTouched();
-      setValueOfRegion(region, value);
-      readValues();
-      continue;
+    } catch (...) {
+      // The first failure is the one to report.
     }
-    const std::string name = ObjectName(value->toString()).toString();
-    auto found = byName.find(name);
-    if (found == byName.end()) found = byName.emplace(name, getOrCreateValue(value)).first;
-    const auto& valueRegion = found->second;
-    TAVRI_ASSERT_NOT_NULL(valueRegion);
-    if (valueRegion->isRemoved() || !valueRegion->canAddRegion(*region)) continue;
-    auto position = touchedById.find(valueRegion->getId());
-    if (position == touchedById.end()) {
-      Touched entry{valueRegion, std::nullopt};
-      if (!storage->deferOutline(*valueRegion)) entry.outline = valueRegion->getPolygons();
-      touched.push_back(std::move(entry));
-      position = touchedById.emplace(valueRegion->getId(), touched.size() - 1).first;
-    }
-    storage->addValueRegion(*valueRegion, *region);
-    region->setMetaValue(metaKey_, valueRegion->getId());
-    auto& entry = touched[position->second];
-    if (!outlineRead) {
-      outlineRead = true;
-      if (!storage->deferOutline(*this)) outline = getPolygons();
-    }
-    if (entry.outline || outline) {
-      const PolygonSet own = region->getPolygons();
-      if (entry.outline) entry.outline->unite(own);
-      if (outline) outline->unite(own);
-    }
+    throw;
   }
   storeTouched();
 }

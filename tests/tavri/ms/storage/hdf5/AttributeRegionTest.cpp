@@ -329,33 +329,37 @@ std::vector<std::string> valuesOfRegionsState(const AttributeOutlineProject& pro
   return state;
 }
 
+// The outline project with "B" taken off r12–r15, a sub-region "r1.sub" below r1 (index 16),
+// regions n16–n19 without a value (indices 17–20) and a value "C" of no region; every value's
+// area known.
+std::unique_ptr<AttributeOutlineProject> valuesOfRegionsProject(const std::string& file, bool inheritable) {
+  auto project = std::make_unique<AttributeOutlineProject>(file);
+  const auto root = project->project.storage->getRootRegion();
+  // A sub-region below r1, so that an inheritable value of r1 decides it.
+  project->regions.push_back(project->regions[1]->createSubRegion("r1.sub", SpotList({2})));
+  // New attributes are inheritable.
+  if (!inheritable) project->attribute->clearFlag(INHERITABLE);
+  // r12–r15 leave "B", so that giving them values grows the attribute's outline.
+  for (std::size_t r = 12; r < 16; ++r) project->value("B")->removeRegion(project->regions[r]);
+  // Regions without a value, for the bulk road.
+  for (std::uint64_t r = 16; r < 20; ++r) {
+    project->regions.push_back(
+        project->project.storage->addRegion(*root, ObjectName("n" + std::to_string(r)), {r % 8 + 16}));
+  }
+  // "C" exists with its area known; only regions without a value join it below.
+  project->attribute->getOrCreateValue(AttributeOutlineProject::text("C"));
+  for (const auto& value : project->attribute->getValues()) value->getArea();
+  return project;
+}
+
 // The bulk form gives what setValueOfRegion one region after the other gives: every region once
 // on its value, regions moved off a former value, the outlines grown in the same order, the
 // derived data of the values dropped; also where the attribute's rules depend on the values
 // given so far (inheritable) and where a bulk change defers the outlines.
 TEST_P(ValuesOfRegions, GiveWhatOneRegionAtATimeGives) {
   test::TempDir dir;
-  const auto make = [&](const std::string& file) {
-    auto project = std::make_unique<AttributeOutlineProject>(dir.file(file));
-    const auto root = project->project.storage->getRootRegion();
-    // A sub-region below r1, so that an inheritable value of r1 decides it.
-    project->regions.push_back(project->regions[1]->createSubRegion("r1.sub", SpotList({2})));
-    // New attributes are inheritable.
-    if (!GetParam().inheritable) project->attribute->clearFlag(INHERITABLE);
-    // r12–r15 leave "B", so that giving them values grows the attribute's outline.
-    for (std::size_t r = 12; r < 16; ++r) project->value("B")->removeRegion(project->regions[r]);
-    // Regions without a value, for the bulk road.
-    for (std::uint64_t r = 16; r < 20; ++r) {
-      project->regions.push_back(
-          project->project.storage->addRegion(*root, ObjectName("n" + std::to_string(r)), {r % 8 + 16}));
-    }
-    // "C" exists with its area known; only regions without a value join it below.
-    project->attribute->getOrCreateValue(AttributeOutlineProject::text("C"));
-    for (const auto& value : project->attribute->getValues()) value->getArea();
-    return project;
-  };
-  const auto one = make("one.tvl");
-  const auto bulk = make("bulk.tvl");
+  const auto one = valuesOfRegionsProject(dir.file("one.tvl"), GetParam().inheritable);
+  const auto bulk = valuesOfRegionsProject(dir.file("bulk.tvl"), GetParam().inheritable);
   ASSERT_EQ(valuesOfRegionsState(*one), valuesOfRegionsState(*bulk));
   // r3 keeps "A", r9 leaves "B" for "A", n16 twice, "C" between others; index 16 is
   // r1.sub, which an inheritable "A" on r1 refuses.
@@ -396,6 +400,28 @@ INSTANTIATE_TEST_SUITE_P(AttributeRegions, ValuesOfRegions,
                                          ValuesOfRegionsCase{"inheritable", true, false},
                                          ValuesOfRegionsCase{"inABulkChange", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A region missing half way stops both roads at the same place: the regions before it keep their
+// values and the outlines include them.
+TEST(ValuesOfRegionsFailure, KeepsWhatWasGivenBeforeWithItsOutlines) {
+  test::TempDir dir;
+  const auto one = valuesOfRegionsProject(dir.file("one.tvl"), false);
+  const auto bulk = valuesOfRegionsProject(dir.file("bulk.tvl"), false);
+  const auto values = [](AttributeOutlineProject& project) {
+    return std::vector<std::pair<RegionPtr, AttributeValuePtr>>{
+        {project.regions[17], AttributeOutlineProject::text("C")},
+        {project.regions[13], AttributeOutlineProject::text("A")},
+        {nullptr, AttributeOutlineProject::text("A")},
+        {project.regions[18], AttributeOutlineProject::text("C")}};
+  };
+  EXPECT_ANY_THROW(for (const auto& [region, value] : values(*one)) one->attribute->setValueOfRegion(region, value));
+  EXPECT_ANY_THROW(bulk->attribute->setValuesOfRegions(values(*bulk)));
+  EXPECT_EQ(valuesOfRegionsState(*bulk), valuesOfRegionsState(*one));
+  const auto n16 = bulk->region("n16");
+  ASSERT_TRUE(n16);
+  EXPECT_TRUE(bulk->attribute->getValueOfRegion(*n16, false));
+  EXPECT_FALSE(bulk->attribute->getValueOfRegion(*bulk->region("n17"), false));
+}
 
 struct TypeChangeCase {
   const char* name;
