@@ -98,10 +98,13 @@ const NamedColorMapTable& namedColorMapCoolToWarm() {
 }
 
 vtkSmartPointer<vtkColorTransferFunction> namedColorMapViridis() {
-  auto function = vtkSmartPointer<vtkColorTransferFunction>::New();
+  // One node per table row at x = row; built at once (a point added one by one sorts all nodes).
+  std::array<double, 3 * 256> table{};
   for (int i = 0; i < 256; ++i) {
-    function->AddRGBPoint(i, viridisTable[i][0], viridisTable[i][1], viridisTable[i][2]);
+    for (int c = 0; c < 3; ++c) table[3 * i + c] = viridisTable[i][c];
   }
+  auto function = vtkSmartPointer<vtkColorTransferFunction>::New();
+  function->BuildFunctionFromTable(0, 255, 256, table.data());
   return function;
 }
 
@@ -197,9 +200,21 @@ vtkSmartPointer<vtkColorTransferFunction> rescaleColorTransferFunction(vtkColorT
     function->AddRGBPoint(t0 + 10000000000.0, colour[0], colour[1], colour[2]);
     return function;
   }
+  std::array<double, 3 * 256> table{};
+  // The table's nodes sit at t0 + i * step, as the points added one by one would; where two of them
+  // round to one position (a tiny step far from zero) a later point replaces an earlier one, so
+  // only a strictly increasing run is built at once.
+  bool increasing = true;
   for (int i = 0; i < 256; ++i) {
-    source->GetColor(s0 + i * (s1 - s0) / 255.0, colour);
-    function->AddRGBPoint(t0 + i * step, colour[0], colour[1], colour[2]);
+    source->GetColor(s0 + i * (s1 - s0) / 255.0, &table[3 * i]);
+    if (i > 0 && !(t0 + i * step > t0 + (i - 1) * step)) increasing = false;
+  }
+  if (increasing) {
+    function->BuildFunctionFromTable(t0, to.upper(), 256, table.data());
+    return function;
+  }
+  for (int i = 0; i < 256; ++i) {
+    function->AddRGBPoint(t0 + i * step, table[3 * i], table[3 * i + 1], table[3 * i + 2]);
   }
   return function;
 }

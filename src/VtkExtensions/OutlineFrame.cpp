@@ -18,12 +18,17 @@ OutlineFrame::OutlineFrame() : actor_(vtkSmartPointer<vtkActor>::New()) {
 void OutlineFrame::setCorners(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
                               double y3) {
   corners_ = {{{x0, y0, 0}, {x1, y1, 0}, {x2, y2, 0}, {x3, y3, 0}}};
+  drawnBox_.reset();
   beginLines();
   for (int i = 0; i < 4; ++i) addLine(corners_[i], corners_[(i + 1) % 4]);
   endLines();
 }
 
 void OutlineFrame::setBounds(const double* bounds) {
+  const std::array<double, 10> box{bounds[0], bounds[1], bounds[2], bounds[3], bounds[4],
+                                   bounds[5], color_[0], color_[1], color_[2], color_[3]};
+  if (drawnBox_ == box) return;
+  drawnBox_ = box;
   corners_[0] = {bounds[0], bounds[2], bounds[4]};
   width_ = bounds[1] - bounds[0];
   height_ = bounds[3] - bounds[2];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include <vtkSmartPointer.h>
 
@@ -44,4 +45,6 @@ private:
   double depth_ = 0;
   std::array<std::array<double, 3>, 4> corners_{};
   std::array<double, 4> color_{1, 0, 0, 0.5};
+  /// The bounds and colour of the box drawn now: the views set the same box at every render.
+  std::optional<std::array<double, 10>> drawnBox_;
 };

@@ -7,6 +7,11 @@
 #include <vtkColorTransferFunction.h>
 #include <vtkSmartPointer.h>
 
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "src/Model/ColormapAndTransparencyModel.h"
 #include "src/Model/NamedColorMaps.h"
 #include "tavri/ms/MetaInformation.h"
@@ -106,6 +111,38 @@ TEST(ColorMapModel, RescalesOntoTheIntervalAndClamps) {
 
   auto flat = model.getColorTransferFunction(Interval(7, 7));
   EXPECT_THAT(colorMapTestPositions(flat), testing::ElementsAre(7.0, 7.0 + 1e10));
+}
+
+// Every node (position, colour, midpoint, sharpness) and the range as if the 256 samples were added
+// one point at a time; at a tiny step far from zero positions coincide and later points replace
+// earlier ones.
+TEST(ColorMapModel, RescaledNodesAreThoseAddedOneByOne) {
+  const std::vector<std::pair<QString, Interval>> cases{
+      {"Jet", Interval(100, 355)},        {"Viridis", Interval(-3.5, 0.25)}, {"Heat", Interval(0, 4.2e9)},
+      {"Jet", Interval(1e10, 1e10 + 1e-5)}, {"Viridis", Interval(0, 1e-310)}};
+  for (const auto& [name, interval] : cases) {
+    SCOPED_TRACE(name.toStdString() + " " + std::to_string(interval.lower()) + " " + std::to_string(interval.upper()));
+    auto source = makeNamedColorMap(name, 0, 0);
+    auto rescaled = rescaleColorTransferFunction(source, Interval(0, 255), interval);
+    auto expected = vtkSmartPointer<vtkColorTransferFunction>::New();
+    const double step = (interval.upper() - interval.lower()) / 255.0;
+    for (int i = 0; i < 256; ++i) {
+      double colour[3];
+      source->GetColor(i * 255.0 / 255.0, colour);
+      expected->AddRGBPoint(interval.lower() + i * step, colour[0], colour[1], colour[2]);
+    }
+    ASSERT_EQ(rescaled->GetSize(), expected->GetSize());
+    for (int i = 0; i < expected->GetSize(); ++i) {
+      std::array<double, 6> got{};
+      std::array<double, 6> want{};
+      rescaled->GetNodeValue(i, got.data());
+      expected->GetNodeValue(i, want.data());
+      EXPECT_EQ(got, want) << "node " << i;
+    }
+    EXPECT_EQ(rescaled->GetRange()[0], expected->GetRange()[0]);
+    EXPECT_EQ(rescaled->GetRange()[1], expected->GetRange()[1]);
+    EXPECT_TRUE(rescaled->GetClamping());
+  }
 }
 
 TEST(ColorMapModel, ManualColoursSitAtClassIndexes) {

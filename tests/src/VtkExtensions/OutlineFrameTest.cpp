@@ -65,6 +65,35 @@ TEST(OutlineFrame, ColourTakesEffectWithTheNextOutline) {
   EXPECT_THAT(rgba, testing::ElementsAre(0, 1, 0, 1));
 }
 
+TEST(OutlineFrame, TheSameBoxAgainKeepsItsOutlineAndAnyChangeDrawsAnew) {
+  OutlineFrame frame;
+  const double box[6] = {0, 10, 0, 5, 0, 0};
+  frame.setBounds(box);
+  vtkMapper* drawn = frame.getActor()->GetMapper();
+  frame.setBounds(box);
+  EXPECT_EQ(frame.getActor()->GetMapper(), drawn);
+
+  const double wider[6] = {0, 20, 0, 5, 0, 0};
+  frame.setBounds(wider);
+  EXPECT_NE(frame.getActor()->GetMapper(), drawn);
+  double corner[6];
+  frame.getActor()->GetMapper()->GetInput()->GetBounds(corner);
+  EXPECT_EQ(corner[1], 20);
+
+  frame.setColor(0, 0, 1, 1);
+  frame.setBounds(wider);
+  double rgba[4];
+  vtkLookupTable::SafeDownCast(frame.getActor()->GetMapper()->GetLookupTable())->GetTableValue(0, rgba);
+  EXPECT_THAT(rgba, testing::ElementsAre(0, 0, 1, 1));
+
+  // Corners in between: the box is drawn again.
+  frame.setCorners(0, 0, 1, 0, 1, 1, 0, 1);
+  frame.setBounds(wider);
+  EXPECT_EQ(outlineLines(frame), 4);
+  frame.getActor()->GetMapper()->GetInput()->GetBounds(corner);
+  EXPECT_EQ(corner[1], 20);
+}
+
 TEST(OutlineFrame, DrawsItsLinesInItsColour) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server (run under xvfb-run -a)";
   OutlineFrame frame;

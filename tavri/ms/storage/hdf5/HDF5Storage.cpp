@@ -145,6 +145,9 @@ std::shared_ptr<HDF5Storage> HDF5Storage::open(const std::string& fileName) {
 std::shared_ptr<HDF5Storage> HDF5Storage::create(const std::shared_ptr<HDF5File>& file, const Hdf5Path& root) {
   // Shared before anything is loaded: every loaded object keeps a weak reference to it.
   std::shared_ptr<HDF5Storage> storage(new HDF5Storage(file, root));
+  // Held while loading, though no other thread knows the storage yet: the objects made within a
+  // walk of the file take it, and the storage's mutex comes before the file's everywhere else.
+  const std::lock_guard<std::recursive_mutex> lock(storage->getMutex());
   storage->initializeCaches();
   storage->buildRegionGraph();
   storage->openingMembers_.clear();

@@ -149,15 +149,18 @@ struct Hdf5StorageBuilder::Pipeline {
     Workers(int threads, std::function<void(std::exception_ptr)> onFailure) : onFailure_(std::move(onFailure)) {
       for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
     }
-    /// Drops the jobs not started and waits for the running ones.
-    ~Workers() {
+    ~Workers() { stop(); }
+    /// Drops the jobs not started and waits for the running ones; later calls do nothing.
+    void stop() {
       {
         const std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
         jobs_.clear();
       }
       wake_.notify_all();
-      for (auto& thread : threads_) thread.join();
+      for (auto& thread : threads_) {
+        if (thread.joinable()) thread.join();
+      }
     }
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
@@ -237,12 +240,16 @@ struct Hdf5StorageBuilder::Pipeline {
         preparing(threads, [this](std::exception_ptr failure) { fail(failure); }) {
     for (std::size_t i = 0; i < groups.size(); ++i) groups[i].group = i;
   }
-  ~Pipeline() {
+  ~Pipeline() { stop(); }
+  /// Ends the waits and stops the threads, the preparing ones first: they post to the writer.
+  void stop() {
     {
       const std::lock_guard<std::mutex> lock(mutex);
       stopping = true;
     }
     changed.notify_all();
+    preparing.stop();
+    writing.stop();
   }
 
   void fail(std::exception_ptr error) {
@@ -427,7 +434,9 @@ void Hdf5StorageBuilder::writeSkeleton(std::uint64_t spectraCount, bool markUnfi
 }
 
 Hdf5StorageBuilder::~Hdf5StorageBuilder() {
-  // The threads first: they write into the files closed below.
+  // The threads first: they write into the files closed below, and their jobs reach the
+  // pipeline through pipeline_, which must not be cleared before they stop.
+  if (pipeline_) pipeline_->stop();
   pipeline_.reset();
   if (temporaryDirectoryCreated_) {
     imageBlockDataSets_.clear();
