@@ -46,6 +46,20 @@ QPixmap storageObjectModelItemIcon(const QString& colorName) {
   return icon;
 }
 
+// Thousands of rows show one value: its text is made once per value type and stored name.
+QString storageObjectModelItemValueText(const tavri::ms::AttributeValueRegion& value) {
+  thread_local QHash<QString, QString> texts;
+  const auto& attribute = value.getAttributeRegion();
+  const QString key = QString::number(attribute ? static_cast<int>(attribute->getValueType()) : -1) + QLatin1Char('\n') +
+                      storageObjectModelItemText(value.getName().toString());
+  const auto found = texts.constFind(key);
+  if (found != texts.constEnd()) return *found;
+  if (texts.size() >= 4096) texts.clear();
+  const QString text = storageObjectModelItemText(value.getValue()->toString());
+  texts.insert(key, text);
+  return text;
+}
+
 bool storageObjectModelItemChange(QString& field, const QString& value) {
   if (field == value) return false;
   field = value;
@@ -274,6 +288,13 @@ bool StorageObjectModelItem::computeAttributeCell(const tavri::ms::AttributeRegi
                                                    AttributeCell& cell) const {
   cell = AttributeCell();
   cell.type = static_cast<int>(attribute.getValueType());
+  // Region rows are the many: asked first.
+  if (const auto region = std::dynamic_pointer_cast<tavri::ms::Region>(object_)) {
+    cell.value = attribute.getValueOfRegion(*region, true);
+    cell.editable = attribute.hasFlag(tavri::ms::VALUE_EDITABLE) && attribute.canAddRegion(*region);
+    if (cell.value) cell.text = storageObjectModelItemValueText(*cell.value);
+    return true;
+  }
   if (std::dynamic_pointer_cast<tavri::ms::AttributeRegion>(object_) ||
       std::dynamic_pointer_cast<tavri::ms::AttributeValueRegion>(object_)) {
     if (attribute.hasFlag(tavri::ms::PREDEFINED) &&
@@ -282,12 +303,7 @@ bool StorageObjectModelItem::computeAttributeCell(const tavri::ms::AttributeRegi
     }
     return true;
   }
-  const auto region = std::dynamic_pointer_cast<tavri::ms::Region>(object_);
-  if (!region) return false;
-  cell.value = attribute.getValueOfRegion(*region, true);
-  cell.editable = attribute.hasFlag(tavri::ms::VALUE_EDITABLE) && attribute.canAddRegion(*region);
-  if (cell.value) cell.text = storageObjectModelItemText(cell.value->getValue()->toString());
-  return true;
+  return false;
 }
 
 void StorageObjectModelItem::addAttribute(const std::shared_ptr<tavri::ms::AttributeRegion>& attribute) {
