@@ -1,5 +1,7 @@
 #include "Storage/StorageObjectModelItem.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QImage>
 #include <QStringList>
 
@@ -23,6 +25,40 @@ const char kStorageObjectModelItemNone[] = " < None >";
 const int kStorageObjectModelItemToolTipLimit = 3;
 
 QString storageObjectModelItemText(const std::string& text) { return QString::fromStdString(text); }
+
+QHash<QString, QPixmap>& storageObjectModelItemIcons() {
+  static QHash<QString, QPixmap> icons;
+  return icons;
+}
+
+void storageObjectModelItemDropIcons() { storageObjectModelItemIcons().clear(); }
+
+// Rows of one colour share its icon: a project's region tree has thousands of rows and few
+// colours. Dropped with the application, whose pixmaps they are.
+QPixmap storageObjectModelItemIcon(const QString& colorName) {
+  auto& icons = storageObjectModelItemIcons();
+  const auto found = icons.constFind(colorName);
+  if (found != icons.constEnd()) return *found;
+  if (icons.size() >= 1024) icons.clear();
+  if (icons.isEmpty()) qAddPostRoutine(storageObjectModelItemDropIcons);
+  const QPixmap icon = createColorIcon(12, 12, QColor(colorName)).pixmap(12, 12);
+  icons.insert(colorName, icon);
+  return icon;
+}
+
+// Thousands of rows show one value: its text is made once per value type and stored name.
+QString storageObjectModelItemValueText(const tavri::ms::AttributeValueRegion& value) {
+  thread_local QHash<QString, QString> texts;
+  const auto& attribute = value.getAttributeRegion();
+  const QString key = QString::number(attribute ? static_cast<int>(attribute->getValueType()) : -1) + QLatin1Char('\n') +
+                      storageObjectModelItemText(value.getName().toString());
+  const auto found = texts.constFind(key);
+  if (found != texts.constEnd()) return *found;
+  if (texts.size() >= 4096) texts.clear();
+  const QString text = storageObjectModelItemText(value.getValue()->toString());
+  texts.insert(key, text);
+  return text;
+}
 
 bool storageObjectModelItemChange(QString& field, const QString& value) {
   if (field == value) return false;
@@ -226,8 +262,7 @@ bool StorageObjectModelItem::refresh() {
                                                            : QString());
   for (const auto& attribute : attributes_) changed |= refreshAttribute(*attribute);
   if (const auto region = std::dynamic_pointer_cast<tavri::ms::AbstractRegion>(object_)) {
-    const QPixmap icon =
-        createColorIcon(12, 12, QColor(storageObjectModelItemText(region->getColor()))).pixmap(12, 12);
+    const QPixmap icon = storageObjectModelItemIcon(storageObjectModelItemText(region->getColor()));
     if (!changed) changed = icon_.isNull() || icon.toImage() != icon_.toImage();
     icon_ = icon;
   }
@@ -253,6 +288,13 @@ bool StorageObjectModelItem::computeAttributeCell(const tavri::ms::AttributeRegi
                                                    AttributeCell& cell) const {
   cell = AttributeCell();
   cell.type = static_cast<int>(attribute.getValueType());
+  // Region rows are the many: asked first.
+  if (const auto region = std::dynamic_pointer_cast<tavri::ms::Region>(object_)) {
+    cell.value = attribute.getValueOfRegion(*region, true);
+    cell.editable = attribute.hasFlag(tavri::ms::VALUE_EDITABLE) && attribute.canAddRegion(*region);
+    if (cell.value) cell.text = storageObjectModelItemValueText(*cell.value);
+    return true;
+  }
   if (std::dynamic_pointer_cast<tavri::ms::AttributeRegion>(object_) ||
       std::dynamic_pointer_cast<tavri::ms::AttributeValueRegion>(object_)) {
     if (attribute.hasFlag(tavri::ms::PREDEFINED) &&
@@ -261,12 +303,7 @@ bool StorageObjectModelItem::computeAttributeCell(const tavri::ms::AttributeRegi
     }
     return true;
   }
-  const auto region = std::dynamic_pointer_cast<tavri::ms::Region>(object_);
-  if (!region) return false;
-  cell.value = attribute.getValueOfRegion(*region, true);
-  cell.editable = attribute.hasFlag(tavri::ms::VALUE_EDITABLE) && attribute.canAddRegion(*region);
-  if (cell.value) cell.text = storageObjectModelItemText(cell.value->getValue()->toString());
-  return true;
+  return false;
 }
 
 void StorageObjectModelItem::addAttribute(const std::shared_ptr<tavri::ms::AttributeRegion>& attribute) {

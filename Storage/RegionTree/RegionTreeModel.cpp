@@ -268,10 +268,13 @@ void RegionTreeModel::setRootRegion(const tavri::ms::AbstractRegionPtr& region) 
   BusyScope busy(busy_);
   const int row = static_cast<int>(topLevelItems_.size());
   if (region->getType() != kRegionTreeModelAttributeType) {
+    // The subtree is built before its root row is announced: one insertion for the whole tree
+    // instead of one per parent, which a sorting view would answer each time.
+    auto item = std::make_unique<RegionTreeModelItem>(region, row, this, attributes_);
+    item->update();
     beginInsertRows(QModelIndex(), row, row);
-    topLevelItems_.push_back(std::make_unique<RegionTreeModelItem>(region, row, this, attributes_));
+    topLevelItems_.push_back(std::move(item));
     endInsertRows();
-    topLevelItems_.back()->update();
     return;
   }
   RegionTreeModelGroupItem* group = attributeGroup();

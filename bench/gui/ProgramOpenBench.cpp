@@ -199,6 +199,9 @@ ProgramBenchRun programBenchStart(const std::string& file) {
   };
   std::string program = "tavrilab";
   char* argv[] = {program.data(), nullptr};
+  // The window stops the process's task thread when it closes; a program starts it once. Every
+  // start here must schedule the root region's mean spectrum as a program's first start does.
+  TaskProcessor::instance().startThread();
   startUp(options, 1, argv);
   // Each start adds its own log sink; keep one start's worth.
   boost::log::core::get()->remove_all_sinks();

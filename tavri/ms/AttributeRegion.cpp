@@ -3,6 +3,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 
 #include "tavri/Assert.h"
@@ -163,6 +164,90 @@ void AttributeRegion::setValueOfRegion(const std::shared_ptr<Region>& region, co
   const auto valueRegion = getOrCreateValue(value);
   TAVRI_ASSERT_NOT_NULL(valueRegion);
   valueRegion->addRegion(region);
+}
+
+void AttributeRegion::setValuesOfRegions(
+    const std::vector<std::pair<std::shared_ptr<Region>, AttributeValuePtr>>& values) {
+  if (isRemoved() || hasFlag(INHERITABLE)) {
+    for (const auto& [region, value] : values) setValueOfRegion(region, value);
+    return;
+  }
+  const auto storage = requireStorage();
+  // The first value of each name, as getOrCreateValue finds it.
+  std::map<std::string, std::shared_ptr<AttributeValueRegion>> byName;
+  const auto readValues = [&] {
+    byName.clear();
+    for (const auto& existing : getValues()) byName.emplace(existing->getName().toString(), existing);
+  };
+  readValues();
+  // The outlines grow in the order the regions come, as one region at a time would grow them.
+  struct Touched {
+    std::shared_ptr<AttributeValueRegion> value;
+    std::optional<PolygonSet> outline;  // empty while a bulk change defers it
+  };
+  std::vector<Touched> touched;
+  std::map<std::string, std::size_t> touchedById;
+  std::optional<PolygonSet> outline;
+  bool outlineRead = false;
+  const auto storeTouched = [&] {
+    for (auto& entry : touched) {
+      if (entry.outline) entry.value->setPolygons(*entry.outline);
+      entry.value->invalidateDerivedData();
+    }
+    touched.clear();
+    touchedById.clear();
+    if (outline) setPolygons(*outline);
+    outline.reset();
+    outlineRead = false;
+  };
+  // A failure half way leaves the regions linked so far with their outlines, as one region at a
+  // time would.
+  try {
+    for (const auto& [region, value] : values) {
+      TAVRI_ASSERT_NOT_NULL(region);
+      TAVRI_ASSERT_NOT_NULL(value);
+      if (region->hasMetaValue(metaKey_)) {
+        // Taking the region off its former value rewrites that value's outline from the file.
+        storeTouched();
+        setValueOfRegion(region, value);
+        readValues();
+        continue;
+      }
+      const std::string name = ObjectName(value->toString()).toString();
+      auto found = byName.find(name);
+      if (found == byName.end()) found = byName.emplace(name, getOrCreateValue(value)).first;
+      const auto& valueRegion = found->second;
+      TAVRI_ASSERT_NOT_NULL(valueRegion);
+      if (valueRegion->isRemoved() || !valueRegion->canAddRegion(*region)) continue;
+      auto position = touchedById.find(valueRegion->getId());
+      if (position == touchedById.end()) {
+        Touched entry{valueRegion, std::nullopt};
+        if (!storage->deferOutline(*valueRegion)) entry.outline = valueRegion->getPolygons();
+        touched.push_back(std::move(entry));
+        position = touchedById.emplace(valueRegion->getId(), touched.size() - 1).first;
+      }
+      storage->addValueRegion(*valueRegion, *region);
+      region->setMetaValue(metaKey_, valueRegion->getId());
+      auto& entry = touched[position->second];
+      if (!outlineRead) {
+        outlineRead = true;
+        if (!storage->deferOutline(*this)) outline = getPolygons();
+      }
+      if (entry.outline || outline) {
+        const PolygonSet own = region->getPolygons();
+        if (entry.outline) entry.outline->unite(own);
+        if (outline) outline->unite(own);
+      }
+    }
+  } catch (...) {
+    try {
+      storeTouched();
+    } catch (...) {
+      // The first failure is the one to report.
+    }
+    throw;
+  }
+  storeTouched();
 }
 
 bool AttributeRegion::canAddRegion(const Region& region) const {

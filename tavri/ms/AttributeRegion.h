@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tavri/ms/AbstractRegion.h"
@@ -57,6 +58,12 @@ public:
   std::shared_ptr<AttributeValueRegion> getOrCreateValue(const AttributeValuePtr& value);
   /// Gives the region this value.
   void setValueOfRegion(const std::shared_ptr<Region>& region, const AttributeValuePtr& value);
+  /// Gives each region its value, as setValueOfRegion one after the other would, but looks each
+  /// value up once and stores each outline and drops each value's derived data once at the end,
+  /// not once per region. Regions that carry a value of the attribute already, and every region
+  /// of an INHERITABLE attribute (whose rules depend on the values given so far), take the
+  /// one-by-one road.
+  void setValuesOfRegions(const std::vector<std::pair<std::shared_ptr<Region>, AttributeValuePtr>>& values);
   /// False for an attribute being removed; for an INHERITABLE attribute also when an ancestor
   /// or a region below carries a value of it, so a value sits on one level of each branch.
   bool canAddRegion(const Region& region) const;

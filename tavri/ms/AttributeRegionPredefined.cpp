@@ -87,13 +87,31 @@ public:
     if (found != adders_.end()) found->second(region, attributeRegion);
   }
 
+  void addToAll(const std::vector<std::shared_ptr<Region>>& regions,
+                const std::shared_ptr<AttributeRegion>& attributeRegion) {
+    TAVRI_ASSERT_NOT_NULL(attributeRegion);
+    if (attributeRegion->getValueType() != AttributeRegionValueType::DATETIME) {
+      for (const auto& region : regions) add(region, attributeRegion);
+      return;
+    }
+    std::vector<std::pair<std::shared_ptr<Region>, AttributeValuePtr>> values;
+    values.reserve(regions.size());
+    for (const auto& region : regions) values.emplace_back(region, makeDateTimeValue(region, attributeRegion));
+    attributeRegion->setValuesOfRegions(values);
+  }
+
 private:
-  void addDateTimeValue(const std::shared_ptr<Region>& region, const std::shared_ptr<AttributeRegion>& attributeRegion) {
+  static AttributeValuePtr makeDateTimeValue(const std::shared_ptr<Region>& region,
+                                             const std::shared_ptr<AttributeRegion>& attributeRegion) {
     TAVRI_ASSERT_NOT_NULL(region);
     TAVRI_ASSERT_NOT_NULL(attributeRegion);
-    const auto value = createDateAttributeValue(region);
+    auto value = createDateAttributeValue(region);
     TAVRI_ASSERT_NOT_NULL(value);
-    attributeRegion->setValueOfRegion(region, value);
+    return value;
+  }
+
+  void addDateTimeValue(const std::shared_ptr<Region>& region, const std::shared_ptr<AttributeRegion>& attributeRegion) {
+    attributeRegion->setValueOfRegion(region, makeDateTimeValue(region, attributeRegion));
   }
 
   std::map<AttributeRegionValueType, Function> adders_;
@@ -136,6 +154,11 @@ void PredefinedAttributeRegions::addPredefinedValues(const std::shared_ptr<Regio
 
 void addPredefinedValue(const std::shared_ptr<Region>& region, const std::shared_ptr<AttributeRegion>& attributeRegion) {
   PredefinedRegionAdder().add(region, attributeRegion);
+}
+
+void addPredefinedValueToRegions(const std::vector<std::shared_ptr<Region>>& regions,
+                                 const std::shared_ptr<AttributeRegion>& attributeRegion) {
+  PredefinedRegionAdder().addToAll(regions, attributeRegion);
 }
 
 }  // namespace tavri::ms

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace tavri::ms {
 
@@ -44,5 +45,10 @@ private:
 /// Gives the region its predefined value of the attribute, by the attribute's value type;
 /// nothing for a type without predefined values.
 void addPredefinedValue(const std::shared_ptr<Region>& region, const std::shared_ptr<AttributeRegion>& attributeRegion);
+/// The same for every region of the list, in its order, with the result of addPredefinedValue
+/// for one region after the other; the values are written together (setValuesOfRegions). The
+/// values are all made before the first is written.
+void addPredefinedValueToRegions(const std::vector<std::shared_ptr<Region>>& regions,
+                                 const std::shared_ptr<AttributeRegion>& attributeRegion);
 
 }  // namespace tavri::ms

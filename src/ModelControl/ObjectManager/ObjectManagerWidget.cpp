@@ -281,8 +281,9 @@ void ObjectManagerWidget::setModel(TavriLabModel* newModel) {
 
 void ObjectManagerWidget::onModelStorageChanged() {
   if (model && model->getStorage()) {
+    // The tree is built afresh from the project: refreshing it again at once would change nothing.
     ui_->regionTreeWidget->setRootRegion(model->getStorage()->getRootRegion());
-    onModelStorageUpdated("", "", TavriLabModel::GLOBAL);
+    showStoredObjects(*model->getStorage());
   } else {
     ui_->objectListWidget->setObjects({});
     ui_->regionTreeWidget->setRootRegion(nullptr);
@@ -311,24 +312,27 @@ void ObjectManagerWidget::onModelStorageUpdated(std::string id, std::string type
     case TavriLabModel::CHANGED:
       ui_->objectListWidget->updateTagList(id);
       break;
-    case TavriLabModel::GLOBAL: {
-      tavri::ms::StorageObjectPtrList objects;
-      auto append = [&objects](const tavri::ms::StorageObjectPtrList& more) {
-        objects.insert(objects.end(), more.begin(), more.end());
-      };
-      append(objectManagerToStorageObjects(storage->getComponentAnalyses()));
-      append(objectManagerToStorageObjects(storage->getLabels()));
-      append(objectManagerToStorageObjects(storage->getLdaModels()));
-      append(objectManagerToStorageObjects(storage->getStructuralSvmModels()));
-      append(objectManagerToStorageObjects(storage->getSvmModels()));
-      append(objectManagerToStorageObjects(storage->getMzRanges()));
-      append(objectManagerToStorageObjects(storage->getOpticalImages()));
-      append(objectManagerToStorageObjects(storage->getBookmarks()));
-      ui_->objectListWidget->setObjects(objects);
+    case TavriLabModel::GLOBAL:
+      showStoredObjects(*storage);
       ui_->regionTreeWidget->updateTree();
       break;
-    }
   }
+}
+
+void ObjectManagerWidget::showStoredObjects(tavri::ms::IStorage& storage) {
+  tavri::ms::StorageObjectPtrList objects;
+  auto append = [&objects](const tavri::ms::StorageObjectPtrList& more) {
+    objects.insert(objects.end(), more.begin(), more.end());
+  };
+  append(objectManagerToStorageObjects(storage.getComponentAnalyses()));
+  append(objectManagerToStorageObjects(storage.getLabels()));
+  append(objectManagerToStorageObjects(storage.getLdaModels()));
+  append(objectManagerToStorageObjects(storage.getStructuralSvmModels()));
+  append(objectManagerToStorageObjects(storage.getSvmModels()));
+  append(objectManagerToStorageObjects(storage.getMzRanges()));
+  append(objectManagerToStorageObjects(storage.getOpticalImages()));
+  append(objectManagerToStorageObjects(storage.getBookmarks()));
+  ui_->objectListWidget->setObjects(objects);
 }
 
 void ObjectManagerWidget::onRegionDelegateEdit(QModelIndex index) {

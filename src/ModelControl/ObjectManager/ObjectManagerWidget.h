@@ -87,6 +87,8 @@ public Q_SLOTS:
   void onObjectCheckedStateChanged();
 
 private:
+  /// The stored results and images of the project in the object list.
+  void showStoredObjects(tavri::ms::IStorage& storage);
   void createExportActions();
   void editObject(const tavri::ms::StorageObjectPtr& object);
   void editTags(const std::vector<tavri::ms::StorageObjectPtr>& objects);

@@ -171,11 +171,14 @@ Hdf5Handle HDF5File::Impl::openDataSetAt(haddr_t address, const Hdf5Path& path, 
 Hdf5Handle HDF5File::Impl::createDataSet(const Hdf5Path& path, hid_t fileType, const std::vector<std::uint64_t>& extent,
                                          const std::string& operation) {
   if (H5Lexists(id(), path.toString().c_str(), H5P_DEFAULT) > 0) return openDataSet(path, operation);
-  const Hdf5Handle properties(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
-  if (!properties.valid() || H5Pset_fill_time(properties.get(), H5D_FILL_TIME_NEVER) < 0 ||
-      H5Pset_alloc_time(properties.get(), H5D_ALLOC_TIME_LATE) < 0) {
-    throwHdf5Failure("HDF5File::" + operation + " : Cannot set the creation properties of " + path.toString());
-  }
+  const auto makeProperties = [&] {
+    Hdf5Handle made(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
+    if (!made.valid() || H5Pset_fill_time(made.get(), H5D_FILL_TIME_NEVER) < 0 ||
+        H5Pset_alloc_time(made.get(), H5D_ALLOC_TIME_LATE) < 0) {
+      throwHdf5Failure("HDF5File::" + operation + " : Cannot set the creation properties of " + path.toString());
+    }
+    return made;
+  };
   std::vector<hsize_t> chunk;
   if (extent.size() == 2 && compression) {
     chunk = {std::min(chunkRows, extent[0]), std::min(chunkColumns, extent[1])};
@@ -183,6 +186,10 @@ Hdf5Handle HDF5File::Impl::createDataSet(const Hdf5Path& path, hid_t fileType, c
   } else if (extent.size() == 1 && extent[0] > kHDF5FileSingleChunkAbove) {
     chunk = {extent[0]};
   }
+  // Contiguous datasets, most of them tiny (links, strings), share one list: H5Dcreate copies it.
+  if (chunk.empty() && !plainCreation.valid()) plainCreation = makeProperties();
+  const Hdf5Handle chunked = chunk.empty() ? Hdf5Handle() : makeProperties();
+  const Hdf5Handle& properties = chunk.empty() ? plainCreation : chunked;
   if (!chunk.empty()) {
     hdf5FileRequireFilter(kLz4Filter, path, operation);
     // The filter's one parameter is the number of elements of a chunk, in 32 bits.

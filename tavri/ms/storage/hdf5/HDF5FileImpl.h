@@ -28,6 +28,8 @@ struct HDF5File::Impl {
   bool readOnly = false;
   /// The access properties of a read-only open, for reopening for writing.
   Hdf5Handle accessList;
+  /// The creation list of contiguous datasets (fill never, allocation late), made at first use.
+  Hdf5Handle plainCreation;
   std::shared_ptr<utils::FileLock> lock;
   Hdf5Handle file;
   std::uint16_t operationCounter = 0;

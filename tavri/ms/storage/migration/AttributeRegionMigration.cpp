@@ -10,7 +10,13 @@ AttributeRegionMigration::AttributeRegionMigration(const std::shared_ptr<IStorag
     : StorageMigrationStep(storage), predefined_(storage_), kinds_{PredefinedAttribute::DATE} {}
 
 bool AttributeRegionMigration::apply() {
-  for (const PredefinedAttribute kind : kinds_) addValues(storage_->getRootRegion(), predefined_.getOrCreate(kind));
+  for (const PredefinedAttribute kind : kinds_) {
+    const auto attribute = predefined_.getOrCreate(kind);
+    std::vector<std::shared_ptr<Region>> regions;
+    collectRegions(storage_->getRootRegion(), regions);
+    // One write of all the values: a project of many regions is opened in the time of a few.
+    addPredefinedValueToRegions(regions, attribute);
+  }
   return true;
 }
 
@@ -21,10 +27,10 @@ bool AttributeRegionMigration::isNeeded() {
   return false;
 }
 
-void AttributeRegionMigration::addValues(const std::shared_ptr<Region>& region,
-                                         const std::shared_ptr<AttributeRegion>& attribute) {
-  addPredefinedValue(region, attribute);
-  for (const auto& sub : region->getSubRegions()) addValues(sub, attribute);
+void AttributeRegionMigration::collectRegions(const std::shared_ptr<Region>& region,
+                                              std::vector<std::shared_ptr<Region>>& regions) {
+  regions.push_back(region);
+  for (const auto& sub : region->getSubRegions()) collectRegions(sub, regions);
 }
 
 }  // namespace tavri::ms::storage::migration

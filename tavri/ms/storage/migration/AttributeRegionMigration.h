@@ -25,7 +25,8 @@ public:
   bool isNeeded() override;
 
 private:
-  void addValues(const std::shared_ptr<Region>& region, const std::shared_ptr<AttributeRegion>& attribute);
+  /// The region, then each sub-region with its own sub-regions before the next.
+  static void collectRegions(const std::shared_ptr<Region>& region, std::vector<std::shared_ptr<Region>>& regions);
 
   PredefinedAttributeRegions predefined_;
   std::vector<PredefinedAttribute> kinds_;

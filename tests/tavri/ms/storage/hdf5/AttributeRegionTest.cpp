@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tavri/ms/AttributeRegion.h"
@@ -22,6 +24,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
 #include "tests/tavri/ms/storage/hdf5/RegionTreeFixture.h"
+#include "tests/tavri/ms/storage/hdf5/SchemaTestTools.h"
 #include "tests/tavri/ms/storage/hdf5/TestProject.h"
 
 namespace tavri::ms {
@@ -291,6 +294,133 @@ TEST(AttributeRegionOutlines, LeaveARemovedValueOut) {
   project.attribute->removeValue(*project.value("B"));
   EXPECT_EQ(project.attribute->getPolygons().getPaths(), a->getPolygons().getPaths());
   EXPECT_EQ(project.attribute->getPolygons().getPaths(), unitePolygonsOfRegions({a}).getPaths());
+}
+
+struct ValuesOfRegionsCase {
+  const char* name;
+  bool inheritable;
+  bool inBulkChange;
+};
+
+class ValuesOfRegions : public testing::TestWithParam<ValuesOfRegionsCase> {};
+
+// Everything a region's value shows, for comparing two projects built alike (their ids, and so
+// the stored orders, differ): per value its name, colour, regions, "Area" kept or not, and
+// outline; then the attribute's outline and each region's own value.
+std::vector<std::string> valuesOfRegionsState(const AttributeOutlineProject& project) {
+  std::vector<std::string> state;
+  for (const auto& value : project.attribute->getValues()) {
+    std::vector<std::string> names;
+    for (const auto& region : value->getRegions()) names.push_back(region ? region->getName().toString() : "gone");
+    std::sort(names.begin(), names.end());
+    std::string regions;
+    for (const auto& name : names) regions += name + ",";
+    state.push_back(value->getName().toString() + " " + value->getColor() + " [" + regions + "] area:" +
+                    (value->hasMetaValue("Area") ? "kept" : "dropped") + " " +
+                    boost::lexical_cast<std::string>(value->getPolygons().getPaths().size()) + " " +
+                    test::dumpPolygonSet(value->getPolygons()));
+  }
+  state.push_back("attribute " + test::dumpPolygonSet(project.attribute->getPolygons()));
+  for (const auto& region : project.project.storage->getRegions()) {
+    const auto value = project.attribute->getValueOfRegion(*region, false);
+    state.push_back(region->getName().toString() + "=" + (value ? value->getName().toString() : "(none)"));
+  }
+  std::sort(state.begin(), state.end());
+  return state;
+}
+
+// The outline project with "B" taken off r12–r15, a sub-region "r1.sub" below r1 (index 16),
+// regions n16–n19 without a value (indices 17–20) and a value "C" of no region; every value's
+// area known.
+std::unique_ptr<AttributeOutlineProject> valuesOfRegionsProject(const std::string& file, bool inheritable) {
+  auto project = std::make_unique<AttributeOutlineProject>(file);
+  const auto root = project->project.storage->getRootRegion();
+  // A sub-region below r1, so that an inheritable value of r1 decides it.
+  project->regions.push_back(project->regions[1]->createSubRegion("r1.sub", SpotList({2})));
+  // New attributes are inheritable.
+  if (!inheritable) project->attribute->clearFlag(INHERITABLE);
+  // r12–r15 leave "B", so that giving them values grows the attribute's outline.
+  for (std::size_t r = 12; r < 16; ++r) project->value("B")->removeRegion(project->regions[r]);
+  // Regions without a value, for the bulk road.
+  for (std::uint64_t r = 16; r < 20; ++r) {
+    project->regions.push_back(
+        project->project.storage->addRegion(*root, ObjectName("n" + std::to_string(r)), {r % 8 + 16}));
+  }
+  // "C" exists with its area known; only regions without a value join it below.
+  project->attribute->getOrCreateValue(AttributeOutlineProject::text("C"));
+  for (const auto& value : project->attribute->getValues()) value->getArea();
+  return project;
+}
+
+// The bulk form gives what setValueOfRegion one region after the other gives: every region once
+// on its value, regions moved off a former value, the outlines grown in the same order, the
+// derived data of the values dropped; also where the attribute's rules depend on the values
+// given so far (inheritable) and where a bulk change defers the outlines.
+TEST_P(ValuesOfRegions, GiveWhatOneRegionAtATimeGives) {
+  test::TempDir dir;
+  const auto one = valuesOfRegionsProject(dir.file("one.tvl"), GetParam().inheritable);
+  const auto bulk = valuesOfRegionsProject(dir.file("bulk.tvl"), GetParam().inheritable);
+  ASSERT_EQ(valuesOfRegionsState(*one), valuesOfRegionsState(*bulk));
+  // r3 keeps "A", r9 leaves "B" for "A", n16 twice, "C" between others; index 16 is
+  // r1.sub, which an inheritable "A" on r1 refuses.
+  const std::vector<std::pair<std::size_t, std::string>> wanted = {
+      {16, "C"}, {17, "A"}, {13, "C"}, {3, "A"}, {18, "C"}, {9, "A"}, {12, "B"}, {17, "A"},
+      {1, "B"},  {19, "B"}, {15, "A"}, {16, "C"}, {14, "C"}};
+  const auto run = [&](AttributeOutlineProject& project, bool together) {
+    if (GetParam().inBulkChange) project.project.storage->setBulkChange(true);
+    std::vector<std::pair<RegionPtr, AttributeValuePtr>> values;
+    for (const auto& [index, text] : wanted) values.emplace_back(project.regions[index], AttributeOutlineProject::text(text));
+    if (together) {
+      project.attribute->setValuesOfRegions(values);
+    } else {
+      for (const auto& [region, value] : values) project.attribute->setValueOfRegion(region, value);
+    }
+    if (GetParam().inBulkChange) project.project.storage->setBulkChange(false);
+  };
+  run(*one, false);
+  run(*bulk, true);
+  const auto expected = valuesOfRegionsState(*one);
+  EXPECT_EQ(valuesOfRegionsState(*bulk), expected);
+  // Each region carries one value and sits once among that value's regions.
+  for (const auto& region : bulk->project.storage->getRegions()) {
+    int links = 0;
+    for (const auto& value : bulk->attribute->getValues()) {
+      for (const auto& linked : value->getRegions()) links += linked && linked->getId() == region->getId() ? 1 : 0;
+    }
+    const bool carries = static_cast<bool>(bulk->attribute->getValueOfRegion(*region, false));
+    EXPECT_EQ(links, carries ? 1 : 0) << region->getName().toString();
+  }
+  // What was written is in the file: a second opening reads the same.
+  bulk->reopen();
+  EXPECT_EQ(valuesOfRegionsState(*bulk), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(AttributeRegions, ValuesOfRegions,
+                         testing::Values(ValuesOfRegionsCase{"plain", false, false},
+                                         ValuesOfRegionsCase{"inheritable", true, false},
+                                         ValuesOfRegionsCase{"inABulkChange", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A region missing half way stops both roads at the same place: the regions before it keep their
+// values and the outlines include them.
+TEST(ValuesOfRegionsFailure, KeepsWhatWasGivenBeforeWithItsOutlines) {
+  test::TempDir dir;
+  const auto one = valuesOfRegionsProject(dir.file("one.tvl"), false);
+  const auto bulk = valuesOfRegionsProject(dir.file("bulk.tvl"), false);
+  const auto values = [](AttributeOutlineProject& project) {
+    return std::vector<std::pair<RegionPtr, AttributeValuePtr>>{
+        {project.regions[17], AttributeOutlineProject::text("C")},
+        {project.regions[13], AttributeOutlineProject::text("A")},
+        {nullptr, AttributeOutlineProject::text("A")},
+        {project.regions[18], AttributeOutlineProject::text("C")}};
+  };
+  EXPECT_ANY_THROW(for (const auto& [region, value] : values(*one)) one->attribute->setValueOfRegion(region, value));
+  EXPECT_ANY_THROW(bulk->attribute->setValuesOfRegions(values(*bulk)));
+  EXPECT_EQ(valuesOfRegionsState(*bulk), valuesOfRegionsState(*one));
+  const auto n16 = bulk->region("n16");
+  ASSERT_TRUE(n16);
+  EXPECT_TRUE(bulk->attribute->getValueOfRegion(*n16, false));
+  EXPECT_FALSE(bulk->attribute->getValueOfRegion(*bulk->region("n17"), false));
 }
 
 struct TypeChangeCase {
