@@ -1,5 +1,7 @@
 #include "src/Modules/ModuleInputs.h"
 
+#include <boost/numeric/interval.hpp>
+
 #include <locale>
 #include <sstream>
 

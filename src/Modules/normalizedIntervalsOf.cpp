@@ -1,5 +1,7 @@
 #include "src/Modules/normalizedIntervalsOf.h"
 
+#include <boost/numeric/interval.hpp>
+
 #include "tavri/ms/MzIntervals.h"
 #include "tavri/ms/Quantity.h"
 

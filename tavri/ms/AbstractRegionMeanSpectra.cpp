@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <boost/numeric/ublas/matrix.hpp>
 
 #include "tavri/Callback.h"
 #include "tavri/ForwardCallback.h"

@@ -17,6 +17,7 @@
 #include <vtkNew.h>
 #include <vtkPropCollection.h>
 #include <vtkPropPicker.h>
+#include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
 #include <vtkTextActor.h>

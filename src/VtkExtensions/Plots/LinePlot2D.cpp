@@ -5,6 +5,7 @@
 #include <vtkContextMouseEvent.h>
 #include <vtkContextScene.h>
 #include <vtkDoubleArray.h>
+#include <vtkImageData.h>
 #include <vtkNew.h>
 #include <vtkPlotPoints.h>
 #include <vtkRenderWindowInteractor.h>

@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
+#include <boost/numeric/ublas/matrix.hpp>
 #include <boost/numeric/ublas/matrix_proxy.hpp>
+#include <boost/numeric/ublas/vector.hpp>
 
 namespace tavri::math::classification {
 

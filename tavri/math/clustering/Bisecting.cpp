@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <set>
+#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/Assert.h"
 #include "tavri/InvalidParameterException.h"

@@ -1,5 +1,6 @@
 #include "tavri/math/tests/ITestSampleMeanVariance.h"
 #include <boost/numeric/ublas/vector.hpp>
+#include <boost/numeric/ublas/matrix.hpp>
 
 
 #include "tavri/math/tests/BinCount.h"

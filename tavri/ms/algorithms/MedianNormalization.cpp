@@ -1,6 +1,7 @@
 #include "tavri/ms/algorithms/MedianNormalization.h"
 
 #include <vector>
+#include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/math/filtering/Median.h"
 

@@ -1,5 +1,7 @@
 #include "tavri/ms/algorithms/PeakSelectionLocMax.h"
 
+#include <boost/numeric/ublas/vector.hpp>
+
 #include "tavri/InvalidParameterException.h"
 
 namespace tavri::ms::algorithms {

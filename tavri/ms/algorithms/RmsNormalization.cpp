@@ -1,6 +1,7 @@
 #include "tavri/ms/algorithms/RmsNormalization.h"
 
 #include <cmath>
+#include <boost/numeric/ublas/vector.hpp>
 
 namespace tavri::ms::algorithms {
 

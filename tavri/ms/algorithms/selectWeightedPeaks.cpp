@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/InvalidParameterException.h"
 #include "tavri/NoCallback.h"

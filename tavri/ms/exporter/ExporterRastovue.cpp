@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <vector>
+#include <boost/numeric/interval.hpp>
 
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/InteractiveLabels.h"
