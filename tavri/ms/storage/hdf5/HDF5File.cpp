@@ -448,10 +448,10 @@ void HDF5File::copy(const Hdf5Path& from, const Hdf5Path& to) {
 
 void HDF5File::remove(const Hdf5Path& path) {
   Hdf5FileCall call(impl_->mutex);
-  // A group linked from elsewhere too keeps its members for the other names.
-  if (isGroup(path) && getReferenceCount(path) == 1) {
-    for (const Hdf5Id& child : getChildElements(path)) remove(path.append(child));
-  }
+  // Asked first, so that a missing element is named as such.
+  impl_->objectInfo(path);
+  // The last link to an object takes it and its links to its members with it, in one pass of
+  // the library; a member linked from elsewhere too stays for the other names.
   if (H5Ldelete(impl_->id(), path.toString().c_str(), H5P_DEFAULT) < 0) {
     throwHdf5Failure("HDF5File::remove : Cannot remove " + path.toString());
   }
