@@ -56,18 +56,32 @@ std::optional<Hdf5Path> hdf5FileTagLink(const std::string& value) {
   return Hdf5Path().append(Hdf5Id(rest));
 }
 
-herr_t hdf5FileCollectAttributeName(hid_t, const char* name, const H5A_info_t*, void* data) {
-  static_cast<std::vector<std::string>*>(data)->emplace_back(name);
+// An attribute met by the listing, with the size of its raw data.
+struct HDF5FileAttributeEntry {
+  std::string name;
+  hsize_t dataSize;
+};
+
+herr_t hdf5FileCollectAttribute(hid_t, const char* name, const H5A_info_t* info, void* data) {
+  static_cast<std::vector<HDF5FileAttributeEntry>*>(data)->push_back({name, info->data_size});
   return 0;
+}
+
+// All attributes of an open object, in name order.
+std::vector<HDF5FileAttributeEntry> hdf5FileAttributes(hid_t object, const std::string& operation,
+                                                       const Hdf5Path& where) {
+  std::vector<HDF5FileAttributeEntry> attributes;
+  hsize_t index = 0;
+  if (H5Aiterate2(object, H5_INDEX_NAME, H5_ITER_INC, &index, &hdf5FileCollectAttribute, &attributes) < 0) {
+    throwHdf5Failure("HDF5File::" + operation + " : Cannot list the attributes of " + where.toString());
+  }
+  return attributes;
 }
 
 // Names of all attributes of an open object, in name order.
 std::vector<std::string> hdf5FileAttributeNames(hid_t object, const std::string& operation, const Hdf5Path& where) {
   std::vector<std::string> names;
-  hsize_t index = 0;
-  if (H5Aiterate2(object, H5_INDEX_NAME, H5_ITER_INC, &index, &hdf5FileCollectAttributeName, &names) < 0) {
-    throwHdf5Failure("HDF5File::" + operation + " : Cannot list the attributes of " + where.toString());
-  }
+  for (auto& attribute : hdf5FileAttributes(object, operation, where)) names.push_back(std::move(attribute.name));
   return names;
 }
 
@@ -80,16 +94,23 @@ bool hdf5FileHasAttribute(hid_t object, const std::string& name, const std::stri
 
 // The raw text of an attribute of an open object, nothing when it is not one string; the one way
 // this layer reads attributes. An array or a number would be copied whole into a one-string buffer.
+// A listing tells the size of the raw data: for a fixed-length string that size alone says whether
+// it holds one element, which saves making a copy of its dataspace.
 std::optional<std::string> hdf5FileReadAttribute(hid_t object, const std::string& name, const std::string& operation,
-                                                 const Hdf5Path& where) {
+                                                 const Hdf5Path& where,
+                                                 std::optional<hsize_t> listedSize = std::nullopt) {
   const Hdf5Handle attribute(H5Aopen(object, name.c_str(), H5P_DEFAULT), H5Aclose);
   if (!attribute.valid()) throw Hdf5Exception("HDF5File::" + operation + " : Cannot open attribute " + where.toString());
   const Hdf5Handle type(H5Aget_type(attribute.get()), H5Tclose);
-  const Hdf5Handle space(H5Aget_space(attribute.get()), H5Sclose);
-  if (!type.valid() || !space.valid()) {
-    throw Hdf5Exception("HDF5File::" + operation + " : Cannot read attribute " + where.toString());
+  if (!type.valid()) throw Hdf5Exception("HDF5File::" + operation + " : Cannot read attribute " + where.toString());
+  if (H5Tget_class(type.get()) != H5T_STRING) return std::nullopt;
+  if (listedSize && H5Tis_variable_str(type.get()) == 0) {
+    if (*listedSize != H5Tget_size(type.get())) return std::nullopt;
+  } else {
+    const Hdf5Handle space(H5Aget_space(attribute.get()), H5Sclose);
+    if (!space.valid()) throw Hdf5Exception("HDF5File::" + operation + " : Cannot read attribute " + where.toString());
+    if (H5Sget_simple_extent_npoints(space.get()) != 1) return std::nullopt;
   }
-  if (H5Tget_class(type.get()) != H5T_STRING || H5Sget_simple_extent_npoints(space.get()) != 1) return std::nullopt;
   bool failed = false;
   std::string text = hdf5FileReadText(
       type.get(), [&](hid_t memoryType, void* buffer) { return H5Aread(attribute.get(), memoryType, buffer); },
@@ -240,9 +261,11 @@ std::map<std::string, std::string> HDF5File::getTagValues(const Hdf5Path& path) 
 std::map<std::string, std::string> HDF5File::readTagValues(const Hdf5Handle& object, const std::string& operation,
                                                            const Hdf5Path& where) const {
   std::map<std::string, std::string> values;
-  for (const auto& name : hdf5FileAttributeNames(object.get(), operation, where)) {
-    values.emplace(name, hdf5FileRequireOneString(hdf5FileReadAttribute(object.get(), name, operation, where),
-                                                  name, operation, where));
+  for (auto& attribute : hdf5FileAttributes(object.get(), operation, where)) {
+    std::string value = hdf5FileRequireOneString(
+        hdf5FileReadAttribute(object.get(), attribute.name, operation, where, attribute.dataSize), attribute.name,
+        operation, where);
+    values.emplace_hint(values.end(), std::move(attribute.name), std::move(value));
   }
   for (auto& entry : values) {
     const auto link = hdf5FileTagLink(entry.second);

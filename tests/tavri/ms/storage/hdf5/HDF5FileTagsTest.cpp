@@ -3,6 +3,7 @@
 #include <hdf5.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "tavri/ms/storage/hdf5/HDF5File.h"
@@ -176,6 +177,62 @@ TEST_F(HDF5FileTags, ValuesWrittenByOtherProgramsReadBackAsStored) {
   EXPECT_TRUE(file.hasElement(Hdf5Path(kMzRanges)));
 }
 
+// A string attribute of one element added with HDF5's C interface: fixed-length of the given
+// bytes (padding and NULs included), scalar or of extent one, or of variable length.
+void addOneStringAttribute(const std::string& fileName, const char* object, const char* name,
+                           const std::string& bytes, bool variableLength, bool scalar) {
+  const hid_t file = H5Fopen(fileName.c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+  const hid_t at = H5Oopen(file, object, H5P_DEFAULT);
+  const hsize_t one = 1;
+  const hid_t space = scalar ? H5Screate(H5S_SCALAR) : H5Screate_simple(1, &one, nullptr);
+  const hid_t type = H5Tcopy(H5T_C_S1);
+  ASSERT_TRUE(file >= 0 && at >= 0 && space >= 0 && type >= 0);
+  ASSERT_GE(H5Tset_size(type, variableLength ? H5T_VARIABLE : bytes.size()), 0);
+  const hid_t attribute = H5Acreate2(at, name, type, space, H5P_DEFAULT, H5P_DEFAULT);
+  ASSERT_GE(attribute, 0);
+  const char* text = bytes.c_str();
+  ASSERT_GE(H5Awrite(attribute, type, variableLength ? static_cast<const void*>(&text) : bytes.data()), 0);
+  H5Aclose(attribute);
+  H5Tclose(type);
+  H5Sclose(space);
+  H5Oclose(at);
+  ASSERT_GE(H5Fclose(file), 0);
+}
+
+TEST_F(HDF5FileTags, TheTagsOfAnObjectReadTogetherEqualThoseReadOneByOne) {
+  {
+    HDF5File file(path(), true);
+    file.createGroup(Hdf5Path("tagged"));
+    file.createGroup(Hdf5Path("tagged/bare"));
+    file.setTag(Hdf5Path("tagged"), kType, kRegion);
+    file.setTag(Hdf5Path("tagged"), "long", std::string(40000, 'x'));
+  }
+  addOneStringAttribute(path(), "tagged", "padded", std::string("ab\0\0cd\0", 7), false, true);
+  addOneStringAttribute(path(), "tagged", "extentOne", "Gewebe", false, false);
+  addOneStringAttribute(path(), "tagged", "variable", "Gewebe \xC3\xBC", true, true);
+  addOneStringAttribute(path(), "tagged", "variableExtentOne", "Label", true, false);
+  addOneStringAttribute(path(), "tagged", "single", "z", false, true);
+
+  HDF5File file(path(), false);
+  const Hdf5Path tagged("tagged");
+  std::map<std::string, std::string> oneByOne;
+  for (const auto& name : file.getTags(tagged)) oneByOne[name] = file.getTag(tagged, name);
+  EXPECT_EQ(oneByOne.size(), 7u);
+  EXPECT_EQ(oneByOne["padded"], std::string("ab\0\0cd\0", 7)) << "the raw bytes, padding and NULs included";
+  EXPECT_EQ(oneByOne["long"], std::string(40000, 'x'));
+  EXPECT_EQ(file.getTagValues(tagged), oneByOne);
+
+  std::map<std::string, std::map<std::string, std::string>> walked;
+  file.walkGroups(Hdf5Path(), [&](const HDF5File::GroupVisit& group) {
+    walked[group.path.toString()] = group.tags;
+    return true;
+  });
+  EXPECT_EQ(walked["/tagged"], oneByOne);
+  EXPECT_EQ(walked.count("/tagged/bare"), 1u);
+  EXPECT_EQ(walked["/tagged/bare"], (std::map<std::string, std::string>{}));
+  EXPECT_EQ(file.getTagValues(Hdf5Path("tagged/bare")), (std::map<std::string, std::string>{}));
+}
+
 // Attributes of shapes and types that this layer never writes, added with HDF5's C interface.
 struct OddAttributeCase {
   const char* name;
@@ -231,6 +288,7 @@ TEST_P(HDF5FileOddAttributes, AreRefusedAsNotOneString) {
     out << test::errorOf([&] { file.getAttribute(group, "type"); }) << "\n"
         << test::errorOf([&] { file.getTag(group, "type"); }) << "\n"
         << test::errorOf([&] { file.getTagValues(group); }) << "\n"
+        << test::errorOf([&] { file.walkGroups(group, [](const HDF5File::GroupVisit&) { return true; }); }) << "\n"
         << test::errorOf([&] { file.setTag(group, "type", "Region"); }) << "\n"
         << file.getTag(group, "type") << "\n";
     return 0;
@@ -243,6 +301,7 @@ TEST_P(HDF5FileOddAttributes, AreRefusedAsNotOneString) {
             "HDF5File::getAttribute : Attribute type of /Regions is not one string\n"
             "HDF5File::getAttribute : Attribute type of /Regions is not one string\n"
             "HDF5File::getTagValues : Attribute type of /Regions is not one string\n"
+            "HDF5File::walkGroups : Attribute type of /Regions is not one string\n"
             "no error\n"
             "Region\n")
       << "an odd attribute can still be replaced";
