@@ -65,6 +65,22 @@ protected:
     EXPECT_FALSE(std::filesystem::exists(journal() + ".stale"));
   }
 
+  /// Killed before each of its first `writes` writes, a process running `change` leaves a file
+  /// that rolls back as its own.
+  void expectEachKillRollsBack(std::uint64_t writes, const std::function<void(JournaledFile&)>& change) const {
+    for (std::uint64_t killAt = 1; killAt <= writes; ++killAt) {
+      const int status = test::runInChildProcess([&] {
+        JournaledFile opened(file(), O_RDWR);
+        JournaledFile::killBeforeWrite(killAt);
+        change(opened);
+        ::raise(SIGKILL);
+        return 0;
+      });
+      ASSERT_EQ(status, 128 + SIGKILL) << "killed before write " << killAt;
+      expectRolledBackAsItsOwn(killAt);
+    }
+  }
+
   test::TempDir dir_;
   std::string original_;
 };
@@ -416,17 +432,7 @@ TEST_F(JournaledFileTest, AGroupOfWritesRollsBackWhereverItStops) {
             2 + 7 + 2 * 3 + 1 + 3 + 3);
   std::filesystem::remove(journal());
   journaledFileTestWrite(file(), original_);
-  for (std::uint64_t killAt = 1; killAt <= 23; ++killAt) {
-    const int status = test::runInChildProcess([&] {
-      JournaledFile opened(file(), O_RDWR);
-      JournaledFile::killBeforeWrite(killAt);
-      journaledFileTestGroup(opened);
-      ::raise(SIGKILL);
-      return 0;
-    });
-    ASSERT_EQ(status, 128 + SIGKILL);
-    expectRolledBackAsItsOwn(killAt);
-  }
+  expectEachKillRollsBack(23, journaledFileTestGroup);
 }
 
 // Killed inside a group, a file copied over afterwards (same size, other bytes) is not taken
@@ -517,17 +523,7 @@ TEST_F(JournaledFileTest, LargeWritesKeepTheirBytesAndRollBackWhereverTheyStop) 
 
   journaledFileTestWrite(file(), original_);
   std::filesystem::remove(journal());
-  for (std::uint64_t killAt = 1; killAt <= 16; ++killAt) {
-    const int status = test::runInChildProcess([&] {
-      JournaledFile opened(file(), O_RDWR);
-      JournaledFile::killBeforeWrite(killAt);
-      writeAll(opened);
-      ::raise(SIGKILL);
-      return 0;
-    });
-    ASSERT_EQ(status, 128 + SIGKILL);
-    expectRolledBackAsItsOwn(killAt);
-  }
+  expectEachKillRollsBack(16, writeAll);
 }
 
 TEST_F(JournaledFileTest, AJournalOfAnUnknownFormatIsSetAside) {
