@@ -74,7 +74,8 @@ HDF5File::KnownTags HDF5Storage::getCopiedTags(const Hdf5Path& snapshot, const s
   // The project's path of each group met so far below the snapshot, filled as the walk goes
   // down: a group's parent comes before it.
   auto projectPaths = std::make_shared<std::unordered_map<Hdf5Path, Hdf5Path, Hdf5Path::Hash>>();
-  return [this, snapshot, collections, projectPaths](const Hdf5Path& path) -> const std::map<std::string, std::string>* {
+  return [this, snapshot, collections,
+          projectPaths](const Hdf5Path& path) -> const std::map<std::string, std::string>* {
     if (path == snapshot) {
       projectPaths->emplace(path, root_);
       return nullptr;
