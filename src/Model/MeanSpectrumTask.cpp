@@ -64,14 +64,16 @@ void MeanSpectrumTask::calculate() {
   tavri::ForwardCallback forward(callback, 1, 0);
   region_->calculateMeanSpectrum(forward);
   if (forward.hasError() || callback.hasError() || forward.isCancelled()) return;
-  copyMeanSpectra(region_);
+  // The snapshot does not change: its normalisations, listed once, are those of every region.
+  auto normalizations = snapshot_->getNormalizations();
+  normalizations.push_back(nullptr);
+  copyMeanSpectra(region_, normalizations);
   callback.finished();
 }
 
 // Depth first: the calculation also stored the mean spectra of sub-regions it read.
-void MeanSpectrumTask::copyMeanSpectra(const std::shared_ptr<tavri::ms::AbstractRegion>& region) {
-  auto normalizations = snapshot_->getNormalizations();
-  normalizations.push_back(nullptr);
+void MeanSpectrumTask::copyMeanSpectra(const std::shared_ptr<tavri::ms::AbstractRegion>& region,
+                                       const std::vector<std::shared_ptr<tavri::ms::Normalization>>& normalizations) {
   for (const auto& normalization : normalizations) {
     const auto meanSpectrum = region->getMeanSpectrum(normalization);
     if (!meanSpectrum) continue;
@@ -85,5 +87,5 @@ void MeanSpectrumTask::copyMeanSpectra(const std::shared_ptr<tavri::ms::Abstract
                               meanSpectrum->getVariances(), meanSpectrum->getSkyline(), meanSpectrum->getName(),
                               region->getSpots());
   }
-  for (const auto& child : region->getChildren()) copyMeanSpectra(child);
+  for (const auto& child : region->getChildren()) copyMeanSpectra(child, normalizations);
 }

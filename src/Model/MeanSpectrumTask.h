@@ -2,12 +2,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Common/tasks/Task.h"
 
 namespace tavri::ms {
 class AbstractRegion;
 class IStorage;
+class Normalization;
 }  // namespace tavri::ms
 
 /// Calculates the missing mean spectra of a region in the background: on a snapshot of its
@@ -27,7 +29,8 @@ public:
 
 private:
   void calculate();
-  void copyMeanSpectra(const std::shared_ptr<tavri::ms::AbstractRegion>& region);
+  void copyMeanSpectra(const std::shared_ptr<tavri::ms::AbstractRegion>& region,
+                       const std::vector<std::shared_ptr<tavri::ms::Normalization>>& normalizations);
   void release();
 
   const std::string regionId_;

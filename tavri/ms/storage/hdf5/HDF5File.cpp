@@ -484,7 +484,8 @@ std::vector<Hdf5Id> HDF5File::getChildLinks(const Hdf5Path& path) const {
   return names;
 }
 
-void HDF5File::walkGroups(const Hdf5Path& path, const std::function<bool(const GroupVisit&)>& visit) const {
+void HDF5File::walkGroups(const Hdf5Path& path, const std::function<bool(const GroupVisit&)>& visit,
+                          const KnownTags& knownTags) const {
   Hdf5FileCall call(impl_->mutex);
   std::deque<HDF5FileWalkEntry> pending;
   {
@@ -504,7 +505,8 @@ void HDF5File::walkGroups(const Hdf5Path& path, const std::function<bool(const G
     Hdf5Handle group(H5Oopen_by_addr(impl_->id(), entry.way->address), H5Oclose);
     if (!group.valid()) throwHdf5Failure("HDF5File::walkGroups : Cannot open group " + where.toString());
     GroupVisit visited;
-    visited.tags = readTagValues(group, "walkGroups", where);
+    const auto* known = knownTags ? knownTags(where) : nullptr;
+    visited.tags = known ? *known : readTagValues(group, "walkGroups", where);
     const std::vector<HDF5FileMember> members = hdf5FileMembers(group.get(), "walkGroups", where);
     if (group.close() < 0) throwHdf5Failure("HDF5File::walkGroups : Cannot close group " + where.toString());
 

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -102,7 +103,10 @@ public:
   /// however deep they nest. A hard link back to a group on its own path (a group that would be
   /// its own descendant) throws Hdf5Exception "HDF5File::walkGroups : <link> links back to
   /// <group>" before the group holding the link is visited.
-  void walkGroups(const Hdf5Path& path, const std::function<bool(const GroupVisit&)>& visit) const;
+  /// Tags the caller already holds for the group at a path, or none: the walk reads them then.
+  using KnownTags = std::function<const std::map<std::string, std::string>*(const Hdf5Path& path)>;
+  void walkGroups(const Hdf5Path& path, const std::function<bool(const GroupVisit&)>& visit,
+                  const KnownTags& knownTags = {}) const;
 
   // Datasets.
   /// The decompressed chunks of a dataset that stay in memory between reads.
@@ -201,6 +205,13 @@ public:
   void setTag(const Hdf5Path& path, const std::string& name, const std::string& value);
   /// Deletes the tag and the string dataset it links to.
   void removeTag(const Hdf5Path& path, const std::string& name);
+  /// The last ids of the paths whose tags were written.
+  using TagWrites = std::unordered_set<std::string>;
+  /// A new log for a reader that keeps tags in memory: from now on, until it is let go, it notes
+  /// the last id of every path whose tags setTag or removeTag write, also when the write fails.
+  std::shared_ptr<TagWrites> noteTagWrites();
+  /// The ids the log has noted since the last call, each once; the log starts empty again.
+  TagWrites takeTagWrites(const std::shared_ptr<TagWrites>& log);
 
   // Housekeeping.
   /// Throws Hdf5Exception "Disk full, Available: <n>MB, Needed: <x>MB" when 1.1 x bytes do

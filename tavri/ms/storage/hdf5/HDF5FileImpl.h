@@ -33,6 +33,8 @@ struct HDF5File::Impl {
   std::shared_ptr<utils::FileLock> lock;
   Hdf5Handle file;
   std::uint16_t operationCounter = 0;
+  /// The logs of tag writes still kept by their readers (noteTagWrites).
+  std::vector<std::weak_ptr<TagWrites>> tagWriteLogs;
   mutable std::recursive_mutex mutex;
   bool compression = false;
   std::uint64_t chunkRows = 2048;
@@ -67,6 +69,8 @@ struct HDF5File::Impl {
   void count();
   void flush();
   void checkFreeSpace(std::uint64_t bytes) const;
+  /// Notes a write of the tags of the path in every log still kept.
+  void noteTagWrite(const Hdf5Path& path);
   Hdf5Handle openObject(const Hdf5Path& path) const;
   /// Type and hard-link count of the object.
   H5O_info_t objectInfo(const Hdf5Path& path) const;

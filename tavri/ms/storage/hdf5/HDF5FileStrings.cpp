@@ -2,6 +2,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tavri/ms/storage/hdf5/HDF5FileImpl.h"
@@ -287,6 +288,7 @@ bool HDF5File::hasTag(const Hdf5Path& path, const std::string& name) const {
 
 void HDF5File::setTag(const Hdf5Path& path, const std::string& name, const std::string& value) {
   Hdf5FileCall call(impl_->mutex);
+  impl_->noteTagWrite(path);
   const std::string where = path.toString();
   Hdf5Handle object = impl_->openObject(path);
   if (!object.valid()) throw Hdf5Exception("HDF5File::setTag : Cannot open dataset " + where);
@@ -337,6 +339,7 @@ void HDF5File::setTag(const Hdf5Path& path, const std::string& name, const std::
 
 void HDF5File::removeTag(const Hdf5Path& path, const std::string& name) {
   Hdf5FileCall call(impl_->mutex);
+  impl_->noteTagWrite(path);
   // An attribute that is not one string links to nothing; it goes all the same.
   const auto link = hdf5FileTagLink(impl_->readAttribute(path, name).value_or(""));
   if (link && impl_->isDataSetAt(*link)) remove(*link);
@@ -346,6 +349,33 @@ void HDF5File::removeTag(const Hdf5Path& path, const std::string& name) {
   if (object.close() < 0) throw Hdf5Exception("HDF5File::removeTag : Cannot close object " + path.toString());
   if (removed < 0) throw Hdf5Exception("HDF5File::removeTag : Cannot remove attribute " + path.toString());
   impl_->count();
+}
+
+void HDF5File::Impl::noteTagWrite(const Hdf5Path& path) {
+  if (tagWriteLogs.empty()) return;
+  const std::string id = path.getLastId().toString();
+  for (auto log = tagWriteLogs.begin(); log != tagWriteLogs.end();) {
+    const auto kept = log->lock();
+    if (!kept) {
+      log = tagWriteLogs.erase(log);
+      continue;
+    }
+    kept->insert(id);
+    ++log;
+  }
+}
+
+std::shared_ptr<HDF5File::TagWrites> HDF5File::noteTagWrites() {
+  Hdf5FileCall call(impl_->mutex);
+  auto log = std::make_shared<TagWrites>();
+  impl_->tagWriteLogs.push_back(log);
+  return log;
+}
+
+HDF5File::TagWrites HDF5File::takeTagWrites(const std::shared_ptr<TagWrites>& log) {
+  Hdf5FileCall call(impl_->mutex);
+  if (!log) return {};
+  return std::exchange(*log, {});
 }
 
 }  // namespace tavri::ms::storage::hdf5

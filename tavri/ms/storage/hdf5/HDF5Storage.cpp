@@ -143,12 +143,19 @@ std::shared_ptr<HDF5Storage> HDF5Storage::open(const std::string& fileName) {
 }
 
 std::shared_ptr<HDF5Storage> HDF5Storage::create(const std::shared_ptr<HDF5File>& file, const Hdf5Path& root) {
+  return create(file, root, {});
+}
+
+std::shared_ptr<HDF5Storage> HDF5Storage::create(const std::shared_ptr<HDF5File>& file, const Hdf5Path& root,
+                                                 const HDF5File::KnownTags& knownTags) {
   // Shared before anything is loaded: every loaded object keeps a weak reference to it.
   std::shared_ptr<HDF5Storage> storage(new HDF5Storage(file, root));
   // Held while loading, though no other thread knows the storage yet: the objects made within a
   // walk of the file take it, and the storage's mutex comes before the file's everywhere else.
   const std::lock_guard<std::recursive_mutex> lock(storage->getMutex());
-  storage->initializeCaches();
+  // Noting from before the first read: every tag kept from then on is forgotten once written.
+  if (root.isRoot()) storage->tagWrites_ = file->noteTagWrites();
+  storage->initializeCaches(knownTags);
   storage->buildRegionGraph();
   storage->openingMembers_.clear();
   return storage;
@@ -165,13 +172,13 @@ HDF5Storage::~HDF5Storage() {
   }
 }
 
-void HDF5Storage::initializeCaches() {
+void HDF5Storage::initializeCaches(const HDF5File::KnownTags& knownTags) {
   // Every check comes before the first write: a refused project is left as it was.
   const Hdf5Path snapshots = root_.append(kStorageSnapshots);
   if (!file_->hasElement(snapshots) || !file_->isGroup(snapshots)) {
     throw Hdf5Exception("Missing group " + snapshots.toString());
   }
-  buildObjectIndex();
+  buildObjectIndex(knownTags);
   if (!std::dynamic_pointer_cast<Region>(doGetObject(kRegions))) {
     throw Hdf5Exception("Missing root region " + root_.append(kRegions).toString());
   }
@@ -203,7 +210,7 @@ void HDF5Storage::purgeSnapshots() {
   }
 }
 
-void HDF5Storage::buildObjectIndex() {
+void HDF5Storage::buildObjectIndex(const HDF5File::KnownTags& knownTags) {
   // Breadth first, so that an id found twice keeps its shallowest path; a group that is its own
   // descendant through a hard link is refused by the walk.
   const Hdf5Path snapshots = root_.append(kStorageSnapshots);
@@ -225,6 +232,7 @@ void HDF5Storage::buildObjectIndex() {
     if (!path.isRoot()) openingMembers_[path.getParent()].emplace_back(id, type->second);
     const std::string typeName = type->second;
     if (typeName == kRegion && !path.isRoot()) regionIdsByHash_.emplace(Hdf5Id(id).hashed().toString(), id);
+    if (tagWrites_) entry.tags = group.tags;
     loadingTags_.emplace(path, group.tags);
     auto object = makeObject(path, typeName);
     loadingTags_.reset();
@@ -233,7 +241,7 @@ void HDF5Storage::buildObjectIndex() {
     // A value's "Regions" group holds links to regions, no objects: the region graph reads them.
     const auto& below = group.childGroups;
     return !(typeName == kAttributeValueRegion && below.size() == 1 && below.front().toString() == kRegions);
-  });
+  }, knownTags);
 }
 
 void HDF5Storage::fillRegistrationCaches(std::uint64_t spots) {
@@ -462,6 +470,7 @@ MetaInformation HDF5Storage::doGetMetaInformation(const StorageObject& object) {
   // One reading of the group for all its tags: opening a project reads every object's.
   MetaInformation metaInformation(file_->getTagValues(entry.path));
   rememberName(entry, metaInformation.getValues());
+  if (tagWrites_) entry.tags = metaInformation.getValues();
   return metaInformation;
 }
 
@@ -491,8 +500,11 @@ void HDF5Storage::doSetMetaInformation(const StorageObject& object, const MetaIn
 
 void HDF5Storage::doSetMetaValue(const StorageObject& object, const std::string& key, const std::string& value) {
   const Hdf5Path& path = getPath(object);
+  const std::lock_guard<std::recursive_mutex> fileLock(file_->getMutex());
+  forgetWrittenTags();
   try {
     file_->setTag(path, key, value);
+    keepWrittenTag(object.getId(), key, value);
   } catch (const Hdf5Exception& e) {
     hdf5StorageLogger().error() << "Writing meta value " << key << " of " << path.toString() << " failed: " << e.what();
     if (key == kName) nameWritten(object.getId(), nullptr);
@@ -661,8 +673,11 @@ std::string HDF5Storage::doGetName(const StorageObject& object) {
 }
 
 void HDF5Storage::doRenameObject(const StorageObject& object, const std::string& name) {
+  const std::lock_guard<std::recursive_mutex> fileLock(file_->getMutex());
+  forgetWrittenTags();
   try {
     file_->setTag(getPath(object), kName, name);
+    keepWrittenTag(object.getId(), kName, name);
   } catch (...) {
     nameWritten(object.getId(), nullptr);
     throw;

@@ -277,10 +277,13 @@ private:
   static const std::vector<ObjectKind>& getObjectKinds();
 
   HDF5Storage(const std::shared_ptr<HDF5File>& file, const Hdf5Path& root);
+  /// create, with the tags of the groups known beforehand (the project's, for a snapshot's copies).
+  static std::shared_ptr<HDF5Storage> create(const std::shared_ptr<HDF5File>& file, const Hdf5Path& root,
+                                             const HDF5File::KnownTags& knownTags);
 
-  void initializeCaches();
+  void initializeCaches(const HDF5File::KnownTags& knownTags);
   void purgeSnapshots();
-  void buildObjectIndex();
+  void buildObjectIndex(const HDF5File::KnownTags& knownTags);
   // Opening's checks (HDF5StorageLayout.cpp): sizes are compared before anything is read whole.
   struct SpectraExtent {
     std::uint64_t bins;
@@ -326,6 +329,14 @@ private:
   const std::string& getCachedType(ObjectStore::Entry& entry);
   /// After a write of the object's "type" tag through its meta values.
   void typeWritten(const std::string& id);
+  /// The project's kept tags of the groups a new snapshot copied, by the paths of the copies:
+  /// only the groups of the collections named, each where the project's own entry lies.
+  HDF5File::KnownTags getCopiedTags(const Hdf5Path& snapshot, const std::vector<std::string>& collections);
+  /// Forgets the kept tags of every group whose tags were written since the last look.
+  void forgetWrittenTags();
+  /// After the object's tag has been written, with the file's lock held since the last look:
+  /// the kept tags take the value (an empty one removes the tag) instead of being read again.
+  void keepWrittenTag(const std::string& id, const std::string& key, const std::string& value);
   /// Forgets the kept names and types when a snapshot wrote one since the last look.
   void forgetTagsWrittenBySnapshots();
   /// Takes the name from tags just read from the object's group.
@@ -389,6 +400,9 @@ private:
   std::unordered_map<std::string, std::string> regionIdsByHash_;
   /// Counts the name writes of the project's snapshots, which share groups with the project
   /// through hard links; shared by the project and its snapshots.
+  /// The project's log of the tag writes made through the file by any storage, so that the tags
+  /// it keeps are the file's (ObjectStore::Entry::tags); none for a snapshot, which keeps none.
+  std::shared_ptr<HDF5File::TagWrites> tagWrites_;
   std::shared_ptr<std::atomic<std::uint64_t>> snapshotNameWrites_ = std::make_shared<std::atomic<std::uint64_t>>(0);
   /// The count when the project's names were last known to be current.
   std::uint64_t snapshotNameWritesSeen_ = 0;

@@ -34,7 +34,8 @@ ObjectStore::Entry& ObjectStore::insert(const std::string& id, const std::string
 }
 
 ObjectStore::Entry& ObjectStore::insert(const std::string& id, const Hdf5Path& path) {
-  return entries_.try_emplace(id, Entry{path, nullptr, std::nullopt, std::nullopt, std::nullopt}).first->second;
+  return entries_.try_emplace(id, Entry{path, nullptr, std::nullopt, std::nullopt, std::nullopt, std::nullopt})
+      .first->second;
 }
 
 void ObjectStore::setObject(Entry& entry, const std::shared_ptr<StorageObject>& object) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ public:
     std::optional<bool> outlined;
     /// The group's "type" tag as last read through the storage; empty when unknown.
     std::optional<std::string> type;
+    /// Every tag of the group as the project's storage last read them; empty when unknown or
+    /// when a tag of the group has been written since (HDF5File::takeTagWrites).
+    std::optional<std::map<std::string, std::string>> tags;
   };
 
   /// The entry of the id; an unknown id writes a backtrace to standard error and throws

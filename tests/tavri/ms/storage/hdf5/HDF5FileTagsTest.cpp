@@ -233,6 +233,37 @@ TEST_F(HDF5FileTags, TheTagsOfAnObjectReadTogetherEqualThoseReadOneByOne) {
   EXPECT_EQ(file.getTagValues(Hdf5Path("tagged/bare")), (std::map<std::string, std::string>{}));
 }
 
+// A reader that keeps tags learns of every tag write since its last look, also a failed one; the
+// walk takes the tags a reader already has instead of reading them.
+TEST_F(HDF5FileTags, LogsNoteEveryTagWriteAndTheWalkTakesKnownTags) {
+  HDF5File file(path(), true);
+  for (const char* group : {"a", "a/b", "c"}) file.createGroup(Hdf5Path(group));
+  file.setTag(Hdf5Path("c"), "before", "not noted");
+  auto log = file.noteTagWrites();
+  auto other = file.noteTagWrites();
+  file.setTag(Hdf5Path("a/b"), "k", "v");
+  file.removeTag(Hdf5Path("c"), "before");
+  EXPECT_THROW(file.setTag(Hdf5Path("missing"), "k", "v"), Hdf5Exception);
+  EXPECT_EQ(file.takeTagWrites(log), (HDF5File::TagWrites{"b", "c", "missing"}));
+  EXPECT_TRUE(file.takeTagWrites(log).empty());
+  other.reset();
+  file.setTag(Hdf5Path("a"), "k", std::string(40000, 'y'));
+  EXPECT_EQ(file.takeTagWrites(log), (HDF5File::TagWrites{"a"}));
+
+  const std::map<std::string, std::string> known{{"kept", "in memory"}};
+  std::map<std::string, std::map<std::string, std::string>> walked;
+  file.walkGroups(
+      Hdf5Path(),
+      [&](const HDF5File::GroupVisit& group) {
+        walked[group.path.toString()] = group.tags;
+        return true;
+      },
+      [&](const Hdf5Path& at) { return at == Hdf5Path("a/b") ? &known : nullptr; });
+  EXPECT_EQ(walked["/a/b"], known);
+  EXPECT_EQ(walked["/a"].at("k"), std::string(40000, 'y'));
+  EXPECT_TRUE(walked["/c"].empty());
+}
+
 // Attributes of shapes and types that this layer never writes, added with HDF5's C interface.
 struct OddAttributeCase {
   const char* name;

@@ -4,9 +4,16 @@
 
 #include <hdf5.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "tavri/TavriException.h"
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/MeanSpectrum.h"
+#include "tavri/ms/storage/hdf5/Hdf5Names.h"
+#include "tavri/ms/PolygonSet.h"
+#include "tavri/ms/AttributeValueRegion.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/storage/hdf5/JournalingFileDriver.h"
 #include "tests/tavri/ms/storage/hdf5/StoredResultsFixture.h"
@@ -60,6 +67,21 @@ protected:
   std::string meanSpectrumId_;
   std::string rangeId_;
 };
+
+// Every object group of the snapshot as the file holds it: the tags by the object's id.
+std::map<std::string, std::map<std::string, std::string>> snapshotObjectsInFile(const HDF5File& file) {
+  const auto snapshots = file.getChildGroups(Hdf5Path("/StorageSnapshots"));
+  EXPECT_EQ(snapshots.size(), 1u);
+  std::map<std::string, std::map<std::string, std::string>> objects;
+  if (snapshots.size() != 1) return objects;
+  const Hdf5Path root = Hdf5Path("/StorageSnapshots").append(snapshots.front());
+  file.walkGroups(root, [&](const HDF5File::GroupVisit& group) {
+    if (group.path == root.append("StorageSnapshots")) return false;
+    if (group.tags.count("type") != 0) objects.emplace(group.path.getLastId().toString(), group.tags);
+    return true;
+  });
+  return objects;
+}
 
 TEST_F(Snapshot, SharesTheLargeCollectionsAndCopiesTheRest) {
   auto snapshot = storage().createSnapshot();
@@ -196,6 +218,60 @@ TEST_F(Snapshot, AFailedRemovalKeepsTheObject) {
   EXPECT_TRUE(signals.entries().empty());
   EXPECT_EQ(storage().getObject(meanSpectrumId_), meanSpectrum);
   EXPECT_FALSE(meanSpectrum->isRemoved());
+}
+
+// A snapshot's objects take the tags the project keeps rather than read the copies: after every
+// kind of tag write they are still what the file holds.
+TEST_F(Snapshot, ObjectsHoldTheTagsOfTheFileAfterEveryKindOfChange) {
+  const auto root = storage().getRootRegion();
+  const auto a = storage().addRegion(*root, ObjectName("A"), {0, 1, 2}, PolygonSet());
+  const auto b = storage().addRegion(*a, ObjectName("B"), {1}, PolygonSet());
+  const auto c = storage().addRegion(*a, ObjectName("C"), {2}, PolygonSet());
+  const auto gone = storage().addRegion(*root, ObjectName("Gone"), {3}, PolygonSet());
+  const auto attribute = storage().addAttributeRegion(ObjectName("Attribute"), 0);
+  const auto value = storage().addAttributeValueRegion(*attribute, ObjectName("Value"));
+  // A first snapshot, which writes into its own copies: their names are the project's ids.
+  auto first = storage().createSnapshot(IStorage::SnapshotContents::RegionsOnly);
+  first->getObject(a->getId())->setMetaValue("Color", "#010203");
+  first->renameObject(*first->getObject(b->getId()), ObjectName("B in the snapshot"));
+
+  a->setMetaValue("Color", "#ff0000");
+  a->setMetaValue("Long", std::string(40000, 'x'));
+  a->setMetaValue("Linked", std::string(kTagLinkPrefix) + "not a link");
+  storage().renameObject(*b, ObjectName("B2"));
+  // Past the object: the object's own copy of its tags is behind the file's now.
+  storage().setMetaValue(*c, "Color", "#00ff00");
+  c->removeMetaValue("Color");
+  auto changed = storage().getMetaInformation(*b).getValues();
+  changed["Note"] = "set whole";
+  b->setMetaInformation(MetaInformation(changed));
+  storage().removeObject(*gone);
+  storage().moveRegion(*root, *c);
+  storage().setBulkChange(true);
+  for (const auto& region : {a, b, c}) region->setMetaValue("Batch", "in bulk " + region->getId());
+  storage().addValueRegion(*value, *b);
+  storage().setBulkChange(false);
+  // Written past the storage, as another writer of the file would: the next look reads it.
+  file().setTag(Hdf5Path("/Regions").append(a->getId()), "Foreign", "written past the storage");
+  first.reset();
+
+  for (const auto contents : {IStorage::SnapshotContents::RegionsOnly, IStorage::SnapshotContents::Everything}) {
+    SCOPED_TRACE(contents == IStorage::SnapshotContents::RegionsOnly ? "regions only" : "everything");
+    auto snapshot = storage().createSnapshot(contents);
+    const auto inFile = snapshotObjectsInFile(file());
+    EXPECT_EQ(inFile.count(gone->getId()), 0u);
+    EXPECT_EQ(inFile.at(a->getId()).at("Foreign"), "written past the storage");
+    EXPECT_EQ(inFile.at(b->getId()).at("name"), "B2");
+    EXPECT_EQ(inFile.count(attribute->getId()), contents == IStorage::SnapshotContents::Everything ? 1u : 0u);
+    for (const auto& [id, tags] : inFile) {
+      const auto object = snapshot->getObject(id);
+      ASSERT_TRUE(object) << id;
+      EXPECT_EQ(object->getType(), tags.at("type")) << id;
+      EXPECT_EQ(object->getMetaInformation().getValues(), tags) << id;
+    }
+    EXPECT_EQ(snapshot->getObject(gone->getId()), nullptr);
+    EXPECT_EQ(snapshot->getRegions().size(), storage().getRegions().size());
+  }
 }
 
 }  // namespace
