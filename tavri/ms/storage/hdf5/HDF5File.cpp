@@ -99,6 +99,7 @@ HDF5File::Impl::~Impl() {
 // The journal goes only when HDF5 really closed the file and wrote it whole; otherwise it
 // stays, and the next opening rolls back to the last flush.
 bool HDF5File::Impl::closeFile() {
+  forgetKeptGroups();
   // Opened for reading, a journal left by a killed writer is the file's and stays with it: the
   // next opening for writing still rolls it back.
   if (readOnly) return file.close() >= 0;
@@ -152,6 +153,7 @@ void HDF5File::Impl::releaseLock() {
 // Undoes a failed construction: the lock goes, and so does a file this object created; an
 // existing file goes back to how it was found (HDF5 may have written to it before giving up).
 void HDF5File::Impl::abandon() {
+  forgetKeptGroups();
   file.close();
   // Only while the lock is ours: a journal belongs to the holder of its file's lock.
   if (createdHere) {
@@ -273,7 +275,35 @@ void HDF5File::Impl::createNew(hid_t access) {
 }
 
 Hdf5Handle HDF5File::Impl::openObject(const Hdf5Path& path) const {
-  return Hdf5Handle(H5Oopen(id(), path.toString().c_str(), H5P_DEFAULT), H5Oclose);
+  const MemberLocation member = locate(path);
+  return Hdf5Handle(H5Oopen(member.location, member.name.c_str(), H5P_DEFAULT), H5Oclose);
+}
+
+HDF5File::Impl::MemberLocation HDF5File::Impl::locate(const Hdf5Path& path) const {
+  // A member of the root is found in one step anyway.
+  if (path.isRoot() || path.getParent().isRoot()) return {id(), path.toString()};
+  const Hdf5Path parent = path.getParent();
+  const auto kept = std::find_if(keptGroups.begin(), keptGroups.end(),
+                                 [&](const KeptGroup& group) { return group.path == parent; });
+  if (kept != keptGroups.end()) {
+    std::rotate(keptGroups.begin(), kept, kept + 1);
+    return {keptGroups.front().handle.get(), path.getLastId().toString()};
+  }
+  // Only an existing group is kept; for anything else the whole path tells HDF5's own error.
+  Hdf5Handle group(H5Gopen2(id(), parent.toString().c_str(), H5P_DEFAULT), H5Gclose);
+  if (!group.valid()) {
+    H5Eclear2(H5E_DEFAULT);
+    return {id(), path.toString()};
+  }
+  constexpr std::size_t kKeptGroups = 4;
+  if (keptGroups.size() == kKeptGroups) keptGroups.pop_back();
+  keptGroups.insert(keptGroups.begin(), KeptGroup{parent, std::move(group)});
+  return {keptGroups.front().handle.get(), path.getLastId().toString()};
+}
+
+void HDF5File::Impl::forgetKeptGroups() const {
+  for (auto& kept : keptGroups) kept.handle.close();
+  keptGroups.clear();
 }
 
 // Type and hard-link count of the object; both callers report failures in the same words.
@@ -433,6 +463,7 @@ void HDF5File::link(const Hdf5Path& target, const Hdf5Path& linkPath) {
 
 void HDF5File::move(const Hdf5Path& from, const Hdf5Path& to) {
   Hdf5FileCall call(impl_->mutex);
+  impl_->forgetKeptGroups();
   if (H5Lmove(impl_->id(), from.toString().c_str(), impl_->id(), to.toString().c_str(), H5P_DEFAULT, H5P_DEFAULT) < 0) {
     throwHdf5Failure("HDF5File::move : Cannot move " + from.toString() + " to " + to.toString());
   }
@@ -450,6 +481,7 @@ void HDF5File::remove(const Hdf5Path& path) {
   Hdf5FileCall call(impl_->mutex);
   // Asked first, so that a missing element is named as such.
   impl_->objectInfo(path);
+  impl_->forgetKeptGroups();
   // The last link to an object takes it and its links to its members with it, in one pass of
   // the library; a member linked from elsewhere too stays for the other names.
   if (H5Ldelete(impl_->id(), path.toString().c_str(), H5P_DEFAULT) < 0) {
@@ -599,6 +631,7 @@ void HDF5File::reopenForWriting() {
   }
   // HDF5 opens a file once per process: its datasets close with it and open again after.
   const auto dataSets = impl_->closeDataSets();
+  impl_->forgetKeptGroups();
   if (impl_->file.close() < 0) throwHdf5Failure("HDF5File::reopenForWriting : Cannot close " + impl_->fileName);
   try {
     try {
