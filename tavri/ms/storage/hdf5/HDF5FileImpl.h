@@ -26,6 +26,8 @@ struct HDF5File::Impl {
   int lockHandle = -1;
   bool createdHere = false;
   bool readOnly = false;
+  /// Opened for writing by HDF5 but read-only to its users until accepted (Access::Checked).
+  bool checked = false;
   /// The access properties of a read-only open, for reopening for writing.
   Hdf5Handle accessList;
   /// The creation list of contiguous datasets (fill never, allocation late), made at first use.
@@ -68,7 +70,8 @@ struct HDF5File::Impl {
   /// Closes the HDF5 file; false when HDF5 failed. Removes the journal after a whole close.
   bool closeFile();
   void openExisting(hid_t access);
-  /// Opens the file with the flags; clears the mark of a writer that died, in memory only when reading.
+  /// Opens the file with the flags; clears the mark of a writer that died (in memory only when
+  /// reading) unless the file is checked.
   Hdf5Handle openFile(hid_t access, unsigned flags);
   /// Closes or reopens every dataset still open through this file.
   std::vector<std::shared_ptr<Hdf5DataSet::State>> closeDataSets();
