@@ -99,9 +99,21 @@ HDF5File::Impl::~Impl() {
 // The journal goes only when HDF5 really closed the file and wrote it whole; otherwise it
 // stays, and the next opening rolls back to the last flush.
 bool HDF5File::Impl::closeFile() {
+  forgetKeptGroups();
   // Opened for reading, a journal left by a killed writer is the file's and stays with it: the
   // next opening for writing still rolls it back.
-  if (readOnly) return file.close() >= 0;
+  if (readOnly && !checked) return file.close() >= 0;
+  if (checked) {
+    // Never accepted: what HDF5 wrote on opening and closing goes back out of the journal.
+    const bool closed = file.close() >= 0;
+    try {
+      JournaledFile::rollBack(fileName);
+    } catch (const std::runtime_error& error) {
+      hdf5FileLogger().error() << error.what();
+      return false;
+    }
+    return closed;
+  }
   // A last checkpoint: a cut of the file's end that waits for one takes effect.
   if (H5Fflush(file.get(), H5F_SCOPE_LOCAL) >= 0) JournalingFileDriver::checkpoint(file.get());
   const bool last = H5Fget_obj_count(file.get(), H5F_OBJ_ALL) == 1;
@@ -120,7 +132,7 @@ bool HDF5File::Impl::closeFile() {
 
 void HDF5File::Impl::takeLock(int flags) {
   lockHandle = ::open(fileName.c_str(), flags | O_CLOEXEC, 0666);
-  if (lockHandle < 0 && readOnly && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+  if (lockHandle < 0 && readOnly && !checked && (errno == EACCES || errno == EPERM || errno == EROFS)) {
     // A file the user may only read: a read lock, which still keeps every writer out.
     lockHandle = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
   }
@@ -152,6 +164,7 @@ void HDF5File::Impl::releaseLock() {
 // Undoes a failed construction: the lock goes, and so does a file this object created; an
 // existing file goes back to how it was found (HDF5 may have written to it before giving up).
 void HDF5File::Impl::abandon() {
+  forgetKeptGroups();
   file.close();
   // Only while the lock is ours: a journal belongs to the holder of its file's lock.
   if (createdHere) {
@@ -174,6 +187,10 @@ void HDF5File::Impl::openExisting(hid_t access) {
   takeLock(O_RDWR);
   // Opened for reading, the file and its journal stay as they are; writing starts from the
   // last saved state.
+  if (checked && std::filesystem::exists(JournaledFile::getJournalName(fileName))) {
+    releaseLock();
+    throw Hdf5Exception("HDF5File : Cannot check " + fileName + " for writing: a journal lies beside it");
+  }
   if (!readOnly) {
     try {
       JournaledFile::rollBack(fileName);
@@ -189,7 +206,7 @@ void HDF5File::Impl::openExisting(hid_t access) {
     throw NotHdf5Exception();
   }
   try {
-    file = openFile(access, readOnly ? H5F_ACC_RDONLY : H5F_ACC_RDWR);
+    file = openFile(access, readOnly && !checked ? H5F_ACC_RDONLY : H5F_ACC_RDWR);
   } catch (...) {
     abandon();
     throw;
@@ -201,6 +218,7 @@ Hdf5Handle HDF5File::Impl::openFile(hid_t access, unsigned flags) {
   if (opened.valid()) return opened;
   const Hdf5ErrorRecord refusal = readHdf5ErrorStack();
   if (refusal.lockRefused) throw FileLockedException(fileName);
+  if (checked) throw Hdf5Exception("HDF5File : Cannot check " + fileName + " for writing: " + refusal.description);
   // A program that died while writing leaves the file marked as open for writing. Nobody
   // holds it now (both locks were free), so clear the mark instead of asking for h5clear.
   // Opened for reading, HDF5 clears it in memory only and the file stays as it was.
@@ -273,7 +291,35 @@ void HDF5File::Impl::createNew(hid_t access) {
 }
 
 Hdf5Handle HDF5File::Impl::openObject(const Hdf5Path& path) const {
-  return Hdf5Handle(H5Oopen(id(), path.toString().c_str(), H5P_DEFAULT), H5Oclose);
+  const MemberLocation member = locate(path);
+  return Hdf5Handle(H5Oopen(member.location, member.name.c_str(), H5P_DEFAULT), H5Oclose);
+}
+
+HDF5File::Impl::MemberLocation HDF5File::Impl::locate(const Hdf5Path& path) const {
+  // A member of the root is found in one step anyway.
+  if (path.isRoot() || path.getParent().isRoot()) return {id(), path.toString()};
+  const Hdf5Path parent = path.getParent();
+  const auto kept = std::find_if(keptGroups.begin(), keptGroups.end(),
+                                 [&](const KeptGroup& group) { return group.path == parent; });
+  if (kept != keptGroups.end()) {
+    std::rotate(keptGroups.begin(), kept, kept + 1);
+    return {keptGroups.front().handle.get(), path.getLastId().toString()};
+  }
+  // Only an existing group is kept; for anything else the whole path tells HDF5's own error.
+  Hdf5Handle group(H5Gopen2(id(), parent.toString().c_str(), H5P_DEFAULT), H5Gclose);
+  if (!group.valid()) {
+    H5Eclear2(H5E_DEFAULT);
+    return {id(), path.toString()};
+  }
+  constexpr std::size_t kKeptGroups = 4;
+  if (keptGroups.size() == kKeptGroups) keptGroups.pop_back();
+  keptGroups.insert(keptGroups.begin(), KeptGroup{parent, std::move(group)});
+  return {keptGroups.front().handle.get(), path.getLastId().toString()};
+}
+
+void HDF5File::Impl::forgetKeptGroups() const {
+  for (auto& kept : keptGroups) kept.handle.close();
+  keptGroups.clear();
 }
 
 // Type and hard-link count of the object; both callers report failures in the same words.
@@ -296,6 +342,8 @@ void HDF5File::Impl::count() {
 }
 
 void HDF5File::Impl::flush() {
+  // Nothing is written before a checked file is accepted.
+  if (checked) return;
   // Once HDF5 has written everything, the file as it is becomes what a crash goes back to.
   if (H5Fflush(id(), H5F_SCOPE_LOCAL) < 0 || !JournalingFileDriver::checkpoint(id())) {
     throwHdf5Failure("HDF5File::flushAndCollect : Cannot flush " + fileName);
@@ -352,15 +400,16 @@ void HDF5File::Impl::setUpLibraryOnce() {
   });
 }
 
-HDF5File::HDF5File(const std::string& fileName, bool create) : HDF5File(fileName, create, false) {}
+HDF5File::HDF5File(const std::string& fileName, bool create) : HDF5File(fileName, create, Access::ReadWrite) {}
 
-HDF5File::HDF5File(const std::string& fileName, Access access)
-    : HDF5File(fileName, false, access == Access::ReadOnly) {}
+HDF5File::HDF5File(const std::string& fileName, Access access) : HDF5File(fileName, false, access) {}
 
-HDF5File::HDF5File(const std::string& fileName, bool create, bool readOnly) : impl_(std::make_unique<Impl>()) {
+HDF5File::HDF5File(const std::string& fileName, bool create, Access mode) : impl_(std::make_unique<Impl>()) {
   Hdf5FileCall call(impl_->mutex);
+  const bool readOnly = mode == Access::ReadOnly;
   impl_->fileName = fileName;
-  impl_->readOnly = readOnly;
+  impl_->readOnly = mode != Access::ReadWrite;
+  impl_->checked = mode == Access::Checked;
   Impl::setUpLibraryOnce();
 
   // No data sieve: it would read and rewrite 64 KiB around every row piece of a block written
@@ -433,6 +482,7 @@ void HDF5File::link(const Hdf5Path& target, const Hdf5Path& linkPath) {
 
 void HDF5File::move(const Hdf5Path& from, const Hdf5Path& to) {
   Hdf5FileCall call(impl_->mutex);
+  impl_->forgetKeptGroups();
   if (H5Lmove(impl_->id(), from.toString().c_str(), impl_->id(), to.toString().c_str(), H5P_DEFAULT, H5P_DEFAULT) < 0) {
     throwHdf5Failure("HDF5File::move : Cannot move " + from.toString() + " to " + to.toString());
   }
@@ -450,6 +500,7 @@ void HDF5File::remove(const Hdf5Path& path) {
   Hdf5FileCall call(impl_->mutex);
   // Asked first, so that a missing element is named as such.
   impl_->objectInfo(path);
+  impl_->forgetKeptGroups();
   // The last link to an object takes it and its links to its members with it, in one pass of
   // the library; a member linked from elsewhere too stays for the other names.
   if (H5Ldelete(impl_->id(), path.toString().c_str(), H5P_DEFAULT) < 0) {
@@ -594,6 +645,12 @@ bool HDF5File::isReadOnly() const {
 void HDF5File::reopenForWriting() {
   Hdf5FileCall call(impl_->mutex);
   if (!impl_->readOnly) return;
+  if (impl_->checked) {
+    // Opened for writing already, and nothing written: accepted as it is.
+    impl_->checked = false;
+    impl_->readOnly = false;
+    return;
+  }
   if ((::fcntl(impl_->lockHandle, F_GETFL) & O_ACCMODE) == O_RDONLY) {
     // Locked for reading only because the user may not write it.
     throw Hdf5Exception("HDF5File : Cannot open file " + impl_->fileName +
@@ -601,6 +658,7 @@ void HDF5File::reopenForWriting() {
   }
   // HDF5 opens a file once per process: its datasets close with it and open again after.
   const auto dataSets = impl_->closeDataSets();
+  impl_->forgetKeptGroups();
   if (impl_->file.close() < 0) throwHdf5Failure("HDF5File::reopenForWriting : Cannot close " + impl_->fileName);
   try {
     try {

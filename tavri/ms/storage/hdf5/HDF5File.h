@@ -45,7 +45,17 @@ public:
   using DoubleVector = boost::numeric::ublas::vector<double>;
 
   /// How an existing file is opened.
-  enum class Access { ReadWrite, ReadOnly };
+  enum class Access {
+    ReadWrite,
+    ReadOnly,
+    /// For writing, yet nothing of it changes until reopenForWriting accepts it: until then it
+    /// reads as ReadOnly does (isReadOnly is true, flushes write nothing) and closing restores
+    /// every byte of the file as it was found. Refused (Hdf5Exception) where a read-only opening
+    /// would leave the file as it is but this one could not: a journal lies beside the file, a
+    /// writer's mark is on it, the user may not write it. Its metadata read while checking
+    /// serves the writes after the acceptance, which a reopening would read again.
+    Checked
+  };
 
   /// Opens an existing file (whatever the create flag), or creates a missing one when the flag
   /// is set. The name is UTF-8. Throws FileNotFoundException (missing, no create flag; nothing
@@ -233,16 +243,17 @@ public:
   /// The mutex every operation holds; callers may hold it around several operations.
   std::recursive_mutex& getMutex() const;
 
-  /// True when opened read-only and not reopened for writing.
+  /// True when opened read-only (or checked) and not reopened for writing.
   bool isReadOnly() const;
   /// Opens a read-only file for reading and writing; its open datasets stay usable. Nothing
-  /// happens when it is writable already. Throws Hdf5Exception when the file cannot be opened
-  /// for writing; it then stays open read-only.
+  /// happens when it is writable already; a checked file is accepted as it is, with nothing
+  /// closed. Throws Hdf5Exception when the file cannot be opened for writing; it then stays
+  /// open read-only.
   void reopenForWriting();
 
 private:
   struct Impl;
-  HDF5File(const std::string& fileName, bool create, bool readOnly);
+  HDF5File(const std::string& fileName, bool create, Access mode);
   /// The tags of an open object with their values, long values read from their datasets.
   std::map<std::string, std::string> readTagValues(const Hdf5Handle& object, const std::string& operation,
                                                    const Hdf5Path& where) const;

@@ -169,8 +169,9 @@ Hdf5Handle HDF5File::Impl::openDataSetAt(haddr_t address, const Hdf5Path& path, 
 
 // Opens the dataset at the path, or creates it by the program's chunking rules.
 Hdf5Handle HDF5File::Impl::createDataSet(const Hdf5Path& path, hid_t fileType, const std::vector<std::uint64_t>& extent,
-                                         const std::string& operation) {
-  if (H5Lexists(id(), path.toString().c_str(), H5P_DEFAULT) > 0) return openDataSet(path, operation);
+                                         const std::string& operation, bool compact) {
+  const MemberLocation member = locate(path);
+  if (H5Lexists(member.location, member.name.c_str(), H5P_DEFAULT) > 0) return openDataSet(path, operation);
   const auto makeProperties = [&] {
     Hdf5Handle made(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
     if (!made.valid() || H5Pset_fill_time(made.get(), H5D_FILL_TIME_NEVER) < 0 ||
@@ -186,10 +187,20 @@ Hdf5Handle HDF5File::Impl::createDataSet(const Hdf5Path& path, hid_t fileType, c
   } else if (extent.size() == 1 && extent[0] > kHDF5FileSingleChunkAbove) {
     chunk = {extent[0]};
   }
-  // Contiguous datasets, most of them tiny (links, strings), share one list: H5Dcreate copies it.
-  if (chunk.empty() && !plainCreation.valid()) plainCreation = makeProperties();
+  // Contiguous datasets share one list: H5Dcreate copies it. So do the compact ones, whose few
+  // bytes live in their own header: written with it, no write of their own into the file.
+  if (!chunk.empty()) compact = false;
+  Hdf5Handle& shared = compact ? compactCreation : plainCreation;
+  if (chunk.empty() && !shared.valid()) {
+    shared = makeProperties();
+    if (compact && (H5Pset_layout(shared.get(), H5D_COMPACT) < 0 ||
+                    H5Pset_alloc_time(shared.get(), H5D_ALLOC_TIME_EARLY) < 0)) {
+      shared.close();
+      throwHdf5Failure("HDF5File::" + operation + " : Cannot set the creation properties of " + path.toString());
+    }
+  }
   const Hdf5Handle chunked = chunk.empty() ? Hdf5Handle() : makeProperties();
-  const Hdf5Handle& properties = chunk.empty() ? plainCreation : chunked;
+  const Hdf5Handle& properties = chunk.empty() ? shared : chunked;
   if (!chunk.empty()) {
     hdf5FileRequireFilter(kLz4Filter, path, operation);
     // The filter's one parameter is the number of elements of a chunk, in 32 bits.
@@ -205,7 +216,8 @@ Hdf5Handle HDF5File::Impl::createDataSet(const Hdf5Path& path, hid_t fileType, c
   const Hdf5Handle space(H5Screate_simple(static_cast<int>(dims.size()), dims.data(), dims.data()), H5Sclose);
   if (!space.valid()) throwHdf5Failure("HDF5File::" + operation + " : Cannot make the extent of " + path.toString());
   Hdf5Handle dataSet(
-      H5Dcreate2(id(), path.toString().c_str(), fileType, space.get(), H5P_DEFAULT, properties.get(), H5P_DEFAULT),
+      H5Dcreate2(member.location, member.name.c_str(), fileType, space.get(), H5P_DEFAULT, properties.get(),
+                 H5P_DEFAULT),
       H5Dclose);
   if (!dataSet.valid()) throwHdf5Failure("HDF5File::" + operation + " : Cannot create dataset " + path.toString());
   return dataSet;

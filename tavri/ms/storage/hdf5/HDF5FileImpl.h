@@ -26,10 +26,14 @@ struct HDF5File::Impl {
   int lockHandle = -1;
   bool createdHere = false;
   bool readOnly = false;
+  /// Opened for writing by HDF5 but read-only to its users until accepted (Access::Checked).
+  bool checked = false;
   /// The access properties of a read-only open, for reopening for writing.
   Hdf5Handle accessList;
   /// The creation list of contiguous datasets (fill never, allocation late), made at first use.
   Hdf5Handle plainCreation;
+  /// The same for compact datasets (their data inside their header), made at first use.
+  Hdf5Handle compactCreation;
   std::shared_ptr<utils::FileLock> lock;
   Hdf5Handle file;
   std::uint16_t operationCounter = 0;
@@ -41,6 +45,15 @@ struct HDF5File::Impl {
   std::uint64_t chunkColumns = 128;
   FreeSpaceProvider freeSpace;
   std::vector<std::weak_ptr<Hdf5DataSet::State>> dataSets;
+  /// A group opened by its path and kept open, most recently used first.
+  struct KeptGroup {
+    Hdf5Path path;
+    Hdf5Handle handle;
+  };
+  /// The groups whose members were reached last: a run of calls on the members of a few groups
+  /// (the links of one value, the regions below one parent) then looks up the member alone,
+  /// not every group on its path again. Dropped by every unlink and move, and before the file closes.
+  mutable std::vector<KeptGroup> keptGroups;
 
   Impl();
   ~Impl();
@@ -59,7 +72,8 @@ struct HDF5File::Impl {
   /// Closes the HDF5 file; false when HDF5 failed. Removes the journal after a whole close.
   bool closeFile();
   void openExisting(hid_t access);
-  /// Opens the file with the flags; clears the mark of a writer that died, in memory only when reading.
+  /// Opens the file with the flags; clears the mark of a writer that died (in memory only when
+  /// reading) unless the file is checked.
   Hdf5Handle openFile(hid_t access, unsigned flags);
   /// Closes or reopens every dataset still open through this file.
   std::vector<std::shared_ptr<Hdf5DataSet::State>> closeDataSets();
@@ -72,6 +86,15 @@ struct HDF5File::Impl {
   /// Notes a write of the tags of the path in every log still kept.
   void noteTagWrite(const Hdf5Path& path);
   Hdf5Handle openObject(const Hdf5Path& path) const;
+  /// Where a member of the path's group is found by its last id alone: the kept group that holds
+  /// it, or the file with the whole path. The name is what to pass along with the location.
+  struct MemberLocation {
+    hid_t location;
+    std::string name;
+  };
+  MemberLocation locate(const Hdf5Path& path) const;
+  /// Closes the kept groups; a name they were opened by may now lead elsewhere or nowhere.
+  void forgetKeptGroups() const;
   /// Type and hard-link count of the object.
   H5O_info_t objectInfo(const Hdf5Path& path) const;
   std::vector<Hdf5Id> children(const Hdf5Path& path, bool groups, bool datasets, const std::string& operation) const;
@@ -83,9 +106,10 @@ struct HDF5File::Impl {
   /// The same for the object at the address, found without a walk down; the path names it in
   /// errors. An invalid handle when the object is no dataset.
   Hdf5Handle openDataSetAt(haddr_t address, const Hdf5Path& path, const std::string& operation) const;
-  /// Opens the dataset at the path, or creates it by the program's chunking rules.
+  /// Opens the dataset at the path, or creates it by the program's chunking rules; compact
+  /// (for a few bytes only) unless it gets chunks.
   Hdf5Handle createDataSet(const Hdf5Path& path, hid_t fileType, const std::vector<std::uint64_t>& extent,
-                           const std::string& operation);
+                           const std::string& operation, bool compact = false);
   Hdf5DataSet adopt(Hdf5Handle dataSet, const Hdf5Path& path, Hdf5Handle access = Hdf5Handle());
   /// The identifier of a dataset opened through this file and still open.
   hid_t dataSetId(const Hdf5DataSet& dataSet, const std::string& operation) const;

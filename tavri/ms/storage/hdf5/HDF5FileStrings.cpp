@@ -17,6 +17,8 @@ namespace tavri::ms::storage::hdf5 {
 namespace {
 
 constexpr std::size_t kHDF5FileLongTagLength = 32000;
+// Strings up to this length are kept inside their dataset's header.
+constexpr std::size_t kHDF5FileCompactStringLength = 1024;
 
 // Text of a string attribute or dataset element read with its own type; variable-length
 // strings (as other tools write them) are copied out of the library's buffer.
@@ -210,7 +212,9 @@ void HDF5File::setString(const Hdf5Path& path, const std::string& text) {
   if (H5Tset_strpad(type.get(), H5T_STR_NULLTERM) < 0) {
     throw Hdf5Exception("HDF5File::setString : Unable to set strpad" + path.toString());
   }
-  const Hdf5Handle dataSet = impl_->createDataSet(path, type.get(), {1}, "setString");
+  // Most are links of a few dozen bytes, thousands of them to a group.
+  const bool compact = text.size() <= kHDF5FileCompactStringLength;
+  const Hdf5Handle dataSet = impl_->createDataSet(path, type.get(), {1}, "setString", compact);
   writeWholeDataSet(dataSet.get(), type.get(), text.data(), 1, path, "setString");
   impl_->count();
 }
@@ -329,6 +333,7 @@ void HDF5File::setTag(const Hdf5Path& path, const std::string& name, const std::
   } catch (...) {
     if (link) {
       // The value never reached the tag: its dataset would only waste space.
+      impl_->forgetKeptGroups();
       H5Ldelete(impl_->id(), link->toString().c_str(), H5P_DEFAULT);
     }
     throw;

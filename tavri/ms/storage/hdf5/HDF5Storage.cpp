@@ -128,8 +128,16 @@ HDF5Storage::HDF5Storage(const std::shared_ptr<HDF5File>& file, const Hdf5Path& 
 }
 
 std::shared_ptr<HDF5Storage> HDF5Storage::open(const std::string& fileName) {
-  // Checked on the file opened read-only: until the project is accepted nothing can write to it.
-  const auto file = std::make_shared<HDF5File>(fileName, HDF5File::Access::ReadOnly);
+  // Until the project is accepted nothing of the file changes. Checked where it can be: opened for
+  // writing at once, so that the metadata the checks read serves the writes after them; otherwise
+  // (a journal beside it, a writer's mark, no right to write) read-only.
+  std::shared_ptr<HDF5File> file;
+  try {
+    file = std::make_shared<HDF5File>(fileName, HDF5File::Access::Checked);
+  } catch (const std::exception& e) {
+    hdf5StorageLogger().info() << "Checking " << fileName << " read-only: " << e.what();
+    file = std::make_shared<HDF5File>(fileName, HDF5File::Access::ReadOnly);
+  }
   // Said first: whatever else such a project lacks comes from the import that stopped.
   const Hdf5Path root;
   if (file->hasTag(root, importer::kImportFinishedKey) && file->getTag(root, importer::kImportFinishedKey) == "false") {

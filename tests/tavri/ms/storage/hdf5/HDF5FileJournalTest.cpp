@@ -146,6 +146,50 @@ TEST_F(HDF5FileJournal, ACleanCloseLeavesNoJournal) {
   EXPECT_FALSE(std::filesystem::exists(journal()));
 }
 
+// Checked, the file changes only once accepted: unaccepted, even HDF5's own marks of a file open
+// for writing go back, and no journal stays.
+TEST_F(HDF5FileJournal, ACheckedFileChangesOnlyOnceAccepted) {
+  const std::string before = test::fileSha256(path());
+  {
+    HDF5File file(path(), HDF5File::Access::Checked);
+    EXPECT_TRUE(file.isReadOnly());
+    EXPECT_EQ(hdf5FileJournalState(file), "25 groups, g0 group 0");
+    file.setTag(hdf5FileJournalGroup(0), "name", "unaccepted");
+    file.flushAndCollect();
+  }
+  EXPECT_EQ(test::fileSha256(path()), before);
+  EXPECT_FALSE(std::filesystem::exists(journal()));
+  EXPECT_FALSE(std::filesystem::exists(journal() + ".stale"));
+  {
+    HDF5File file(path(), HDF5File::Access::Checked);
+    file.reopenForWriting();
+    EXPECT_FALSE(file.isReadOnly());
+    file.setTag(hdf5FileJournalGroup(0), "name", "accepted");
+  }
+  EXPECT_FALSE(std::filesystem::exists(journal()));
+  EXPECT_EQ(hdf5FileJournalState(HDF5File(path(), false)), "25 groups, g0 accepted");
+}
+
+// Killed while checking, the file rolls back to what it was; a journal a killed writer left is
+// no file to check for writing, and stays as it was for the opening that rolls it back.
+TEST_F(HDF5FileJournal, ACheckedOpeningKilledOrMeetingAJournalLeavesTheFileAsItWas) {
+  const std::string before = hdf5FileJournalBytes(path());
+  ASSERT_EQ(test::runAndKill([&] {
+              auto* file = new HDF5File(path(), HDF5File::Access::Checked);  // never closed
+              (void)hdf5FileJournalState(*file);
+            }),
+            128 + SIGKILL);
+  ASSERT_TRUE(std::filesystem::exists(journal())) << "HDF5 marked the file open for writing";
+  const std::string left = hdf5FileJournalBytes(journal());
+  EXPECT_EQ(test::errorOf([&] { HDF5File(path(), HDF5File::Access::Checked); }),
+            "HDF5File : Cannot check " + path() + " for writing: a journal lies beside it");
+  EXPECT_EQ(hdf5FileJournalBytes(journal()), left);
+  EXPECT_EQ(hdf5FileJournalState(HDF5File(path(), HDF5File::Access::ReadOnly)), "25 groups, g0 group 0");
+  JournaledFile::rollBack(path());
+  EXPECT_EQ(hdf5FileJournalBytes(path()), before);
+  EXPECT_FALSE(std::filesystem::exists(journal()));
+}
+
 // Nobody but the holder of the file's lock touches its journal: an opening refused by the lock
 // leaves the writer's journal, and the writer's work, as they were.
 TEST_F(HDF5FileJournal, TheFilesLockCoversItsJournal) {

@@ -317,6 +317,60 @@ TEST_F(HDF5FileTest, RemovalKeepsMembersThatAreLinkedElsewhere) {
                   testing::StrEq("HDF5File::getReferenceCount : Cannot open object /snapshot")));
 }
 
+// Tags and strings of members of one group in a row reach the group once; a group removed,
+// moved or made again under the same name must never take the writes meant for its successor.
+TEST_F(HDF5FileTest, MembersOfAGroupRemovedMovedOrMadeAgainAreTheCurrentOnes) {
+  HDF5File file(path(), true);
+  file.createGroup(Hdf5Path("a"));
+  file.createGroup(Hdf5Path("a/g"));
+  file.createGroup(Hdf5Path("a/g/m"));
+  file.setTag(Hdf5Path("a/g/m"), "name", "first");
+  file.setString(Hdf5Path("a/g/s"), "old");
+
+  file.remove(Hdf5Path("a/g"));
+  file.createGroup(Hdf5Path("a/g"));
+  file.createGroup(Hdf5Path("a/g/m"));
+  EXPECT_FALSE(file.hasTag(Hdf5Path("a/g/m"), "name")) << "the tag of the removed group's member";
+  file.setString(Hdf5Path("a/g/s"), "new");
+  file.setTag(Hdf5Path("a/g/m"), "name", "second");
+  EXPECT_EQ(file.getString(Hdf5Path("a/g/s")), "new");
+  EXPECT_EQ(file.getTag(Hdf5Path("a/g/m"), "name"), "second");
+
+  // Moved away: the old name leads nowhere, the new one to the same members.
+  file.move(Hdf5Path("a/g"), Hdf5Path("a/h"));
+  EXPECT_EQ(test::errorOf([&] { file.setTag(Hdf5Path("a/g/m"), "name", "x"); }),
+            "HDF5File::setTag : Cannot open dataset /a/g/m");
+  EXPECT_THAT(test::errorOf([&] { file.setString(Hdf5Path("a/g/t"), "x"); }),
+              StartsWith("HDF5File::setString : Cannot create dataset /a/g/t"));
+  EXPECT_EQ(file.getTag(Hdf5Path("a/h/m"), "name"), "second");
+  // An ancestor removed takes the member's group with it.
+  file.remove(Hdf5Path("a"));
+  file.createGroup(Hdf5Path("a"));
+  file.createGroup(Hdf5Path("a/h"));
+  file.setString(Hdf5Path("a/h/s"), "newest");
+  EXPECT_EQ(file.getChildElements(Hdf5Path("a/h")), std::vector<Hdf5Id>{"s"});
+  EXPECT_EQ(file.getString(Hdf5Path("a/h/s")), "newest");
+  // A member of a dataset is no member of a group.
+  EXPECT_EQ(test::errorOf([&] { file.setTag(Hdf5Path("a/h/s/x"), "name", "x"); }),
+            "HDF5File::setTag : Cannot open dataset /a/h/s/x");
+}
+
+// Short strings (the links of a value) and long ones read the same in other programs.
+TEST_F(HDF5FileTest, StringsOfAnyLengthReadTheSameInH5py) {
+  const std::string longText(5000, 'x');
+  {
+    HDF5File file(path(), true);
+    file.createGroup(Hdf5Path("g"));
+    file.setString(Hdf5Path("g/short"), "2f1c8a7e-93b1-4c2e-a1f0-7d6b5e4c3a21");
+    file.setString(Hdf5Path("g/long"), longText);
+  }
+  EXPECT_EQ(test::runH5py(dir_.path().string(),
+                          "f = h5py.File(sys.argv[1], 'r')\n"
+                          "print(f['g/short'][0].decode(), len(f['g/long'][0]))",
+                          path()),
+            "2f1c8a7e-93b1-4c2e-a1f0-7d6b5e4c3a21 5000\n");
+}
+
 TEST_F(HDF5FileTest, ScalarsVectorsAndMatricesRoundTrip) {
   HDF5File file(path(), true);
   file.writeValue(Hdf5Path("i"), std::int32_t{-7});

@@ -1,5 +1,10 @@
+#include <signal.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include "tavri/DuplicatedAttributeException.h"
 #include "tavri/ms/AttributeRegion.h"
@@ -10,9 +15,12 @@
 #include "tavri/ms/RegionGeometry.h"
 #include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/regiongraph/RegionGraph.h"
+#include "tavri/ms/storage/hdf5/JournaledFile.h"
+#include "tavri/ms/storage/migration/StorageMigration.h"
 #include "tests/support/FixedLocalTime.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
 #include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
 #include "tests/tavri/ms/storage/hdf5/TestProject.h"
 
@@ -162,6 +170,62 @@ TEST(PredefinedDateErrors, NameTheMissingObject) {
   EXPECT_THAT(text([] { PredefinedAttributeRegions(nullptr); }), HasSubstr(": Object storage is null."));
   EXPECT_THAT(text([] { addPredefinedValue(nullptr, nullptr); }), HasSubstr(": Object attributeRegion is null."));
 }
+
+// The update of the first opening that gives every region its "Date" value, killed at a share of
+// its writes (counted first on a copy; above 1, after its closing flush): the project opens, and
+// has every value or none, which the next update gives.
+class PredefinedDateUpdateKilled : public testing::TestWithParam<double> {
+protected:
+  static std::string update(const std::string& file, std::uint64_t killBeforeWrite) {
+    const auto project = test::openProject(file);
+    storage::hdf5::JournaledFile::killBeforeWrite(killBeforeWrite);
+    storage::migration::StorageMigration migration(project.storage);
+    if (!migration.isNeeded() || !migration.run()) return "no update";
+    project.storage->flush();
+    return std::to_string(storage::hdf5::JournaledFile::getWriteCount());
+  }
+  // How many of the regions have a value of the Date attribute, and after the update that
+  // follows when one is needed.
+  static std::string dated(const std::string& file) {
+    const auto project = test::openProject(file);
+    const auto count = [&] {
+      const auto date = PredefinedAttributeRegions(project.storage).find(PredefinedAttribute::DATE);
+      const auto regions = project.storage->getRegions();
+      return std::to_string(date ? std::count_if(regions.begin(), regions.end(),
+                                                 [&](const auto& region) {
+                                                   return date->getValueOfRegion(*region, false) != nullptr;
+                                                 })
+                                 : 0);
+    };
+    std::string text = count();
+    storage::migration::StorageMigration migration(project.storage);
+    if (migration.isNeeded() && migration.run()) text += ", updated " + count();
+    return text;
+  }
+};
+
+TEST_P(PredefinedDateUpdateKilled, LeavesAProjectThatOpensWithEveryValueOrNone) {
+  test::TempDir dir;
+  test::TestProject made(dir.file("p.tvl"));
+  made.spots(4, 3);
+  for (int parent = 0; parent < 4; ++parent) {
+    const std::string id = "p" + std::to_string(parent);
+    made.region("/Regions", id, "Parent", {0, 1});
+    for (int child = 0; child < 10; ++child) made.region("/Regions/" + id, id + "c" + std::to_string(child), "Child", {1});
+  }
+  const std::string file = made.write();
+  std::filesystem::copy_file(file, dir.file("count.tvl"));
+  const std::string counted = test::answerOfChildProcess([&] { return update(dir.file("count.tvl"), 0); });
+  const std::uint64_t writes = std::stoull(counted);
+  ASSERT_GT(writes, 40u) << "an update of 44 regions writes in many places";
+  const auto killAt = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(GetParam() * static_cast<double>(writes)));
+
+  ASSERT_EQ(test::runAndKill([&] { update(file, killAt); }), 128 + SIGKILL);
+  // The 44 regions below the root.
+  EXPECT_EQ(test::answerOfChildProcess([&] { return dated(file); }), killAt <= writes ? "0, updated 44" : "44");
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, PredefinedDateUpdateKilled, testing::Values(0.0, 0.3, 0.7, 0.99, 2.0));
 
 }  // namespace
 }  // namespace tavri::ms
