@@ -56,7 +56,16 @@ public:
   /// A deep copy of the subtree, still bound to this node's model.
   virtual std::unique_ptr<IRegionTreeModelItem> clone() const = 0;
 
+  /// Whether anyone outside has asked for the count or an index of the node's rows or columns.
+  /// Until then nobody can hold a view of its columns, and a new column below it needs no
+  /// announcement: announced, a sorting proxy would sort the node's rows to take it in.
+  bool areChildrenRead() const { return childrenRead_; }
+  void markChildrenRead() const { childrenRead_ = true; }
+
 protected:
   int row_;
   IRegionTreeModelItem* parent_ = nullptr;
+
+private:
+  mutable bool childrenRead_ = false;
 };

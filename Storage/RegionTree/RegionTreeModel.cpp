@@ -69,6 +69,7 @@ QModelIndex RegionTreeModel::indexOfNode(const IRegionTreeModelItem* node, int c
 QModelIndex RegionTreeModel::index(int row, int column, const QModelIndex& parent) const {
   if (row < 0 || column < 0) return {};
   if (parent.isValid()) {
+    nodeOf(parent)->markChildrenRead();
     IRegionTreeModelItem* child = nodeOf(parent)->child(row);
     return child ? createIndex(row, column, child) : QModelIndex();
   }
@@ -88,20 +89,36 @@ bool RegionTreeModel::isFolded(const IRegionTreeModelItem* node) const {
   return region && region->isChecked();
 }
 
-int RegionTreeModel::rowCount(const QModelIndex& parent) const {
-  if (parent.column() > 0) return 0;
-  if (!parent.isValid()) return static_cast<int>(topLevelItems_.size());
-  const IRegionTreeModelItem* node = nodeOf(parent);
+int RegionTreeModel::rowsBelow(const IRegionTreeModelItem* node) const {
+  if (!node) return static_cast<int>(topLevelItems_.size());
   return isFolded(node) ? 0 : node->childCount();
 }
 
-int RegionTreeModel::columnCount(const QModelIndex& parent) const {
+int RegionTreeModel::columnsBelow(const IRegionTreeModelItem* node) const {
   // Each node counts its own columns, so that a column reaches views parent by parent as the
   // nodes announce it.
-  const IRegionTreeModelItem* node = nodeOf(parent);
   if (const auto* region = dynamic_cast<const RegionTreeModelItem*>(node)) return region->getColumnCount();
   if (const auto* group = dynamic_cast<const RegionTreeModelGroupItem*>(node)) return group->getColumnCount();
   return static_cast<int>(attributes_.size()) + 1;
+}
+
+int RegionTreeModel::rowCount(const QModelIndex& parent) const {
+  if (parent.column() > 0) return 0;
+  const IRegionTreeModelItem* node = nodeOf(parent);
+  if (node) node->markChildrenRead();
+  return rowsBelow(node);
+}
+
+int RegionTreeModel::columnCount(const QModelIndex& parent) const {
+  const IRegionTreeModelItem* node = nodeOf(parent);
+  if (node) node->markChildrenRead();
+  return columnsBelow(node);
+}
+
+bool RegionTreeModel::hasChildren(const QModelIndex& parent) const {
+  if (parent.column() > 0) return false;
+  const IRegionTreeModelItem* node = nodeOf(parent);
+  return rowsBelow(node) > 0 && columnsBelow(node) > 0;
 }
 
 QVariant RegionTreeModel::data(const QModelIndex& index, int role) const {
@@ -230,7 +247,7 @@ bool RegionTreeModel::beginRemoveChildRows(IRegionTreeModelItem* node, int first
 void RegionTreeModel::endRemoveChildRows() { endRemoveRows(); }
 
 bool RegionTreeModel::beginInsertChildColumns(IRegionTreeModelItem* node, int first, int last) {
-  if (!exposesRows(node)) return false;
+  if (!node->areChildrenRead() || !exposesRows(node)) return false;
   beginInsertColumns(indexOfNode(node), first, last);
   return true;
 }
@@ -238,7 +255,7 @@ bool RegionTreeModel::beginInsertChildColumns(IRegionTreeModelItem* node, int fi
 void RegionTreeModel::endInsertChildColumns() { endInsertColumns(); }
 
 bool RegionTreeModel::beginRemoveChildColumns(IRegionTreeModelItem* node, int first, int last) {
-  if (!exposesRows(node)) return false;
+  if (!node->areChildrenRead() || !exposesRows(node)) return false;
   beginRemoveColumns(indexOfNode(node), first, last);
   return true;
 }
@@ -247,7 +264,7 @@ void RegionTreeModel::endRemoveChildColumns() { endRemoveColumns(); }
 
 void RegionTreeModel::emitItemDataChanged(IRegionTreeModelItem* node) {
   if (!isReachable(node)) return;
-  const int columns = columnCount(node->parent() ? indexOfNode(node->parent()) : QModelIndex());
+  const int columns = columnsBelow(node->parent());
   Q_EMIT dataChanged(indexOfNode(node, 0), indexOfNode(node, columns - 1), {});
 }
 

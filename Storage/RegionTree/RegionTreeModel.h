@@ -43,6 +43,8 @@ public:
   /// 0 below a checked region unless checked regions keep showing their sub-regions.
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  /// Whether rows and columns exist below the parent, without reading them.
+  bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -114,8 +116,8 @@ public:
   /// Removes from the project every value that carries no region any more.
   void removeEmptyValues(const std::vector<std::shared_ptr<tavri::ms::AttributeValueRegion>>& values);
 
-  // For the nodes: each begin answers whether views know the node's rows, and only then was
-  // the change started and must be ended.
+  // For the nodes: each begin answers whether views know the node's rows (for columns: and
+  // have read them), and only then was the change started and must be ended.
   bool beginInsertChildRows(IRegionTreeModelItem* node, int first, int last);
   void endInsertChildRows();
   bool beginRemoveChildRows(IRegionTreeModelItem* node, int first, int last);
@@ -156,6 +158,10 @@ private:
   bool isReachable(const IRegionTreeModelItem* node) const;
   /// Whether views know the node's rows.
   bool exposesRows(const IRegionTreeModelItem* node) const;
+  /// The rows below the node (the top level for none), as views are told them.
+  int rowsBelow(const IRegionTreeModelItem* node) const;
+  /// The columns below the node (the top level for none).
+  int columnsBelow(const IRegionTreeModelItem* node) const;
   /// Checks a node, announcing the rows that fold away or come back with it.
   void setNodeChecked(RegionTreeModelItem* node, bool checked);
   RegionTreeModelGroupItem* attributeGroup() const;

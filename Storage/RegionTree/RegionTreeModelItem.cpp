@@ -18,19 +18,23 @@ bool regionTreeModelItemSameObject(const tavri::ms::StorageObjectPtr& a, const t
 
 RegionTreeModelItem::RegionTreeModelItem(const tavri::ms::AbstractRegionPtr& region, int row, RegionTreeModel* model,
                                          const AttributeList& attributes)
-    : RegionTreeModelParentItem(row), record_(region, nullptr), model_(model) {
-  initialise(attributes);
+    : RegionTreeModelParentItem(row), model_(model) {
+  initialise(region, attributes);
 }
 
 RegionTreeModelItem::RegionTreeModelItem(const tavri::ms::AbstractRegionPtr& region, IRegionTreeModelItem* holder,
                                          RegionTreeModel* model, const AttributeList& attributes)
-    : RegionTreeModelParentItem(0), record_(region, nullptr), model_(model) {
+    : RegionTreeModelParentItem(0), model_(model) {
   parent_ = holder;
-  initialise(attributes);
+  initialise(region, attributes);
 }
 
-void RegionTreeModelItem::initialise(const AttributeList& attributes) {
+void RegionTreeModelItem::initialise(const tavri::ms::AbstractRegionPtr& region, const AttributeList& attributes) {
+  // Read once the date column is off: region rows never show the date, and a tree reads
+  // thousands of records.
+  record_.setObject(region);
   record_.setShowDate(false);
+  record_.refresh();
   constructing_ = true;
   for (const auto& attribute : attributes) addAttributeColumn(attribute);
   update();

@@ -65,7 +65,7 @@ public:
   const StorageObjectModelItem& getRecord() const { return record_; }
 
 private:
-  void initialise(const AttributeList& attributes);
+  void initialise(const tavri::ms::AbstractRegionPtr& region, const AttributeList& attributes);
   /// Brings the child rows in line with the region's children, each updated in turn.
   void updateChildren();
   void emitDataChanged();

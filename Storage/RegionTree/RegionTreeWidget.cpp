@@ -17,6 +17,7 @@
 
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "Storage/RegionTree/RegionTreeModel.h"
+#include "Storage/RegionTree/RegionTreeSortProxy.h"
 #include "Storage/RegionTree/RegionTreeView.h"
 #include "Storage/StorageObjectItemRole.h"
 #include "tavri/ms/AttributeRegion.h"
@@ -27,9 +28,7 @@ RegionTreeWidget::RegionTreeWidget(QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::RegionTreeWidget>()) {
   registerRegionMetaTypes();
   ui_->setupUi(this);
-  proxy_ = new QSortFilterProxyModel(this);
-  proxy_->setSortCaseSensitivity(Qt::CaseInsensitive);
-  proxy_->setSortRole(SortKeyRole);
+  proxy_ = new RegionTreeSortProxy(this);
   contextMenuTexts_ = {{CheckSubRegions, tr("Check enabled sub regions")},
                        {CheckSubRegionsRecursively, tr("Check enabled sub regions recursively")},
                        {UncheckAllRegions, tr("Uncheck all regions")},

@@ -20,8 +20,8 @@ class AttributeRegion;
 class IStorage;
 }  // namespace tavri::ms
 class QAbstractItemDelegate;
-class QSortFilterProxyModel;
 class RegionTreeModel;
+class RegionTreeSortProxy;
 class RegionTreeView;
 
 namespace Ui {
@@ -158,7 +158,7 @@ private:
   void deselectDescendants(const QModelIndex& index);
 
   std::unique_ptr<Ui::RegionTreeWidget> ui_;
-  QSortFilterProxyModel* proxy_ = nullptr;
+  RegionTreeSortProxy* proxy_ = nullptr;
   RegionTreeModel* model_ = nullptr;
   std::shared_ptr<tavri::ms::IStorage> storage_;
   RegionPredicate filter_;

@@ -1,12 +1,9 @@
 #include "Storage/RegionTree/SortedRegionTreeModel.h"
 
 #include "Storage/RegionTree/RegionTreeModel.h"
-#include "Storage/StorageObjectItemRole.h"
 
 SortedRegionTreeModel::SortedRegionTreeModel(QObject* parent)
-    : QSortFilterProxyModel(parent), regionModel_(new RegionTreeModel(this)) {
-  setSortRole(SortKeyRole);
-  setSortCaseSensitivity(Qt::CaseInsensitive);
+    : RegionTreeSortProxy(parent), regionModel_(new RegionTreeModel(this)) {
   setSourceModel(regionModel_);
   sort(0, Qt::AscendingOrder);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QSortFilterProxyModel>
+#include "Storage/RegionTree/RegionTreeSortProxy.h"
 
 #include "tavri/ms/AbstractRegion.h"  // for AbstractRegionPtr
 
@@ -8,9 +8,8 @@ class QObject;
 class RegionTreeModel;
 
 /// The project's regions as the dialogs that offer them show them: a region tree model, owned,
-/// behind this proxy, which sorts the names by column 0 as every region tree does (by the sort
-/// key, in any letter case).
-class SortedRegionTreeModel : public QSortFilterProxyModel {
+/// behind this proxy, which sorts the names by column 0 as every region tree does.
+class SortedRegionTreeModel : public RegionTreeSortProxy {
   Q_OBJECT
 
 public:

@@ -17,6 +17,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Storage/RegionTree/RegionTreeModel.h"
@@ -228,6 +229,42 @@ TEST_F(RegionTreeWidgetTest, SelectsTheCheckedRegionsAndReportsExpansionByPath) 
   widget_.expand({0, 0, 0, 0});
   EXPECT_TRUE(widget_.isExpanded({0, 0, 0, 0}));
   EXPECT_FALSE(widget_.isExpanded({0, 0, 9, 0}));
+}
+
+// A tree shows its root's rows when it gets its regions; the columns the project's attributes
+// bring next reach the rows below, which nobody has opened yet. Opened by their arrows, those
+// rows show the values in the new column.
+TEST(RegionTreeWidgetColumns, RowsOpenedAfterAColumnCameShowItsValues) {
+  tavri::test::RegionTreeProject project;
+  RegionTreeWidget widget;
+  widget.resize(500, 400);
+  widget.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+  widget.setRootRegion(project.root);
+  widget.getModel()->addAttributeColumn(project.grade);
+  RegionTreeView& view = *widget.getTreeView();
+  const QAbstractItemModel& shown = *view.model();
+  const auto openByArrow = [&view](const QModelIndex& row) {
+    const QRect rect = view.visualRect(row);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(rect.left() - view.indentation() / 2, rect.center().y()));
+  };
+  ASSERT_FALSE(view.isExpanded(regionTreeRow(shown, "Tissue")));
+  openByArrow(regionTreeRow(shown, "Tissue"));
+  ASSERT_TRUE(view.isExpanded(regionTreeRow(shown, "Tissue")));
+  openByArrow(regionTreeRow(shown, "Tumour"));
+  ASSERT_TRUE(view.isExpanded(regionTreeRow(shown, "Tumour")));
+  EXPECT_EQ(regionTreeText(shown).toStdString(), "Root[Tissue[Stroma Tumour[Core]]]");
+
+  // "I" on Tumour, inherited by Core; "II" on Stroma.
+  for (const auto& [name, grade] : std::vector<std::pair<const char*, const char*>>{
+           {"Tumour", "I"}, {"Core", "I"}, {"Stroma", "II"}, {"Tissue", ""}}) {
+    const QModelIndex cell = regionTreeRow(shown, name).siblingAtColumn(1);
+    EXPECT_EQ(cell.data().toString().toStdString(), grade) << name;
+    EXPECT_GT(view.visualRect(cell).width(), 0) << name;
+    EXPECT_GT(view.visualRect(cell).height(), 0) << name;
+  }
+  EXPECT_EQ(shown.headerData(1, Qt::Horizontal).toString().toStdString(), "Grade");
 }
 
 }  // namespace
