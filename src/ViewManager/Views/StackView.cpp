@@ -185,9 +185,10 @@ void StackView::addCrosshairActors() {
 
 void StackView::onImagesChanged() {
   if (bulkChange_) return;
-  if (colorbar_) colorbar_->setInteractor(nullptr);
   // The props are collected again in order; those that stay keep their textures and buffers
   // (removing a prop from a renderer releases them), only those that leave release theirs.
+  // The colour bar's sliders are among them: their widgets go off and on again once the props
+  // are back.
   std::vector<vtkSmartPointer<vtkProp>> previous;
   {
     vtkPropCollection* props = renderer_->GetViewProps();
