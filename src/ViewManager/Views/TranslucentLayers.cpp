@@ -64,7 +64,14 @@ void TranslucentLayers::beginFrame(vtkRenderer* renderer) {
   }
   // Only the images of this frame stay known.
   empty_ = std::move(seen);
-  if (shown == nullptr || others > 0) return;
+  if (others > 0 || (shown == nullptr && empty.empty())) return;
+  // Without an image that shows something, an empty one takes its place: blending alpha 0
+  // leaves every pixel as it is, and the frames before the first ion image prepare what its
+  // frame draws.
+  if (shown == nullptr) {
+    shown = empty.front();
+    empty.erase(empty.begin());
+  }
   for (vtkImageActor* image : empty) {
     image->VisibilityOff();
     hidden_.emplace_back(image);

@@ -13,10 +13,11 @@ class vtkProp;
 class vtkRenderer;
 
 /// Spares a frame the order-independent pass of translucent geometry where it would show what
-/// plain blending shows: when a single translucent image shows anything at all, it is drawn
-/// with the opaque geometry, blended over what lies under it, and the translucent images that
-/// show nothing (every alpha 0) are left out of that frame. With two or more translucent layers
-/// that show something the frame is left as it is.
+/// plain blending shows: when a single translucent image shows anything at all (or, without
+/// one, an image that shows nothing), it is drawn with the opaque geometry, blended over what
+/// lies under it, and the other translucent images that show nothing (every alpha 0) are left
+/// out of that frame. With two or more translucent layers that show something, or another
+/// translucent prop, the frame is left as it is.
 class TranslucentLayers {
 public:
   TranslucentLayers();

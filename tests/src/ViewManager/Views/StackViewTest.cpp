@@ -18,6 +18,7 @@
 #include <vtkCamera.h>
 #include <vtkCommand.h>
 #include <vtkCoordinate.h>
+#include <vtkImageActor.h>
 #include <vtkImageData.h>
 #include <vtkMath.h>
 #include <vtkNew.h>
@@ -128,6 +129,15 @@ protected:
 
   // A project of 3 x 3 spots of 10 µm; spectrum k holds the intensity k + 1 at m/z 100.
   void openProject() { model_.setStorage(tavri::test::buildRasterProject(folder_.file("p.tvl"), 3, 3, 10)); }
+
+  // The display pixel of a world point.
+  std::array<int, 2> displayOf(double x, double y) {
+    vtkNew<vtkCoordinate> coordinate;
+    coordinate->SetCoordinateSystemToWorld();
+    coordinate->SetValue(x, y, 0);
+    const int* pixel = coordinate->GetComputedDisplayValue(view_.renderer());
+    return {pixel[0], pixel[1]};
+  }
 
   // The image of m/z 100 as a shown item.
   MzImageModel& addIonImage() {
@@ -510,17 +520,7 @@ struct StackLayerCase {
   float transparency;  // of the ion image, in percent
 };
 
-class StackViewLayers : public StackViewTest, public testing::WithParamInterface<StackLayerCase> {
-protected:
-  // The display pixel of a world point.
-  std::array<int, 2> displayOf(double x, double y) {
-    vtkNew<vtkCoordinate> coordinate;
-    coordinate->SetCoordinateSystemToWorld();
-    coordinate->SetValue(x, y, 0);
-    const int* pixel = coordinate->GetComputedDisplayValue(view_.renderer());
-    return {pixel[0], pixel[1]};
-  }
-};
+class StackViewLayers : public StackViewTest, public testing::WithParamInterface<StackLayerCase> {};
 
 // An ion image under a region's filling takes the order-independent pass of two translucent
 // layers; without the filling it is the only layer that shows anything and is drawn with the
@@ -566,6 +566,41 @@ TEST_P(StackViewLayers, AnImageWithoutLayersOverItShowsThePixelsOfTheLayeredPict
   const auto* a = static_cast<unsigned char*>(layered->GetScalarPointer(filled[0], filled[1], 0));
   const auto* b = static_cast<unsigned char*>(alone->GetScalarPointer(filled[0], filled[1], 0));
   EXPECT_TRUE(a[0] != b[0] || a[1] != b[1] || a[2] != b[2]);
+}
+
+// Without an ion image the region's empty filling is the only translucent layer: drawn with the
+// opaque geometry it changes no pixel of the picture without it, and the outline still shows.
+TEST_F(StackViewTest, AnEmptyFillingAloneChangesNoPixel) {
+  openProject();
+  auto& region = addRegionItem(-5, -5, 15, 15, "#ff00ff");
+  view_.setItems(items_);
+  const int* size = view_.screenWindow()->GetSize();
+  const auto shown = view_.renderToImage(size[0], size[1]);
+  int fillings = 0;
+  for (const auto& prop : region.getProps(AbstractViewItem::STACK).props) {
+    if (vtkImageActor::SafeDownCast(prop) == nullptr) continue;
+    prop->VisibilityOff();
+    ++fillings;
+  }
+  ASSERT_EQ(fillings, 1);
+  const auto without = view_.renderToImage(size[0], size[1]);
+
+  int different = 0;
+  for (int y = 0; y < size[1]; ++y) {
+    for (int x = 0; x < size[0]; ++x) {
+      const auto* a = static_cast<unsigned char*>(shown->GetScalarPointer(x, y, 0));
+      const auto* b = static_cast<unsigned char*>(without->GetScalarPointer(x, y, 0));
+      if (a[0] != b[0] || a[1] != b[1] || a[2] != b[2]) ++different;
+    }
+  }
+  EXPECT_EQ(different, 0);
+  const auto edge = displayOf(-5, 5);
+  bool magenta = false;
+  for (int dx = -2; dx <= 2; ++dx) {
+    const auto* rgb = static_cast<unsigned char*>(shown->GetScalarPointer(edge[0] + dx, edge[1], 0));
+    magenta = magenta || (rgb[0] > 200 && rgb[1] < 60 && rgb[2] > 200);
+  }
+  EXPECT_TRUE(magenta);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transparencies, StackViewLayers,

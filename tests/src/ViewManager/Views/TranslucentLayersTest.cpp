@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TranslucentLayersCase{"anOpaqueImageUnderIt", {-1, 255}, 1, {}},
                     TranslucentLayersCase{"twoShownLayers", {255, 1}, -1, {}},
                     TranslucentLayersCase{"twoShownLayersAndAnEmptyOne", {255, 0, 128}, -1, {}},
-                    TranslucentLayersCase{"onlyEmptyLayers", {0, 0}, -1, {}}),
+                    TranslucentLayersCase{"onlyEmptyLayers", {0, 0}, 0, {1}},
+                    TranslucentLayersCase{"onlyOpaqueImages", {-1, -1}, -1, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A layer that was empty and shows something now counts again: the same image data, changed.
