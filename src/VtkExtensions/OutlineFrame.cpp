@@ -17,6 +17,9 @@ OutlineFrame::OutlineFrame() : actor_(vtkSmartPointer<vtkActor>::New()) {
 
 void OutlineFrame::setCorners(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
                               double y3) {
+  const std::array<double, 12> quadrilateral{x0, y0, x1, y1, x2, y2, x3, y3, color_[0], color_[1], color_[2], color_[3]};
+  if (drawnCorners_ == quadrilateral) return;
+  drawnCorners_ = quadrilateral;
   corners_ = {{{x0, y0, 0}, {x1, y1, 0}, {x2, y2, 0}, {x3, y3, 0}}};
   drawnBox_.reset();
   beginLines();
@@ -29,6 +32,7 @@ void OutlineFrame::setBounds(const double* bounds) {
                                    bounds[5], color_[0], color_[1], color_[2], color_[3]};
   if (drawnBox_ == box) return;
   drawnBox_ = box;
+  drawnCorners_.reset();
   corners_[0] = {bounds[0], bounds[2], bounds[4]};
   width_ = bounds[1] - bounds[0];
   height_ = bounds[3] - bounds[2];

@@ -47,4 +47,7 @@ private:
   std::array<double, 4> color_{1, 0, 0, 0.5};
   /// The bounds and colour of the box drawn now: the views set the same box at every render.
   std::optional<std::array<double, 10>> drawnBox_;
+  /// The corners and colour of the quadrilateral drawn now: the stack view sets its visible
+  /// area at every render.
+  std::optional<std::array<double, 12>> drawnCorners_;
 };

@@ -65,6 +65,17 @@ void vtkOwnSliderRepresentation2D::BuildRepresentation() {
   const double sl = SliderLength;
   const double sw = SliderWidth;
 
+  const char* titleText = TitleMapper->GetInput();
+  const std::array<double, 17> from{width, height, p1x, p1y, p2x, p2y, t, ecl, ecw, tw, sl, sw,
+                                    invertedMarker_ ? 1.0 : 0.0, ShowSliderLabel ? 1.0 : 0.0, LabelHeight,
+                                    TitleHeight,
+                                    static_cast<double>(std::max(LabelProperty->GetMTime(), TitleProperty->GetMTime()))};
+  const std::string title = titleText == nullptr ? std::string() : std::string(titleText);
+  if (built_ && from == builtFrom_ && title == builtTitle_) {
+    BuildTime.Modified();
+    return;
+  }
+
   // The slider's own frame: x along it, y across it.
   Points->SetPoint(0, -X - ecl, -ecw, 0);
   Points->SetPoint(1, -X, -ecw, 0);
@@ -124,5 +135,9 @@ void vtkOwnSliderRepresentation2D::BuildRepresentation() {
   XForm->TransformPoint(Points->GetPoint(17), placed);
   TitleActor->SetPosition(placed[0], placed[1]);
 
+  builtFrom_ = from;
+  builtFrom_[16] = static_cast<double>(std::max(LabelProperty->GetMTime(), TitleProperty->GetMTime()));
+  builtTitle_ = title;
+  built_ = true;
   BuildTime.Modified();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 #include <vtkSliderRepresentation2D.h>  // for the base class
@@ -31,4 +32,9 @@ private:
   void operator=(const vtkOwnSliderRepresentation2D&) = delete;
 
   bool invertedMarker_ = false;
+  // What the last build drew from: the same again leaves the geometry as it is, so that values
+  // set anew (every ion image sets its range) redraw nothing.
+  std::array<double, 17> builtFrom_{};
+  std::string builtTitle_;
+  bool built_ = false;
 };

@@ -39,6 +39,14 @@ const tavri::utils::Logger mzViewItemLog("MzViewImage");
 
 constexpr double mzViewItemNoFill = std::numeric_limits<double>::lowest();
 
+std::vector<vtkSmartPointer<vtkImageActor>> mzViewItemImageActors(const PropGroup& group) {
+  std::vector<vtkSmartPointer<vtkImageActor>> actors;
+  for (const auto& prop : group.props) {
+    if (auto* actor = vtkImageActor::SafeDownCast(prop)) actors.emplace_back(actor);
+  }
+  return actors;
+}
+
 // The images of the root region's spots for the registration; none without a project, root
 // region or registration.
 std::vector<vtkSmartPointer<vtkExtendedImageData>> mzViewItemImages(
@@ -92,14 +100,19 @@ void MzViewItem::rebuild() {
     intensityRange_ = image_->getIntensityInterval();
     mzViewItemLog.info() << "Image Intensity Range: [" << intensityRange_.lower() << ", " << intensityRange_.upper()
                          << "] -  width: " << boost::numeric::width(intensityRange_);
+    // The actors of the previous image show the new one: made and dropped for every image they
+    // cost more than its colours, and the views keep what they hold on the graphics side.
+    const auto stackActors = mzViewItemImageActors(stackProps_);
+    const auto tileActors = mzViewItemImageActors(tileProps_);
+    const vtkSmartPointer<vtkTextActor3D> label = tileLabel_;
     // An item made for an image that is already loaded has not seen its intervals yet; the
     // old mappers go first so that the new table refreshes none of them.
     clearProps();
     colorFunction_ = image_->getColorMapModel()->getColorTransferFunction(image_->getIntensityScaleInterval());
     updateOpacityFunctions();
     updateLookupTable();
-    build2D();
-    buildTileLabel();
+    build2D(stackActors, tileActors);
+    buildTileLabel(label);
     if (threeDEnabled_) {
       const PropGroup fresh = displayMode_ == 1 ? buildVolume() : buildVoxels();
       threeDProps_.props = fresh.props;
@@ -126,7 +139,8 @@ void MzViewItem::clearProps() {
   tileLabel_ = nullptr;
 }
 
-void MzViewItem::build2D() {
+void MzViewItem::build2D(const std::vector<vtkSmartPointer<vtkImageActor>>& stackActors,
+                         const std::vector<vtkSmartPointer<vtkImageActor>>& tileActors) {
   colorMappers_.clear();
   stackProps_.props.clear();
   tileProps_.props.clear();
@@ -134,25 +148,36 @@ void MzViewItem::build2D() {
   if (intensities.empty()) return;
   const auto images = mzViewItemImages(model_, intensities, model_->getInitialRegistration());
   if (images.empty()) mzViewItemLog.warning() << "No image to draw: the project has no spots on the initial registration";
-  for (const auto& image : images) {
+  const bool reuse = stackActors.size() == images.size() && tileActors.size() == images.size();
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    const auto& image = images[i];
     auto mapper = vtkSmartPointer<vtkImageMapToColors>::New();
     mapper->SetInputData(ViewItemPipelines::denoised(image, kernelSize_, intensityRange_.lower()));
     mapper->SetLookupTable(lookupTable_);
     mapper->Update();
     colorMappers_.push_back(mapper);
-    for (PropGroup* group : {&stackProps_, &tileProps_}) group->add(ViewItemPipelines::imageActor(mapper, image, interpolate_));
+    stackProps_.add(ViewItemPipelines::imageActor(mapper, image, interpolate_, reuse ? stackActors[i] : nullptr));
+    tileProps_.add(ViewItemPipelines::imageActor(mapper, image, interpolate_, reuse ? tileActors[i] : nullptr));
   }
 }
 
-void MzViewItem::buildTileLabel() {
+void MzViewItem::buildTileLabel(const vtkSmartPointer<vtkTextActor3D>& previous) {
   tileLabel_ = nullptr;
   if (tileProps_.props.empty()) return;
   const MzIntervalDisplay display(image_->getMzRange(), model_->getIntervalWidth().getUnit(),
                                   model_->getDisplayPrecision());
-  auto label = vtkSmartPointer<vtkTextActor3D>::New();
+  vtkSmartPointer<vtkTextActor3D> label = previous;
+  if (label) {
+    // Measured as a new label: unscaled, at the world's origin.
+    label->SetScale(1);
+    label->SetOrigin(0, 0, 0);
+    label->SetPosition(0, 0, 0);
+  } else {
+    label = vtkSmartPointer<vtkTextActor3D>::New();
+    label->GetTextProperty()->SetColor(0.1411764705882353, 0.5176470588235295, 0.7764705882352941);
+    label->GetTextProperty()->SetFontSize(64);
+  }
   label->SetInput(display.toString().toUtf8().toStdString().c_str());
-  label->GetTextProperty()->SetColor(0.1411764705882353, 0.5176470588235295, 0.7764705882352941);
-  label->GetTextProperty()->SetFontSize(64);
   const auto bounds = tileProps_.getBounds();
   const double width = 0.9 * (bounds[1] - bounds[0]);
   const double* own = label->GetBounds();

@@ -16,6 +16,7 @@
 
 class vtkActor;
 class vtkColorTransferFunction;
+class vtkImageActor;
 class vtkImageMapToColors;
 class vtkLookupTable;
 class vtkPiecewiseFunction;
@@ -58,8 +59,11 @@ protected:
   void onInterpolationChanged(bool interpolate) override;
 
 private:
-  void build2D();
-  void buildTileLabel();
+  /// The images' actors; those given are reused when there are as many as images.
+  void build2D(const std::vector<vtkSmartPointer<vtkImageActor>>& stackActors,
+               const std::vector<vtkSmartPointer<vtkImageActor>>& tileActors);
+  /// The label of the tile; the given one is reused.
+  void buildTileLabel(const vtkSmartPointer<vtkTextActor3D>& previous);
   PropGroup buildVoxels();
   PropGroup buildVolume();
   void updateLookupTable();

@@ -60,8 +60,14 @@ vtkSmartPointer<vtkImageData> ViewItemPipelines::denoised(vtkImageData* image, i
 }
 
 vtkSmartPointer<vtkImageActor> ViewItemPipelines::imageActor(vtkImageMapToColors* filter, vtkExtendedImageData* image,
-                                                             bool interpolate) {
-  auto actor = vtkSmartPointer<vtkImageActor>::New();
+                                                             bool interpolate, vtkImageActor* reuse) {
+  vtkSmartPointer<vtkImageActor> actor = reuse;
+  if (actor) {
+    actor->SetPosition(0, 0, 0);
+    actor->SetOrigin(0, 0, 0);
+  } else {
+    actor = vtkSmartPointer<vtkImageActor>::New();
+  }
   actor->SetInputData(filter->GetOutput());
   actor->SetInterpolate(interpolate);
   actor->SetUserMatrix(image->GetMatrix());

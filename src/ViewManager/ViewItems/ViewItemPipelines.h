@@ -46,9 +46,10 @@ public:
                        double lo, double hi, double step);
   /// The image itself, or its median-denoised copy when the kernel is larger than 1.
   static vtkSmartPointer<vtkImageData> denoised(vtkImageData* image, int kernel, double background);
-  /// An image actor over the filter's output at the pixel-to-world matrix of the image.
+  /// An image actor over the filter's output at the pixel-to-world matrix of the image: `reuse`
+  /// set up as a new one (no offset), or a new actor.
   static vtkSmartPointer<vtkImageActor> imageActor(vtkImageMapToColors* filter, vtkExtendedImageData* image,
-                                                   bool interpolate);
+                                                   bool interpolate, vtkImageActor* reuse = nullptr);
   /// Colours by cell or point scalars through the table over the table's own range.
   static vtkSmartPointer<vtkPolyDataMapper> scalarMapper(vtkAlgorithmOutput* input, vtkLookupTable* table,
                                                          bool cellScalars);

@@ -185,9 +185,10 @@ void StackView::addCrosshairActors() {
 
 void StackView::onImagesChanged() {
   if (bulkChange_) return;
-  if (colorbar_) colorbar_->setInteractor(nullptr);
   // The props are collected again in order; those that stay keep their textures and buffers
   // (removing a prop from a renderer releases them), only those that leave release theirs.
+  // The colour bar's sliders are among them: their widgets go off and on again once the props
+  // are back.
   std::vector<vtkSmartPointer<vtkProp>> previous;
   {
     vtkPropCollection* props = renderer_->GetViewProps();
@@ -468,7 +469,10 @@ void StackView::openGameView(bool breakout) {
   gameView_ = new VtkDebugView(breakout);
 }
 
+void StackView::onRenderBeginImpl() { translucentLayers_.beginFrame(renderer_); }
+
 void StackView::onRenderEndImpl() {
+  translucentLayers_.endFrame();
   // The visible area follows zoom, pan and rotation as a quadrilateral.
   vtkNew<vtkCoordinate> coordinate;
   coordinate->SetCoordinateSystemToNormalizedViewport();

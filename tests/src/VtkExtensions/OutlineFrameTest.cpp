@@ -94,6 +94,36 @@ TEST(OutlineFrame, TheSameBoxAgainKeepsItsOutlineAndAnyChangeDrawsAnew) {
   EXPECT_EQ(corner[1], 20);
 }
 
+TEST(OutlineFrame, TheSameCornersAgainKeepTheirOutlineAndAnyChangeDrawsAnew) {
+  OutlineFrame frame;
+  frame.setCorners(0, 0, 4, 0, 4, 3, 0, 3);
+  vtkMapper* drawn = frame.getActor()->GetMapper();
+  frame.setCorners(0, 0, 4, 0, 4, 3, 0, 3);
+  EXPECT_EQ(frame.getActor()->GetMapper(), drawn);
+
+  frame.setCorners(0, 0, 5, 0, 5, 3, 0, 3);
+  EXPECT_NE(frame.getActor()->GetMapper(), drawn);
+  double bounds[6];
+  frame.getActor()->GetMapper()->GetInput()->GetBounds(bounds);
+  EXPECT_EQ(bounds[1], 5);
+
+  drawn = frame.getActor()->GetMapper();
+  frame.setColor(0, 0, 1, 1);
+  frame.setCorners(0, 0, 5, 0, 5, 3, 0, 3);
+  EXPECT_NE(frame.getActor()->GetMapper(), drawn);
+  double rgba[4];
+  vtkLookupTable::SafeDownCast(frame.getActor()->GetMapper()->GetLookupTable())->GetTableValue(0, rgba);
+  EXPECT_THAT(rgba, testing::ElementsAre(0, 0, 1, 1));
+
+  // A box in between: the corners are drawn again.
+  const double box[6] = {0, 10, 0, 5, 0, 0};
+  frame.setBounds(box);
+  frame.setCorners(0, 0, 5, 0, 5, 3, 0, 3);
+  frame.getActor()->GetMapper()->GetInput()->GetBounds(bounds);
+  EXPECT_EQ(bounds[1], 5);
+  EXPECT_EQ(bounds[3], 3);
+}
+
 TEST(OutlineFrame, DrawsItsLinesInItsColour) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server (run under xvfb-run -a)";
   OutlineFrame frame;

@@ -18,6 +18,7 @@
 #include <vtkCamera.h>
 #include <vtkCommand.h>
 #include <vtkCoordinate.h>
+#include <vtkImageActor.h>
 #include <vtkImageData.h>
 #include <vtkMath.h>
 #include <vtkNew.h>
@@ -40,6 +41,7 @@
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/Model/TemporaryRegionModel.h"
+#include "src/Model/TransparencyModel.h"
 #include "src/ViewManager/ViewItems/DenoiseableViewItem.h"
 #include "src/ViewManager/ViewItems/MzViewItem.h"
 #include "src/ViewManager/ViewItems/RegionViewItem.h"
@@ -127,6 +129,25 @@ protected:
 
   // A project of 3 x 3 spots of 10 µm; spectrum k holds the intensity k + 1 at m/z 100.
   void openProject() { model_.setStorage(tavri::test::buildRasterProject(folder_.file("p.tvl"), 3, 3, 10)); }
+
+  // The display pixel of a world point.
+  std::array<int, 2> displayOf(double x, double y) {
+    vtkNew<vtkCoordinate> coordinate;
+    coordinate->SetCoordinateSystemToWorld();
+    coordinate->SetValue(x, y, 0);
+    const int* pixel = coordinate->GetComputedDisplayValue(view_.renderer());
+    return {pixel[0], pixel[1]};
+  }
+
+  // The image of m/z 100 as a shown item.
+  MzImageModel& addIonImage() {
+    model_.getSpectraGroupModel().setSpectraGroup(model_.getStorage()->getSpectraGroups());
+    MzImageModel& ion = *model_.getSpectraGroupModel().getMzImageModels().at(0);
+    items_.push_back(std::make_unique<MzViewItem>(&ion, &model_, false));
+    ion.setMzRange({MzImageModel::Interval(99, 101)});
+    items_.back()->setVisible(true);
+    return ion;
+  }
 
   // A region item whose outline is the rectangle given, as the item manager makes it.
   RegionViewItem& addRegionItem(double x0, double y0, double x1, double y1, const char* colour) {
@@ -473,11 +494,7 @@ TEST_F(StackViewTest, AnOverlayThatCannotBeWrittenSaysSo) {
 
 TEST_F(StackViewTest, RendersAnIonImageWithARegionOutline) {
   openProject();
-  model_.getSpectraGroupModel().setSpectraGroup(model_.getStorage()->getSpectraGroups());
-  MzImageModel& ion = *model_.getSpectraGroupModel().getMzImageModels().at(0);
-  items_.push_back(std::make_unique<MzViewItem>(&ion, &model_, false));
-  ion.setMzRange({MzImageModel::Interval(99, 101)});
-  items_.back()->setVisible(true);
+  addIonImage();
   addRegionItem(-5, -5, 15, 15, "#ff00ff");  // around the four spots at the lower left
   view_.setItems(items_);
   // What a screenshot shows, at the size of the view on screen.
@@ -497,6 +514,98 @@ TEST_F(StackViewTest, RendersAnIonImageWithARegionOutline) {
   }
   EXPECT_TRUE(magenta);
 }
+
+struct StackLayerCase {
+  const char* name;
+  float transparency;  // of the ion image, in percent
+};
+
+class StackViewLayers : public StackViewTest, public testing::WithParamInterface<StackLayerCase> {};
+
+// An ion image under a region's filling takes the order-independent pass of two translucent
+// layers; without the filling it is the only layer that shows anything and is drawn with the
+// opaque geometry. Away from the region's spots, where the filling adds nothing, both pictures
+// are the same pixel for pixel.
+TEST_P(StackViewLayers, AnImageWithoutLayersOverItShowsThePixelsOfTheLayeredPicture) {
+  openProject();
+  addIonImage().getTransparencyModel()->setTransparency(GetParam().transparency);
+  auto& region = addRegionItem(-5, -5, 15, 15, "#ff00ff");  // the four spots at the lower left
+  region.setInnerVisible(true);
+  view_.setItems(items_);
+  const int* size = view_.screenWindow()->GetSize();
+  const auto layered = view_.renderToImage(size[0], size[1]);
+  region.setInnerVisible(false);
+  const auto alone = view_.renderToImage(size[0], size[1]);
+
+  // The filling covers world [-5, 15]²; a pixel more on each side for the outline.
+  const auto low = displayOf(-5, -5);
+  const auto high = displayOf(15, 15);
+  const auto inFilling = [&](int x, int y) {
+    return x >= low[0] - 2 && x <= high[0] + 2 && y >= low[1] - 2 && y <= high[1] + 2;
+  };
+  int compared = 0;
+  int different = 0;
+  for (int y = 0; y < size[1]; ++y) {
+    for (int x = 0; x < size[0]; ++x) {
+      if (inFilling(x, y)) continue;
+      const auto* a = static_cast<unsigned char*>(layered->GetScalarPointer(x, y, 0));
+      const auto* b = static_cast<unsigned char*>(alone->GetScalarPointer(x, y, 0));
+      ++compared;
+      if (a[0] != b[0] || a[1] != b[1] || a[2] != b[2]) ++different;
+    }
+  }
+  EXPECT_GT(compared, size[0] * size[1] / 2);
+  EXPECT_EQ(different, 0);
+  // The spot at world (20, 20) shows the image, not the background behind it.
+  const auto spot = displayOf(20, 20);
+  const auto* shown = static_cast<unsigned char*>(alone->GetScalarPointer(spot[0], spot[1], 0));
+  const auto* corner = static_cast<unsigned char*>(alone->GetScalarPointer(2, size[1] - 3, 0));
+  EXPECT_TRUE(shown[0] != corner[0] || shown[1] != corner[1] || shown[2] != corner[2]);
+  // And the filling did show where it lies.
+  const auto filled = displayOf(0, 0);
+  const auto* a = static_cast<unsigned char*>(layered->GetScalarPointer(filled[0], filled[1], 0));
+  const auto* b = static_cast<unsigned char*>(alone->GetScalarPointer(filled[0], filled[1], 0));
+  EXPECT_TRUE(a[0] != b[0] || a[1] != b[1] || a[2] != b[2]);
+}
+
+// Without an ion image the region's empty filling is the only translucent layer: drawn with the
+// opaque geometry it changes no pixel of the picture without it, and the outline still shows.
+TEST_F(StackViewTest, AnEmptyFillingAloneChangesNoPixel) {
+  openProject();
+  auto& region = addRegionItem(-5, -5, 15, 15, "#ff00ff");
+  view_.setItems(items_);
+  const int* size = view_.screenWindow()->GetSize();
+  const auto shown = view_.renderToImage(size[0], size[1]);
+  int fillings = 0;
+  for (const auto& prop : region.getProps(AbstractViewItem::STACK).props) {
+    if (vtkImageActor::SafeDownCast(prop) == nullptr) continue;
+    prop->VisibilityOff();
+    ++fillings;
+  }
+  ASSERT_EQ(fillings, 1);
+  const auto without = view_.renderToImage(size[0], size[1]);
+
+  int different = 0;
+  for (int y = 0; y < size[1]; ++y) {
+    for (int x = 0; x < size[0]; ++x) {
+      const auto* a = static_cast<unsigned char*>(shown->GetScalarPointer(x, y, 0));
+      const auto* b = static_cast<unsigned char*>(without->GetScalarPointer(x, y, 0));
+      if (a[0] != b[0] || a[1] != b[1] || a[2] != b[2]) ++different;
+    }
+  }
+  EXPECT_EQ(different, 0);
+  const auto edge = displayOf(-5, 5);
+  bool magenta = false;
+  for (int dx = -2; dx <= 2; ++dx) {
+    const auto* rgb = static_cast<unsigned char*>(shown->GetScalarPointer(edge[0] + dx, edge[1], 0));
+    magenta = magenta || (rgb[0] > 200 && rgb[1] < 60 && rgb[2] > 200);
+  }
+  EXPECT_TRUE(magenta);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transparencies, StackViewLayers,
+                         testing::Values(StackLayerCase{"opaque", 0}, StackLayerCase{"halfTransparent", 50}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct StackImzmlCase {
   const char* name;
