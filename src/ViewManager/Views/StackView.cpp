@@ -469,10 +469,7 @@ void StackView::openGameView(bool breakout) {
   gameView_ = new VtkDebugView(breakout);
 }
 
-void StackView::onRenderBeginImpl() { translucentLayers_.beginFrame(renderer_); }
-
 void StackView::onRenderEndImpl() {
-  translucentLayers_.endFrame();
   // The visible area follows zoom, pan and rotation as a quadrilateral.
   vtkNew<vtkCoordinate> coordinate;
   coordinate->SetCoordinateSystemToNormalizedViewport();

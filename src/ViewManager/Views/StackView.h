@@ -13,7 +13,6 @@
 
 #include "src/ViewManager/ViewItems/AbstractViewItem.h"
 #include "src/ViewManager/Views/AbstractSpatialView.h"
-#include "src/ViewManager/Views/TranslucentLayers.h"
 #include "src/VtkExtensions/OutlineFrame.h"
 
 class CrosshairManager;
@@ -83,7 +82,6 @@ public Q_SLOTS:
   void onLeftButtonRelease(vtkObject*) override;
 
 protected:
-  void onRenderBeginImpl() override;
   void onRenderEndImpl() override;
   /// Replaces an open game view by a new one: the brick game or the snake game.
   virtual void openGameView(bool breakout);
@@ -119,7 +117,6 @@ protected:
   std::vector<double> pressPosition_;
 
 private:
-  TranslucentLayers translucentLayers_;
   std::vector<QMetaObject::Connection> itemConnections_;
   std::vector<QMetaObject::Connection> crosshairConnections_;
 };

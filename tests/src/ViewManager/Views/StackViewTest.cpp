@@ -522,10 +522,8 @@ struct StackLayerCase {
 
 class StackViewLayers : public StackViewTest, public testing::WithParamInterface<StackLayerCase> {};
 
-// An ion image under a region's filling takes the order-independent pass of two translucent
-// layers; without the filling it is the only layer that shows anything and is drawn with the
-// opaque geometry. Away from the region's spots, where the filling adds nothing, both pictures
-// are the same pixel for pixel.
+// An ion image under a region's filling and the same image alone: away from the region's spots,
+// where the filling adds nothing, both pictures are the same pixel for pixel.
 TEST_P(StackViewLayers, AnImageWithoutLayersOverItShowsThePixelsOfTheLayeredPicture) {
   openProject();
   addIonImage().getTransparencyModel()->setTransparency(GetParam().transparency);
@@ -568,8 +566,8 @@ TEST_P(StackViewLayers, AnImageWithoutLayersOverItShowsThePixelsOfTheLayeredPict
   EXPECT_TRUE(a[0] != b[0] || a[1] != b[1] || a[2] != b[2]);
 }
 
-// Without an ion image the region's empty filling is the only translucent layer: drawn with the
-// opaque geometry it changes no pixel of the picture without it, and the outline still shows.
+// Without an ion image the region's empty filling changes no pixel of the picture without it,
+// and the outline still shows.
 TEST_F(StackViewTest, AnEmptyFillingAloneChangesNoPixel) {
   openProject();
   auto& region = addRegionItem(-5, -5, 15, 15, "#ff00ff");
