@@ -14,6 +14,7 @@
 #include "tavri/ms/storage/hdf5/FileLockedException.h"
 #include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tavri/ms/storage/hdf5/JournaledFile.h"
+#include "tavri/ms/storage/hdf5/JournalingFileDriver.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
@@ -144,6 +145,33 @@ TEST_F(HDF5FileJournal, ACleanCloseLeavesNoJournal) {
   EXPECT_FALSE(std::filesystem::exists(journal()));
   EXPECT_EQ(hdf5FileJournalState(HDF5File(path(), false)), "49 groups, g0 after the flush");
   EXPECT_FALSE(std::filesystem::exists(journal()));
+}
+
+// A checkpoint finds the journal of every file of the driver, also of one opened twice, and of
+// no file of another driver.
+TEST_F(HDF5FileJournal, ACheckpointFindsTheJournalOfItsOwnFilesOnly) {
+  const hid_t access = H5Pcreate(H5P_FILE_ACCESS);
+  ASSERT_GE(JournalingFileDriver::use(access), 0);
+  const hid_t journaled = H5Fopen(path().c_str(), H5F_ACC_RDWR, access);
+  H5Pclose(access);
+  ASSERT_GE(journaled, 0);
+  const hid_t group = H5Gcreate2(journaled, "/added", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+  ASSERT_GE(group, 0);
+  H5Gclose(group);
+  ASSERT_GE(H5Fflush(journaled, H5F_SCOPE_LOCAL), 0);
+  EXPECT_TRUE(std::filesystem::exists(journal()));
+  EXPECT_TRUE(JournalingFileDriver::checkpoint(journaled));
+  EXPECT_EQ(H5Fclose(journaled), 0);
+
+  const hid_t plain = H5Fcreate(path("plain.h5").c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+  ASSERT_GE(plain, 0);
+  H5E_BEGIN_TRY { EXPECT_FALSE(JournalingFileDriver::checkpoint(plain)); }
+  H5E_END_TRY;
+  H5Eclear2(H5E_DEFAULT);
+  EXPECT_EQ(H5Fclose(plain), 0);
+  EXPECT_FALSE(std::filesystem::exists(path("plain.h5") + ".journal"));
+  // The journaled file's checkpoint held: it opens as it was flushed.
+  EXPECT_EQ(HDF5File(path(), false).getChildGroups(Hdf5Path()).size(), 26u);
 }
 
 // Checked, the file changes only once accepted: unaccepted, even HDF5's own marks of a file open
