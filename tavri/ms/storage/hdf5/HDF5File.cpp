@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <locale>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 
 #include "tavri/ms/storage/hdf5/FileLockedException.h"
@@ -115,7 +116,7 @@ bool HDF5File::Impl::closeFile() {
     return closed;
   }
   // A last checkpoint: a cut of the file's end that waits for one takes effect.
-  if (H5Fflush(file.get(), H5F_SCOPE_LOCAL) >= 0) JournalingFileDriver::checkpoint(file.get());
+  flushAndCheckpoint();
   const bool last = H5Fget_obj_count(file.get(), H5F_OBJ_ALL) == 1;
   if (file.close() < 0) return false;
   if (!last) {
@@ -344,11 +345,23 @@ void HDF5File::Impl::count() {
 void HDF5File::Impl::flush() {
   // Nothing is written before a checked file is accepted.
   if (checked) return;
-  // Once HDF5 has written everything, the file as it is becomes what a crash goes back to.
-  if (H5Fflush(id(), H5F_SCOPE_LOCAL) < 0 || !JournalingFileDriver::checkpoint(id())) {
-    throwHdf5Failure("HDF5File::flushAndCollect : Cannot flush " + fileName);
-  }
+  if (!flushAndCheckpoint()) throwHdf5Failure("HDF5File::flushAndCollect : Cannot flush " + fileName);
   H5garbage_collect();
+}
+
+bool HDF5File::Impl::flushAndCheckpoint() {
+  // Thousands of scattered pieces of metadata: marks of the file's state around each would
+  // cost a status call apiece. Killed among them, the journal still holds every old byte.
+  WriteGroup group(id());
+  if (H5Fflush(id(), H5F_SCOPE_LOCAL) < 0) return false;
+  try {
+    group.end();
+  } catch (const std::runtime_error& error) {
+    hdf5FileLogger().error() << error.what();
+    return false;
+  }
+  // Once HDF5 has written everything, the file as it is becomes what a crash goes back to.
+  return JournalingFileDriver::checkpoint(id());
 }
 
 void HDF5File::Impl::checkFreeSpace(std::uint64_t bytes) const {

@@ -125,32 +125,23 @@ std::size_t hdf5FileChunkBytes(hid_t dataSet, const Hdf5Path& path) {
   return bytes;
 }
 
-// The pieces of one dataset write (a block of ion-image columns is one per bin) share one pair
-// of marks in the file's journal; closed on the way out of a failed write too.
-class HDF5FileWriteGroup {
-public:
-  explicit HDF5FileWriteGroup(hid_t file) : file_(file) { JournalingFileDriver::beginGroup(file_); }
-  ~HDF5FileWriteGroup() {
-    if (!open_) return;
-    try {
-      JournalingFileDriver::endGroup(file_);
-    } catch (...) {
-      // The write's own failure is on its way; the journal's last mark still says changing.
-    }
-  }
-  HDF5FileWriteGroup(const HDF5FileWriteGroup&) = delete;
-  HDF5FileWriteGroup& operator=(const HDF5FileWriteGroup&) = delete;
-  void end() {
-    open_ = false;
-    JournalingFileDriver::endGroup(file_);
-  }
-
-private:
-  hid_t file_;
-  bool open_ = true;
-};
-
 }  // namespace
+
+HDF5File::Impl::WriteGroup::WriteGroup(hid_t file) : file_(file) { JournalingFileDriver::beginGroup(file_); }
+
+HDF5File::Impl::WriteGroup::~WriteGroup() {
+  if (!open_) return;
+  try {
+    JournalingFileDriver::endGroup(file_);
+  } catch (...) {
+    // The write's own failure is on its way; the journal's last mark still says changing.
+  }
+}
+
+void HDF5File::Impl::WriteGroup::end() {
+  open_ = false;
+  JournalingFileDriver::endGroup(file_);
+}
 
 Hdf5Handle HDF5File::Impl::openDataSet(const Hdf5Path& path, const std::string& operation, hid_t access) const {
   Hdf5Handle dataSet(H5Dopen2(id(), path.toString().c_str(), access), H5Dclose);
@@ -530,7 +521,7 @@ void HDF5File::writeBlock(const Hdf5DataSet& dataSet, const float* values, std::
     selectBlock(space.get(), firstRow, firstColumn, height, width, path, "writeBlock");
     const std::array<hsize_t, 2> shape{height, width};
     const Hdf5Handle memory(H5Screate_simple(2, shape.data(), nullptr), H5Sclose);
-    HDF5FileWriteGroup group(impl_->id());
+    Impl::WriteGroup group(impl_->id());
     if (!memory.valid() ||
         H5Dwrite(id, H5T_NATIVE_FLOAT, memory.get(), space.get(), H5P_DEFAULT, values) < 0) {
       throwHdf5Failure("HDF5File::writeBlock : Cannot write dataset " + path.toString());

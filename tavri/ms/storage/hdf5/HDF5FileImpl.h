@@ -55,6 +55,23 @@ struct HDF5File::Impl {
   /// not every group on its path again. Dropped by every unlink and move, and before the file closes.
   mutable std::vector<KeptGroup> keptGroups;
 
+  /// Writes that share one pair of marks in the file's journal (the pieces of one dataset write,
+  /// the writes of one flush); every write still saves its old bytes first. Closed on the way
+  /// out of a failed write too.
+  class WriteGroup {
+  public:
+    explicit WriteGroup(hid_t file);
+    ~WriteGroup();
+    WriteGroup(const WriteGroup&) = delete;
+    WriteGroup& operator=(const WriteGroup&) = delete;
+    /// Throws what the group's closing mark met (std::runtime_error).
+    void end();
+
+  private:
+    hid_t file_;
+    bool open_ = true;
+  };
+
   Impl();
   ~Impl();
 
@@ -82,6 +99,8 @@ struct HDF5File::Impl {
   /// Counts a data operation; every 65,536th flushes, also in the middle of a long run of writes.
   void count();
   void flush();
+  /// HDF5 writes everything, then the file as it is becomes the checkpoint; false when either failed.
+  bool flushAndCheckpoint();
   void checkFreeSpace(std::uint64_t bytes) const;
   /// Notes a write of the tags of the path in every log still kept.
   void noteTagWrite(const Hdf5Path& path);

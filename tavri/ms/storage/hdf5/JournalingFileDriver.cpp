@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -38,6 +39,18 @@ const JournalingFileDriverFile* journalingFileDriverOf(const H5FD_t* file) {
   return reinterpret_cast<const JournalingFileDriverFile*>(file);
 }
 
+// The journaled files open through this driver: a file's handle is checked against them instead
+// of asking HDF5 for a copy of the file's whole access list on every flush.
+std::mutex& journalingFileDriverOpenFilesMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::set<const JournaledFile*>& journalingFileDriverOpenFiles() {
+  static std::set<const JournaledFile*> files;
+  return files;
+}
+
 void journalingFileDriverPush(const char* function, hid_t minor, const std::string& text) {
   H5Epush2(H5E_DEFAULT, __FILE__, function, __LINE__, H5E_ERR_CLS, H5E_VFL, minor, "%s", text.c_str());
 }
@@ -58,6 +71,10 @@ H5FD_t* journalingFileDriverOpen(const char* name, unsigned flags, hid_t, haddr_
       throw std::runtime_error(std::string("Cannot read the status of ") + name);
     }
     auto* opened = new JournalingFileDriverFile{};
+    {
+      const std::lock_guard<std::mutex> guard(journalingFileDriverOpenFilesMutex());
+      journalingFileDriverOpenFiles().insert(file.get());
+    }
     opened->file = file.release();
     opened->allocated = 0;
     opened->device = status.st_dev;
@@ -71,6 +88,10 @@ H5FD_t* journalingFileDriverOpen(const char* name, unsigned flags, hid_t, haddr_
 
 herr_t journalingFileDriverClose(H5FD_t* file) {
   JournalingFileDriverFile* opened = journalingFileDriverOf(file);
+  {
+    const std::lock_guard<std::mutex> guard(journalingFileDriverOpenFilesMutex());
+    journalingFileDriverOpenFiles().erase(opened->file);
+  }
   delete opened->file;
   delete opened;
   return 0;
@@ -204,12 +225,12 @@ hid_t journalingFileDriverId() {
 
 // The journaled file under an open HDF5 file; nullptr for another driver.
 JournaledFile* journalingFileDriverJournaledFile(hid_t file) {
-  const Hdf5Handle access(H5Fget_access_plist(file), H5Pclose);
+  // The handle of another driver (a descriptor, a member file) is never one of ours.
   void* handle = nullptr;
-  if (!access.valid() || H5Pget_driver(access.get()) != journalingFileDriverId() ||
-      H5Fget_vfd_handle(file, access.get(), &handle) < 0) {
-    return nullptr;
-  }
+  if (H5Fget_vfd_handle(file, H5P_FILE_ACCESS_DEFAULT, &handle) < 0) return nullptr;
+  const std::lock_guard<std::mutex> guard(journalingFileDriverOpenFilesMutex());
+  const auto& files = journalingFileDriverOpenFiles();
+  if (files.find(static_cast<const JournaledFile*>(handle)) == files.end()) return nullptr;
   return static_cast<JournaledFile*>(handle);
 }
 

@@ -14,6 +14,7 @@
 #include "tavri/ms/storage/hdf5/FileLockedException.h"
 #include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tavri/ms/storage/hdf5/JournaledFile.h"
+#include "tavri/ms/storage/hdf5/JournalingFileDriver.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
@@ -70,6 +71,47 @@ protected:
     return JournaledFile::getWriteCount();
   }
 
+  /// The number of writes of flushTwice's second flush, counted on a copy.
+  std::uint64_t countSecondFlushWrites() const {
+    std::filesystem::copy_file(path(), path("count.tvl"), std::filesystem::copy_options::overwrite_existing);
+    const std::string counted = test::answerOfChildProcess([&] {
+      HDF5File file(path("count.tvl"), false);
+      return std::to_string(flushTwice(file, 0));
+    });
+    return std::stoull(counted);
+  }
+
+  /// A writer killed before that write of flushTwice's second flush (of so many) leaves the
+  /// file that the flush before it wrote, byte for byte, or past the flush what it wrote.
+  void expectKilledFlushGoesBack(std::uint64_t killAt, std::uint64_t writes) const {
+    std::unique_ptr<HDF5File> file;  // still open when the child is killed
+    ASSERT_EQ(test::runAndKill([&] {
+                file = std::make_unique<HDF5File>(path(), false);
+                flushTwice(*file, killAt);
+              }),
+              128 + SIGKILL);
+    const bool inside = killAt <= writes;
+    ASSERT_TRUE(std::filesystem::exists(journal())) << "emptied by the flush when it ended";
+
+    if (inside) {
+      // Read through the journal, then rolled back, it is the checkpoint byte for byte.
+      const std::string checkpoint = hdf5FileJournalBytes(path("checkpoint.tvl"));
+      {
+        const JournaledFile reading(path(), O_RDONLY);
+        std::string seen(reading.getSize(), 'x');
+        reading.read(0, seen.size(), seen.data());
+        EXPECT_EQ(seen, checkpoint) << "read before write " << killAt << " of " << writes;
+      }
+      JournaledFile::rollBack(path());
+      EXPECT_EQ(hdf5FileJournalBytes(path()), checkpoint) << "killed before write " << killAt << " of " << writes;
+    }
+    EXPECT_EQ(test::answerOfChildProcess([&] { return hdf5FileJournalState(HDF5File(path(), false)); }),
+              inside ? "50 groups, g0 group 0" : "74 groups, g0 changed")
+        << "killed before write " << killAt << " of " << writes;
+    EXPECT_FALSE(std::filesystem::exists(journal())) << "rolled back";
+    EXPECT_FALSE(std::filesystem::exists(path() + ".journal.stale")) << "killed before write " << killAt;
+  }
+
   /// A writer that changes the file and is killed before that write of its flush.
   void killInAFlush(std::uint64_t write) const {
     ASSERT_EQ(test::runAndKill([&] {
@@ -94,44 +136,27 @@ protected:
 class HDF5FileKilledInAFlush : public HDF5FileJournal, public testing::WithParamInterface<double> {};
 
 TEST_P(HDF5FileKilledInAFlush, GoesBackToExactlyTheFlushBefore) {
-  // The number of writes of that flush, counted on a copy.
-  std::filesystem::copy_file(path(), path("count.tvl"));
-  const std::string counted = test::answerOfChildProcess([&] {
-    HDF5File file(path("count.tvl"), false);
-    return std::to_string(flushTwice(file, 0));
-  });
-  const std::uint64_t writes = std::stoull(counted);
+  const std::uint64_t writes = countSecondFlushWrites();
   ASSERT_GT(writes, 10u) << "a flush of that much writes in many places";
   const auto killAt = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(GetParam() * static_cast<double>(writes)));
-
-  std::unique_ptr<HDF5File> file;  // still open when the child is killed
-  ASSERT_EQ(test::runAndKill([&] {
-              file = std::make_unique<HDF5File>(path(), false);
-              flushTwice(*file, killAt);
-            }),
-            128 + SIGKILL);
-  const bool inside = killAt <= writes;
-  ASSERT_TRUE(std::filesystem::exists(journal())) << "emptied by the flush when it ended";
-
-  if (inside) {
-    // Read through the journal, then rolled back, it is the checkpoint byte for byte.
-    const std::string checkpoint = hdf5FileJournalBytes(path("checkpoint.tvl"));
-    {
-      const JournaledFile reading(path(), O_RDONLY);
-      std::string seen(reading.getSize(), 'x');
-      reading.read(0, seen.size(), seen.data());
-      EXPECT_EQ(seen, checkpoint) << "read before write " << killAt << " of " << writes;
-    }
-    JournaledFile::rollBack(path());
-    EXPECT_EQ(hdf5FileJournalBytes(path()), checkpoint) << "killed before write " << killAt << " of " << writes;
-  }
-  EXPECT_EQ(test::answerOfChildProcess([&] { return hdf5FileJournalState(HDF5File(path(), false)); }),
-            inside ? "50 groups, g0 group 0" : "74 groups, g0 changed");
-  EXPECT_FALSE(std::filesystem::exists(journal())) << "rolled back";
-  EXPECT_FALSE(std::filesystem::exists(path() + ".journal.stale"));
+  expectKilledFlushGoesBack(killAt, writes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, HDF5FileKilledInAFlush, testing::Values(0.0, 0.1, 0.5, 0.9, 1.0, 2.0));
+
+// The writes of a flush share marks of the file's state: a kill between any two of them still
+// goes back to the flush before.
+TEST_F(HDF5FileJournal, AFlushKilledAtAnyOfItsWritesGoesBackToTheFlushBefore) {
+  const std::uint64_t writes = countSecondFlushWrites();
+  ASSERT_GT(writes, 10u);
+  const std::string pristine = path("pristine.tvl");
+  std::filesystem::copy_file(path(), pristine);
+  for (std::uint64_t killAt = 1; killAt <= writes + 1; ++killAt) {
+    std::filesystem::copy_file(pristine, path(), std::filesystem::copy_options::overwrite_existing);
+    expectKilledFlushGoesBack(killAt, writes);
+    if (HasFailure()) break;
+  }
+}
 
 TEST_F(HDF5FileJournal, ACleanCloseLeavesNoJournal) {
   {
@@ -144,6 +169,33 @@ TEST_F(HDF5FileJournal, ACleanCloseLeavesNoJournal) {
   EXPECT_FALSE(std::filesystem::exists(journal()));
   EXPECT_EQ(hdf5FileJournalState(HDF5File(path(), false)), "49 groups, g0 after the flush");
   EXPECT_FALSE(std::filesystem::exists(journal()));
+}
+
+// A checkpoint finds the journal of every file of the driver, also of one opened twice, and of
+// no file of another driver.
+TEST_F(HDF5FileJournal, ACheckpointFindsTheJournalOfItsOwnFilesOnly) {
+  const hid_t access = H5Pcreate(H5P_FILE_ACCESS);
+  ASSERT_GE(JournalingFileDriver::use(access), 0);
+  const hid_t journaled = H5Fopen(path().c_str(), H5F_ACC_RDWR, access);
+  H5Pclose(access);
+  ASSERT_GE(journaled, 0);
+  const hid_t group = H5Gcreate2(journaled, "/added", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+  ASSERT_GE(group, 0);
+  H5Gclose(group);
+  ASSERT_GE(H5Fflush(journaled, H5F_SCOPE_LOCAL), 0);
+  EXPECT_TRUE(std::filesystem::exists(journal()));
+  EXPECT_TRUE(JournalingFileDriver::checkpoint(journaled));
+  EXPECT_EQ(H5Fclose(journaled), 0);
+
+  const hid_t plain = H5Fcreate(path("plain.h5").c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+  ASSERT_GE(plain, 0);
+  H5E_BEGIN_TRY { EXPECT_FALSE(JournalingFileDriver::checkpoint(plain)); }
+  H5E_END_TRY;
+  H5Eclear2(H5E_DEFAULT);
+  EXPECT_EQ(H5Fclose(plain), 0);
+  EXPECT_FALSE(std::filesystem::exists(path("plain.h5") + ".journal"));
+  // The journaled file's checkpoint held: it opens as it was flushed.
+  EXPECT_EQ(HDF5File(path(), false).getChildGroups(Hdf5Path()).size(), 26u);
 }
 
 // Checked, the file changes only once accepted: unaccepted, even HDF5's own marks of a file open
