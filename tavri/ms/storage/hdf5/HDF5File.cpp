@@ -75,6 +75,7 @@ struct HDF5FileWalkStep {
 struct HDF5FileWalkEntry {
   Hdf5Path path;
   std::shared_ptr<const HDF5FileWalkStep> way;  // the group itself first
+  std::uint32_t links;
 };
 
 }  // namespace
@@ -480,6 +481,7 @@ std::uint32_t HDF5File::getReferenceCount(const Hdf5Path& path) const {
 
 void HDF5File::createGroup(const Hdf5Path& path) {
   Hdf5FileCall call(impl_->mutex);
+  impl_->noteStructureWrite(path);
   const Hdf5Handle group(H5Gcreate2(impl_->id(), path.toString().c_str(), H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT),
                          H5Gclose);
   if (!group.valid()) throwHdf5Failure("HDF5File::createGroup : Cannot create group " + path.toString());
@@ -487,6 +489,8 @@ void HDF5File::createGroup(const Hdf5Path& path) {
 
 void HDF5File::link(const Hdf5Path& target, const Hdf5Path& linkPath) {
   Hdf5FileCall call(impl_->mutex);
+  impl_->noteStructureWrite(target);
+  impl_->noteStructureWrite(linkPath);
   if (H5Lcreate_hard(impl_->id(), target.toString().c_str(), impl_->id(), linkPath.toString().c_str(), H5P_DEFAULT,
                      H5P_DEFAULT) < 0) {
     throwHdf5Failure("HDF5File::link : Cannot link " + linkPath.toString() + " to " + target.toString());
@@ -495,6 +499,8 @@ void HDF5File::link(const Hdf5Path& target, const Hdf5Path& linkPath) {
 
 void HDF5File::move(const Hdf5Path& from, const Hdf5Path& to) {
   Hdf5FileCall call(impl_->mutex);
+  impl_->noteStructureWrite(from);
+  impl_->noteStructureWrite(to);
   impl_->forgetKeptGroups();
   if (H5Lmove(impl_->id(), from.toString().c_str(), impl_->id(), to.toString().c_str(), H5P_DEFAULT, H5P_DEFAULT) < 0) {
     throwHdf5Failure("HDF5File::move : Cannot move " + from.toString() + " to " + to.toString());
@@ -503,6 +509,7 @@ void HDF5File::move(const Hdf5Path& from, const Hdf5Path& to) {
 
 void HDF5File::copy(const Hdf5Path& from, const Hdf5Path& to) {
   Hdf5FileCall call(impl_->mutex);
+  impl_->noteStructureWrite(to);
   // A failed copy must not pass unnoticed: snapshots rely on it.
   if (H5Ocopy(impl_->id(), from.toString().c_str(), impl_->id(), to.toString().c_str(), H5P_DEFAULT, H5P_DEFAULT) < 0) {
     throwHdf5Failure("HDF5File::copy : Cannot copy " + from.toString() + " to " + to.toString());
@@ -511,6 +518,7 @@ void HDF5File::copy(const Hdf5Path& from, const Hdf5Path& to) {
 
 void HDF5File::remove(const Hdf5Path& path) {
   Hdf5FileCall call(impl_->mutex);
+  impl_->noteStructureWrite(path);
   // Asked first, so that a missing element is named as such.
   impl_->objectInfo(path);
   impl_->forgetKeptGroups();
@@ -549,7 +557,7 @@ std::vector<Hdf5Id> HDF5File::getChildLinks(const Hdf5Path& path) const {
 }
 
 void HDF5File::walkGroups(const Hdf5Path& path, const std::function<bool(const GroupVisit&)>& visit,
-                          const KnownTags& knownTags) const {
+                          const KnownTags& knownTags, const PassOver& passOver) const {
   Hdf5FileCall call(impl_->mutex);
   std::deque<HDF5FileWalkEntry> pending;
   {
@@ -558,7 +566,8 @@ void HDF5File::walkGroups(const Hdf5Path& path, const std::function<bool(const G
     if (!start.valid() || H5Oget_info2(start.get(), &info, H5O_INFO_BASIC) < 0) {
       throwHdf5Failure("HDF5File::walkGroups : Cannot open group " + path.toString());
     }
-    pending.push_back({path, std::make_shared<const HDF5FileWalkStep>(HDF5FileWalkStep{info.addr, nullptr})});
+    pending.push_back(
+        {path, std::make_shared<const HDF5FileWalkStep>(HDF5FileWalkStep{info.addr, nullptr}), info.rc});
   }
   while (!pending.empty()) {
     HDF5FileWalkEntry entry = std::move(pending.front());
@@ -566,9 +575,11 @@ void HDF5File::walkGroups(const Hdf5Path& path, const std::function<bool(const G
     // From its address: opening by path would walk down every level again. The path's text
     // too costs as much as the path is deep, so it is made only for an error.
     const Hdf5Path& where = entry.path;
+    if (passOver && passOver(where)) continue;
     Hdf5Handle group(H5Oopen_by_addr(impl_->id(), entry.way->address), H5Oclose);
     if (!group.valid()) throwHdf5Failure("HDF5File::walkGroups : Cannot open group " + where.toString());
     GroupVisit visited;
+    visited.links = entry.links;
     const auto* known = knownTags ? knownTags(where) : nullptr;
     visited.tags = known ? *known : readTagValues(group, "walkGroups", where);
     const std::vector<HDF5FileMember> members = hdf5FileMembers(group.get(), "walkGroups", where);
@@ -590,7 +601,8 @@ void HDF5File::walkGroups(const Hdf5Path& path, const std::function<bool(const G
       }
       visited.childGroups.emplace_back(member.name);
       below.push_back({std::move(memberPath),
-                       std::make_shared<const HDF5FileWalkStep>(HDF5FileWalkStep{member.info.addr, entry.way})});
+                       std::make_shared<const HDF5FileWalkStep>(HDF5FileWalkStep{member.info.addr, entry.way}),
+                       member.info.rc});
     }
     visited.path = std::move(entry.path);
     if (!visit(visited)) continue;

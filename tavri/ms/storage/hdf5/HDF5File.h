@@ -105,6 +105,8 @@ public:
     std::vector<Hdf5Id> childGroups;
     /// The member datasets, in name order.
     std::vector<Hdf5Id> childDataSets;
+    /// The hard links to the group: more than one when it is also met elsewhere.
+    std::uint32_t links = 1;
   };
   /// Visits the group at the path and every group below it, breadth first, members in name
   /// order; a group linked from several places is met once per path. The walk goes below a
@@ -115,8 +117,10 @@ public:
   /// <group>" before the group holding the link is visited.
   /// Tags the caller already holds for the group at a path, or none: the walk reads them then.
   using KnownTags = std::function<const std::map<std::string, std::string>*(const Hdf5Path& path)>;
+  /// Groups the walk passes over: neither opened nor visited, nor anything below them.
+  using PassOver = std::function<bool(const Hdf5Path& path)>;
   void walkGroups(const Hdf5Path& path, const std::function<bool(const GroupVisit&)>& visit,
-                  const KnownTags& knownTags = {}) const;
+                  const KnownTags& knownTags = {}, const PassOver& passOver = {}) const;
 
   // Datasets.
   /// The decompressed chunks of a dataset that stay in memory between reads.
@@ -222,6 +226,14 @@ public:
   std::shared_ptr<TagWrites> noteTagWrites();
   /// The ids the log has noted since the last call, each once; the log starts empty again.
   TagWrites takeTagWrites(const std::shared_ptr<TagWrites>& log);
+  /// The paths where groups or links were made, moved, copied to or removed.
+  using StructureWrites = std::vector<Hdf5Path>;
+  /// A new log for a reader that keeps an index of the groups: from now on, until it is let go,
+  /// it notes every path that createGroup, link (both ends), move (both ends), copy (its copy)
+  /// and remove touch, also when the call fails.
+  std::shared_ptr<StructureWrites> noteStructureWrites();
+  /// The paths the log has noted since the last call, in order; the log starts empty again.
+  StructureWrites takeStructureWrites(const std::shared_ptr<StructureWrites>& log);
 
   // Housekeeping.
   /// Throws Hdf5Exception "Disk full, Available: <n>MB, Needed: <x>MB" when 1.1 x bytes do

@@ -39,6 +39,8 @@ struct HDF5File::Impl {
   std::uint16_t operationCounter = 0;
   /// The logs of tag writes still kept by their readers (noteTagWrites).
   std::vector<std::weak_ptr<TagWrites>> tagWriteLogs;
+  /// The logs of structure writes still kept by their readers (noteStructureWrites).
+  std::vector<std::weak_ptr<StructureWrites>> structureWriteLogs;
   mutable std::recursive_mutex mutex;
   bool compression = false;
   std::uint64_t chunkRows = 2048;
@@ -104,6 +106,8 @@ struct HDF5File::Impl {
   void checkFreeSpace(std::uint64_t bytes) const;
   /// Notes a write of the tags of the path in every log still kept.
   void noteTagWrite(const Hdf5Path& path);
+  /// Notes a structure write at the path in every log still kept.
+  void noteStructureWrite(const Hdf5Path& path);
   Hdf5Handle openObject(const Hdf5Path& path) const;
   /// Where a member of the path's group is found by its last id alone: the kept group that holds
   /// it, or the file with the whole path. The name is what to pass along with the location.

@@ -1,5 +1,6 @@
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +16,27 @@
 
 namespace tavri::ms::storage::hdf5 {
 namespace {
+
+// Hands a write to every log its reader still keeps, and forgets the others.
+template <typename Log, typename Add>
+void hdf5FileStringsNote(std::vector<std::weak_ptr<Log>>& logs, const Add& add) {
+  for (auto log = logs.begin(); log != logs.end();) {
+    const auto kept = log->lock();
+    if (!kept) {
+      log = logs.erase(log);
+      continue;
+    }
+    add(*kept);
+    ++log;
+  }
+}
+
+template <typename Log>
+std::shared_ptr<Log> hdf5FileStringsNewLog(std::vector<std::weak_ptr<Log>>& logs) {
+  auto log = std::make_shared<Log>();
+  logs.push_back(log);
+  return log;
+}
 
 constexpr std::size_t kHDF5FileLongTagLength = 32000;
 // Strings up to this length are kept inside their dataset's header.
@@ -359,22 +381,27 @@ void HDF5File::removeTag(const Hdf5Path& path, const std::string& name) {
 void HDF5File::Impl::noteTagWrite(const Hdf5Path& path) {
   if (tagWriteLogs.empty()) return;
   const std::string id = path.getLastId().toString();
-  for (auto log = tagWriteLogs.begin(); log != tagWriteLogs.end();) {
-    const auto kept = log->lock();
-    if (!kept) {
-      log = tagWriteLogs.erase(log);
-      continue;
-    }
-    kept->insert(id);
-    ++log;
-  }
+  hdf5FileStringsNote(tagWriteLogs, [&id](TagWrites& log) { log.insert(id); });
 }
 
 std::shared_ptr<HDF5File::TagWrites> HDF5File::noteTagWrites() {
   Hdf5FileCall call(impl_->mutex);
-  auto log = std::make_shared<TagWrites>();
-  impl_->tagWriteLogs.push_back(log);
-  return log;
+  return hdf5FileStringsNewLog(impl_->tagWriteLogs);
+}
+
+void HDF5File::Impl::noteStructureWrite(const Hdf5Path& path) {
+  hdf5FileStringsNote(structureWriteLogs, [&path](StructureWrites& log) { log.push_back(path); });
+}
+
+std::shared_ptr<HDF5File::StructureWrites> HDF5File::noteStructureWrites() {
+  Hdf5FileCall call(impl_->mutex);
+  return hdf5FileStringsNewLog(impl_->structureWriteLogs);
+}
+
+HDF5File::StructureWrites HDF5File::takeStructureWrites(const std::shared_ptr<StructureWrites>& log) {
+  Hdf5FileCall call(impl_->mutex);
+  if (!log) return {};
+  return std::exchange(*log, {});
 }
 
 HDF5File::TagWrites HDF5File::takeTagWrites(const std::shared_ptr<TagWrites>& log) {

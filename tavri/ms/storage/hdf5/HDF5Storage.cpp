@@ -151,19 +151,22 @@ std::shared_ptr<HDF5Storage> HDF5Storage::open(const std::string& fileName) {
 }
 
 std::shared_ptr<HDF5Storage> HDF5Storage::create(const std::shared_ptr<HDF5File>& file, const Hdf5Path& root) {
-  return create(file, root, {});
+  return create(file, root, {}, nullptr);
 }
 
 std::shared_ptr<HDF5Storage> HDF5Storage::create(const std::shared_ptr<HDF5File>& file, const Hdf5Path& root,
-                                                 const HDF5File::KnownTags& knownTags) {
+                                                 const HDF5File::KnownTags& knownTags, const CopiedGroups* regions) {
   // Shared before anything is loaded: every loaded object keeps a weak reference to it.
   std::shared_ptr<HDF5Storage> storage(new HDF5Storage(file, root));
   // Held while loading, though no other thread knows the storage yet: the objects made within a
   // walk of the file take it, and the storage's mutex comes before the file's everywhere else.
   const std::lock_guard<std::recursive_mutex> lock(storage->getMutex());
   // Noting from before the first read: every tag kept from then on is forgotten once written.
-  if (root.isRoot()) storage->tagWrites_ = file->noteTagWrites();
-  storage->initializeCaches(knownTags);
+  if (root.isRoot()) {
+    storage->tagWrites_ = file->noteTagWrites();
+    storage->structureWrites_ = file->noteStructureWrites();
+  }
+  storage->initializeCaches(knownTags, regions);
   storage->buildRegionGraph();
   storage->openingMembers_.clear();
   return storage;
@@ -180,13 +183,13 @@ HDF5Storage::~HDF5Storage() {
   }
 }
 
-void HDF5Storage::initializeCaches(const HDF5File::KnownTags& knownTags) {
+void HDF5Storage::initializeCaches(const HDF5File::KnownTags& knownTags, const CopiedGroups* regions) {
   // Every check comes before the first write: a refused project is left as it was.
   const Hdf5Path snapshots = root_.append(kStorageSnapshots);
   if (!file_->hasElement(snapshots) || !file_->isGroup(snapshots)) {
     throw Hdf5Exception("Missing group " + snapshots.toString());
   }
-  buildObjectIndex(knownTags);
+  buildObjectIndex(knownTags, regions);
   if (!std::dynamic_pointer_cast<Region>(doGetObject(kRegions))) {
     throw Hdf5Exception("Missing root region " + root_.append(kRegions).toString());
   }
@@ -218,21 +221,30 @@ void HDF5Storage::purgeSnapshots() {
   }
 }
 
-void HDF5Storage::buildObjectIndex(const HDF5File::KnownTags& knownTags) {
+void HDF5Storage::buildObjectIndex(const HDF5File::KnownTags& knownTags, const CopiedGroups* regions) {
   // Breadth first, so that an id found twice keeps its shallowest path; a group that is its own
   // descendant through a hard link is refused by the walk.
   const Hdf5Path snapshots = root_.append(kStorageSnapshots);
   const Hdf5Path meanSpectra = root_.append(kMeanSpectra);
-  file_->walkGroups(root_, [&](const HDF5File::GroupVisit& group) {
+  const Hdf5Path regionsPath = root_.append(kRegions);
+  const auto index = [&](const HDF5File::GroupVisit& group) {
     const Hdf5Path& path = group.path;
     // What the purge removes is never loaded: snapshots left behind, mean spectra marked deleted.
     if (path == snapshots) return false;
     if (root_.isRoot() && group.tags.count(kDeleted) != 0 && path.getParent() == meanSpectra) return false;
     const auto type = group.tags.find(kType);
+    // The index of "Regions" stands for the file there only when every group in it is an object
+    // or a region's links to its mean spectra, each linked once.
+    const bool inRegions = regionsPath.isPrefixOf(path);
+    if (inRegions && group.links > 1) regionsIndexed_ = false;
     // A group without a "type" tag is no object.
-    if (type == group.tags.end() || type->second.empty()) return true;
+    if (type == group.tags.end() || type->second.empty()) {
+      if (inRegions && path.getLastId().toString() != kMeanSpectra) regionsIndexed_ = false;
+      return true;
+    }
     const std::string id = path == root_ ? std::string("/") : path.getLastId().toString();
     auto& entry = objects_.insert(id, path);
+    if (entry.path != path) regionsIndexed_ = false;
     // Asked of every region when attributes are checked: known from here on without a look.
     const auto& dataSets = group.childDataSets;
     entry.outlined = std::any_of(dataSets.begin(), dataSets.end(),
@@ -249,7 +261,17 @@ void HDF5Storage::buildObjectIndex(const HDF5File::KnownTags& knownTags) {
     // A value's "Regions" group holds links to regions, no objects: the region graph reads them.
     const auto& below = group.childGroups;
     return !(typeName == kAttributeValueRegion && below.size() == 1 && below.front().toString() == kRegions);
-  }, knownTags);
+  };
+  if (!regions) {
+    file_->walkGroups(root_, index, knownTags);
+    return;
+  }
+  file_->walkGroups(root_, index, knownTags, [&regionsPath](const Hdf5Path& path) { return path == regionsPath; });
+  for (const auto& group : *regions) {
+    if (!index(group)) continue;
+    // Looked up when first asked rather than listed here.
+    objects_.get(group.path.getLastId().toString()).outlined.reset();
+  }
 }
 
 void HDF5Storage::fillRegistrationCaches(std::uint64_t spots) {

@@ -277,13 +277,17 @@ private:
   static const std::vector<ObjectKind>& getObjectKinds();
 
   HDF5Storage(const std::shared_ptr<HDF5File>& file, const Hdf5Path& root);
-  /// create, with the tags of the groups known beforehand (the project's, for a snapshot's copies).
+  /// The groups of a snapshot's copy of "Regions" as a walk would meet them, parents first, from
+  /// the project's index; a region's outline is left to be looked up.
+  using CopiedGroups = std::vector<HDF5File::GroupVisit>;
+  /// create, with the tags of the groups known beforehand (the project's, for a snapshot's copies)
+  /// and, when given, the copied regions' groups in place of a walk below them.
   static std::shared_ptr<HDF5Storage> create(const std::shared_ptr<HDF5File>& file, const Hdf5Path& root,
-                                             const HDF5File::KnownTags& knownTags);
+                                             const HDF5File::KnownTags& knownTags, const CopiedGroups* regions);
 
-  void initializeCaches(const HDF5File::KnownTags& knownTags);
+  void initializeCaches(const HDF5File::KnownTags& knownTags, const CopiedGroups* regions);
   void purgeSnapshots();
-  void buildObjectIndex(const HDF5File::KnownTags& knownTags);
+  void buildObjectIndex(const HDF5File::KnownTags& knownTags, const CopiedGroups* regions);
   // Opening's checks (HDF5StorageLayout.cpp): sizes are compared before anything is read whole.
   struct SpectraExtent {
     std::uint64_t bins;
@@ -334,6 +338,12 @@ private:
   HDF5File::KnownTags getCopiedTags(const Hdf5Path& snapshot, const std::vector<std::string>& collections);
   /// Forgets the kept tags of every group whose tags were written since the last look.
   void forgetWrittenTags();
+  /// The groups of the snapshot's fresh copy of "Regions" from the project's index, or none when
+  /// the index may differ from what the file holds there (the walk then reads the copy).
+  std::optional<CopiedGroups> getCopiedRegions(const Hdf5Path& snapshot);
+  /// Whether every structure write since the last look left "Regions" as the index has it: the
+  /// groups made there are the index's own, each linked once, and nothing the index holds is gone.
+  bool regionsMatchIndex();
   /// After the object's tag has been written, with the file's lock held since the last look:
   /// the kept tags take the value (an empty one removes the tag) instead of being read again.
   void keepWrittenTag(const std::string& id, const std::string& key, const std::string& value);
@@ -403,6 +413,10 @@ private:
   /// The project's log of the tag writes made through the file by any storage, so that the tags
   /// it keeps are the file's (ObjectStore::Entry::tags); none for a snapshot, which keeps none.
   std::shared_ptr<HDF5File::TagWrites> tagWrites_;
+  /// The project's log of the structure writes made through the file, and whether its index of
+  /// "Regions" is known to be what the file holds there; none for a snapshot.
+  std::shared_ptr<HDF5File::StructureWrites> structureWrites_;
+  bool regionsIndexed_ = true;
   std::shared_ptr<std::atomic<std::uint64_t>> snapshotNameWrites_ = std::make_shared<std::atomic<std::uint64_t>>(0);
   /// The count when the project's names were last known to be current.
   std::uint64_t snapshotNameWritesSeen_ = 0;

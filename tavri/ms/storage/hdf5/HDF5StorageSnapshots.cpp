@@ -1,8 +1,12 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
@@ -14,6 +18,8 @@
 namespace tavri::ms::storage::hdf5 {
 
 std::shared_ptr<IStorage> HDF5Storage::doCreateSnapshot(SnapshotContents contents) {
+  // Held from the copies until their index is taken from the project's: nothing writes between.
+  std::unique_lock<std::recursive_mutex> fileLock(file_->getMutex());
   const Hdf5Path snapshot = root_.append(kStorageSnapshots).append(Hdf5Id::generate());
   file_->createGroup(snapshot);
   file_->createGroup(snapshot.append(kStorageSnapshots));
@@ -39,7 +45,9 @@ std::shared_ptr<IStorage> HDF5Storage::doCreateSnapshot(SnapshotContents content
   // Under the storage's lock since the copy began: the copies hold the tags the project keeps,
   // once those written through the file meanwhile are forgotten.
   forgetWrittenTags();
-  auto storage = create(file_, snapshot, getCopiedTags(snapshot, copied));
+  const auto regions = getCopiedRegions(snapshot);
+  fileLock.unlock();
+  auto storage = create(file_, snapshot, getCopiedTags(snapshot, copied), regions ? &*regions : nullptr);
   // Its name writes may reach groups the project shares with it.
   storage->snapshotNameWrites_ = snapshotNameWrites_;
   return storage;
@@ -67,6 +75,83 @@ void HDF5Storage::keepWrittenTag(const std::string& id, const std::string& key, 
   } else {
     (*tags)[key] = value;
   }
+}
+
+bool HDF5Storage::regionsMatchIndex() {
+  const Hdf5Path regions = root_.append(kRegions);
+  // Every path the index holds in "Regions" and every group on the way to one.
+  std::optional<std::unordered_set<Hdf5Path, Hdf5Path::Hash>> held;
+  for (const auto& path : file_->takeStructureWrites(structureWrites_)) {
+    if (path.isPrefixOf(regions)) return false;
+    if (!regions.isPrefixOf(path)) continue;
+    const std::string id = path.getLastId().toString();
+    if (file_->hasElement(path)) {
+      if (!file_->isGroup(path)) continue;
+      const bool indexed = objects_.contains(id) && objects_.get(id).path == path;
+      const Hdf5Path parent = path.getParent();
+      const std::string parentId = parent.getLastId().toString();
+      const bool meanSpectraLinks = id == kMeanSpectra && objects_.contains(parentId) &&
+                                    objects_.get(parentId).path == parent;
+      if (!(indexed || meanSpectraLinks) || file_->getReferenceCount(path) > 1) return false;
+      continue;
+    }
+    if (!held) {
+      held.emplace();
+      objects_.forEach([&](const std::string&, const ObjectStore::Entry& entry) {
+        if (!regions.isPrefixOf(entry.path)) return;
+        for (Hdf5Path up = entry.path; up != regions && held->insert(up).second;) up = up.getParent();
+      });
+    }
+    if (held->count(path) != 0) return false;
+  }
+  return true;
+}
+
+std::optional<HDF5Storage::CopiedGroups> HDF5Storage::getCopiedRegions(const Hdf5Path& snapshot) {
+  if (!structureWrites_) return std::nullopt;
+  if (regionsIndexed_ && !regionsMatchIndex()) regionsIndexed_ = false;
+  if (!regionsIndexed_) return std::nullopt;
+  const Hdf5Path regions = root_.append(kRegions);
+  // The regions below each group, by the group's path in the project.
+  std::unordered_map<Hdf5Path, std::vector<std::pair<std::string, const ObjectStore::Entry*>>, Hdf5Path::Hash> below;
+  std::size_t held = 0;
+  const ObjectStore::Entry* top = nullptr;
+  objects_.forEach([&](const std::string& id, const ObjectStore::Entry& entry) {
+    if (!regions.isPrefixOf(entry.path)) return;
+    ++held;
+    if (entry.path == regions) {
+      top = &entry;
+    } else {
+      below[entry.path.getParent()].emplace_back(id, &entry);
+    }
+  });
+  if (!top) return std::nullopt;
+  CopiedGroups groups;
+  groups.reserve(held);
+  // Breadth first and each group's members in name order, as the walk meets them.
+  std::vector<std::pair<const ObjectStore::Entry*, Hdf5Path>> level{{top, snapshot.append(kRegions)}};
+  while (!level.empty()) {
+    std::vector<std::pair<const ObjectStore::Entry*, Hdf5Path>> next;
+    for (auto& [entry, copy] : level) {
+      HDF5File::GroupVisit group;
+      group.tags = entry->tags ? *entry->tags : file_->getTagValues(copy);
+      // Only regions lie there as the project keeps them; any other kind is left to the walk.
+      const auto type = group.tags.find(kType);
+      if (type == group.tags.end() || type->second != kRegion) return std::nullopt;
+      const auto members = below.find(entry->path);
+      if (members != below.end()) {
+        auto& list = members->second;
+        std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [id, member] : list) next.emplace_back(member, copy.append(Hdf5Id(id)));
+      }
+      group.path = std::move(copy);
+      groups.push_back(std::move(group));
+    }
+    level = std::move(next);
+  }
+  // A region below a group the index does not hold is not met on the way down.
+  if (groups.size() != held) return std::nullopt;
+  return groups;
 }
 
 HDF5File::KnownTags HDF5Storage::getCopiedTags(const Hdf5Path& snapshot, const std::vector<std::string>& collections) {

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 #include <hdf5.h>
 
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
@@ -262,6 +265,38 @@ TEST_F(HDF5FileTags, LogsNoteEveryTagWriteAndTheWalkTakesKnownTags) {
   EXPECT_EQ(walked["/a/b"], known);
   EXPECT_EQ(walked["/a"].at("k"), std::string(40000, 'y'));
   EXPECT_TRUE(walked["/c"].empty());
+}
+
+// A reader that keeps an index of the groups learns of every path where groups or links were
+// made, moved, copied or removed, also by a failed call; the walk counts each group's links and
+// passes over the groups it is told to.
+TEST_F(HDF5FileTags, LogsNoteEveryStructureWriteAndTheWalkCountsLinks) {
+  HDF5File file(path(), true);
+  file.createGroup(Hdf5Path("before"));
+  auto log = file.noteStructureWrites();
+  file.createGroup(Hdf5Path("a"));
+  file.createGroup(Hdf5Path("a/b"));
+  file.link(Hdf5Path("a/b"), Hdf5Path("shared"));
+  file.move(Hdf5Path("before"), Hdf5Path("a/moved"));
+  file.copy(Hdf5Path("a/b"), Hdf5Path("copy"));
+  EXPECT_THROW(file.remove(Hdf5Path("missing")), Hdf5Exception);
+  file.remove(Hdf5Path("copy"));
+  const auto written = file.takeStructureWrites(log);
+  std::vector<std::string> paths;
+  for (const auto& at : written) paths.push_back(at.toString());
+  EXPECT_EQ(paths, (std::vector<std::string>{"/a", "/a/b", "/a/b", "/shared", "/before", "/a/moved", "/copy",
+                                             "/missing", "/copy"}));
+  EXPECT_TRUE(file.takeStructureWrites(log).empty());
+
+  std::map<std::string, std::uint32_t> links;
+  file.walkGroups(
+      Hdf5Path(),
+      [&](const HDF5File::GroupVisit& group) {
+        links[group.path.toString()] = group.links;
+        return true;
+      },
+      {}, [](const Hdf5Path& at) { return at == Hdf5Path("a/moved"); });
+  EXPECT_EQ(links, (std::map<std::string, std::uint32_t>{{"/", 1}, {"/a", 1}, {"/a/b", 2}, {"/shared", 2}}));
 }
 
 // Attributes of shapes and types that this layer never writes, added with HDF5's C interface.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <boost/signals2/connection.hpp>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,23 @@ public:
   static std::vector<std::shared_ptr<StorageObject>> getReferences(HDF5Storage& storage, const StorageObject& object) {
     return storage.doGetReferences(object);
   }
+  /// The storage's index: every object's path and kind, and whether it has an outline when known.
+  struct Indexed {
+    std::string path;
+    std::string type;
+    std::optional<bool> outlined;
+  };
+  static std::map<std::string, Indexed> getIndex(HDF5Storage& storage) {
+    std::map<std::string, Indexed> index;
+    storage.objects_.forEach([&](const std::string& id, const ObjectStore::Entry& entry) {
+      index[id] = {entry.path.toString(), entry.object ? entry.object->getType() : "", entry.outlined};
+    });
+    return index;
+  }
+  /// Makes the index stale: the object's entry goes while its group stays.
+  static void forgetObject(HDF5Storage& storage, const std::string& id) { storage.objects_.erase(id); }
+  /// Whether a snapshot takes its copy of "Regions" from the index rather than walking it.
+  static bool indexesCopiedRegions(HDF5Storage& storage) { return storage.regionsIndexed_; }
 };
 
 }  // namespace tavri::ms::storage::hdf5

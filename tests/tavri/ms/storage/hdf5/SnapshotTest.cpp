@@ -4,6 +4,8 @@
 
 #include <hdf5.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -81,6 +83,134 @@ std::map<std::string, std::map<std::string, std::string>> snapshotObjectsInFile(
     return true;
   });
   return objects;
+}
+
+// How the snapshot's index and objects differ from those a walk over its group in the file
+// finds, one text per difference; the file holds a single snapshot.
+std::vector<std::string> snapshotDiffersFromItsGroup(HDF5File& file, IStorage& snapshot) {
+  std::vector<std::string> differences;
+  const auto snapshots = file.getChildGroups(Hdf5Path("/StorageSnapshots"));
+  if (snapshots.size() != 1) return {"snapshots in the file: " + std::to_string(snapshots.size())};
+  const Hdf5Path root = Hdf5Path("/StorageSnapshots").append(snapshots.front());
+  struct Walked {
+    HDF5StorageTestAccess::Indexed indexed;
+    std::map<std::string, std::string> tags;
+    std::vector<std::string> childRegions;
+  };
+  std::map<std::string, Walked> walked;
+  file.walkGroups(root, [&](const HDF5File::GroupVisit& group) {
+    if (group.path == root.append(kStorageSnapshots)) return false;
+    const auto type = group.tags.find(kType);
+    if (type == group.tags.end()) return true;
+    const std::string id = group.path.getLastId().toString();
+    const auto& sets = group.childDataSets;
+    const bool outlined = std::find(sets.begin(), sets.end(), Hdf5Id(kPolygonOffsets)) != sets.end();
+    if (!walked.emplace(id, Walked{{group.path.toString(), type->second, outlined}, group.tags, {}}).second) {
+      return true;
+    }
+    const std::string parent = group.path.getParent().getLastId().toString();
+    if (type->second == kRegion && walked.count(parent) != 0 && walked.at(parent).indexed.type == kRegion) {
+      walked.at(parent).childRegions.push_back(id);
+    }
+    return true;
+  });
+  auto index = HDF5StorageTestAccess::getIndex(dynamic_cast<HDF5Storage&>(snapshot));
+  index.erase("/");
+  for (const auto& [id, entry] : index) {
+    if (walked.count(id) == 0) differences.push_back("indexed, not in the file: " + id + " at " + entry.path);
+  }
+  for (const auto& [id, group] : walked) {
+    const auto found = index.find(id);
+    if (found == index.end()) {
+      differences.push_back("in the file, not indexed: " + id + " at " + group.indexed.path);
+      continue;
+    }
+    const auto& entry = found->second;
+    const bool outlined = entry.outlined.value_or(file.hasElement(Hdf5Path(entry.path).append(kPolygonOffsets)));
+    if (entry.path != group.indexed.path || entry.type != group.indexed.type || outlined != group.indexed.outlined) {
+      differences.push_back("indexed otherwise: " + id + " at " + entry.path + " as " + entry.type);
+    }
+    const auto object = snapshot.getObject(id);
+    if (!object || object->getMetaInformation().getValues() != group.tags) differences.push_back("tags of " + id);
+    const auto region = std::dynamic_pointer_cast<Region>(object);
+    if (!region) continue;
+    std::vector<std::string> children;
+    for (const auto& child : region->getChildren()) {
+      if (std::dynamic_pointer_cast<Region>(child)) children.push_back(child->getId());
+    }
+    if (children != group.childRegions) differences.push_back("sub-regions of " + id);
+  }
+  return differences;
+}
+
+void expectSnapshotsAsTheirGroups(IStorage& storage, HDF5File& file, const std::string& step) {
+  for (const auto contents : {IStorage::SnapshotContents::RegionsOnly, IStorage::SnapshotContents::Everything}) {
+    SCOPED_TRACE(step + (contents == IStorage::SnapshotContents::RegionsOnly ? ", regions only" : ", everything"));
+    auto snapshot = storage.createSnapshot(contents);
+    EXPECT_THAT(snapshotDiffersFromItsGroup(file, *snapshot), testing::IsEmpty());
+  }
+}
+
+PolygonSet snapshotSquare() {
+  PolygonSet polygons;
+  polygons.addPolygon({{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}});
+  return polygons;
+}
+
+// A snapshot takes the index of its copy of the regions from the project's: after every kind of
+// change to the regions that index is the one a walk over the copy finds. A group made past the
+// storage makes every later snapshot walk its copy.
+TEST_F(Snapshot, IndexesItsRegionsAsTheFileHoldsThemAfterEveryChange) {
+  auto& project = storage();
+  expectSnapshotsAsTheirGroups(project, file(), "opened");
+  const auto root = project.getRootRegion();
+  const auto a = project.addRegion(*root, ObjectName("A"), {0, 1, 2}, snapshotSquare());
+  const auto b = project.addRegion(*a, ObjectName("B"), {1}, PolygonSet());
+  const auto c = project.addRegion(*a, ObjectName("C"), {2}, snapshotSquare());
+  const auto d = project.addRegion(*c, ObjectName("D"), {2}, PolygonSet());
+  const auto gone = project.addRegion(*root, ObjectName("Gone"), {3}, PolygonSet());
+  project.addRegion(*gone, ObjectName("Inside gone"), {3}, PolygonSet());
+  const auto value = project.addAttributeValueRegion(*project.addAttributeRegion(ObjectName("Attribute"), 0),
+                                                     ObjectName("Value"));
+  project.addValueRegion(*value, *b);
+  expectSnapshotsAsTheirGroups(project, file(), "added");
+  project.removeObject(*gone);
+  expectSnapshotsAsTheirGroups(project, file(), "removed");
+  project.moveRegion(*root, *c);
+  project.moveRegion(*b, *d);
+  project.renameObject(*b, ObjectName("B2"));
+  expectSnapshotsAsTheirGroups(project, file(), "moved");
+  const std::vector<double> values(5, 2.0);
+  d->addMeanSpectrum(nullptr, values, values, values, "Of D", d->getSpots());
+  b->setPolygons(snapshotSquare());
+  a->setPolygons(PolygonSet());
+  expectSnapshotsAsTheirGroups(project, file(), "mean spectrum and outlines");
+  EXPECT_TRUE(HDF5StorageTestAccess::indexesCopiedRegions(project));
+
+  // A region made in the file past the storage.
+  const Hdf5Path outside = Hdf5Path("/Regions").append(a->getId()).append("outside");
+  file().createGroup(outside);
+  file().setTag(outside, kType, kRegion);
+  file().setTag(outside, kName, "Outside");
+  file().writeVector(outside.append(kSpotList), std::vector<std::uint64_t>{0});
+  expectSnapshotsAsTheirGroups(project, file(), "made past the storage");
+  EXPECT_FALSE(HDF5StorageTestAccess::indexesCopiedRegions(project));
+  EXPECT_NE(std::dynamic_pointer_cast<Region>(project.createSnapshot()->getObject("outside")), nullptr);
+}
+
+// The comparison above catches an index that lacks a region the file holds, once the changes
+// before it have been looked at.
+TEST_F(Snapshot, AStaleIndexMakesAStaleSnapshot) {
+  storage().createSnapshot();
+  HDF5StorageTestAccess::forgetObject(storage(), "r");
+  auto snapshot = storage().createSnapshot(IStorage::SnapshotContents::RegionsOnly);
+  EXPECT_THAT(snapshotDiffersFromItsGroup(file(), *snapshot), testing::Contains("in the file, not indexed: r at "
+                                                                                 "/StorageSnapshots/" +
+                                                                                 file().getChildGroups(
+                                                                                     Hdf5Path("/StorageSnapshots"))
+                                                                                     .front()
+                                                                                     .toString() +
+                                                                                 "/Regions/r"));
 }
 
 TEST_F(Snapshot, SharesTheLargeCollectionsAndCopiesTheRest) {
