@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RegionTreeBenchProject.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
@@ -45,22 +46,6 @@ Project& guiBenchProject(const char* fileName, std::uint64_t width, std::uint64_
     return owned;
   }();
   return *project;
-}
-
-/// A new project of 10^5 spots (1000 x 100) and 10^4 regions (100 below the root with 99
-/// sub-regions each), as the import writes it: no attributes, no mean spectra. The window
-/// benchmarks open it.
-inline std::string writeWindowBenchProject(const std::string& file, std::uint64_t bins) {
-  test::TestProject project(file);
-  project.spots(1000, 100).bins(bins);
-  for (int parent = 0; parent < 100; ++parent) {
-    const std::string parentId = "p" + std::to_string(parent);
-    project.region("/Regions", parentId, "Parent " + std::to_string(parent), {0, 1, 2});
-    for (int child = 0; child < 99; ++child) {
-      project.region("/Regions/" + parentId, parentId + "c" + std::to_string(child), "Child", {1});
-    }
-  }
-  return project.write();
 }
 
 /// Regions "Group <g>" below the root, each holding "Region <g>.<m>": group g takes spots

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/BenchEnvironment.h"
+#include "bench/RegionTreeBenchProject.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "tavri/NoCallback.h"
@@ -31,7 +32,6 @@
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
 #include "tavri/ms/storage/hdf5/Hdf5StorageBuilder.h"
-#include "tests/tavri/ms/storage/hdf5/TestProject.h"
 
 namespace {
 
@@ -80,16 +80,7 @@ std::string modelBenchObjectsProject() {
   const std::filesystem::path marker = modelBenchFolder() / "objects.done";
   if (std::filesystem::exists(marker)) return file.string();
   std::filesystem::create_directories(modelBenchFolder());
-  tavri::test::TestProject project(file.string());
-  project.spots(100, 100).bins(64);
-  for (int parent = 0; parent < 100; ++parent) {
-    const std::string parentId = "p" + std::to_string(parent);
-    project.region("/Regions", parentId, "Parent " + std::to_string(parent), {0, 1, 2});
-    for (int child = 0; child < 99; ++child) {
-      project.region("/Regions/" + parentId, parentId + "c" + std::to_string(child), "Child", {1});
-    }
-  }
-  project.write();
+  tavri::bench::writeRegionTreeBenchProject(file.string(), 100, 100, 64);
   std::ofstream(marker.string()) << "done\n";
   return file.string();
 }

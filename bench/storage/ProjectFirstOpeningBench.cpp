@@ -13,9 +13,9 @@
 #include <string>
 
 #include "bench/BenchFolder.h"
+#include "bench/RegionTreeBenchProject.h"
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
 #include "tavri/ms/storage/migration/StorageMigration.h"
-#include "tests/tavri/ms/storage/hdf5/TestProject.h"
 
 namespace {
 
@@ -27,16 +27,7 @@ double projectFirstOpeningMs(ProjectFirstOpeningClock::time_point from, ProjectF
 
 void ProjectFirstOpening10000Regions(benchmark::State& state) {
   const tavri::bench::BenchFolder folder("tavri-first-opening-bench");
-  tavri::test::TestProject project((folder.path() / "pristine.tvl").string());
-  project.spots(1000, 100).bins(16);
-  for (int parent = 0; parent < 100; ++parent) {
-    const std::string parentId = "p" + std::to_string(parent);
-    project.region("/Regions", parentId, "Parent " + std::to_string(parent), {0, 1, 2});
-    for (int child = 0; child < 99; ++child) {
-      project.region("/Regions/" + parentId, parentId + "c" + std::to_string(child), "Child", {1});
-    }
-  }
-  const std::string pristine = project.write();
+  const std::string pristine = tavri::bench::writeWindowBenchProject((folder.path() / "pristine.tvl").string(), 16);
   const std::string copy = (folder.path() / "run.tvl").string();
   double open = 0.0;
   double migrate = 0.0;

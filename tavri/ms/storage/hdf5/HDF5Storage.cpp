@@ -167,6 +167,7 @@ std::shared_ptr<HDF5Storage> HDF5Storage::create(const std::shared_ptr<HDF5File>
     storage->structureWrites_ = file->noteStructureWrites();
   }
   storage->initializeCaches(knownTags, regions);
+  if (!storage->regionsIndexed_) storage->structureWrites_.reset();
   storage->buildRegionGraph();
   storage->openingMembers_.clear();
   return storage;

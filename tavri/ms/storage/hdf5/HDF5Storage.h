@@ -408,15 +408,16 @@ private:
   /// The id of every region loaded or added, by its hashed form: the name of a value's link to
   /// the region.
   std::unordered_map<std::string, std::string> regionIdsByHash_;
-  /// Counts the name writes of the project's snapshots, which share groups with the project
-  /// through hard links; shared by the project and its snapshots.
   /// The project's log of the tag writes made through the file by any storage, so that the tags
   /// it keeps are the file's (ObjectStore::Entry::tags); none for a snapshot, which keeps none.
   std::shared_ptr<HDF5File::TagWrites> tagWrites_;
   /// The project's log of the structure writes made through the file, and whether its index of
-  /// "Regions" is known to be what the file holds there; none for a snapshot.
+  /// "Regions" is known to be what the file holds there; none for a snapshot, and none once the
+  /// index is known to differ (nothing is noted that no one would read).
   std::shared_ptr<HDF5File::StructureWrites> structureWrites_;
   bool regionsIndexed_ = true;
+  /// Counts the name writes of the project's snapshots, which share groups with the project
+  /// through hard links; shared by the project and its snapshots.
   std::shared_ptr<std::atomic<std::uint64_t>> snapshotNameWrites_ = std::make_shared<std::atomic<std::uint64_t>>(0);
   /// The count when the project's names were last known to be current.
   std::uint64_t snapshotNameWritesSeen_ = 0;

@@ -109,8 +109,12 @@ bool HDF5Storage::regionsMatchIndex() {
 
 std::optional<HDF5Storage::CopiedGroups> HDF5Storage::getCopiedRegions(const Hdf5Path& snapshot) {
   if (!structureWrites_) return std::nullopt;
-  if (regionsIndexed_ && !regionsMatchIndex()) regionsIndexed_ = false;
-  if (!regionsIndexed_) return std::nullopt;
+  if (!regionsIndexed_ || !regionsMatchIndex()) {
+    // For good: the log would only grow from here on.
+    regionsIndexed_ = false;
+    structureWrites_.reset();
+    return std::nullopt;
+  }
   const Hdf5Path regions = root_.append(kRegions);
   // The regions below each group, by the group's path in the project.
   std::unordered_map<Hdf5Path, std::vector<std::pair<std::string, const ObjectStore::Entry*>>, Hdf5Path::Hash> below;
