@@ -26,6 +26,12 @@ const int kStorageObjectModelItemToolTipLimit = 3;
 
 QString storageObjectModelItemText(const std::string& text) { return QString::fromStdString(text); }
 
+// Every record starts with this name for no object: one shared text, not one per row of a tree.
+const QString& storageObjectModelItemNoneText() {
+  static const QString none = QString::fromLatin1(kStorageObjectModelItemNone);
+  return none;
+}
+
 QHash<QString, QPixmap>& storageObjectModelItemIcons() {
   static QHash<QString, QPixmap> icons;
   return icons;
@@ -68,11 +74,11 @@ bool storageObjectModelItemChange(QString& field, const QString& value) {
 
 }  // namespace
 
-StorageObjectModelItem::StorageObjectModelItem() : nullptrName_(kStorageObjectModelItemNone) {}
+StorageObjectModelItem::StorageObjectModelItem() : nullptrName_(storageObjectModelItemNoneText()) {}
 
 StorageObjectModelItem::StorageObjectModelItem(tavri::ms::StorageObjectPtr object,
                                                std::shared_ptr<StorageDictionary> dictionary)
-    : object_(std::move(object)), nullptrName_(kStorageObjectModelItemNone), dictionary_(std::move(dictionary)) {
+    : object_(std::move(object)), nullptrName_(storageObjectModelItemNoneText()), dictionary_(std::move(dictionary)) {
   refresh();
 }
 
@@ -289,7 +295,7 @@ bool StorageObjectModelItem::computeAttributeCell(const tavri::ms::AttributeRegi
   cell = AttributeCell();
   cell.type = static_cast<int>(attribute.getValueType());
   // Region rows are the many: asked first.
-  if (const auto region = std::dynamic_pointer_cast<tavri::ms::Region>(object_)) {
+  if (const auto* region = dynamic_cast<const tavri::ms::Region*>(object_.get())) {
     cell.value = attribute.getValueOfRegion(*region, true);
     cell.editable = attribute.hasFlag(tavri::ms::VALUE_EDITABLE) && attribute.canAddRegion(*region);
     if (cell.value) cell.text = storageObjectModelItemValueText(*cell.value);
@@ -308,7 +314,8 @@ bool StorageObjectModelItem::computeAttributeCell(const tavri::ms::AttributeRegi
 
 void StorageObjectModelItem::addAttribute(const std::shared_ptr<tavri::ms::AttributeRegion>& attribute) {
   if (!attribute || !object_) return;
-  if (std::dynamic_pointer_cast<tavri::ms::Region>(object_) && findAttribute(attribute->getId()) >= 0) return;
+  // The search first: a row gets a column once, and the cast is the dearer test.
+  if (findAttribute(attribute->getId()) >= 0 && dynamic_cast<const tavri::ms::Region*>(object_.get())) return;
   AttributeCell cell;
   if (!computeAttributeCell(*attribute, cell)) return;
   attributes_.push_back(attribute);

@@ -280,18 +280,29 @@ void RegionTreeModel::renumberTopLevel() {
   for (std::size_t row = 0; row < topLevelItems_.size(); ++row) topLevelItems_[row]->setRow(static_cast<int>(row));
 }
 
+void RegionTreeModel::insertRegionRow(const tavri::ms::AbstractRegionPtr& region, int row) {
+  // The subtree is built before its root row is announced: one insertion for the whole tree
+  // instead of one per parent, which a sorting view would answer each time.
+  auto item = std::make_unique<RegionTreeModelItem>(region, row, this, attributes_);
+  item->update();
+  beginInsertRows(QModelIndex(), row, row);
+  topLevelItems_.insert(topLevelItems_.begin() + row, std::move(item));
+  renumberTopLevel();
+  endInsertRows();
+}
+
+void RegionTreeModel::prependRootRegion(const tavri::ms::AbstractRegionPtr& region) {
+  if (busy_ || !region || region->getType() == kRegionTreeModelAttributeType) return;
+  BusyScope busy(busy_);
+  insertRegionRow(region, 0);
+}
+
 void RegionTreeModel::setRootRegion(const tavri::ms::AbstractRegionPtr& region) {
   if (busy_ || !region) return;
   BusyScope busy(busy_);
   const int row = static_cast<int>(topLevelItems_.size());
   if (region->getType() != kRegionTreeModelAttributeType) {
-    // The subtree is built before its root row is announced: one insertion for the whole tree
-    // instead of one per parent, which a sorting view would answer each time.
-    auto item = std::make_unique<RegionTreeModelItem>(region, row, this, attributes_);
-    item->update();
-    beginInsertRows(QModelIndex(), row, row);
-    topLevelItems_.push_back(std::move(item));
-    endInsertRows();
+    insertRegionRow(region, row);
     return;
   }
   RegionTreeModelGroupItem* group = attributeGroup();

@@ -61,6 +61,8 @@ public:
 
   /// A region becomes a top-level row; an attribute becomes a member of "Attributes".
   void setRootRegion(const tavri::ms::AbstractRegionPtr& region);
+  /// A region (no attribute) becomes the first top-level row, before any group already shown.
+  void prependRootRegion(const tavri::ms::AbstractRegionPtr& region);
   void removeRootRegion(const tavri::ms::StorageObjectPtr& object);
   /// Unchecks everything (uncheckedAll) and empties the model; nothing for an empty model.
   void clear();
@@ -166,6 +168,8 @@ private:
   void setNodeChecked(RegionTreeModelItem* node, bool checked);
   RegionTreeModelGroupItem* attributeGroup() const;
   void renumberTopLevel();
+  /// Builds the region's subtree, then announces it as one top-level row.
+  void insertRegionRow(const tavri::ms::AbstractRegionPtr& region, int row);
   std::shared_ptr<tavri::ms::AttributeRegion> attributeOfColumn(int column) const;
   bool setNameData(const QModelIndex& index, RegionTreeModelItem* node, const QVariant& value, int role);
   bool setAttributeData(const QModelIndex& index, RegionTreeModelItem* node, const QVariant& value);

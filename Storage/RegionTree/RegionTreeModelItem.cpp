@@ -210,8 +210,8 @@ void RegionTreeModelItem::addAttributeColumn(const std::shared_ptr<tavri::ms::At
   ++columnCount_;
   record_.addAttribute(attribute);
   if (announced) model_->endInsertChildColumns();
-  for (auto* node : children_) node->addAttributeColumn(attribute);
-  for (auto* node : hiddenChildren_) node->addAttributeColumn(attribute);
+  for (auto* node : qAsConst(children_)) node->addAttributeColumn(attribute);
+  for (auto* node : qAsConst(hiddenChildren_)) node->addAttributeColumn(attribute);
 }
 
 void RegionTreeModelItem::removeAttributeColumn(const tavri::ms::AttributeRegion* attribute) {

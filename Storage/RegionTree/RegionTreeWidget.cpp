@@ -227,6 +227,19 @@ void RegionTreeWidget::setRootRegion(tavri::ms::AbstractRegionPtr region) {
   sizeColumns();
 }
 
+void RegionTreeWidget::showRootRegionFirst(tavri::ms::AbstractRegionPtr region) {
+  if (!region) return;
+  model_->prependRootRegion(region);
+  // A column inserted while the proxy had no rows made it forget its sort column (Qt maps the
+  // column through rows it lacks); sorted again as the header shows it, the rows come in the
+  // order of a tree built while the view had rows.
+  const QHeaderView* header = ui_->treeView->header();
+  proxy_->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+  ui_->treeView->expand(proxy_->mapFromSource(model_->index(0, 0)));
+  storage_ = region->getStorage();
+  sizeColumns();
+}
+
 void RegionTreeWidget::setItemDelegate(QAbstractItemDelegate* delegate) { ui_->treeView->setItemDelegate(delegate); }
 
 void RegionTreeWidget::setItemsRecursiveCheckable(bool recursive) { model_->setItemsRecursiveCheckable(recursive); }

@@ -106,6 +106,9 @@ public Q_SLOTS:
   void uncheckAll();
   /// Shows the region's tree; a null region empties the tree and forgets the project.
   void setRootRegion(tavri::ms::AbstractRegionPtr region);
+  /// Shows the region's tree as the first row, expanded as setRootRegion shows it, keeping the
+  /// attribute groups and columns already there (a tree built after its project was bound).
+  void showRootRegionFirst(tavri::ms::AbstractRegionPtr region);
   void setItemDelegate(QAbstractItemDelegate* delegate);
   void setItemsRecursiveCheckable(bool recursive);
   void setRegionsCheckable(bool checkable);

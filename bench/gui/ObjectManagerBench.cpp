@@ -80,11 +80,19 @@ void objectManagerBenchLoadRegions(ModelList<RegionModel>& list, const tavri::ms
   list.endBulkChange();
 }
 
+// Shown, as the Objects tab is when the user works in it: a hidden manager leaves its region
+// tree for its first show.
+void objectManagerBenchShow(ObjectManagerWidget& widget) {
+  widget.show();
+  QApplication::processEvents();
+}
+
 void ObjectManagerFill(benchmark::State& state) {
   auto& model = objectManagerBenchModel();
   for (auto _ : state) {
     state.PauseTiming();
     auto widget = std::make_unique<ObjectManagerWidget>(nullptr);
+    objectManagerBenchShow(*widget);
     state.ResumeTiming();
     widget->setModel(&model);
     state.PauseTiming();
@@ -97,6 +105,7 @@ BENCHMARK(ObjectManagerFill)->Unit(benchmark::kMillisecond)->UseRealTime();
 void ObjectManagerGlobalRebuild(benchmark::State& state) {
   auto& model = objectManagerBenchModel();  // makes the application first
   ObjectManagerWidget widget(nullptr);
+  objectManagerBenchShow(widget);
   widget.setModel(&model);
   for (auto _ : state) widget.onModelStorageUpdated("", "", TavriLabModel::GLOBAL);
 }
@@ -105,6 +114,7 @@ BENCHMARK(ObjectManagerGlobalRebuild)->Unit(benchmark::kMillisecond)->UseRealTim
 void ObjectManagerBoldMarks100Regions(benchmark::State& state) {
   auto& model = objectManagerBenchModel();
   ObjectManagerWidget widget(nullptr);
+  objectManagerBenchShow(widget);
   widget.setModel(&model);
   objectManagerBenchLoadRegions(model.getRegions(), objectManagerBenchHundredRegions());
   for (auto _ : state) widget.buildBoldFilterForRegions();
@@ -117,6 +127,7 @@ BENCHMARK(ObjectManagerBoldMarks100Regions)->Unit(benchmark::kMillisecond)->UseR
 void ObjectManagerLoad100RegionsInOneBulkChange(benchmark::State& state) {
   auto& model = objectManagerBenchModel();
   ObjectManagerWidget widget(nullptr);
+  objectManagerBenchShow(widget);
   widget.setModel(&model);
   const auto regions = objectManagerBenchHundredRegions();
   for (auto _ : state) {
@@ -131,6 +142,7 @@ BENCHMARK(ObjectManagerLoad100RegionsInOneBulkChange)->Unit(benchmark::kMillisec
 void ObjectManagerCheck100Regions(benchmark::State& state) {
   auto& model = objectManagerBenchModel();  // makes the application first
   ObjectManagerWidget widget(nullptr);
+  objectManagerBenchShow(widget);
   widget.setModel(&model);
   const auto regions = objectManagerBenchHundredRegions();
   for (auto _ : state) {
@@ -160,6 +172,7 @@ void ObjectManagerDelete200(benchmark::State& state) {
   auto& project = objectManagerBenchProject();
   auto& model = objectManagerBenchModel();
   ObjectManagerWidget widget(nullptr);
+  objectManagerBenchShow(widget);
   widget.setModel(&model);
   // Says Yes to the question as the user would.
   QTimer answer;

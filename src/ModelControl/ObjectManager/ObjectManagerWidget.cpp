@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QToolButton>
 
@@ -280,14 +281,33 @@ void ObjectManagerWidget::setModel(TavriLabModel* newModel) {
 }
 
 void ObjectManagerWidget::onModelStorageChanged() {
+  regionTreePending_ = false;
   if (model && model->getStorage()) {
-    // The tree is built afresh from the project: refreshing it again at once would change nothing.
-    ui_->regionTreeWidget->setRootRegion(model->getStorage()->getRootRegion());
+    if (isVisible()) {
+      // The tree is built afresh from the project: refreshing it again at once would change nothing.
+      ui_->regionTreeWidget->setRootRegion(model->getStorage()->getRootRegion());
+    } else {
+      // A project's tree of thousands of regions is built when the page is first shown, not
+      // while the project opens behind another tab.
+      ui_->regionTreeWidget->setRootRegion(nullptr);
+      regionTreePending_ = true;
+    }
     showStoredObjects(*model->getStorage());
   } else {
     ui_->objectListWidget->setObjects({});
     ui_->regionTreeWidget->setRootRegion(nullptr);
   }
+}
+
+void ObjectManagerWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!regionTreePending_) return;
+  regionTreePending_ = false;
+  if (!model || !model->getStorage()) return;
+  // The marks are set again over the whole tree once it is there, as when it was built at once.
+  clearBoldFilters(regionBoldFilters);
+  ui_->regionTreeWidget->showRootRegionFirst(model->getStorage()->getRootRegion());
+  buildBoldFilterForRegions();
 }
 
 void ObjectManagerWidget::onModelStorageUpdated(std::string id, std::string type, TavriLabModel::StorageUpdateType ut) {

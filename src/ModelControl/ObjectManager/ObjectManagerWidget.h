@@ -16,6 +16,7 @@
 class QAction;
 class QEvent;
 class QMenu;
+class QShowEvent;
 class QToolButton;
 class ModelItemDataFilter;
 class RegionTreeWidget;
@@ -86,6 +87,9 @@ public Q_SLOTS:
   void onRegionModelRegionChanged();
   void onObjectCheckedStateChanged();
 
+protected:
+  void showEvent(QShowEvent* event) override;
+
 private:
   /// The stored results and images of the project in the object list.
   void showStoredObjects(tavri::ms::IStorage& storage);
@@ -123,6 +127,8 @@ private:
   QMenu* exportMenu = nullptr;
   std::vector<ModelItemDataFilter*> objectBoldFilters;
   std::vector<ModelItemDataFilter*> regionBoldFilters;
+  /// The project's region tree waits for the page to be shown.
+  bool regionTreePending_ = false;
 };
 
 /// True when the object's "Overview Image" meta value is exactly "true"; such images stay.
