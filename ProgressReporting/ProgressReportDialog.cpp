@@ -13,8 +13,113 @@
 #include "Common/showErrorBox.h"
 #include "tavri/utils/Logger.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
 namespace {
 const tavri::utils::Logger progressReportDialogLog("ProgressReportDialog");
+
+// The work's reports while no dialog exists: kept in order, handed to the dialog's callback once
+// there is one; from then on every report goes straight to it.
+class ProgressReportDialogRelay : public tavri::Callback {
+public:
+  bool progress(double percent) override {
+    tavri::Callback* target = attached();
+    return target != nullptr && target->progress(percent);
+  }
+  void status(std::uint64_t step, std::uint64_t lastStepIndex, const std::string& text) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (target_) {
+      target_->status(step, lastStepIndex, text);
+      return;
+    }
+    reports_.push_back({Kind::Status, step, lastStepIndex, text});
+  }
+  void warning(const std::string& text) override { keepOrPass(Kind::Warning, text); }
+  void finished() override { keepOrPass(Kind::Finished, {}); }
+  bool isCancelled() override {
+    tavri::Callback* target = attached();
+    return target != nullptr && target->isCancelled();
+  }
+
+  /// A warning or an error is waiting for the user.
+  bool hasNews() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const Report& report : reports_) {
+      if (report.kind == Kind::Warning || report.kind == Kind::Error) return true;
+    }
+    return false;
+  }
+  /// What the dialog would have logged of the kept reports.
+  void log() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ProgressReportState state;
+    for (const Report& report : reports_) {
+      if (report.kind == Kind::Status) {
+        state.takeStatus(static_cast<int>(report.step), static_cast<int>(report.lastStepIndex),
+                         QString::fromStdString(report.text));
+        progressReportDialogLog.info() << state.statusText.toStdString();
+      } else if (report.kind == Kind::Finished) {
+        progressReportDialogLog.info() << "Finished";
+      }
+    }
+  }
+  void attach(tavri::Callback& target) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const Report& report : reports_) {
+      switch (report.kind) {
+        case Kind::Status: target.status(report.step, report.lastStepIndex, report.text); break;
+        case Kind::Warning: target.warning(report.text); break;
+        case Kind::Finished: target.finished(); break;
+        case Kind::Error: target.error(report.text); break;
+      }
+    }
+    reports_.clear();
+    target_ = &target;
+  }
+
+protected:
+  void onError(const std::string& text) override { keepOrPass(Kind::Error, text); }
+
+private:
+  enum class Kind { Status, Warning, Finished, Error };
+  struct Report {
+    Kind kind;
+    std::uint64_t step;
+    std::uint64_t lastStepIndex;
+    std::string text;
+  };
+
+  void keepOrPass(Kind kind, const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!target_) {
+      reports_.push_back({kind, 0, 0, text});
+    } else if (kind == Kind::Warning) {
+      target_->warning(text);
+    } else if (kind == Kind::Finished) {
+      target_->finished();
+    } else {
+      target_->error(text);
+    }
+  }
+  // Progress and cancellation checks may wait while the user answers the cancel question:
+  // never under the lock.
+  tavri::Callback* attached() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return target_;
+  }
+
+  mutable std::mutex mutex_;
+  std::vector<Report> reports_;
+  tavri::Callback* target_ = nullptr;
+};
+
 }  // namespace
 
 ProgressReportDialog::ProgressReportDialog(QWidget* parent)
@@ -75,6 +180,31 @@ void ProgressReportDialog::run(std::function<void()> work, int delay) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
   }
   hide();
+}
+
+bool ProgressReportDialog::runDeferred(const std::function<void(tavri::Callback&)>& work, int delay) {
+  ProgressReportDialogRelay relay;
+  std::atomic<bool> failed{false};
+  auto done = startProgressWork([&work, &relay] { work(relay); }, relay, failed, [] {});
+  const bool quick = done.wait_for(std::chrono::milliseconds(std::max(delay, 0))) == std::future_status::ready;
+  if (quick) {
+    // As run does: the work's queued calls now, the paints later.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    if (!relay.hasNews()) {
+      relay.log();
+      return failed || relay.hasError();
+    }
+  }
+  // The dialog takes the kept reports and waits for the work on its own thread: a quick work's
+  // warnings and errors arrive as in a quick run, a long work's dialog shows at once.
+  ProgressReportDialog dialog;
+  dialog.run(
+      [&relay, &dialog, &done] {
+        relay.attach(dialog.getCallback());
+        done.wait();
+      },
+      quick ? delay : 0);
+  return failed || relay.hasError() || dialog.hasError();
 }
 
 QtCallback& ProgressReportDialog::getCallback() {

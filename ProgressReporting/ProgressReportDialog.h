@@ -24,6 +24,11 @@ public:
   /// Runs the work on a background thread; the dialog shows only if the work takes longer
   /// than delay milliseconds, and closes when it finishes, fails or returns.
   void run(std::function<void()> work, int delay = 0);
+  /// As run, for work that is mostly quick: no dialog exists while the work is within the
+  /// delay. One is built when the delay has passed (it shows at once and can be cancelled) or
+  /// when the work has a warning or an error to report, which then reach the user as run
+  /// reports them. True when the work failed.
+  static bool runDeferred(const std::function<void(tavri::Callback&)>& work, int delay);
   QtCallback& getCallback();
   void disableCancel();
   bool hasError() const;

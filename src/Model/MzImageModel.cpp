@@ -216,11 +216,9 @@ void MzImageModel::reloadData() {
     input.spotCount = groupModel->getSpotList().size();
     input.factors = groupModel->getNormalizationFactors();
     input.mode = getModel()->getIntervalProcessingMode();
-    {
-      ProgressReportDialog dialog;
-      QtCallback& callback = dialog.getCallback();
-      dialog.run([this, &input, &callback] { loadIntensities(input, callback); }, 500);
-    }
+    // Most reads end within the delay: they never build the dialog.
+    ProgressReportDialog::runDeferred([this, &input](tavri::Callback& callback) { loadIntensities(input, callback); },
+                                      500);
     // A reload started meanwhile (a storage refresh during the dialog) has already put its own result.
     if (generation != reloadGeneration_) return;
     loadState_ = 1;

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -248,6 +249,90 @@ TEST(ProgressReportDialog, AQuickWorkRunsTheQueuedCallsButLeavesThePaintingToThe
   EXPECT_EQ(dialog.labelText(), "Quick");
   EXPECT_EQ(spy.paints, 0) << "the window is painted once the caller's change is complete";
   QTRY_VERIFY(spy.paints > 0);
+}
+
+// Every event that reaches a progress dialog, from any object of the application.
+struct ProgressReportTestDialogSpy : QObject {
+  ProgressReportTestDialogSpy() { QCoreApplication::instance()->installEventFilter(this); }
+  ~ProgressReportTestDialogSpy() override { QCoreApplication::instance()->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent*) override {
+    if (watched->inherits("QProgressDialog")) ++events;
+    return false;
+  }
+  int events = 0;
+};
+
+TEST(ProgressReportDialog, ADeferredQuickWorkBuildsNoDialog) {
+  tavri::test::ScriptedPrompts prompts;
+  ProgressReportTestDialogSpy spy;
+  bool queuedRan = false;
+  // The delay only bounds the wait: the work's end ends it.
+  const bool failed = ProgressReportDialog::runDeferred(
+      [&](tavri::Callback& callback) {
+        callback.status(0, 0, "Quick");
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { queuedRan = true; }, Qt::QueuedConnection);
+        callback.finished();
+      },
+      120000);
+  EXPECT_FALSE(failed);
+  EXPECT_TRUE(queuedRan) << "a storage notification queued meanwhile is handled before the run returns";
+  EXPECT_EQ(spy.events, 0) << "no dialog was made";
+  EXPECT_TRUE(prompts.boxes().empty());
+}
+
+TEST(ProgressReportDialog, ADeferredQuickWorkThatFailsShowsOneErrorBox) {
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
+  const bool failed = ProgressReportDialog::runDeferred(
+      [](tavri::Callback& callback) {
+        callback.status(0, 0, "Quick");
+        throw std::runtime_error("disk full");
+      },
+      120000);
+  EXPECT_TRUE(failed);
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error occured");
+  EXPECT_EQ(prompts.boxes()[0].text, "disk full");
+}
+
+// The work stands at a gate the test opens only after the user has pressed Cancel in the shown
+// dialog and confirmed: with no delay the dialog comes at once, and nothing depends on timing.
+TEST(ProgressReportDialog, ADeferredLongWorkShowsTheDialogWhichCancelsIt) {
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Yes);
+  std::promise<void> pressed;
+  auto gate = pressed.get_future();
+  QString label;
+  QSize shownSize;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<ProgressReportDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    // The work's first report came before the dialog existed.
+    QTRY_COMPARE(dialog->labelText(), QString("Long"));
+    label = dialog->labelText();
+    shownSize = dialog->size();
+    auto* cancel = dialog->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(cancel->isVisible() && cancel->width() > 0 && cancel->height() > 0);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    pressed.set_value();
+  });
+  bool cancelled = false;
+  const bool failed = ProgressReportDialog::runDeferred(
+      [&](tavri::Callback& callback) {
+        callback.status(0, 0, "Long");
+        gate.wait();
+        cancelled = callback.isCancelled();
+      },
+      0);
+  EXPECT_FALSE(failed);
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(label, "Long");
+  EXPECT_GE(shownSize.width(), 500);
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].text, "Do you really want to cancel?");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(ProgressReportDialog, AWorkThatReturnsWithoutAWordStillEndsTheRun) {

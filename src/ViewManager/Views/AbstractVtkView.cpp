@@ -97,6 +97,7 @@ AbstractVtkView::AbstractVtkView(QWidget* parent) : QWidget(parent), ui_(std::ma
 
 AbstractVtkView::~AbstractVtkView() {
   renderWidget_->removeEventFilter(this);
+  if (repaintWatched_) repaintWatched_->removeEventFilter(this);
 }
 
 void AbstractVtkView::setTurnRate(int tr) {
@@ -124,15 +125,32 @@ void AbstractVtkView::onUpdateView() {
 }
 
 void AbstractVtkView::requestRender() {
-  if (renderRequested_) return;
   renderRequested_ = true;
+  // The window's repaint composes every widget, this one's last frame included: a frame
+  // rendered before it shows in that compose, one rendered after it needs a compose of its own.
+  // The window is looked up now, as the view may have been docked, undocked or moved since.
+  QWidget* top = window();
+  if (top != repaintWatched_) {
+    if (repaintWatched_) repaintWatched_->removeEventFilter(this);
+    repaintWatched_ = top;
+    top->installEventFilter(this);
+  }
+  // A window that does not repaint (hidden, or nothing else changed) still gets the frame.
+  if (renderQueued_) return;
+  renderQueued_ = true;
   QMetaObject::invokeMethod(
       this,
       [this] {
-        renderRequested_ = false;
-        onUpdateView();
+        renderQueued_ = false;
+        renderPendingFrame();
       },
       Qt::QueuedConnection);
+}
+
+void AbstractVtkView::renderPendingFrame() {
+  if (!renderRequested_) return;
+  renderRequested_ = false;
+  onUpdateView();
 }
 
 void AbstractVtkView::onRenderBegin(vtkObject*) {
@@ -240,6 +258,9 @@ void AbstractVtkView::restoreViewState(const tavri::ms::MetaInformation& info) {
 bool AbstractVtkView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == renderWidget_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
     repaintRenderWidget();
+  // Before the window's backing store syncs: the render marks the render widget dirty, and
+  // that sync paints it with everything else.
+  if (event->type() == QEvent::UpdateRequest && watched == repaintWatched_) renderPendingFrame();
   return false;
 }
 

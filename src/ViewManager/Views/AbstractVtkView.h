@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -56,7 +57,9 @@ public:
   void beginBulkChange() { bulkChange_ = true; }
   /// Renders at the next turn of the event loop, once for all requests until then: one change
   /// of the models (a new ion image sets its intensities, its intervals and the colour bar one
-  /// after another) then costs one frame instead of one per signal.
+  /// after another) then costs one frame instead of one per signal. When the view's window
+  /// repaints first, the frame is rendered just before that repaint, so that the one repaint
+  /// shows it.
   void requestRender();
   void requestDepthPeelingReset() { depthPeelingReset_ = true; }
 
@@ -78,6 +81,8 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
   /// Renders the on-screen window now.
   void repaintRenderWidget();
+  /// Renders the frame asked for by requestRender, if it is still pending.
+  void renderPendingFrame();
 
   // Point into the form: the concrete views fill the tool bar and place the actions.
   QVBoxLayout* verticalLayout_ = nullptr;
@@ -96,6 +101,9 @@ protected:
   bool bulkChange_ = false;
   bool depthPeelingReset_ = false;
   bool renderRequested_ = false;
+  bool renderQueued_ = false;
+  // The top-level window whose repaints render a pending frame first.
+  QPointer<QWidget> repaintWatched_;
   int turnRate_ = 15;
   QTimer animationTimer_;
 

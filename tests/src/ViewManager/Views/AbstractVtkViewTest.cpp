@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QImage>
+#include <QLabel>
 #include <QTest>
 #include <QVTKInteractor.h>
 #include <QVTKOpenGLNativeWidget.h>
@@ -170,6 +171,68 @@ TEST_F(AbstractVtkViewTest, ABulkChangeHoldsRepaintsBack) {
   EXPECT_EQ(countRenders(), 1);
   view_.beginBulkChange();
   EXPECT_EQ(countRenders(), 0);
+}
+
+// Renders of the view's window from now on, and how many had come when a watched widget painted.
+class AbstractVtkViewTestRenders : public QObject {
+public:
+  AbstractVtkViewTestRenders(vtkRenderWindow* window, QWidget* painted) : window_(window) {
+    counter_->SetClientData(&renders_);
+    counter_->SetCallback([](vtkObject*, unsigned long, void* count, void*) { ++*static_cast<int*>(count); });
+    tag_ = window_->AddObserver(vtkCommand::StartEvent, counter_);
+    if (painted) painted->installEventFilter(this);
+  }
+  ~AbstractVtkViewTestRenders() override { window_->RemoveObserver(tag_); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) rendersAtPaint.push_back(renders_);
+    return false;
+  }
+  int renders() const { return renders_; }
+  std::vector<int> rendersAtPaint;
+
+private:
+  vtkRenderWindow* window_;
+  vtkNew<vtkCallbackCommand> counter_;
+  unsigned long tag_ = 0;
+  int renders_ = 0;
+};
+
+TEST_F(AbstractVtkViewTest, APendingFrameRendersOnceAtTheNextTurnWhenItsWindowDoesNotRepaint) {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  AbstractVtkViewTestRenders frames(view_.screenWindow(), nullptr);
+  view_.requestRender();
+  view_.requestRender();
+  EXPECT_EQ(frames.renders(), 0);
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(frames.renders(), 1);
+}
+
+TEST_F(AbstractVtkViewTest, APendingFrameRendersBeforeTheRepaintOfTheWindowItWasMovedTo) {
+  QWidget host;
+  QLabel* label = new QLabel("before", &host);
+  host.resize(400, 300);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  view_.requestRender();
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  // The view goes into another window, as a docked view does, and a frame is asked for there
+  // while another widget of that window changes.
+  view_.setParent(&host);
+  view_.setGeometry(0, 40, 320, 240);
+  view_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  AbstractVtkViewTestRenders frames(view_.screenWindow(), label);
+  label->setText("after");
+  // A quick background read runs the queued calls of its reports and nothing else: the
+  // window's repaint, asked for before, stays ahead of anything queued after.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  view_.requestRender();
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(frames.renders(), 1);
+  EXPECT_THAT(frames.rendersAtPaint, ElementsAre(1)) << "rendered before the window repainted";
+  view_.hide();
+  view_.setParent(nullptr);
 }
 
 TEST_F(AbstractVtkViewTest, TheEndOfARenderShowsTheFrameRateAndEndsDepthPeeling) {
