@@ -107,7 +107,10 @@ void AbstractVtkView::setTurnRate(int tr) {
 void AbstractVtkView::setBackgroundColorGradient(QColor upperColor, QColor lowerColor) {
   renderer_->SetBackground(upperColor.red() / 255.0, upperColor.green() / 255.0, upperColor.blue() / 255.0);
   renderer_->SetBackground2(lowerColor.red() / 255.0, lowerColor.green() / 255.0, lowerColor.blue() / 255.0);
-  renderer_->GradientBackgroundOn();
+  // Two equal colours are a plain background: the clear alone gives the gradient's pixels, without
+  // the full-view pass VTK draws the gradient with. The gradient is opaque, so is the clear.
+  renderer_->SetGradientBackground(upperColor.rgb() != lowerColor.rgb());
+  renderer_->SetBackgroundAlpha(1.0);
   repaintRenderWidget();
 }
 

@@ -27,6 +27,7 @@
 #include <vtkProperty.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
+#include <vtkUnsignedCharArray.h>
 #include <vtkWindowToImageFilter.h>
 
 #include <cmath>
@@ -600,6 +601,74 @@ TEST_F(StackViewTest, AnEmptyFillingAloneChangesNoPixel) {
   }
   EXPECT_TRUE(magenta);
 }
+
+struct StackBackgroundCase {
+  const char* name;
+  QColor upper, lower;  // the upper colour is drawn at the bottom, the lower one at the top
+};
+
+// The frame the view's own render window holds, on the X platform only (elsewhere it draws no
+// images); ctest runs these under "StackViewOnScreen".
+class StackViewOnScreenBackground : public StackViewTest, public testing::WithParamInterface<StackBackgroundCase> {
+protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "the view's window draws images on the X platform";
+    StackViewTest::SetUp();
+  }
+
+  // The view's frame as its render window holds it: RGBA, rows from bottom to top.
+  std::vector<unsigned char> frame() {
+    view_.screenWindow()->Render();
+    const int* size = view_.screenWindow()->GetSize();
+    vtkNew<vtkUnsignedCharArray> pixels;
+    view_.screenWindow()->GetRGBACharPixelData(0, 0, size[0] - 1, size[1] - 1, 0, pixels);
+    const auto* data = pixels->GetPointer(0);
+    return {data, data + pixels->GetNumberOfValues()};
+  }
+};
+
+// A half-transparent ion image over the background: the picture of a background of two equal
+// colours is, byte for byte and alpha included, the one VTK draws for them as a gradient; two
+// colours still run from the lower one at the top to the upper one at the bottom.
+TEST_P(StackViewOnScreenBackground, EqualColoursDrawTheGradientsPixels) {
+  const auto& c = GetParam();
+  openProject();
+  addIonImage().getTransparencyModel()->setTransparency(50);
+  view_.setItems(items_);
+  view_.setBackgroundColors(c.upper, c.lower);
+  const auto shown = frame();
+  view_.renderer()->GradientBackgroundOn();
+  const auto gradient = frame();
+  ASSERT_EQ(shown.size(), gradient.size());
+  int different = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) different += shown[i] != gradient[i];
+  EXPECT_EQ(different, 0);
+
+  // The corners away from the image show the background's colours; the spot at world (20, 20)
+  // shows the image over it.
+  const int* size = view_.screenWindow()->GetSize();
+  const auto at = [&](int x, int y) {
+    const auto* p = &shown[4 * (std::size_t(y) * size[0] + x)];
+    return QColor(p[0], p[1], p[2]);
+  };
+  const auto near = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 6;
+  };
+  EXPECT_TRUE(near(at(1, 1), c.upper)) << at(1, 1).name().toStdString();
+  EXPECT_TRUE(near(at(1, size[1] - 2), c.lower)) << at(1, size[1] - 2).name().toStdString();
+  const QColor middle = at(1, size[1] / 2);
+  EXPECT_EQ(near(middle, c.upper), c.upper == c.lower) << middle.name().toStdString();
+  const auto spot = displayOf(20, 20);
+  EXPECT_FALSE(near(at(spot[0], spot[1]), at(1, spot[1])));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colours, StackViewOnScreenBackground,
+    testing::Values(StackBackgroundCase{"white", QColor(255, 255, 255), QColor(255, 255, 255)},
+                    StackBackgroundCase{"azure", QColor(0, 128, 255), QColor(0, 128, 255)},
+                    StackBackgroundCase{"odd", QColor(77, 13, 200), QColor(77, 13, 200)},
+                    StackBackgroundCase{"redToBlue", QColor(255, 0, 0), QColor(0, 0, 255)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Transparencies, StackViewLayers,
                          testing::Values(StackLayerCase{"opaque", 0}, StackLayerCase{"halfTransparent", 50}),
