@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Common/formatNumber.h"
 
@@ -151,17 +153,64 @@ void Plotter::buildBufferImage() {
     }
   }
   bufferImage_ = QImage(size(), QImage::Format_ARGB32);
-  bufferImage_.fill(QColor(255, 255, 255, 255));
   if (bufferImage_.isNull()) {
     computeTransforms();
+    update();
+    return;
+  }
+  const AxesLayer key = axesLayerKey();
+  if (key == axesKey_ && axesImage_.size() == bufferImage_.size() &&
+      axesImage_.bytesPerLine() == bufferImage_.bytesPerLine()) {
+    std::memcpy(bufferImage_.bits(), axesImage_.constBits(), static_cast<std::size_t>(bufferImage_.sizeInBytes()));
+    plotArea_.setLeft(axesPlotLeft_);
+    computeTransforms();
   } else {
+    bufferImage_.fill(QColor(255, 255, 255, 255));
     QPainter painter(&bufferImage_);
     fitPlotAreaToYLabels(painter);
     computeTransforms();
     drawAxes(painter);
-    rootGroup_.paint(&painter, dataToPixel_, QRectF(plotArea_), visualDataRect_);
+    painter.end();
+    axesKey_ = key;
+    axesImage_ = bufferImage_.copy();
+    axesPlotLeft_ = plotArea_.left();
   }
+  QPainter painter(&bufferImage_);
+  rootGroup_.paint(&painter, dataToPixel_, QRectF(plotArea_), visualDataRect_);
+  painter.end();
   update();
+}
+
+bool Plotter::AxesLayer::operator==(const AxesLayer& other) const {
+  // Exact: a rectangle that differs in its last bit may move a tick by a pixel.
+  return size == other.size && std::memcmp(rect, other.rect, sizeof rect) == 0 && plotArea == other.plotArea &&
+         fontSize == other.fontSize && lineWidth == other.lineWidth && xLabelPrecision == other.xLabelPrecision &&
+         yAxisScale == other.yAxisScale && zeroLine == other.zeroLine && xTitle == other.xTitle &&
+         yTitle == other.yTitle && font == other.font && dotsPerMeter[0] == other.dotsPerMeter[0] &&
+         dotsPerMeter[1] == other.dotsPerMeter[1] && locale == other.locale;
+}
+
+Plotter::AxesLayer Plotter::axesLayerKey() const {
+  AxesLayer key;
+  key.size = size();
+  const DataRect& v = visualDataRect_;
+  const float rect[6] = {v.left(), v.top(), v.width(), v.height(), v.right(), v.bottom()};
+  std::memcpy(key.rect, rect, sizeof rect);
+  // The left edge is the fitting's result, not what it starts from.
+  key.plotArea = QRect(QPoint(0, plotArea_.top()), QPoint(plotArea_.right(), plotArea_.bottom()));
+  key.fontSize = fontSize_;
+  key.lineWidth = lineWidth_;
+  key.xLabelPrecision = xLabelPrecision_;
+  key.yAxisScale = yAxisScaleVisible_;
+  key.zeroLine = zeroLineVisible_;
+  key.xTitle = xAxisTitle_;
+  key.yTitle = yAxisTitle_;
+  // The painter of a new picture starts with the application's font.
+  key.font = QFont();
+  key.dotsPerMeter[0] = bufferImage_.dotsPerMeterX();
+  key.dotsPerMeter[1] = bufferImage_.dotsPerMeterY();
+  key.locale = QLocale().name();
+  return key;
 }
 
 std::vector<std::pair<double, QString>> Plotter::yTicks() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCursor>
+#include <QFont>
 #include <QImage>
 #include <QPoint>
 #include <QPointF>
@@ -104,6 +105,30 @@ private:
   void updateCursor(const QPoint& pos);
   void emitChanged();
 
+  // What the axes of the buffer are drawn from, and the picture of them: while none of it
+  // changes (a new m/z marker, a new spectrum), the items are painted over a copy.
+  struct AxesLayer {
+    QSize size;
+    float rect[6] = {0, 0, 0, 0, 0, 0};
+    QRect plotArea;
+    int fontSize = 0;
+    int lineWidth = 0;
+    int xLabelPrecision = 0;
+    bool yAxisScale = false;
+    bool zeroLine = false;
+    QString xTitle;
+    QString yTitle;
+    QFont font;
+    int dotsPerMeter[2] = {0, 0};
+    QString locale;
+    bool operator==(const AxesLayer& other) const;
+  };
+  AxesLayer axesLayerKey() const;
+
+  AxesLayer axesKey_;
+  QImage axesImage_;
+  // The plot area's left edge once the y labels were fitted.
+  int axesPlotLeft_ = 0;
   bool valueIndicatorVisible_ = true;
   bool autoZoomY_ = false;
   bool interactionDisabled_ = false;

@@ -9,12 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <vector>
 #include <utility>
 #include <string>
 
 #include "Plotter/MeanSpectrum.h"
 #include "Plotter/Plotter.h"
+#include "Plotter/SelectionItem.h"
 #include "Plotter/Spectrum.h"
 #include "tests/Plotter/PlotTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -300,6 +303,72 @@ TEST_F(PlotterWidget, HoverShowsTheValueIndicatorOverTheSelection) {
   EXPECT_GT(inkRows, 60);
   // The selection band between m/z 250 and 280.
   EXPECT_NEAR(image.pixelColor(px(265), 20).green(), 255 - 64 / 2, 2);
+}
+
+// The m/z marker of the current ion image moves with every image the user shows, while the axes
+// mostly stay: at every step the widget must look exactly as a plot drawn afresh.
+TEST_F(PlotterWidget, ItemsRedrawnOverKeptAxesLookAsAFreshPlot) {
+  plotter.setXAxisTitle(QStringLiteral("m/z"));
+  plotter.setYAxisTitle(QStringLiteral("Intensity"));
+  SelectionItem marker(nullptr);
+  marker.setStyle(SelectionItem::Style::Band);
+  marker.setColor(QColor(0x24, 0x84, 0xc6));
+  plotter.addItem(&marker);
+  const auto fresh = [this](double markerAt, int fontSize) {
+    Plotter other;
+    other.resize(plotter.size());
+    other.show();
+    other.setXAxisTitle(QStringLiteral("m/z"));
+    other.setYAxisTitle(QStringLiteral("Intensity"));
+    other.setFontSize(fontSize);
+    Spectrum line(vec({100, 200, 300}), vec({10, 50, 30}), nullptr);
+    SelectionItem band(nullptr);
+    band.setStyle(SelectionItem::Style::Band);
+    band.setColor(QColor(0x24, 0x84, 0xc6));
+    band.setIntervals({SelectionItem::Interval(markerAt - 5, markerAt + 5)});
+    other.addItem(&line);
+    other.addItem(&band);
+    other.setVisualDataRect(plotter.getVisualDataRect());
+    return other.grab().toImage();
+  };
+  struct Step {
+    const char* what;
+    double markerAt;
+    int fontSize;
+    std::function<void()> act;
+  };
+  const std::vector<Step> steps{
+      {"first marker", 150, 10, [] {}},
+      {"marker moved", 250, 10, [] {}},
+      {"wheel notch", 250, 10, [this] { sendWheel(plotter, QPointF(880, 100), 120); }},
+      {"marker moved after the zoom", 320, 10, [] {}},
+      {"x axis fitted by a double click",
+       320, 10, [this] { QTest::mouseDClick(&plotter, Qt::LeftButton, Qt::NoModifier, QPoint(480, 270)); }},
+      {"larger font", 320, 14, [this] { plotter.setFontSize(14); }},
+      {"marker moved under the larger font", 180, 14, [] {}},
+      {"font back", 180, 10, [this] { plotter.setFontSize(10); }},
+      {"marker moved back", 150, 10, [] {}},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    marker.setIntervals({SelectionItem::Interval(step.markerAt - 5, step.markerAt + 5)});
+    const QImage shown = plotter.grab().toImage();
+    ASSERT_FALSE(shown.isNull()) << step.what;
+    ASSERT_EQ(shown.size(), QSize(880, 300)) << step.what;
+    const QImage expected = fresh(step.markerAt, step.fontSize);
+    if (shown != expected) plottest::savePicture(shown, QStringLiteral("PlotterKeptAxes.png"));
+    EXPECT_TRUE(shown == expected) << step.what;
+  }
+  // The last picture holds the axis and the band at m/z 150: its blue at alpha 64 over white.
+  const QImage last = plotter.grab().toImage();
+  const QRect area = plotter.getPlotArea();
+  const DataRect view = plotter.getVisualDataRect();
+  EXPECT_TRUE(plottest::isInk(last, area.left(), area.center().y()));
+  const int x = static_cast<int>(area.left() + (150 - view.left()) / view.width() * area.width());
+  const QColor band = last.pixelColor(x, area.top() + 20);
+  EXPECT_NEAR(band.red(), 200, 2);
+  EXPECT_NEAR(band.green(), 224, 2);
+  EXPECT_NEAR(band.blue(), 241, 2);
 }
 
 }  // namespace
