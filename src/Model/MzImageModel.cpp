@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <boost/numeric/interval.hpp>
@@ -193,11 +194,14 @@ void MzImageModel::updateNormalization() {
   if (!getModel()) return;
   const std::vector<float>& factors = getModel()->getSpectraGroupModel().getNormalizationFactors();
   if (rawIntensities_.empty() || rawIntensities_.size() != factors.size()) return;
+  intensitiesPending_ = true;
+  const auto settled = qScopeGuard([this] { intensitiesPending_ = false; });
   intensities_.resize(rawIntensities_.size());
   for (std::size_t i = 0; i < rawIntensities_.size(); ++i) {
     intensities_[i] = static_cast<double>(static_cast<float>(rawIntensities_[i]) / factors[i]);
   }
   if (auto range = mzImageModelDataRange(intensities_)) setIntensityInterval(*range);
+  intensitiesPending_ = false;
   emitIntensities();
 }
 
@@ -207,6 +211,9 @@ void MzImageModel::reloadData() {
   intensities_.resize(0);
   loadState_ = 0;
   const std::uint64_t generation = ++reloadGeneration_;
+  intensitiesPending_ = true;
+  // Also when the read fails: later intervals are the user's own again.
+  const auto settled = qScopeGuard([this] { intensitiesPending_ = false; });
   const SpectraGroupModel* groupModel = getModel() ? &getModel()->getSpectraGroupModel() : nullptr;
   if (groupModel && groupModel->getSpectraGroup() && !mzRange_.empty() &&
       !groupModel->getNormalizationFactors().empty()) {
@@ -227,6 +234,7 @@ void MzImageModel::reloadData() {
     intensities_.swap(input.intensities);
     if (auto range = mzImageModelDataRange(intensities_)) setIntensityInterval(*range);
   }
+  intensitiesPending_ = false;
   emitIntensities();
   mzImageModelLog.info() << "Done reloading Data";
 }

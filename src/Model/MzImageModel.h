@@ -39,6 +39,9 @@ public:
   const boost::numeric::ublas::vector<double>& getIntensities() const { return intensities_; }
   /// Counts the loads begun: intensities shown under an older count are about to be replaced.
   std::uint64_t getReloadGeneration() const { return reloadGeneration_; }
+  /// A load or renormalisation is under way: its intervals come first, then its intensities,
+  /// which the views rebuild from anyway.
+  bool areIntensitiesPending() const { return intensitiesPending_; }
   const Interval& getIntensityInterval() const { return intensityInterval_; }
   const Interval& getIntensityCropInterval() const { return intensityCropInterval_; }
   const Interval& getIntensityScaleInterval() const { return intensityScaleInterval_; }
@@ -81,6 +84,7 @@ private:
 
   int loadState_ = 0;
   std::uint64_t reloadGeneration_ = 0;
+  bool intensitiesPending_ = false;
   Interval intensityCropInterval_{-0.0, 255.0};
   Interval intensityScaleInterval_{-0.0, 255.0};
   Interval intensityInterval_{-0.0, 255.0};

@@ -122,7 +122,14 @@ void MzViewItem::rebuild() {
     visible = image_->getTransparencyModel()->isVisible() && !image_->getIntensities().empty();
   } else {
     clearProps();
+    // Without data nothing is drawn, but the table still follows the intervals of the load.
+    if (coloursDeferred_) {
+      colorFunction_ = image_->getColorMapModel()->getColorTransferFunction(image_->getIntensityScaleInterval());
+      updateOpacityFunctions();
+      updateLookupTable();
+    }
   }
+  coloursDeferred_ = false;
   setVisible(visible);
   Q_EMIT imageChanged();
 }
@@ -287,6 +294,11 @@ void MzViewItem::onColormapChanged(QString) {
 }
 
 void MzViewItem::onIntensityScaleIntervalChanged(MzImageModel::Interval) {
+  // The intensities that follow rebuild the colours from the final intervals.
+  if (image_->areIntensitiesPending()) {
+    coloursDeferred_ = true;
+    return;
+  }
   colorFunction_ = image_->getColorMapModel()->getColorTransferFunction(image_->getIntensityScaleInterval());
   updateOpacityFunctions();
   updateLookupTable();
@@ -298,6 +310,10 @@ void MzViewItem::onTransparencyChanged() {
 }
 
 void MzViewItem::onIntensityCropIntervalChanged(MzImageModel::Interval interval) {
+  if (image_->areIntensitiesPending()) {
+    coloursDeferred_ = true;
+    return;
+  }
   if (displayMode_ == 0 && threeDEnabled_) {
     threeDProps_.props.clear();
     for (const auto& threshold : thresholds_) {

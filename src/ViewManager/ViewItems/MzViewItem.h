@@ -84,4 +84,6 @@ private:
   Interval intensityRange_{0, 0};
   // The model's load count at the last rebuild.
   std::uint64_t builtGeneration_ = 0;
+  // Interval changes of a load in progress, left to the rebuild its intensities bring.
+  bool coloursDeferred_ = false;
 };

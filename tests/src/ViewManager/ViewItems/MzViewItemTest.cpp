@@ -16,11 +16,13 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Common/MzIntervalDisplay.h"
+#include "src/Model/NamedColorMaps.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
@@ -298,6 +300,91 @@ TEST_F(MzViewItemTest, StackImageRendersItsSpotsInTheMapColoursOverTheBackground
   EXPECT_TRUE(view.showsNear(10, 20, expected(9 * 17), 0));
   EXPECT_TRUE(view.showsNear(-19, -19, {255, 255, 255}, 0));
   view.save("MzViewItemStack.png");
+}
+
+// Two m/z values with different ranges; the item follows loads, scales, crops, colour maps and
+// transparency as they come, and after each it must show what an item built afresh shows.
+TEST_F(MzViewItemTest, ColoursAfterASeriesOfChangesEqualAFreshItems) {
+  std::vector<tavri::test::SpotPlace> places;
+  std::vector<std::vector<float>> spectra;
+  for (std::uint64_t k = 0; k < 25; ++k) {
+    places.push_back({0, k % 5, k / 5});
+    spectra.push_back({static_cast<float>(k * 10), static_cast<float>(900 - k * 31)});
+  }
+  tavri::ms::TransformMatrix raster;
+  raster(0, 0) = 10;
+  raster(1, 1) = 10;
+  model_.setStorage(tavri::test::buildProjectAt(folder_.file("two.tvl"), {100, 200}, spectra, places, {raster}));
+  model_.getSpectraGroupModel().setSpectraGroup(model_.getStorage()->getSpectraGroups());
+  MzImageModel& image = *model_.getSpectraGroupModel().getMzImageModels().at(0);
+  item_ = std::make_unique<MzViewItem>(&image, &model_, false);
+  const QStringList maps = getColorMapNames();
+  ASSERT_GE(maps.size(), 2);
+
+  const auto table = [](vtkLookupTable* t) {
+    std::vector<double> values{t->GetTableRange()[0], t->GetTableRange()[1]};
+    for (vtkIdType i = 0; i < t->GetNumberOfTableValues(); ++i) {
+      double rgba[4];
+      t->GetTableValue(i, rgba);
+      values.insert(values.end(), rgba, rgba + 4);
+    }
+    return values;
+  };
+  const auto pixels = [](MzViewItem& item) {
+    const auto& props = item.getProps(AbstractViewItem::STACK).props;
+    auto* actor = props.empty() ? nullptr : vtkImageActor::SafeDownCast(props.front());
+    std::vector<int> bytes;
+    if (actor == nullptr) return bytes;
+    vtkImageData* shown = actor->GetInput();
+    const auto* first = static_cast<const unsigned char*>(shown->GetScalarPointer());
+    bytes.assign(first, first + shown->GetNumberOfPoints() * shown->GetNumberOfScalarComponents());
+    return bytes;
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+  };
+  const std::vector<Step> steps{
+      {"first image", [&] { image.setMzRange({Interval(99, 101)}); }},
+      {"narrower scale", [&] { image.setIntensityScaleInterval(Interval(20, 150)); }},
+      {"another colour map", [&] { image.getColorMapModel()->setColorMap(maps[1], 0, 0); }},
+      {"second image", [&] { image.setMzRange({Interval(199, 201)}); }},
+      {"crop", [&] { image.setIntensityCropInterval(Interval(300, 800)); }},
+      {"transparency", [&] { image.getTransparencyModel()->setTransparency(40); }},
+      {"first image again", [&] { image.setMzRange({Interval(99.5, 100.5)}); }},
+      {"colour map back", [&] { image.getColorMapModel()->setColorMap(maps[0], 0, 0); }},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    MzViewItem fresh(&image, &model_, false);
+    fresh.rebuild();
+    EXPECT_EQ(table(item_->getLookupTable()), table(fresh.getLookupTable())) << step.what;
+    const auto shown = pixels(*item_);
+    EXPECT_FALSE(shown.empty()) << step.what;
+    EXPECT_EQ(shown, pixels(fresh)) << step.what;
+  }
+}
+
+TEST_F(MzViewItemTest, ALoadRefreshesTheColoursOnce) {
+  MzImageModel& image = open(mzItemRamp(11, 100), 11);
+  load(image);
+  QSignalSpy properties(item_.get(), &AbstractViewItem::imagePropertiesChanged);
+  QSignalSpy changed(item_.get(), &AbstractViewItem::imageChanged);
+  image.setIntensityScaleInterval(Interval(0, 500));
+  EXPECT_EQ(properties.count(), 1) << "a scale of the user's own";
+  // The load sets data, scale and crop intervals, then brings its intensities.
+  image.setMzRange({Interval(99.5, 100.5)});
+  EXPECT_EQ(properties.count(), 2);
+  EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(MzViewItemTest, ATableWithoutDataStillFollowsTheIntervalsOfItsLoad) {
+  MzImageModel& zeros = open({0, 0, 0}, 3);
+  load(zeros);
+  auto* table = item_->getLookupTable();
+  ASSERT_EQ(table->GetNumberOfTableValues(), 3);
+  EXPECT_NEAR(table->GetTableRange()[0], -0.1, 1e-12);
+  EXPECT_NEAR(table->GetTableRange()[1], 0.1, 1e-12);
 }
 
 }  // namespace
