@@ -122,6 +122,8 @@ void SelectionItem::setColor(QColor color) {
 }
 
 void SelectionItem::setBrush(const QBrush& brush) {
+  // The same brush again (the same texture) would redraw the plot for nothing.
+  if (brush_ && *brush_ == brush) return;
   brush_ = std::make_unique<QBrush>(brush);
   emitItemChanged();
 }

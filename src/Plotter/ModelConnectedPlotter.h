@@ -1,7 +1,11 @@
 #pragma once
 
 #include <boost/numeric/interval.hpp>  // the signals and slots pass m/z intervals by value
+#include <QColor>
+#include <QList>
+#include <QPixmap>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <cstddef>
@@ -150,6 +154,16 @@ private:
   QPointer<Spectrum> baseLineItem_;
   bool thresholdSpectrumSticks_ = false;
   SelectionItem* mzImageRangeItem_;
+  // The colour strip of the current image's band, made again only for another map or height.
+  struct BandStrip {
+    QPixmap pixmap;
+    QString mapName;
+    QList<QColor> manualColours;
+    int height = 0;
+    bool stale = true;
+  };
+  BandStrip bandStrip_;
+  const QPixmap& currentBandStrip();
 
   // Proxies are declared after the curves so that they go first and never see a dangling source.
   std::map<QObject*, std::unique_ptr<PlotItem>> curveItems_;

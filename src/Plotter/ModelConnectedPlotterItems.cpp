@@ -459,9 +459,12 @@ void ModelConnectedPlotter::onModelCurrentMzImageChanged() {
   if (!currentMzImage_.isNull()) {
     connect(currentMzImage_.data(), &MzImageModel::mzRangeChanged, this,
             &ModelConnectedPlotter::onModelCurrentMzImageDataChanged);
-    connect(currentMzImage_->getColorMapModel(), &ColorMapModel::colorMapChanged, this,
-            &ModelConnectedPlotter::onModelCurrentMzImageDataChanged);
+    connect(currentMzImage_->getColorMapModel(), &ColorMapModel::colorMapChanged, this, [this] {
+      bandStrip_.stale = true;
+      onModelCurrentMzImageDataChanged();
+    });
   }
+  bandStrip_.stale = true;
   onModelCurrentMzImageDataChanged();
 }
 
@@ -472,11 +475,23 @@ void ModelConnectedPlotter::onModelCurrentMzImageDataChanged() {
     return;
   }
   mzImageRangeItem_->setIntervals(currentMzImage_->getMzRange());
-  const int h = std::max(1, ui_->plotter->height());
-  const QPixmap strip =
-      currentMzImage_->getColorMapModel()->createPixmap(h, 1).transformed(QTransform(0, -1, -1, 0, 0, 0));
-  mzImageRangeItem_->setBrush(QBrush(strip));
+  mzImageRangeItem_->setBrush(QBrush(currentBandStrip()));
   if (!ui_->actionLock_Axes->isChecked()) centreOn(mzImageRangeItem_->getBoundingRect());
+}
+
+const QPixmap& ModelConnectedPlotter::currentBandStrip() {
+  const ColorMapModel& map = *currentMzImage_->getColorMapModel();
+  const int h = std::max(1, ui_->plotter->height());
+  BandStrip& strip = bandStrip_;
+  if (strip.stale || strip.height != h || strip.mapName != map.getColorMapName() ||
+      strip.manualColours != map.getManualColors()) {
+    strip.pixmap = map.createPixmap(h, 1).transformed(QTransform(0, -1, -1, 0, 0, 0));
+    strip.mapName = map.getColorMapName();
+    strip.manualColours = map.getManualColors();
+    strip.height = h;
+    strip.stale = false;
+  }
+  return strip.pixmap;
 }
 
 void ModelConnectedPlotter::centreOn(const DataRect& extent) {

@@ -420,6 +420,46 @@ TEST_F(ModelConnectedPlotterTest, MzImageBandShowsTheColourMapFromBottomToTop) {
   EXPECT_EQ(view_.getPlotter()->renderImage(640, 300).pixel(x, area.bottom() - 2), QColor(Qt::white).rgb());
 }
 
+// The band's strip is kept between images: after every new image, colour map or manual colour it
+// must show, row for row, the strip of the map then chosen.
+TEST_F(ModelConnectedPlotterTest, MzImageBandFollowsEveryImageAndColourMap) {
+  open();
+  MzImageModel* image = model_.getSpectraGroupModel().getMzImageModels().getCurrentModel();
+  ASSERT_NE(image, nullptr);
+  addSpot({0, 0, 0, 0, 0, 0});
+  ColorMapModel& map = *image->getColorMapModel();
+  struct Step {
+    double mz;
+    const char* map;
+    QList<QColor> manual;
+  };
+  const std::vector<Step> steps{
+      {101.5, "Jet", {}},       {103.5, "Jet", {}},     {103.5, "Grayscale", {}},
+      {102.5, "Grayscale", {}}, {102.5, "Hot", {}},     {101.5, "Manual", {Qt::red, Qt::blue}},
+      {103.5, "Manual", {Qt::green, Qt::yellow}},       {102.5, "Jet", {}},
+  };
+  Plotter* plotter = view_.getPlotter();
+  for (const Step& step : steps) {
+    const std::string what = std::to_string(step.mz) + " " + step.map;
+    map.setManualColors(step.manual);
+    map.setColorMap(QString::fromLatin1(step.map), 0, 0);
+    image->setMzRange({MzImageModel::Interval(step.mz - 0.1, step.mz + 0.1)});
+    const QImage shown = plotter->grab().toImage();
+    ASSERT_GT(shown.width(), 0) << what;
+    const QImage strip =
+        map.createPixmap(plotter->height(), 1).transformed(QTransform(0, -1, -1, 0, 0, 0)).toImage();
+    const QRect area = plotter->getPlotArea();
+    const DataRect visible = plotter->getVisualDataRect();
+    const int x = area.left() + static_cast<int>((step.mz - visible.left()) / visible.width() * area.width());
+    int differing = 0;
+    for (int y = area.top() + 2; y < area.bottom() - 2; ++y) {
+      differing += shown.pixel(x, y) != strip.pixel(0, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0) << what;
+    if (differing != 0) savePicture(shown, "ModelConnectedPlotter_band.png");
+  }
+}
+
 TEST_F(ModelConnectedPlotterTest, SpotCurveIsDrawnWithTheModelsColour) {
   open();
   model_.setIntervalWidth(tavri::ms::Quantity(5, tavri::ms::QuantityUnit::DALTON));
