@@ -28,9 +28,23 @@ ViewDataCache& ViewDataCache::instance() {
 
 std::uint64_t ViewDataCache::computeKey(const std::vector<tavri::ms::Spot>& spots,
                                         const std::shared_ptr<tavri::ms::Registration>& registration) {
+  const std::uint64_t number = registration->getIndex();
+  ViewDataCache& cache = instance();
+  {
+    std::lock_guard<std::recursive_mutex> guard(cache.lock_);
+    if (cache.hasLastKey_ && cache.lastKeyRegistration_ == number && cache.lastKeySpots_ == spots) {
+      return cache.lastKey_;
+    }
+  }
   std::uint64_t seed = 0;
   for (const auto spot : spots) seed = viewDataCacheCombine(seed, spot);
-  return viewDataCacheCombine(seed, registration->getIndex());
+  const std::uint64_t key = viewDataCacheCombine(seed, number);
+  std::lock_guard<std::recursive_mutex> guard(cache.lock_);
+  cache.lastKeySpots_ = spots;
+  cache.lastKeyRegistration_ = number;
+  cache.lastKey_ = key;
+  cache.hasLastKey_ = true;
+  return key;
 }
 
 bool ViewDataCache::contains(std::uint64_t key) const {
@@ -59,4 +73,6 @@ void ViewDataCache::insert(std::uint64_t key, const std::vector<SpotRasterLayout
 void ViewDataCache::clear() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   entries_.clear();
+  lastKeySpots_ = {};
+  hasLastKey_ = false;
 }

@@ -39,5 +39,11 @@ private:
   ViewDataCache() = default;
 
   mutable std::recursive_mutex lock_;
+  // The last pair a key was computed for: every ion image asks again for the same 10^5 spots,
+  // and comparing them costs a fraction of hashing them.
+  std::vector<tavri::ms::Spot> lastKeySpots_;
+  std::uint64_t lastKeyRegistration_ = 0;
+  std::uint64_t lastKey_ = 0;
+  bool hasLastKey_ = false;
   std::unordered_map<std::uint64_t, std::shared_ptr<const std::vector<SpotRasterLayout>>> entries_;
 };

@@ -9,6 +9,8 @@
 #include <stdexcept>
 
 #include "tavri/ms/IStorage.h"
+#include "tavri/ms/ObjectName.h"
+#include "tavri/ms/RegistrationSection.h"
 #include "tavri/ms/Registration.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -44,6 +46,26 @@ TEST_F(ViewDataCacheTest, KeysCombineTheSpotsInOrderAndThenTheRegistrationNumber
   EXPECT_EQ(ViewDataCache::computeKey({3, 1, 2}, reg), ViewDataCache::computeKey({3, 1, 2}, reg));
   EXPECT_NE(ViewDataCache::computeKey({3, 1, 2}, reg), ViewDataCache::computeKey({2, 1, 3}, reg));
   EXPECT_EQ(ViewDataCache::computeKey({}, reg), viewDataCacheBoostKey({number}));
+}
+
+// Each ion image asks for the key of the same spots again, between asks for other lists.
+TEST_F(ViewDataCacheTest, KeysAskedForAgainInAnyOrderStayTheComputedOnes) {
+  const auto reg = registration();
+  const auto number = reg->getIndex();
+  const std::vector<std::vector<std::uint64_t>> asks{{3, 1, 2}, {3, 1, 2}, {3, 1, 2, 4}, {3, 1}, {3, 1, 2}, {}, {3, 1, 2}};
+  for (const auto& spots : asks) {
+    std::vector<std::uint64_t> reference = spots;
+    reference.push_back(number);
+    EXPECT_EQ(ViewDataCache::computeKey(spots, reg), viewDataCacheBoostKey(reference)) << spots.size();
+  }
+  // The same spots on another registration.
+  storage_->addRegistration({{{0, 1, 2}, tavri::ms::TransformMatrix()}}, tavri::ms::ObjectName("3D"));
+  const auto other = storage_->getRegistrations().at(1);
+  ASSERT_NE(other->getIndex(), number);
+  EXPECT_EQ(ViewDataCache::computeKey({3, 1, 2}, other), viewDataCacheBoostKey({3, 1, 2, other->getIndex()}));
+  EXPECT_EQ(ViewDataCache::computeKey({3, 1, 2}, reg), viewDataCacheBoostKey({3, 1, 2, number}));
+  cache_.clear();
+  EXPECT_EQ(ViewDataCache::computeKey({3, 1, 2}, reg), viewDataCacheBoostKey({3, 1, 2, number}));
 }
 
 TEST_F(ViewDataCacheTest, InsertReplacesAndClearEmpties) {
