@@ -67,6 +67,15 @@
 
 namespace {
 
+// A magenta outline pixel within two columns of (x, y).
+bool stackViewMagentaBeside(vtkImageData* image, int x, int y) {
+  for (int dx = -2; dx <= 2; ++dx) {
+    const auto* rgb = static_cast<unsigned char*>(image->GetScalarPointer(x + dx, y, 0));
+    if (rgb[0] > 200 && rgb[1] < 60 && rgb[2] > 200) return true;
+  }
+  return false;
+}
+
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -508,12 +517,7 @@ TEST_F(StackViewTest, RendersAnIonImageWithARegionOutline) {
   coordinate->SetCoordinateSystemToWorld();
   coordinate->SetValue(-5, 5, 1);
   const int* pixel = coordinate->GetComputedDisplayValue(view_.renderer());
-  bool magenta = false;
-  for (int dx = -2; dx <= 2; ++dx) {
-    const auto* rgb = static_cast<unsigned char*>(image->GetScalarPointer(pixel[0] + dx, pixel[1], 0));
-    magenta = magenta || (rgb[0] > 200 && rgb[1] < 60 && rgb[2] > 200);
-  }
-  EXPECT_TRUE(magenta);
+  EXPECT_TRUE(stackViewMagentaBeside(image, pixel[0], pixel[1]));
 }
 
 struct StackLayerCase {
@@ -594,12 +598,7 @@ TEST_F(StackViewTest, AnEmptyFillingAloneChangesNoPixel) {
   }
   EXPECT_EQ(different, 0);
   const auto edge = displayOf(-5, 5);
-  bool magenta = false;
-  for (int dx = -2; dx <= 2; ++dx) {
-    const auto* rgb = static_cast<unsigned char*>(shown->GetScalarPointer(edge[0] + dx, edge[1], 0));
-    magenta = magenta || (rgb[0] > 200 && rgb[1] < 60 && rgb[2] > 200);
-  }
-  EXPECT_TRUE(magenta);
+  EXPECT_TRUE(stackViewMagentaBeside(shown, edge[0], edge[1]));
 }
 
 struct StackBackgroundCase {
