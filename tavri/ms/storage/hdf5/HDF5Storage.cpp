@@ -252,7 +252,6 @@ void HDF5Storage::buildObjectIndex(const HDF5File::KnownTags& knownTags, const C
                                  [](const Hdf5Id& member) { return member.toString() == kPolygonOffsets; });
     if (!path.isRoot()) openingMembers_[path.getParent()].emplace_back(id, type->second);
     const std::string typeName = type->second;
-    if (typeName == kRegion && !path.isRoot()) regionIdsByHash_.emplace(Hdf5Id(id).hashed().toString(), id);
     if (tagWrites_) entry.tags = group.tags;
     loadingTags_.emplace(path, group.tags);
     auto object = makeObject(path, typeName);
@@ -389,9 +388,16 @@ std::vector<std::shared_ptr<Region>> HDF5Storage::doGetValueRegions(const Attrib
   const Hdf5Path members = getPath(value).append(kRegions);
   // A link is named by the hashed id of the region it holds: a name that is the hash of a known
   // region's id tells the link's text without a read. Any other link is read.
+  if (!regionIdsByHash_) {
+    auto& byHash = regionIdsByHash_.emplace();
+    byHash.reserve(objects_.size());
+    objects_.forEach([&byHash](const std::string& id, const ObjectStore::Entry& entry) {
+      if (entry.object && entry.object->getType() == kRegion) byHash.emplace(Hdf5Id(id).hashed().toString(), id);
+    });
+  }
   const auto known = [this](const std::string& name) -> std::optional<std::string> {
-    const auto found = regionIdsByHash_.find(name);
-    if (found == regionIdsByHash_.end()) return std::nullopt;
+    const auto found = regionIdsByHash_->find(name);
+    if (found == regionIdsByHash_->end()) return std::nullopt;
     return found->second;
   };
   std::vector<std::shared_ptr<Region>> regions;
@@ -616,7 +622,7 @@ std::shared_ptr<Region> HDF5Storage::doAddRegion(const Region& parent, const std
   // Loaded after its tags are written, so the cached meta information holds them.
   registerObject(path);
   const std::string id = path.getLastId().toString();
-  regionIdsByHash_.emplace(Hdf5Id(id).hashed().toString(), id);
+  if (regionIdsByHash_) regionIdsByHash_->emplace(Hdf5Id(id).hashed().toString(), id);
   auto region = std::dynamic_pointer_cast<Region>(doGetObject(id));
   region->setPolygons(polygons);
   return region;

@@ -405,9 +405,10 @@ private:
   /// While the walk loads the object of a group: the tags it has just read there, so that the
   /// object's own constructor does not read them again.
   std::optional<std::pair<Hdf5Path, MetaInformation::Values>> loadingTags_;
-  /// The id of every region loaded or added, by its hashed form: the name of a value's link to
-  /// the region.
-  std::unordered_map<std::string, std::string> regionIdsByHash_;
+  /// The id of every region of the index, by its hashed form: the name of a value's link to the
+  /// region. Made when a value's links are first listed (an opening of a project without values
+  /// and a snapshot of its regions list none), kept up by the regions added from then on.
+  std::optional<std::unordered_map<std::string, std::string>> regionIdsByHash_;
   /// The project's log of the tag writes made through the file by any storage, so that the tags
   /// it keeps are the file's (ObjectStore::Entry::tags); none for a snapshot, which keeps none.
   std::shared_ptr<HDF5File::TagWrites> tagWrites_;

@@ -73,6 +73,49 @@ TEST(AttributeValueLinks, AreKnownByTheirNamesOrRead) {
   EXPECT_THAT(ids, UnorderedElementsAre("a", "b", "no region", added->getId()));
 }
 
+// In a project opened without values, the first value's links are listed only after regions came
+// and went: the loaded, the added and the removed regions are found as in a project opened with them.
+TEST(AttributeValueLinks, ListedFirstAfterRegionsChangedAreKnownAsAtOpening) {
+  test::TempDir dir;
+  const std::string fileName = test::TestProject(dir.file("p.tvl"))
+                                   .region("/Regions", "a", "A", {0})
+                                   .region("/Regions", "b", "B", {1})
+                                   .region("/Regions/a", "a1", "A1", {0})
+                                   .write();
+  std::vector<std::string> expected{"a1", "b"};
+  std::string valueId;
+  {
+    const auto project = test::openProject(fileName);
+    auto& storage = *project.storage;
+    const auto root = storage.getRootRegion();
+    const auto added = root->createSubRegion("added", SpotList({1}));
+    const auto dropped = root->createSubRegion("dropped", SpotList({0}));
+    const auto value = storage.addAttributeValueRegion(*storage.addAttributeRegion(ObjectName("Organ"), 0),
+                                                       ObjectName("Kidney"));
+    for (const char* id : {"a1", "b"}) {
+      storage.addValueRegion(*value, *std::dynamic_pointer_cast<Region>(storage.getObject(id)));
+    }
+    storage.addValueRegion(*value, *added);
+    storage.addValueRegion(*value, *dropped);
+    // A removed region's link stays, as an empty entry.
+    storage.removeObject(*dropped);
+    expected.push_back(added->getId());
+    expected.push_back("(gone)");
+    EXPECT_THAT(idsOf(value->getRegions()), testing::UnorderedElementsAreArray(expected));
+    const auto later = root->createSubRegion("later", SpotList({0}));
+    storage.addValueRegion(*value, *later);
+    expected.push_back(later->getId());
+    EXPECT_THAT(idsOf(value->getRegions()), testing::UnorderedElementsAreArray(expected));
+    valueId = value->getId();
+    storage.flush();
+  }
+  // A fresh opening reads the same links back from the file.
+  const auto reopened = test::openProject(fileName);
+  const auto stored = std::dynamic_pointer_cast<AttributeValueRegion>(reopened.storage->getObject(valueId));
+  ASSERT_TRUE(stored);
+  EXPECT_THAT(idsOf(stored->getRegions()), testing::UnorderedElementsAreArray(expected));
+}
+
 TEST_F(AttributeRegions, StartWithTheDefaultFlagsAndStoreEveryChange) {
   const auto attribute = storage_->addAttributeRegion(ObjectName("Fresh"), 0);
   for (const std::int32_t flag : {2, 4, 8, 32, 64, 128, 256}) EXPECT_TRUE(attribute->hasFlag(flag)) << flag;
