@@ -38,6 +38,20 @@ std::string vtkOwnSliderRepresentation2D::GetLabelText() const {
   return text == nullptr ? std::string() : std::string(text);
 }
 
+void vtkOwnSliderRepresentation2D::SetRange(double minimum, double maximum) {
+  if (!(minimum < maximum)) {
+    SetMinimumValue(minimum);
+    SetMaximumValue(maximum);
+    return;
+  }
+  if (minimum == MinimumValue && maximum == MaximumValue) return;
+  MinimumValue = minimum;
+  MaximumValue = maximum;
+  Value = std::clamp(Value, minimum, maximum);
+  CurrentT = (Value - minimum) / (maximum - minimum);
+  Modified();
+}
+
 void vtkOwnSliderRepresentation2D::BuildRepresentation() {
   if (!Renderer || Renderer->GetVTKWindow() == nullptr) return;
   if (GetMTime() <= BuildTime && Renderer->GetVTKWindow()->GetMTime() <= BuildTime) return;

@@ -20,6 +20,10 @@ public:
     Modified();
   }
   bool GetInvertedMarker() const { return invertedMarker_; }
+  /// Sets both ends of the range at once, the value kept inside it, and leaves the build to the
+  /// next render: setting the ends one by one builds the slider for every step in between (a
+  /// new image's range followed by its value would draw each slider three times).
+  void SetRange(double minimum, double maximum);
   /// The label's text at the last build.
   std::string GetLabelText() const;
 
