@@ -16,10 +16,12 @@
 #include <vtkRenderWindow.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "src/Model/MzImageModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/Model/TemporaryRegionModel.h"
@@ -27,6 +29,7 @@
 #include "src/ViewManager/ViewItems/RegionViewItem.h"
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
 #include "src/ViewManager/Views/StackView.h"
+#include "src/VtkExtensions/vtkSlidableColorbar.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/PolygonSet.h"
@@ -46,24 +49,33 @@ public:
   vtkRenderWindow* window() const { return renderWidget_->renderWindow(); }
 };
 
+// The raster of the benchmarks' projects: 400 x 250 spots 10 µm apart, spot s with the
+// intensities spectrum(s) over the mass axis.
+std::shared_ptr<tavri::ms::IStorage> stackViewBenchProject(const QTemporaryDir& folder,
+                                                           const std::vector<double>& massAxis,
+                                                           const std::function<std::vector<float>(std::uint64_t)>& spectrum) {
+  const std::uint64_t spots = kStackBenchWidth * kStackBenchHeight;
+  std::vector<tavri::test::SpotPlace> places(spots);
+  std::vector<std::vector<float>> spectra(spots);
+  for (std::uint64_t s = 0; s < spots; ++s) {
+    places[s] = {0, s % kStackBenchWidth, s / kStackBenchWidth};
+    spectra[s] = spectrum(s);
+  }
+  tavri::ms::TransformMatrix raster;
+  raster(0, 0) = 10;
+  raster(1, 1) = 10;
+  return tavri::test::buildProjectAt(folder.filePath("view.tvl").toStdString(), massAxis, spectra, places, {raster});
+}
+
 // The project (spots 10 µm apart, intensities in a ramp) with its ion image and 20 regions in
 // bands of columns, shown in a stack view on screen.
 class StackViewBenchScene {
 public:
   explicit StackViewBenchScene(bool fillings) {
     ViewDataCache::instance().clear();
-    const std::uint64_t spots = kStackBenchWidth * kStackBenchHeight;
-    std::vector<tavri::test::SpotPlace> places(spots);
-    std::vector<std::vector<float>> spectra(spots);
-    for (std::uint64_t s = 0; s < spots; ++s) {
-      places[s] = {0, s % kStackBenchWidth, s / kStackBenchWidth};
-      spectra[s] = {static_cast<float>(s % 977)};
-    }
-    tavri::ms::TransformMatrix raster;
-    raster(0, 0) = 10;
-    raster(1, 1) = 10;
-    model_.setStorage(tavri::test::buildProjectAt(folder_.filePath("view.tvl").toStdString(), {100}, spectra, places,
-                                                  {raster}));
+    model_.setStorage(stackViewBenchProject(folder_, {100}, [](std::uint64_t s) {
+      return std::vector<float>{static_cast<float>(s % 977)};
+    }));
     model_.getSpectraGroupModel().setSpectraGroup(model_.getStorage()->getSpectraGroups());
     MzImageModel& ion = *model_.getSpectraGroupModel().getMzImageModels().at(0);
     items_.push_back(std::make_unique<MzViewItem>(&ion, &model_, false));
@@ -72,6 +84,7 @@ public:
 
     auto storage = model_.getStorage();
     const std::uint64_t band = kStackBenchWidth / kStackBenchRegions;
+    const std::uint64_t spots = kStackBenchWidth * kStackBenchHeight;
     for (std::uint64_t r = 0; r < kStackBenchRegions; ++r) {
       std::vector<std::uint64_t> members;
       for (std::uint64_t s = 0; s < spots; ++s)
@@ -121,5 +134,60 @@ void StackViewFrame(benchmark::State& state) {
   state.SetLabel(state.range(0) != 0 ? "borders and fillings" : "borders");
 }
 BENCHMARK(StackViewFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A new ion image in the stack view with its colour bar, at the program's view size (661 x 406):
+// the m/z changes between two bins whose intensities span different ranges, so the image, the
+// colour bar's range and its title change at every step; the read, the item's rebuild and the
+// finished frame. The GUI thread's share is the benchmark's CPU time.
+class StackViewNewImageScene {
+public:
+  StackViewNewImageScene() {
+    ViewDataCache::instance().clear();
+    model_.setStorage(stackViewBenchProject(folder_, {100, 200}, [](std::uint64_t s) {
+      return std::vector<float>{static_cast<float>(s % 977), static_cast<float>(3 * (s % 311) + 7)};
+    }));
+    model_.getSpectraGroupModel().setSpectraGroup(model_.getStorage()->getSpectraGroups());
+    ion_ = model_.getSpectraGroupModel().getMzImageModels().getCurrentModel();
+    items_.push_back(std::make_unique<MzViewItem>(ion_, &model_, false));
+    ion_->setMzRange({MzImageModel::Interval(99, 101)});
+    items_.back()->setVisible(true);
+    colorbar_.setSpectraGroupModel(&model_.getSpectraGroupModel());
+    view_.resize(661, 406 + 40);
+    view_.show();
+    QApplication::processEvents();
+    view_.setColorbar(&colorbar_);
+    view_.setItems(items_);
+  }
+  ~StackViewNewImageScene() {
+    view_.setColorbar(nullptr);
+    model_.clear();
+    model_.setStorage(nullptr);
+  }
+
+  // The other bin's image, drawn and finished.
+  void nextImage() {
+    mz_ = mz_ == 100 ? 200 : 100;
+    ion_->setMzRange({MzImageModel::Interval(mz_ - 1, mz_ + 1)});
+    view_.window()->Render();
+    view_.window()->WaitForCompletion();
+  }
+
+private:
+  QTemporaryDir folder_;
+  TavriLabModel model_{"Model", nullptr};
+  MzImageModel* ion_ = nullptr;
+  double mz_ = 100;
+  StackView::Items items_;
+  vtkSlidableColorbar colorbar_;
+  StackBenchView view_;
+};
+
+void StackViewNewImage(benchmark::State& state) {
+  StackViewNewImageScene scene;
+  scene.nextImage();
+  scene.nextImage();
+  for (auto _ : state) scene.nextImage();
+}
+BENCHMARK(StackViewNewImage)->Unit(benchmark::kMillisecond);
 
 }  // namespace

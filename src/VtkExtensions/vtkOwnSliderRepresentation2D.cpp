@@ -38,6 +38,41 @@ std::string vtkOwnSliderRepresentation2D::GetLabelText() const {
   return text == nullptr ? std::string() : std::string(text);
 }
 
+void vtkOwnSliderRepresentation2D::SetRange(double minimum, double maximum) {
+  if (!(minimum < maximum)) {
+    SetMinimumValue(minimum);
+    SetMaximumValue(maximum);
+    return;
+  }
+  if (minimum == MinimumValue && maximum == MaximumValue) return;
+  MinimumValue = minimum;
+  MaximumValue = maximum;
+  Value = std::clamp(Value, minimum, maximum);
+  CurrentT = (Value - minimum) / (maximum - minimum);
+  Modified();
+}
+
+int vtkOwnSliderRepresentation2D::renderParts(vtkViewport* viewport, int (vtkActor2D::*pass)(vtkViewport*)) {
+  BuildRepresentation();
+  const char* title = TitleMapper->GetInput();
+  // The base's order: tube, marker, end caps, label, title.
+  const std::array<vtkActor2D*, 5> parts{TubeWidth > 0 ? TubeActor : nullptr, SliderActor,
+                                         EndCapLength > 0 ? CapActor : nullptr, LabelActor,
+                                         title != nullptr && title[0] != '\0' ? TitleActor : nullptr};
+  int count = 0;
+  for (vtkActor2D* part : parts)
+    if (part != nullptr) count += (part->*pass)(viewport);
+  return count;
+}
+
+int vtkOwnSliderRepresentation2D::RenderOpaqueGeometry(vtkViewport* viewport) {
+  return renderParts(viewport, &vtkActor2D::RenderOpaqueGeometry);
+}
+
+int vtkOwnSliderRepresentation2D::RenderOverlay(vtkViewport* viewport) {
+  return renderParts(viewport, &vtkActor2D::RenderOverlay);
+}
+
 void vtkOwnSliderRepresentation2D::BuildRepresentation() {
   if (!Renderer || Renderer->GetVTKWindow() == nullptr) return;
   if (GetMTime() <= BuildTime && Renderer->GetVTKWindow()->GetMTime() <= BuildTime) return;

@@ -5,6 +5,9 @@
 
 #include <vtkSliderRepresentation2D.h>  // for the base class
 
+class vtkActor2D;
+class vtkViewport;
+
 /// A 2-D slider whose marker is a triangle with its tip on the slider line, standing below the
 /// line or, inverted, hanging from it, and whose label is the slider's place in percent of its
 /// range. Reports the base class's name.
@@ -14,12 +17,20 @@ public:
   static vtkOwnSliderRepresentation2D* New();
 
   void BuildRepresentation() override;
+  /// As the base draws them, leaving out the parts that cover no pixel: a tube of no width,
+  /// end caps of no length and an empty title (every frame would update their pipelines).
+  int RenderOpaqueGeometry(vtkViewport* viewport) override;
+  int RenderOverlay(vtkViewport* viewport) override;
 
   void SetInvertedMarker(bool inverted) {
     invertedMarker_ = inverted;
     Modified();
   }
   bool GetInvertedMarker() const { return invertedMarker_; }
+  /// Sets both ends of the range at once, the value kept inside it, and leaves the build to the
+  /// next render: setting the ends one by one builds the slider for every step in between (a
+  /// new image's range followed by its value would draw each slider three times).
+  void SetRange(double minimum, double maximum);
   /// The label's text at the last build.
   std::string GetLabelText() const;
 
@@ -30,6 +41,9 @@ protected:
 private:
   vtkOwnSliderRepresentation2D(const vtkOwnSliderRepresentation2D&) = delete;
   void operator=(const vtkOwnSliderRepresentation2D&) = delete;
+
+  /// One pass over the parts that cover pixels.
+  int renderParts(vtkViewport* viewport, int (vtkActor2D::*pass)(vtkViewport*));
 
   bool invertedMarker_ = false;
   // What the last build drew from: the same again leaves the geometry as it is, so that values

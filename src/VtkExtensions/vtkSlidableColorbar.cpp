@@ -249,10 +249,8 @@ void vtkSlidableColorbar::onCurrentMzImageModelChanged() {
 void vtkSlidableColorbar::onIntensityIntervalChanged(MzImageModel::Interval interval) {
   if (boost::numeric::width(interval) == 0) return;
   const QSignalBlocker blocker(this);
-  for (Slider* slider : {&scaleLower_, &scaleUpper_, &cropLower_, &cropUpper_}) {
-    slider->representation->SetMinimumValue(interval.lower());
-    slider->representation->SetMaximumValue(interval.upper());
-  }
+  for (Slider* slider : {&scaleLower_, &scaleUpper_, &cropLower_, &cropUpper_})
+    slider->representation->SetRange(interval.lower(), interval.upper());
 }
 
 void vtkSlidableColorbar::onIntensityCropIntervalChanged(MzImageModel::Interval interval) {
