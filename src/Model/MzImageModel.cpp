@@ -60,6 +60,8 @@ std::uint64_t mzImageModelBlockSize(std::uint64_t spots) {
 
 struct MzImageModel::LoadInput {
   std::shared_ptr<tavri::ms::SpectraGroup> spectraGroup;
+  // The group model's copy: read from the project once per group, not for every image.
+  std::vector<double> massAxis;
   Range mzRange;
   std::size_t spotCount = 0;
   std::vector<float> factors;
@@ -219,6 +221,7 @@ void MzImageModel::reloadData() {
       !groupModel->getNormalizationFactors().empty()) {
     LoadInput input;
     input.spectraGroup = groupModel->getSpectraGroup();
+    input.massAxis = groupModel->getMassAxis();
     input.mzRange = mzRange_;
     input.spotCount = groupModel->getSpotList().size();
     input.factors = groupModel->getNormalizationFactors();
@@ -241,8 +244,7 @@ void MzImageModel::reloadData() {
 
 void MzImageModel::loadIntensities(LoadInput& input, tavri::Callback& callback) {
   callback.status(0, 0, QCoreApplication::translate("MzImageModel", "Loading m/z image...").toStdString());
-  std::vector<double> massAxis;
-  input.spectraGroup->getGlobalMassAxis()->getPositions(massAxis);
+  const std::vector<double>& massAxis = input.massAxis;
   const std::vector<std::uint64_t> indices = tavri::ms::findMassIndicesInIntervals(massAxis, input.mzRange);
   const std::vector<tavri::ms::MassIndexRange> ranges =
       tavri::ms::findNonEmptyMassIndexRanges(massAxis, input.mzRange);
