@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "Common/notificationmanager/NotificationManager.h"
@@ -175,18 +176,16 @@ void MzImageModel::emitIntensities() {
 
 namespace {
 
-// [minimum, maximum] of the values that are numbers; nothing when there is none.
+// [minimum, maximum] of the values that are numbers; nothing when there is none. A NaN fails
+// both comparisons and is passed over; of equal values (0 and -0) the first stays.
 std::optional<MzImageModel::Interval> mzImageModelDataRange(const boost::numeric::ublas::vector<double>& values) {
-  bool any = false;
-  double lower = 0;
-  double upper = 0;
+  double lower = std::numeric_limits<double>::infinity();
+  double upper = -std::numeric_limits<double>::infinity();
   for (const double v : values) {
-    if (std::isnan(v)) continue;
-    lower = any ? std::min(lower, v) : v;
-    upper = any ? std::max(upper, v) : v;
-    any = true;
+    lower = v < lower ? v : lower;
+    upper = upper < v ? v : upper;
   }
-  if (!any) return std::nullopt;
+  if (!(lower <= upper)) return std::nullopt;
   return MzImageModel::Interval(lower, upper);
 }
 
