@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "Common/notificationmanager/NotificationManager.h"
@@ -60,6 +61,8 @@ std::uint64_t mzImageModelBlockSize(std::uint64_t spots) {
 
 struct MzImageModel::LoadInput {
   std::shared_ptr<tavri::ms::SpectraGroup> spectraGroup;
+  // The group model's copy: read from the project once per group, not for every image.
+  std::vector<double> massAxis;
   Range mzRange;
   std::size_t spotCount = 0;
   std::vector<float> factors;
@@ -173,18 +176,16 @@ void MzImageModel::emitIntensities() {
 
 namespace {
 
-// [minimum, maximum] of the values that are numbers; nothing when there is none.
+// [minimum, maximum] of the values that are numbers; nothing when there is none. A NaN fails
+// both comparisons and is passed over; of equal values (0 and -0) the first stays.
 std::optional<MzImageModel::Interval> mzImageModelDataRange(const boost::numeric::ublas::vector<double>& values) {
-  bool any = false;
-  double lower = 0;
-  double upper = 0;
+  double lower = std::numeric_limits<double>::infinity();
+  double upper = -std::numeric_limits<double>::infinity();
   for (const double v : values) {
-    if (std::isnan(v)) continue;
-    lower = any ? std::min(lower, v) : v;
-    upper = any ? std::max(upper, v) : v;
-    any = true;
+    lower = v < lower ? v : lower;
+    upper = upper < v ? v : upper;
   }
-  if (!any) return std::nullopt;
+  if (!(lower <= upper)) return std::nullopt;
   return MzImageModel::Interval(lower, upper);
 }
 
@@ -219,6 +220,7 @@ void MzImageModel::reloadData() {
       !groupModel->getNormalizationFactors().empty()) {
     LoadInput input;
     input.spectraGroup = groupModel->getSpectraGroup();
+    input.massAxis = groupModel->getMassAxis();
     input.mzRange = mzRange_;
     input.spotCount = groupModel->getSpotList().size();
     input.factors = groupModel->getNormalizationFactors();
@@ -241,8 +243,7 @@ void MzImageModel::reloadData() {
 
 void MzImageModel::loadIntensities(LoadInput& input, tavri::Callback& callback) {
   callback.status(0, 0, QCoreApplication::translate("MzImageModel", "Loading m/z image...").toStdString());
-  std::vector<double> massAxis;
-  input.spectraGroup->getGlobalMassAxis()->getPositions(massAxis);
+  const std::vector<double>& massAxis = input.massAxis;
   const std::vector<std::uint64_t> indices = tavri::ms::findMassIndicesInIntervals(massAxis, input.mzRange);
   const std::vector<tavri::ms::MassIndexRange> ranges =
       tavri::ms::findNonEmptyMassIndexRanges(massAxis, input.mzRange);

@@ -1,10 +1,12 @@
 #include "tavri/platform/SystemMemory.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <system_error>
@@ -32,10 +34,21 @@ std::uint64_t getTotalPhysicalMemory() { return readMemInfoKiB("MemTotal"); }
 std::uint64_t getAvailablePhysicalMemory() { return readMemInfoKiB("MemAvailable"); }
 
 std::uint64_t getWorkingSetSize() {
-  std::ifstream in("/proc/self/statm");
-  std::uint64_t size = 0;
-  std::uint64_t resident = 0;
-  if (!(in >> size >> resident)) return 0;
+  // Every log line asks: the file stays open and is read again from its start, which the
+  // kernel fills anew for each read.
+  static const int statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (statm < 0) return 0;
+  char text[128];
+  const ssize_t length = ::pread(statm, text, sizeof text - 1, 0);
+  if (length <= 0) return 0;
+  text[length] = '\0';
+  // "size resident shared ...", in pages.
+  char* end = nullptr;
+  (void)std::strtoull(text, &end, 10);
+  if (end == text) return 0;
+  char* residentEnd = nullptr;
+  const std::uint64_t resident = std::strtoull(end, &residentEnd, 10);
+  if (residentEnd == end) return 0;
   return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
 }
 

@@ -26,6 +26,7 @@
 
 #include "Common/MzIntervalDisplay.h"
 #include "src/Model/TavriLabModel.h"
+#include "src/ViewManager/ViewItems/TileLabelActor.h"
 #include "src/ViewManager/ViewItems/ViewItemPipelines.h"
 #include "src/ViewManager/ViewItems/buildSpotImages.h"
 #include "src/VtkExtensions/vtkExtendedImageData.h"
@@ -180,7 +181,7 @@ void MzViewItem::buildTileLabel(const vtkSmartPointer<vtkTextActor3D>& previous)
     label->SetOrigin(0, 0, 0);
     label->SetPosition(0, 0, 0);
   } else {
-    label = vtkSmartPointer<vtkTextActor3D>::New();
+    label = vtkSmartPointer<TileLabelActor>::New();
     label->GetTextProperty()->SetColor(0.1411764705882353, 0.5176470588235295, 0.7764705882352941);
     label->GetTextProperty()->SetFontSize(64);
   }

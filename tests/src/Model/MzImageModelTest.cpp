@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <vector>
+#include <string>
+#include <limits>
 
 #include "Common/notificationmanager/NotificationManager.h"
 #include "src/Model/SpectraGroupModel.h"
@@ -57,6 +60,34 @@ TEST_F(MzImageModelTest, MeanIsTakenOverAllBinsOfAllIntervals) {
   EXPECT_EQ(mzImageTestBounds(image.getIntensityInterval()), mzImageTestBounds(Interval(4, 10)));
   EXPECT_EQ(mzImageTestBounds(image.getIntensityScaleInterval()), mzImageTestBounds(Interval(4, 10)));
   EXPECT_EQ(mzImageTestBounds(image.getIntensityCropInterval()), mzImageTestBounds(Interval(4, 10)));
+}
+
+// The interval spans the values that are numbers: a spot whose mean is NaN is left out, an
+// infinite one counts.
+TEST_F(MzImageModelTest, TheIntensityIntervalPassesOverNaNs) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::vector<std::vector<float>> spectra;
+    Interval expected;
+  };
+  const Case cases[] = {
+      {{{static_cast<float>(nan)}, {4}, {-6}}, Interval(-6, 4)},
+      {{{4}, {static_cast<float>(nan)}, {static_cast<float>(nan)}}, Interval(4, 4)},
+      {{{static_cast<float>(-inf)}, {static_cast<float>(nan)}, {2}}, Interval(-inf, 2)},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index);
+    tavri::test::TempDir folder;
+    TavriLabModel model{"Model", nullptr};
+    model.setStorage(tavri::test::buildProject(folder.file("p" + std::to_string(index++) + ".tvl"), {100}, c.spectra));
+    model.getSpectraGroupModel().setSpectraGroup(model.getStorage()->getSpectraGroups());
+    model.setIntervalProcessingMode(Mode::MEAN);
+    MzImageModel& image = *model.getSpectraGroupModel().getMzImageModels().at(0);
+    image.setMzRange({Interval(99, 101)});
+    EXPECT_EQ(mzImageTestBounds(image.getIntensityInterval()), mzImageTestBounds(c.expected));
+  }
 }
 
 TEST_F(MzImageModelTest, MaximumOfNegativeValuesIsZero) {

@@ -114,6 +114,16 @@ TEST(SystemMemory, ReportsPlausibleFigures) {
   EXPECT_GT(getWorkingSetSize(), 0u);
 }
 
+// Asked again, the figure is today's, not the first one read.
+TEST(SystemMemory, TheWorkingSetFollowsTouchedMemory) {
+  const std::uint64_t before = getWorkingSetSize();
+  constexpr std::size_t bytes = 64u << 20;
+  std::vector<char> block(bytes, 1);
+  const std::uint64_t after = getWorkingSetSize();
+  EXPECT_GE(after, before + bytes - (4u << 20)) << "before " << before << ", after " << after;
+  EXPECT_EQ(block[bytes / 2], 1);
+}
+
 // The mapping of [begin, end) in /proc/self/smaps with its flags: "start-end flags".
 std::string systemMemoryMappingFlags(std::uintptr_t begin, std::uintptr_t end) {
   std::ifstream maps("/proc/self/smaps");
