@@ -6,6 +6,8 @@
 #include <vtkImageProperty.h>
 #include <vtkImageSlice.h>
 #include <vtkObjectFactory.h>
+#include <vtkOpenGLRenderWindow.h>
+#include <vtkOpenGLState.h>
 #include <vtkPointData.h>
 #include <vtkProp.h>
 
@@ -51,6 +53,9 @@ void vtkDirectBlendRenderer::DeviceRenderTranslucentPolygonalGeometry(vtkFrameBu
   lastDirect_ = this->Selector == nullptr && !this->UseDepthPeeling && translucentLayerIsOneImage();
   if (lastDirect_) {
     vtkRenderer::DeviceRenderTranslucentPolygonalGeometry(fbo);
+    // The overlays then draw without depth writes, as after the order-independent pass: the
+    // same state, so the same shader variants and the same pixels.
+    if (auto* window = vtkOpenGLRenderWindow::SafeDownCast(this->RenderWindow)) window->GetState()->vtkglDepthMask(0);
     return;
   }
   vtkOpenGLRenderer::DeviceRenderTranslucentPolygonalGeometry(fbo);

@@ -53,6 +53,7 @@
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
 #include "src/ViewManager/Views/OverviewWidget.h"
 #include "src/ViewManager/Views/vtkDirectBlendRenderer.h"
+#include "src/VtkExtensions/vtkSlidableColorbar.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/ObjectName.h"
@@ -812,6 +813,11 @@ TEST_P(StackViewOnScreenBlending, AnIonImageShowsThePixelsOfTheOrderIndependentP
   ion.setMzRange({MzImageModel::Interval(99, 101)});
   ion.getTransparencyModel()->setTransparency(c.ionTransparency);
   items_.back()->setVisible(true);
+  // The colour bar with its sliders over the image, as the program shows it.
+  vtkSlidableColorbar colorbar;
+  colorbar.setSpectraGroupModel(&model_.getSpectraGroupModel());
+  view_.setColorbar(&colorbar);
+  const std::shared_ptr<void> detach(nullptr, [this](void*) { view_.setColorbar(nullptr); });
   const auto box = storage->getRootRegion()->getPolygons().getBoundingBox();
   if (c.region) {
     addRegionItem(box.x, box.y, box.x + box.width / 2, box.y + box.height / 2, "#ff00ff");
