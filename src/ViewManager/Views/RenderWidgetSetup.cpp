@@ -5,8 +5,10 @@
 #include <vtkNew.h>
 #include <vtkRenderer.h>
 
+#include "src/ViewManager/Views/vtkDirectBlendRenderer.h"
+
 RenderWidgetSetup::RenderWidgetSetup(QWidget* parent)
-    : widget(new QVTKOpenGLNativeWidget(parent)), renderer(vtkSmartPointer<vtkRenderer>::New()) {
+    : widget(new QVTKOpenGLNativeWidget(parent)), renderer(vtkSmartPointer<vtkDirectBlendRenderer>::New()) {
   vtkNew<vtkGenericOpenGLRenderWindow> window;
   widget->setRenderWindow(window);
   window->AlphaBitPlanesOn();

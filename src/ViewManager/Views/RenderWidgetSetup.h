@@ -10,7 +10,8 @@ class vtkRenderer;
 struct RenderWidgetSetup {
   /// A widget drawing into a GL window of its own with alpha bit planes and no multi-sampling,
   /// and a renderer in that window lit from both sides by lights that follow the camera,
-  /// without depth peeling, over a gradient background.
+  /// without depth peeling, over a gradient background; a frame's single translucent image is
+  /// blended directly (see vtkDirectBlendRenderer).
   explicit RenderWidgetSetup(QWidget* parent);
 
   QVTKOpenGLNativeWidget* widget;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vtkOpenGLRenderer.h>
+
+/// A renderer that blends a frame's only translucent layer, when that layer is one image, over
+/// the opaque geometry directly (images whose colours are all fully transparent aside: they add
+/// nothing). VTK's order-independent pass gives the same picture for a
+/// single flat layer, but costs several full-view passes per frame (a depth copy, two float
+/// targets cleared, a blended quad). Any other translucent set-up keeps that pass.
+class vtkDirectBlendRenderer : public vtkOpenGLRenderer {
+public:
+  static vtkDirectBlendRenderer* New();
+  vtkTypeMacro(vtkDirectBlendRenderer, vtkOpenGLRenderer);
+
+  void DeviceRenderTranslucentPolygonalGeometry(vtkFrameBufferObjectBase* fbo = nullptr) override;
+
+  /// Whether the last frame drew its translucent layer directly.
+  bool lastFrameBlendedDirectly() const { return lastDirect_; }
+
+protected:
+  vtkDirectBlendRenderer() = default;
+  ~vtkDirectBlendRenderer() override = default;
+
+private:
+  vtkDirectBlendRenderer(const vtkDirectBlendRenderer&) = delete;
+  void operator=(const vtkDirectBlendRenderer&) = delete;
+
+  bool translucentLayerIsOneImage() const;
+
+  bool lastDirect_ = false;
+};
