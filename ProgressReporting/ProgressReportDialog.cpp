@@ -120,6 +120,19 @@ private:
   tavri::Callback* target_ = nullptr;
 };
 
+// The user sees that the program is not stuck while the work winds down after its dialog closed.
+void progressReportDialogWaitInBox(const std::future<void>& done) {
+  QMessageBox waiting(QMessageBox::NoIcon, "Waiting for process", "Waiting for process to return.",
+                      QMessageBox::NoButton, nullptr, Qt::CustomizeWindowHint);
+  // Without this the box adds an OK button of its own when shown.
+  waiting.setStandardButtons(QMessageBox::NoButton);
+  waiting.setModal(true);
+  waiting.show();
+  QCoreApplication::processEvents();
+  done.wait();
+  waiting.hide();
+}
+
 }  // namespace
 
 ProgressReportDialog::ProgressReportDialog(QWidget* parent)
@@ -160,15 +173,8 @@ void ProgressReportDialog::run(std::function<void()> work, int delay) {
   if (done.wait_for(std::chrono::milliseconds(std::max(delay, 0))) != std::future_status::ready) {
     shown = true;
     if (!workReturned_) exec();
-    QMessageBox waiting(QMessageBox::NoIcon, "Waiting for process", "Waiting for process to return.",
-                        QMessageBox::NoButton, nullptr, Qt::CustomizeWindowHint);
-    // Without this the box adds an OK button of its own when shown.
-    waiting.setStandardButtons(QMessageBox::NoButton);
-    waiting.setModal(true);
-    waiting.show();
-    QCoreApplication::processEvents();
-    done.wait();
-    waiting.hide();
+    // Most work returns as it reports its end: the box is only for work that is still running.
+    if (done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) progressReportDialogWaitInBox(done);
   }
   done.get();
   if (shown) {

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -12,7 +13,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <ostream>
@@ -20,6 +23,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "Common/platform/TaskbarProgress.h"
 #include "ProgressReporting/ProgressReportDialog.h"
@@ -343,6 +348,73 @@ TEST(ProgressReportDialog, AWorkThatReturnsWithoutAWordStillEndsTheRun) {
   QTimer::singleShot(0, &dialog, [&] { shown.set_value(); });
   // The work waits until the dialog is up, then returns without finished or error.
   dialog.run([&] { opened.wait(); });
+  EXPECT_FALSE(dialog.hasError());
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+// What the user sees of the "Waiting for process" box, from any object of the application. On
+// the progress dialog's hide, it can hold the GUI thread until the work's thread has ended.
+struct ProgressReportTestWaitingSpy : QObject {
+  ProgressReportTestWaitingSpy() { QCoreApplication::instance()->installEventFilter(this); }
+  ~ProgressReportTestWaitingSpy() override { QCoreApplication::instance()->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* box = qobject_cast<QMessageBox*>(watched);
+    if (box && event->type() == QEvent::Show && box->windowTitle() == "Waiting for process") {
+      ++boxesShown;
+      text = box->text();
+      buttons = box->buttons().size();
+      modal = box->isModal();
+      boxShown.set_value();
+    }
+    if (event->type() == QEvent::Hide && watched->inherits("QProgressDialog") && workThread.valid() &&
+        workThread.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      const std::string task = "/proc/self/task/" + std::to_string(workThread.get());
+      while (std::filesystem::exists(task)) std::this_thread::yield();
+    }
+    return false;
+  }
+  int boxesShown = 0;
+  QString text;
+  int buttons = -1;
+  bool modal = false;
+  std::promise<void> boxShown;
+  std::shared_future<pid_t> workThread;
+};
+
+TEST(ProgressReportDialog, WorkStillRunningAfterItsEndShowsTheWaitingBoxUntilItReturns) {
+  ProgressReportTestWaitingSpy spy;
+  auto shown = spy.boxShown.get_future();
+  ProgressReportDialog dialog;
+  dialog.disableCancel();
+  // The work reports its end, then stays until the user can see the box.
+  dialog.run([&] {
+    dialog.getCallback().finished();
+    shown.wait();
+  });
+  EXPECT_EQ(spy.boxesShown, 1);
+  EXPECT_EQ(spy.text, "Waiting for process to return.");
+  EXPECT_EQ(spy.buttons, 0);
+  EXPECT_TRUE(spy.modal);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(ProgressReportDialog, WorkThatHasReturnedWhenItsDialogClosesShowsNoWaitingBox) {
+  ProgressReportTestWaitingSpy spy;
+  std::promise<pid_t> thread;
+  spy.workThread = thread.get_future().share();
+  ProgressReportDialog dialog;
+  dialog.disableCancel();
+  std::promise<void> up;
+  auto opened = up.get_future();
+  QTimer::singleShot(0, &dialog, [&] { up.set_value(); });
+  // The dialog is up before the work ends; its hide waits until the work's thread is gone.
+  dialog.run([&] {
+    opened.wait();
+    thread.set_value(::gettid());
+    dialog.getCallback().finished();
+  });
+  EXPECT_EQ(spy.boxesShown, 0);
   EXPECT_FALSE(dialog.hasError());
   EXPECT_FALSE(dialog.isVisible());
 }
