@@ -1,6 +1,7 @@
 #include "src/Model/SpectraGroupModel.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <boost/numeric/interval.hpp>
 
 #include <algorithm>
@@ -113,7 +114,12 @@ void SpectraGroupModel::applyNormalization(const std::shared_ptr<tavri::ms::Norm
     for (std::size_t i = 0; i < count && i < mzImages_.size(); ++i) {
       mzImages_.at(static_cast<int>(i))->updateNormalization();
       callback.progress(100.0 / static_cast<double>(count) * static_cast<double>(i));
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 30);
+      // After the last image only the queued calls: the window is drawn once the change is complete.
+      if (i + 1 < count) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 30);
+      } else {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+      }
     }
     mzImages_.endBulkChange();
     callback.finished();

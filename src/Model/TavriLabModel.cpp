@@ -1,6 +1,7 @@
 #include "src/Model/TavriLabModel.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QMetaType>
 #include <boost/numeric/interval.hpp>
@@ -351,7 +352,12 @@ void TavriLabModel::applyIntervalChange(IntervalChange change, bool widthChanged
         }
       }
       dialog.getCallback().progress(100.0 / static_cast<double>(count) * static_cast<double>(i));
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      // After the last image only the queued calls: the window is drawn once the change is complete.
+      if (i + 1 < count) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      } else {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+      }
     }
     images.endBulkChange();
     dialog.getCallback().finished();

@@ -1,10 +1,16 @@
 #include "src/Model/SpectraGroupModel.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QTest>
 #include <QSignalSpy>
 #include <boost/numeric/interval.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
 
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "src/Model/TavriLabModel.h"
@@ -114,6 +120,55 @@ TEST_P(SpectraGroupModelDialogTest, ManyImagesShowTheNormalisationProgress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, SpectraGroupModelDialogTest, testing::Values(9, 10));
+
+// With one image (the opening's case) the image loops run the queued calls but draw nothing: the
+// event loop draws the window once the change is complete.
+struct SpectraGroupModelPaintCase {
+  const char* name;
+  std::function<void(TavriLabModel&)> change;
+};
+
+void PrintTo(const SpectraGroupModelPaintCase& paintCase, std::ostream* os) { *os << paintCase.name; }
+
+class SpectraGroupModelPaintTest : public SpectraGroupModelTest,
+                                   public testing::WithParamInterface<SpectraGroupModelPaintCase> {};
+
+TEST_P(SpectraGroupModelPaintTest, OneImageRunsTheQueuedCallsButLeavesThePaintingToTheEventLoop) {
+  show();
+  ASSERT_EQ(group().getMzImageModels().size(), 1u);
+  QLabel window("before");
+  window.show();
+  QTRY_VERIFY(window.isVisible());
+  QCoreApplication::processEvents();
+  struct PaintSpy : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } spy;
+  window.installEventFilter(&spy);
+  window.setText("after");
+  bool queuedRan = false;
+  QMetaObject::invokeMethod(&window, [&] { queuedRan = true; }, Qt::QueuedConnection);
+  GetParam().change(model_);
+  EXPECT_TRUE(queuedRan);
+  EXPECT_EQ(spy.paints, 0);
+  QTRY_VERIFY(spy.paints > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SpectraGroupModelPaintTest,
+    testing::Values(
+        SpectraGroupModelPaintCase{"Normalisation",
+                                   [](TavriLabModel& model) { model.getSpectraGroupModel().applyNormalization(nullptr); }},
+        SpectraGroupModelPaintCase{"IntervalSettings",
+                                   [](TavriLabModel& model) {
+                                     model.setIntervalWidthAndProcessingMode(
+                                         tavri::ms::Quantity(0.5, tavri::ms::QuantityUnit::PPM),
+                                         tavri::ms::pipeline::IntervalProcessingMode::MEAN);
+                                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SpectraGroupModelTest, AverageBinSizeAndIntervalsWithData) {
   EXPECT_EQ(group().getAverageBinSize(), 0);
