@@ -30,6 +30,7 @@
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "ProgressReporting/ProgressReportWidget.h"
 #include "tavri/Assert.h"
+#include "tests/support/gui/PendingPaint.h"
 #include "tests/support/gui/ScriptedPrompts.h"
 
 namespace {
@@ -230,30 +231,17 @@ TEST(ProgressReportDialog, AWorkThatEndsWithinTheDelayNeverShowsTheDialog) {
 
 TEST(ProgressReportDialog, AQuickWorkRunsTheQueuedCallsButLeavesThePaintingToTheEventLoop) {
   tavri::test::ScriptedPrompts prompts;
-  QLabel window("before");
-  window.show();
-  QTRY_VERIFY(window.isVisible());
-  QCoreApplication::processEvents();
-  struct PaintSpy : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Paint) ++paints;
-      return false;
-    }
-  } spy;
-  window.installEventFilter(&spy);
-  window.setText("after");
-  bool queuedRan = false;
-  QMetaObject::invokeMethod(&window, [&] { queuedRan = true; }, Qt::QueuedConnection);
+  tavri::test::PendingPaint window;
+  ASSERT_TRUE(window.shown());
   ProgressReportDialog dialog;
   dialog.run([&] {
     dialog.getCallback().status(0, 0, "Quick");
     dialog.getCallback().finished();
   }, 120000);
-  EXPECT_TRUE(queuedRan) << "a storage notification queued meanwhile is handled before run returns";
+  EXPECT_TRUE(window.queuedRan()) << "a storage notification queued meanwhile is handled before run returns";
   EXPECT_EQ(dialog.labelText(), "Quick");
-  EXPECT_EQ(spy.paints, 0) << "the window is painted once the caller's change is complete";
-  QTRY_VERIFY(spy.paints > 0);
+  EXPECT_EQ(window.paints(), 0) << "the window is painted once the caller's change is complete";
+  QTRY_VERIFY(window.paints() > 0);
 }
 
 // Every event that reaches a progress dialog, from any object of the application.

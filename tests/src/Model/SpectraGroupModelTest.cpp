@@ -1,7 +1,6 @@
 #include "src/Model/SpectraGroupModel.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QTest>
 #include <QSignalSpy>
 #include <boost/numeric/interval.hpp>
@@ -20,6 +19,7 @@
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/PendingPaint.h"
 #include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
@@ -136,25 +136,12 @@ class SpectraGroupModelPaintTest : public SpectraGroupModelTest,
 TEST_P(SpectraGroupModelPaintTest, OneImageRunsTheQueuedCallsButLeavesThePaintingToTheEventLoop) {
   show();
   ASSERT_EQ(group().getMzImageModels().size(), 1u);
-  QLabel window("before");
-  window.show();
-  QTRY_VERIFY(window.isVisible());
-  QCoreApplication::processEvents();
-  struct PaintSpy : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Paint) ++paints;
-      return false;
-    }
-  } spy;
-  window.installEventFilter(&spy);
-  window.setText("after");
-  bool queuedRan = false;
-  QMetaObject::invokeMethod(&window, [&] { queuedRan = true; }, Qt::QueuedConnection);
+  tavri::test::PendingPaint window;
+  ASSERT_TRUE(window.shown());
   GetParam().change(model_);
-  EXPECT_TRUE(queuedRan);
-  EXPECT_EQ(spy.paints, 0);
-  QTRY_VERIFY(spy.paints > 0);
+  EXPECT_TRUE(window.queuedRan());
+  EXPECT_EQ(window.paints(), 0);
+  QTRY_VERIFY(window.paints() > 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
