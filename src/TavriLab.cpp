@@ -425,7 +425,8 @@ void TavriLab::loadTagDictionary(const std::shared_ptr<tavri::ms::IStorage>& sto
     tavriLabLog.info() << "Dictionary is empty, initializing";
     dictionary->addTag(tr("Project 1").toStdString());
     dictionary->addTag(tr("Project 2").toStdString());
-    dictionary->save();
+    // Made again by the next opening if a crash loses it: it waits for the opening's later flushes.
+    dictionary->saveUnflushed();
   }
   tavriLabLog.info() << "Successfully loaded dictionary";
 }

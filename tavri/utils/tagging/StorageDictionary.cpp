@@ -33,13 +33,17 @@ void StorageDictionary::load() {
 }
 
 void StorageDictionary::save() {
-  if (!storage_) return;
+  if (saveUnflushed()) storage_->flush();
+}
+
+bool StorageDictionary::saveUnflushed() {
+  if (!storage_) return false;
   const std::string text = toArchiveText();
   auto metaInformation = storage_->getGlobalMetaInformation();
-  if (metaInformation.getValue(kStorageDictionaryValue) == text) return;
+  if (metaInformation.getValue(kStorageDictionaryValue) == text) return false;
   metaInformation.setValue(kStorageDictionaryValue, text);
   storage_->setGlobalMetaInformation(metaInformation);
-  storage_->flush();
+  return true;
 }
 
 std::set<std::int32_t> StorageDictionary::getTags(const tavri::ms::StorageObject& object) const {

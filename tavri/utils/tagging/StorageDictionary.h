@@ -22,6 +22,9 @@ public:
   void load();
   /// Stores the dictionary and flushes the project, only when its text differs from the stored one.
   void save();
+  /// As save, but the text becomes durable with the project's next flush: for a dictionary that
+  /// is made again when a crash loses it. True when it wrote.
+  bool saveUnflushed();
 
   /// The dictionary's tags.
   using Dictionary::getTags;

@@ -3,9 +3,13 @@
 
 #include <boost/lexical_cast.hpp>
 
+#include <csignal>
+#include <string>
+
 #include "tavri/ms/Region.h"
 #include "tavri/utils/tagging/StorageDictionary.h"
 #include "tests/support/TempDir.h"
+#include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
 #include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
 #include "tests/tavri/ms/storage/hdf5/TestProject.h"
 
@@ -69,6 +73,38 @@ TEST_F(ProjectDictionary, WritesNothingWhenUnchanged) {
   withoutStorage.addTag("x");
   withoutStorage.save();
   EXPECT_EQ(withoutStorage.getTags().size(), 1u);
+}
+
+// What a process killed right after saving leaves: a saved dictionary; an unflushed one is lost
+// whole and the project opens as it was.
+TEST(ProjectDictionaryKill, ASavedDictionaryOutlivesAKillAndAnUnflushedOneLeavesTheProjectAsItWas) {
+  test::TempDir dir;
+  for (const bool flushed : {true, false}) {
+    const std::string file =
+        test::TestProject(dir.file(flushed ? "saved.tvl" : "unflushed.tvl")).region("/Regions", "r", "R", {0}).write();
+    // Open when the kill comes: a closed project would have flushed on the way.
+    test::OpenedProject project;
+    const int code = test::runAndKill([&] {
+      project = test::openProject(file);
+      StorageDictionary dictionary(project.storage);
+      dictionary.addTag("Project 1");
+      if (flushed) {
+        dictionary.save();
+      } else {
+        EXPECT_TRUE(dictionary.saveUnflushed());
+        EXPECT_FALSE(dictionary.saveUnflushed()) << "an unchanged text writes nothing";
+      }
+    });
+    ASSERT_EQ(code, 128 + SIGKILL);
+    const std::string tags = test::answerOfChildProcess([&] {
+      const auto reopened = test::openProject(file);
+      const StorageDictionary dictionary(reopened.storage);
+      std::string names;
+      for (const auto& tag : dictionary.getTags()) names += tag.getName() + ";";
+      return names;
+    });
+    EXPECT_EQ(tags, flushed ? "Project 1;" : "") << (flushed ? "saved" : "unflushed");
+  }
 }
 
 TEST_F(ProjectDictionary, FailsToLoadAStoredTextThatIsNoArchive) {
