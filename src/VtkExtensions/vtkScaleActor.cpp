@@ -188,12 +188,16 @@ int vtkScaleActor::Render(vtkViewport* viewport, bool overlay) {
   const auto draw = [&](vtkActor2D* actor) {
     return overlay ? actor->RenderOverlay(viewport) : actor->RenderOpaqueGeometry(viewport);
   };
-  int rendered = 0;
+  // The texts first: none of them covers the bar, and the bar then follows a text in every
+  // frame. llvmpipe compiles a variant of the bar's colour program for the texture state the
+  // draw before it leaves; following the colour bar's texts in a frame with an ion image and the
+  // image itself in the frames before, it needed a second one at a process's first ion image.
+  int rendered = draw(textActors_[scaleActorTitle]);
   if (barLength_ != 0 && hasImage_) {
-    rendered += draw(barActor_);
     for (int k = 0; k < 5; ++k) rendered += draw(textActors_[k]);
+    rendered += draw(barActor_);
   }
-  return rendered + draw(textActors_[scaleActorTitle]);
+  return rendered;
 }
 
 int vtkScaleActor::RenderOpaqueGeometry(vtkViewport* viewport) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -106,6 +107,53 @@ TEST(VtkScaleActor, DrawsDarkAndLightQuartersAboveTheBottomOffset) {
   EXPECT_NEAR(grey(1), 200, 4);
   EXPECT_NEAR(grey(2), 50, 4);
   EXPECT_NEAR(grey(3), 200, 4);
+}
+
+// Every pixel inside a quarter, in every colour channel, is exactly its grey, over a background
+// of another colour: nothing of the background or of the neighbouring quarter shows through.
+TEST(VtkScaleActor, QuartersAreSolidGreysToTheLastBit) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server (run under xvfb-run -a)";
+  ScaleBarView view(730);
+  view.renderer->SetBackground(0.1, 0.4, 0.7);
+  view.bar->SetHasImage(true);
+  view.window->Render();
+  const double x0 = 0.33 * scaleViewSize;
+  const double quarter = 700.0 / 730 * 0.25 * x0;
+  vtkNew<vtkUnsignedCharArray> pixels;
+  // Rows 1 to 8 above the bar's lower edge; the bar is 10 pixels high.
+  view.window->GetPixelData(0, 32 + 1, scaleViewSize - 1, 32 + 8, 0, pixels);
+  ASSERT_EQ(pixels->GetNumberOfValues(), 3 * scaleViewSize * 8);
+  for (int k = 0; k < 4; ++k) {
+    const int expected = k % 2 == 0 ? 50 : 200;
+    // A pixel clear of the quarter's edges on either side.
+    for (int x = static_cast<int>(x0 + k * quarter) + 2; x < static_cast<int>(x0 + (k + 1) * quarter) - 1; ++x) {
+      for (int row = 0; row < 8; ++row) {
+        for (int c = 0; c < 3; ++c) {
+          ASSERT_EQ(pixels->GetValue(3 * (row * scaleViewSize + x) + c), expected)
+              << "quarter " << k << ", x " << x << ", row " << row << ", channel " << c;
+        }
+      }
+    }
+  }
+}
+
+// The labels below the bar and the title above it show in their own rows, beside the bar's.
+TEST(VtkScaleActor, LabelsAndTitleShowBesideTheBar) {
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X server (run under xvfb-run -a)";
+  ScaleBarView view(730);
+  view.bar->SetHasImage(true);
+  view.window->Render();
+  // The brightest pixel of the given rows (from the bottom) in the channel red.
+  const auto brightest = [&](int from, int to) {
+    vtkNew<vtkUnsignedCharArray> pixels;
+    view.window->GetPixelData(0, from, scaleViewSize - 1, to, 0, pixels);
+    int most = 0;
+    for (vtkIdType i = 0; i < pixels->GetNumberOfValues(); i += 3) most = std::max<int>(most, pixels->GetValue(i));
+    return most;
+  };
+  // White texts on a black background; the bar's light grey is 200.
+  EXPECT_GT(brightest(32 - 14, 32 - 2), 200) << "labels";
+  EXPECT_GT(brightest(32 + 12, 32 + 30), 200) << "title";
 }
 
 }  // namespace
