@@ -154,6 +154,9 @@ struct HDF5File::Impl {
   hid_t stringType(std::size_t length, bool& padFailed);
   /// The kept extent of one element; a negative id where HDF5 could not make it.
   hid_t oneElementSpace();
+  /// Gives the object a tag of that name, stored as it is, where it has none yet; false, with
+  /// nothing written, where the object has one already or cannot be reached.
+  bool addNewTag(const Hdf5Path& path, const std::string& name, const std::string& value);
   /// The raw value of the attribute, empty when there is none, nothing when it is not one string.
   std::optional<std::string> readAttribute(const Hdf5Path& path, const std::string& name) const;
 

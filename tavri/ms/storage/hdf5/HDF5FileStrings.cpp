@@ -268,6 +268,29 @@ hid_t HDF5File::Impl::stringType(std::size_t length, bool& padFailed) {
   return stringTypes.front().handle.get();
 }
 
+bool HDF5File::Impl::addNewTag(const Hdf5Path& path, const std::string& name, const std::string& value) {
+  bool padFailed = false;
+  const hid_t type = stringType(value.size(), padFailed);
+  const hid_t space = oneElementSpace();
+  if (type < 0 || space < 0) return false;
+  const MemberLocation member = locate(path);
+  // HDF5 refuses a taken name, or a missing object, before it changes anything.
+  Hdf5Handle attribute(H5Acreate_by_name(member.location, member.name.c_str(), name.c_str(), type, space, H5P_DEFAULT,
+                                         H5P_DEFAULT, H5P_DEFAULT),
+                       H5Aclose);
+  if (!attribute.valid()) {
+    H5Eclear2(H5E_DEFAULT);
+    return false;
+  }
+  if (H5Awrite(attribute.get(), type, value.data()) < 0) {
+    attribute.close();
+    H5Adelete_by_name(member.location, member.name.c_str(), name.c_str(), H5P_DEFAULT);
+    throw Hdf5Exception("HDF5File::setTag : Cannot write attribute " + path.toString());
+  }
+  if (attribute.close() < 0) throw Hdf5Exception("HDF5File::setTag : Cannot close dataset " + path.toString());
+  return true;
+}
+
 hid_t HDF5File::Impl::oneElementSpace() {
   if (!oneElement.valid()) {
     const hsize_t one = 1;
@@ -350,6 +373,14 @@ bool HDF5File::hasTag(const Hdf5Path& path, const std::string& name) const {
 void HDF5File::setTag(const Hdf5Path& path, const std::string& name, const std::string& value) {
   Hdf5FileCall call(impl_->mutex);
   impl_->noteTagWrite(path);
+  // Most writes give an object a short tag it does not have yet: one call, by name, without
+  // opening the object first. Anything else (a tag replaced or removed, a long value, a missing
+  // object) takes the road below.
+  if (!value.empty() && value.size() <= kHDF5FileLongTagLength && !utils::startsWith(value, kTagLinkPrefix) &&
+      impl_->addNewTag(path, name, value)) {
+    impl_->count();
+    return;
+  }
   const std::string where = path.toString();
   Hdf5Handle object = impl_->openObject(path);
   if (!object.valid()) throw Hdf5Exception("HDF5File::setTag : Cannot open dataset " + where);
