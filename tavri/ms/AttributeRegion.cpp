@@ -202,6 +202,8 @@ void AttributeRegion::setValuesOfRegions(
   };
   // A failure half way leaves the regions linked so far with their outlines, as one region at a
   // time would.
+  const AttributeValue* namedValue = nullptr;
+  std::string name;
   try {
     for (const auto& [region, value] : values) {
       TAVRI_ASSERT_NOT_NULL(region);
@@ -213,7 +215,11 @@ void AttributeRegion::setValuesOfRegions(
         readValues();
         continue;
       }
-      const std::string name = ObjectName(value->toString()).toString();
+      // Regions of one time stamp come with one shared value: its name is made once.
+      if (value.get() != namedValue) {
+        namedValue = value.get();
+        name = ObjectName(value->toString()).toString();
+      }
       auto found = byName.find(name);
       if (found == byName.end()) found = byName.emplace(name, getOrCreateValue(value)).first;
       const auto& valueRegion = found->second;

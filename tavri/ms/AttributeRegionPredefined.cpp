@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "tavri/Assert.h"
@@ -62,6 +63,9 @@ private:
 
 namespace {
 
+// The time stamp a region was made at, which its predefined date value tells.
+constexpr char kPredefinedRegionAdderDate[] = "Date";
+
 const utils::Logger& predefinedAttributeRegionsLogger() {
   static const utils::Logger logger("PredefinedAttributeRegions");
   return logger;
@@ -96,7 +100,20 @@ public:
     }
     std::vector<std::pair<std::shared_ptr<Region>, AttributeValuePtr>> values;
     values.reserve(regions.size());
-    for (const auto& region : regions) values.emplace_back(region, makeDateTimeValue(region, attributeRegion));
+    // Regions made in the same second share one value: their time stamp is read once. A region
+    // without one gets its own value of the present moment.
+    std::map<std::string, AttributeValuePtr> byTimeStamp;
+    for (const auto& region : regions) {
+      TAVRI_ASSERT_NOT_NULL(region);
+      const std::string stamp = region->getMetaValue(kPredefinedRegionAdderDate);
+      if (stamp.empty()) {
+        values.emplace_back(region, makeDateTimeValue(region, attributeRegion));
+        continue;
+      }
+      auto& value = byTimeStamp[stamp];
+      if (!value) value = makeDateTimeValue(region, attributeRegion);
+      values.emplace_back(region, value);
+    }
     attributeRegion->setValuesOfRegions(values);
   }
 

@@ -160,9 +160,11 @@ Hdf5Handle HDF5File::Impl::openDataSetAt(haddr_t address, const Hdf5Path& path, 
 
 // Opens the dataset at the path, or creates it by the program's chunking rules.
 Hdf5Handle HDF5File::Impl::createDataSet(const Hdf5Path& path, hid_t fileType, const std::vector<std::uint64_t>& extent,
-                                         const std::string& operation, bool compact) {
+                                         const std::string& operation, bool compact, bool* created) {
   const MemberLocation member = locate(path);
-  if (H5Lexists(member.location, member.name.c_str(), H5P_DEFAULT) > 0) return openDataSet(path, operation);
+  if (created == nullptr && H5Lexists(member.location, member.name.c_str(), H5P_DEFAULT) > 0) {
+    return openDataSet(path, operation);
+  }
   const auto makeProperties = [&] {
     Hdf5Handle made(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
     if (!made.valid() || H5Pset_fill_time(made.get(), H5D_FILL_TIME_NEVER) < 0 ||
@@ -210,7 +212,18 @@ Hdf5Handle HDF5File::Impl::createDataSet(const Hdf5Path& path, hid_t fileType, c
       H5Dcreate2(member.location, member.name.c_str(), fileType, space.get(), H5P_DEFAULT, properties.get(),
                  H5P_DEFAULT),
       H5Dclose);
+  if (!dataSet.valid() && created != nullptr) {
+    // HDF5 refuses a taken name before it makes anything; the refusal is told if the name is free.
+    const Hdf5ErrorRecord refusal = readHdf5ErrorStack();
+    if (H5Lexists(member.location, member.name.c_str(), H5P_DEFAULT) > 0) {
+      *created = false;
+      return openDataSet(path, operation);
+    }
+    const std::string message = "HDF5File::" + operation + " : Cannot create dataset " + path.toString();
+    throw Hdf5Exception(refusal.description.empty() ? message : message + ": " + refusal.description);
+  }
   if (!dataSet.valid()) throwHdf5Failure("HDF5File::" + operation + " : Cannot create dataset " + path.toString());
+  if (created != nullptr) *created = true;
   return dataSet;
 }
 

@@ -34,6 +34,15 @@ struct HDF5File::Impl {
   Hdf5Handle plainCreation;
   /// The same for compact datasets (their data inside their header), made at first use.
   Hdf5Handle compactCreation;
+  /// The extent of one element, made at first use.
+  Hdf5Handle oneElement;
+  /// Fixed-length strings (NUL-terminated) by their length, the latest used first: tags and
+  /// links of one kind mostly share a length.
+  struct KeptStringType {
+    std::size_t length;
+    Hdf5Handle handle;
+  };
+  std::vector<KeptStringType> stringTypes;
   std::shared_ptr<utils::FileLock> lock;
   Hdf5Handle file;
   std::uint16_t operationCounter = 0;
@@ -131,13 +140,23 @@ struct HDF5File::Impl {
   Hdf5Handle openDataSetAt(haddr_t address, const Hdf5Path& path, const std::string& operation) const;
   /// Opens the dataset at the path, or creates it by the program's chunking rules; compact
   /// (for a few bytes only) unless it gets chunks.
+  /// Where created is given, the caller expects a new name: the creation itself finds out that the
+  /// name is taken (then the dataset is opened and created is false), no lookup before it.
   Hdf5Handle createDataSet(const Hdf5Path& path, hid_t fileType, const std::vector<std::uint64_t>& extent,
-                           const std::string& operation, bool compact = false);
+                           const std::string& operation, bool compact = false, bool* created = nullptr);
   Hdf5DataSet adopt(Hdf5Handle dataSet, const Hdf5Path& path, Hdf5Handle access = Hdf5Handle());
   /// The identifier of a dataset opened through this file and still open.
   hid_t dataSetId(const Hdf5DataSet& dataSet, const std::string& operation) const;
 
   // Attributes (HDF5FileStrings.cpp).
+  /// A kept string type of that length, or a negative id where HDF5 refused the length (an empty
+  /// text) or, with padFailed set, the padding.
+  hid_t stringType(std::size_t length, bool& padFailed);
+  /// The kept extent of one element; a negative id where HDF5 could not make it.
+  hid_t oneElementSpace();
+  /// Gives the object a tag of that name, stored as it is, where it has none yet; false, with
+  /// nothing written, where the object has one already or cannot be reached.
+  bool addNewTag(const Hdf5Path& path, const std::string& name, const std::string& value);
   /// The raw value of the attribute, empty when there is none, nothing when it is not one string.
   std::optional<std::string> readAttribute(const Hdf5Path& path, const std::string& name) const;
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -227,18 +228,75 @@ std::vector<std::pair<Hdf5Id, std::string>> HDF5File::getStrings(const Hdf5Path&
 
 void HDF5File::setString(const Hdf5Path& path, const std::string& text) {
   Hdf5FileCall call(impl_->mutex);
-  const Hdf5Handle type(H5Tcopy(H5T_C_S1), H5Tclose);
-  if (!type.valid() || H5Tset_size(type.get(), text.size()) < 0) {
-    throw Hdf5Exception("HDF5File::setString : Unable to set string size" + path.toString());
+  bool padFailed = false;
+  const hid_t type = impl_->stringType(text.size(), padFailed);
+  if (type < 0) {
+    throw Hdf5Exception((padFailed ? "HDF5File::setString : Unable to set strpad"
+                                   : "HDF5File::setString : Unable to set string size") +
+                        path.toString());
   }
-  if (H5Tset_strpad(type.get(), H5T_STR_NULLTERM) < 0) {
-    throw Hdf5Exception("HDF5File::setString : Unable to set strpad" + path.toString());
-  }
-  // Most are links of a few dozen bytes, thousands of them to a group.
+  // Most are links of a few dozen bytes, thousands of them to a group, each a new name.
   const bool compact = text.size() <= kHDF5FileCompactStringLength;
-  const Hdf5Handle dataSet = impl_->createDataSet(path, type.get(), {1}, "setString", compact);
-  writeWholeDataSet(dataSet.get(), type.get(), text.data(), 1, path, "setString");
+  bool created = false;
+  const Hdf5Handle dataSet = impl_->createDataSet(path, type, {1}, "setString", compact, &created);
+  if (!created) {
+    writeWholeDataSet(dataSet.get(), type, text.data(), 1, path, "setString");
+  } else if (H5Dwrite(dataSet.get(), type, H5S_ALL, H5S_ALL, H5P_DEFAULT, text.data()) < 0) {
+    // Made here of this very type and one element: nothing to check or convert.
+    throwHdf5Failure("HDF5File::setString : Cannot write dataset " + path.toString());
+  }
   impl_->count();
+}
+
+hid_t HDF5File::Impl::stringType(std::size_t length, bool& padFailed) {
+  padFailed = false;
+  const auto kept = std::find_if(stringTypes.begin(), stringTypes.end(),
+                                 [length](const KeptStringType& type) { return type.length == length; });
+  if (kept != stringTypes.end()) {
+    std::rotate(stringTypes.begin(), kept, kept + 1);
+    return stringTypes.front().handle.get();
+  }
+  Hdf5Handle type(H5Tcopy(H5T_C_S1), H5Tclose);
+  if (!type.valid() || H5Tset_size(type.get(), length) < 0) return H5I_INVALID_HID;
+  if (H5Tset_strpad(type.get(), H5T_STR_NULLTERM) < 0) {
+    padFailed = true;
+    return H5I_INVALID_HID;
+  }
+  constexpr std::size_t kKeptStringTypes = 8;
+  if (stringTypes.size() == kKeptStringTypes) stringTypes.pop_back();
+  stringTypes.insert(stringTypes.begin(), KeptStringType{length, std::move(type)});
+  return stringTypes.front().handle.get();
+}
+
+bool HDF5File::Impl::addNewTag(const Hdf5Path& path, const std::string& name, const std::string& value) {
+  bool padFailed = false;
+  const hid_t type = stringType(value.size(), padFailed);
+  const hid_t space = oneElementSpace();
+  if (type < 0 || space < 0) return false;
+  const MemberLocation member = locate(path);
+  // HDF5 refuses a taken name, or a missing object, before it changes anything.
+  Hdf5Handle attribute(H5Acreate_by_name(member.location, member.name.c_str(), name.c_str(), type, space, H5P_DEFAULT,
+                                         H5P_DEFAULT, H5P_DEFAULT),
+                       H5Aclose);
+  if (!attribute.valid()) {
+    H5Eclear2(H5E_DEFAULT);
+    return false;
+  }
+  if (H5Awrite(attribute.get(), type, value.data()) < 0) {
+    attribute.close();
+    H5Adelete_by_name(member.location, member.name.c_str(), name.c_str(), H5P_DEFAULT);
+    throw Hdf5Exception("HDF5File::setTag : Cannot write attribute " + path.toString());
+  }
+  if (attribute.close() < 0) throw Hdf5Exception("HDF5File::setTag : Cannot close dataset " + path.toString());
+  return true;
+}
+
+hid_t HDF5File::Impl::oneElementSpace() {
+  if (!oneElement.valid()) {
+    const hsize_t one = 1;
+    oneElement = Hdf5Handle(H5Screate_simple(1, &one, nullptr), H5Sclose);
+  }
+  return oneElement.get();
 }
 
 std::optional<std::string> HDF5File::Impl::readAttribute(const Hdf5Path& path, const std::string& name) const {
@@ -315,6 +373,14 @@ bool HDF5File::hasTag(const Hdf5Path& path, const std::string& name) const {
 void HDF5File::setTag(const Hdf5Path& path, const std::string& name, const std::string& value) {
   Hdf5FileCall call(impl_->mutex);
   impl_->noteTagWrite(path);
+  // Most writes give an object a short tag it does not have yet: one call, by name, without
+  // opening the object first. Anything else (a tag replaced or removed, a long value, a missing
+  // object) takes the road below.
+  if (!value.empty() && value.size() <= kHDF5FileLongTagLength && !utils::startsWith(value, kTagLinkPrefix) &&
+      impl_->addNewTag(path, name, value)) {
+    impl_->count();
+    return;
+  }
   const std::string where = path.toString();
   Hdf5Handle object = impl_->openObject(path);
   if (!object.valid()) throw Hdf5Exception("HDF5File::setTag : Cannot open dataset " + where);
@@ -332,21 +398,18 @@ void HDF5File::setTag(const Hdf5Path& path, const std::string& name, const std::
   try {
     if (exists) removeTag(path, name);
     if (!stored.empty()) {
-      const Hdf5Handle type(H5Tcopy(H5T_C_S1), H5Tclose);
-      if (!type.valid() || H5Tset_size(type.get(), stored.size()) < 0) {
-        throw Hdf5Exception("HDF5File::setTag : Cannot set string size " + where);
+      bool padFailed = false;
+      const hid_t type = impl_->stringType(stored.size(), padFailed);
+      if (type < 0) {
+        throw Hdf5Exception((padFailed ? "HDF5File::setTag : Cannot set strpad "
+                                       : "HDF5File::setTag : Cannot set string size ") +
+                            where);
       }
-      if (H5Tset_strpad(type.get(), H5T_STR_NULLTERM) < 0) {
-        throw Hdf5Exception("HDF5File::setTag : Cannot set strpad " + where);
-      }
-      const hsize_t one = 1;
-      const Hdf5Handle space(H5Screate_simple(1, &one, nullptr), H5Sclose);
-      Hdf5Handle attribute(H5Acreate2(object.get(), name.c_str(), type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT),
-                           H5Aclose);
-      if (!space.valid() || !attribute.valid()) {
-        throw Hdf5Exception("HDF5File::setTag : Cannot create attribute " + where);
-      }
-      if (H5Awrite(attribute.get(), type.get(), stored.data()) < 0) {
+      const hid_t space = impl_->oneElementSpace();
+      if (space < 0) throw Hdf5Exception("HDF5File::setTag : Cannot create attribute " + where);
+      Hdf5Handle attribute(H5Acreate2(object.get(), name.c_str(), type, space, H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
+      if (!attribute.valid()) throw Hdf5Exception("HDF5File::setTag : Cannot create attribute " + where);
+      if (H5Awrite(attribute.get(), type, stored.data()) < 0) {
         attribute.close();
         H5Adelete(object.get(), name.c_str());
         throw Hdf5Exception("HDF5File::setTag : Cannot write attribute " + where);

@@ -50,6 +50,34 @@ TEST_F(HDF5FileTags, StringsAreFixedLengthAndLoseOneTrailingNul) {
             "(1,) 9 True False None\n");
 }
 
+// Strings and tags of many lengths in turn, more than a few of each, each read back exactly as
+// long as it was written; a string written again under its name is replaced in place.
+TEST_F(HDF5FileTags, StringsAndTagsOfManyLengthsInTurnKeepTheirOwnLengths) {
+  HDF5File file(path(), true);
+  const Hdf5Path group("g");
+  file.createGroup(group);
+  std::vector<std::size_t> lengths;
+  for (std::size_t round = 0; round < 3; ++round) {
+    for (std::size_t length = 1; length <= 12; ++length) lengths.push_back(round == 1 ? 13 - length : length);
+  }
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    const std::string text(lengths[i], static_cast<char>('a' + i % 26));
+    const Hdf5Id name("s" + std::to_string(i));
+    file.setString(group.append(name), text);
+    file.setTag(group, "t" + std::to_string(i), text + "!");
+    SCOPED_TRACE(i);
+    EXPECT_EQ(file.getString(group.append(name)), text);
+    EXPECT_EQ(file.getTag(group, "t" + std::to_string(i)), text + "!");
+  }
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    EXPECT_EQ(file.getString(group.append(Hdf5Id("s" + std::to_string(i)))),
+              std::string(lengths[i], static_cast<char>('a' + i % 26)));
+  }
+  file.setString(group.append(Hdf5Id("s0")), "z");
+  EXPECT_EQ(file.getString(group.append(Hdf5Id("s0"))), "z");
+  EXPECT_EQ(file.getChildDatasets(group).size(), lengths.size());
+}
+
 TEST_F(HDF5FileTags, TheStringsOfAGroupAreItsDataSetsInNameOrder) {
   HDF5File file(path(), true);
   const Hdf5Path links("links");

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
+#include <string>
+#include <map>
 
 #include "tavri/DuplicatedAttributeException.h"
 #include "tavri/ms/AttributeRegion.h"
@@ -15,6 +18,7 @@
 #include "tavri/ms/RegionGeometry.h"
 #include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/regiongraph/RegionGraph.h"
+#include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tavri/ms/storage/hdf5/JournaledFile.h"
 #include "tavri/ms/storage/migration/StorageMigration.h"
 #include "tests/support/FixedLocalTime.h"
@@ -169,6 +173,44 @@ TEST(PredefinedDateErrors, NameTheMissingObject) {
               HasSubstr("tavri/ms/AttributeRegionPredefined.cpp:"));
   EXPECT_THAT(text([] { PredefinedAttributeRegions(nullptr); }), HasSubstr(": Object storage is null."));
   EXPECT_THAT(text([] { addPredefinedValue(nullptr, nullptr); }), HasSubstr(": Object attributeRegion is null."));
+}
+
+// The update of the first opening gives the regions of one time stamp one value, each other time
+// stamp its own, and a region without one the present moment.
+TEST(PredefinedDateUpdate, GivesEachTimeStampOneValueAndARegionWithoutOneThePresentMoment) {
+  test::FixedLocalTime clock;  // 2026-03-05 07:08:09
+  test::TempDir dir;
+  test::TestProject made(dir.file("p.tvl"));
+  made.spots(4, 3);
+  for (const char* id : {"a", "b", "c", "d", "e"}) made.region("/Regions", id, id, {0});
+  const std::string file = made.write();
+  {
+    storage::hdf5::HDF5File stamps(file, false);
+    stamps.setTag(storage::hdf5::Hdf5Path("/Regions/c"), "Date", "18-01-02 03:04:05");
+    stamps.setTag(storage::hdf5::Hdf5Path("/Regions/e"), "Date", "18-01-02 03:04:05");
+    stamps.removeTag(storage::hdf5::Hdf5Path("/Regions/d"), "Date");
+  }
+  const auto project = test::openProject(file);
+  storage::migration::StorageMigration migration(project.storage);
+  ASSERT_TRUE(migration.isNeeded());
+  ASSERT_TRUE(migration.run());
+  const auto date = PredefinedAttributeRegions(project.storage).find(PredefinedAttribute::DATE);
+  ASSERT_TRUE(date);
+  std::map<std::string, std::vector<std::string>> members;
+  for (const auto& region : project.storage->getRegions()) {
+    const auto value = date->getValueOfRegion(*region, false);
+    ASSERT_TRUE(value) << region->getId();
+    members[value->getName().toString()].push_back(region->getId());
+  }
+  for (auto& entry : members) std::sort(entry.second.begin(), entry.second.end());
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"2017-03-15 10:22:33", {"a", "b"}}, {"2018-01-02 03:04:05", {"c", "e"}}, {"2026-03-05 07:08:09", {"d"}}};
+  EXPECT_EQ(members, expected);
+  // The root region was made in the second of a and b.
+  const auto rootValue = date->getValueOfRegion(*project.storage->getRootRegion(), false);
+  ASSERT_TRUE(rootValue);
+  EXPECT_EQ(rootValue->getName().toString(), "2017-03-15 10:22:33");
+  EXPECT_EQ(date->getValues().size(), 3u);
 }
 
 // The update of the first opening that gives every region its "Date" value, killed at a share of
