@@ -158,6 +158,70 @@ TEST_F(HDF5FileJournal, AFlushKilledAtAnyOfItsWritesGoesBackToTheFlushBefore) {
   }
 }
 
+// A deep copy writes the data of each small dataset apart, and those writes share marks of the
+// file's state: killed at any of them, into space the file freed before its last flush or past
+// its end, the file goes back to that flush byte for byte.
+TEST_F(HDF5FileJournal, ACopyKilledAtAnyOfItsWritesGoesBackToTheFlushBefore) {
+  {
+    HDF5File file(path(), false);
+    file.createGroup(Hdf5Path("/tree"));
+    for (int i = 0; i < 20; ++i) {
+      const Hdf5Path member("/tree/t" + std::to_string(i));
+      file.createGroup(member);
+      file.setTag(member, "name", "member " + std::to_string(i));
+      file.writeVector(member.append("values"), std::vector<double>(10, i));
+    }
+  }
+  // Opens the file, frees space and flushes (a copy of that checkpoint goes to
+  // "checkpoint.tvl"), then copies "/tree" with the kill hook set; answers the copy's writes.
+  const auto copyAfterAFlush = [&](std::uint64_t killAt) {
+    HDF5File file(path(), false);
+    for (int i = 0; i < 5; ++i) file.remove(hdf5FileJournalGroup(i));
+    file.flushAndCollect();
+    std::filesystem::copy_file(path(), path("checkpoint.tvl"), std::filesystem::copy_options::overwrite_existing);
+    JournaledFile::killBeforeWrite(killAt);
+    file.copy(Hdf5Path("/tree"), Hdf5Path("/copy"));
+    const std::uint64_t writes = JournaledFile::getWriteCount();
+    file.flushAndCollect();
+    return writes;
+  };
+  const std::string pristine = path("pristine.tvl");
+  std::filesystem::copy_file(path(), pristine);
+  const std::uint64_t writes =
+      std::stoull(test::answerOfChildProcess([&] { return std::to_string(copyAfterAFlush(0)); }));
+  ASSERT_GE(writes, 20u) << "a write of every dataset's data";
+  EXPECT_EQ(test::answerOfChildProcess([&] {
+              const HDF5File file(path(), false);
+              return std::to_string(file.getChildGroups(Hdf5Path()).size()) + " groups, " +
+                     file.getTag(Hdf5Path("/copy/t7"), "name") + " copied";
+            }),
+            "22 groups, member 7 copied")
+      << "uninterrupted";
+  for (std::uint64_t killAt = 1; killAt <= writes; ++killAt) {
+    std::filesystem::copy_file(pristine, path(), std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(test::runAndKill([&] { copyAfterAFlush(killAt); }), 128 + SIGKILL);
+    {
+      const JournaledFile reading(path(), O_RDONLY);
+      std::string seen(reading.getSize(), 'x');
+      reading.read(0, seen.size(), seen.data());
+      EXPECT_EQ(seen, hdf5FileJournalBytes(path("checkpoint.tvl"))) << "read before write " << killAt << " of " << writes;
+    }
+    JournaledFile::rollBack(path());
+    EXPECT_EQ(hdf5FileJournalBytes(path()), hdf5FileJournalBytes(path("checkpoint.tvl")))
+        << "killed before write " << killAt << " of " << writes;
+    EXPECT_FALSE(std::filesystem::exists(journal())) << "rolled back";
+    EXPECT_FALSE(std::filesystem::exists(path() + ".journal.stale")) << "killed before write " << killAt;
+    EXPECT_EQ(test::answerOfChildProcess([&] {
+                const HDF5File file(path(), false);
+                return std::to_string(file.getChildGroups(Hdf5Path()).size()) + " groups, copy " +
+                       (file.hasElement(Hdf5Path("/copy")) ? "made" : "absent");
+              }),
+              "21 groups, copy absent")
+        << "killed before write " << killAt << " of " << writes;
+    if (HasFailure()) break;
+  }
+}
+
 TEST_F(HDF5FileJournal, ACleanCloseLeavesNoJournal) {
   {
     HDF5File file(path(), false);
