@@ -950,6 +950,34 @@ TEST_F(StackViewOnScreenFrame, AfterZoomsAndAResizeItShowsWhatAFreshViewShows) {
   EXPECT_GT(greys, size[0] / 8);
 }
 
+// A region's hidden filling over the ion image leaves the image the frame's one translucent
+// layer; shown, hidden and shown again, each frame shows what a view drawing it for the first
+// time shows.
+TEST_F(StackViewOnScreenFrame, ARegionFillingShownHiddenAndShownAgainIsDrawnEachTime) {
+  openProject();
+  addIonImage().getTransparencyModel()->setTransparency(30);
+  auto& region = addRegionItem(-5, -5, 15, 15, "#ff00ff");
+  view_.setItems(items_);
+  QApplication::processEvents();
+  auto* renderer = vtkDirectBlendRenderer::SafeDownCast(view_.renderer());
+  ASSERT_NE(renderer, nullptr);
+  const auto hidden = stackViewOnScreenRows(view_.screenWindow());
+  EXPECT_TRUE(renderer->lastFrameBlendedDirectly());
+  region.setInnerVisible(true);
+  QApplication::processEvents();
+  const auto filled = stackViewOnScreenRows(view_.screenWindow());
+  EXPECT_FALSE(renderer->lastFrameBlendedDirectly());
+  EXPECT_GT(stackViewDifferentBytes(hidden, filled), 0);
+  region.setInnerVisible(false);
+  QApplication::processEvents();
+  EXPECT_EQ(stackViewDifferentBytes(hidden, stackViewOnScreenRows(view_.screenWindow())), 0);
+  EXPECT_TRUE(renderer->lastFrameBlendedDirectly());
+  region.setInnerVisible(true);
+  QApplication::processEvents();
+  EXPECT_EQ(stackViewDifferentBytes(filled, stackViewOnScreenRows(view_.screenWindow())), 0);
+  EXPECT_FALSE(renderer->lastFrameBlendedDirectly());
+}
+
 struct StackBlendCase {
   const char* name;
   float ionTransparency;      // percent
