@@ -165,11 +165,20 @@ void vtkScaleActor::BuildRepresentation(vtkViewport* viewport) {
 
   const double x0 = 0.33 * w;
   const double quarter = d > 0 ? static_cast<double>(barLength_) / d * (0.25 * x0) : 0.0;
-  for (int k = 0; k < 5; ++k) {
-    barPoints_->SetPoint(k, x0 + k * quarter, bottomOffset_, 0);
-    barPoints_->SetPoint(k + 5, x0 + k * quarter, bottomOffset_ + 10, 0);
+  // Unchanged corners keep the bar's buffer: a new upload in the middle of a frame makes Mesa's
+  // software rasteriser finish everything drawn before it first.
+  bool moved = false;
+  for (int k = 0; k < 10; ++k) {
+    const double corner[3] = {x0 + (k % 5) * quarter, static_cast<double>(bottomOffset_ + (k < 5 ? 0 : 10)), 0};
+    // The points hold floats: compare what they would hold.
+    double now[3];
+    barPoints_->GetPoint(k, now);
+    const auto same = [&](int i) { return now[i] == static_cast<double>(static_cast<float>(corner[i])); };
+    if (same(0) && same(1) && same(2)) continue;
+    barPoints_->SetPoint(k, corner);
+    moved = true;
   }
-  barPoints_->Modified();
+  if (moved) barPoints_->Modified();
 
   auto* title = textActors_[scaleActorTitle].Get();
   if (barLength_ != 0 && hasImage_) {

@@ -1,6 +1,13 @@
 #pragma once
 
 #include <vtkOpenGLRenderer.h>
+#include <vtkWeakPointer.h>
+
+#include <utility>
+#include <vector>
+
+class vtkImageSlice;
+class vtkUnsignedCharArray;
 
 /// A renderer that blends a frame's only translucent layer, when that layer is one image, over
 /// the opaque geometry directly (images whose colours are all fully transparent aside: they add
@@ -25,7 +32,13 @@ private:
   vtkDirectBlendRenderer(const vtkDirectBlendRenderer&) = delete;
   void operator=(const vtkDirectBlendRenderer&) = delete;
 
-  bool translucentLayerIsOneImage() const;
+  // Colour arrays found all transparent, with their modification time then.
+  using Transparent = std::vector<std::pair<vtkWeakPointer<vtkUnsignedCharArray>, vtkMTimeType>>;
+
+  bool translucentLayerIsOneImage();
+  bool drawsNothing(vtkImageSlice* image, Transparent& seen) const;
+
+  Transparent transparent_;
 
   bool lastDirect_ = false;
 };

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
+#include <QWheelEvent>
 #include <QVTKInteractor.h>
 #include <QVTKOpenGLNativeWidget.h>
 #include <boost/numeric/interval.hpp>
@@ -863,6 +864,118 @@ TEST_F(StackViewOnScreenColourBar, AfterImagesMapsDragsAndAResizeItShowsWhatAFre
   ASSERT_EQ(size[0], freshSize[0]);
   ASSERT_EQ(size[1], freshSize[1]);
   EXPECT_EQ(differentBytes(corner(), corner(fresh.screenWindow())), 0);
+}
+
+// The stack view's own frame on the X platform, RGB with rows from the bottom: rows up to
+// `rows` (all when 0), as the render window holds them after a render.
+std::vector<unsigned char> stackViewOnScreenRows(vtkRenderWindow* window, int rows = 0) {
+  window->Render();
+  const int* size = window->GetSize();
+  const int top = rows > 0 ? std::min(size[1], rows) - 1 : size[1] - 1;
+  vtkNew<vtkUnsignedCharArray> pixels;
+  window->GetPixelData(0, 0, size[0] - 1, top, 0, pixels);
+  const auto* data = pixels->GetPointer(0);
+  return {data, data + pixels->GetNumberOfValues()};
+}
+
+int stackViewDifferentBytes(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+  if (a.size() != b.size()) return -1;
+  int different = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) different += a[i] != b[i];
+  return different;
+}
+
+class StackViewOnScreenFrame : public StackViewTest {
+protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "the screen is read on the X platform only";
+    StackViewTest::SetUp();
+  }
+
+  // The wheel turned by the given notches over the middle of the view.
+  void turnWheel(int notches) {
+    QWidget* area = view_.renderWidget();
+    const QPoint middle(area->width() / 2, area->height() / 2);
+    QWheelEvent wheel(middle, area->mapToGlobal(middle), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area, &wheel);
+    QApplication::processEvents();
+  }
+};
+
+// The bar with its labels and title below the image after wheel turns and a resize, byte for
+// byte what a view made afresh at that size and camera shows; each zoom drew a bar of its own.
+TEST_F(StackViewOnScreenFrame, AfterZoomsAndAResizeItShowsWhatAFreshViewShows) {
+  openProject();
+  auto& ion = addIonImage();
+  view_.setItems(items_);
+  QApplication::processEvents();
+  constexpr int barRows = 64;  // the bar 32 pixels up, its title above it
+  const auto first = stackViewOnScreenRows(view_.screenWindow(), barRows);
+  turnWheel(1);
+  const auto zoomed = stackViewOnScreenRows(view_.screenWindow(), barRows);
+  EXPECT_GT(stackViewDifferentBytes(first, zoomed), 0);
+  turnWheel(-3);
+  const auto away = stackViewOnScreenRows(view_.screenWindow(), barRows);
+  EXPECT_GT(stackViewDifferentBytes(zoomed, away), 0);
+  view_.resize(480, 340);
+  QApplication::processEvents();
+
+  GameRecordingStackView fresh;
+  fresh.resize(480, 340);
+  fresh.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+  StackView::Items freshItems;
+  freshItems.push_back(std::make_unique<MzViewItem>(&ion, &model_, false));
+  freshItems.back()->setVisible(true);
+  fresh.setItems(freshItems);
+  // A new item shows the image its model loads next.
+  ion.setMzRange({MzImageModel::Interval(98, 101)});
+  QApplication::processEvents();
+  vtkCamera* camera = view_.renderer()->GetActiveCamera();
+  fresh.renderer()->GetActiveCamera()->DeepCopy(camera);
+  const int* size = view_.screenWindow()->GetSize();
+  const int* freshSize = fresh.screenWindow()->GetSize();
+  ASSERT_EQ(size[0], freshSize[0]);
+  ASSERT_EQ(size[1], freshSize[1]);
+  const auto resized = stackViewOnScreenRows(view_.screenWindow(), barRows);
+  const auto freshRows = stackViewOnScreenRows(fresh.screenWindow(), barRows);
+  EXPECT_EQ(stackViewDifferentBytes(resized, freshRows), 0);
+  // Grey quarters of the bar show 32 pixels up.
+  int greys = 0;
+  for (int x = 0; x < size[0]; ++x) {
+    const unsigned char* p = &resized[3 * (std::size_t(36) * size[0] + x)];
+    greys += (p[0] == 50 || p[0] == 200) && p[0] == p[1] && p[1] == p[2];
+  }
+  EXPECT_GT(greys, size[0] / 8);
+}
+
+// A region's hidden filling over the ion image leaves the image the frame's one translucent
+// layer; shown, hidden and shown again, each frame shows what a view drawing it for the first
+// time shows.
+TEST_F(StackViewOnScreenFrame, ARegionFillingShownHiddenAndShownAgainIsDrawnEachTime) {
+  openProject();
+  addIonImage().getTransparencyModel()->setTransparency(30);
+  auto& region = addRegionItem(-5, -5, 15, 15, "#ff00ff");
+  view_.setItems(items_);
+  QApplication::processEvents();
+  auto* renderer = vtkDirectBlendRenderer::SafeDownCast(view_.renderer());
+  ASSERT_NE(renderer, nullptr);
+  const auto hidden = stackViewOnScreenRows(view_.screenWindow());
+  EXPECT_TRUE(renderer->lastFrameBlendedDirectly());
+  region.setInnerVisible(true);
+  QApplication::processEvents();
+  const auto filled = stackViewOnScreenRows(view_.screenWindow());
+  EXPECT_FALSE(renderer->lastFrameBlendedDirectly());
+  EXPECT_GT(stackViewDifferentBytes(hidden, filled), 0);
+  region.setInnerVisible(false);
+  QApplication::processEvents();
+  EXPECT_EQ(stackViewDifferentBytes(hidden, stackViewOnScreenRows(view_.screenWindow())), 0);
+  EXPECT_TRUE(renderer->lastFrameBlendedDirectly());
+  region.setInnerVisible(true);
+  QApplication::processEvents();
+  EXPECT_EQ(stackViewDifferentBytes(filled, stackViewOnScreenRows(view_.screenWindow())), 0);
+  EXPECT_FALSE(renderer->lastFrameBlendedDirectly());
 }
 
 struct StackBlendCase {
