@@ -597,7 +597,9 @@ void HDF5File::walkGroups(const Hdf5Path& path, const std::function<bool(const G
     visited.tags = known ? *known : readTagValues(group, "walkGroups", where);
     std::function<bool(const std::string&)> knownDataSet;
     if (knownDataSets) {
-      knownDataSet = [&knownDataSets, &visited](const std::string& member) { return knownDataSets(visited.tags, member); };
+      knownDataSet = [&knownDataSets, &visited](const std::string& member) {
+        return knownDataSets(visited.tags, member);
+      };
     }
     const std::vector<HDF5FileMember> members = hdf5FileMembers(group.get(), "walkGroups", where, knownDataSet);
     if (group.close() < 0) throwHdf5Failure("HDF5File::walkGroups : Cannot close group " + where.toString());
@@ -616,8 +618,8 @@ void HDF5File::walkGroups(const Hdf5Path& path, const std::function<bool(const G
                             ancestor.toString());
       }
       visited.childGroups.emplace_back(member.name);
-      below.push_back(
-          {std::move(memberPath), std::make_shared<const HDF5FileWalkStep>(HDF5FileWalkStep{member.address, entry.way})});
+      auto step = std::make_shared<const HDF5FileWalkStep>(HDF5FileWalkStep{member.address, entry.way});
+      below.push_back({std::move(memberPath), std::move(step)});
     }
     visited.path = std::move(entry.path);
     if (!visit(visited)) continue;
