@@ -472,10 +472,10 @@ std::vector<std::shared_ptr<Region>> HDF5Storage::doGetChildRegions(const Storag
 }
 
 std::shared_ptr<StorageObject> HDF5Storage::doGetObject(const std::string& id) {
-  if (!objects_.contains(id)) return nullptr;
-  const auto& obj = objects_.get(id).object;
-  TAVRI_ASSERT_NOT_NULL(obj);
-  return obj;
+  const auto* entry = objects_.find(id);
+  if (!entry) return nullptr;
+  TAVRI_ASSERT_NOT_NULL(entry->object);
+  return entry->object;
 }
 
 bool HDF5Storage::doContainsObject(const StorageObject& object) {
