@@ -36,17 +36,17 @@ const utils::Logger& hdf5FileLogger() {
   return logger;
 }
 
-// A member of a group reached through a hard link: its name, type, address and link count.
+// A member of a group reached through a hard link: its name, type and address.
 struct HDF5FileMember {
   std::string name;
-  H5O_info_t info;
+  H5O_type_t type;
+  haddr_t address;
 };
 
-herr_t hdf5FileCollectChild(hid_t group, const char* name, const H5L_info_t* info, void* data) {
-  if (info->type != H5L_TYPE_HARD) return 0;
-  H5O_info_t object;
-  if (H5Oget_info_by_name2(group, name, &object, H5O_INFO_BASIC, H5P_DEFAULT) < 0) return -1;
-  static_cast<std::vector<HDF5FileMember>*>(data)->push_back({name, object});
+herr_t hdf5FileCollectChild(hid_t, const char* name, const H5L_info_t* info, void* data) {
+  if (info->type == H5L_TYPE_HARD) {
+    static_cast<std::vector<HDF5FileMember>*>(data)->push_back({name, H5O_TYPE_UNKNOWN, info->u.address});
+  }
   return 0;
 }
 
@@ -55,13 +55,24 @@ herr_t hdf5FileCollectLink(hid_t, const char* name, const H5L_info_t* info, void
   return 0;
 }
 
-// The hard-linked members of an open group, in name order.
-std::vector<HDF5FileMember> hdf5FileMembers(hid_t group, const std::string& operation, const Hdf5Path& where) {
+// The hard-linked members of an open group, in name order; a member the caller names a dataset
+// is taken for one unread.
+std::vector<HDF5FileMember> hdf5FileMembers(hid_t group, const std::string& operation, const Hdf5Path& where,
+                                            const std::function<bool(const std::string&)>& knownDataSet = {}) {
   std::vector<HDF5FileMember> members;
   hsize_t index = 0;
-  if (H5Literate(group, H5_INDEX_NAME, H5_ITER_INC, &index, &hdf5FileCollectChild, &members) < 0) {
-    throwHdf5Failure("HDF5File::" + operation + " : Cannot list the members of " + where.toString());
+  bool listed = H5Literate(group, H5_INDEX_NAME, H5_ITER_INC, &index, &hdf5FileCollectChild, &members) >= 0;
+  for (auto member = members.begin(); listed && member != members.end(); ++member) {
+    if (knownDataSet && knownDataSet(member->name)) {
+      member->type = H5O_TYPE_DATASET;
+      continue;
+    }
+    // The type from the link's address, which an object reference is: asking by name would
+    // look the member up in the group's link index again.
+    const hobj_ref_t reference = member->address;
+    listed = H5Rget_obj_type2(group, H5R_OBJECT, &reference, &member->type) >= 0;
   }
+  if (!listed) throwHdf5Failure("HDF5File::" + operation + " : Cannot list the members of " + where.toString());
   return members;
 }
 
@@ -75,7 +86,6 @@ struct HDF5FileWalkStep {
 struct HDF5FileWalkEntry {
   Hdf5Path path;
   std::shared_ptr<const HDF5FileWalkStep> way;  // the group itself first
-  std::uint32_t links;
 };
 
 }  // namespace
@@ -383,7 +393,7 @@ std::vector<Hdf5Id> HDF5File::Impl::children(const Hdf5Path& path, bool groups, 
   if (!group.valid()) throwHdf5Failure("HDF5File::" + operation + " : Cannot open group " + path.toString());
   std::vector<Hdf5Id> result;
   for (const auto& member : hdf5FileMembers(group.get(), operation, path)) {
-    const H5O_type_t type = member.info.type;
+    const H5O_type_t type = member.type;
     if ((groups && type == H5O_TYPE_GROUP) || (datasets && type == H5O_TYPE_DATASET)) result.emplace_back(member.name);
   }
   return result;
@@ -562,7 +572,8 @@ std::vector<Hdf5Id> HDF5File::getChildLinks(const Hdf5Path& path) const {
 }
 
 void HDF5File::walkGroups(const Hdf5Path& path, const std::function<bool(const GroupVisit&)>& visit,
-                          const KnownTags& knownTags, const PassOver& passOver) const {
+                          const KnownTags& knownTags, const PassOver& passOver,
+                          const KnownDataSets& knownDataSets) const {
   Hdf5FileCall call(impl_->mutex);
   std::deque<HDF5FileWalkEntry> pending;
   {
@@ -571,8 +582,7 @@ void HDF5File::walkGroups(const Hdf5Path& path, const std::function<bool(const G
     if (!start.valid() || H5Oget_info2(start.get(), &info, H5O_INFO_BASIC) < 0) {
       throwHdf5Failure("HDF5File::walkGroups : Cannot open group " + path.toString());
     }
-    pending.push_back(
-        {path, std::make_shared<const HDF5FileWalkStep>(HDF5FileWalkStep{info.addr, nullptr}), info.rc});
+    pending.push_back({path, std::make_shared<const HDF5FileWalkStep>(HDF5FileWalkStep{info.addr, nullptr})});
   }
   while (!pending.empty()) {
     HDF5FileWalkEntry entry = std::move(pending.front());
@@ -582,32 +592,39 @@ void HDF5File::walkGroups(const Hdf5Path& path, const std::function<bool(const G
     const Hdf5Path& where = entry.path;
     if (passOver && passOver(where)) continue;
     Hdf5Handle group(H5Oopen_by_addr(impl_->id(), entry.way->address), H5Oclose);
-    if (!group.valid()) throwHdf5Failure("HDF5File::walkGroups : Cannot open group " + where.toString());
+    H5O_info_t info;
+    if (!group.valid() || H5Oget_info2(group.get(), &info, H5O_INFO_BASIC) < 0) {
+      throwHdf5Failure("HDF5File::walkGroups : Cannot open group " + where.toString());
+    }
     GroupVisit visited;
-    visited.links = entry.links;
+    visited.links = info.rc;
     const auto* known = knownTags ? knownTags(where) : nullptr;
     visited.tags = known ? *known : readTagValues(group, "walkGroups", where);
-    const std::vector<HDF5FileMember> members = hdf5FileMembers(group.get(), "walkGroups", where);
+    std::function<bool(const std::string&)> knownDataSet;
+    if (knownDataSets) {
+      knownDataSet = [&knownDataSets, &visited](const std::string& member) {
+        return knownDataSets(visited.tags, member);
+      };
+    }
+    const std::vector<HDF5FileMember> members = hdf5FileMembers(group.get(), "walkGroups", where, knownDataSet);
     if (group.close() < 0) throwHdf5Failure("HDF5File::walkGroups : Cannot close group " + where.toString());
 
     std::vector<HDF5FileWalkEntry> below;
     for (const auto& member : members) {
-      if (member.info.type == H5O_TYPE_DATASET) visited.childDataSets.emplace_back(member.name);
-      if (member.info.type != H5O_TYPE_GROUP) continue;
+      if (member.type == H5O_TYPE_DATASET) visited.childDataSets.emplace_back(member.name);
+      if (member.type != H5O_TYPE_GROUP) continue;
       Hdf5Path memberPath = entry.path.append(Hdf5Id(member.name));
-      // Only a group linked from more than one place can lie on its own way down.
       std::size_t levelsUp = 0;
-      for (auto step = entry.way; member.info.rc > 1 && step; step = step->above, ++levelsUp) {
-        if (step->address != member.info.addr) continue;
+      for (auto step = entry.way; step; step = step->above, ++levelsUp) {
+        if (step->address != member.address) continue;
         Hdf5Path ancestor = entry.path;
         for (std::size_t level = 0; level < levelsUp; ++level) ancestor = ancestor.getParent();
         throw Hdf5Exception("HDF5File::walkGroups : " + memberPath.toString() + " links back to " +
                             ancestor.toString());
       }
       visited.childGroups.emplace_back(member.name);
-      below.push_back({std::move(memberPath),
-                       std::make_shared<const HDF5FileWalkStep>(HDF5FileWalkStep{member.info.addr, entry.way}),
-                       member.info.rc});
+      auto step = std::make_shared<const HDF5FileWalkStep>(HDF5FileWalkStep{member.address, entry.way});
+      below.push_back({std::move(memberPath), std::move(step)});
     }
     visited.path = std::move(entry.path);
     if (!visit(visited)) continue;

@@ -119,8 +119,13 @@ public:
   using KnownTags = std::function<const std::map<std::string, std::string>*(const Hdf5Path& path)>;
   /// Groups the walk passes over: neither opened nor visited, nor anything below them.
   using PassOver = std::function<bool(const Hdf5Path& path)>;
+  /// Members the caller knows to be datasets by the tags of their group and their name: listed
+  /// among the group's datasets without a look at them.
+  using KnownDataSets =
+      std::function<bool(const std::map<std::string, std::string>& tags, const std::string& member)>;
   void walkGroups(const Hdf5Path& path, const std::function<bool(const GroupVisit&)>& visit,
-                  const KnownTags& knownTags = {}, const PassOver& passOver = {}) const;
+                  const KnownTags& knownTags = {}, const PassOver& passOver = {},
+                  const KnownDataSets& knownDataSets = {}) const;
 
   // Datasets.
   /// The decompressed chunks of a dataset that stay in memory between reads.

@@ -45,9 +45,10 @@ constexpr std::size_t kHDF5FileCompactStringLength = 1024;
 
 // Text of a string attribute or dataset element read with its own type; variable-length
 // strings (as other tools write them) are copied out of the library's buffer.
-std::string hdf5FileReadText(hid_t type, const std::function<herr_t(hid_t, void*)>& read, bool& failed) {
+std::string hdf5FileReadText(hid_t type, const std::function<herr_t(hid_t, void*)>& read, bool& failed,
+                             std::optional<std::size_t> fixedSize = std::nullopt) {
   failed = false;
-  if (H5Tis_variable_str(type) > 0) {
+  if (!fixedSize && H5Tis_variable_str(type) > 0) {
     char* text = nullptr;
     if (read(type, &text) < 0) {
       failed = true;
@@ -57,7 +58,7 @@ std::string hdf5FileReadText(hid_t type, const std::function<herr_t(hid_t, void*
     H5free_memory(text);
     return result;
   }
-  std::string result(H5Tget_size(type), '\0');
+  std::string result(fixedSize ? *fixedSize : H5Tget_size(type), '\0');
   if (!result.empty() && read(type, result.data()) < 0) failed = true;
   return result;
 }
@@ -130,8 +131,11 @@ std::optional<std::string> hdf5FileReadAttribute(hid_t object, const std::string
   const Hdf5Handle type(H5Aget_type(attribute.get()), H5Tclose);
   if (!type.valid()) throw Hdf5Exception("HDF5File::" + operation + " : Cannot read attribute " + where.toString());
   if (H5Tget_class(type.get()) != H5T_STRING) return std::nullopt;
+  // The size of a fixed-length string learnt here serves the read too.
+  std::optional<std::size_t> fixedSize;
   if (listedSize && H5Tis_variable_str(type.get()) == 0) {
-    if (*listedSize != H5Tget_size(type.get())) return std::nullopt;
+    fixedSize = H5Tget_size(type.get());
+    if (*listedSize != *fixedSize) return std::nullopt;
   } else {
     const Hdf5Handle space(H5Aget_space(attribute.get()), H5Sclose);
     if (!space.valid()) throw Hdf5Exception("HDF5File::" + operation + " : Cannot read attribute " + where.toString());
@@ -140,7 +144,7 @@ std::optional<std::string> hdf5FileReadAttribute(hid_t object, const std::string
   bool failed = false;
   std::string text = hdf5FileReadText(
       type.get(), [&](hid_t memoryType, void* buffer) { return H5Aread(attribute.get(), memoryType, buffer); },
-      failed);
+      failed, fixedSize);
   if (failed) throw Hdf5Exception("HDF5File::" + operation + " : Cannot read attribute " + where.toString());
   return text;
 }

@@ -262,11 +262,19 @@ void HDF5Storage::buildObjectIndex(const HDF5File::KnownTags& knownTags, const C
     const auto& below = group.childGroups;
     return !(typeName == kAttributeValueRegion && below.size() == 1 && below.front().toString() == kRegions);
   };
+  // What a region's group holds beside its sub-regions is written as datasets only: their headers
+  // stay unread.
+  const auto regionDataSets = [](const std::map<std::string, std::string>& tags, const std::string& member) {
+    if (member != kSpotList && member != kPolygonOffsets && member != kPolygonPoints) return false;
+    const auto type = tags.find(kType);
+    return type != tags.end() && type->second == kRegion;
+  };
   if (!regions) {
-    file_->walkGroups(root_, index, knownTags);
+    file_->walkGroups(root_, index, knownTags, {}, regionDataSets);
     return;
   }
-  file_->walkGroups(root_, index, knownTags, [&regionsPath](const Hdf5Path& path) { return path == regionsPath; });
+  file_->walkGroups(
+      root_, index, knownTags, [&regionsPath](const Hdf5Path& path) { return path == regionsPath; }, regionDataSets);
   for (const auto& group : *regions) {
     if (!index(group)) continue;
     // Looked up when first asked rather than listed here.
@@ -464,10 +472,10 @@ std::vector<std::shared_ptr<Region>> HDF5Storage::doGetChildRegions(const Storag
 }
 
 std::shared_ptr<StorageObject> HDF5Storage::doGetObject(const std::string& id) {
-  if (!objects_.contains(id)) return nullptr;
-  const auto& obj = objects_.get(id).object;
-  TAVRI_ASSERT_NOT_NULL(obj);
-  return obj;
+  const auto* entry = objects_.find(id);
+  if (!entry) return nullptr;
+  TAVRI_ASSERT_NOT_NULL(entry->object);
+  return entry->object;
 }
 
 bool HDF5Storage::doContainsObject(const StorageObject& object) {

@@ -28,6 +28,11 @@ const ObjectStore::Entry& ObjectStore::get(const std::string& id) const {
   return found->second;
 }
 
+const ObjectStore::Entry* ObjectStore::find(const std::string& id) const {
+  const auto found = entries_.find(id);
+  return found == entries_.end() ? nullptr : &found->second;
+}
+
 ObjectStore::Entry& ObjectStore::insert(const std::string& id, const std::string& path) {
   TAVRI_ASSERT(!path.empty(), "Empty path");
   return insert(id, Hdf5Path(path));

@@ -36,6 +36,8 @@ public:
   /// TavriException "HDF5Storage cache miss for id: " + id.
   Entry& get(const std::string& id);
   const Entry& get(const std::string& id) const;
+  /// The entry of the id, or nullptr for an unknown id.
+  const Entry* find(const std::string& id) const;
   /// A new entry with the path and no object; an id already present keeps its entry, which is
   /// returned unchanged. Setting an entry's object makes its type unknown.
   Entry& insert(const std::string& id, const std::string& path);

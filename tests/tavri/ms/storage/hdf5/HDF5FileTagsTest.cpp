@@ -327,6 +327,66 @@ TEST_F(HDF5FileTags, LogsNoteEveryStructureWriteAndTheWalkCountsLinks) {
   EXPECT_EQ(links, (std::map<std::string, std::uint32_t>{{"/", 1}, {"/a", 1}, {"/a/b", 2}, {"/shared", 2}}));
 }
 
+// The walk tells groups from datasets in small groups and in large ones (a separate link index),
+// leaves out soft links, and lists the members its caller names datasets as such without a look:
+// not even a group of that name is gone into.
+TEST_F(HDF5FileTags, TheWalkListsMembersByTypeAndTakesNamedDataSetsUnread) {
+  {
+    HDF5File file(path(), true);
+    file.createGroup(Hdf5Path("small"));
+    file.writeValue(Hdf5Path("small/value"), std::int32_t{1});
+    file.createGroup(Hdf5Path("small/inner"));
+    file.createGroup(Hdf5Path("small/named"));
+    file.createGroup(Hdf5Path("large"));
+    file.setTag(Hdf5Path("large"), kType, "Kind");
+    for (int member = 0; member < 12; ++member) {
+      const std::string name = "m" + std::to_string(10 + member);
+      if (member % 2 == 0) {
+        file.createGroup(Hdf5Path("large/" + name));
+      } else {
+        file.writeValue(Hdf5Path("large/" + name), std::int32_t{member});
+      }
+    }
+    file.link(Hdf5Path("small/value"), Hdf5Path("large/sharedValue"));
+    file.createGroup(Hdf5Path("large/named"));
+    file.createGroup(Hdf5Path("large/named/below"));
+  }
+  const hid_t raw = H5Fopen(path().c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+  ASSERT_GE(raw, 0);
+  ASSERT_GE(H5Lcreate_soft("/small", raw, "/large/soft", H5P_DEFAULT, H5P_DEFAULT), 0);
+  H5Fclose(raw);
+
+  HDF5File file(path(), false);
+  const auto walk = [&](const HDF5File::KnownDataSets& known) {
+    std::map<std::string, std::pair<std::vector<Hdf5Id>, std::vector<Hdf5Id>>> members;
+    file.walkGroups(
+        Hdf5Path(),
+        [&](const HDF5File::GroupVisit& group) {
+          members[group.path.toString()] = {group.childGroups, group.childDataSets};
+          return true;
+        },
+        {}, {}, known);
+    return members;
+  };
+  auto members = walk({});
+  EXPECT_EQ(members["/small"].first, (std::vector<Hdf5Id>{"inner", "named"}));
+  EXPECT_EQ(members["/small"].second, (std::vector<Hdf5Id>{"value"}));
+  EXPECT_EQ(members["/large"].first, (std::vector<Hdf5Id>{"m10", "m12", "m14", "m16", "m18", "m20", "named"}));
+  EXPECT_EQ(members["/large"].second, (std::vector<Hdf5Id>{"m11", "m13", "m15", "m17", "m19", "m21", "sharedValue"}));
+  EXPECT_EQ(members.count("/large/named/below"), 1u);
+
+  members = walk([](const std::map<std::string, std::string>& tags, const std::string& member) {
+    return member == "named" && tags.count(kType) != 0 && tags.at(kType) == "Kind";
+  });
+  EXPECT_EQ(members["/large"].first, (std::vector<Hdf5Id>{"m10", "m12", "m14", "m16", "m18", "m20"}));
+  EXPECT_EQ(members["/large"].second,
+            (std::vector<Hdf5Id>{"m11", "m13", "m15", "m17", "m19", "m21", "named", "sharedValue"}));
+  EXPECT_EQ(members.count("/large/named"), 0u);
+  EXPECT_EQ(members.count("/large/named/below"), 0u);
+  EXPECT_EQ(members["/small"].first, (std::vector<Hdf5Id>{"inner", "named"})) << "in a group without the tag";
+  EXPECT_EQ(members.count("/small/named"), 1u);
+}
+
 // Attributes of shapes and types that this layer never writes, added with HDF5's C interface.
 struct OddAttributeCase {
   const char* name;

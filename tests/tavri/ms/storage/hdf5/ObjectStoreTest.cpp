@@ -21,8 +21,12 @@ TEST(ObjectStore, KeepsTheFirstEntryOfAnId) {
   EXPECT_EQ(again.path.toString(), "/Regions/a");
   EXPECT_EQ(store.size(), 1u);
   EXPECT_TRUE(store.contains("a"));
+  ASSERT_NE(store.find("a"), nullptr);
+  EXPECT_EQ(store.find("a"), &again);
+  EXPECT_EQ(store.find("b"), nullptr);
   EXPECT_EQ(store.erase("a"), 1u);
   EXPECT_EQ(store.erase("a"), 0u);
+  EXPECT_EQ(store.find("a"), nullptr);
   EXPECT_THAT([&] { store.get("a"); }, ThrowsMessage<TavriException>(StrEq("HDF5Storage cache miss for id: a")));
 }
 
