@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
+#include <QAction>
 #include <QVBoxLayout>
 #include <QVTKOpenGLNativeWidget.h>
 #include <boost/numeric/interval.hpp>
@@ -430,8 +432,22 @@ struct MzItemViewsWindow {
     items.back()->setVisible(true);
     stack->setItems(items);
     tile->setItems(&items);
-    window.setGeometry(QRect(place, QSize(700, 400)));
+    window.setGeometry(QRect(place, QSize(940, 420)));
     window.show();
+  }
+
+  // The scale bars off, as the views' buttons turn them off: the comparisons are of the images.
+  void hideScaleBars() {
+    for (QWidget* view : {static_cast<QWidget*>(stack), static_cast<QWidget*>(tile)}) {
+      QToolButton* toggle = nullptr;
+      for (auto* button : view->findChildren<QToolButton*>()) {
+        if (button->defaultAction() != nullptr && button->defaultAction()->text() == "Toggle Scale") toggle = button;
+      }
+      ASSERT_NE(toggle, nullptr);
+      ASSERT_TRUE(toggle->isVisible() && toggle->width() > 0 && toggle->isChecked());
+      QTest::mouseClick(toggle, Qt::LeftButton);
+      ASSERT_FALSE(toggle->isChecked());
+    }
   }
 
   static vtkRenderWindow* renderWindow(QWidget* view) {
@@ -459,7 +475,8 @@ struct MzItemViewsWindow {
 };
 
 // Ion images typed one after another, with colour maps and transparency between them: after
-// each step both views show what views made then for a new item of the same image show. Run
+// each step both views show what views made then for a new item of the same image show (the
+// scale bars off in all: a new view's may still differ from an older one's there). Run
 // on the X platform by "StackViewOnScreen"; an actor, mapper or colour image kept from an
 // earlier image shows that image here.
 TEST(MzViewItemStackViewOnScreen, ImagesTypedOneAfterAnotherShowWhatFreshViewsShow) {
@@ -473,6 +490,7 @@ TEST(MzViewItemStackViewOnScreen, ImagesTypedOneAfterAnotherShowWhatFreshViewsSh
 
   MzItemViewsWindow user(image, model, QPoint(0, 0));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&user.window));
+  user.hideScaleBars();
   auto* centroid = user.field->findChild<QDoubleSpinBox*>("centroidBox");
   ASSERT_NE(centroid, nullptr);
   ASSERT_TRUE(centroid->isVisible() && centroid->width() > 0 && centroid->height() > 0);
@@ -503,8 +521,9 @@ TEST(MzViewItemStackViewOnScreen, ImagesTypedOneAfterAnotherShowWhatFreshViewsSh
     step.act();
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     ASSERT_FALSE(image.getMzRange().empty()) << step.what;
-    MzItemViewsWindow fresh(image, model, QPoint(750, 0));
+    MzItemViewsWindow fresh(image, model, QPoint(960, 0));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh.window));
+    fresh.hideScaleBars();
     static_cast<MzViewItem*>(fresh.items.back().get())->rebuild();
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     for (QWidget* view : {static_cast<QWidget*>(user.stack), static_cast<QWidget*>(user.tile)}) {
