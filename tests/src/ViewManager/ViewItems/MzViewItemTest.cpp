@@ -436,19 +436,20 @@ struct MzItemViewsWindow {
     window.show();
   }
 
-  // The scale bars off, as the views' buttons turn them off: the comparisons are of the images.
-  void hideScaleBars() {
+  // The button of that action in both views clicked as the user clicks it.
+  void clickInBoth(const QString& action) {
     for (QWidget* view : {static_cast<QWidget*>(stack), static_cast<QWidget*>(tile)}) {
-      QToolButton* toggle = nullptr;
-      for (auto* button : view->findChildren<QToolButton*>()) {
-        if (button->defaultAction() != nullptr && button->defaultAction()->text() == "Toggle Scale") toggle = button;
+      QToolButton* button = nullptr;
+      for (auto* candidate : view->findChildren<QToolButton*>()) {
+        if (candidate->defaultAction() != nullptr && candidate->defaultAction()->text() == action) button = candidate;
       }
-      ASSERT_NE(toggle, nullptr);
-      ASSERT_TRUE(toggle->isVisible() && toggle->width() > 0 && toggle->isChecked());
-      QTest::mouseClick(toggle, Qt::LeftButton);
-      ASSERT_FALSE(toggle->isChecked());
+      ASSERT_NE(button, nullptr) << action.toStdString();
+      ASSERT_TRUE(button->isVisible() && button->width() > 0) << action.toStdString();
+      QTest::mouseClick(button, Qt::LeftButton);
     }
   }
+  // The scale bars off: the comparisons are of the images.
+  void hideScaleBars() { clickInBoth("Toggle Scale"); }
 
   static vtkRenderWindow* renderWindow(QWidget* view) {
     return view->findChild<QVTKOpenGLNativeWidget*>()->renderWindow();
@@ -516,9 +517,12 @@ TEST(MzViewItemStackViewOnScreen, ImagesTypedOneAfterAnotherShowWhatFreshViewsSh
          image.getColorMapModel()->setColorMap(maps[0], 0, 0);
        }},
   };
-  std::vector<unsigned char> previous;
+  std::vector<unsigned char> previousStack;
+  std::vector<unsigned char> previousTile;
   for (const Step& step : steps) {
     step.act();
+    // Both views fitted to what they show, the tile view too: it was shown before any image.
+    user.clickInBoth("Reset zoom");
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     ASSERT_FALSE(image.getMzRange().empty()) << step.what;
     MzItemViewsWindow fresh(image, model, QPoint(960, 0));
@@ -533,11 +537,10 @@ TEST(MzViewItemStackViewOnScreen, ImagesTypedOneAfterAnotherShowWhatFreshViewsSh
       MzItemViewsWindow::camera(other)->DeepCopy(MzItemViewsWindow::camera(view));
       const auto shown = MzItemViewsWindow::frame(view);
       EXPECT_EQ(shown, MzItemViewsWindow::frame(other)) << step.what << (view == user.stack ? ": stack" : ": tile");
-      if (view == user.stack) {
-        // Each step changes what the stack view shows, except the m/z typed again.
-        if (std::string(step.what) != "m/z 200 again") EXPECT_NE(shown, previous) << step.what;
-        previous = shown;
-      }
+      // Each step changes what both views show, except the m/z typed again.
+      auto& previous = view == user.stack ? previousStack : previousTile;
+      if (std::string(step.what) != "m/z 200 again") EXPECT_NE(shown, previous) << step.what;
+      previous = shown;
     }
   }
 }
