@@ -56,8 +56,8 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> mzViewItemImages(
   if (model == nullptr || !model->getStorage() || !registration) return {};
   const auto root = model->getStorage()->getRootRegion();
   if (!root) return {};
-  return buildSpotImages(std::vector<double>(intensities.begin(), intensities.end()), root->getSpots().toVector(),
-                         registration, mzViewItemNoFill);
+  return buildSpotImages(intensities.empty() ? nullptr : &intensities[0], intensities.size(),
+                         root->getSpots().toVector(), registration, mzViewItemNoFill);
 }
 
 }  // namespace

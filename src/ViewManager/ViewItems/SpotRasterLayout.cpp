@@ -7,7 +7,4 @@ SpotRasterLayout::SpotRasterLayout(const tavri::ms::SpotRasterMapper& mapper)
       height(mapper.getHeight()),
       xOrigin(mapper.getX0()),
       yOrigin(mapper.getY0()),
-      pixelToWorld(mapper.getPixelToWorld()) {
-  pixels.reserve(mapper.size());
-  for (const auto& entry : mapper) pixels.emplace_back(entry.x, entry.y);
-}
+      pixelToWorld(mapper.getPixelToWorld()) {}

@@ -1,5 +1,6 @@
 #include "src/ViewManager/ViewItems/buildSpotImages.h"
 
+#include <boost/container/flat_map.hpp>
 #include <vtkType.h>
 
 #include <algorithm>
@@ -18,9 +19,9 @@ namespace {
 
 constexpr std::size_t buildSpotImagesReservedRasters = 1000;
 
-double buildSpotImagesFillValue(const std::vector<double>& values, double fillValue) {
-  if (fillValue != std::numeric_limits<double>::lowest() || values.empty()) return fillValue;
-  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+double buildSpotImagesFillValue(const double* values, std::size_t count, double fillValue) {
+  if (fillValue != std::numeric_limits<double>::lowest() || count == 0) return fillValue;
+  const auto [low, high] = std::minmax_element(values, values + count);
   double step = (*high - *low) / 255.0;
   if (step < 1e-8) step = 0.1;
   return *low - step;
@@ -57,8 +58,18 @@ std::shared_ptr<const std::vector<SpotRasterLayout>> buildSpotImagesLayouts(
   std::vector<SpotRasterLayout> layouts;
   layouts.reserve(mappers.size());
   for (std::size_t r = 0; r < mappers.size(); ++r) {
-    layouts.emplace_back(mappers[r]);
-    layouts.back().pixelSpots = std::move(pixelSpots[r]);
+    SpotRasterLayout& layout = layouts.emplace_back(mappers[r]);
+    const auto& spotsOfPixels = pixelSpots[r];
+    // A raster whose pixels and spots do not pair up draws nothing.
+    if (mappers[r].size() == 0 || mappers[r].size() != spotsOfPixels.size()) continue;
+    const auto entries = mappers[r].begin();
+    layout.voxelSpots.reserve(spotsOfPixels.size());
+    for (const auto& [pixel, spot] : spotsOfPixels) {
+      const auto& entry = entries[static_cast<std::ptrdiff_t>(pixel)];
+      const auto column = static_cast<std::size_t>(entry.x - layout.xOrigin + 2);
+      const auto row = static_cast<std::size_t>(entry.y - layout.yOrigin + 2);
+      layout.voxelSpots.emplace_back(row * static_cast<std::size_t>(layout.imageWidth()) + column, spot);
+    }
   }
   cache.insert(key, layouts);
   return std::make_shared<const std::vector<SpotRasterLayout>>(std::move(layouts));
@@ -69,22 +80,24 @@ std::shared_ptr<const std::vector<SpotRasterLayout>> buildSpotImagesLayouts(
 std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(
     const std::vector<double>& values, const std::vector<tavri::ms::Spot>& spots,
     const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue) {
-  fillValue = buildSpotImagesFillValue(values, fillValue);
+  return buildSpotImages(values.data(), values.size(), spots, registration, fillValue);
+}
+
+std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(
+    const double* values, std::size_t count, const std::vector<tavri::ms::Spot>& spots,
+    const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue) {
+  fillValue = buildSpotImagesFillValue(values, count, fillValue);
   const auto fill = static_cast<float>(fillValue);
   std::vector<vtkSmartPointer<vtkExtendedImageData>> images;
   const auto layouts = buildSpotImagesLayouts(spots, registration);
   for (const auto& layout : *layouts) {
-    if (layout.pixels.empty() || layout.pixels.size() != layout.pixelSpots.size()) continue;
-    const auto width = static_cast<int>(layout.width + 4);
-    auto image = createFilledImage(width, static_cast<int>(layout.height + 4), 1, fill);
+    if (layout.voxelSpots.empty()) continue;
+    auto image = createFilledImage(static_cast<int>(layout.imageWidth()), static_cast<int>(layout.imageHeight()), 1,
+                                   fill);
     auto* voxels = static_cast<float*>(image->GetScalarPointer());
-    for (const auto& [pixel, spot] : layout.pixelSpots) {
-      const auto [x, y] = layout.pixels[pixel];
-      const auto column = static_cast<std::size_t>(x - layout.xOrigin + 2);
-      const auto row = static_cast<std::size_t>(y - layout.yOrigin + 2);
-      // A value list shorter than the spot list leaves the spots without a value at the fill.
-      voxels[row * static_cast<std::size_t>(width) + column] =
-          spot < values.size() ? static_cast<float>(values[spot]) : fill;
+    // A value list shorter than the spot list leaves the spots without a value at the fill.
+    for (const auto& [voxel, spot] : layout.voxelSpots) {
+      voxels[voxel] = spot < count ? static_cast<float>(values[spot]) : fill;
     }
     tavri::ms::TransformMatrix offset;
     offset(0, 3) = static_cast<double>(layout.xOrigin) - 2.0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,10 @@ class Registration;
 /// end of the values take the fill value. The raster geometry comes from the view-data cache.
 std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(
     const std::vector<double>& values, const std::vector<tavri::ms::Spot>& spots,
+    const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue);
+/// The same with count values from values on, where the caller's values are not a vector.
+std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(
+    const double* values, std::size_t count, const std::vector<tavri::ms::Spot>& spots,
     const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue);
 
 /// width × height × depth single-precision voxels at the fill value, identity matrix.

@@ -1,15 +1,29 @@
 #include "src/ViewManager/ViewItems/MzViewItem.h"
 
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
 #include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QAction>
+#include <QVBoxLayout>
+#include <QVTKOpenGLNativeWidget.h>
 #include <boost/numeric/interval.hpp>
 #include <vtkColorTransferFunction.h>
 #include <vtkImageActor.h>
 #include <vtkImageData.h>
 #include <vtkLookupTable.h>
+#include <vtkCamera.h>
+#include <vtkNew.h>
 #include <vtkPlane.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <vtkRendererCollection.h>
 #include <vtkSmartPointer.h>
 #include <vtkTextActor3D.h>
 #include <vtkTextProperty.h>
+#include <vtkUnsignedCharArray.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,13 +35,17 @@
 #include <string>
 #include <vector>
 
+#include "Common/CentroidAndWidthWidget.h"
 #include "Common/MzIntervalDisplay.h"
 #include "src/Model/NamedColorMaps.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
+#include "src/ViewManager/Views/StackView.h"
+#include "src/ViewManager/Views/TileView.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/ObjectName.h"
+#include "tavri/ms/Quantity.h"
 #include "tavri/ms/RegistrationSection.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tests/src/ViewManager/ViewItems/ViewItemTesting.h"
@@ -95,6 +113,23 @@ protected:
   TavriLabModel model_{"Model", nullptr};
   std::unique_ptr<MzViewItem> item_;
 };
+
+// 5 x 5 spots of 10 µm: at m/z 100 the intensity rises with the spot, at m/z 200 it falls;
+// the model's first image, not loaded yet.
+MzImageModel& mzItemTwoMassProject(TavriLabModel& model, const std::string& file) {
+  std::vector<tavri::test::SpotPlace> places;
+  std::vector<std::vector<float>> spectra;
+  for (std::uint64_t k = 0; k < 25; ++k) {
+    places.push_back({0, k % 5, k / 5});
+    spectra.push_back({static_cast<float>(k * 10), static_cast<float>(900 - k * 31)});
+  }
+  tavri::ms::TransformMatrix raster;
+  raster(0, 0) = 10;
+  raster(1, 1) = 10;
+  model.setStorage(tavri::test::buildProjectAt(file, {100, 200}, spectra, places, {raster}));
+  model.getSpectraGroupModel().setSpectraGroup(model.getStorage()->getSpectraGroups());
+  return *model.getSpectraGroupModel().getMzImageModels().at(0);
+}
 
 std::vector<float> mzItemRamp(int count, float step) {
   std::vector<float> values(count);
@@ -305,18 +340,7 @@ TEST_F(MzViewItemTest, StackImageRendersItsSpotsInTheMapColoursOverTheBackground
 // Two m/z values with different ranges; the item follows loads, scales, crops, colour maps and
 // transparency as they come, and after each it must show what an item built afresh shows.
 TEST_F(MzViewItemTest, ColoursAfterASeriesOfChangesEqualAFreshItems) {
-  std::vector<tavri::test::SpotPlace> places;
-  std::vector<std::vector<float>> spectra;
-  for (std::uint64_t k = 0; k < 25; ++k) {
-    places.push_back({0, k % 5, k / 5});
-    spectra.push_back({static_cast<float>(k * 10), static_cast<float>(900 - k * 31)});
-  }
-  tavri::ms::TransformMatrix raster;
-  raster(0, 0) = 10;
-  raster(1, 1) = 10;
-  model_.setStorage(tavri::test::buildProjectAt(folder_.file("two.tvl"), {100, 200}, spectra, places, {raster}));
-  model_.getSpectraGroupModel().setSpectraGroup(model_.getStorage()->getSpectraGroups());
-  MzImageModel& image = *model_.getSpectraGroupModel().getMzImageModels().at(0);
+  MzImageModel& image = mzItemTwoMassProject(model_, folder_.file("two.tvl"));
   item_ = std::make_unique<MzViewItem>(&image, &model_, false);
   const QStringList maps = getColorMapNames();
   ASSERT_GE(maps.size(), 2);
@@ -385,6 +409,140 @@ TEST_F(MzViewItemTest, ATableWithoutDataStillFollowsTheIntervalsOfItsLoad) {
   ASSERT_EQ(table->GetNumberOfTableValues(), 3);
   EXPECT_NEAR(table->GetTableRange()[0], -0.1, 1e-12);
   EXPECT_NEAR(table->GetTableRange()[1], 0.1, 1e-12);
+}
+
+// A stack view and a tile view of one ion image beside the m/z field, as the main window holds
+// them; the views' items are the window's own.
+struct MzItemViewsWindow {
+  MzItemViewsWindow(MzImageModel& image, TavriLabModel& model, const QPoint& place) {
+    auto* layout = new QVBoxLayout(&window);
+    field = new CentroidAndWidthWidget;
+    field->setWidth(tavri::ms::Quantity(0.5, tavri::ms::QuantityUnit::DALTON));
+    layout->addWidget(field);
+    auto* row = new QHBoxLayout;
+    stack = new StackView;
+    tile = new TileView;
+    row->addWidget(stack);
+    row->addWidget(tile);
+    layout->addLayout(row, 1);
+    QObject::connect(field, &CentroidAndWidthWidget::valueEdited, [this, &image] {
+      image.setMzRange({field->getInterval()});
+    });
+    items.push_back(std::make_unique<MzViewItem>(&image, &model, false));
+    items.back()->setVisible(true);
+    stack->setItems(items);
+    tile->setItems(&items);
+    window.setGeometry(QRect(place, QSize(940, 420)));
+    window.show();
+  }
+
+  // The button of that action in both views clicked as the user clicks it.
+  void clickInBoth(const QString& action) {
+    for (QWidget* view : {static_cast<QWidget*>(stack), static_cast<QWidget*>(tile)}) {
+      QToolButton* button = nullptr;
+      for (auto* candidate : view->findChildren<QToolButton*>()) {
+        if (candidate->defaultAction() != nullptr && candidate->defaultAction()->text() == action) button = candidate;
+      }
+      ASSERT_NE(button, nullptr) << action.toStdString();
+      ASSERT_TRUE(button->isVisible() && button->width() > 0) << action.toStdString();
+      QTest::mouseClick(button, Qt::LeftButton);
+    }
+  }
+  // The scale bars off: the comparisons are of the images.
+  void hideScaleBars() { clickInBoth("Toggle Scale"); }
+
+  static vtkRenderWindow* renderWindow(QWidget* view) {
+    return view->findChild<QVTKOpenGLNativeWidget*>()->renderWindow();
+  }
+  static vtkCamera* camera(QWidget* view) {
+    return renderWindow(view)->GetRenderers()->GetFirstRenderer()->GetActiveCamera();
+  }
+  // The view's frame as its window holds it, RGBA from the bottom row up.
+  static std::vector<unsigned char> frame(QWidget* view) {
+    vtkRenderWindow* window = renderWindow(view);
+    window->Render();
+    const int* size = window->GetSize();
+    vtkNew<vtkUnsignedCharArray> pixels;
+    window->GetRGBACharPixelData(0, 0, size[0] - 1, size[1] - 1, 0, pixels);
+    const auto* data = pixels->GetPointer(0);
+    return {data, data + pixels->GetNumberOfValues()};
+  }
+
+  QWidget window;
+  CentroidAndWidthWidget* field = nullptr;
+  StackView* stack = nullptr;
+  TileView* tile = nullptr;
+  StackView::Items items;
+};
+
+// Ion images typed one after another, with colour maps and transparency between them: after
+// each step both views show what views made then for a new item of the same image show (the
+// scale bars off in all: a new view's may still differ from an older one's there). Run
+// on the X platform by "StackViewOnScreen"; an actor, mapper or colour image kept from an
+// earlier image shows that image here.
+TEST(MzViewItemStackViewOnScreen, ImagesTypedOneAfterAnotherShowWhatFreshViewsShow) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "the views draw images on the X platform";
+  ViewDataCache::instance().clear();
+  tavri::test::TempDir folder;
+  TavriLabModel model("Model", nullptr);
+  MzImageModel& image = mzItemTwoMassProject(model, folder.file("steps.tvl"));
+  const QStringList maps = getColorMapNames();
+  ASSERT_GE(maps.size(), 2);
+
+  MzItemViewsWindow user(image, model, QPoint(0, 0));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&user.window));
+  user.hideScaleBars();
+  auto* centroid = user.field->findChild<QDoubleSpinBox*>("centroidBox");
+  ASSERT_NE(centroid, nullptr);
+  ASSERT_TRUE(centroid->isVisible() && centroid->width() > 0 && centroid->height() > 0);
+  const auto type = [&](const char* mz) {
+    QTest::mouseClick(centroid, Qt::LeftButton);
+    QTest::keyClick(centroid, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(centroid, mz);
+    QTest::keyClick(centroid, Qt::Key_Return);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+  };
+  const std::vector<Step> steps{
+      {"m/z 100", [&] { type("100"); }},
+      {"m/z 200", [&] { type("200"); }},
+      {"m/z 200 again", [&] { type("200"); }},
+      {"another colour map", [&] { image.getColorMapModel()->setColorMap(maps[1], 0, 0); }},
+      {"half transparent", [&] { image.getTransparencyModel()->setTransparency(50); }},
+      {"m/z 100 again", [&] { type("100"); }},
+      {"opaque, first map", [&] {
+         image.getTransparencyModel()->setTransparency(0);
+         image.getColorMapModel()->setColorMap(maps[0], 0, 0);
+       }},
+  };
+  std::vector<unsigned char> previousStack;
+  std::vector<unsigned char> previousTile;
+  for (const Step& step : steps) {
+    step.act();
+    // Both views fitted to what they show, the tile view too: it was shown before any image.
+    user.clickInBoth("Reset zoom");
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    ASSERT_FALSE(image.getMzRange().empty()) << step.what;
+    MzItemViewsWindow fresh(image, model, QPoint(960, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh.window));
+    fresh.hideScaleBars();
+    static_cast<MzViewItem*>(fresh.items.back().get())->rebuild();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    for (QWidget* view : {static_cast<QWidget*>(user.stack), static_cast<QWidget*>(user.tile)}) {
+      QWidget* other = view == user.stack ? static_cast<QWidget*>(fresh.stack) : static_cast<QWidget*>(fresh.tile);
+      ASSERT_GT(view->width(), 0);
+      ASSERT_EQ(view->size(), other->size()) << step.what;
+      MzItemViewsWindow::camera(other)->DeepCopy(MzItemViewsWindow::camera(view));
+      const auto shown = MzItemViewsWindow::frame(view);
+      EXPECT_EQ(shown, MzItemViewsWindow::frame(other)) << step.what << (view == user.stack ? ": stack" : ": tile");
+      // Each step changes what both views show, except the m/z typed again.
+      auto& previous = view == user.stack ? previousStack : previousTile;
+      if (std::string(step.what) != "m/z 200 again") EXPECT_NE(shown, previous) << step.what;
+      previous = shown;
+    }
+  }
 }
 
 }  // namespace
