@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <type_traits>
 
 #include "tavri/ms/storage/hdf5/FileLockedException.h"
 #include "tavri/ms/storage/hdf5/FileNotFoundException.h"
@@ -69,6 +70,7 @@ std::vector<HDF5FileMember> hdf5FileMembers(hid_t group, const std::string& oper
     }
     // The type from the link's address, which an object reference is: asking by name would
     // look the member up in the group's link index again.
+    static_assert(std::is_same_v<hobj_ref_t, haddr_t>, "an object reference is an object's address");
     const hobj_ref_t reference = member->address;
     listed = H5Rget_obj_type2(group, H5R_OBJECT, &reference, &member->type) >= 0;
   }
