@@ -448,9 +448,6 @@ struct MzItemViewsWindow {
       QTest::mouseClick(button, Qt::LeftButton);
     }
   }
-  // The scale bars off: the comparisons are of the images.
-  void hideScaleBars() { clickInBoth("Toggle Scale"); }
-
   static vtkRenderWindow* renderWindow(QWidget* view) {
     return view->findChild<QVTKOpenGLNativeWidget*>()->renderWindow();
   }
@@ -476,8 +473,7 @@ struct MzItemViewsWindow {
 };
 
 // Ion images typed one after another, with colour maps and transparency between them: after
-// each step both views show what views made then for a new item of the same image show (the
-// scale bars off in all: a new view's may still differ from an older one's there). Run
+// each step both views show what views made then for a new item of the same image show. Run
 // on the X platform by "StackViewOnScreen"; an actor, mapper or colour image kept from an
 // earlier image shows that image here.
 TEST(MzViewItemStackViewOnScreen, ImagesTypedOneAfterAnotherShowWhatFreshViewsShow) {
@@ -491,7 +487,6 @@ TEST(MzViewItemStackViewOnScreen, ImagesTypedOneAfterAnotherShowWhatFreshViewsSh
 
   MzItemViewsWindow user(image, model, QPoint(0, 0));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&user.window));
-  user.hideScaleBars();
   auto* centroid = user.field->findChild<QDoubleSpinBox*>("centroidBox");
   ASSERT_NE(centroid, nullptr);
   ASSERT_TRUE(centroid->isVisible() && centroid->width() > 0 && centroid->height() > 0);
@@ -527,14 +522,16 @@ TEST(MzViewItemStackViewOnScreen, ImagesTypedOneAfterAnotherShowWhatFreshViewsSh
     ASSERT_FALSE(image.getMzRange().empty()) << step.what;
     MzItemViewsWindow fresh(image, model, QPoint(960, 0));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh.window));
-    fresh.hideScaleBars();
     static_cast<MzViewItem*>(fresh.items.back().get())->rebuild();
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     for (QWidget* view : {static_cast<QWidget*>(user.stack), static_cast<QWidget*>(user.tile)}) {
       QWidget* other = view == user.stack ? static_cast<QWidget*>(fresh.stack) : static_cast<QWidget*>(fresh.tile);
       ASSERT_GT(view->width(), 0);
       ASSERT_EQ(view->size(), other->size()) << step.what;
+      // A copy leaves the camera's time as it was: without Modified the renderer keeps the
+      // display-to-world matrix of the old camera, which the scale bar measures with.
       MzItemViewsWindow::camera(other)->DeepCopy(MzItemViewsWindow::camera(view));
+      MzItemViewsWindow::camera(other)->Modified();
       const auto shown = MzItemViewsWindow::frame(view);
       EXPECT_EQ(shown, MzItemViewsWindow::frame(other)) << step.what << (view == user.stack ? ": stack" : ": tile");
       // Each step changes what both views show, except the m/z typed again.
