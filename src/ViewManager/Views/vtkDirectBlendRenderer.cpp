@@ -36,53 +36,48 @@ vtkUnsignedCharArray* directBlendRendererColours(vtkImageSlice* image, int& comp
 // to a frame, blended in any order. The first colour that shows ends the walk (an ion image's
 // comes at once); colours found all transparent are remembered while they stay the same, so a
 // hidden filling is walked once.
-bool vtkDirectBlendRenderer::drawsNothing(vtkImageSlice* image, Transparent& seen) const {
+bool vtkDirectBlendRenderer::drawsNothing(vtkImageSlice* image) {
   int components = 0;
   vtkUnsignedCharArray* colours = directBlendRendererColours(image, components);
   // An image without colours counts as a layer.
   if (colours == nullptr || colours->GetNumberOfTuples() == 0) return false;
   const vtkMTimeType time = colours->GetMTime();
-  for (const auto& [array, when] : transparent_) {
-    if (array == colours && when == time) {
-      seen.emplace_back(colours, time);
-      return true;
-    }
-  }
+  const auto known = std::find_if(transparent_.begin(), transparent_.end(),
+                                  [colours](const auto& entry) { return entry.first == colours; });
+  if (known != transparent_.end() && known->second == time) return true;
   const unsigned char* alpha = colours->GetPointer(0) + (components - 1);
   const unsigned char* end = alpha + colours->GetNumberOfTuples() * components;
-  for (; alpha < end; alpha += components) {
-    if (*alpha != 0) return false;
+  bool shows = false;
+  for (; alpha < end && !shows; alpha += components) shows = *alpha != 0;
+  if (shows) {
+    if (known != transparent_.end()) transparent_.erase(known);
+    return false;
   }
-  seen.emplace_back(colours, time);
+  if (known != transparent_.end()) {
+    known->second = time;
+  } else {
+    transparent_.emplace_back(colours, time);
+  }
   return true;
 }
 
 bool vtkDirectBlendRenderer::translucentLayerIsOneImage() {
-  Transparent seen;
+  // Arrays gone leave the list.
+  transparent_.erase(std::remove_if(transparent_.begin(), transparent_.end(),
+                                    [](const auto& entry) { return entry.first == nullptr; }),
+                     transparent_.end());
   vtkImageSlice* translucent = nullptr;
-  bool one = true;
-  for (int i = 0; i < this->PropArrayCount && one; ++i) {
+  for (int i = 0; i < this->PropArrayCount; ++i) {
     vtkProp* prop = this->PropArray[i];
     if (!prop->HasTranslucentPolygonalGeometry()) continue;
     auto* image = vtkImageSlice::SafeDownCast(prop);
-    if (image == nullptr) {
-      one = false;
-    } else if (!drawsNothing(image, seen)) {
-      one = translucent == nullptr;
-      translucent = image;
-    }
+    if (image == nullptr) return false;
+    if (drawsNothing(image)) continue;
+    if (translucent != nullptr) return false;
+    translucent = image;
   }
-  // A walk that stopped early keeps what it did not reach; arrays gone leave the list.
-  if (!one) {
-    for (const auto& entry : transparent_) {
-      if (entry.first == nullptr) continue;
-      const bool listed = std::any_of(seen.begin(), seen.end(), [&](const auto& s) { return s.first == entry.first; });
-      if (!listed) seen.push_back(entry);
-    }
-  }
-  transparent_ = std::move(seen);
   // One image slice is one flat layer: none of its fragments lies over another of its own.
-  return one;
+  return true;
 }
 
 void vtkDirectBlendRenderer::DeviceRenderTranslucentPolygonalGeometry(vtkFrameBufferObjectBase* fbo) {

@@ -36,7 +36,7 @@ private:
   using Transparent = std::vector<std::pair<vtkWeakPointer<vtkUnsignedCharArray>, vtkMTimeType>>;
 
   bool translucentLayerIsOneImage();
-  bool drawsNothing(vtkImageSlice* image, Transparent& seen) const;
+  bool drawsNothing(vtkImageSlice* image);
 
   Transparent transparent_;
 

@@ -43,6 +43,11 @@ constexpr std::size_t kHDF5FileLongTagLength = 32000;
 // Strings up to this length are kept inside their dataset's header.
 constexpr std::size_t kHDF5FileCompactStringLength = 1024;
 
+// Long values, and values that would read as a link, live in a string dataset of their own.
+bool hdf5FileTagNeedsStringDataSet(const std::string& value) {
+  return value.size() > kHDF5FileLongTagLength || utils::startsWith(value, kTagLinkPrefix);
+}
+
 // Text of a string attribute or dataset element read with its own type; variable-length
 // strings (as other tools write them) are copied out of the library's buffer.
 std::string hdf5FileReadText(hid_t type, const std::function<herr_t(hid_t, void*)>& read, bool& failed,
@@ -380,8 +385,7 @@ void HDF5File::setTag(const Hdf5Path& path, const std::string& name, const std::
   // Most writes give an object a short tag it does not have yet: one call, by name, without
   // opening the object first. Anything else (a tag replaced or removed, a long value, a missing
   // object) takes the road below.
-  if (!value.empty() && value.size() <= kHDF5FileLongTagLength && !utils::startsWith(value, kTagLinkPrefix) &&
-      impl_->addNewTag(path, name, value)) {
+  if (!value.empty() && !hdf5FileTagNeedsStringDataSet(value) && impl_->addNewTag(path, name, value)) {
     impl_->count();
     return;
   }
@@ -390,10 +394,9 @@ void HDF5File::setTag(const Hdf5Path& path, const std::string& name, const std::
   if (!object.valid()) throw Hdf5Exception("HDF5File::setTag : Cannot open dataset " + where);
   const bool exists = hdf5FileHasAttribute(object.get(), name, "setTag", path);
 
-  // Long values, and values that would read as a link, live in a string dataset of their own.
   std::string stored = value;
   std::optional<Hdf5Path> link;
-  if (value.size() > kHDF5FileLongTagLength || utils::startsWith(value, kTagLinkPrefix)) {
+  if (hdf5FileTagNeedsStringDataSet(value)) {
     const Hdf5Id id = Hdf5Id::generate();
     link = Hdf5Path().append(id);
     setString(*link, value);
