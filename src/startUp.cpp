@@ -22,6 +22,7 @@
 #include "src/TavriApplication.h"
 #include "src/TavriLab.h"
 #include "src/TavriLabApp.h"
+#include "src/VtkExtensions/FreeTypeGlyphCache.h"
 #include "src/setupLogging.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/utils/Logger.h"
@@ -133,6 +134,8 @@ int startUp(StartupOptions& options, int argc, char** argv) {
   }
   QCoreApplication::installTranslator(translator.get());
 
+  // Before the first view measures or draws a text.
+  FreeTypeGlyphCache::prepare();
   auto tavriLabApp = std::make_unique<TavriLabApp>(options.disableVtk);
   tavriLabApp->setNotificationsDisabled(options.suppressNotificationCenter);
   tavriLabApp->setSuppressNetworkWarning(options.suppressNetworkWarning);
