@@ -1,6 +1,6 @@
 // The main of the benchmarks that draw on the X server as the program does (the views and the
 // result plots; run them under scripts/with-display.sh), with VTK's surface format set before the
-// application exists and a home of their own.
+// application exists, the program's glyph cache for VTK's text and a home of their own.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <QVTKOpenGLNativeWidget.h>
+
+#include "src/VtkExtensions/FreeTypeGlyphCache.h"
 
 int main(int argc, char** argv) {
   QTemporaryDir home;
@@ -18,6 +20,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "xcb");
   QSurfaceFormat::setDefaultFormat(QVTKOpenGLNativeWidget::defaultFormat());
   QApplication application(argc, argv);
+  FreeTypeGlyphCache::prepare();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
