@@ -2,18 +2,36 @@
 
 #include <vtkActor2D.h>
 #include <vtkCellArray.h>
+#include <vtkCellData.h>
 #include <vtkCoordinate.h>
 #include <vtkObjectFactory.h>
 #include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkProperty2D.h>
 #include <vtkRenderer.h>
 #include <vtkTextMapper.h>
 #include <vtkTextProperty.h>
 #include <vtkTransform.h>
+#include <vtkUnsignedCharArray.h>
 #include <vtkWindow.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+
+namespace {
+
+// The byte a draw in one flat colour writes for a colour channel: the channel as a float, scaled
+// to 255 and rounded. None where that lies within a hair of half-way, as GL's rounding there is
+// its own.
+std::optional<unsigned char> ownSliderRepresentationByte(double channel) {
+  const double scaled = static_cast<double>(static_cast<float>(channel)) * 255.0;
+  if (!(scaled >= 0.0 && scaled <= 255.0) || std::abs(scaled - std::floor(scaled) - 0.5) < 1e-3) return std::nullopt;
+  return static_cast<unsigned char>(std::lround(scaled));
+}
+
+}  // namespace
 
 vtkOwnSliderRepresentation2D* vtkOwnSliderRepresentation2D::New() {
   auto* result = new vtkOwnSliderRepresentation2D;
@@ -52,8 +70,49 @@ void vtkOwnSliderRepresentation2D::SetRange(double minimum, double maximum) {
   Modified();
 }
 
+// Drawn as its cell's colour, the marker shares the GL program of the colour bar's cells; in its
+// property's flat colour it needs a program of its own, built and first drawn anew in every window
+// (about 1 ms on llvmpipe at each new window's first image). A colour whose bytes are those the
+// flat draw writes is given so; any other (a half-way byte, a marker not opaque) keeps the flat
+// draw, so the pixels are the same either way.
+void vtkOwnSliderRepresentation2D::updateMarkerColour() {
+  vtkProperty2D* property = SliderActor->GetProperty();
+  const double* colour = property->GetColor();
+  std::array<unsigned char, 4> bytes{0, 0, 0, 255};
+  bool exact = property->GetOpacity() == 1.0;
+  for (int c = 0; c < 3 && exact; ++c) {
+    const auto byte = ownSliderRepresentationByte(colour[c]);
+    exact = byte.has_value();
+    if (exact) bytes[c] = *byte;
+  }
+  vtkCellData* cells = Slider->GetCellData();
+  auto* colours = vtkUnsignedCharArray::SafeDownCast(cells->GetScalars());
+  if (!exact) {
+    if (colours != nullptr) {
+      cells->SetScalars(nullptr);
+      Slider->Modified();
+    }
+    return;
+  }
+  if (colours == nullptr) {
+    auto created = vtkSmartPointer<vtkUnsignedCharArray>::New();
+    created->SetNumberOfComponents(4);
+    created->SetNumberOfTuples(1);
+    created->SetTypedTuple(0, bytes.data());
+    cells->SetScalars(created);
+    Slider->Modified();
+    return;
+  }
+  unsigned char* held = colours->GetPointer(0);
+  if (std::equal(bytes.begin(), bytes.end(), held)) return;
+  colours->SetTypedTuple(0, bytes.data());
+  colours->Modified();
+  Slider->Modified();
+}
+
 int vtkOwnSliderRepresentation2D::renderParts(vtkViewport* viewport, int (vtkActor2D::*pass)(vtkViewport*)) {
   BuildRepresentation();
+  updateMarkerColour();
   const char* title = TitleMapper->GetInput();
   // The base's order: tube, marker, end caps, label, title.
   const std::array<vtkActor2D*, 5> parts{TubeWidth > 0 ? TubeActor : nullptr, SliderActor,

@@ -42,6 +42,8 @@ private:
   vtkOwnSliderRepresentation2D(const vtkOwnSliderRepresentation2D&) = delete;
   void operator=(const vtkOwnSliderRepresentation2D&) = delete;
 
+  /// The marker's colour (its property's, the selected one while highlighted) as its cell's.
+  void updateMarkerColour();
   /// One pass over the parts that cover pixels.
   int renderParts(vtkViewport* viewport, int (vtkActor2D::*pass)(vtkViewport*));
 

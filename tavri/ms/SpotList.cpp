@@ -7,7 +7,8 @@
 namespace tavri::ms {
 
 SpotList::SpotList(std::vector<std::uint64_t> spots) : spots_(std::move(spots)) {
-  std::sort(spots_.begin(), spots_.end());
+  // Stored lists come in order: a project's whole list of spots is looked over once, not sorted.
+  if (!std::is_sorted(spots_.begin(), spots_.end())) std::sort(spots_.begin(), spots_.end());
   spots_.erase(std::unique(spots_.begin(), spots_.end()), spots_.end());
 }
 

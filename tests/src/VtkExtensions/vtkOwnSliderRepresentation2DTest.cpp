@@ -1,16 +1,23 @@
 #include "src/VtkExtensions/vtkOwnSliderRepresentation2D.h"
 
+#include <vtkActor2D.h>
 #include <vtkCoordinate.h>
+#include <vtkNew.h>
+#include <vtkPolyDataMapper2D.h>
+#include <vtkPropCollection.h>
 #include <vtkProperty2D.h>
+#include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 #include <vtkSmartPointer.h>
 #include <vtkTextProperty.h>
+#include <vtkUnsignedCharArray.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdlib>
+#include <vector>
 
 #include "tests/src/ViewManager/ViewItems/ViewItemTesting.h"
 
@@ -65,6 +72,60 @@ TEST_F(OwnSliderRepresentationTest, WithoutThemTheMarkerAlone) {
   EXPECT_THAT(view_.pixel(130, 97), testing::ElementsAre(0, 0, 0));
   EXPECT_THAT(view_.pixel(95, 97), testing::ElementsAre(0, 0, 0));
   EXPECT_THAT(view_.pixel(205, 88), testing::ElementsAre(255, 0, 0));  // the marker below its tip
+}
+
+std::vector<unsigned char> ownSliderTestFrame(tavri::test::OffscreenView& view) {
+  view.render();
+  vtkNew<vtkUnsignedCharArray> pixels;
+  const int* size = view.getWindow()->GetSize();
+  view.getWindow()->GetPixelData(0, 0, size[0] - 1, size[1] - 1, 0, pixels);
+  return {pixels->GetPointer(0), pixels->GetPointer(0) + pixels->GetNumberOfValues()};
+}
+
+// The marker is drawn in its cell's colour where that writes the bytes its flat colour writes:
+// every pixel of the frame is the flat draw's, for the colour bar's greys, a lookup table's
+// colours, other colours, the highlight, and for the colours that keep the flat draw (a half-way
+// byte, a translucent marker).
+TEST_F(OwnSliderRepresentationTest, MarkerPixelsAreThoseOfItsFlatColour) {
+  struct Case {
+    std::array<double, 3> colour;
+    double opacity;
+    bool highlighted;
+  };
+  const Case cases[] = {
+      {{1, 1, 1}, 1, false},
+      {{0.75, 0.75, 0.75}, 1, false},
+      {{128 / 255.0, 64 / 255.0, 3 / 255.0}, 1, false},
+      {{0.31, 0.62, 0.93}, 1, false},
+      {{0.2, 0.4, 1}, 1, true},
+      {{0.5, 0.3, 0.9}, 1, false},
+      {{0.9, 0.1, 0.4}, 0.6, false},
+  };
+  slider_->SetTubeWidth(0);
+  slider_->SetEndCapLength(0);
+  slider_->GetSelectedProperty()->SetColor(0.8, 0.05, 0.6);
+  vtkNew<vtkPropCollection> parts;
+  slider_->GetActors2D(parts);
+  vtkPolyDataMapper2D* marker = nullptr;
+  for (int i = 0; i < parts->GetNumberOfItems(); ++i) {
+    auto* part = vtkActor2D::SafeDownCast(parts->GetItemAsObject(i));
+    if (part != nullptr && part->GetProperty() == slider_->GetSliderProperty())
+      marker = vtkPolyDataMapper2D::SafeDownCast(part->GetMapper());
+  }
+  ASSERT_NE(marker, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.colour[0] << " " << c.colour[1] << " " << c.colour[2] << " opacity "
+                                    << c.opacity << (c.highlighted ? " highlighted" : ""));
+    slider_->GetSliderProperty()->SetColor(c.colour.data());
+    slider_->GetSliderProperty()->SetOpacity(c.opacity);
+    slider_->Highlight(c.highlighted ? 1 : 0);
+    const auto drawn = ownSliderTestFrame(view_);
+    EXPECT_NE(view_.pixel(205, 88), (std::array<int, 3>{0, 0, 0}));  // the marker shows
+    marker->ScalarVisibilityOff();
+    const auto flat = ownSliderTestFrame(view_);
+    marker->ScalarVisibilityOn();
+    EXPECT_TRUE(drawn == flat);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@ TEST(SpotList, KeepsSpotsSortedAndDistinct) {
   EXPECT_EQ(spots.toVector(), (std::vector<std::uint64_t>{1, 3, 5}));
   EXPECT_EQ(spots, SpotList({1, 3, 5}));
   EXPECT_EQ(spots[1], 3u);
+  EXPECT_EQ(SpotList(std::vector<std::uint64_t>{1, 3, 3, 5, 5}).toVector(), (std::vector<std::uint64_t>{1, 3, 5}))
+      << "in order, the repeats still go";
   SpotList grown({1});
   EXPECT_FALSE(grown.add({4, 2}));
   EXPECT_TRUE(grown.add({2, 7}));  // 2 was there already

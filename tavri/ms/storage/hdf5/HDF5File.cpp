@@ -573,7 +573,7 @@ std::vector<Hdf5Id> HDF5File::getChildLinks(const Hdf5Path& path) const {
   return names;
 }
 
-void HDF5File::walkGroups(const Hdf5Path& path, const std::function<bool(const GroupVisit&)>& visit,
+void HDF5File::walkGroups(const Hdf5Path& path, const std::function<bool(GroupVisit&)>& visit,
                           const KnownTags& knownTags, const PassOver& passOver,
                           const KnownDataSets& knownDataSets) const {
   Hdf5FileCall call(impl_->mutex);

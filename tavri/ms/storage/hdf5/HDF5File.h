@@ -114,7 +114,8 @@ public:
   /// its address rather than its path, so the walk takes time linear in the number of groups
   /// however deep they nest. A hard link back to a group on its own path (a group that would be
   /// its own descendant) throws Hdf5Exception "HDF5File::walkGroups : <link> links back to
-  /// <group>" before the group holding the link is visited.
+  /// <group>" before the group holding the link is visited. The visit may take what it keeps of
+  /// the group (its tags) out of it: the walk has no further use for it.
   /// Tags the caller already holds for the group at a path, or none: the walk reads them then.
   using KnownTags = std::function<const std::map<std::string, std::string>*(const Hdf5Path& path)>;
   /// Groups the walk passes over: neither opened nor visited, nor anything below them.
@@ -123,7 +124,7 @@ public:
   /// among the group's datasets without a look at them.
   using KnownDataSets =
       std::function<bool(const std::map<std::string, std::string>& tags, const std::string& member)>;
-  void walkGroups(const Hdf5Path& path, const std::function<bool(const GroupVisit&)>& visit,
+  void walkGroups(const Hdf5Path& path, const std::function<bool(GroupVisit&)>& visit,
                   const KnownTags& knownTags = {}, const PassOver& passOver = {},
                   const KnownDataSets& knownDataSets = {}) const;
 

@@ -155,7 +155,7 @@ std::shared_ptr<HDF5Storage> HDF5Storage::create(const std::shared_ptr<HDF5File>
 }
 
 std::shared_ptr<HDF5Storage> HDF5Storage::create(const std::shared_ptr<HDF5File>& file, const Hdf5Path& root,
-                                                 const HDF5File::KnownTags& knownTags, const CopiedGroups* regions) {
+                                                 const HDF5File::KnownTags& knownTags, CopiedGroups* regions) {
   // Shared before anything is loaded: every loaded object keeps a weak reference to it.
   std::shared_ptr<HDF5Storage> storage(new HDF5Storage(file, root));
   // Held while loading, though no other thread knows the storage yet: the objects made within a
@@ -184,7 +184,7 @@ HDF5Storage::~HDF5Storage() {
   }
 }
 
-void HDF5Storage::initializeCaches(const HDF5File::KnownTags& knownTags, const CopiedGroups* regions) {
+void HDF5Storage::initializeCaches(const HDF5File::KnownTags& knownTags, CopiedGroups* regions) {
   // Every check comes before the first write: a refused project is left as it was.
   const Hdf5Path snapshots = root_.append(kStorageSnapshots);
   if (!file_->hasElement(snapshots) || !file_->isGroup(snapshots)) {
@@ -222,13 +222,13 @@ void HDF5Storage::purgeSnapshots() {
   }
 }
 
-void HDF5Storage::buildObjectIndex(const HDF5File::KnownTags& knownTags, const CopiedGroups* regions) {
+void HDF5Storage::buildObjectIndex(const HDF5File::KnownTags& knownTags, CopiedGroups* regions) {
   // Breadth first, so that an id found twice keeps its shallowest path; a group that is its own
   // descendant through a hard link is refused by the walk.
   const Hdf5Path snapshots = root_.append(kStorageSnapshots);
   const Hdf5Path meanSpectra = root_.append(kMeanSpectra);
   const Hdf5Path regionsPath = root_.append(kRegions);
-  const auto index = [&](const HDF5File::GroupVisit& group) {
+  const auto index = [&](HDF5File::GroupVisit& group) {
     const Hdf5Path& path = group.path;
     // What the purge removes is never loaded: snapshots left behind, mean spectra marked deleted.
     if (path == snapshots) return false;
@@ -253,7 +253,9 @@ void HDF5Storage::buildObjectIndex(const HDF5File::KnownTags& knownTags, const C
     if (!path.isRoot()) openingMembers_[path.getParent()].emplace_back(id, type->second);
     const std::string typeName = type->second;
     if (tagWrites_) entry.tags = group.tags;
-    loadingTags_.emplace(path, group.tags);
+    // The group's tags go to the object made from them: neither the walk nor the copied
+    // regions' list looks at them again.
+    loadingTags_.emplace(path, std::move(group.tags));
     auto object = makeObject(path, typeName);
     loadingTags_.reset();
     objects_.setObject(entry, object);
@@ -275,7 +277,7 @@ void HDF5Storage::buildObjectIndex(const HDF5File::KnownTags& knownTags, const C
   }
   file_->walkGroups(
       root_, index, knownTags, [&regionsPath](const Hdf5Path& path) { return path == regionsPath; }, regionDataSets);
-  for (const auto& group : *regions) {
+  for (auto& group : *regions) {
     if (!index(group)) continue;
     // Looked up when first asked rather than listed here.
     objects_.get(group.path.getLastId().toString()).outlined.reset();

@@ -283,11 +283,11 @@ private:
   /// create, with the tags of the groups known beforehand (the project's, for a snapshot's copies)
   /// and, when given, the copied regions' groups in place of a walk below them.
   static std::shared_ptr<HDF5Storage> create(const std::shared_ptr<HDF5File>& file, const Hdf5Path& root,
-                                             const HDF5File::KnownTags& knownTags, const CopiedGroups* regions);
+                                             const HDF5File::KnownTags& knownTags, CopiedGroups* regions);
 
-  void initializeCaches(const HDF5File::KnownTags& knownTags, const CopiedGroups* regions);
+  void initializeCaches(const HDF5File::KnownTags& knownTags, CopiedGroups* regions);
   void purgeSnapshots();
-  void buildObjectIndex(const HDF5File::KnownTags& knownTags, const CopiedGroups* regions);
+  void buildObjectIndex(const HDF5File::KnownTags& knownTags, CopiedGroups* regions);
   // Opening's checks (HDF5StorageLayout.cpp): sizes are compared before anything is read whole.
   struct SpectraExtent {
     std::uint64_t bins;

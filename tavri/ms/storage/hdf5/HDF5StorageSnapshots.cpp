@@ -45,7 +45,7 @@ std::shared_ptr<IStorage> HDF5Storage::doCreateSnapshot(SnapshotContents content
   // Under the storage's lock since the copy began: the copies hold the tags the project keeps,
   // once those written through the file meanwhile are forgotten.
   forgetWrittenTags();
-  const auto regions = getCopiedRegions(snapshot);
+  auto regions = getCopiedRegions(snapshot);
   fileLock.unlock();
   auto storage = create(file_, snapshot, getCopiedTags(snapshot, copied), regions ? &*regions : nullptr);
   // Its name writes may reach groups the project shares with it.

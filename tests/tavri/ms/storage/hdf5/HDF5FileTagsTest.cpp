@@ -295,6 +295,29 @@ TEST_F(HDF5FileTags, LogsNoteEveryTagWriteAndTheWalkTakesKnownTags) {
   EXPECT_TRUE(walked["/c"].empty());
 }
 
+// A visit may take the tags out of what it is given: the known tags handed to the walk stay
+// as they were, and the groups below still come, each with its own tags.
+TEST_F(HDF5FileTags, AVisitTakingTheTagsLeavesTheKnownTagsAndTheWalkWhole) {
+  HDF5File file(path(), true);
+  for (const char* group : {"a", "a/b", "a/b/c", "d"}) file.createGroup(Hdf5Path(group));
+  file.setTag(Hdf5Path("a/b/c"), "k", "below the known group");
+  file.setTag(Hdf5Path("d"), "k", std::string(40000, 'd'));
+  const std::map<std::string, std::string> known{{"kept", "in memory"}};
+  std::map<std::string, std::map<std::string, std::string>> taken;
+  file.walkGroups(
+      Hdf5Path(),
+      [&](HDF5File::GroupVisit& group) {
+        taken[group.path.toString()] = std::move(group.tags);
+        return true;
+      },
+      [&](const Hdf5Path& at) { return at == Hdf5Path("a/b") ? &known : nullptr; });
+  EXPECT_EQ(known, (std::map<std::string, std::string>{{"kept", "in memory"}}));
+  EXPECT_EQ(taken["/a/b"], known);
+  EXPECT_EQ(taken["/a/b/c"], (std::map<std::string, std::string>{{"k", "below the known group"}}));
+  EXPECT_EQ(taken["/d"].at("k"), std::string(40000, 'd'));
+  EXPECT_EQ(taken.size(), 5u) << "the root, a, a/b, a/b/c and d";
+}
+
 // A reader that keeps an index of the groups learns of every path where groups or links were
 // made, moved, copied or removed, also by a failed call; the walk counts each group's links and
 // passes over the groups it is told to.
