@@ -5,6 +5,8 @@
 #include <vtkSmartPointer.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "src/Model/BookmarkValue.h"
 #include "src/Model/NamedColorMaps.h"
@@ -15,10 +17,27 @@ namespace {
 
 const tavri::utils::Logger colorMapModelLog("ColorMapModel");
 
+// -0 is a bound of its own: the function's first node keeps its sign.
+bool colorMapModelSameBound(double a, double b) { return a == b && std::signbit(a) == std::signbit(b); }
+
 }  // namespace
 
+struct ColorMapModel::BuiltFunctions {
+  struct Built {
+    vtkSmartPointer<vtkColorTransferFunction> function;
+    QString name;
+    double hue = 0;
+    double saturation = 0;
+    double lower = 0;
+    double upper = 0;
+    QList<QColor> manualColors;
+  };
+  // The most recent first.
+  std::array<Built, 4> functions;
+};
+
 ColorMapModel::ColorMapModel(const std::string& name, TavriLabModel* model, QObject* parent)
-    : ModelsBase(name, model, parent) {}
+    : ModelsBase(name, model, parent), built_(std::make_unique<BuiltFunctions>()) {}
 
 ColorMapModel::~ColorMapModel() = default;
 
@@ -45,6 +64,29 @@ void ColorMapModel::setManualColors(const QList<QColor>& colors) {
 }
 
 vtkSmartPointer<vtkColorTransferFunction> ColorMapModel::getColorTransferFunction(const Interval& interval) const {
+  // An image's colour bars and its item ask for the same function: built once, for the map as it
+  // is now.
+  auto& built = built_->functions;
+  const auto same = [&](const BuiltFunctions::Built& entry) {
+    return entry.function && entry.name == colorMapName_ && entry.hue == hue_ && entry.saturation == saturation_ &&
+           colorMapModelSameBound(entry.lower, interval.lower()) &&
+           colorMapModelSameBound(entry.upper, interval.upper()) &&
+           (colorMapName_ != "Manual" || entry.manualColors == manualColors_);
+  };
+  const auto found = std::find_if(built.begin(), built.end(), same);
+  if (found != built.end()) {
+    std::rotate(built.begin(), found, found + 1);
+    return built.front().function;
+  }
+  BuiltFunctions::Built fresh{buildColorTransferFunction(interval), colorMapName_,   hue_, saturation_,
+                              interval.lower(),                     interval.upper(),
+                              colorMapName_ == "Manual" ? manualColors_ : QList<QColor>()};
+  std::rotate(built.begin(), built.end() - 1, built.end());
+  built.front() = std::move(fresh);
+  return built.front().function;
+}
+
+vtkSmartPointer<vtkColorTransferFunction> ColorMapModel::buildColorTransferFunction(const Interval& interval) const {
   if (colorMapName_ != "Manual") {
     auto named = makeNamedColorMap(colorMapName_, hue_, saturation_);
     return rescaleColorTransferFunction(named, Interval(0, 255), interval);
@@ -63,7 +105,9 @@ vtkSmartPointer<vtkColorTransferFunction> ColorMapModel::getColorTransferFunctio
 
 vtkSmartPointer<vtkColorTransferFunction> ColorMapModel::getHighlightedColorTransferFunction(
     const Interval& interval, const std::set<std::size_t>& highlighted, const QColor& highlight) const {
-  auto function = getColorTransferFunction(interval);
+  // Its own copy: the plain function is shared.
+  auto function = vtkSmartPointer<vtkColorTransferFunction>::New();
+  function->DeepCopy(getColorTransferFunction(interval));
   for (const std::size_t index : highlighted) {
     const double k = static_cast<double>(index);
     double before[3];

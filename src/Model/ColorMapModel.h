@@ -5,7 +5,9 @@
 #include <QPixmap>
 #include <QString>
 #include <boost/numeric/interval.hpp>
+
 #include <cstddef>
+#include <memory>
 #include <set>
 
 #include "src/Model/ModelsBase.h"
@@ -35,9 +37,9 @@ public:
   void setManualColors(const QList<QColor>& colors);
 
   /// The map spread over the interval; "Manual" places colour i at class index i instead.
-  /// The caller owns the new function.
+  /// Shared by every caller that asks for the same map and interval: never changed, copied to change.
   vtkSmartPointer<vtkColorTransferFunction> getColorTransferFunction(const Interval& interval) const;
-  /// As above, with the given class indexes painted in the highlight colour.
+  /// As above, with the given class indexes painted in the highlight colour; the caller's own.
   vtkSmartPointer<vtkColorTransferFunction> getHighlightedColorTransferFunction(
       const Interval& interval, const std::set<std::size_t>& highlighted, const QColor& highlight) const;
   /// A preview, one colour per column.
@@ -51,6 +53,12 @@ Q_SIGNALS:
   void manualColorsChanged();
 
 private:
+  struct BuiltFunctions;
+
+  vtkSmartPointer<vtkColorTransferFunction> buildColorTransferFunction(const Interval& interval) const;
+
+  // The functions built last.
+  std::unique_ptr<BuiltFunctions> built_;
   QList<QColor> manualColors_;
   QString colorMapName_ = "Jet";
   double hue_ = 0;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "src/Model/RememberingColorTransferFunction.h"
 #include "src/Model/ViridisTable.h"
 
 namespace {
@@ -186,7 +187,8 @@ QStringList getColorMapNames() {
 vtkSmartPointer<vtkColorTransferFunction> rescaleColorTransferFunction(vtkColorTransferFunction* source,
                                                                        const boost::numeric::interval<double>& from,
                                                                        const boost::numeric::interval<double>& to) {
-  auto function = vtkSmartPointer<vtkColorTransferFunction>::New();
+  // Asked for the same colours by several tables of one image.
+  vtkSmartPointer<vtkColorTransferFunction> function = vtkSmartPointer<RememberingColorTransferFunction>::New();
   function->ClampingOn();
   const double s0 = from.lower();
   const double s1 = from.upper();

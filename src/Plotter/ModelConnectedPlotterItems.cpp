@@ -465,6 +465,8 @@ void ModelConnectedPlotter::onModelCurrentMzImageChanged() {
     });
   }
   bandStrip_.stale = true;
+  // Painted now, before the image's first m/z: that image then finds it as later ones do.
+  if (!currentMzImage_.isNull()) currentBandStrip();
   onModelCurrentMzImageDataChanged();
 }
 

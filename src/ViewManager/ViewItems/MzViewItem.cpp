@@ -60,6 +60,13 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> mzViewItemImages(
                          root->getSpots().toVector(), registration, mzViewItemNoFill);
 }
 
+vtkSmartPointer<vtkTextActor3D> mzViewItemNewTileLabel() {
+  auto label = vtkSmartPointer<TileLabelActor>::New();
+  label->GetTextProperty()->SetColor(0.1411764705882353, 0.5176470588235295, 0.7764705882352941);
+  label->GetTextProperty()->SetFontSize(64);
+  return label;
+}
+
 }  // namespace
 
 MzViewItem::MzViewItem(MzImageModel* image, TavriLabModel* model, bool threeDEnabled, QObject* parent)
@@ -77,6 +84,12 @@ MzViewItem::MzViewItem(MzImageModel* image, TavriLabModel* model, bool threeDEna
   connect(image_, &MzImageModel::intensityCropIntervalChanged, this, &MzViewItem::onIntensityCropIntervalChanged);
   connect(image_, &MzImageModel::intensityScaleIntervalChanged, this, &MzViewItem::onIntensityScaleIntervalChanged);
   connect(image_, &MzImageModel::instensitiesChanged, this, &MzViewItem::rebuild);
+  // Made with the item, while the project opens, and not with its first image: the actors of
+  // one raster and the tile label. An image shown later reuses them as it reuses those of the
+  // image before it.
+  keptStackActors_.push_back(vtkSmartPointer<vtkImageActor>::New());
+  keptTileActors_.push_back(vtkSmartPointer<vtkImageActor>::New());
+  keptLabel_ = mzViewItemNewTileLabel();
 }
 
 MzViewItem::~MzViewItem() = default;
@@ -103,17 +116,15 @@ void MzViewItem::rebuild() {
                          << "] -  width: " << boost::numeric::width(intensityRange_);
     // The actors of the previous image show the new one: made and dropped for every image they
     // cost more than its colours, and the views keep what they hold on the graphics side.
-    const auto stackActors = mzViewItemImageActors(stackProps_);
-    const auto tileActors = mzViewItemImageActors(tileProps_);
-    const vtkSmartPointer<vtkTextActor3D> label = tileLabel_;
+    keepActors();
     // An item made for an image that is already loaded has not seen its intervals yet; the
     // old mappers go first so that the new table refreshes none of them.
     clearProps();
     colorFunction_ = image_->getColorMapModel()->getColorTransferFunction(image_->getIntensityScaleInterval());
     updateOpacityFunctions();
     updateLookupTable();
-    build2D(stackActors, tileActors);
-    buildTileLabel(label);
+    build2D(keptStackActors_, keptTileActors_);
+    buildTileLabel(keptLabel_);
     if (threeDEnabled_) {
       const PropGroup fresh = displayMode_ == 1 ? buildVolume() : buildVoxels();
       threeDProps_.props = fresh.props;
@@ -122,6 +133,7 @@ void MzViewItem::rebuild() {
     }
     visible = image_->getTransparencyModel()->isVisible() && !image_->getIntensities().empty();
   } else {
+    keepActors();
     clearProps();
     // Without data nothing is drawn, but the table still follows the intervals of the load.
     if (coloursDeferred_) {
@@ -133,6 +145,21 @@ void MzViewItem::rebuild() {
   coloursDeferred_ = false;
   setVisible(visible);
   Q_EMIT imageChanged();
+  if (stackProps_.props.empty() && tileProps_.props.empty()) {
+    // Kept without the picture of the image they showed, once no view holds them any more.
+    for (const auto& actor : keptStackActors_) actor->SetInputData(nullptr);
+    for (const auto& actor : keptTileActors_) actor->SetInputData(nullptr);
+  }
+}
+
+void MzViewItem::keepActors() {
+  auto stack = mzViewItemImageActors(stackProps_);
+  auto tile = mzViewItemImageActors(tileProps_);
+  if (!stack.empty() || !tile.empty()) {
+    keptStackActors_ = std::move(stack);
+    keptTileActors_ = std::move(tile);
+  }
+  if (tileLabel_) keptLabel_ = tileLabel_;
 }
 
 void MzViewItem::clearProps() {
@@ -181,9 +208,7 @@ void MzViewItem::buildTileLabel(const vtkSmartPointer<vtkTextActor3D>& previous)
     label->SetOrigin(0, 0, 0);
     label->SetPosition(0, 0, 0);
   } else {
-    label = vtkSmartPointer<TileLabelActor>::New();
-    label->GetTextProperty()->SetColor(0.1411764705882353, 0.5176470588235295, 0.7764705882352941);
-    label->GetTextProperty()->SetFontSize(64);
+    label = mzViewItemNewTileLabel();
   }
   label->SetInput(display.toString().toUtf8().toStdString().c_str());
   const auto bounds = tileProps_.getBounds();

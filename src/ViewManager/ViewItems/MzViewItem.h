@@ -68,6 +68,8 @@ private:
   PropGroup buildVolume();
   void updateLookupTable();
   void updateOpacityFunctions();
+  /// The shown image's actors and label become those the next image reuses.
+  void keepActors();
   void clearProps();
 
   MzImageModel* image_;
@@ -81,6 +83,10 @@ private:
   std::vector<vtkSmartPointer<vtkVolumeProperty>> volumeProperties_;
   std::map<vtkThreshold*, vtkSmartPointer<vtkActor>> sliceActors_;
   vtkSmartPointer<vtkTextActor3D> tileLabel_;
+  // The actors and label the next image reuses.
+  std::vector<vtkSmartPointer<vtkImageActor>> keptStackActors_;
+  std::vector<vtkSmartPointer<vtkImageActor>> keptTileActors_;
+  vtkSmartPointer<vtkTextActor3D> keptLabel_;
   Interval intensityRange_{0, 0};
   // The model's load count at the last rebuild.
   std::uint64_t builtGeneration_ = 0;

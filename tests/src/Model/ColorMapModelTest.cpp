@@ -8,6 +8,7 @@
 #include <vtkSmartPointer.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -161,6 +162,62 @@ TEST(ColorMapModel, ManualColoursSitAtClassIndexes) {
   EXPECT_EQ(colorMapTestColour(highlighted, 0), yellow);
   EXPECT_EQ(colorMapTestColour(highlighted, -0.3), yellow);
   EXPECT_EQ(colorMapTestColour(highlighted, 1), green);
+}
+
+// A function built once serves every caller of the same map and interval; after any change of the
+// map, its fractions, a bound or the manual colours the caller gets the new map's.
+TEST(ColorMapModel, ASharedFunctionAlwaysShowsTheMapAsItIsNow) {
+  ColorMapModel model("ColorMap", nullptr);
+  const auto nodes = [](vtkColorTransferFunction* function) {
+    std::vector<double> values;
+    double node[6];
+    for (int i = 0; i < function->GetSize(); ++i) {
+      function->GetNodeValue(i, node);
+      values.insert(values.end(), node, node + 6);
+    }
+    return values;
+  };
+  const auto expected = [](const QString& name, double hue, double saturation, const Interval& interval) {
+    return rescaleColorTransferFunction(makeNamedColorMap(name, hue, saturation), Interval(0, 255), interval);
+  };
+  const auto jet = model.getColorTransferFunction(Interval(0, 10));
+  EXPECT_EQ(model.getColorTransferFunction(Interval(0, 10)), jet);
+  // Another caller's own copy, changed, changes nothing shared.
+  const auto highlighted = model.getHighlightedColorTransferFunction(Interval(0, 10), {3}, QColor(255, 255, 0));
+  EXPECT_NE(highlighted, jet);
+  EXPECT_EQ(nodes(model.getColorTransferFunction(Interval(0, 10))), nodes(expected("Jet", 0, 0, Interval(0, 10))));
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    QString name;
+    double hue;
+    Interval interval;
+  };
+  const std::vector<Step> steps{
+      {"another map", [&] { model.setColorMap("Viridis", 0, 0); }, "Viridis", 0, Interval(0, 10)},
+      {"another upper bound", [] {}, "Viridis", 0, Interval(0, 11)},
+      {"the lower bound -0", [] {}, "Viridis", 0, Interval(-0.0, 11)},
+      {"a custom gradient", [&] { model.setColorMap("Gradient Custom", 0.25, 1); }, "Gradient Custom", 0.25,
+       Interval(-0.0, 11)},
+      {"another hue", [&] { model.setColorMap("Gradient Custom", 0.5, 1); }, "Gradient Custom", 0.5,
+       Interval(-0.0, 11)},
+      {"the first map again", [&] { model.setColorMap("Jet", 0, 0); }, "Jet", 0, Interval(0, 10)},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(nodes(model.getColorTransferFunction(step.interval)),
+              nodes(expected(step.name, step.hue, 1, step.interval)))
+        << step.what;
+  }
+
+  model.setColorMap("Manual", 0, 0);
+  model.setManualColors({Qt::red, Qt::green});
+  const std::array<double, 3> green{0, 1, 0};
+  EXPECT_EQ(colorMapTestColour(model.getColorTransferFunction(Interval(0, 1)), 1), green);
+  model.setManualColors({Qt::red, QColor(0, 0, 255)});
+  const std::array<double, 3> blue{0, 0, 1};
+  EXPECT_EQ(colorMapTestColour(model.getColorTransferFunction(Interval(0, 1)), 1), blue);
 }
 
 TEST(ColorMapModel, SignalsOnlyRealChanges) {

@@ -389,6 +389,61 @@ TEST_F(MzViewItemTest, ColoursAfterASeriesOfChangesEqualAFreshItems) {
   }
 }
 
+// The item keeps its actors while it shows no image: the image after it shows itself with them,
+// in its own colours, position and label, as an item built afresh shows it.
+TEST_F(MzViewItemTest, AnImageAfterAnEmptyOneShowsWhatAFreshItemShowsWithTheKeptActors) {
+  std::vector<tavri::test::SpotPlace> places;
+  std::vector<std::vector<float>> spectra;
+  for (std::uint64_t k = 0; k < 12; ++k) {
+    places.push_back({0, k % 4, k / 4});
+    // m/z 200 has no intensity anywhere.
+    spectra.push_back({static_cast<float>(k * 10), 0.0F, static_cast<float>(500 - k * 37)});
+  }
+  tavri::ms::TransformMatrix raster;
+  raster(0, 0) = 10;
+  raster(1, 1) = 10;
+  model_.setStorage(tavri::test::buildProjectAt(folder_.file("gap.tvl"), {100, 200, 300}, spectra, places, {raster}));
+  model_.getSpectraGroupModel().setSpectraGroup(model_.getStorage()->getSpectraGroups());
+  MzImageModel& image = *model_.getSpectraGroupModel().getMzImageModels().at(0);
+  item_ = std::make_unique<MzViewItem>(&image, &model_, false);
+  const auto shown = [](MzViewItem& item, int view) {
+    const auto& props = item.getProps(view).props;
+    std::vector<int> bytes;
+    auto* actor = props.empty() ? nullptr : vtkImageActor::SafeDownCast(props.front());
+    if (actor == nullptr || actor->GetInput() == nullptr) return bytes;
+    vtkImageData* picture = actor->GetInput();
+    const auto* first = static_cast<const unsigned char*>(picture->GetScalarPointer());
+    bytes.assign(first, first + picture->GetNumberOfPoints() * picture->GetNumberOfScalarComponents());
+    const double* bounds = actor->GetBounds();
+    bytes.insert(bytes.end(), bounds, bounds + 6);
+    return bytes;
+  };
+  const auto label = [](MzViewItem& item) {
+    const auto& props = item.getProps(AbstractViewItem::TILE).props;
+    auto* text = props.size() < 2 ? nullptr : vtkTextActor3D::SafeDownCast(props[1]);
+    return text == nullptr ? std::string() : std::string(text->GetInput()) + " " + std::to_string(text->GetScale()[0]);
+  };
+
+  image.setMzRange({Interval(99.5, 100.5)});
+  vtkSmartPointer<vtkImageActor> first = stackActor();
+  const auto firstShown = shown(*item_, AbstractViewItem::STACK);
+  ASSERT_FALSE(firstShown.empty());
+  image.setMzRange({Interval(199.5, 200.5)});
+  ASSERT_FALSE(image.hasData());
+  EXPECT_TRUE(item_->getProps(AbstractViewItem::STACK).props.empty());
+  EXPECT_EQ(first->GetInput(), nullptr) << "a hidden actor keeps the picture of the image before";
+  image.setMzRange({Interval(299.5, 300.5)});
+  EXPECT_EQ(stackActor(), first.GetPointer());
+  MzViewItem fresh(&image, &model_, false);
+  fresh.rebuild();
+  for (const int view : {AbstractViewItem::STACK, AbstractViewItem::TILE}) {
+    EXPECT_NE(shown(*item_, view), firstShown) << "view " << view;
+    EXPECT_EQ(shown(*item_, view), shown(fresh, view)) << "view " << view;
+  }
+  EXPECT_EQ(label(*item_), label(fresh));
+  EXPECT_NE(label(*item_), "");
+}
+
 TEST_F(MzViewItemTest, ALoadRefreshesTheColoursOnce) {
   MzImageModel& image = open(mzItemRamp(11, 100), 11);
   load(image);
