@@ -152,13 +152,32 @@ void Plotter::buildBufferImage() {
       visualDataRect_.setBottom(r.bottom());
     }
   }
-  bufferImage_ = QImage(size(), QImage::Format_ARGB32);
-  if (bufferImage_.isNull()) {
+  // The picture itself waits for the paint: the changes of one event (a new m/z moves the
+  // marker, the spectra and the selection) draw it once. Its geometry is known at once, as the
+  // mouse and the plot area's readers need it before then.
+  bufferStale_ = true;
+  if (size().isEmpty()) {
     computeTransforms();
     update();
     return;
   }
-  const AxesLayer key = axesLayerKey();
+  // A small image of the buffer's kind: its painter measures the labels as the buffer's would.
+  QImage probe(1, 1, QImage::Format_ARGB32);
+  if (axesLayerKey(probe) == axesKey_ && axesImage_.size() == size()) {
+    plotArea_.setLeft(axesPlotLeft_);
+  } else {
+    QPainter painter(&probe);
+    fitPlotAreaToYLabels(painter);
+  }
+  computeTransforms();
+  update();
+}
+
+void Plotter::paintBufferImage() {
+  bufferStale_ = false;
+  bufferImage_ = QImage(size(), QImage::Format_ARGB32);
+  if (bufferImage_.isNull()) return;
+  const AxesLayer key = axesLayerKey(bufferImage_);
   if (key == axesKey_ && axesImage_.size() == bufferImage_.size() &&
       axesImage_.bytesPerLine() == bufferImage_.bytesPerLine()) {
     std::memcpy(bufferImage_.bits(), axesImage_.constBits(), static_cast<std::size_t>(bufferImage_.sizeInBytes()));
@@ -177,8 +196,6 @@ void Plotter::buildBufferImage() {
   }
   QPainter painter(&bufferImage_);
   rootGroup_.paint(&painter, dataToPixel_, QRectF(plotArea_), visualDataRect_);
-  painter.end();
-  update();
 }
 
 bool Plotter::AxesLayer::operator==(const AxesLayer& other) const {
@@ -190,7 +207,7 @@ bool Plotter::AxesLayer::operator==(const AxesLayer& other) const {
          dotsPerMeter[1] == other.dotsPerMeter[1] && locale == other.locale;
 }
 
-Plotter::AxesLayer Plotter::axesLayerKey() const {
+Plotter::AxesLayer Plotter::axesLayerKey(const QImage& target) const {
   AxesLayer key;
   key.size = size();
   const DataRect& v = visualDataRect_;
@@ -207,8 +224,8 @@ Plotter::AxesLayer Plotter::axesLayerKey() const {
   key.yTitle = yAxisTitle_;
   // The painter of a new picture starts with the application's font.
   key.font = QFont();
-  key.dotsPerMeter[0] = bufferImage_.dotsPerMeterX();
-  key.dotsPerMeter[1] = bufferImage_.dotsPerMeterY();
+  key.dotsPerMeter[0] = target.dotsPerMeterX();
+  key.dotsPerMeter[1] = target.dotsPerMeterY();
   key.locale = QLocale().name();
   return key;
 }
@@ -306,6 +323,7 @@ void Plotter::drawAxes(QPainter& painter) {
 
 void Plotter::paintEvent(QPaintEvent* /*event*/) {
   if (rootGroup_.isEmpty()) return;
+  if (bufferStale_) paintBufferImage();
   QPainter painter(this);
   painter.drawImage(0, 0, bufferImage_);
   selection_.paint(&painter, dataToPixel_, QRectF(plotArea_), visualDataRect_);

@@ -19,9 +19,9 @@
 
 class QPainter;
 
-/// Two-dimensional chart of m/z against intensity. Axes and items are drawn once per change
-/// into a buffer image; every paint copies it and overlays the mouse selection, the rubber band
-/// and the value indicator. Dragging in the plot area selects m/z intervals, dragging on the
+/// Two-dimensional chart of m/z against intensity. Axes and items are drawn into a buffer image
+/// at the first paint after a change; every paint copies it and overlays the mouse selection,
+/// the rubber band and the value indicator. Dragging in the plot area selects m/z intervals, dragging on the
 /// axes pans (left or middle button) and zooms (right button), the wheel zooms the m/z range and
 /// a double click on an axis fits it to the items.
 class Plotter : public QWidget {
@@ -71,7 +71,8 @@ public:
   static double tickStep(double extent, int pixelLength, int minSpacing);
 
 public Q_SLOTS:
-  /// Draws axes and items into the buffer image; an automatic y zoom happens here.
+  /// Fits the view and the plot area to a change (an automatic y zoom happens here); the next
+  /// paint draws axes and items into the buffer image.
   void buildBufferImage();
 
 Q_SIGNALS:
@@ -123,7 +124,9 @@ private:
     QString locale;
     bool operator==(const AxesLayer& other) const;
   };
-  AxesLayer axesLayerKey() const;
+  /// The key of axes drawn into an image like the given one.
+  AxesLayer axesLayerKey(const QImage& target) const;
+  void paintBufferImage();
 
   AxesLayer axesKey_;
   QImage axesImage_;
@@ -140,6 +143,8 @@ private:
   bool zeroLineVisible_ = true;
   int xLabelPrecision_ = 3;
   QImage bufferImage_;
+  // Set by every change; the next paint draws the buffer anew.
+  bool bufferStale_ = false;
   QTransform dataToPixel_;
   QTransform pixelToData_;
   QRect plotArea_;

@@ -371,4 +371,53 @@ TEST_F(PlotterWidget, ItemsRedrawnOverKeptAxesLookAsAFreshPlot) {
   EXPECT_NEAR(band.blue(), 241, 2);
 }
 
+// One user action changes several items before the plot is painted (a new m/z moves the marker
+// and replaces spectra): the plot area is known at once, and the next paint shows exactly what a
+// plot drawn afresh with the last state shows, without items that are gone by then.
+TEST_F(PlotterWidget, ChangesBeforeAPaintLookAsAFreshPlot) {
+  plotter.setYAxisTitle(QStringLiteral("Intensity"));
+  SelectionItem marker(nullptr);
+  marker.setStyle(SelectionItem::Style::Band);
+  marker.setColor(QColor(0x24, 0x84, 0xc6));
+  plotter.addItem(&marker);
+  plotter.grab();
+  const QRect narrowArea = plotter.getPlotArea();
+
+  Spectrum tall(vec({150, 250}), vec({-1.5e7f, 0}), nullptr);
+  plotter.addItem(&tall);
+  marker.setIntervals({SelectionItem::Interval(140, 160)});
+  {
+    Spectrum gone(vec({50, 350}), vec({5, 5}), nullptr);
+    plotter.addItem(&gone);
+    marker.setIntervals({SelectionItem::Interval(240, 260)});
+  }
+  plotter.setVisualDataRect(DataRect(0, -1.5e7f, 400, 1.5e7f + 100));
+  marker.setIntervals({SelectionItem::Interval(300, 310)});
+  const QRect areaBeforePaint = plotter.getPlotArea();
+
+  Plotter other;
+  other.resize(plotter.size());
+  other.show();
+  other.setYAxisTitle(QStringLiteral("Intensity"));
+  Spectrum line(vec({100, 200, 300}), vec({10, 50, 30}), nullptr);
+  SelectionItem band(nullptr);
+  band.setStyle(SelectionItem::Style::Band);
+  band.setColor(QColor(0x24, 0x84, 0xc6));
+  band.setIntervals({SelectionItem::Interval(300, 310)});
+  Spectrum tallAgain(vec({150, 250}), vec({-1.5e7f, 0}), nullptr);
+  other.addItem(&line);
+  other.addItem(&band);
+  other.addItem(&tallAgain);
+  other.setVisualDataRect(plotter.getVisualDataRect());
+  const QImage expected = other.grab().toImage();
+
+  EXPECT_GT(areaBeforePaint.left(), narrowArea.left()) << "the wide y labels move the plot area";
+  EXPECT_EQ(areaBeforePaint, other.getPlotArea());
+  const QImage shown = plotter.grab().toImage();
+  ASSERT_EQ(shown.size(), QSize(880, 300));
+  if (shown != expected) plottest::savePicture(shown, QStringLiteral("PlotterChangesBeforePaint.png"));
+  EXPECT_TRUE(shown == expected);
+  EXPECT_EQ(plotter.getPlotArea(), areaBeforePaint);
+}
+
 }  // namespace
