@@ -5,6 +5,7 @@
 #include <QString>
 #include <boost/numeric/interval.hpp>
 
+#include <vtkAbstractWidget.h>
 #include <vtkButtonWidget.h>
 #include <vtkColorTransferFunction.h>
 #include <vtkCommand.h>
@@ -21,6 +22,7 @@
 #include <vtkSliderWidget.h>
 #include <vtkTextProperty.h>
 #include <vtkTexturedButtonRepresentation2D.h>
+#include <vtkWidgetRepresentation.h>
 
 #include "Common/MzIntervalDisplay.h"
 #include "src/Model/SpectraGroupModel.h"
@@ -131,12 +133,40 @@ void vtkSlidableColorbar::setRenderer(vtkRenderer* renderer) {
 }
 
 void vtkSlidableColorbar::setInteractor(vtkRenderWindowInteractor* interactor) {
+  if (interactor != nullptr && interactor == interactor_) {
+    reattachWidgets();
+    return;
+  }
   setWidgetsEnabled(false);
   interactor_ = interactor;
   for (Slider* slider : {&scaleLower_, &scaleUpper_, &cropLower_, &cropUpper_})
     slider->widget->SetInteractor(interactor);
   button_->SetInteractor(interactor);
   updateVisibility();
+}
+
+void vtkSlidableColorbar::reattachWidgets() {
+  // The views collect their props again at every image. A widget that stays on in the same
+  // renderer only needs its representation back, placed last as switching it off and on would
+  // place it; that saves every widget's event bindings and a rebuild of its representation.
+  const bool show = isShowing();
+  for (vtkAbstractWidget* widget : widgets()) {
+    if (!show) {
+      widget->SetEnabled(false);
+    } else if (widget->GetEnabled() != 0 && widget->GetCurrentRenderer() == renderer_ && renderer_ != nullptr) {
+      vtkWidgetRepresentation* representation = widget->GetRepresentation();
+      if (renderer_->HasViewProp(representation)) renderer_->RemoveViewProp(representation);
+      renderer_->AddViewProp(representation);
+    } else {
+      widget->SetEnabled(false);
+      widget->SetEnabled(true);
+    }
+  }
+  updateVisibility();
+}
+
+std::array<vtkAbstractWidget*, 5> vtkSlidableColorbar::widgets() const {
+  return {scaleLower_.widget, scaleUpper_.widget, cropLower_.widget, cropUpper_.widget, button_};
 }
 
 void vtkSlidableColorbar::setWidgetsEnabled(bool enabled) {
@@ -203,11 +233,15 @@ void vtkSlidableColorbar::updateLayout() {
   layingOut_ = false;
 }
 
-void vtkSlidableColorbar::updateVisibility() {
+bool vtkSlidableColorbar::isShowing() const {
   MzImageModel* current =
       spectraGroupModel_ == nullptr ? nullptr : spectraGroupModel_->getMzImageModels().getCurrentModel();
-  const bool show = spectraGroupModel_ != nullptr && !spectraGroupModel_->isNull() && current != nullptr && enabled_ &&
-                    interactor_ != nullptr && current->hasData() && current->getTransparencyModel()->isVisible();
+  return spectraGroupModel_ != nullptr && !spectraGroupModel_->isNull() && current != nullptr && enabled_ &&
+         interactor_ != nullptr && current->hasData() && current->getTransparencyModel()->isVisible();
+}
+
+void vtkSlidableColorbar::updateVisibility() {
+  const bool show = isShowing();
   if (show) setWidgetsEnabled(true);
   scalarBar_->SetVisibility(show);
   for (Slider* slider : {&scaleLower_, &scaleUpper_, &cropLower_, &cropUpper_}) {

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <array>
 #include <vector>
 
 #include <vtkSmartPointer.h>
@@ -11,6 +12,7 @@
 #include "src/Model/MzImageModel.h"
 
 class SpectraGroupModel;
+class vtkAbstractWidget;
 class vtkButtonWidget;
 class vtkEventQtSlotConnect;
 class vtkLookupTable;
@@ -87,7 +89,12 @@ private:
     vtkSmartPointer<vtkSliderWidget> widget;
   };
 
+  /// Whether bar, sliders and button show: a visible current image with data, the bar enabled.
+  bool isShowing() const;
   void updateVisibility();
+  /// The same interactor again: the widgets' representations go back into the renderer.
+  void reattachWidgets();
+  std::array<vtkAbstractWidget*, 5> widgets() const;
   void updateLookupTable();
   void updateSliderColors();
   void setWidgetsEnabled(bool enabled);

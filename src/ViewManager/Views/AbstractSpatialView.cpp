@@ -335,7 +335,6 @@ void AbstractSpatialView::restoreViewState(const tavri::ms::MetaInformation& inf
 
 void AbstractSpatialView::reattachColorbar() {
   if (!colorbar_) return;
-  colorbar_->setInteractor(nullptr);
   colorbar_->setRenderer(renderer_);
   colorbar_->setInteractor(interactor_);
   colorbar_->updateLayout();

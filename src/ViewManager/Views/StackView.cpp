@@ -187,8 +187,8 @@ void StackView::onImagesChanged() {
   if (bulkChange_) return;
   // The props are collected again in order; those that stay keep their textures and buffers
   // (removing a prop from a renderer releases them), only those that leave release theirs.
-  // The colour bar's sliders are among them: their widgets go off and on again once the props
-  // are back.
+  // The colour bar's sliders are among them: their widgets stay on and their representations
+  // come back with the colour bar.
   std::vector<vtkSmartPointer<vtkProp>> previous;
   {
     vtkPropCollection* props = renderer_->GetViewProps();

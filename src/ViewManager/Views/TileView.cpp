@@ -127,7 +127,7 @@ void TileView::layoutTiles() {
     tileHeight_ = std::max(tileHeight_, bounds[3] - bounds[2]);
   }
 
-  if (colorbar_ != nullptr) colorbar_->setInteractor(nullptr);
+  // The colour bar's widgets stay on: their representations come back with the colour bar below.
   renderer_->RemoveAllViewProps();
   tileOfItem_.clear();
   itemAtTile_.clear();

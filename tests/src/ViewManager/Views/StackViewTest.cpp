@@ -866,6 +866,21 @@ TEST_F(StackViewOnScreenColourBar, AfterImagesMapsDragsAndAResizeItShowsWhatAFre
   EXPECT_EQ(differentBytes(corner(), corner(fresh.screenWindow())), 0);
 }
 
+// The view collects its props again at every image; the sliders stay in it and keep answering
+// the mouse, image after image.
+TEST_F(StackViewOnScreenColourBar, ASliderDragsAfterEveryOfSeveralImages) {
+  for (const double mz : {100.0, 200.0, 100.0, 200.0}) {
+    showMz(mz);
+    ASSERT_TRUE(bar_.getScalarBar()->GetVisibility()) << mz;
+    EXPECT_TRUE(view_.renderer()->HasViewProp(bar_.getScaleLowerSlider()->GetRepresentation())) << mz;
+    const auto before = corner();
+    const double lowerBefore = image().getIntensityScaleInterval().lower();
+    dragScaleLowerSlider(20);
+    EXPECT_GT(image().getIntensityScaleInterval().lower(), lowerBefore) << mz;
+    EXPECT_GT(differentBytes(before, corner()), 0) << mz;
+  }
+}
+
 // The stack view's own frame on the X platform, RGB with rows from the bottom: rows up to
 // `rows` (all when 0), as the render window holds them after a render.
 std::vector<unsigned char> stackViewOnScreenRows(vtkRenderWindow* window, int rows = 0) {
