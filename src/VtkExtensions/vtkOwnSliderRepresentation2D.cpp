@@ -12,6 +12,7 @@
 #include <vtkTextMapper.h>
 #include <vtkTextProperty.h>
 #include <vtkTransform.h>
+#include <vtkTransformPolyDataFilter.h>
 #include <vtkUnsignedCharArray.h>
 #include <vtkWindow.h>
 
@@ -130,6 +131,16 @@ int vtkOwnSliderRepresentation2D::RenderOpaqueGeometry(vtkViewport* viewport) {
 
 int vtkOwnSliderRepresentation2D::RenderOverlay(vtkViewport* viewport) {
   return renderParts(viewport, &vtkActor2D::RenderOverlay);
+}
+
+void vtkOwnSliderRepresentation2D::StartWidgetInteraction(double eventPos[2]) {
+  // The base reads the first cell of the transformed marker, tube and caps; a part left out of
+  // every render never ran its transform, and reading a cell of its empty output crashed.
+  BuildRepresentation();
+  SliderXForm->Update();
+  TubeXForm->Update();
+  CapXForm->Update();
+  Superclass::StartWidgetInteraction(eventPos);
 }
 
 void vtkOwnSliderRepresentation2D::BuildRepresentation() {

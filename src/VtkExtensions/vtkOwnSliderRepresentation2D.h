@@ -21,6 +21,9 @@ public:
   /// end caps of no length and an empty title (every frame would update their pipelines).
   int RenderOpaqueGeometry(vtkViewport* viewport) override;
   int RenderOverlay(vtkViewport* viewport) override;
+  /// As the base tells a press on the marker, the tube or a cap, with the parts it does not draw
+  /// brought up to date first.
+  void StartWidgetInteraction(double eventPos[2]) override;
 
   void SetInvertedMarker(bool inverted) {
     invertedMarker_ = inverted;

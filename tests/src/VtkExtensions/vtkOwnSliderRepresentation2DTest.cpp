@@ -74,6 +74,25 @@ TEST_F(OwnSliderRepresentationTest, WithoutThemTheMarkerAlone) {
   EXPECT_THAT(view_.pixel(205, 88), testing::ElementsAre(255, 0, 0));  // the marker below its tip
 }
 
+// The colour bar's sliders draw no tube and no caps: a press beside the marker, where the base
+// looks for them, is outside the slider; a press on the marker takes it.
+TEST_F(OwnSliderRepresentationTest, APressBesideAMarkerWithoutTubeAndCapsIsOutside) {
+  slider_->SetTubeWidth(0);
+  slider_->SetEndCapLength(0);
+  view_.render();
+  struct Press {
+    double x, y;
+    int state;
+  };
+  for (const Press press : {Press{130, 100, vtkSliderRepresentation::Outside},
+                            Press{95, 100, vtkSliderRepresentation::Outside},
+                            Press{205, 92, vtkSliderRepresentation::Slider}}) {
+    double position[2] = {press.x, press.y};
+    slider_->StartWidgetInteraction(position);
+    EXPECT_EQ(slider_->GetInteractionState(), press.state) << press.x << ", " << press.y;
+  }
+}
+
 std::vector<unsigned char> ownSliderTestFrame(tavri::test::OffscreenView& view) {
   view.render();
   vtkNew<vtkUnsignedCharArray> pixels;
