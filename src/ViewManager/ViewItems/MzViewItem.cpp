@@ -27,6 +27,7 @@
 #include "Common/MzIntervalDisplay.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/ViewManager/ViewItems/TileLabelActor.h"
+#include "src/ViewManager/ViewItems/ViewDataCache.h"
 #include "src/ViewManager/ViewItems/ViewItemPipelines.h"
 #include "src/ViewManager/ViewItems/buildSpotImages.h"
 #include "src/VtkExtensions/vtkExtendedImageData.h"
@@ -56,8 +57,9 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> mzViewItemImages(
   if (model == nullptr || !model->getStorage() || !registration) return {};
   const auto root = model->getStorage()->getRootRegion();
   if (!root) return {};
-  return buildSpotImages(intensities.empty() ? nullptr : &intensities[0], intensities.size(),
-                         root->getSpots().toVector(), registration, mzViewItemNoFill);
+  const auto spots = ViewDataCache::instance().getSpots(root);
+  return buildSpotImages(intensities.empty() ? nullptr : &intensities[0], intensities.size(), spots->toVector(),
+                         registration, mzViewItemNoFill);
 }
 
 vtkSmartPointer<vtkTextActor3D> mzViewItemNewTileLabel() {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "tavri/ms/Registration.h"
+#include "tavri/ms/SpatialStorageObject.h"
 
 namespace {
 
@@ -32,19 +33,48 @@ std::uint64_t ViewDataCache::computeKey(const std::vector<tavri::ms::Spot>& spot
   ViewDataCache& cache = instance();
   {
     std::lock_guard<std::recursive_mutex> guard(cache.lock_);
-    if (cache.hasLastKey_ && cache.lastKeyRegistration_ == number && cache.lastKeySpots_ == spots) {
-      return cache.lastKey_;
+    if (cache.hasLastKey_ && cache.lastKeyRegistration_ == number) {
+      if (cache.lastKeySpots_.get() == &spots) return cache.lastKey_;
+      if (*cache.lastKeySpots_ == spots) {
+        // Equal spots held here stand for the copy from now on: a region's item asks with a copy
+        // of its spots, the root region's among them.
+        if (auto held = cache.heldSpots(spots)) cache.lastKeySpots_ = std::move(held);
+        return cache.lastKey_;
+      }
     }
   }
   std::uint64_t seed = 0;
   for (const auto spot : spots) seed = viewDataCacheCombine(seed, spot);
   const std::uint64_t key = viewDataCacheCombine(seed, number);
   std::lock_guard<std::recursive_mutex> guard(cache.lock_);
-  cache.lastKeySpots_ = spots;
+  // Held spots are never changed: they are kept themselves, any others as a copy.
+  auto held = cache.heldSpots(spots);
+  cache.lastKeySpots_ = held ? std::move(held) : std::make_shared<const std::vector<tavri::ms::Spot>>(spots);
   cache.lastKeyRegistration_ = number;
   cache.lastKey_ = key;
   cache.hasLastKey_ = true;
   return key;
+}
+
+std::shared_ptr<const std::vector<tavri::ms::Spot>> ViewDataCache::heldSpots(
+    const std::vector<tavri::ms::Spot>& spots) const {
+  if (!objectSpots_ || &objectSpots_->toVector() != &spots) return nullptr;
+  return std::shared_ptr<const std::vector<tavri::ms::Spot>>(objectSpots_, &spots);
+}
+
+std::shared_ptr<const tavri::ms::SpotList> ViewDataCache::getSpots(
+    const std::shared_ptr<const tavri::ms::SpatialStorageObject>& object) {
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    // An expired handle locks to null: a new one at its address is never taken for it.
+    if (objectSpots_ && spotsObject_.lock() == object) return objectSpots_;
+  }
+  // Read outside the lock: the first read asks the storage.
+  auto spots = std::make_shared<const tavri::ms::SpotList>(object->getSpots());
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  spotsObject_ = object;
+  objectSpots_ = spots;
+  return spots;
 }
 
 bool ViewDataCache::contains(std::uint64_t key) const {
@@ -73,6 +103,8 @@ void ViewDataCache::insert(std::uint64_t key, const std::vector<SpotRasterLayout
 void ViewDataCache::clear() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   entries_.clear();
-  lastKeySpots_ = {};
+  lastKeySpots_ = nullptr;
   hasLastKey_ = false;
+  spotsObject_.reset();
+  objectSpots_ = nullptr;
 }

@@ -7,9 +7,12 @@
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/ObjectName.h"
+#include "tavri/ms/Region.h"
 #include "tavri/ms/RegistrationSection.h"
 #include "tavri/ms/Registration.h"
 #include "tests/support/TempDir.h"
@@ -66,6 +69,55 @@ TEST_F(ViewDataCacheTest, KeysAskedForAgainInAnyOrderStayTheComputedOnes) {
   EXPECT_EQ(ViewDataCache::computeKey({3, 1, 2}, reg), viewDataCacheBoostKey({3, 1, 2, number}));
   cache_.clear();
   EXPECT_EQ(ViewDataCache::computeKey({3, 1, 2}, reg), viewDataCacheBoostKey({3, 1, 2, number}));
+}
+
+// Each image draws the root region's spots; a project opened meanwhile has its own root region,
+// and a handle made after another was released may sit at the same address.
+TEST_F(ViewDataCacheTest, SpotsAreEachHandlesOwn) {
+  const auto threeProject = tavri::test::buildProject(folder_.file("three.tvl"), {100}, {{1}, {2}, {3}});
+  const auto twoProject = tavri::test::buildProject(folder_.file("two.tvl"), {100}, {{1}, {2}});
+  auto three = threeProject->getRootRegion();
+  const auto two = twoProject->getRootRegion();
+  const std::vector<tavri::ms::Spot> threeSpots{0, 1, 2};
+  const std::vector<tavri::ms::Spot> twoSpots{0, 1};
+  const auto held = cache_.getSpots(three);
+  EXPECT_EQ(held->toVector(), threeSpots);
+  EXPECT_EQ(cache_.getSpots(three), held);  // kept, not copied again
+  EXPECT_EQ(cache_.getSpots(two)->toVector(), twoSpots);
+  EXPECT_EQ(cache_.getSpots(three)->toVector(), threeSpots);
+  three.reset();
+  for (std::size_t count = 1; count <= 4; ++count) {
+    const auto project = tavri::test::buildProject(folder_.file("fresh" + std::to_string(count) + ".tvl"), {100},
+                                                   std::vector<std::vector<float>>(count, {1}));
+    EXPECT_EQ(cache_.getSpots(project->getRootRegion())->size(), count);
+  }
+  cache_.clear();
+  EXPECT_EQ(cache_.getSpots(two)->toVector(), twoSpots);
+}
+
+// The key of the held spots, asked for with them or with an equal list, and of other spots.
+TEST_F(ViewDataCacheTest, HeldSpotsHaveTheKeyOfTheirValues) {
+  const auto reg = registration();
+  const auto number = reg->getIndex();
+  const auto held = cache_.getSpots(storage_->getRootRegion());
+  const std::vector<tavri::ms::Spot> copy = held->toVector();
+  EXPECT_EQ(ViewDataCache::computeKey(held->toVector(), reg), viewDataCacheBoostKey({0, 1, 2, number}));
+  EXPECT_EQ(ViewDataCache::computeKey(held->toVector(), reg), viewDataCacheBoostKey({0, 1, 2, number}));
+  EXPECT_EQ(ViewDataCache::computeKey(copy, reg), viewDataCacheBoostKey({0, 1, 2, number}));
+  EXPECT_EQ(ViewDataCache::computeKey({0, 1}, reg), viewDataCacheBoostKey({0, 1, number}));
+  EXPECT_EQ(ViewDataCache::computeKey(held->toVector(), reg), viewDataCacheBoostKey({0, 1, 2, number}));
+  // A copy first, the held spots after it.
+  cache_.clear();
+  const auto again = cache_.getSpots(storage_->getRootRegion());
+  EXPECT_EQ(ViewDataCache::computeKey(copy, reg), viewDataCacheBoostKey({0, 1, 2, number}));
+  EXPECT_EQ(ViewDataCache::computeKey(again->toVector(), reg), viewDataCacheBoostKey({0, 1, 2, number}));
+  EXPECT_EQ(ViewDataCache::computeKey({0, 2}, reg), viewDataCacheBoostKey({0, 2, number}));
+  EXPECT_EQ(ViewDataCache::computeKey(again->toVector(), reg), viewDataCacheBoostKey({0, 1, 2, number}));
+  // Spots copied in for their key are the caller's no more.
+  std::vector<tavri::ms::Spot> changing{5, 6};
+  EXPECT_EQ(ViewDataCache::computeKey(changing, reg), viewDataCacheBoostKey({5, 6, number}));
+  changing[1] = 7;
+  EXPECT_EQ(ViewDataCache::computeKey(changing, reg), viewDataCacheBoostKey({5, 7, number}));
 }
 
 TEST_F(ViewDataCacheTest, InsertReplacesAndClearEmpties) {
