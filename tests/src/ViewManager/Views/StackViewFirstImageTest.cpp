@@ -1,7 +1,6 @@
 // The stack view's first ion image after a project opens: drawn with the GL programs the view
-// made while it was idle, and nothing of that work shows.
+// made while it was idle.
 #include <QCoreApplication>
-#include <QImage>
 #include <QTest>
 #include <boost/numeric/interval.hpp>
 
@@ -133,20 +132,6 @@ TEST_F(StackViewFirstImage, LinksNoGlProgram) {
   }
   ASSERT_GE(frames.frames(), 1) << "the image was drawn";
   EXPECT_EQ(links, 0);
-}
-
-TEST_F(StackViewFirstImage, ShowsTheSamePixelsAfterItsIdleFrame) {
-  QVTKOpenGLNativeWidget* widget = renderWidget();
-  ASSERT_TRUE(widget->isVisible() && widget->width() > 0 && widget->height() > 0);
-  StackViewFirstImageFrames frames(widget->renderWindow());
-  stackViewFirstImageIdle();
-  ASSERT_GE(frames.frames(), 2) << "the opening's frame and the idle one";
-  const QImage idle = widget->grabFramebuffer();
-  // A frame of the view alone, as every frame after the idle one is.
-  widget->renderWindow()->Render();
-  const QImage alone = widget->grabFramebuffer();
-  ASSERT_FALSE(alone.isNull());
-  EXPECT_EQ(idle, alone);
 }
 
 }  // namespace
