@@ -24,6 +24,8 @@
 #include <vtkTexturedButtonRepresentation2D.h>
 #include <vtkWidgetRepresentation.h>
 
+#include <string>
+
 #include "Common/MzIntervalDisplay.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
@@ -231,6 +233,29 @@ void vtkSlidableColorbar::updateLayout() {
   }
   updateSliderColors();
   layingOut_ = false;
+}
+
+void vtkSlidableColorbar::showSample(vtkRenderer* renderer) {
+  setRenderer(renderer);
+  lookupTable_->SetNumberOfTableValues(256);
+  for (vtkIdType b = 0; b < 256; ++b) {
+    const double grey = static_cast<double>(b) / 255.0;
+    lookupTable_->SetTableValue(b, grey, grey, grey, 1.0);
+  }
+  lookupTable_->SetTableRange(0, 1);
+  scalarBar_->SetTitle((std::string(slidableColorbarTitle) + " 300.00 \xC2\xB1 0.25").c_str());
+  scalarBar_->SetVisibility(true);
+  for (Slider* slider : {&scaleLower_, &scaleUpper_, &cropLower_, &cropUpper_}) {
+    slider->representation->SetRange(0, 1);
+    slider->representation->SetValue(slider == &scaleLower_ || slider == &cropLower_ ? 0 : 1);
+    slider->representation->SetRenderer(renderer);
+    slider->representation->SetVisibility(true);
+    renderer->AddViewProp(slider->representation);
+  }
+  buttonRepresentation_->SetRenderer(renderer);
+  buttonRepresentation_->SetVisibility(true);
+  renderer->AddViewProp(buttonRepresentation_);
+  updateLayout();
 }
 
 bool vtkSlidableColorbar::isShowing() const {

@@ -49,6 +49,9 @@ public:
   void setAutoButtonVisible(bool visible);
   /// Places bar, sliders and button for the render window's size.
   void updateLayout();
+  /// Shows bar, sliders and button in the renderer over a sample range of greys, without a
+  /// model or an interactor: a stand-in for a bar a view will draw, whose GL set-up it makes.
+  void showSample(vtkRenderer* renderer);
 
   bool isEnabled() const { return enabled_; }
   double getBarWidth() const { return barWidth_; }

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QTimer>
 #include <QToolBar>
 
 #include <QVTKOpenGLNativeWidget.h>
@@ -38,6 +39,7 @@
 #include "src/ViewManager/Views/OverviewWidget.h"
 #include "src/ViewManager/Views/VtkDebugView.h"
 #include "src/ViewManager/Views/vtkDrawPolygon.h"
+#include "src/ViewManager/Views/warmUpFirstImage.h"
 #include "src/VtkExtensions/vtkScaleActor.h"
 #include "src/VtkExtensions/vtkSlidableColorbar.h"
 #include "tavri/ms/MetaInformation.h"
@@ -234,6 +236,22 @@ void StackView::onImagesChanged() {
     if (!renderer_->HasViewProp(prop)) prop->ReleaseGraphicsResources(renderer_->GetRenderWindow());
   }
   requestRender();
+  // Items come with a project's opening.
+  if (items_ && !items_->empty() && !firstImageWarmedUp_) queueFirstImageWarmUp();
+}
+
+void StackView::queueFirstImageWarmUp() {
+  if (firstImageWarmUpQueued_) return;
+  firstImageWarmUpQueued_ = true;
+  // After the opening, while the user has yet to ask for an image: at the event loop's turn,
+  // not in the opening's own work.
+  QTimer::singleShot(0, this, [this] {
+    firstImageWarmUpQueued_ = false;
+    // A hidden view has no frame to draw in; the next change tries again.
+    if (firstImageWarmedUp_ || !isVisible()) return;
+    firstImageWarmedUp_ = true;
+    warmUpFirstImage(renderer_);
+  });
 }
 
 void StackView::onToggleScale(bool on) {

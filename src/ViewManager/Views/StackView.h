@@ -93,6 +93,9 @@ protected:
   void addCrosshairActors();
   /// Sets the selection rectangle's corners from two display points.
   void placeSelectionRectangle(double x0, double y0, double x1, double y1);
+  /// Once the view has items (a project is open): the first ion image's GL set-up, made at the
+  /// next turn of the event loop in frames that end showing what the view shows.
+  void queueFirstImageWarmUp();
 
   vtkSmartPointer<vtkPropPicker> picker_;
   vtkSmartPointer<vtkScaleActor> scaleBar_;
@@ -113,6 +116,8 @@ protected:
   int ctrlBCount_ = 0;
   int keySequenceState_ = 0;
   bool hasImages_ = false;
+  bool firstImageWarmedUp_ = false;
+  bool firstImageWarmUpQueued_ = false;
   std::vector<double> lastClick_;
   std::vector<double> pressPosition_;
 

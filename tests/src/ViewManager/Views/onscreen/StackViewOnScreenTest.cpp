@@ -1,10 +1,13 @@
 // The stack view as the run's X server shows it while a modal dialog of the view is open.
 #include <QAction>
 #include <QDialog>
+#include <QEvent>
 #include <QImage>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVTKOpenGLNativeWidget.h>
+#include <vtkRenderWindow.h>
 #include <boost/numeric/interval.hpp>
 
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@
 #include "src/ViewManager/ViewItems/MzViewItem.h"
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
 #include "src/ViewManager/Views/StackView.h"
+#include "src/VtkExtensions/vtkSlidableColorbar.h"
 #include "tavri/ms/IStorage.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/ScreenReadBack.h"
@@ -113,4 +117,63 @@ TEST(StackViewUnderAModalDialog, KeepsItsIonImageOnScreen) {
   EXPECT_LT(differences, before.width() * before.height() / 100) << "the view shows what it showed before";
 }
 
+// Counts the paints of a widget.
+class StackViewOnScreenPaints : public QObject {
+public:
+  explicit StackViewOnScreenPaints(QWidget& widget) { widget.installEventFilter(this); }
+  int paints() const { return paints_; }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints_;
+    return false;
+  }
+
+private:
+  int paints_ = 0;
+};
+
+// After an opening the view draws the first ion image's set-up while it is idle; the screen
+// shows what the view's own frames show all the while.
+TEST(StackViewOnScreenAfterAnOpening, ShowsWhatItsOwnFramesShowOnceIdle) {
+  ViewDataCache::instance().clear();
+  tavri::test::TempDir folder;
+  TavriLabModel model("Model", nullptr);
+  model.setStorage(tavri::test::buildRasterProject(folder.file("p.tvl"), 3, 3, 10));
+  model.getSpectraGroupModel().setSpectraGroup(model.getStorage()->getSpectraGroups());
+  vtkSlidableColorbar colorbar;
+  colorbar.setSpectraGroupModel(&model.getSpectraGroupModel());
+
+  StackView view;
+  view.setGeometry(1300, 600, 500, 400);
+  view.setColorbar(&colorbar);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  auto* widget = view.findChild<QVTKOpenGLNativeWidget*>();
+  ASSERT_TRUE(widget->isVisible() && widget->width() > 0 && widget->height() > 0);
+  // The project's items, its m/z image row still without a value.
+  StackView::Items items;
+  items.push_back(std::make_unique<MzViewItem>(model.getSpectraGroupModel().getMzImageModels().at(0), &model, false));
+  view.setItems(items);
+
+  // Idle: the screen settles on a picture, the window's repaints composing the view's last frame.
+  QImage idle;
+  ASSERT_TRUE(tavri::test::screenReached([&] {
+    view.raise();
+    widget->update();
+    const QImage now = stackViewOnScreenGrab(view);
+    const bool settled = now == idle;
+    idle = now;
+    return settled;
+  }));
+  // A frame of the view's own, as the user's next action draws one, once the window shows it.
+  const StackViewOnScreenPaints paints(*widget);
+  widget->renderWindow()->Render();
+  widget->update();
+  ASSERT_TRUE(tavri::test::screenReached([&] { return paints.paints() > 0; }));
+  const QImage own = stackViewOnScreenGrab(view);
+  own.save(QStringLiteral(TAVRI_NOTIFICATION_TEST_OUTPUT_DIR "/StackView-after-an-opening.png"));
+  EXPECT_EQ(stackViewOnScreenDifferences(idle, own), 0);
+  EXPECT_TRUE(own == idle) << "the same pixels, to the last bit";
+}
+
 }  // namespace
+

@@ -1,0 +1,111 @@
+#include "src/ViewManager/Views/warmUpFirstImage.h"
+
+#include <vtkCamera.h>
+#include <vtkImageActor.h>
+#include <vtkImageData.h>
+#include <vtkNew.h>
+#include <vtkPropCollection.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <vtkSmartPointer.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "src/VtkExtensions/vtkScaleActor.h"
+#include "src/VtkExtensions/vtkSlidableColorbar.h"
+
+namespace {
+
+using WarmUpProps = std::vector<vtkSmartPointer<vtkProp>>;
+
+WarmUpProps warmUpViewProps(vtkRenderer* renderer) {
+  std::vector<vtkSmartPointer<vtkProp>> props;
+  vtkPropCollection* all = renderer->GetViewProps();
+  vtkCollectionSimpleIterator it;
+  all->InitTraversal(it);
+  while (vtkProp* prop = all->GetNextProp(it)) props.emplace_back(prop);
+  return props;
+}
+
+// Two by two RGBA pixels around the camera's focal point, one of them transparent as the pixels
+// without a spot are: drawn as the translucent layer an ion image is.
+vtkSmartPointer<vtkImageData> warmUpSampleImage(vtkCamera* camera) {
+  auto image = vtkSmartPointer<vtkImageData>::New();
+  image->SetDimensions(2, 2, 1);
+  const double spacing = std::max(camera->GetParallelScale() / 8, 1e-3);
+  const double* focal = camera->GetFocalPoint();
+  image->SetSpacing(spacing, spacing, 1);
+  image->SetOrigin(focal[0] - spacing / 2, focal[1] - spacing / 2, 0);
+  image->AllocateScalars(VTK_UNSIGNED_CHAR, 4);
+  auto* pixels = static_cast<unsigned char*>(image->GetScalarPointer());
+  const unsigned char values[16] = {0, 0, 0, 0, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255};
+  std::copy(values, values + 16, pixels);
+  return image;
+}
+
+// The renderer's props in the given order, each keeping its textures and buffers (removing a
+// prop from a renderer releases them).
+void warmUpSetProps(vtkRenderer* renderer, const WarmUpProps& props) {
+  vtkPropCollection* all = renderer->GetViewProps();
+  for (const auto& prop : warmUpViewProps(renderer)) prop->RemoveConsumer(renderer);
+  all->RemoveAllItems();
+  for (const auto& prop : props) renderer->AddViewProp(prop);
+}
+
+bool warmUpHas(const WarmUpProps& props, vtkProp* prop) {
+  return std::find(props.begin(), props.end(), prop) != props.end();
+}
+
+}  // namespace
+
+void warmUpFirstImage(vtkRenderer* renderer) {
+  vtkRenderWindow* window = renderer->GetRenderWindow();
+  if (window == nullptr) return;
+  const auto own = warmUpViewProps(renderer);
+
+  vtkNew<vtkImageActor> image;
+  image->SetInputData(warmUpSampleImage(renderer->GetActiveCamera()));
+  image->SetInterpolate(false);
+  renderer->AddViewProp(image);
+  vtkNew<vtkScaleActor> scaleBar;
+  scaleBar->SetHasImage(true);
+  scaleBar->SetBottomOffset(32);
+  renderer->AddViewProp(scaleBar);
+  vtkSlidableColorbar colorbar;
+  colorbar.showSample(renderer);
+
+  // Each sample where its like is drawn in the view's frames (the software rasteriser's
+  // variants follow the GL state the draws before leave): the image first, the colour bar's
+  // parts after the view's own bar, the scale bar before the view's own.
+  WarmUpProps colorbarParts;
+  for (const auto& prop : warmUpViewProps(renderer)) {
+    if (!warmUpHas(own, prop) && prop != image.Get() && prop != scaleBar.Get()) colorbarParts.push_back(prop);
+  }
+  WarmUpProps order{image.Get()};
+  bool colorbarPlaced = false;
+  bool scaleBarPlaced = false;
+  for (const auto& prop : own) {
+    if (!scaleBarPlaced && vtkScaleActor::SafeDownCast(prop)) {
+      order.emplace_back(scaleBar.Get());
+      scaleBarPlaced = true;
+    }
+    order.push_back(prop);
+    if (!colorbarPlaced && prop->IsA("vtkScalarBarActor")) {
+      order.insert(order.end(), colorbarParts.begin(), colorbarParts.end());
+      colorbarPlaced = true;
+    }
+  }
+  if (!colorbarPlaced) order.insert(order.end(), colorbarParts.begin(), colorbarParts.end());
+  if (!scaleBarPlaced) order.emplace_back(scaleBar.Get());
+  warmUpSetProps(renderer, order);
+
+  // The samples in a frame of the view's own, then the view's frame without them before the
+  // window shows either.
+  window->Render();
+  warmUpSetProps(renderer, own);
+  for (const auto& prop : order) {
+    if (!warmUpHas(own, prop)) prop->ReleaseGraphicsResources(window);
+  }
+  window->Render();
+}

@@ -1,0 +1,137 @@
+// The stack view's first ion image after a project opens: drawn with the GL programs the view
+// made while it was idle.
+#include <QCoreApplication>
+#include <QTest>
+#include <boost/numeric/interval.hpp>
+
+#include <QVTKOpenGLNativeWidget.h>
+#include <vtkCallbackCommand.h>
+#include <vtkCommand.h>
+#include <vtkNew.h>
+#include <vtkRenderWindow.h>
+
+#include <gtest/gtest.h>
+
+#include <execinfo.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "src/Model/MzImageModel.h"
+#include "src/Model/SpectraGroupModel.h"
+#include "src/Model/TavriLabModel.h"
+#include "src/ViewManager/ViewItems/MzViewItem.h"
+#include "src/ViewManager/ViewItems/ViewDataCache.h"
+#include "src/ViewManager/Views/StackView.h"
+#include "src/VtkExtensions/vtkSlidableColorbar.h"
+#include "tests/support/TempDir.h"
+#include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
+
+// GLEW's entry point for glLinkProgram, the process's: every context calls through it. Declared
+// here as GLEW declares it, as its header must come before any other GL header.
+extern "C" void (*__glewLinkProgram)(unsigned int program);
+
+namespace {
+
+using StackViewFirstImageLinkFunction = void (*)(unsigned int);
+int stackViewFirstImageLinks = 0;
+StackViewFirstImageLinkFunction stackViewFirstImageLink = nullptr;
+
+void stackViewFirstImageCountedLink(unsigned int program) {
+  ++stackViewFirstImageLinks;
+  if (std::getenv("TAVRI_TEST_LINK_TRACE")) {
+    void* frames[40];
+    backtrace_symbols_fd(frames, backtrace(frames, 40), 2);
+  }
+  stackViewFirstImageLink(program);
+}
+
+// Counts the programs linked while it lives. A new context's set-up reloads GLEW's entry
+// points; `intact` tells whether the count still sees every link.
+class StackViewFirstImageLinkCount {
+public:
+  StackViewFirstImageLinkCount() {
+    stackViewFirstImageLinks = 0;
+    stackViewFirstImageLink = __glewLinkProgram;
+    __glewLinkProgram = stackViewFirstImageCountedLink;
+  }
+  ~StackViewFirstImageLinkCount() {
+    if (intact()) __glewLinkProgram = stackViewFirstImageLink;
+  }
+  static bool intact() { return __glewLinkProgram == stackViewFirstImageCountedLink; }
+  int links() const { return stackViewFirstImageLinks; }
+};
+
+// Counts the frames of a render window.
+class StackViewFirstImageFrames {
+public:
+  explicit StackViewFirstImageFrames(vtkRenderWindow* window) : window_(window) {
+    callback_->SetClientData(this);
+    callback_->SetCallback([](vtkObject*, unsigned long, void* self, void*) {
+      ++static_cast<StackViewFirstImageFrames*>(self)->frames_;
+    });
+    observer_ = window_->AddObserver(vtkCommand::EndEvent, callback_);
+  }
+  ~StackViewFirstImageFrames() { window_->RemoveObserver(observer_); }
+  int frames() const { return frames_; }
+
+private:
+  vtkRenderWindow* window_;
+  vtkNew<vtkCallbackCommand> callback_;
+  unsigned long observer_ = 0;
+  int frames_ = 0;
+};
+
+// Runs what the event loop has queued, and what that queues in turn, a few rounds deep.
+void stackViewFirstImageIdle() {
+  for (int round = 0; round < 8; ++round) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+}
+
+class StackViewFirstImage : public testing::Test {
+protected:
+  void SetUp() override {
+    ViewDataCache::instance().clear();
+    // 4 x 3 spots of 10 µm, each its own intensity: a colour-mapped image.
+    model_.setStorage(tavri::test::buildRasterProject(folder_.file("p.tvl"), 4, 3, 10));
+    model_.getSpectraGroupModel().setSpectraGroup(model_.getStorage()->getSpectraGroups());
+    colorbar_.setSpectraGroupModel(&model_.getSpectraGroupModel());
+    view_.setColorbar(&colorbar_);
+    view_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
+    ion_ = model_.getSpectraGroupModel().getMzImageModels().at(0);
+    items_.push_back(std::make_unique<MzViewItem>(ion_, &model_, false));
+    view_.setItems(items_);
+  }
+
+  QVTKOpenGLNativeWidget* renderWidget() { return view_.findChild<QVTKOpenGLNativeWidget*>(); }
+
+  tavri::test::TempDir folder_;
+  TavriLabModel model_{"Model", nullptr};
+  vtkSlidableColorbar colorbar_;
+  StackView view_;
+  StackView::Items items_;
+  MzImageModel* ion_ = nullptr;
+};
+
+TEST_F(StackViewFirstImage, LinksNoGlProgram) {
+  stackViewFirstImageIdle();
+  QVTKOpenGLNativeWidget* widget = renderWidget();
+  ASSERT_TRUE(widget->isVisible() && widget->width() > 0 && widget->height() > 0);
+  StackViewFirstImageFrames frames(widget->renderWindow());
+  int links = 0;
+  {
+    const StackViewFirstImageLinkCount count;
+    // What the side panel's m/z row sets when the user types 100 and presses Return.
+    ion_->setMzRange({MzImageModel::Interval(99.5, 100.5)});
+    stackViewFirstImageIdle();
+    ASSERT_TRUE(count.intact()) << "no context was set up while counting";
+    links = count.links();
+  }
+  ASSERT_GE(frames.frames(), 1) << "the image was drawn";
+  EXPECT_EQ(links, 0);
+}
+
+}  // namespace
