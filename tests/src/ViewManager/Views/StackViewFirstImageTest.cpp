@@ -12,9 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <execinfo.h>
-
-#include <cstdlib>
 #include <memory>
 
 #include "src/Model/MzImageModel.h"
@@ -39,10 +36,6 @@ StackViewFirstImageLinkFunction stackViewFirstImageLink = nullptr;
 
 void stackViewFirstImageCountedLink(unsigned int program) {
   ++stackViewFirstImageLinks;
-  if (std::getenv("TAVRI_TEST_LINK_TRACE")) {
-    void* frames[40];
-    backtrace_symbols_fd(frames, backtrace(frames, 40), 2);
-  }
   stackViewFirstImageLink(program);
 }
 

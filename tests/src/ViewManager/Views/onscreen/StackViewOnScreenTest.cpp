@@ -176,4 +176,3 @@ TEST(StackViewOnScreenAfterAnOpening, ShowsWhatItsOwnFramesShowOnceIdle) {
 }
 
 }  // namespace
-
