@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "Common/notificationmanager/NotificationManager.h"
 #include "ProgressReporting/ProgressReportDialog.h"
@@ -70,6 +71,7 @@ struct MzImageModel::LoadInput {
   // Written by the task, taken over by the GUI thread once it returned.
   std::vector<double> rawIntensities;
   boost::numeric::ublas::vector<double> intensities;
+  std::optional<Interval> range;
 };
 
 MzImageModel::MzImageModel(const std::string& name, TavriLabModel* model, QObject* parent)
@@ -176,12 +178,20 @@ void MzImageModel::emitIntensities() {
 
 namespace {
 
-// [minimum, maximum] of the values that are numbers; nothing when there is none. A NaN fails
-// both comparisons and is passed over; of equal values (0 and -0) the first stays.
-std::optional<MzImageModel::Interval> mzImageModelDataRange(const boost::numeric::ublas::vector<double>& values) {
+// Divides the raw values by the factors in single precision, as the project stores them, into
+// intensities (resized without zeroing: every element is written) and gives the [minimum,
+// maximum] of the results that are numbers, taken in the same pass; nothing when there is none.
+// A NaN fails both comparisons and is passed over; of equal values (0 and -0) the first stays.
+std::optional<MzImageModel::Interval> mzImageModelNormalize(const std::vector<double>& raw,
+                                                            const std::vector<float>& factors,
+                                                            boost::numeric::ublas::vector<double>& intensities) {
+  intensities.resize(raw.size(), false);
   double lower = std::numeric_limits<double>::infinity();
   double upper = -std::numeric_limits<double>::infinity();
-  for (const double v : values) {
+  double* out = raw.empty() ? nullptr : &intensities[0];
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const double v = static_cast<double>(static_cast<float>(raw[i]) / factors[i]);
+    out[i] = v;
     lower = v < lower ? v : lower;
     upper = upper < v ? v : upper;
   }
@@ -197,11 +207,7 @@ void MzImageModel::updateNormalization() {
   if (rawIntensities_.empty() || rawIntensities_.size() != factors.size()) return;
   intensitiesPending_ = true;
   const auto settled = qScopeGuard([this] { intensitiesPending_ = false; });
-  intensities_.resize(rawIntensities_.size());
-  for (std::size_t i = 0; i < rawIntensities_.size(); ++i) {
-    intensities_[i] = static_cast<double>(static_cast<float>(rawIntensities_[i]) / factors[i]);
-  }
-  if (auto range = mzImageModelDataRange(intensities_)) setIntensityInterval(*range);
+  if (auto range = mzImageModelNormalize(rawIntensities_, factors, intensities_)) setIntensityInterval(*range);
   intensitiesPending_ = false;
   emitIntensities();
 }
@@ -234,7 +240,7 @@ void MzImageModel::reloadData() {
     rawIntensities_ = std::move(input.rawIntensities);
     // A ublas vector copies even when assigned from an rvalue: swap hands the task's over.
     intensities_.swap(input.intensities);
-    if (auto range = mzImageModelDataRange(intensities_)) setIntensityInterval(*range);
+    if (input.range) setIntensityInterval(*input.range);
   }
   intensitiesPending_ = false;
   emitIntensities();
@@ -258,48 +264,65 @@ void MzImageModel::loadIntensities(LoadInput& input, tavri::Callback& callback) 
         Qt::QueuedConnection);
   }
   std::vector<double>& raw = input.rawIntensities;
-  raw.assign(input.spotCount, 0.0);
   if (indices.empty()) {
+    raw.assign(input.spotCount, 0.0);
     callback.finished();
     return;
   }
   const bool mean = input.mode == tavri::ms::pipeline::IntervalProcessingMode::MEAN;
+  // A stop before the first row leaves every spot at 0, as a load of no row would.
+  bool firstRow = true;
+  const auto stopped = [&] {
+    if (firstRow) raw.assign(input.spotCount, 0.0);
+  };
   const std::uint64_t blockSize = mzImageModelBlockSize(input.spotCount);
   using Clock = std::chrono::steady_clock;
   auto timer = Clock::now();
   std::uint64_t rowsCounted = 0;
   tavri::ms::RowMajorIntensityBlock block;
   for (const auto& [first, last] : ranges) {
-    if (callback.isCancelled()) return;
+    if (callback.isCancelled()) return stopped();
     for (std::uint64_t start = first; start <= last; start += blockSize) {
       const std::uint64_t end = std::min(last, start + blockSize - 1);
       input.spectraGroup->getIntensities(block, start, end, 0, tavri::ms::SpectraGroup::kToEnd);
-      const std::size_t spots = std::min<std::size_t>(block.size2(), raw.size());
+      const std::size_t spots = std::min<std::size_t>(block.size2(), input.spotCount);
       for (std::size_t row = 0; row < block.size1(); ++row) {
-        if (callback.isCancelled()) return;
-        for (std::size_t spot = 0; spot < spots; ++spot) {
-          const double value = block(row, spot);
-          raw[spot] = mean ? raw[spot] + value : std::max(raw[spot], value);
+        if (callback.isCancelled()) return stopped();
+        const float* values = block.data().begin() + row * block.size2();
+        if (firstRow) {
+          // The first row starts the sums and maxima at 0 without a pass that writes the zeros:
+          // 0 + -0 is 0, and a NaN or a negative value loses to 0 as max(0, value) has it.
+          raw.assign(values, values + spots);
+          if (mean) {
+            for (double& value : raw) value = 0.0 + value;
+          } else {
+            for (double& value : raw) value = std::max(0.0, value);
+          }
+          raw.resize(input.spotCount, 0.0);
+          firstRow = false;
+        } else {
+          for (std::size_t spot = 0; spot < spots; ++spot) {
+            const double value = values[spot];
+            raw[spot] = mean ? raw[spot] + value : std::max(raw[spot], value);
+          }
         }
         ++rowsCounted;
       }
       if (Clock::now() - timer > std::chrono::milliseconds(500)) {
         if (callback.progress(static_cast<double>(rowsCounted) * 100.0 / static_cast<double>(indices.size()))) {
-          return;
+          return stopped();
         }
         timer = Clock::now();
       }
     }
   }
+  if (firstRow) raw.assign(input.spotCount, 0.0);
   if (mean) {
     for (double& value : raw) value /= static_cast<double>(indices.size());
   }
   // Factors for another spot count divide nothing: the image stays empty.
   if (input.factors.size() == raw.size()) {
-    input.intensities.resize(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      input.intensities[i] = static_cast<double>(static_cast<float>(raw[i]) / input.factors[i]);
-    }
+    input.range = mzImageModelNormalize(raw, input.factors, input.intensities);
   }
   callback.finished();
 }

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 #include <vector>
 #include <string>
@@ -96,6 +97,47 @@ TEST_F(MzImageModelTest, MaximumOfNegativeValuesIsZero) {
   EXPECT_THAT(mzImageTestValues(image), testing::ElementsAre(0.0, 0.0));
   EXPECT_FALSE(image.hasData());
 }
+
+// What a single bin gives each spot, to the bit: the mean and the maximum both start from +0,
+// so -0 comes out as +0 (0 + -0 and max(0, -0)), a NaN stays a NaN in the mean and loses to
+// 0 in the maximum, and a negative value is kept by the mean only.
+struct SingleBinCase {
+  const char* name;
+  Mode mode;
+  std::vector<float> bin;
+  std::vector<double> expected;
+};
+
+class MzImageSingleBin : public MzImageModelTest, public testing::WithParamInterface<SingleBinCase> {};
+
+TEST_P(MzImageSingleBin, GivesEachSpotItsValueFromZero) {
+  std::vector<std::vector<float>> spectra;
+  for (const float value : GetParam().bin) spectra.push_back({value});
+  MzImageModel& image = open({100}, spectra);
+  model_.setIntervalProcessingMode(GetParam().mode);
+  image.setMzRange({Interval(99, 101)});
+  const std::vector<double> values = mzImageTestValues(image);
+  ASSERT_EQ(values.size(), GetParam().expected.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(i);
+    const double expected = GetParam().expected[i];
+    if (std::isnan(expected)) {
+      EXPECT_TRUE(std::isnan(values[i]));
+    } else {
+      EXPECT_EQ(values[i], expected);
+      EXPECT_EQ(std::signbit(values[i]), std::signbit(expected));
+    }
+  }
+}
+
+const float singleBinNaN = std::numeric_limits<float>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    MzImageModel, MzImageSingleBin,
+    testing::Values(SingleBinCase{"maximum", Mode::MAXIMUM, {-0.0F, singleBinNaN, -2.5F, 3.5F}, {0.0, 0.0, 0.0, 3.5}},
+                    SingleBinCase{"mean", Mode::MEAN, {-0.0F, singleBinNaN, -2.5F, 3.5F},
+                                  {0.0, std::numeric_limits<double>::quiet_NaN(), -2.5, 3.5}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MzImageModelTest, EveryBinOfAWideIntervalCountsOnceAcrossBlocks) {
   std::vector<double> axis(200);
