@@ -58,6 +58,13 @@ std::uint64_t mzImageModelBlockSize(std::uint64_t spots) {
   return std::max<std::uint64_t>(size, 16);
 }
 
+// What a division of the raw values found: the [minimum, maximum] of the results that are
+// numbers (nothing when there is none) and whether every result is one.
+struct MzImageModelNormalized {
+  std::optional<MzImageModel::Interval> range;
+  bool numbersOnly = true;
+};
+
 }  // namespace
 
 struct MzImageModel::LoadInput {
@@ -71,7 +78,7 @@ struct MzImageModel::LoadInput {
   // Written by the task, taken over by the GUI thread once it returned.
   std::vector<double> rawIntensities;
   boost::numeric::ublas::vector<double> intensities;
-  std::optional<Interval> range;
+  MzImageModelNormalized normalized;
 };
 
 MzImageModel::MzImageModel(const std::string& name, TavriLabModel* model, QObject* parent)
@@ -179,24 +186,27 @@ void MzImageModel::emitIntensities() {
 namespace {
 
 // Divides the raw values by the factors in single precision, as the project stores them, into
-// intensities (resized without zeroing: every element is written) and gives the [minimum,
-// maximum] of the results that are numbers, taken in the same pass; nothing when there is none.
-// A NaN fails both comparisons and is passed over; of equal values (0 and -0) the first stays.
-std::optional<MzImageModel::Interval> mzImageModelNormalize(const std::vector<double>& raw,
-                                                            const std::vector<float>& factors,
-                                                            boost::numeric::ublas::vector<double>& intensities) {
+// intensities (resized without zeroing: every element is written), taking their range in the
+// same pass. A NaN fails both comparisons and is passed over; of equal values (0 and -0) the
+// first stays.
+MzImageModelNormalized mzImageModelNormalize(const std::vector<double>& raw, const std::vector<float>& factors,
+                                             boost::numeric::ublas::vector<double>& intensities) {
   intensities.resize(raw.size(), false);
   double lower = std::numeric_limits<double>::infinity();
   double upper = -std::numeric_limits<double>::infinity();
+  bool nan = false;
   double* out = raw.empty() ? nullptr : &intensities[0];
   for (std::size_t i = 0; i < raw.size(); ++i) {
     const double v = static_cast<double>(static_cast<float>(raw[i]) / factors[i]);
     out[i] = v;
     lower = v < lower ? v : lower;
     upper = upper < v ? v : upper;
+    nan |= v != v;
   }
-  if (!(lower <= upper)) return std::nullopt;
-  return MzImageModel::Interval(lower, upper);
+  MzImageModelNormalized result;
+  result.numbersOnly = !nan;
+  if (lower <= upper) result.range = MzImageModel::Interval(lower, upper);
+  return result;
 }
 
 }  // namespace
@@ -207,7 +217,9 @@ void MzImageModel::updateNormalization() {
   if (rawIntensities_.empty() || rawIntensities_.size() != factors.size()) return;
   intensitiesPending_ = true;
   const auto settled = qScopeGuard([this] { intensitiesPending_ = false; });
-  if (auto range = mzImageModelNormalize(rawIntensities_, factors, intensities_)) setIntensityInterval(*range);
+  const MzImageModelNormalized normalized = mzImageModelNormalize(rawIntensities_, factors, intensities_);
+  valueRange_ = normalized.numbersOnly ? normalized.range : std::nullopt;
+  if (normalized.range) setIntensityInterval(*normalized.range);
   intensitiesPending_ = false;
   emitIntensities();
 }
@@ -216,6 +228,7 @@ void MzImageModel::reloadData() {
   mzImageModelLog.info() << "Reloading Data";
   rawIntensities_.clear();
   intensities_.resize(0);
+  valueRange_.reset();
   loadState_ = 0;
   const std::uint64_t generation = ++reloadGeneration_;
   intensitiesPending_ = true;
@@ -240,7 +253,8 @@ void MzImageModel::reloadData() {
     rawIntensities_ = std::move(input.rawIntensities);
     // A ublas vector copies even when assigned from an rvalue: swap hands the task's over.
     intensities_.swap(input.intensities);
-    if (input.range) setIntensityInterval(*input.range);
+    valueRange_ = input.normalized.numbersOnly ? input.normalized.range : std::nullopt;
+    if (input.normalized.range) setIntensityInterval(*input.normalized.range);
   }
   intensitiesPending_ = false;
   emitIntensities();
@@ -322,7 +336,7 @@ void MzImageModel::loadIntensities(LoadInput& input, tavri::Callback& callback) 
   }
   // Factors for another spot count divide nothing: the image stays empty.
   if (input.factors.size() == raw.size()) {
-    input.range = mzImageModelNormalize(raw, input.factors, input.intensities);
+    input.normalized = mzImageModelNormalize(raw, input.factors, input.intensities);
   }
   callback.finished();
 }

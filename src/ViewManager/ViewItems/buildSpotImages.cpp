@@ -22,9 +22,7 @@ constexpr std::size_t buildSpotImagesReservedRasters = 1000;
 double buildSpotImagesFillValue(const double* values, std::size_t count, double fillValue) {
   if (fillValue != std::numeric_limits<double>::lowest() || count == 0) return fillValue;
   const auto [low, high] = std::minmax_element(values, values + count);
-  double step = (*high - *low) / 255.0;
-  if (step < 1e-8) step = 0.1;
-  return *low - step;
+  return spotImagesFillBelow(*low, *high);
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> buildSpotImagesFillRuns(const SpotRasterLayout& layout) {
@@ -123,6 +121,12 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(
     images.push_back(image);
   }
   return images;
+}
+
+double spotImagesFillBelow(double lowest, double highest) {
+  double step = (highest - lowest) / 255.0;
+  if (step < 1e-8) step = 0.1;
+  return lowest - step;
 }
 
 vtkSmartPointer<vtkExtendedImageData> createFilledImage(int width, int height, int depth, float fillValue) {

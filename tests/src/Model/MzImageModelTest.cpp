@@ -139,6 +139,25 @@ INSTANTIATE_TEST_SUITE_P(
                                   {0.0, std::numeric_limits<double>::quiet_NaN(), -2.5, 3.5}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The value range is the intensities' own: a NaN among them leaves it unknown, while the
+// intensity interval passes over the NaN.
+TEST_F(MzImageModelTest, TheValueRangeIsKnownOnlyWhenEveryIntensityIsANumber) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  MzImageModel& image = open({100, 101}, {{3, 9}, {-1, 9}, {2, nan}});
+  model_.setIntervalProcessingMode(Mode::MEAN);
+  image.setMzRange({Interval(100, 100)});
+  ASSERT_TRUE(image.getValueRange().has_value());
+  EXPECT_EQ(mzImageTestBounds(*image.getValueRange()), mzImageTestBounds(Interval(-1, 3)));
+  image.setMzRange({Interval(101, 101)});
+  EXPECT_FALSE(image.getValueRange().has_value());
+  EXPECT_EQ(mzImageTestBounds(image.getIntensityInterval()), mzImageTestBounds(Interval(9, 9)));
+  image.setMzRange({Interval(100, 101)});
+  // Mean of both bins: 6, 4 and NaN.
+  EXPECT_FALSE(image.getValueRange().has_value());
+  image.setMzRange({Interval(300, 301)});
+  EXPECT_FALSE(image.getValueRange().has_value());
+}
+
 TEST_F(MzImageModelTest, EveryBinOfAWideIntervalCountsOnceAcrossBlocks) {
   std::vector<double> axis(200);
   std::iota(axis.begin(), axis.end(), 1000.0);
@@ -270,6 +289,8 @@ TEST_F(MzImageModelTest, NormalisationDividesWithoutReloading) {
   EXPECT_EQ(intensities.count(), 1);
   EXPECT_THAT(mzImageTestValues(image), testing::ElementsAre(2.0, 3.0));
   EXPECT_EQ(mzImageTestBounds(image.getIntensityInterval()), mzImageTestBounds(Interval(2, 3)));
+  ASSERT_TRUE(image.getValueRange().has_value());
+  EXPECT_EQ(mzImageTestBounds(*image.getValueRange()), mzImageTestBounds(Interval(2, 3)));
 }
 
 TEST_F(MzImageModelTest, IntervalWidthChangeRenormalisesEveryImage) {
