@@ -158,6 +158,35 @@ TEST_F(MzImageModelTest, TheValueRangeIsKnownOnlyWhenEveryIntensityIsANumber) {
   EXPECT_FALSE(image.getValueRange().has_value());
 }
 
+// Over two bins the first one's values start from +0 as well: max(max(0, NaN), 1) is 1 where
+// max(NaN, 1) would stay NaN, and (0 + -0 + -0) / 2 is +0 where (-0 + -0) / 2 is -0.
+struct TwoBinCase {
+  const char* name;
+  Mode mode;
+  std::vector<float> spectrum;
+  double expected;
+};
+
+class MzImageTwoBins : public MzImageModelTest, public testing::WithParamInterface<TwoBinCase> {};
+
+TEST_P(MzImageTwoBins, StartFromZeroBeforeTheSecondBin) {
+  MzImageModel& image = open({100, 101}, {GetParam().spectrum});
+  model_.setIntervalProcessingMode(GetParam().mode);
+  image.setMzRange({Interval(99, 102)});
+  const std::vector<double> values = mzImageTestValues(image);
+  ASSERT_EQ(values.size(), 1U);
+  EXPECT_EQ(values[0], GetParam().expected);
+  EXPECT_EQ(std::signbit(values[0]), std::signbit(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MzImageModel, MzImageTwoBins,
+    testing::Values(TwoBinCase{"maximumAfterNaN", Mode::MAXIMUM, {singleBinNaN, 1.0F}, 1.0},
+                    TwoBinCase{"maximumOfNegatives", Mode::MAXIMUM, {-3.0F, -1.0F}, 0.0},
+                    TwoBinCase{"meanOfNegativeZeros", Mode::MEAN, {-0.0F, -0.0F}, 0.0},
+                    TwoBinCase{"meanOfNegatives", Mode::MEAN, {-3.0F, -1.0F}, -2.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MzImageModelTest, EveryBinOfAWideIntervalCountsOnceAcrossBlocks) {
   std::vector<double> axis(200);
   std::iota(axis.begin(), axis.end(), 1000.0);
