@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "Common/notificationmanager/NotificationManager.h"
 #include "ProgressReporting/ProgressReportDialog.h"
@@ -57,6 +58,13 @@ std::uint64_t mzImageModelBlockSize(std::uint64_t spots) {
   return std::max<std::uint64_t>(size, 16);
 }
 
+// What a division of the raw values found: the [minimum, maximum] of the results that are
+// numbers (nothing when there is none) and whether every result is one.
+struct MzImageModelNormalized {
+  std::optional<MzImageModel::Interval> range;
+  bool numbersOnly = true;
+};
+
 }  // namespace
 
 struct MzImageModel::LoadInput {
@@ -70,6 +78,7 @@ struct MzImageModel::LoadInput {
   // Written by the task, taken over by the GUI thread once it returned.
   std::vector<double> rawIntensities;
   boost::numeric::ublas::vector<double> intensities;
+  MzImageModelNormalized normalized;
 };
 
 MzImageModel::MzImageModel(const std::string& name, TavriLabModel* model, QObject* parent)
@@ -176,17 +185,36 @@ void MzImageModel::emitIntensities() {
 
 namespace {
 
-// [minimum, maximum] of the values that are numbers; nothing when there is none. A NaN fails
-// both comparisons and is passed over; of equal values (0 and -0) the first stays.
-std::optional<MzImageModel::Interval> mzImageModelDataRange(const boost::numeric::ublas::vector<double>& values) {
+// Divides the raw values by the factors in single precision, as the project stores them, into
+// intensities (resized without zeroing: every element is written), taking their range in the
+// same pass. A NaN fails both comparisons and is passed over; of equal values (0 and -0) the
+// first stays. With finish, each raw value first takes the load's last steps and is kept so.
+template <typename Finish>
+MzImageModelNormalized mzImageModelNormalize(std::vector<double>& raw, const std::vector<float>& factors,
+                                             boost::numeric::ublas::vector<double>& intensities, Finish finish) {
+  intensities.resize(raw.size(), false);
   double lower = std::numeric_limits<double>::infinity();
   double upper = -std::numeric_limits<double>::infinity();
-  for (const double v : values) {
+  bool nan = false;
+  double* out = raw.empty() ? nullptr : &intensities[0];
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const double r = finish(raw[i]);
+    raw[i] = r;
+    const double v = static_cast<double>(static_cast<float>(r) / factors[i]);
+    out[i] = v;
     lower = v < lower ? v : lower;
     upper = upper < v ? v : upper;
+    nan |= v != v;
   }
-  if (!(lower <= upper)) return std::nullopt;
-  return MzImageModel::Interval(lower, upper);
+  MzImageModelNormalized result;
+  result.numbersOnly = !nan;
+  if (lower <= upper) result.range = MzImageModel::Interval(lower, upper);
+  return result;
+}
+
+MzImageModelNormalized mzImageModelNormalize(std::vector<double>& raw, const std::vector<float>& factors,
+                                             boost::numeric::ublas::vector<double>& intensities) {
+  return mzImageModelNormalize(raw, factors, intensities, [](double r) { return r; });
 }
 
 }  // namespace
@@ -197,11 +225,9 @@ void MzImageModel::updateNormalization() {
   if (rawIntensities_.empty() || rawIntensities_.size() != factors.size()) return;
   intensitiesPending_ = true;
   const auto settled = qScopeGuard([this] { intensitiesPending_ = false; });
-  intensities_.resize(rawIntensities_.size());
-  for (std::size_t i = 0; i < rawIntensities_.size(); ++i) {
-    intensities_[i] = static_cast<double>(static_cast<float>(rawIntensities_[i]) / factors[i]);
-  }
-  if (auto range = mzImageModelDataRange(intensities_)) setIntensityInterval(*range);
+  const MzImageModelNormalized normalized = mzImageModelNormalize(rawIntensities_, factors, intensities_);
+  valueRange_ = normalized.numbersOnly ? normalized.range : std::nullopt;
+  if (normalized.range) setIntensityInterval(*normalized.range);
   intensitiesPending_ = false;
   emitIntensities();
 }
@@ -210,6 +236,7 @@ void MzImageModel::reloadData() {
   mzImageModelLog.info() << "Reloading Data";
   rawIntensities_.clear();
   intensities_.resize(0);
+  valueRange_.reset();
   loadState_ = 0;
   const std::uint64_t generation = ++reloadGeneration_;
   intensitiesPending_ = true;
@@ -234,7 +261,8 @@ void MzImageModel::reloadData() {
     rawIntensities_ = std::move(input.rawIntensities);
     // A ublas vector copies even when assigned from an rvalue: swap hands the task's over.
     intensities_.swap(input.intensities);
-    if (auto range = mzImageModelDataRange(intensities_)) setIntensityInterval(*range);
+    valueRange_ = input.normalized.numbersOnly ? input.normalized.range : std::nullopt;
+    if (input.normalized.range) setIntensityInterval(*input.normalized.range);
   }
   intensitiesPending_ = false;
   emitIntensities();
@@ -258,48 +286,86 @@ void MzImageModel::loadIntensities(LoadInput& input, tavri::Callback& callback) 
         Qt::QueuedConnection);
   }
   std::vector<double>& raw = input.rawIntensities;
-  raw.assign(input.spotCount, 0.0);
   if (indices.empty()) {
+    raw.assign(input.spotCount, 0.0);
     callback.finished();
     return;
   }
   const bool mean = input.mode == tavri::ms::pipeline::IntervalProcessingMode::MEAN;
+  // The first row is taken as read. Its start from 0 (0 + -0 is 0, and a NaN or a negative
+  // value loses to 0 as max(0, value) has it) waits for the second row or, for an image of a
+  // single bin, for the pass that divides it: no pass writes the zeros or only starts the row.
+  bool firstRow = true;
+  bool startPending = false;
+  const auto startFromZero = [&] {
+    if (!startPending) return;
+    if (mean) {
+      for (double& value : raw) value = 0.0 + value;
+    } else {
+      for (double& value : raw) value = std::max(0.0, value);
+    }
+    startPending = false;
+  };
+  // A stop before the first row leaves every spot at 0, as a load of no row would.
+  const auto stopped = [&] {
+    if (firstRow) raw.assign(input.spotCount, 0.0);
+    startFromZero();
+  };
   const std::uint64_t blockSize = mzImageModelBlockSize(input.spotCount);
   using Clock = std::chrono::steady_clock;
   auto timer = Clock::now();
   std::uint64_t rowsCounted = 0;
   tavri::ms::RowMajorIntensityBlock block;
   for (const auto& [first, last] : ranges) {
-    if (callback.isCancelled()) return;
+    if (callback.isCancelled()) return stopped();
     for (std::uint64_t start = first; start <= last; start += blockSize) {
       const std::uint64_t end = std::min(last, start + blockSize - 1);
       input.spectraGroup->getIntensities(block, start, end, 0, tavri::ms::SpectraGroup::kToEnd);
-      const std::size_t spots = std::min<std::size_t>(block.size2(), raw.size());
+      const std::size_t spots = std::min<std::size_t>(block.size2(), input.spotCount);
       for (std::size_t row = 0; row < block.size1(); ++row) {
-        if (callback.isCancelled()) return;
-        for (std::size_t spot = 0; spot < spots; ++spot) {
-          const double value = block(row, spot);
-          raw[spot] = mean ? raw[spot] + value : std::max(raw[spot], value);
+        if (callback.isCancelled()) return stopped();
+        const float* values = block.data().begin() + row * block.size2();
+        if (firstRow) {
+          raw.assign(values, values + spots);
+          raw.resize(input.spotCount, 0.0);
+          firstRow = false;
+          startPending = true;
+        } else {
+          startFromZero();
+          for (std::size_t spot = 0; spot < spots; ++spot) {
+            const double value = values[spot];
+            raw[spot] = mean ? raw[spot] + value : std::max(raw[spot], value);
+          }
         }
         ++rowsCounted;
       }
       if (Clock::now() - timer > std::chrono::milliseconds(500)) {
         if (callback.progress(static_cast<double>(rowsCounted) * 100.0 / static_cast<double>(indices.size()))) {
-          return;
+          return stopped();
         }
         timer = Clock::now();
       }
     }
   }
-  if (mean) {
-    for (double& value : raw) value /= static_cast<double>(indices.size());
-  }
+  if (firstRow) raw.assign(input.spotCount, 0.0);
+  const double count = static_cast<double>(indices.size());
   // Factors for another spot count divide nothing: the image stays empty.
-  if (input.factors.size() == raw.size()) {
-    input.intensities.resize(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      input.intensities[i] = static_cast<double>(static_cast<float>(raw[i]) / input.factors[i]);
+  if (input.factors.size() != raw.size()) {
+    startFromZero();
+    if (mean) {
+      for (double& value : raw) value /= count;
     }
+  } else if (startPending && mean) {
+    input.normalized = mzImageModelNormalize(raw, input.factors, input.intensities,
+                                             [count](double r) { return (0.0 + r) / count; });
+  } else if (startPending) {
+    input.normalized =
+        mzImageModelNormalize(raw, input.factors, input.intensities, [](double r) { return std::max(0.0, r); });
+  } else if (mean) {
+    input.normalized =
+        mzImageModelNormalize(raw, input.factors, input.intensities, [count](double r) { return r / count; });
+  } else {
+    input.normalized = mzImageModelNormalize(raw, input.factors, input.intensities);
   }
   callback.finished();
 }

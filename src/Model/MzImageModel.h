@@ -4,6 +4,7 @@
 #include <QMetaType>
 #include <boost/numeric/ublas/vector.hpp>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,10 @@ public:
   /// A load or renormalisation is under way: its intervals come first, then its intensities,
   /// which the views rebuild from anyway.
   bool areIntensitiesPending() const { return intensitiesPending_; }
+  /// [smallest, largest] of the intensities when every one is a number, found as they were
+  /// divided; nothing without intensities or when one is NaN. Unlike the intensity interval,
+  /// never set by anyone else.
+  const std::optional<Interval>& getValueRange() const { return valueRange_; }
   const Interval& getIntensityInterval() const { return intensityInterval_; }
   const Interval& getIntensityCropInterval() const { return intensityCropInterval_; }
   const Interval& getIntensityScaleInterval() const { return intensityScaleInterval_; }
@@ -91,6 +96,7 @@ private:
   Range mzRange_;
   std::vector<double> rawIntensities_;
   boost::numeric::ublas::vector<double> intensities_;
+  std::optional<Interval> valueRange_;
   double lowQuantile_ = 0.05;
   double highQuantile_ = 0.95;
 };

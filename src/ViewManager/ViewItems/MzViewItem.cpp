@@ -50,16 +50,19 @@ std::vector<vtkSmartPointer<vtkImageActor>> mzViewItemImageActors(const PropGrou
 }
 
 // The images of the root region's spots for the registration; none without a project, root
-// region or registration.
+// region or registration. The fill sits one colour step below the intensities: from the range
+// the image found as it loaded, or, with a NaN among them, from a pass of the images' own.
 std::vector<vtkSmartPointer<vtkExtendedImageData>> mzViewItemImages(
-    const TavriLabModel* model, const boost::numeric::ublas::vector<double>& intensities,
-    const std::shared_ptr<tavri::ms::Registration>& registration) {
+    const TavriLabModel* model, const MzImageModel& image, const std::shared_ptr<tavri::ms::Registration>& registration) {
   if (model == nullptr || !model->getStorage() || !registration) return {};
   const auto root = model->getStorage()->getRootRegion();
   if (!root) return {};
+  const auto& intensities = image.getIntensities();
+  const auto& range = image.getValueRange();
+  const double fill = range ? spotImagesFillBelow(range->lower(), range->upper()) : mzViewItemNoFill;
   const auto spots = ViewDataCache::instance().getSpots(root);
   return buildSpotImages(intensities.empty() ? nullptr : &intensities[0], intensities.size(), spots->toVector(),
-                         registration, mzViewItemNoFill);
+                         registration, fill);
 }
 
 vtkSmartPointer<vtkTextActor3D> mzViewItemNewTileLabel() {
@@ -183,7 +186,7 @@ void MzViewItem::build2D(const std::vector<vtkSmartPointer<vtkImageActor>>& stac
   tileProps_.props.clear();
   const auto& intensities = image_->getIntensities();
   if (intensities.empty()) return;
-  const auto images = mzViewItemImages(model_, intensities, model_->getInitialRegistration());
+  const auto images = mzViewItemImages(model_, *image_, model_->getInitialRegistration());
   if (images.empty()) mzViewItemLog.warning() << "No image to draw: the project has no spots on the initial registration";
   const bool reuse = stackActors.size() == images.size() && tileActors.size() == images.size();
   for (std::size_t i = 0; i < images.size(); ++i) {
@@ -232,7 +235,7 @@ PropGroup MzViewItem::buildVoxels() {
   PropGroup result;
   const auto& intensities = image_->getIntensities();
   if (intensities.empty()) return result;
-  for (const auto& image : mzViewItemImages(model_, intensities, model_->getRegistration())) {
+  for (const auto& image : mzViewItemImages(model_, *image_, model_->getRegistration())) {
     const auto denoised = ViewItemPipelines::denoised(image, kernelSize_, intensityRange_.lower());
     const auto transform = ViewItemPipelines::voxelCells(image, denoised);
 
@@ -262,7 +265,7 @@ PropGroup MzViewItem::buildVolume() {
   if (intensities.empty()) return result;
   double unitDistance = 0;
   const auto append =
-      ViewItemPipelines::worldPoints(mzViewItemImages(model_, intensities, model_->getRegistration()), kernelSize_,
+      ViewItemPipelines::worldPoints(mzViewItemImages(model_, *image_, model_->getRegistration()), kernelSize_,
                                      intensityRange_.lower(), intensityRange_.upper(), unitDistance);
   if (!append) return result;
   const auto volume = ViewItemPipelines::splatVolume(append->GetOutputPort(), intensityRange_.lower(),

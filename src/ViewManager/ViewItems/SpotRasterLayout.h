@@ -33,4 +33,7 @@ struct SpotRasterLayout {
   /// spots share a pixel, the later one is written last. Worked out once per layout, so that
   /// an image only copies values.
   std::vector<std::pair<std::size_t, std::size_t>> voxelSpots;
+  /// [first, end) runs of the voxels no spot fills, the border and the holes, in ascending
+  /// order: an image writes its fill value there and nowhere else.
+  std::vector<std::pair<std::size_t, std::size_t>> fillRuns;
 };

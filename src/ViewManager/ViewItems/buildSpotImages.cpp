@@ -22,9 +22,20 @@ constexpr std::size_t buildSpotImagesReservedRasters = 1000;
 double buildSpotImagesFillValue(const double* values, std::size_t count, double fillValue) {
   if (fillValue != std::numeric_limits<double>::lowest() || count == 0) return fillValue;
   const auto [low, high] = std::minmax_element(values, values + count);
-  double step = (*high - *low) / 255.0;
-  if (step < 1e-8) step = 0.1;
-  return *low - step;
+  return spotImagesFillBelow(*low, *high);
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> buildSpotImagesFillRuns(const SpotRasterLayout& layout) {
+  std::vector<unsigned char> covered(static_cast<std::size_t>(layout.imageWidth() * layout.imageHeight()), 0);
+  for (const auto& entry : layout.voxelSpots) covered[entry.first] = 1;
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  const auto begin = covered.begin();
+  for (auto first = std::find(begin, covered.end(), 0); first != covered.end();) {
+    const auto end = std::find(first, covered.end(), 1);
+    runs.emplace_back(static_cast<std::size_t>(first - begin), static_cast<std::size_t>(end - begin));
+    first = std::find(end, covered.end(), 0);
+  }
+  return runs;
 }
 
 std::shared_ptr<const std::vector<SpotRasterLayout>> buildSpotImagesLayouts(
@@ -70,6 +81,7 @@ std::shared_ptr<const std::vector<SpotRasterLayout>> buildSpotImagesLayouts(
       const auto row = static_cast<std::size_t>(entry.y - layout.yOrigin + 2);
       layout.voxelSpots.emplace_back(row * static_cast<std::size_t>(layout.imageWidth()) + column, spot);
     }
+    layout.fillRuns = buildSpotImagesFillRuns(layout);
   }
   cache.insert(key, layouts);
   return std::make_shared<const std::vector<SpotRasterLayout>>(std::move(layouts));
@@ -92,9 +104,12 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(
   const auto layouts = buildSpotImagesLayouts(spots, registration);
   for (const auto& layout : *layouts) {
     if (layout.voxelSpots.empty()) continue;
-    auto image = createFilledImage(static_cast<int>(layout.imageWidth()), static_cast<int>(layout.imageHeight()), 1,
-                                   fill);
+    // Every voxel is either a spot's or in a fill run: the image is written once.
+    auto image = vtkSmartPointer<vtkExtendedImageData>::New();
+    image->SetExtent(0, static_cast<int>(layout.imageWidth()) - 1, 0, static_cast<int>(layout.imageHeight()) - 1, 0, 0);
+    image->AllocateScalars(VTK_FLOAT, 1);
     auto* voxels = static_cast<float*>(image->GetScalarPointer());
+    for (const auto& [first, end] : layout.fillRuns) std::fill(voxels + first, voxels + end, fill);
     // A value list shorter than the spot list leaves the spots without a value at the fill.
     for (const auto& [voxel, spot] : layout.voxelSpots) {
       voxels[voxel] = spot < count ? static_cast<float>(values[spot]) : fill;
@@ -106,6 +121,12 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(
     images.push_back(image);
   }
   return images;
+}
+
+double spotImagesFillBelow(double lowest, double highest) {
+  double step = (highest - lowest) / 255.0;
+  if (step < 1e-8) step = 0.1;
+  return lowest - step;
 }
 
 vtkSmartPointer<vtkExtendedImageData> createFilledImage(int width, int height, int depth, float fillValue) {

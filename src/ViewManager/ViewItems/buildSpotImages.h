@@ -28,5 +28,9 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(
     const double* values, std::size_t count, const std::vector<tavri::ms::Spot>& spots,
     const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue);
 
+/// One colour step below lowest: a 255th of [lowest, highest], 0.1 for a flat range. The fill a
+/// fill value of the lowest double becomes.
+double spotImagesFillBelow(double lowest, double highest);
+
 /// width × height × depth single-precision voxels at the fill value, identity matrix.
 vtkSmartPointer<vtkExtendedImageData> createFilledImage(int width, int height, int depth, float fillValue);

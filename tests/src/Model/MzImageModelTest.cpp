@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 #include <vector>
 #include <string>
@@ -96,6 +97,95 @@ TEST_F(MzImageModelTest, MaximumOfNegativeValuesIsZero) {
   EXPECT_THAT(mzImageTestValues(image), testing::ElementsAre(0.0, 0.0));
   EXPECT_FALSE(image.hasData());
 }
+
+// What a single bin gives each spot, to the bit: the mean and the maximum both start from +0,
+// so -0 comes out as +0 (0 + -0 and max(0, -0)), a NaN stays a NaN in the mean and loses to
+// 0 in the maximum, and a negative value is kept by the mean only.
+struct SingleBinCase {
+  const char* name;
+  Mode mode;
+  std::vector<float> bin;
+  std::vector<double> expected;
+};
+
+class MzImageSingleBin : public MzImageModelTest, public testing::WithParamInterface<SingleBinCase> {};
+
+TEST_P(MzImageSingleBin, GivesEachSpotItsValueFromZero) {
+  std::vector<std::vector<float>> spectra;
+  for (const float value : GetParam().bin) spectra.push_back({value});
+  MzImageModel& image = open({100}, spectra);
+  model_.setIntervalProcessingMode(GetParam().mode);
+  image.setMzRange({Interval(99, 101)});
+  const std::vector<double> values = mzImageTestValues(image);
+  ASSERT_EQ(values.size(), GetParam().expected.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(i);
+    const double expected = GetParam().expected[i];
+    if (std::isnan(expected)) {
+      EXPECT_TRUE(std::isnan(values[i]));
+    } else {
+      EXPECT_EQ(values[i], expected);
+      EXPECT_EQ(std::signbit(values[i]), std::signbit(expected));
+    }
+  }
+}
+
+const float singleBinNaN = std::numeric_limits<float>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    MzImageModel, MzImageSingleBin,
+    testing::Values(SingleBinCase{"maximum", Mode::MAXIMUM, {-0.0F, singleBinNaN, -2.5F, 3.5F}, {0.0, 0.0, 0.0, 3.5}},
+                    SingleBinCase{"mean", Mode::MEAN, {-0.0F, singleBinNaN, -2.5F, 3.5F},
+                                  {0.0, std::numeric_limits<double>::quiet_NaN(), -2.5, 3.5}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The value range is the intensities' own: a NaN among them leaves it unknown, while the
+// intensity interval passes over the NaN.
+TEST_F(MzImageModelTest, TheValueRangeIsKnownOnlyWhenEveryIntensityIsANumber) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  MzImageModel& image = open({100, 101}, {{3, 9}, {-1, 9}, {2, nan}});
+  model_.setIntervalProcessingMode(Mode::MEAN);
+  image.setMzRange({Interval(100, 100)});
+  ASSERT_TRUE(image.getValueRange().has_value());
+  EXPECT_EQ(mzImageTestBounds(*image.getValueRange()), mzImageTestBounds(Interval(-1, 3)));
+  image.setMzRange({Interval(101, 101)});
+  EXPECT_FALSE(image.getValueRange().has_value());
+  EXPECT_EQ(mzImageTestBounds(image.getIntensityInterval()), mzImageTestBounds(Interval(9, 9)));
+  image.setMzRange({Interval(100, 101)});
+  // Mean of both bins: 6, 4 and NaN.
+  EXPECT_FALSE(image.getValueRange().has_value());
+  image.setMzRange({Interval(300, 301)});
+  EXPECT_FALSE(image.getValueRange().has_value());
+}
+
+// Over two bins the first one's values start from +0 as well: max(max(0, NaN), 1) is 1 where
+// max(NaN, 1) would stay NaN, and (0 + -0 + -0) / 2 is +0 where (-0 + -0) / 2 is -0.
+struct TwoBinCase {
+  const char* name;
+  Mode mode;
+  std::vector<float> spectrum;
+  double expected;
+};
+
+class MzImageTwoBins : public MzImageModelTest, public testing::WithParamInterface<TwoBinCase> {};
+
+TEST_P(MzImageTwoBins, StartFromZeroBeforeTheSecondBin) {
+  MzImageModel& image = open({100, 101}, {GetParam().spectrum});
+  model_.setIntervalProcessingMode(GetParam().mode);
+  image.setMzRange({Interval(99, 102)});
+  const std::vector<double> values = mzImageTestValues(image);
+  ASSERT_EQ(values.size(), 1U);
+  EXPECT_EQ(values[0], GetParam().expected);
+  EXPECT_EQ(std::signbit(values[0]), std::signbit(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MzImageModel, MzImageTwoBins,
+    testing::Values(TwoBinCase{"maximumAfterNaN", Mode::MAXIMUM, {singleBinNaN, 1.0F}, 1.0},
+                    TwoBinCase{"maximumOfNegatives", Mode::MAXIMUM, {-3.0F, -1.0F}, 0.0},
+                    TwoBinCase{"meanOfNegativeZeros", Mode::MEAN, {-0.0F, -0.0F}, 0.0},
+                    TwoBinCase{"meanOfNegatives", Mode::MEAN, {-3.0F, -1.0F}, -2.0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MzImageModelTest, EveryBinOfAWideIntervalCountsOnceAcrossBlocks) {
   std::vector<double> axis(200);
@@ -228,6 +318,8 @@ TEST_F(MzImageModelTest, NormalisationDividesWithoutReloading) {
   EXPECT_EQ(intensities.count(), 1);
   EXPECT_THAT(mzImageTestValues(image), testing::ElementsAre(2.0, 3.0));
   EXPECT_EQ(mzImageTestBounds(image.getIntensityInterval()), mzImageTestBounds(Interval(2, 3)));
+  ASSERT_TRUE(image.getValueRange().has_value());
+  EXPECT_EQ(mzImageTestBounds(*image.getValueRange()), mzImageTestBounds(Interval(2, 3)));
 }
 
 TEST_F(MzImageModelTest, IntervalWidthChangeRenormalisesEveryImage) {

@@ -179,6 +179,24 @@ TEST_F(MzViewItemTest, TileLabelNamesTheIntervalsAtNineTenthsOfTheImageWidth) {
   EXPECT_NEAR(labelBounds[1] - labelBounds[0], 0.9 * (imageBounds[1] - imageBounds[0]), 1e-6);
 }
 
+// The border takes the transparent entry below the values after a normalisation too: divided
+// by 2, spots 100…355 show 50…177.5, and a fill kept from the load (99) would sit among them.
+TEST_F(MzViewItemTest, TheBorderStaysBelowTheValuesOfANewNormalisation) {
+  std::vector<float> values = mzItemRamp(256, 1);
+  for (float& value : values) value += 100;
+  MzImageModel& image = open(values, 16);
+  load(image);
+  EXPECT_EQ(shownColour(0, 0)[3], 0);
+  auto normalization = model_.getStorage()->addNormalization(tavri::ms::ObjectName("Half"),
+                                                              std::vector<double>(256, 2.0), 1);
+  model_.getSpectraGroupModel().setNormalization(normalization);
+  ASSERT_EQ(image.getIntensityInterval().lower(), 50.0);
+  ASSERT_EQ(image.getIntensityInterval().upper(), 177.5);
+  EXPECT_EQ(shownColour(0, 0)[3], 0);
+  EXPECT_EQ(shownColour(1, 1)[3], 0);
+  EXPECT_EQ(shownColour(2, 2)[3], 255);
+}
+
 TEST_F(MzViewItemTest, FlatImageGetsThreeEntries) {
   MzImageModel& image = open({7, 7, 7, 7}, 2);
   load(image);

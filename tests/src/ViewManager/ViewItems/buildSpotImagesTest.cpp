@@ -146,6 +146,38 @@ TEST_F(BuildSpotImagesTest, NewValuesReuseTheCachedLayout) {
   EXPECT_EQ(spotImageVoxel(second[0], 3, 2), 6.0F);
 }
 
+std::vector<float> spotImageVoxels(vtkExtendedImageData* image) {
+  const int* dimensions = image->GetDimensions();
+  const auto* voxels = static_cast<float*>(image->GetScalarPointer());
+  return std::vector<float>(voxels, voxels + static_cast<std::size_t>(dimensions[0]) * dimensions[1]);
+}
+
+// Every voxel of the image, row by row from the bottom: the spots' values where they lie, the
+// fill on the border of two pixels and in the holes between them, also when a second image
+// is written over the layout the first one left in the cache.
+TEST_F(BuildSpotImagesTest, EveryVoxelIsASpotsValueOrTheFill) {
+  // Raster pixels (10, 5) (12, 5) on the first row, (10, 6) (11, 6) (12, 6) on the second:
+  // (11, 5) is a hole. The box is 3 x 2 pixels, the image 7 x 6.
+  const auto registration =
+      project({{0, 10, 5}, {0, 12, 5}, {0, 10, 6}, {0, 11, 6}, {0, 12, 6}}, {tavri::ms::TransformMatrix()});
+  const float f = -1.0F;
+  for (const float offset : {0.0F, 100.0F}) {
+    SCOPED_TRACE(offset);
+    const auto images =
+        buildSpotImages({1 + offset, 2 + offset, 3 + offset, 4 + offset, 5 + offset}, {0, 1, 2, 3, 4}, registration, -1);
+    ASSERT_EQ(images.size(), 1U);
+    const float a = 1 + offset, b = 2 + offset, c = 3 + offset, d = 4 + offset, e = 5 + offset;
+    EXPECT_THAT(spotImageVoxels(images[0]), testing::ElementsAreArray({
+                                                f, f, f, f, f, f, f,  //
+                                                f, f, f, f, f, f, f,  //
+                                                f, f, a, f, b, f, f,  //
+                                                f, f, c, d, e, f, f,  //
+                                                f, f, f, f, f, f, f,  //
+                                                f, f, f, f, f, f, f,  //
+                                            }));
+  }
+}
+
 TEST(CreateFilledImage, HasTheSizeAndEveryVoxelAtTheFill) {
   const auto image = createFilledImage(3, 2, 4, 1.5F);
   int extent[6];
