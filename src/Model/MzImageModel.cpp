@@ -188,19 +188,16 @@ namespace {
 // Divides the raw values by the factors in single precision, as the project stores them, into
 // intensities (resized without zeroing: every element is written), taking their range in the
 // same pass. A NaN fails both comparisons and is passed over; of equal values (0 and -0) the
-// first stays. With finish, each raw value first takes the load's last steps and is kept so.
-template <typename Finish>
-MzImageModelNormalized mzImageModelNormalize(std::vector<double>& raw, const std::vector<float>& factors,
-                                             boost::numeric::ublas::vector<double>& intensities, Finish finish) {
+// first stays.
+MzImageModelNormalized mzImageModelNormalize(const std::vector<double>& raw, const std::vector<float>& factors,
+                                             boost::numeric::ublas::vector<double>& intensities) {
   intensities.resize(raw.size(), false);
   double lower = std::numeric_limits<double>::infinity();
   double upper = -std::numeric_limits<double>::infinity();
   bool nan = false;
   double* out = raw.empty() ? nullptr : &intensities[0];
   for (std::size_t i = 0; i < raw.size(); ++i) {
-    const double r = finish(raw[i]);
-    raw[i] = r;
-    const double v = static_cast<double>(static_cast<float>(r) / factors[i]);
+    const double v = static_cast<double>(static_cast<float>(raw[i]) / factors[i]);
     out[i] = v;
     lower = v < lower ? v : lower;
     upper = upper < v ? v : upper;
@@ -210,11 +207,6 @@ MzImageModelNormalized mzImageModelNormalize(std::vector<double>& raw, const std
   result.numbersOnly = !nan;
   if (lower <= upper) result.range = MzImageModel::Interval(lower, upper);
   return result;
-}
-
-MzImageModelNormalized mzImageModelNormalize(std::vector<double>& raw, const std::vector<float>& factors,
-                                             boost::numeric::ublas::vector<double>& intensities) {
-  return mzImageModelNormalize(raw, factors, intensities, [](double r) { return r; });
 }
 
 }  // namespace
@@ -292,24 +284,10 @@ void MzImageModel::loadIntensities(LoadInput& input, tavri::Callback& callback) 
     return;
   }
   const bool mean = input.mode == tavri::ms::pipeline::IntervalProcessingMode::MEAN;
-  // The first row is taken as read. Its start from 0 (0 + -0 is 0, and a NaN or a negative
-  // value loses to 0 as max(0, value) has it) waits for the second row or, for an image of a
-  // single bin, for the pass that divides it: no pass writes the zeros or only starts the row.
-  bool firstRow = true;
-  bool startPending = false;
-  const auto startFromZero = [&] {
-    if (!startPending) return;
-    if (mean) {
-      for (double& value : raw) value = 0.0 + value;
-    } else {
-      for (double& value : raw) value = std::max(0.0, value);
-    }
-    startPending = false;
-  };
   // A stop before the first row leaves every spot at 0, as a load of no row would.
+  bool firstRow = true;
   const auto stopped = [&] {
     if (firstRow) raw.assign(input.spotCount, 0.0);
-    startFromZero();
   };
   const std::uint64_t blockSize = mzImageModelBlockSize(input.spotCount);
   using Clock = std::chrono::steady_clock;
@@ -326,12 +304,17 @@ void MzImageModel::loadIntensities(LoadInput& input, tavri::Callback& callback) 
         if (callback.isCancelled()) return stopped();
         const float* values = block.data().begin() + row * block.size2();
         if (firstRow) {
+          // The first row starts the sums and maxima at 0 without a pass that writes the zeros:
+          // 0 + -0 is 0, and a NaN or a negative value loses to 0 as max(0, value) has it.
           raw.assign(values, values + spots);
+          if (mean) {
+            for (double& value : raw) value = 0.0 + value;
+          } else {
+            for (double& value : raw) value = std::max(0.0, value);
+          }
           raw.resize(input.spotCount, 0.0);
           firstRow = false;
-          startPending = true;
         } else {
-          startFromZero();
           for (std::size_t spot = 0; spot < spots; ++spot) {
             const double value = values[spot];
             raw[spot] = mean ? raw[spot] + value : std::max(raw[spot], value);
@@ -348,23 +331,11 @@ void MzImageModel::loadIntensities(LoadInput& input, tavri::Callback& callback) 
     }
   }
   if (firstRow) raw.assign(input.spotCount, 0.0);
-  const double count = static_cast<double>(indices.size());
+  if (mean) {
+    for (double& value : raw) value /= static_cast<double>(indices.size());
+  }
   // Factors for another spot count divide nothing: the image stays empty.
-  if (input.factors.size() != raw.size()) {
-    startFromZero();
-    if (mean) {
-      for (double& value : raw) value /= count;
-    }
-  } else if (startPending && mean) {
-    input.normalized = mzImageModelNormalize(raw, input.factors, input.intensities,
-                                             [count](double r) { return (0.0 + r) / count; });
-  } else if (startPending) {
-    input.normalized =
-        mzImageModelNormalize(raw, input.factors, input.intensities, [](double r) { return std::max(0.0, r); });
-  } else if (mean) {
-    input.normalized =
-        mzImageModelNormalize(raw, input.factors, input.intensities, [count](double r) { return r / count; });
-  } else {
+  if (input.factors.size() == raw.size()) {
     input.normalized = mzImageModelNormalize(raw, input.factors, input.intensities);
   }
   callback.finished();
