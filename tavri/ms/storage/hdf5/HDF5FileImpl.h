@@ -43,6 +43,9 @@ struct HDF5File::Impl {
     Hdf5Handle handle;
   };
   std::vector<KeptStringType> stringTypes;
+  /// The same types by their length as reading tags first meets each length, for the lengths up
+  /// to a few hundred: a tag of one of them is known for one string without a closer look.
+  std::vector<Hdf5Handle> writtenTagTypes;
   std::shared_ptr<utils::FileLock> lock;
   Hdf5Handle file;
   std::uint16_t operationCounter = 0;
@@ -152,6 +155,9 @@ struct HDF5File::Impl {
   /// A kept string type of that length, or a negative id where HDF5 refused the length (an empty
   /// text) or, with padFailed set, the padding.
   hid_t stringType(std::size_t length, bool& padFailed);
+  /// The type a tag of that length is written with, kept for reading; a negative id for a length
+  /// of 0 or beyond the kept ones.
+  hid_t writtenTagType(std::size_t length);
   /// The kept extent of one element; a negative id where HDF5 could not make it.
   hid_t oneElementSpace();
   /// Gives the object a tag of that name, stored as it is, where it has none yet; false, with

@@ -68,6 +68,19 @@ std::string hdf5FileReadText(hid_t type, const std::function<herr_t(hid_t, void*
   return result;
 }
 
+// The fixed-length, NUL-terminated string type of that length, as tags and strings are written;
+// invalid where HDF5 refused the length or, with padFailed set, the padding.
+Hdf5Handle hdf5FileMakeStringType(std::size_t length, bool& padFailed) {
+  padFailed = false;
+  Hdf5Handle type(H5Tcopy(H5T_C_S1), H5Tclose);
+  if (!type.valid() || H5Tset_size(type.get(), length) < 0) return Hdf5Handle();
+  if (H5Tset_strpad(type.get(), H5T_STR_NULLTERM) < 0) {
+    padFailed = true;
+    return Hdf5Handle();
+  }
+  return type;
+}
+
 bool hdf5FileIsUuidText(const std::string& text) {
   if (text.size() != 36) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -127,14 +140,24 @@ bool hdf5FileHasAttribute(hid_t object, const std::string& name, const std::stri
 // The raw text of an attribute of an open object, nothing when it is not one string; the one way
 // this layer reads attributes. An array or a number would be copied whole into a one-string buffer.
 // A listing tells the size of the raw data: for a fixed-length string that size alone says whether
-// it holds one element, which saves making a copy of its dataspace.
+// it holds one element, which saves making a copy of its dataspace. The type this layer writes
+// a tag of that size with, where given, is matched in one look instead of a look at each property.
 std::optional<std::string> hdf5FileReadAttribute(hid_t object, const std::string& name, const std::string& operation,
                                                  const Hdf5Path& where,
-                                                 std::optional<hsize_t> listedSize = std::nullopt) {
+                                                 std::optional<hsize_t> listedSize = std::nullopt,
+                                                 hid_t writtenType = H5I_INVALID_HID) {
   const Hdf5Handle attribute(H5Aopen(object, name.c_str(), H5P_DEFAULT), H5Aclose);
   if (!attribute.valid()) throw Hdf5Exception("HDF5File::" + operation + " : Cannot open attribute " + where.toString());
   const Hdf5Handle type(H5Aget_type(attribute.get()), H5Tclose);
   if (!type.valid()) throw Hdf5Exception("HDF5File::" + operation + " : Cannot read attribute " + where.toString());
+  if (listedSize && writtenType >= 0 && H5Tequal(type.get(), writtenType) > 0) {
+    // Its raw data is exactly one string of the type's size.
+    std::string text(*listedSize, '\0');
+    if (H5Aread(attribute.get(), writtenType, text.data()) < 0) {
+      throw Hdf5Exception("HDF5File::" + operation + " : Cannot read attribute " + where.toString());
+    }
+    return text;
+  }
   if (H5Tget_class(type.get()) != H5T_STRING) return std::nullopt;
   // The size of a fixed-length string learnt here serves the read too.
   std::optional<std::size_t> fixedSize;
@@ -265,12 +288,8 @@ hid_t HDF5File::Impl::stringType(std::size_t length, bool& padFailed) {
     std::rotate(stringTypes.begin(), kept, kept + 1);
     return stringTypes.front().handle.get();
   }
-  Hdf5Handle type(H5Tcopy(H5T_C_S1), H5Tclose);
-  if (!type.valid() || H5Tset_size(type.get(), length) < 0) return H5I_INVALID_HID;
-  if (H5Tset_strpad(type.get(), H5T_STR_NULLTERM) < 0) {
-    padFailed = true;
-    return H5I_INVALID_HID;
-  }
+  Hdf5Handle type = hdf5FileMakeStringType(length, padFailed);
+  if (!type.valid()) return H5I_INVALID_HID;
   constexpr std::size_t kKeptStringTypes = 8;
   if (stringTypes.size() == kKeptStringTypes) stringTypes.pop_back();
   stringTypes.insert(stringTypes.begin(), KeptStringType{length, std::move(type)});
@@ -298,6 +317,17 @@ bool HDF5File::Impl::addNewTag(const Hdf5Path& path, const std::string& name, co
   }
   if (attribute.close() < 0) throw Hdf5Exception("HDF5File::setTag : Cannot close dataset " + path.toString());
   return true;
+}
+
+hid_t HDF5File::Impl::writtenTagType(std::size_t length) {
+  // Names and values of a few dozen characters are the most; a longer tag takes the closer look.
+  constexpr std::size_t kKeptLengths = 256;
+  if (length == 0 || length >= kKeptLengths) return H5I_INVALID_HID;
+  if (writtenTagTypes.size() <= length) writtenTagTypes.resize(length + 1);
+  Hdf5Handle& kept = writtenTagTypes[length];
+  bool padFailed = false;
+  if (!kept.valid()) kept = hdf5FileMakeStringType(length, padFailed);
+  return kept.get();
 }
 
 hid_t HDF5File::Impl::oneElementSpace() {
@@ -356,9 +386,10 @@ std::map<std::string, std::string> HDF5File::readTagValues(const Hdf5Handle& obj
                                                            const Hdf5Path& where) const {
   std::map<std::string, std::string> values;
   for (auto& attribute : hdf5FileAttributes(object.get(), operation, where)) {
+    const hid_t written = impl_->writtenTagType(attribute.dataSize);
     std::string value = hdf5FileRequireOneString(
-        hdf5FileReadAttribute(object.get(), attribute.name, operation, where, attribute.dataSize), attribute.name,
-        operation, where);
+        hdf5FileReadAttribute(object.get(), attribute.name, operation, where, attribute.dataSize, written),
+        attribute.name, operation, where);
     values.emplace_hint(values.end(), std::move(attribute.name), std::move(value));
   }
   for (auto& entry : values) {

@@ -264,6 +264,70 @@ TEST_F(HDF5FileTags, TheTagsOfAnObjectReadTogetherEqualThoseReadOneByOne) {
   EXPECT_EQ(file.getTagValues(Hdf5Path("tagged/bare")), (std::map<std::string, std::string>{}));
 }
 
+// One fixed-length string whose type differs from the one tags are written with in padding or
+// character set only, or not at all.
+struct FixedStringTagCase {
+  const char* name;
+  H5T_str_t padding;
+  H5T_cset_t characterSet;
+  std::string bytes;  ///< as stored, and as every reading answers: the raw bytes unconverted
+};
+
+void PrintTo(const FixedStringTagCase& tag, std::ostream* out) { *out << tag.name; }
+
+class HDF5FileFixedStringTags : public HDF5FileTags, public testing::WithParamInterface<FixedStringTagCase> {};
+
+TEST_P(HDF5FileFixedStringTags, ReadAsStoredByTheWalkAndOneByOne) {
+  const FixedStringTagCase& tag = GetParam();
+  {
+    HDF5File file(path(), true);
+    file.createGroup(Hdf5Path(kRegions));
+    file.setTag(Hdf5Path(kRegions), kType, kRegion);
+  }
+  {
+    const hid_t file = H5Fopen(path().c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+    const hid_t group = H5Gopen2(file, kRegions, H5P_DEFAULT);
+    const hsize_t one = 1;
+    const hid_t space = H5Screate_simple(1, &one, nullptr);
+    const hid_t type = H5Tcopy(H5T_C_S1);
+    ASSERT_TRUE(file >= 0 && group >= 0 && space >= 0 && type >= 0);
+    ASSERT_GE(H5Tset_size(type, tag.bytes.size()), 0);
+    ASSERT_GE(H5Tset_strpad(type, tag.padding), 0);
+    ASSERT_GE(H5Tset_cset(type, tag.characterSet), 0);
+    const hid_t attribute = H5Acreate2(group, "tag", type, space, H5P_DEFAULT, H5P_DEFAULT);
+    ASSERT_GE(attribute, 0);
+    ASSERT_GE(H5Awrite(attribute, type, tag.bytes.data()), 0);
+    H5Aclose(attribute);
+    H5Tclose(type);
+    H5Sclose(space);
+    H5Gclose(group);
+    ASSERT_GE(H5Fclose(file), 0);
+  }
+  HDF5File file(path(), false);
+  const Hdf5Path group(kRegions);
+  const std::map<std::string, std::string> expected{{kType, kRegion}, {"tag", tag.bytes}};
+  EXPECT_EQ(file.getTag(group, "tag"), tag.bytes);
+  EXPECT_EQ(file.getTagValues(group), expected);
+  std::map<std::string, std::string> walked;
+  file.walkGroups(group, [&](const HDF5File::GroupVisit& visited) {
+    walked = visited.tags;
+    return true;
+  });
+  EXPECT_EQ(walked, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tags, HDF5FileFixedStringTags,
+    testing::Values(FixedStringTagCase{"AsWrittenWithInnerNul", H5T_STR_NULLTERM, H5T_CSET_ASCII, {"a\0bc", 4}},
+                    FixedStringTagCase{"AsWrittenEndingInNul", H5T_STR_NULLTERM, H5T_CSET_ASCII, {"abc\0", 4}},
+                    // Taken as a NUL-terminated text of 4 bytes, "abcd" would lose its last letter.
+                    FixedStringTagCase{"NulPaddedFull", H5T_STR_NULLPAD, H5T_CSET_ASCII, "abcd"},
+                    // Taken as NUL-terminated, the padding would become NULs.
+                    FixedStringTagCase{"SpacePadded", H5T_STR_SPACEPAD, H5T_CSET_ASCII, "ab  "},
+                    // HDF5 converts no text between ASCII and UTF-8: read as ASCII it would fail.
+                    FixedStringTagCase{"Utf8", H5T_STR_NULLTERM, H5T_CSET_UTF8, "Gewebe \xC3\xBC"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A reader that keeps tags learns of every tag write since its last look, also a failed one; the
 // walk takes the tags a reader already has instead of reading them.
 TEST_F(HDF5FileTags, LogsNoteEveryTagWriteAndTheWalkTakesKnownTags) {
