@@ -600,8 +600,12 @@ void HDF5File::walkGroups(const Hdf5Path& path, const std::function<bool(GroupVi
     }
     GroupVisit visited;
     visited.links = info.rc;
-    const auto* known = knownTags ? knownTags(where) : nullptr;
-    visited.tags = known ? *known : readTagValues(group, "walkGroups", where);
+    // Apart: a choice between the known tags and the read ones would copy the read ones too.
+    if (const auto* known = knownTags ? knownTags(where) : nullptr) {
+      visited.tags = *known;
+    } else {
+      visited.tags = readTagValues(group, "walkGroups", where);
+    }
     std::function<bool(const std::string&)> knownDataSet;
     if (knownDataSets) {
       knownDataSet = [&knownDataSets, &visited](const std::string& member) {
