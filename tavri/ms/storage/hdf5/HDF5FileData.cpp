@@ -127,7 +127,9 @@ std::size_t hdf5FileChunkBytes(hid_t dataSet, const Hdf5Path& path) {
 
 }  // namespace
 
-HDF5File::Impl::WriteGroup::WriteGroup(hid_t file) : file_(file) { JournalingFileDriver::beginGroup(file_); }
+HDF5File::Impl::WriteGroup::WriteGroup(hid_t file, bool gather) : file_(file) {
+  JournalingFileDriver::beginGroup(file_, gather);
+}
 
 HDF5File::Impl::WriteGroup::~WriteGroup() {
   if (!open_) return;

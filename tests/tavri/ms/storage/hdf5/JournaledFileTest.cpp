@@ -435,6 +435,63 @@ TEST_F(JournaledFileTest, AGroupOfWritesRollsBackWhereverItStops) {
   expectEachKillRollsBack(23, journaledFileTestGroup);
 }
 
+// A flush's pieces as a gathering group: over each other, below the checkpoint's end and across
+// it, and one far past it.
+void journaledFileTestGathered(JournaledFile& opened) {
+  opened.beginGroup(true);
+  opened.write(100, 4, "AAAA");
+  opened.write(102, 4, "BBBB");  // over the end of the first piece
+  opened.write(300, 3, "CCC");
+  opened.write(990, 20, "DDDDDDDDDDDDDDDDDDDD");  // across the old end
+  opened.write(99, 2, "EE");  // over the start of the first piece
+  opened.write(10000, 3, "FFF");  // more than a page past the others
+  opened.endGroup();
+}
+
+// Nothing reaches the file or the journal before the group's end, yet reads see every piece;
+// then the old bytes go in one record (the bytes between nearby pieces with them) and the
+// pieces in two runs.
+TEST_F(JournaledFileTest, AGatheringGroupWritesItsPiecesAtItsEndInRuns) {
+  const std::string journalName = journal();
+  std::string expected = original_;
+  expected.replace(100, 4, "AAAA");
+  expected.replace(102, 4, "BBBB");
+  expected.replace(300, 3, "CCC");
+  expected.resize(990);
+  expected += std::string(20, 'D');
+  expected.replace(99, 2, "EE");
+  expected.resize(10000, '\0');
+  expected += "FFF";
+  ASSERT_EQ(test::runInChildProcess([&] {
+              JournaledFile opened(file(), O_RDWR);
+              JournaledFile::killBeforeWrite(0);
+              opened.beginGroup(true);
+              opened.write(100, 4, "AAAA");
+              opened.write(102, 4, "BBBB");
+              opened.write(300, 3, "CCC");
+              opened.write(990, 20, "DDDDDDDDDDDDDDDDDDDD");
+              opened.write(99, 2, "EE");
+              opened.write(10000, 3, "FFF");
+              std::string seen(opened.getSize(), 'x');
+              opened.read(0, seen.size(), seen.data());
+              const bool held = JournaledFile::getWriteCount() == 0 && journaledFileTestRead(file()) == original_;
+              opened.endGroup();
+              // The journal's header and one record; a mark, the first run, a mark of the
+              // growth, the second run; the closing mark.
+              const bool counted = JournaledFile::getWriteCount() == 7;
+              const bool journaled = std::filesystem::file_size(journalName) == kJournaledFileTestHeader + 20 + 901;  // [99, 1000)
+              return (seen == expected ? 1 : 0) + (held ? 2 : 0) + (counted ? 4 : 0) + (journaled ? 8 : 0);
+            }),
+            1 + 2 + 4 + 8);
+  EXPECT_EQ(journaledFileTestRead(file()), expected);
+  JournaledFile::rollBack(file());
+  EXPECT_EQ(journaledFileTestRead(file()), original_);
+}
+
+TEST_F(JournaledFileTest, AGatheringGroupRollsBackWhereverItStops) {
+  expectEachKillRollsBack(8, journaledFileTestGathered);
+}
+
 // Killed inside a group, a file copied over afterwards (same size, other bytes) is not taken
 // for the journal's own: the group's first bytes are neither old nor new.
 TEST_F(JournaledFileTest, AFileCopiedOverAfterAKillInsideAGroupIsSetAside) {
