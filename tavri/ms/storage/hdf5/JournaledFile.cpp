@@ -708,8 +708,15 @@ void JournaledFile::beginGroup(bool gather) {
 
 void JournaledFile::endGroup() {
   gathering_ = false;
-  // Still inside the group: its pieces share its marks. Held on failure, for the next try.
-  writeGathered();
+  try {
+    // Still inside the group: its pieces share its marks. Held on failure, for the next try,
+    // and the group is left all the same.
+    writeGathered();
+  } catch (...) {
+    grouping_ = false;
+    groupPieces_ = 0;
+    throw;
+  }
   grouping_ = false;
   closeGroupMark();
   if (groupPieces_ == 1) writeBehind(groupPieceOffset_, groupPieceSize_);
@@ -905,21 +912,24 @@ void JournaledFile::writeGathered() {
       runs.push_back({piece.first, high, {}});
     }
   }
-  // The file's bytes of each run, old bytes and the bytes between the pieces alike; past its
-  // end on disk they are zeros.
+  // The file's bytes of each run, read once: the old bytes of its pieces, which the journal
+  // saves, and the bytes between them, which go back as they are. Past its end on disk, zeros.
   save(end_, 0);  // the journal's header comes first
   std::vector<unsigned char> records;
+  auto piece = gathered_.begin();
   for (auto& run : runs) {
     run.bytes.resize(run.high - run.low);
     const std::size_t got = run.low < diskSize_ ? journaledFileReadAt(handle_, run.low, std::min(run.high, diskSize_) - run.low,
                                                                       run.bytes.data(), fileName_)
                                                 : 0;
     std::fill(run.bytes.begin() + static_cast<std::ptrdiff_t>(got), run.bytes.end(), 0);
-    save(run.low, run.bytes.size(), run.bytes.data(), &records);
+    for (; piece != gathered_.end() && piece->first < run.high; ++piece) {
+      save(piece->first, piece->second.size(), run.bytes.data() + (piece->first - run.low), &records);
+    }
   }
   if (!records.empty()) appendToJournal(records);
-  for (const auto& run : runs) markSaved(run.low, run.high - run.low);
-  auto piece = gathered_.begin();
+  for (const auto& held : gathered_) markSaved(held.first, held.second.size());
+  piece = gathered_.begin();
   for (auto& run : runs) {
     for (; piece != gathered_.end() && piece->first < run.high; ++piece) {
       std::memcpy(run.bytes.data() + (piece->first - run.low), piece->second.data(), piece->second.size());

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
@@ -449,8 +450,7 @@ void journaledFileTestGathered(JournaledFile& opened) {
 }
 
 // Nothing reaches the file or the journal before the group's end, yet reads see every piece;
-// then the old bytes go in one record (the bytes between nearby pieces with them) and the
-// pieces in two runs.
+// then the old bytes of the pieces go in one write and the pieces in two runs.
 TEST_F(JournaledFileTest, AGatheringGroupWritesItsPiecesAtItsEndInRuns) {
   const std::string journalName = journal();
   std::string expected = original_;
@@ -476,10 +476,12 @@ TEST_F(JournaledFileTest, AGatheringGroupWritesItsPiecesAtItsEndInRuns) {
               opened.read(0, seen.size(), seen.data());
               const bool held = JournaledFile::getWriteCount() == 0 && journaledFileTestRead(file()) == original_;
               opened.endGroup();
-              // The journal's header and one record; a mark, the first run, a mark of the
+              // The journal's header and one write of the records; a mark, the first run, a mark of the
               // growth, the second run; the closing mark.
               const bool counted = JournaledFile::getWriteCount() == 7;
-              const bool journaled = std::filesystem::file_size(journalName) == kJournaledFileTestHeader + 20 + 901;  // [99, 1000)
+              // A record of each piece below the old end: [99, 101), [101, 102), [102, 106),
+              // [300, 303), [990, 1000).
+              const bool journaled = std::filesystem::file_size(journalName) == kJournaledFileTestHeader + 5 * 20 + 20;
               return (seen == expected ? 1 : 0) + (held ? 2 : 0) + (counted ? 4 : 0) + (journaled ? 8 : 0);
             }),
             1 + 2 + 4 + 8);
@@ -490,6 +492,40 @@ TEST_F(JournaledFileTest, AGatheringGroupWritesItsPiecesAtItsEndInRuns) {
 
 TEST_F(JournaledFileTest, AGatheringGroupRollsBackWhereverItStops) {
   expectEachKillRollsBack(8, journaledFileTestGathered);
+}
+
+// A run the file cannot take (it may not grow past 5,000 bytes) fails the group's end; what it
+// held stays readable and goes out with the next write once the file may grow.
+TEST_F(JournaledFileTest, AGatheringGroupThatFailsToWriteKeepsItsPiecesForTheNextTry) {
+  std::string expected = original_;
+  expected.replace(100, 4, "AAAA");
+  expected.resize(6000, '\0');
+  expected += "FFF";
+  ASSERT_EQ(test::runInChildProcess([&] {
+              ::signal(SIGXFSZ, SIG_IGN);
+              rlimit limit{};
+              ::getrlimit(RLIMIT_FSIZE, &limit);
+              const rlimit unlimited = limit;
+              limit.rlim_cur = 5000;
+              ::setrlimit(RLIMIT_FSIZE, &limit);
+              JournaledFile opened(file(), O_RDWR);
+              opened.beginGroup(true);
+              opened.write(100, 4, "AAAA");
+              opened.write(6000, 3, "FFF");
+              bool failed = false;
+              try {
+                opened.endGroup();
+              } catch (const std::runtime_error&) {
+                failed = true;
+              }
+              std::string seen(opened.getSize(), 'x');
+              opened.read(0, seen.size(), seen.data());
+              ::setrlimit(RLIMIT_FSIZE, &unlimited);
+              opened.checkpoint();
+              return (failed ? 1 : 0) + (seen == expected ? 2 : 0);
+            }),
+            1 + 2);
+  EXPECT_EQ(journaledFileTestRead(file()), expected);
 }
 
 // Killed inside a group, a file copied over afterwards (same size, other bytes) is not taken
