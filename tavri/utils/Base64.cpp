@@ -11,7 +11,8 @@ namespace {
 // A coder and its streams per thread: setting up a pair of string streams costs several times
 // the encoding of a digest, and every stored link name is one (thousands per opening).
 struct Base64Encoder {
-  Base64Encoder() { coder.set_line_ending(dlib::base64::LF); }  // the line feed after 76 characters is part of the stored form
+  // The line feed after 76 characters is part of the stored form.
+  Base64Encoder() { coder.set_line_ending(dlib::base64::LF); }
   dlib::base64 coder;
   std::istringstream in;
   std::ostringstream out;

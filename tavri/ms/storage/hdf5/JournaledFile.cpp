@@ -919,9 +919,10 @@ void JournaledFile::writeGathered() {
   auto piece = gathered_.begin();
   for (auto& run : runs) {
     run.bytes.resize(run.high - run.low);
-    const std::size_t got = run.low < diskSize_ ? journaledFileReadAt(handle_, run.low, std::min(run.high, diskSize_) - run.low,
-                                                                      run.bytes.data(), fileName_)
-                                                : 0;
+    const std::size_t got =
+        run.low < diskSize_
+            ? journaledFileReadAt(handle_, run.low, std::min(run.high, diskSize_) - run.low, run.bytes.data(), fileName_)
+            : 0;
     std::fill(run.bytes.begin() + static_cast<std::ptrdiff_t>(got), run.bytes.end(), 0);
     for (; piece != gathered_.end() && piece->first < run.high; ++piece) {
       save(piece->first, piece->second.size(), run.bytes.data() + (piece->first - run.low), &records);
