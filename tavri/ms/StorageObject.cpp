@@ -1,5 +1,7 @@
 #include "tavri/ms/StorageObject.h"
 
+#include <utility>
+
 #include "tavri/Assert.h"
 #include "tavri/ms/IStorage.h"
 
@@ -77,10 +79,10 @@ void StorageObject::setMetaValue(const std::string& key, const std::string& valu
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (value.empty() || getMetaValue(key) == value) return;
   // Slots of the change signal see the new value; a failed write restores the old cache.
-  const MetaInformation previous = metaInformation_;
   auto values = metaInformation_.getValues();
   values[key] = value;
-  metaInformation_ = MetaInformation(std::move(values));
+  MetaInformation previous(std::move(values));
+  std::swap(previous, metaInformation_);
   try {
     storage->setMetaValue(*this, key, value);
   } catch (...) {

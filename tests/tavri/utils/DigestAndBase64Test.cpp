@@ -3,6 +3,8 @@
 
 #include <iomanip>
 #include <sstream>
+#include <string>
+#include <thread>
 
 #include "tavri/utils/Base64.h"
 #include "tavri/utils/Md5.h"
@@ -110,6 +112,19 @@ TEST(Base64, BreaksLinesAfter76CharactersWhenMoreFollows) {
   const std::string full = encodeBase64(std::string(114, 'x'));
   EXPECT_EQ(full.size(), 153u) << "two full lines and no line feed after the last";
   EXPECT_EQ(full.back(), '4');
+}
+
+// Each text is encoded on its own, whatever came before it on the thread: a long one that
+// ended in the middle of a line, an empty one, one encoded on another thread in between.
+TEST(Base64, EachTextIsEncodedWithoutTheOnesBefore) {
+  EXPECT_EQ(encodeBase64(std::string(58, 'x')).substr(77), "eA==");
+  EXPECT_EQ(encodeBase64("f"), "Zg==");
+  EXPECT_EQ(encodeBase64(""), "");
+  EXPECT_EQ(encodeBase64("foobar"), "Zm9vYmFy");
+  std::string other;
+  std::thread([&other] { other = encodeBase64("fo"); }).join();
+  EXPECT_EQ(other, "Zm8=");
+  EXPECT_EQ(encodeBase64("foob"), "Zm9vYg==");
 }
 
 TEST(Base64, RoundTripsEveryByteAndSkipsLineBreaks) {

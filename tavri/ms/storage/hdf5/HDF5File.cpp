@@ -364,8 +364,9 @@ void HDF5File::Impl::flush() {
 
 bool HDF5File::Impl::flushAndCheckpoint() {
   // Thousands of scattered pieces of metadata: marks of the file's state around each would
-  // cost a status call apiece. Killed among them, the journal still holds every old byte.
-  WriteGroup group(id());
+  // cost a status call apiece, and a read of the old bytes and two writes each. Gathered, they
+  // go out in runs at the group's end, their old bytes first.
+  WriteGroup group(id(), true);
   if (H5Fflush(id(), H5F_SCOPE_LOCAL) < 0) return false;
   try {
     group.end();

@@ -127,7 +127,9 @@ std::size_t hdf5FileChunkBytes(hid_t dataSet, const Hdf5Path& path) {
 
 }  // namespace
 
-HDF5File::Impl::WriteGroup::WriteGroup(hid_t file) : file_(file) { JournalingFileDriver::beginGroup(file_); }
+HDF5File::Impl::WriteGroup::WriteGroup(hid_t file, bool gather) : file_(file) {
+  JournalingFileDriver::beginGroup(file_, gather);
+}
 
 HDF5File::Impl::WriteGroup::~WriteGroup() {
   if (!open_) return;
@@ -205,12 +207,16 @@ Hdf5Handle HDF5File::Impl::createDataSet(const Hdf5Path& path, hid_t fileType, c
       throwHdf5Failure("HDF5File::" + operation + " : Cannot set chunks and compression of " + path.toString());
     }
   }
+  // One element (every string and link) takes the kept extent: HDF5 stores it as it would a new one.
+  const bool single = extent.size() == 1 && extent[0] == 1;
   const std::vector<hsize_t> dims(extent.begin(), extent.end());
-  const Hdf5Handle space(H5Screate_simple(static_cast<int>(dims.size()), dims.data(), dims.data()), H5Sclose);
-  if (!space.valid()) throwHdf5Failure("HDF5File::" + operation + " : Cannot make the extent of " + path.toString());
+  const Hdf5Handle made =
+      single ? Hdf5Handle()
+             : Hdf5Handle(H5Screate_simple(static_cast<int>(dims.size()), dims.data(), dims.data()), H5Sclose);
+  const hid_t space = single ? oneElementSpace() : made.get();
+  if (space < 0) throwHdf5Failure("HDF5File::" + operation + " : Cannot make the extent of " + path.toString());
   Hdf5Handle dataSet(
-      H5Dcreate2(member.location, member.name.c_str(), fileType, space.get(), H5P_DEFAULT, properties.get(),
-                 H5P_DEFAULT),
+      H5Dcreate2(member.location, member.name.c_str(), fileType, space, H5P_DEFAULT, properties.get(), H5P_DEFAULT),
       H5Dclose);
   if (!dataSet.valid() && created != nullptr) {
     // HDF5 refuses a taken name before it makes anything; the refusal is told if the name is free.

@@ -71,10 +71,11 @@ struct HDF5File::Impl {
 
   /// Writes that share one pair of marks in the file's journal (the pieces of one dataset write,
   /// the writes of one flush); every write still saves its old bytes first. Closed on the way
-  /// out of a failed write too.
+  /// out of a failed write too. A gathering group writes its small pieces at its end (see
+  /// JournaledFile::beginGroup).
   class WriteGroup {
   public:
-    explicit WriteGroup(hid_t file);
+    explicit WriteGroup(hid_t file, bool gather = false);
     ~WriteGroup();
     WriteGroup(const WriteGroup&) = delete;
     WriteGroup& operator=(const WriteGroup&) = delete;

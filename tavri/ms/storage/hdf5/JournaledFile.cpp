@@ -66,6 +66,12 @@ constexpr std::size_t kJournaledFileBlockSlots = 256;
 constexpr std::uint64_t kJournaledFileBehindBytes = std::uint64_t{1} << 18;
 constexpr std::size_t kJournaledFileBehindWrites = 2;
 constexpr std::uint64_t kJournaledFileSmallRead = 4096;
+// A gathering group holds writes up to this size (metadata pieces), up to the limit in all.
+constexpr std::uint64_t kJournaledFileGatherPiece = 65536;
+constexpr std::uint64_t kJournaledFileGatherLimit = std::uint64_t{64} << 20;
+// Held pieces this close together are written as one run, of up to the span.
+constexpr std::uint64_t kJournaledFileGatherGap = 4096;
+constexpr std::uint64_t kJournaledFileGatherSpan = std::uint64_t{1} << 20;
 constexpr std::uint32_t kJournaledFileChanging = 1;
 
 std::atomic<std::uint64_t> journaledFileWrites{0};
@@ -390,6 +396,19 @@ int journaledFileOpenJournal(const std::string& journalName, int flags) {
   return journal;
 }
 
+// Copies the parts of the disjoint ranges that fall into [offset, offset + size) over the target.
+void journaledFileOverlay(const std::map<std::uint64_t, std::vector<unsigned char>>& ranges, std::uint64_t offset,
+                          std::uint64_t size, unsigned char* target) {
+  // Start from the last range that begins at or before the offset.
+  auto range = ranges.upper_bound(offset);
+  if (range != ranges.begin()) --range;
+  for (; range != ranges.end() && range->first < offset + size; ++range) {
+    const std::uint64_t from = std::max(offset, range->first);
+    const std::uint64_t to = std::min(offset + size, range->first + range->second.size());
+    if (from < to) std::memcpy(target + (from - offset), range->second.data() + (from - range->first), to - from);
+  }
+}
+
 constexpr const char* kJournaledFileUnknown = "it is not a journal this program can read";
 
 }  // namespace
@@ -447,15 +466,8 @@ void JournaledFile::read(std::uint64_t offset, std::uint64_t size, void* buffer)
                               ? readThroughBlocks(offset, stored, target)
                               : journaledFileReadAt(handle_, offset, stored, target, fileName_);
   std::fill(target + got, target + size, 0);
-  if (oldBytes_.empty()) return;
-  // The old bytes are disjoint ranges: start from the last one that begins at or before the offset.
-  auto range = oldBytes_.upper_bound(offset);
-  if (range != oldBytes_.begin()) --range;
-  for (; range != oldBytes_.end() && range->first < offset + size; ++range) {
-    const std::uint64_t from = std::max(offset, range->first);
-    const std::uint64_t to = std::min(offset + size, range->first + range->second.size());
-    if (from < to) std::memcpy(target + (from - offset), range->second.data() + (from - range->first), to - from);
-  }
+  journaledFileOverlay(gathered_, offset, size, target);
+  journaledFileOverlay(oldBytes_, offset, size, target);
 }
 
 std::size_t JournaledFile::readThroughBlocks(std::uint64_t offset, std::size_t size, unsigned char* target) const {
@@ -496,6 +508,14 @@ void JournaledFile::forgetBlocks(std::uint64_t offset, std::uint64_t size) {
 }
 
 void JournaledFile::write(std::uint64_t offset, std::uint64_t size, const void* buffer) {
+  // Held unless bytes a waiting cut left before it must be zeroed first.
+  if (gathering_ && size > 0 && size <= kJournaledFileGatherPiece && end_ >= std::min(offset, checkpointEnd_)) {
+    gather(offset, size, buffer);
+    end_ = std::max(end_, offset + size);
+    if (gatheredBytes_ > kJournaledFileGatherLimit) writeGathered();
+    return;
+  }
+  writeGathered();
   clearUpTo(offset);
   save(offset, size);
   writeFile(offset, size, buffer);
@@ -505,6 +525,7 @@ void JournaledFile::write(std::uint64_t offset, std::uint64_t size, const void* 
 // A cut below the checkpoint's end waits for the next checkpoint: until then those bytes stay
 // in the file, so they need no copy in the journal (HDF5 cuts off what it freed at the end).
 void JournaledFile::truncate(std::uint64_t size) {
+  writeGathered();
   clearUpTo(size);
   save(end_, 0);  // the journal's header comes first
   const std::uint64_t stored = std::max(end_, checkpointEnd_);
@@ -517,6 +538,7 @@ void JournaledFile::truncate(std::uint64_t size) {
 // speed of one into a hole (each of whose blocks it must reserve first).
 void JournaledFile::reserve(std::uint64_t offset, std::uint64_t size) {
   if (size == 0) return;
+  writeGathered();
   save(end_, 0);  // the journal's header comes first
   closeGroupMark();
   markChanging(diskSize_, diskSize_, 0, nullptr, 0);
@@ -527,6 +549,7 @@ void JournaledFile::reserve(std::uint64_t offset, std::uint64_t size) {
 }
 
 void JournaledFile::checkpoint() {
+  writeGathered();
   // The emptied journal has no marks to close: the next write marks anew.
   groupMarked_ = false;
   if (journalSize_ > 0) {
@@ -676,13 +699,24 @@ void JournaledFile::putChanging(std::uint64_t lowSize, std::uint64_t highSize, s
   putMark(journaledFileMarkAt(mark), bytes.data(), bytes.size());
 }
 
-void JournaledFile::beginGroup() {
+void JournaledFile::beginGroup(bool gather) {
   closeGroupMark();
   grouping_ = true;
+  gathering_ = gather;
   groupPieces_ = 0;
 }
 
 void JournaledFile::endGroup() {
+  gathering_ = false;
+  try {
+    // Still inside the group: its pieces share its marks. Held on failure, for the next try,
+    // and the group is left all the same.
+    writeGathered();
+  } catch (...) {
+    grouping_ = false;
+    groupPieces_ = 0;
+    throw;
+  }
   grouping_ = false;
   closeGroupMark();
   if (groupPieces_ == 1) writeBehind(groupPieceOffset_, groupPieceSize_);
@@ -748,7 +782,8 @@ void JournaledFile::putMark(std::size_t at, const unsigned char* bytes, std::siz
   std::memcpy(static_cast<unsigned char*>(header_) + at, bytes, size);
 }
 
-void JournaledFile::save(std::uint64_t offset, std::uint64_t size) {
+void JournaledFile::save(std::uint64_t offset, std::uint64_t size, const unsigned char* known,
+                         std::vector<unsigned char>* records) {
   if (journalSize_ == 0) {
     const std::string journalName = getJournalName(fileName_);
     if (journal_ < 0) {
@@ -781,23 +816,36 @@ void JournaledFile::save(std::uint64_t offset, std::uint64_t size) {
   while (cursor < stop) {
     const std::uint64_t gapEnd = next == saved_.end() ? stop : std::min(stop, next->first);
     if (gapEnd > cursor) {
-      std::vector<unsigned char> record(kJournaledFileRecordHeaderSize + (gapEnd - cursor));
-      // Below the checkpoint's end the file holds its bytes, a waiting cut too.
-      const std::size_t got = journaledFileReadAt(handle_, cursor, gapEnd - cursor,
-                                                  record.data() + kJournaledFileRecordHeaderSize, fileName_);
-      std::fill(record.begin() + static_cast<std::ptrdiff_t>(kJournaledFileRecordHeaderSize + got), record.end(), 0);
-      journaledFilePut(record, 0, cursor);
-      journaledFilePut(record, 8, gapEnd - cursor);
-      const std::uint32_t crc = journaledFileChecksum(record.data() + kJournaledFileRecordHeaderSize, gapEnd - cursor,
-                                                      journaledFileChecksum(record.data(), 16));
-      journaledFilePut(record, 16, crc);
-      appendToJournal(record);
+      std::vector<unsigned char> own;
+      std::vector<unsigned char>& record = records != nullptr ? *records : own;
+      const std::size_t at = record.size();
+      record.resize(at + kJournaledFileRecordHeaderSize + (gapEnd - cursor));
+      unsigned char* const bytes = record.data() + at + kJournaledFileRecordHeaderSize;
+      if (known != nullptr) {
+        std::memcpy(bytes, known + (cursor - offset), gapEnd - cursor);
+      } else {
+        // Below the checkpoint's end the file holds its bytes, a waiting cut too.
+        const std::size_t got = journaledFileReadAt(handle_, cursor, gapEnd - cursor, bytes, fileName_);
+        std::fill(bytes + got, bytes + (gapEnd - cursor), 0);
+      }
+      journaledFilePut(record, at, cursor);
+      journaledFilePut(record, at + 8, gapEnd - cursor);
+      const std::uint32_t crc =
+          journaledFileChecksum(bytes, gapEnd - cursor, journaledFileChecksum(record.data() + at, 16));
+      journaledFilePut(record, at + 16, crc);
+      if (records == nullptr) appendToJournal(record);
     }
     if (next == saved_.end()) break;
     cursor = std::max(cursor, next->second);
     ++next;
   }
+  if (records == nullptr) markSaved(start, stop - start);
+}
 
+void JournaledFile::markSaved(std::uint64_t offset, std::uint64_t size) {
+  const std::uint64_t start = offset;
+  const std::uint64_t stop = std::min(offset + size, checkpointEnd_);
+  if (start >= stop) return;
   // One range for everything saved that touches [start, stop).
   std::uint64_t low = start;
   std::uint64_t high = stop;
@@ -810,6 +858,87 @@ void JournaledFile::save(std::uint64_t offset, std::uint64_t size) {
   }
   saved_.erase(first, last);
   saved_[low] = high;
+}
+
+void JournaledFile::gather(std::uint64_t offset, std::uint64_t size, const void* buffer) {
+  const std::uint64_t high = offset + size;
+  // What the write covers of earlier pieces goes; their parts outside it stay.
+  auto piece = gathered_.lower_bound(offset);
+  if (piece != gathered_.begin()) {
+    auto& before = *std::prev(piece);
+    const std::uint64_t beforeHigh = before.first + before.second.size();
+    if (beforeHigh > offset) {
+      if (beforeHigh > high) {
+        std::vector<unsigned char> tail(before.second.begin() + static_cast<std::ptrdiff_t>(high - before.first),
+                                        before.second.end());
+        piece = gathered_.emplace_hint(piece, high, std::move(tail));
+      }
+      gatheredBytes_ -= beforeHigh - offset;
+      before.second.resize(offset - before.first);
+    }
+  }
+  while (piece != gathered_.end() && piece->first < high) {
+    const std::uint64_t pieceHigh = piece->first + piece->second.size();
+    if (pieceHigh > high) {
+      std::vector<unsigned char> tail(piece->second.begin() + static_cast<std::ptrdiff_t>(high - piece->first),
+                                      piece->second.end());
+      gatheredBytes_ -= high - piece->first;
+      gathered_.erase(piece);
+      gathered_.emplace(high, std::move(tail));
+      break;
+    }
+    gatheredBytes_ -= piece->second.size();
+    piece = gathered_.erase(piece);
+  }
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  gathered_.emplace(offset, std::vector<unsigned char>(bytes, bytes + size));
+  gatheredBytes_ += size;
+}
+
+void JournaledFile::writeGathered() {
+  if (gathered_.empty()) return;
+  struct Run {
+    std::uint64_t low;
+    std::uint64_t high;
+    std::vector<unsigned char> bytes;
+  };
+  std::vector<Run> runs;
+  for (const auto& piece : gathered_) {
+    const std::uint64_t high = piece.first + piece.second.size();
+    if (!runs.empty() && piece.first - runs.back().high <= kJournaledFileGatherGap &&
+        high - runs.back().low <= kJournaledFileGatherSpan) {
+      runs.back().high = high;
+    } else {
+      runs.push_back({piece.first, high, {}});
+    }
+  }
+  // The file's bytes of each run, read once: the old bytes of its pieces, which the journal
+  // saves, and the bytes between them, which go back as they are. Past its end on disk, zeros.
+  save(end_, 0);  // the journal's header comes first
+  std::vector<unsigned char> records;
+  auto piece = gathered_.begin();
+  for (auto& run : runs) {
+    run.bytes.resize(run.high - run.low);
+    const std::size_t got =
+        run.low < diskSize_
+            ? journaledFileReadAt(handle_, run.low, std::min(run.high, diskSize_) - run.low, run.bytes.data(), fileName_)
+            : 0;
+    std::fill(run.bytes.begin() + static_cast<std::ptrdiff_t>(got), run.bytes.end(), 0);
+    for (; piece != gathered_.end() && piece->first < run.high; ++piece) {
+      save(piece->first, piece->second.size(), run.bytes.data() + (piece->first - run.low), &records);
+    }
+  }
+  if (!records.empty()) appendToJournal(records);
+  for (const auto& held : gathered_) markSaved(held.first, held.second.size());
+  piece = gathered_.begin();
+  for (auto& run : runs) {
+    for (; piece != gathered_.end() && piece->first < run.high; ++piece) {
+      std::memcpy(run.bytes.data() + (piece->first - run.low), piece->second.data(), piece->second.size());
+    }
+    writeFile(run.low, run.bytes.size(), run.bytes.data());
+  }
+  gathered_.clear();
+  gatheredBytes_ = 0;
 }
 
 void JournaledFile::appendToJournal(const std::vector<unsigned char>& bytes) {

@@ -54,7 +54,12 @@ public:
   /// file's state instead of a pair each: killed among them, the file's size lies between the
   /// first mark's bounds and the first bytes of the group's first write are old or new. Old
   /// bytes still reach the journal before each write; a cut ends the group's marks.
-  void beginGroup();
+  /// A gathering group also holds its small writes in memory until it ends (reads see them),
+  /// then saves their old bytes in one journal write and writes runs of nearby pieces as one,
+  /// the bytes between them rewritten as they are: a flush's thousands of scattered headers
+  /// cost a few system calls instead of three apiece. Killed before its end, the file is as
+  /// before the group. A failed write keeps what is held for the next try.
+  void beginGroup(bool gather = false);
   void endGroup();
 
   /// "<file>.journal".
@@ -91,8 +96,17 @@ private:
   void forgetBlocks(std::uint64_t offset, std::uint64_t size);
 
   /// Saves the old bytes of the range's parts that lie below the checkpoint's end and are not
-  /// saved yet.
-  void save(std::uint64_t offset, std::uint64_t size);
+  /// saved yet. Where known holds the range's bytes as they are in the file, they are not read
+  /// again; where records is given, the records are added to it, and the caller appends them
+  /// and then marks them saved (markSaved).
+  void save(std::uint64_t offset, std::uint64_t size, const unsigned char* known = nullptr,
+            std::vector<unsigned char>* records = nullptr);
+  /// Notes the range's parts below the checkpoint's end as saved.
+  void markSaved(std::uint64_t offset, std::uint64_t size);
+  /// Holds a small write of a gathering group.
+  void gather(std::uint64_t offset, std::uint64_t size, const void* buffer);
+  /// Writes what the gathering group holds: old bytes first, then the runs of pieces.
+  void writeGathered();
   void appendToJournal(const std::vector<unsigned char>& bytes);
   /// Zeroes the bytes a waiting cut left between the end and the offset.
   void clearUpTo(std::uint64_t offset);
@@ -166,6 +180,11 @@ private:
   std::size_t groupPieces_ = 0;
   std::uint64_t groupPieceOffset_ = 0;
   std::uint64_t groupPieceSize_ = 0;
+  /// Between beginGroup(true) and endGroup.
+  bool gathering_ = false;
+  /// The gathering group's writes not yet in the file, disjoint, by offset.
+  std::map<std::uint64_t, std::vector<unsigned char>> gathered_;
+  std::uint64_t gatheredBytes_ = 0;
   /// Large writes on their way to disk, oldest first: [offset, size).
   std::vector<std::pair<std::uint64_t, std::uint64_t>> behind_;
 };

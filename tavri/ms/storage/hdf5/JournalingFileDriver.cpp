@@ -257,8 +257,8 @@ bool JournalingFileDriver::checkpoint(hid_t file) {
   }
 }
 
-void JournalingFileDriver::beginGroup(hid_t file) {
-  if (JournaledFile* journaled = journalingFileDriverJournaledFile(file)) journaled->beginGroup();
+void JournalingFileDriver::beginGroup(hid_t file, bool gather) {
+  if (JournaledFile* journaled = journalingFileDriverJournaledFile(file)) journaled->beginGroup(gather);
 }
 
 // Throws what the group's closing mark met (the file's status unreadable).

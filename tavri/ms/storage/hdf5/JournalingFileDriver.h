@@ -25,8 +25,8 @@ public:
   /// journal cannot be emptied.
   static bool checkpoint(hid_t file);
   /// The writes of the open file until endGroup share one pair of marks in its journal (see
-  /// JournaledFile::beginGroup); nothing for a file of another driver.
-  static void beginGroup(hid_t file);
+  /// JournaledFile::beginGroup, also for gather); nothing for a file of another driver.
+  static void beginGroup(hid_t file, bool gather = false);
   static void endGroup(hid_t file);
   /// Allocates the blocks of the open file's range (see JournaledFile::reserve); nothing for a
   /// file of another driver.

@@ -137,7 +137,8 @@ class HDF5FileKilledInAFlush : public HDF5FileJournal, public testing::WithParam
 
 TEST_P(HDF5FileKilledInAFlush, GoesBackToExactlyTheFlushBefore) {
   const std::uint64_t writes = countSecondFlushWrites();
-  ASSERT_GT(writes, 10u) << "a flush of that much writes in many places";
+  // Its pieces gathered: the journal's header and old bytes, the pieces, their marks, the checkpoint.
+  ASSERT_GT(writes, 5u) << "a flush of that much writes in many places";
   const auto killAt = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(GetParam() * static_cast<double>(writes)));
   expectKilledFlushGoesBack(killAt, writes);
 }
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Writes, HDF5FileKilledInAFlush, testing::Values(0.0, 0.
 // goes back to the flush before.
 TEST_F(HDF5FileJournal, AFlushKilledAtAnyOfItsWritesGoesBackToTheFlushBefore) {
   const std::uint64_t writes = countSecondFlushWrites();
-  ASSERT_GT(writes, 10u);
+  ASSERT_GT(writes, 5u);
   const std::string pristine = path("pristine.tvl");
   std::filesystem::copy_file(path(), pristine);
   for (std::uint64_t killAt = 1; killAt <= writes + 1; ++killAt) {
@@ -360,10 +361,22 @@ void hdf5FileJournalRenamedOver(const std::string& path, const std::string& proj
 
 class HDF5FileJournalReplaced : public HDF5FileJournal, public testing::WithParamInterface<HDF5FileReplacementCase> {
 protected:
-  /// Kills a writer inside a flush, then puts a project of 3 groups at the path; answers the
-  /// journal the writer left.
+  /// The number of writes of killInAFlush's flush, counted on a copy.
+  std::uint64_t countFlushWrites() const {
+    std::filesystem::copy_file(path(), path("count.tvl"), std::filesystem::copy_options::overwrite_existing);
+    return std::stoull(test::answerOfChildProcess([&] {
+      HDF5File file(path("count.tvl"), false);
+      hdf5FileJournalChange(file);
+      JournaledFile::killBeforeWrite(0);
+      file.flushAndCollect();
+      return std::to_string(JournaledFile::getWriteCount());
+    }));
+  }
+
+  /// Kills a writer inside a flush (before its last write, which empties the journal), then
+  /// puts a project of 3 groups at the path; answers the journal the writer left.
   std::string killAndReplace() {
-    killInAFlush(20);
+    killInAFlush(countFlushWrites());
     const std::string left = hdf5FileJournalBytes(journal());
     EXPECT_GT(left.size(), 204u) << "the flush had saved old bytes";
     {

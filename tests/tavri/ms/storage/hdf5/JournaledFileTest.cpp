@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
@@ -433,6 +434,98 @@ TEST_F(JournaledFileTest, AGroupOfWritesRollsBackWhereverItStops) {
   std::filesystem::remove(journal());
   journaledFileTestWrite(file(), original_);
   expectEachKillRollsBack(23, journaledFileTestGroup);
+}
+
+// A flush's pieces as a gathering group: over each other, below the checkpoint's end and across
+// it, and one far past it.
+void journaledFileTestGathered(JournaledFile& opened) {
+  opened.beginGroup(true);
+  opened.write(100, 4, "AAAA");
+  opened.write(102, 4, "BBBB");  // over the end of the first piece
+  opened.write(300, 3, "CCC");
+  opened.write(990, 20, "DDDDDDDDDDDDDDDDDDDD");  // across the old end
+  opened.write(99, 2, "EE");  // over the start of the first piece
+  opened.write(10000, 3, "FFF");  // more than a page past the others
+  opened.endGroup();
+}
+
+// Nothing reaches the file or the journal before the group's end, yet reads see every piece;
+// then the old bytes of the pieces go in one write and the pieces in two runs.
+TEST_F(JournaledFileTest, AGatheringGroupWritesItsPiecesAtItsEndInRuns) {
+  const std::string journalName = journal();
+  std::string expected = original_;
+  expected.replace(100, 4, "AAAA");
+  expected.replace(102, 4, "BBBB");
+  expected.replace(300, 3, "CCC");
+  expected.resize(990);
+  expected += std::string(20, 'D');
+  expected.replace(99, 2, "EE");
+  expected.resize(10000, '\0');
+  expected += "FFF";
+  ASSERT_EQ(test::runInChildProcess([&] {
+              JournaledFile opened(file(), O_RDWR);
+              JournaledFile::killBeforeWrite(0);
+              opened.beginGroup(true);
+              opened.write(100, 4, "AAAA");
+              opened.write(102, 4, "BBBB");
+              opened.write(300, 3, "CCC");
+              opened.write(990, 20, "DDDDDDDDDDDDDDDDDDDD");
+              opened.write(99, 2, "EE");
+              opened.write(10000, 3, "FFF");
+              std::string seen(opened.getSize(), 'x');
+              opened.read(0, seen.size(), seen.data());
+              const bool held = JournaledFile::getWriteCount() == 0 && journaledFileTestRead(file()) == original_;
+              opened.endGroup();
+              // The journal's header and one write of the records; a mark, the first run, a mark of the
+              // growth, the second run; the closing mark.
+              const bool counted = JournaledFile::getWriteCount() == 7;
+              // A record of each piece below the old end: [99, 101), [101, 102), [102, 106),
+              // [300, 303), [990, 1000).
+              const bool journaled = std::filesystem::file_size(journalName) == kJournaledFileTestHeader + 5 * 20 + 20;
+              return (seen == expected ? 1 : 0) + (held ? 2 : 0) + (counted ? 4 : 0) + (journaled ? 8 : 0);
+            }),
+            1 + 2 + 4 + 8);
+  EXPECT_EQ(journaledFileTestRead(file()), expected);
+  JournaledFile::rollBack(file());
+  EXPECT_EQ(journaledFileTestRead(file()), original_);
+}
+
+TEST_F(JournaledFileTest, AGatheringGroupRollsBackWhereverItStops) {
+  expectEachKillRollsBack(8, journaledFileTestGathered);
+}
+
+// A run the file cannot take (it may not grow past 5,000 bytes) fails the group's end; what it
+// held stays readable and goes out with the next write once the file may grow.
+TEST_F(JournaledFileTest, AGatheringGroupThatFailsToWriteKeepsItsPiecesForTheNextTry) {
+  std::string expected = original_;
+  expected.replace(100, 4, "AAAA");
+  expected.resize(6000, '\0');
+  expected += "FFF";
+  ASSERT_EQ(test::runInChildProcess([&] {
+              ::signal(SIGXFSZ, SIG_IGN);
+              rlimit limit{};
+              ::getrlimit(RLIMIT_FSIZE, &limit);
+              const rlimit unlimited = limit;
+              limit.rlim_cur = 5000;
+              ::setrlimit(RLIMIT_FSIZE, &limit);
+              JournaledFile opened(file(), O_RDWR);
+              opened.beginGroup(true);
+              opened.write(100, 4, "AAAA");
+              opened.write(6000, 3, "FFF");
+              bool failed = false;
+              try {
+                opened.endGroup();
+              } catch (const std::runtime_error&) {
+                failed = true;
+              }
+              std::string seen(opened.getSize(), 'x');
+              opened.read(0, seen.size(), seen.data());
+              ::setrlimit(RLIMIT_FSIZE, &unlimited);
+              opened.checkpoint();
+              return (failed ? 1 : 0) + (seen == expected ? 2 : 0);
+            }),
+            1 + 2);
+  EXPECT_EQ(journaledFileTestRead(file()), expected);
 }
 
 // Killed inside a group, a file copied over afterwards (same size, other bytes) is not taken

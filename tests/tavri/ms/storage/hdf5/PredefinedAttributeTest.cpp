@@ -259,7 +259,8 @@ TEST_P(PredefinedDateUpdateKilled, LeavesAProjectThatOpensWithEveryValueOrNone) 
   std::filesystem::copy_file(file, dir.file("count.tvl"));
   const std::string counted = test::answerOfChildProcess([&] { return update(dir.file("count.tvl"), 0); });
   const std::uint64_t writes = std::stoull(counted);
-  ASSERT_GT(writes, 40u) << "an update of 44 regions writes in many places";
+  // The flush's pieces are gathered into a few writes at its end.
+  ASSERT_GT(writes, 5u) << "an update of 44 regions writes in many places";
   const auto killAt = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(GetParam() * static_cast<double>(writes)));
 
   ASSERT_EQ(test::runAndKill([&] { update(file, killAt); }), 128 + SIGKILL);
