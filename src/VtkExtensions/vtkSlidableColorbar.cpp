@@ -99,12 +99,22 @@ vtkSlidableColorbar::vtkSlidableColorbar(QObject* parent)
 vtkSlidableColorbar::~vtkSlidableColorbar() {
   // No widget event may reach a half-destroyed bar.
   connector_->Disconnect();
+  if (renderer_) renderer_->RemoveObserver(renderStartObserver_);
 }
 
 vtkScalarBarActor* vtkSlidableColorbar::getScalarBar() const { return scalarBar_; }
-vtkLookupTable* vtkSlidableColorbar::getLookupTable() const { return lookupTable_; }
-vtkSliderWidget* vtkSlidableColorbar::getScaleLowerSlider() const { return scaleLower_.widget; }
-vtkSliderWidget* vtkSlidableColorbar::getScaleUpperSlider() const { return scaleUpper_.widget; }
+vtkLookupTable* vtkSlidableColorbar::getLookupTable() const {
+  refreshColours();
+  return lookupTable_;
+}
+vtkSliderWidget* vtkSlidableColorbar::getScaleLowerSlider() const {
+  refreshColours();
+  return scaleLower_.widget;
+}
+vtkSliderWidget* vtkSlidableColorbar::getScaleUpperSlider() const {
+  refreshColours();
+  return scaleUpper_.widget;
+}
 vtkSliderWidget* vtkSlidableColorbar::getCropLowerSlider() const { return cropLower_.widget; }
 vtkSliderWidget* vtkSlidableColorbar::getCropUpperSlider() const { return cropUpper_.widget; }
 vtkButtonWidget* vtkSlidableColorbar::getAutoButton() const { return button_; }
@@ -130,6 +140,13 @@ void vtkSlidableColorbar::setSpectraGroupModel(SpectraGroupModel* model) {
 }
 
 void vtkSlidableColorbar::setRenderer(vtkRenderer* renderer) {
+  if (renderer != renderer_) {
+    if (renderer_) renderer_->RemoveObserver(renderStartObserver_);
+    renderStartObserver_ = 0;
+    // Before any prop draws: the bar and the sliders read the colours then.
+    if (renderer)
+      renderStartObserver_ = renderer->AddObserver(vtkCommand::StartEvent, this, &vtkSlidableColorbar::onRendererStart);
+  }
   renderer_ = renderer;
   if (renderer_) renderer_->AddActor2D(scalarBar_);
 }
@@ -237,6 +254,7 @@ void vtkSlidableColorbar::updateLayout() {
 
 void vtkSlidableColorbar::showSample(vtkRenderer* renderer) {
   setRenderer(renderer);
+  tableColours_ = nullptr;
   lookupTable_->SetNumberOfTableValues(256);
   for (vtkIdType b = 0; b < 256; ++b) {
     const double grey = static_cast<double>(b) / 255.0;
@@ -335,27 +353,41 @@ void vtkSlidableColorbar::onIntensityScaleIntervalChanged(MzImageModel::Interval
 
 void vtkSlidableColorbar::updateLookupTable() {
   if (currentModel_ == nullptr) return;
-  const auto colours =
+  // A new image sets its scale and its colour map one after the other, and the hidden views'
+  // bars are not drawn at all: the table is filled once, when it is needed.
+  tableColours_ =
       currentModel_->getColorMapModel()->getColorTransferFunction(currentModel_->getIntensityScaleInterval());
-  const double lo = currentModel_->getIntensityInterval().lower();
-  const double hi = currentModel_->getIntensityInterval().upper();
-  const double step = (hi - lo) / 255.0;
-  lookupTable_->SetNumberOfTableValues(256);
-  double rgb[3];
-  for (vtkIdType b = 0; b < 256; ++b) {
-    colours->GetColor(lo + static_cast<double>(b) * step, rgb);
-    lookupTable_->SetTableValue(b, rgb[0], rgb[1], rgb[2], 1.0);
-  }
-  lookupTable_->SetTableRange(lo, hi);
+  tableLower_ = currentModel_->getIntensityInterval().lower();
+  tableUpper_ = currentModel_->getIntensityInterval().upper();
+  sliderColorsStale_ = true;
 }
 
 void vtkSlidableColorbar::updateSliderColors() {
+  sliderColorsStale_ = true;
+  Q_EMIT updateView();
+}
+
+void vtkSlidableColorbar::refreshColours() const {
+  if (tableColours_) {
+    const double lo = tableLower_;
+    const double hi = tableUpper_;
+    const double step = (hi - lo) / 255.0;
+    lookupTable_->SetNumberOfTableValues(256);
+    double rgb[3];
+    for (vtkIdType b = 0; b < 256; ++b) {
+      tableColours_->GetColor(lo + static_cast<double>(b) * step, rgb);
+      lookupTable_->SetTableValue(b, rgb[0], rgb[1], rgb[2], 1.0);
+    }
+    lookupTable_->SetTableRange(lo, hi);
+    tableColours_ = nullptr;
+  }
+  if (!sliderColorsStale_) return;
+  sliderColorsStale_ = false;
   double rgb[3];
   lookupTable_->GetColor(0, rgb);
   scaleLower_.representation->GetSliderProperty()->SetColor(rgb);
   lookupTable_->GetColor(255, rgb);
   scaleUpper_.representation->GetSliderProperty()->SetColor(rgb);
-  Q_EMIT updateView();
 }
 
 void vtkSlidableColorbar::onColormapChanged() {

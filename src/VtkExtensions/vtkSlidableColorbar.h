@@ -14,6 +14,7 @@
 class SpectraGroupModel;
 class vtkAbstractWidget;
 class vtkButtonWidget;
+class vtkColorTransferFunction;
 class vtkEventQtSlotConnect;
 class vtkLookupTable;
 class vtkOwnSliderRepresentation2D;
@@ -57,6 +58,8 @@ public:
   double getBarWidth() const { return barWidth_; }
   MzImageModel* getCurrentModel() const { return currentModel_; }
   vtkScalarBarActor* getScalarBar() const;
+  /// The table and the scale sliders' colours are brought up to date when they are looked at
+  /// or the bar's renderer starts to draw: a view that is not drawn never builds them.
   vtkLookupTable* getLookupTable() const;
   vtkSliderWidget* getScaleLowerSlider() const;
   vtkSliderWidget* getScaleUpperSlider() const;
@@ -98,8 +101,12 @@ private:
   /// The same interactor again: the widgets' representations go back into the renderer.
   void reattachWidgets();
   std::array<vtkAbstractWidget*, 5> widgets() const;
+  /// Notes the colours the table is to hold from now on; refreshColours fills it.
   void updateLookupTable();
   void updateSliderColors();
+  /// Fills the table and colours the scale sliders as last asked for, if not done yet.
+  void refreshColours() const;
+  void onRendererStart() { refreshColours(); }
   void setWidgetsEnabled(bool enabled);
   /// [lower, upper] of the dragged pair, the other bound moved beyond the dragged one.
   Interval draggedInterval(const Slider& lower, const Slider& upper, bool lowerDragged) const;
@@ -127,6 +134,12 @@ private:
   vtkSmartPointer<vtkScalarBarActor> scalarBar_;
   vtkSmartPointer<vtkEventQtSlotConnect> connector_;
   vtkSmartPointer<vtkLookupTable> lookupTable_;
+  // The colour map over the data range the table is to show, until refreshColours fills it.
+  mutable vtkSmartPointer<vtkColorTransferFunction> tableColours_;
+  double tableLower_ = 0;
+  double tableUpper_ = 0;
+  mutable bool sliderColorsStale_ = false;
+  unsigned long renderStartObserver_ = 0;
   std::vector<QMetaObject::Connection> groupConnections_;
   std::vector<QMetaObject::Connection> currentConnections_;
 };

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QWheelEvent>
@@ -40,6 +42,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "src/Model/ColorMapModel.h"
@@ -864,6 +867,47 @@ TEST_F(StackViewOnScreenColourBar, AfterImagesMapsDragsAndAResizeItShowsWhatAFre
   ASSERT_EQ(size[0], freshSize[0]);
   ASSERT_EQ(size[1], freshSize[1]);
   EXPECT_EQ(differentBytes(corner(), corner(fresh.screenWindow())), 0);
+}
+
+// A view behind another tab draws nothing while the image and its map change; once the user
+// clicks its tab, its bar shows what the bar of the view shown all along shows.
+TEST_F(StackViewOnScreenColourBar, AViewBehindATabShowsTheCurrentBarOnceItsTabIsClicked) {
+  vtkSlidableColorbar frontBar;
+  vtkSlidableColorbar backBar;
+  StackView::Items frontItems;
+  StackView::Items backItems;
+  QTabWidget tabs;
+  auto* front = new GameRecordingStackView;
+  auto* back = new GameRecordingStackView;
+  tabs.addTab(front, "Front");
+  tabs.addTab(back, "Back");
+  for (auto [view, bar, items] : {std::tuple(front, &frontBar, &frontItems), std::tuple(back, &backBar, &backItems)}) {
+    bar->setSpectraGroupModel(&model_.getSpectraGroupModel());
+    items->push_back(std::make_unique<MzViewItem>(&image(), &model_, false));
+    items->back()->setVisible(true);
+    view->setColorbar(bar);
+    view->setItems(*items);
+  }
+  tabs.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+  showMz(100);
+  showMz(200);
+  const auto firstMap = corner(front->screenWindow());
+  image().getColorMapModel()->setColorMap("Viridis", 0, 0);
+  QApplication::processEvents();
+  ASSERT_FALSE(back->isVisible());
+  const auto shown = corner(front->screenWindow());
+  EXPECT_GT(differentBytes(firstMap, shown), 0);
+
+  QTest::mouseClick(tabs.tabBar(), Qt::LeftButton, Qt::NoModifier, tabs.tabBar()->tabRect(1).center());
+  QApplication::processEvents();
+  ASSERT_TRUE(back->isVisible());
+  ASSERT_FALSE(front->isVisible());
+  const int* size = front->screenWindow()->GetSize();
+  const int* backSize = back->screenWindow()->GetSize();
+  ASSERT_EQ(size[0], backSize[0]);
+  ASSERT_EQ(size[1], backSize[1]);
+  EXPECT_EQ(differentBytes(shown, corner(back->screenWindow())), 0);
 }
 
 // The view collects its props again at every image; the sliders stay in it and keep answering
