@@ -160,6 +160,9 @@ void programBenchFirstImage(TavriLab& window, ProgramBenchRun& run) {
   centroid->setFocus();
   centroid->selectAll();
   QTest::keyClicks(centroid, "300");
+  // A user's typing lets the event loop run before Return: what is still posted belongs to the
+  // opening, not to the image.
+  QCoreApplication::processEvents();
   const auto pressed = ProgramBenchClock::now();
   QTest::keyClick(centroid, Qt::Key_Return);
   // Return is handled with the image's intensities read and its view items rebuilt; the frame
