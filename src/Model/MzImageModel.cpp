@@ -74,7 +74,7 @@ struct MzImageModel::LoadInput {
   std::vector<double> massAxis;
   Range mzRange;
   std::size_t spotCount = 0;
-  std::vector<float> factors;
+  std::shared_ptr<const std::vector<float>> factors;
   tavri::ms::pipeline::IntervalProcessingMode mode = tavri::ms::pipeline::IntervalProcessingMode::MAXIMUM;
   // Written by the task, taken over by the GUI thread once it returned.
   std::vector<double> rawIntensities;
@@ -299,7 +299,7 @@ void MzImageModel::reloadData() {
     input.massAxis = groupModel->getMassAxis();
     input.mzRange = mzRange_;
     input.spotCount = groupModel->getSpotList().size();
-    input.factors = groupModel->getNormalizationFactors();
+    input.factors = groupModel->getSharedNormalizationFactors();
     input.mode = getModel()->getIntervalProcessingMode();
     // Most reads end within the delay: they never build the dialog.
     ProgressReportDialog::runDeferred([this, &input](tavri::Callback& callback) { loadIntensities(input, callback); },
@@ -392,8 +392,8 @@ void MzImageModel::loadIntensities(LoadInput& input, tavri::Callback& callback) 
     for (double& value : raw) value /= static_cast<double>(indices.size());
   }
   // Factors for another spot count divide nothing: the image stays empty.
-  if (input.factors.size() == raw.size()) {
-    input.normalized = mzImageModelNormalize(raw, input.factors, input.intensities);
+  if (input.factors->size() == raw.size()) {
+    input.normalized = mzImageModelNormalize(raw, *input.factors, input.intensities);
   }
   callback.finished();
 }
