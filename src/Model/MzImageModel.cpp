@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -73,7 +74,7 @@ struct MzImageModel::LoadInput {
   std::vector<double> massAxis;
   Range mzRange;
   std::size_t spotCount = 0;
-  std::vector<float> factors;
+  std::shared_ptr<const std::vector<float>> factors;
   tavri::ms::pipeline::IntervalProcessingMode mode = tavri::ms::pipeline::IntervalProcessingMode::MAXIMUM;
   // Written by the task, taken over by the GUI thread once it returned.
   std::vector<double> rawIntensities;
@@ -185,23 +186,79 @@ void MzImageModel::emitIntensities() {
 
 namespace {
 
+// GCC's vector types: the target's vector instructions work lane by lane with the rounding and
+// the comparisons of the scalar code.
+using MzImageModelDoubles = double __attribute__((vector_size(2 * sizeof(double))));
+using MzImageModelFloats = float __attribute__((vector_size(4 * sizeof(float))));
+using MzImageModelFloatPair = float __attribute__((vector_size(2 * sizeof(float))));
+constexpr std::size_t mzImageModelLanes = 4;
+
 // Divides the raw values by the factors in single precision, as the project stores them, into
 // intensities (resized without zeroing: every element is written), taking their range in the
 // same pass. A NaN fails both comparisons and is passed over; of equal values (0 and -0) the
-// first stays.
+// first stays. Four spots are divided at once, each of the four lanes keeping a range of its
+// own: 10^6 divisions one by one took milliseconds.
 MzImageModelNormalized mzImageModelNormalize(const std::vector<double>& raw, const std::vector<float>& factors,
                                              boost::numeric::ublas::vector<double>& intensities) {
   intensities.resize(raw.size(), false);
-  double lower = std::numeric_limits<double>::infinity();
-  double upper = -std::numeric_limits<double>::infinity();
-  bool nan = false;
+  constexpr double infinity = std::numeric_limits<double>::infinity();
   double* out = raw.empty() ? nullptr : &intensities[0];
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    const double v = static_cast<double>(static_cast<float>(raw[i]) / factors[i]);
+  const std::size_t count = raw.size();
+  const std::size_t vectorEnd = count - count % mzImageModelLanes;
+  const double* in = raw.data();
+  const float* divisorsIn = factors.data();
+  // The first two lanes and the last two.
+  MzImageModelDoubles lowers01 = {infinity, infinity};
+  MzImageModelDoubles lowers23 = lowers01;
+  MzImageModelDoubles uppers01 = -lowers01;
+  MzImageModelDoubles uppers23 = uppers01;
+  // Sums of the values times 0: a number in a lane without a NaN or an infinity.
+  MzImageModelDoubles nonFinite = {};
+  for (std::size_t i = 0; i < vectorEnd; i += mzImageModelLanes) {
+    MzImageModelDoubles values01;
+    MzImageModelDoubles values23;
+    MzImageModelFloats divisors;
+    std::memcpy(&values01, in + i, sizeof(values01));
+    std::memcpy(&values23, in + i + 2, sizeof(values23));
+    std::memcpy(&divisors, divisorsIn + i, sizeof(divisors));
+    const MzImageModelFloats quotients =
+        __builtin_shufflevector(__builtin_convertvector(values01, MzImageModelFloatPair),
+                                __builtin_convertvector(values23, MzImageModelFloatPair), 0, 1, 2, 3) /
+        divisors;
+    const auto v01 = __builtin_convertvector(__builtin_shufflevector(quotients, quotients, 0, 1), MzImageModelDoubles);
+    const auto v23 = __builtin_convertvector(__builtin_shufflevector(quotients, quotients, 2, 3), MzImageModelDoubles);
+    std::memcpy(out + i, &v01, sizeof(v01));
+    std::memcpy(out + i + 2, &v23, sizeof(v23));
+    lowers01 = v01 < lowers01 ? v01 : lowers01;
+    lowers23 = v23 < lowers23 ? v23 : lowers23;
+    uppers01 = uppers01 < v01 ? v01 : uppers01;
+    uppers23 = uppers23 < v23 ? v23 : uppers23;
+    nonFinite += v01 * 0.0 + v23 * 0.0;
+  }
+  double lower = infinity;
+  double upper = -infinity;
+  for (const double laneLower : {lowers01[0], lowers01[1], lowers23[0], lowers23[1]}) {
+    lower = laneLower < lower ? laneLower : lower;
+  }
+  for (const double laneUpper : {uppers01[0], uppers01[1], uppers23[0], uppers23[1]}) {
+    upper = upper < laneUpper ? laneUpper : upper;
+  }
+  // An infinity is no NaN: only then are the values looked at one by one.
+  bool nan = (nonFinite[0] != nonFinite[0] || nonFinite[1] != nonFinite[1]) &&
+             std::any_of(out, out + vectorEnd, [](double v) { return v != v; });
+  for (std::size_t i = vectorEnd; i < count; ++i) {
+    const double v = static_cast<double>(static_cast<float>(in[i]) / divisorsIn[i]);
     out[i] = v;
     lower = v < lower ? v : lower;
     upper = upper < v ? v : upper;
     nan |= v != v;
+  }
+  // The lanes agree on every bound but the sign of a zero: a zero bound is the first zero, as a
+  // pass in order keeps it (it is met before any other zero, and nothing below or above it).
+  if (lower == 0.0 || upper == 0.0) {
+    const double zero = *std::find(out, out + count, 0.0);
+    if (lower == 0.0) lower = zero;
+    if (upper == 0.0) upper = zero;
   }
   MzImageModelNormalized result;
   result.numbersOnly = !nan;
@@ -242,7 +299,7 @@ void MzImageModel::reloadData() {
     input.massAxis = groupModel->getMassAxis();
     input.mzRange = mzRange_;
     input.spotCount = groupModel->getSpotList().size();
-    input.factors = groupModel->getNormalizationFactors();
+    input.factors = groupModel->getSharedNormalizationFactors();
     input.mode = getModel()->getIntervalProcessingMode();
     // Most reads end within the delay: they never build the dialog.
     ProgressReportDialog::runDeferred([this, &input](tavri::Callback& callback) { loadIntensities(input, callback); },
@@ -335,8 +392,8 @@ void MzImageModel::loadIntensities(LoadInput& input, tavri::Callback& callback) 
     for (double& value : raw) value /= static_cast<double>(indices.size());
   }
   // Factors for another spot count divide nothing: the image stays empty.
-  if (input.factors.size() == raw.size()) {
-    input.normalized = mzImageModelNormalize(raw, input.factors, input.intensities);
+  if (input.factors->size() == raw.size()) {
+    input.normalized = mzImageModelNormalize(raw, *input.factors, input.intensities);
   }
   callback.finished();
 }

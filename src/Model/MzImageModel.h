@@ -81,8 +81,8 @@ Q_SIGNALS:
   void instensitiesChanged(const boost::numeric::ublas::vector<double>& intensities);
 
 private:
-  // What the loading task reads, copied on the GUI thread (storage refreshes run while it
-  // works), and what it gives back.
+  // What the loading task reads, copied or shared unchanged on the GUI thread (storage
+  // refreshes run while it works), and what it gives back.
   struct LoadInput;
   void loadIntensities(LoadInput& input, tavri::Callback& callback);
   void emitIntensities();

@@ -97,10 +97,10 @@ void SpectraGroupModel::applyNormalization(const std::shared_ptr<tavri::ms::Norm
   if (normalization_) {
     spectraGroupModelLog.info() << "Set to " << normalization_->getName().toString();
     const std::vector<double> values = normalization_->getValues();
-    normalizationFactors_.assign(values.begin(), values.end());
+    normalizationFactors_ = std::make_shared<const std::vector<float>>(values.begin(), values.end());
   } else {
     spectraGroupModelLog.info() << "Set to No Normalization";
-    normalizationFactors_.assign(spotList_.size(), 1.0F);
+    normalizationFactors_ = std::make_shared<const std::vector<float>>(spotList_.size(), 1.0F);
   }
   {
     ProgressReportDialog dialog;

@@ -47,7 +47,10 @@ public:
   bool hasDataForAllIntervals(const tavri::ms::MzRange::Range& range) const;
 
   ModelList<MzImageModel>& getMzImageModels() { return mzImages_; }
-  const std::vector<float>& getNormalizationFactors() const { return normalizationFactors_; }
+  const std::vector<float>& getNormalizationFactors() const { return *normalizationFactors_; }
+  /// The factors themselves, never changed: another normalisation brings a new list, and a
+  /// reader on another thread keeps the one it took (10^6 spots have 4 MB of them).
+  std::shared_ptr<const std::vector<float>> getSharedNormalizationFactors() const { return normalizationFactors_; }
   const std::vector<std::uint64_t>& getSpotList() const { return spotList_; }
   const std::vector<double>& getMassAxis() const { return massAxis_; }
 
@@ -68,7 +71,7 @@ private:
 
   std::shared_ptr<tavri::ms::SpectraGroup> spectraGroup_;
   std::shared_ptr<tavri::ms::Normalization> normalization_;
-  std::vector<float> normalizationFactors_;
+  std::shared_ptr<const std::vector<float>> normalizationFactors_ = std::make_shared<const std::vector<float>>();
   std::vector<std::uint64_t> spotList_;
   std::vector<double> massAxis_;
   ModelList<MzImageModel> mzImages_;

@@ -332,6 +332,10 @@ SpotList AttributeRegion::getSpots() const {
   return spots;
 }
 
+std::shared_ptr<const SpotList> AttributeRegion::getSharedSpots() const {
+  return std::make_shared<const SpotList>(getSpots());
+}
+
 std::shared_ptr<AttributeRegion> AttributeRegion::findByName(const std::shared_ptr<IStorage>& storage,
                                                              const std::string& name) {
   TAVRI_ASSERT_NOT_NULL(storage);

@@ -86,6 +86,7 @@ public:
   std::vector<std::shared_ptr<AbstractRegion>> getChildren() const override;
   /// The sorted union of the spots of every value's regions, computed afresh on each call.
   SpotList getSpots() const override;
+  std::shared_ptr<const SpotList> getSharedSpots() const override;
 
   /// The first attribute of exactly that name, or empty.
   static std::shared_ptr<AttributeRegion> findByName(const std::shared_ptr<IStorage>& storage, const std::string& name);

@@ -175,4 +175,8 @@ SpotList AttributeValueRegion::getSpots() const {
   return spots;
 }
 
+std::shared_ptr<const SpotList> AttributeValueRegion::getSharedSpots() const {
+  return std::make_shared<const SpotList>(getSpots());
+}
+
 }  // namespace tavri::ms

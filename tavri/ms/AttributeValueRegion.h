@@ -63,6 +63,7 @@ public:
   std::vector<std::shared_ptr<AbstractRegion>> getChildren() const override;
   /// The sorted union of the spots of the regions carrying the value, computed on each call.
   SpotList getSpots() const override;
+  std::shared_ptr<const SpotList> getSharedSpots() const override;
 
 private:
   std::shared_ptr<AttributeRegion> parent_;

@@ -12,15 +12,17 @@ SpatialStorageObject::SpatialStorageObject(const SpatialStorageObject& other) : 
   spots_ = other.spots_;
 }
 
-SpotList SpatialStorageObject::getSpots() const {
+SpotList SpatialStorageObject::getSpots() const { return *SpatialStorageObject::getSharedSpots(); }
+
+std::shared_ptr<const SpotList> SpatialStorageObject::getSharedSpots() const {
   {
     std::lock_guard<std::mutex> lock(spotsMutex_);
-    if (spots_) return *spots_;
+    if (spots_) return spots_;
   }
-  SpotList spots = requireStorage()->getSpotList(*this);
+  auto spots = std::make_shared<const SpotList>(requireStorage()->getSpotList(*this));
   std::lock_guard<std::mutex> lock(spotsMutex_);
   if (!spots_) spots_ = std::move(spots);
-  return *spots_;
+  return spots_;
 }
 
 }  // namespace tavri::ms

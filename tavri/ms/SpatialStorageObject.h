@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 
 #include "tavri/ms/SpotList.h"
@@ -19,10 +18,14 @@ public:
 
   /// A copy of the spots; the first call asks the storage.
   virtual SpotList getSpots() const;
+  /// The spots this handle keeps, shared instead of copied (10^6 spots are 8 MB); the first call
+  /// asks the storage. An object that computes its spots on each call gives a new list each time.
+  virtual std::shared_ptr<const SpotList> getSharedSpots() const;
 
 private:
   mutable std::mutex spotsMutex_;  // guards the cache only; never held while calling the storage
-  mutable std::optional<SpotList> spots_;
+  // Never changed once read: handles copied from this one share it.
+  mutable std::shared_ptr<const SpotList> spots_;
 };
 
 }  // namespace tavri::ms

@@ -33,6 +33,14 @@ struct SpotRasterLayout {
   /// spots share a pixel, the later one is written last. Worked out once per layout, so that
   /// an image only copies values.
   std::vector<std::pair<std::size_t, std::size_t>> voxelSpots;
+  /// The voxel spots as runs in the same order, each of consecutive voxels showing consecutive
+  /// entries: an image of a raster its spots fill row by row copies a row of values at once.
+  struct SpotRun {
+    std::size_t voxel = 0;
+    std::size_t spot = 0;
+    std::size_t length = 0;
+  };
+  std::vector<SpotRun> spotRuns;
   /// [first, end) runs of the voxels no spot fills, the border and the holes, in ascending
   /// order: an image writes its fill value there and nowhere else.
   std::vector<std::pair<std::size_t, std::size_t>> fillRuns;

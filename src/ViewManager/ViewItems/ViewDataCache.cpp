@@ -69,8 +69,8 @@ std::shared_ptr<const tavri::ms::SpotList> ViewDataCache::getSpots(
     // An expired handle locks to null: a new one at its address is never taken for it.
     if (objectSpots_ && spotsObject_.lock() == object) return objectSpots_;
   }
-  // Read outside the lock: the first read asks the storage.
-  auto spots = std::make_shared<const tavri::ms::SpotList>(object->getSpots());
+  // Read outside the lock: the first read asks the storage. The object's own list, not a copy.
+  auto spots = object->getSharedSpots();
   std::lock_guard<std::recursive_mutex> guard(lock_);
   spotsObject_ = object;
   objectSpots_ = spots;

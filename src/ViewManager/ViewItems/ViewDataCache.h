@@ -26,8 +26,8 @@ public:
   static std::uint64_t computeKey(const std::vector<tavri::ms::Spot>& spots,
                                   const std::shared_ptr<tavri::ms::Registration>& registration);
 
-  /// The object's spots, copied out of it once for as long as this handle of it lives: the
-  /// handle keeps its spots unchanged, and every ion image draws the root region's 10^5 of
+  /// The object's spots, the list it keeps itself, held for as long as this handle of it lives:
+  /// the handle keeps its spots unchanged, and every ion image draws the root region's 10^5 of
   /// them. Another handle, or the same one after clear, is asked again.
   std::shared_ptr<const tavri::ms::SpotList> getSpots(
       const std::shared_ptr<const tavri::ms::SpatialStorageObject>& object);

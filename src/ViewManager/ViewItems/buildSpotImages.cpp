@@ -38,6 +38,21 @@ std::vector<std::pair<std::size_t, std::size_t>> buildSpotImagesFillRuns(const S
   return runs;
 }
 
+std::vector<SpotRasterLayout::SpotRun> buildSpotImagesSpotRuns(const SpotRasterLayout& layout) {
+  std::vector<SpotRasterLayout::SpotRun> runs;
+  for (const auto& [voxel, spot] : layout.voxelSpots) {
+    if (!runs.empty()) {
+      auto& last = runs.back();
+      if (last.voxel + last.length == voxel && last.spot + last.length == spot) {
+        ++last.length;
+        continue;
+      }
+    }
+    runs.push_back({voxel, spot, 1});
+  }
+  return runs;
+}
+
 std::shared_ptr<const std::vector<SpotRasterLayout>> buildSpotImagesLayouts(
     const std::vector<tavri::ms::Spot>& spots, const std::shared_ptr<tavri::ms::Registration>& registration) {
   auto& cache = ViewDataCache::instance();
@@ -82,6 +97,7 @@ std::shared_ptr<const std::vector<SpotRasterLayout>> buildSpotImagesLayouts(
       layout.voxelSpots.emplace_back(row * static_cast<std::size_t>(layout.imageWidth()) + column, spot);
     }
     layout.fillRuns = buildSpotImagesFillRuns(layout);
+    layout.spotRuns = buildSpotImagesSpotRuns(layout);
   }
   cache.insert(key, layouts);
   return std::make_shared<const std::vector<SpotRasterLayout>>(std::move(layouts));
@@ -111,8 +127,11 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(
     auto* voxels = static_cast<float*>(image->GetScalarPointer());
     for (const auto& [first, end] : layout.fillRuns) std::fill(voxels + first, voxels + end, fill);
     // A value list shorter than the spot list leaves the spots without a value at the fill.
-    for (const auto& [voxel, spot] : layout.voxelSpots) {
-      voxels[voxel] = spot < count ? static_cast<float>(values[spot]) : fill;
+    for (const auto& run : layout.spotRuns) {
+      float* to = voxels + run.voxel;
+      const std::size_t valued = run.spot < count ? std::min(run.length, count - run.spot) : 0;
+      if (valued != 0) std::copy(values + run.spot, values + run.spot + valued, to);
+      std::fill(to + valued, to + run.length, fill);
     }
     tavri::ms::TransformMatrix offset;
     offset(0, 3) = static_cast<double>(layout.xOrigin) - 2.0;

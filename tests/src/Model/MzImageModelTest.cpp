@@ -322,6 +322,80 @@ TEST_F(MzImageModelTest, NormalisationDividesWithoutReloading) {
   EXPECT_EQ(mzImageTestBounds(*image.getValueRange()), mzImageTestBounds(Interval(2, 3)));
 }
 
+// Images of more spots than are divided at once (four): bounds in any lane or after the last
+// four, a NaN among them, and zeros of both signs (0 divided by a negative factor is -0), where
+// the bound is the first zero as a pass in order over the spots keeps it.
+struct DividedCase {
+  const char* name;
+  std::vector<float> values;   // one bin, one value per spot
+  std::vector<double> factors;
+  std::vector<double> expected;
+  double lower;
+  double upper;
+  bool numbersOnly;
+};
+
+class MzImageDivided : public testing::TestWithParam<DividedCase> {};
+
+TEST_P(MzImageDivided, KeepsEachValueAndTheBoundsOfAPassInOrder) {
+  const DividedCase& c = GetParam();
+  tavri::test::TempDir folder;
+  TavriLabModel model{"Model", nullptr};
+  std::vector<std::vector<float>> spectra;
+  for (const float value : c.values) spectra.push_back({value});
+  model.setStorage(tavri::test::buildProject(folder.file("p.tvl"), {100}, spectra));
+  model.getSpectraGroupModel().setSpectraGroup(model.getStorage()->getSpectraGroups());
+  model.setIntervalProcessingMode(Mode::MEAN);
+  model.getSpectraGroupModel().setNormalization(
+      model.getStorage()->addNormalization(tavri::ms::ObjectName("Factors"), c.factors, 1));
+  MzImageModel& image = *model.getSpectraGroupModel().getMzImageModels().at(0);
+  image.setMzRange({Interval(99, 101)});
+  const std::vector<double> values = mzImageTestValues(image);
+  ASSERT_EQ(values.size(), c.expected.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (std::isnan(c.expected[i])) {
+      EXPECT_TRUE(std::isnan(values[i])) << i;
+    } else {
+      EXPECT_EQ(values[i], c.expected[i]) << i;
+      EXPECT_EQ(std::signbit(values[i]), std::signbit(c.expected[i])) << i;
+    }
+  }
+  const Interval interval = image.getIntensityInterval();
+  EXPECT_EQ(mzImageTestBounds(interval), std::make_pair(c.lower, c.upper));
+  EXPECT_EQ(std::signbit(interval.lower()), std::signbit(c.lower));
+  EXPECT_EQ(std::signbit(interval.upper()), std::signbit(c.upper));
+  EXPECT_EQ(image.getValueRange().has_value(), c.numbersOnly);
+}
+
+const float dividedNaN = std::numeric_limits<float>::quiet_NaN();
+const double dividedNaNValue = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Normalisation, MzImageDivided,
+    testing::Values(
+        // 2 in the second lane of the second four, 10 in its third, 3 after them.
+        DividedCase{"boundsInLanes", {5, 6, 7, 8, 9, 2, 10, 4, 3}, {1, 1, 1, 1, 1, 1, 1, 1, 1},
+                    {5, 6, 7, 8, 9, 2, 10, 4, 3}, 2, 10, true},
+        DividedCase{"boundsAfterTheLastFour", {5, 5, 5, 5, 5, 5, 5, 5, -1, 11}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+                    {5, 5, 5, 5, 5, 5, 5, 5, -1, 11}, -1, 11, true},
+        // 6 / 4 = 1.5 and 7 / 2 = 3.5: divided, not copied.
+        DividedCase{"nanInTheLastLane", {6, 2, 3, 4, 5, 7, 7, dividedNaN, 8}, {4, 1, 1, 1, 1, 2, 1, 1, 1},
+                    {1.5, 2, 3, 4, 5, 3.5, 7, dividedNaNValue, 8}, 1.5, 8, false},
+        // 5 / 0 is an infinity, a number: the value range stays known.
+        DividedCase{"infinityInALane", {1, 5, 2, 3, 4}, {1, 0, 1, 1, 1},
+                    {1, std::numeric_limits<double>::infinity(), 2, 3, 4}, 1, std::numeric_limits<double>::infinity(),
+                    true},
+        // -0 in lane 1 before +0 in lane 0 of the next four: the lower bound is -0.
+        DividedCase{"negativeZeroFirst", {4, 0, 4, 4, 0, 4, 4, 4}, {1, -1, 1, 1, 1, 1, 1, 1},
+                    {4, -0.0, 4, 4, 0, 4, 4, 4}, -0.0, 4, true},
+        // +0 in lane 2 before -0 in lane 1 of the next four: the lower bound is +0.
+        DividedCase{"positiveZeroFirst", {4, 4, 0, 4, 4, 0, 4, 4}, {1, 1, 1, 1, 1, -1, 1, 1},
+                    {4, 4, 0, 4, 4, -0.0, 4, 4}, 0, 4, true},
+        // Nothing above zero: the upper bound is the first zero, -0 in lane 3.
+        DividedCase{"upperNegativeZeroFirst", {-1, -1, -1, 0, 0, -1, -1, -1, -2}, {1, 1, 1, -1, 1, 1, 1, 1, 1},
+                    {-1, -1, -1, -0.0, 0, -1, -1, -1, -2}, -2, -0.0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MzImageModelTest, IntervalWidthChangeRenormalisesEveryImage) {
   MzImageModel& image = open({100, 101, 102}, {{1, 5, 9}});
   image.setMzRange({Interval(101, 101)});

@@ -85,9 +85,12 @@ TEST_F(SpectraGroupModelTest, ChoosingAnotherNormalisationMovesTheMarkAndDivides
   EXPECT_EQ(image->getIntensities()[0], 1.0);
   EXPECT_EQ(image->getIntensities()[1], 4.0);
 
+  // Factors taken before a change keep their values: an image's read may still divide by them.
+  const auto taken = group().getSharedNormalizationFactors();
   group().setNormalization(nullptr);
   EXPECT_FALSE(rms->hasMetaValue("active"));
   EXPECT_THAT(group().getNormalizationFactors(), testing::ElementsAre(1.0F, 1.0F, 1.0F));
+  EXPECT_THAT(*taken, testing::ElementsAre(4.0F, 2.0F, 1.0F));
   EXPECT_EQ(image->getIntensities()[0], 4.0);
 }
 

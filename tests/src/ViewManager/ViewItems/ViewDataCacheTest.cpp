@@ -95,6 +95,19 @@ TEST_F(ViewDataCacheTest, SpotsAreEachHandlesOwn) {
   EXPECT_EQ(cache_.getSpots(two)->toVector(), twoSpots);
 }
 
+// The spots held are the handle's own list: asked for again after a clear, or by a copy of the
+// handle, they are not copied out of it (the root region of 10^6 spots holds 8 MB of them).
+TEST_F(ViewDataCacheTest, SpotsAreTheHandlesOwnList) {
+  const auto project = tavri::test::buildProject(folder_.file("p.tvl"), {100}, {{1}, {2}, {3}});
+  const auto root = project->getRootRegion();
+  const auto held = cache_.getSpots(root);
+  cache_.clear();
+  EXPECT_EQ(cache_.getSpots(root), held);
+  const auto copy = std::make_shared<const tavri::ms::Region>(*root);
+  EXPECT_EQ(cache_.getSpots(copy), held);
+  EXPECT_EQ(held->toVector(), (std::vector<tavri::ms::Spot>{0, 1, 2}));
+}
+
 // The key of the held spots, asked for with them or with an equal list, and of other spots.
 TEST_F(ViewDataCacheTest, HeldSpotsHaveTheKeyOfTheirValues) {
   const auto reg = registration();

@@ -152,6 +152,24 @@ std::vector<float> spotImageVoxels(vtkExtendedImageData* image) {
   return std::vector<float>(voxels, voxels + static_cast<std::size_t>(dimensions[0]) * dimensions[1]);
 }
 
+// A row's values are copied as one run of the list, which a spot of another raster between
+// two neighbours ends: the second neighbour shows its own value, not the other raster's spot's.
+TEST_F(BuildSpotImagesTest, ASpotOfAnotherRasterEndsTheRunOfARow) {
+  const auto registration = project({{0, 0, 0}, {1, 4, 4}, {0, 1, 0}, {0, 2, 0}},
+                                    {tavri::ms::TransformMatrix(), spotImagesRaster(10, 1000, 0)});
+  const auto images = buildSpotImages({1, 2, 3, 4}, {0, 1, 2, 3}, registration, -1);
+  ASSERT_EQ(images.size(), 2U);
+  const float f = -1.0F;
+  EXPECT_THAT(spotImageVoxels(images[0]), testing::ElementsAreArray({
+                                              f, f, f, f, f, f, f,           //
+                                              f, f, f, f, f, f, f,           //
+                                              f, f, 1.0F, 3.0F, 4.0F, f, f,  //
+                                              f, f, f, f, f, f, f,           //
+                                              f, f, f, f, f, f, f,           //
+                                          }));
+  EXPECT_EQ(spotImageVoxel(images[1], 2, 2), 2.0F);
+}
+
 // Every voxel of the image, row by row from the bottom: the spots' values where they lie, the
 // fill on the border of two pixels and in the holes between them, also when a second image
 // is written over the layout the first one left in the cache.

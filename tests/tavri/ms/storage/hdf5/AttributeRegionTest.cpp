@@ -174,6 +174,9 @@ TEST_F(AttributeRegions, GiveARegionOneValueOfEachAttribute) {
   const auto valueEdges = graph->getChildNodes(graph->getNode("a"), regiongraph::EdgeType::HAS_VALUE);
   EXPECT_EQ(valueEdges.size(), 2u) << "liver and the stage value";
   EXPECT_EQ(organ()->getSpots(), SpotList({0, 1, 2, 3}));
+  // Shared as well, the union of the values' regions and not a list the storage reads.
+  EXPECT_EQ(*organ()->getSharedSpots(), SpotList({0, 1, 2, 3}));
+  EXPECT_EQ(*liver()->getSharedSpots(), liver()->getSpots());
 
   kidney()->removeRegion(get("b"));  // b carries liver, not kidney
   EXPECT_EQ(get("b")->getMetaValue("Attributes/organ"), "liver");
