@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -818,7 +819,13 @@ protected:
     const QPoint from(x, area->height() - 1 - 26);
     const QPoint to = from + QPoint(dx, 0);
     QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, from);
-    for (int step = 1; step <= 4; ++step) QTest::mouseMove(area, from + QPoint(dx * step / 4, 0));
+    // Sent, not warped: Qt 5's QTest::mouseMove on a widget moves the X pointer and reads back
+    // what the server has sent so far, which on a busy machine may be nothing yet.
+    for (int step = 1; step <= 4; ++step) {
+      const QPoint at = from + QPoint(dx * step / 4, 0);
+      QMouseEvent move(QEvent::MouseMove, at, area->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(area, &move);
+    }
     QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, to);
     QApplication::processEvents();
   }
