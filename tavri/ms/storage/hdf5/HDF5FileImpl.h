@@ -36,16 +36,15 @@ struct HDF5File::Impl {
   Hdf5Handle compactCreation;
   /// The extent of one element, made at first use.
   Hdf5Handle oneElement;
-  /// Fixed-length strings (NUL-terminated) by their length, the latest used first: tags and
-  /// links of one kind mostly share a length.
+  /// Fixed-length strings (NUL-terminated) of the lengths up to a few hundred, by their length,
+  /// each made at first use by a write or a read of tags: nearly every tag and link is one.
+  std::vector<Hdf5Handle> shortStringTypes;
+  /// Longer ones, the latest used first.
   struct KeptStringType {
     std::size_t length;
     Hdf5Handle handle;
   };
   std::vector<KeptStringType> stringTypes;
-  /// The same types by their length as reading tags first meets each length, for the lengths up
-  /// to a few hundred: a tag of one of them is known for one string without a closer look.
-  std::vector<Hdf5Handle> writtenTagTypes;
   std::shared_ptr<utils::FileLock> lock;
   Hdf5Handle file;
   std::uint16_t operationCounter = 0;

@@ -280,8 +280,21 @@ void HDF5File::setString(const Hdf5Path& path, const std::string& text) {
   impl_->count();
 }
 
+namespace {
+
+// Names and values of a few dozen characters are the most.
+constexpr std::size_t kShortStringTypes = 256;
+
+}  // namespace
+
 hid_t HDF5File::Impl::stringType(std::size_t length, bool& padFailed) {
   padFailed = false;
+  if (length > 0 && length < kShortStringTypes) {
+    if (shortStringTypes.size() <= length) shortStringTypes.resize(length + 1);
+    Hdf5Handle& type = shortStringTypes[length];
+    if (!type.valid()) type = hdf5FileMakeStringType(length, padFailed);
+    return type.valid() ? type.get() : H5I_INVALID_HID;
+  }
   const auto kept = std::find_if(stringTypes.begin(), stringTypes.end(),
                                  [length](const KeptStringType& type) { return type.length == length; });
   if (kept != stringTypes.end()) {
@@ -320,14 +333,10 @@ bool HDF5File::Impl::addNewTag(const Hdf5Path& path, const std::string& name, co
 }
 
 hid_t HDF5File::Impl::writtenTagType(std::size_t length) {
-  // Names and values of a few dozen characters are the most; a longer tag takes the closer look.
-  constexpr std::size_t kKeptLengths = 256;
-  if (length == 0 || length >= kKeptLengths) return H5I_INVALID_HID;
-  if (writtenTagTypes.size() <= length) writtenTagTypes.resize(length + 1);
-  Hdf5Handle& kept = writtenTagTypes[length];
+  // A longer tag takes the closer look.
+  if (length == 0 || length >= kShortStringTypes) return H5I_INVALID_HID;
   bool padFailed = false;
-  if (!kept.valid()) kept = hdf5FileMakeStringType(length, padFailed);
-  return kept.get();
+  return stringType(length, padFailed);
 }
 
 hid_t HDF5File::Impl::oneElementSpace() {
