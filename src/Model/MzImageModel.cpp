@@ -77,7 +77,7 @@ struct MzImageModel::LoadInput {
   std::shared_ptr<const std::vector<float>> factors;
   tavri::ms::pipeline::IntervalProcessingMode mode = tavri::ms::pipeline::IntervalProcessingMode::MAXIMUM;
   // Written by the task, taken over by the GUI thread once it returned.
-  std::vector<double> rawIntensities;
+  boost::numeric::ublas::vector<double> rawIntensities;
   boost::numeric::ublas::vector<double> intensities;
   MzImageModelNormalized normalized;
 };
@@ -198,14 +198,15 @@ constexpr std::size_t mzImageModelLanes = 4;
 // same pass. A NaN fails both comparisons and is passed over; of equal values (0 and -0) the
 // first stays. Four spots are divided at once, each of the four lanes keeping a range of its
 // own: 10^6 divisions one by one took milliseconds.
-MzImageModelNormalized mzImageModelNormalize(const std::vector<double>& raw, const std::vector<float>& factors,
+MzImageModelNormalized mzImageModelNormalize(const boost::numeric::ublas::vector<double>& raw,
+                                             const std::vector<float>& factors,
                                              boost::numeric::ublas::vector<double>& intensities) {
   intensities.resize(raw.size(), false);
   constexpr double infinity = std::numeric_limits<double>::infinity();
   double* out = raw.empty() ? nullptr : &intensities[0];
   const std::size_t count = raw.size();
   const std::size_t vectorEnd = count - count % mzImageModelLanes;
-  const double* in = raw.data();
+  const double* in = raw.data().begin();
   const float* divisorsIn = factors.data();
   // The first two lanes and the last two.
   MzImageModelDoubles lowers01 = {infinity, infinity};
@@ -266,6 +267,41 @@ MzImageModelNormalized mzImageModelNormalize(const std::vector<double>& raw, con
   return result;
 }
 
+// Adds a row of the block to the image's values, four spots at a time: the sum for the mean,
+// the maximum (max(sum, value): a NaN loses to the sum) otherwise. The first row adds to +0
+// without reading the values: 0 + -0 is 0, and a NaN or a negative value loses to 0 as
+// max(0, value) has it. One value at a time, 10^6 spots took milliseconds.
+template <bool Mean, bool First>
+void mzImageModelAddRow(const float* values, std::size_t count, double* sums) {
+  const auto combine = [](auto sum, auto value) {
+    if constexpr (Mean) {
+      return sum + value;
+    } else {
+      return sum < value ? value : sum;
+    }
+  };
+  const std::size_t vectorEnd = count - count % mzImageModelLanes;
+  for (std::size_t i = 0; i < vectorEnd; i += mzImageModelLanes) {
+    MzImageModelFloats row;
+    std::memcpy(&row, values + i, sizeof(row));
+    const auto v01 = __builtin_convertvector(__builtin_shufflevector(row, row, 0, 1), MzImageModelDoubles);
+    const auto v23 = __builtin_convertvector(__builtin_shufflevector(row, row, 2, 3), MzImageModelDoubles);
+    MzImageModelDoubles sums01 = {};
+    MzImageModelDoubles sums23 = {};
+    if constexpr (!First) {
+      std::memcpy(&sums01, sums + i, sizeof(sums01));
+      std::memcpy(&sums23, sums + i + 2, sizeof(sums23));
+    }
+    sums01 = combine(sums01, v01);
+    sums23 = combine(sums23, v23);
+    std::memcpy(sums + i, &sums01, sizeof(sums01));
+    std::memcpy(sums + i + 2, &sums23, sizeof(sums23));
+  }
+  for (std::size_t i = vectorEnd; i < count; ++i) {
+    sums[i] = combine(First ? 0.0 : sums[i], static_cast<double>(values[i]));
+  }
+}
+
 }  // namespace
 
 void MzImageModel::updateNormalization() {
@@ -283,7 +319,7 @@ void MzImageModel::updateNormalization() {
 
 void MzImageModel::reloadData() {
   mzImageModelLog.info() << "Reloading Data";
-  rawIntensities_.clear();
+  rawIntensities_.resize(0, false);
   intensities_.resize(0);
   valueRange_.reset();
   loadState_ = 0;
@@ -307,7 +343,7 @@ void MzImageModel::reloadData() {
     // A reload started meanwhile (a storage refresh during the dialog) has already put its own result.
     if (generation != reloadGeneration_) return;
     loadState_ = 1;
-    rawIntensities_ = std::move(input.rawIntensities);
+    rawIntensities_.swap(input.rawIntensities);
     // A ublas vector copies even when assigned from an rvalue: swap hands the task's over.
     intensities_.swap(input.intensities);
     valueRange_ = input.normalized.numbersOnly ? input.normalized.range : std::nullopt;
@@ -334,9 +370,13 @@ void MzImageModel::loadIntensities(LoadInput& input, tavri::Callback& callback) 
         },
         Qt::QueuedConnection);
   }
-  std::vector<double>& raw = input.rawIntensities;
+  boost::numeric::ublas::vector<double>& raw = input.rawIntensities;
+  const auto zeros = [&raw](std::size_t count) {
+    raw.resize(count, false);
+    std::fill(raw.begin(), raw.end(), 0.0);
+  };
   if (indices.empty()) {
-    raw.assign(input.spotCount, 0.0);
+    zeros(input.spotCount);
     callback.finished();
     return;
   }
@@ -344,7 +384,7 @@ void MzImageModel::loadIntensities(LoadInput& input, tavri::Callback& callback) 
   // A stop before the first row leaves every spot at 0, as a load of no row would.
   bool firstRow = true;
   const auto stopped = [&] {
-    if (firstRow) raw.assign(input.spotCount, 0.0);
+    if (firstRow) zeros(input.spotCount);
   };
   const std::uint64_t blockSize = mzImageModelBlockSize(input.spotCount);
   using Clock = std::chrono::steady_clock;
@@ -361,21 +401,19 @@ void MzImageModel::loadIntensities(LoadInput& input, tavri::Callback& callback) 
         if (callback.isCancelled()) return stopped();
         const float* values = block.data().begin() + row * block.size2();
         if (firstRow) {
-          // The first row starts the sums and maxima at 0 without a pass that writes the zeros:
-          // 0 + -0 is 0, and a NaN or a negative value loses to 0 as max(0, value) has it.
-          raw.assign(values, values + spots);
+          // Resized without zeroing: the row writes its spots, those it has no value for are 0.
+          raw.resize(input.spotCount, false);
+          std::fill(raw.begin() + static_cast<std::ptrdiff_t>(spots), raw.end(), 0.0);
           if (mean) {
-            for (double& value : raw) value = 0.0 + value;
+            mzImageModelAddRow<true, true>(values, spots, raw.data().begin());
           } else {
-            for (double& value : raw) value = std::max(0.0, value);
+            mzImageModelAddRow<false, true>(values, spots, raw.data().begin());
           }
-          raw.resize(input.spotCount, 0.0);
           firstRow = false;
+        } else if (mean) {
+          mzImageModelAddRow<true, false>(values, spots, raw.data().begin());
         } else {
-          for (std::size_t spot = 0; spot < spots; ++spot) {
-            const double value = values[spot];
-            raw[spot] = mean ? raw[spot] + value : std::max(raw[spot], value);
-          }
+          mzImageModelAddRow<false, false>(values, spots, raw.data().begin());
         }
         ++rowsCounted;
       }
@@ -387,7 +425,7 @@ void MzImageModel::loadIntensities(LoadInput& input, tavri::Callback& callback) 
       }
     }
   }
-  if (firstRow) raw.assign(input.spotCount, 0.0);
+  if (firstRow) zeros(input.spotCount);
   if (mean) {
     for (double& value : raw) value /= static_cast<double>(indices.size());
   }

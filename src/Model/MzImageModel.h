@@ -94,7 +94,8 @@ private:
   Interval intensityScaleInterval_{-0.0, 255.0};
   Interval intensityInterval_{-0.0, 255.0};
   Range mzRange_;
-  std::vector<double> rawIntensities_;
+  // As read, before the division; a ublas vector is resized without zeroing, as its rows are written.
+  boost::numeric::ublas::vector<double> rawIntensities_;
   boost::numeric::ublas::vector<double> intensities_;
   std::optional<Interval> valueRange_;
   double lowQuantile_ = 0.05;

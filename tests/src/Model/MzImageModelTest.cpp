@@ -37,6 +37,21 @@ std::vector<double> mzImageTestValues(const MzImageModel& image) {
   return std::vector<double>(image.getIntensities().begin(), image.getIntensities().end());
 }
 
+// Each value to the bit: the sign of a zero counts, and a NaN is expected as any NaN.
+void mzImageTestExpectValues(const MzImageModel& image, const std::vector<double>& expected) {
+  const std::vector<double> values = mzImageTestValues(image);
+  ASSERT_EQ(values.size(), expected.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (std::isnan(expected[i])) {
+      EXPECT_TRUE(std::isnan(values[i]));
+    } else {
+      EXPECT_EQ(values[i], expected[i]);
+      EXPECT_EQ(std::signbit(values[i]), std::signbit(expected[i]));
+    }
+  }
+}
+
 class MzImageModelTest : public testing::Test {
 protected:
   // Opens a project and shows its spectra group; returns the current (first) image.
@@ -116,18 +131,7 @@ TEST_P(MzImageSingleBin, GivesEachSpotItsValueFromZero) {
   MzImageModel& image = open({100}, spectra);
   model_.setIntervalProcessingMode(GetParam().mode);
   image.setMzRange({Interval(99, 101)});
-  const std::vector<double> values = mzImageTestValues(image);
-  ASSERT_EQ(values.size(), GetParam().expected.size());
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    SCOPED_TRACE(i);
-    const double expected = GetParam().expected[i];
-    if (std::isnan(expected)) {
-      EXPECT_TRUE(std::isnan(values[i]));
-    } else {
-      EXPECT_EQ(values[i], expected);
-      EXPECT_EQ(std::signbit(values[i]), std::signbit(expected));
-    }
-  }
+  mzImageTestExpectValues(image, GetParam().expected);
 }
 
 const float singleBinNaN = std::numeric_limits<float>::quiet_NaN();
@@ -185,6 +189,70 @@ INSTANTIATE_TEST_SUITE_P(
                     TwoBinCase{"maximumOfNegatives", Mode::MAXIMUM, {-3.0F, -1.0F}, 0.0},
                     TwoBinCase{"meanOfNegativeZeros", Mode::MEAN, {-0.0F, -0.0F}, 0.0},
                     TwoBinCase{"meanOfNegatives", Mode::MEAN, {-3.0F, -1.0F}, -2.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Rows of seven spots, four added at once and three after them, each value to the bit: a NaN
+// loses to the maximum so far (max(1, NaN) is 1) and stays in the mean, -0 comes out as +0,
+// and the mean sums the stored floats as doubles before dividing.
+struct RowsCase {
+  const char* name;
+  Mode mode;
+  std::vector<std::vector<float>> spectra;  // one per spot, three bins
+  std::vector<double> expected;
+};
+
+class MzImageRows : public MzImageModelTest, public testing::WithParamInterface<RowsCase> {};
+
+TEST_P(MzImageRows, GiveEverySpotItsOwnValue) {
+  MzImageModel& image = open({100, 101, 102}, GetParam().spectra);
+  model_.setIntervalProcessingMode(GetParam().mode);
+  image.setMzRange({Interval(99, 103)});
+  mzImageTestExpectValues(image, GetParam().expected);
+}
+
+const float rowsNaN = std::numeric_limits<float>::quiet_NaN();
+const double rowsNaNValue = std::numeric_limits<double>::quiet_NaN();
+// (2^24 + 1 + 1) / 3 summed as doubles, as the float the division keeps; a float sum drops both
+// ones (2^24 / 3 is 5592405.5 there).
+constexpr double rowsMeanOfOnesAfter2To24 = 5592406;
+
+INSTANTIATE_TEST_SUITE_P(
+    MzImageModel, MzImageRows,
+    testing::Values(
+        RowsCase{"maximum",
+                 Mode::MAXIMUM,
+                 {{rowsNaN, 1, rowsNaN},
+                  {-3, -1, -2},
+                  {2, rowsNaN, 1},
+                  {1, 5, 3},
+                  {rowsNaN, 1, rowsNaN},
+                  {-0.0F, -0.0F, -0.0F},
+                  {6, 2, 9}},
+                 {1, 0, 2, 5, 1, 0, 9}},
+        RowsCase{"mean",
+                 Mode::MEAN,
+                 {{16777216, 1, 1},
+                  {-0.0F, -0.0F, -0.0F},
+                  {rowsNaN, 1, 1},
+                  {-3, -1, -2},
+                  {16777216, 1, 1},
+                  {1, rowsNaN, 1},
+                  {6, 2, 10}},
+                 {rowsMeanOfOnesAfter2To24, 0, rowsNaNValue, -2, rowsMeanOfOnesAfter2To24, rowsNaNValue, 6}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One bin over seven spots: the first row's four at once and the three after them.
+INSTANTIATE_TEST_SUITE_P(
+    SevenSpots, MzImageSingleBin,
+    testing::Values(SingleBinCase{"maximum",
+                                  Mode::MAXIMUM,
+                                  {singleBinNaN, -0.0F, 3.5F, -2.5F, -0.0F, singleBinNaN, 7},
+                                  {0.0, 0.0, 3.5, 0.0, 0.0, 0.0, 7}},
+                    SingleBinCase{"mean",
+                                  Mode::MEAN,
+                                  {singleBinNaN, -0.0F, 3.5F, -2.5F, -0.0F, singleBinNaN, 7},
+                                  {std::numeric_limits<double>::quiet_NaN(), 0.0, 3.5, -2.5, 0.0,
+                                   std::numeric_limits<double>::quiet_NaN(), 7}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MzImageModelTest, EveryBinOfAWideIntervalCountsOnceAcrossBlocks) {
