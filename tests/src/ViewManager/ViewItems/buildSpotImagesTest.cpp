@@ -5,7 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <numeric>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,6 +196,38 @@ TEST_F(BuildSpotImagesTest, EveryVoxelIsASpotsValueOrTheFill) {
                                                 f, f, f, f, f, f, f,  //
                                                 f, f, f, f, f, f, f,  //
                                             }));
+  }
+}
+
+std::uint32_t spotImageBits(float value) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof(bits));
+  return bits;
+}
+
+// Runs of seven and five spots, written four at a time and the rest one by one: every value
+// becomes the float a cast gives, to the bit (rounded to nearest, ties to even; below the
+// smallest float a zero of the value's sign; above the largest an infinity), and the spots
+// after the last value of the list take the fill.
+TEST_F(BuildSpotImagesTest, EverySpotOfARunIsItsValueRoundedToAFloat) {
+  std::vector<tavri::test::SpotPlace> places;
+  for (std::uint64_t x = 0; x < 7; ++x) places.push_back({0, x, 0});
+  for (std::uint64_t x = 0; x < 5; ++x) places.push_back({0, x, 1});
+  const auto registration = project(places, {tavri::ms::TransformMatrix()});
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> values = {0.1, 16777217, -1e-50, 1e300, nan, -2.5, 1e-50, -0.0, 3, -1e300};
+  std::vector<tavri::ms::Spot> spots(places.size());
+  std::iota(spots.begin(), spots.end(), tavri::ms::Spot{0});
+  const auto images = buildSpotImages(values, spots, registration, -7);
+  ASSERT_EQ(images.size(), 1U);
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<float> expected = {0.1F, 16777216, -0.0F, inf, std::numeric_limits<float>::quiet_NaN(), -2.5F,
+                                       0.0F, -0.0F,    3,     -inf, -7, -7};
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    SCOPED_TRACE(i);
+    const float voxel =
+        spotImageVoxel(images[0], 2 + static_cast<int>(places[i].x), 2 + static_cast<int>(places[i].y));
+    EXPECT_EQ(spotImageBits(voxel), spotImageBits(expected[i]));
   }
 }
 
