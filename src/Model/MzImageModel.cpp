@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "Common/notificationmanager/NotificationManager.h"
 #include "ProgressReporting/ProgressReportDialog.h"
@@ -190,14 +191,23 @@ namespace {
 // the comparisons of the scalar code.
 using MzImageModelDoubles = double __attribute__((vector_size(2 * sizeof(double))));
 using MzImageModelFloats = float __attribute__((vector_size(4 * sizeof(float))));
-using MzImageModelFloatPair = float __attribute__((vector_size(2 * sizeof(float))));
+// Only converted to and from, then split into halves: its own arithmetic would be emulated
+// without 256-bit registers.
+using MzImageModelDoubleQuad = double __attribute__((vector_size(4 * sizeof(double))));
 constexpr std::size_t mzImageModelLanes = 4;
+
+// The four doubles of four floats, in two halves.
+std::pair<MzImageModelDoubles, MzImageModelDoubles> mzImageModelWiden(MzImageModelFloats values) {
+  const auto wide = __builtin_convertvector(values, MzImageModelDoubleQuad);
+  return {__builtin_shufflevector(wide, wide, 0, 1), __builtin_shufflevector(wide, wide, 2, 3)};
+}
 
 // Divides the raw values by the factors in single precision, as the project stores them, into
 // intensities (resized without zeroing: every element is written), taking their range in the
 // same pass. A NaN fails both comparisons and is passed over; of equal values (0 and -0) the
 // first stays. Four spots are divided at once, each of the four lanes keeping a range of its
-// own: 10^6 divisions one by one took milliseconds.
+// own on the single-precision quotients, whose widening keeps their order and their zeros'
+// signs: 10^6 divisions one by one took milliseconds.
 MzImageModelNormalized mzImageModelNormalize(const boost::numeric::ublas::vector<double>& raw,
                                              const std::vector<float>& factors,
                                              boost::numeric::ublas::vector<double>& intensities) {
@@ -208,44 +218,35 @@ MzImageModelNormalized mzImageModelNormalize(const boost::numeric::ublas::vector
   const std::size_t vectorEnd = count - count % mzImageModelLanes;
   const double* in = raw.data().begin();
   const float* divisorsIn = factors.data();
-  // The first two lanes and the last two.
-  MzImageModelDoubles lowers01 = {infinity, infinity};
-  MzImageModelDoubles lowers23 = lowers01;
-  MzImageModelDoubles uppers01 = -lowers01;
-  MzImageModelDoubles uppers23 = uppers01;
-  // Sums of the values times 0: a number in a lane without a NaN or an infinity.
-  MzImageModelDoubles nonFinite = {};
+  constexpr float floatInfinity = std::numeric_limits<float>::infinity();
+  MzImageModelFloats lowers = {floatInfinity, floatInfinity, floatInfinity, floatInfinity};
+  MzImageModelFloats uppers = -lowers;
+  // Sums of the quotients times 0: a number in a lane without a NaN or an infinity.
+  MzImageModelFloats nonFinite = {};
   for (std::size_t i = 0; i < vectorEnd; i += mzImageModelLanes) {
-    MzImageModelDoubles values01;
-    MzImageModelDoubles values23;
+    MzImageModelDoubleQuad values;
     MzImageModelFloats divisors;
-    std::memcpy(&values01, in + i, sizeof(values01));
-    std::memcpy(&values23, in + i + 2, sizeof(values23));
+    std::memcpy(&values, in + i, sizeof(values));
     std::memcpy(&divisors, divisorsIn + i, sizeof(divisors));
-    const MzImageModelFloats quotients =
-        __builtin_shufflevector(__builtin_convertvector(values01, MzImageModelFloatPair),
-                                __builtin_convertvector(values23, MzImageModelFloatPair), 0, 1, 2, 3) /
-        divisors;
-    const auto v01 = __builtin_convertvector(__builtin_shufflevector(quotients, quotients, 0, 1), MzImageModelDoubles);
-    const auto v23 = __builtin_convertvector(__builtin_shufflevector(quotients, quotients, 2, 3), MzImageModelDoubles);
+    const MzImageModelFloats quotients = __builtin_convertvector(values, MzImageModelFloats) / divisors;
+    const auto [v01, v23] = mzImageModelWiden(quotients);
     std::memcpy(out + i, &v01, sizeof(v01));
     std::memcpy(out + i + 2, &v23, sizeof(v23));
-    lowers01 = v01 < lowers01 ? v01 : lowers01;
-    lowers23 = v23 < lowers23 ? v23 : lowers23;
-    uppers01 = uppers01 < v01 ? v01 : uppers01;
-    uppers23 = uppers23 < v23 ? v23 : uppers23;
-    nonFinite += v01 * 0.0 + v23 * 0.0;
+    lowers = quotients < lowers ? quotients : lowers;
+    uppers = uppers < quotients ? quotients : uppers;
+    nonFinite += quotients * 0.0F;
   }
   double lower = infinity;
   double upper = -infinity;
-  for (const double laneLower : {lowers01[0], lowers01[1], lowers23[0], lowers23[1]}) {
+  for (const double laneLower : {lowers[0], lowers[1], lowers[2], lowers[3]}) {
     lower = laneLower < lower ? laneLower : lower;
   }
-  for (const double laneUpper : {uppers01[0], uppers01[1], uppers23[0], uppers23[1]}) {
+  for (const double laneUpper : {uppers[0], uppers[1], uppers[2], uppers[3]}) {
     upper = upper < laneUpper ? laneUpper : upper;
   }
   // An infinity is no NaN: only then are the values looked at one by one.
-  bool nan = (nonFinite[0] != nonFinite[0] || nonFinite[1] != nonFinite[1]) &&
+  bool nan = (nonFinite[0] != nonFinite[0] || nonFinite[1] != nonFinite[1] || nonFinite[2] != nonFinite[2] ||
+              nonFinite[3] != nonFinite[3]) &&
              std::any_of(out, out + vectorEnd, [](double v) { return v != v; });
   for (std::size_t i = vectorEnd; i < count; ++i) {
     const double v = static_cast<double>(static_cast<float>(in[i]) / divisorsIn[i]);
@@ -284,8 +285,7 @@ void mzImageModelAddRow(const float* values, std::size_t count, double* sums) {
   for (std::size_t i = 0; i < vectorEnd; i += mzImageModelLanes) {
     MzImageModelFloats row;
     std::memcpy(&row, values + i, sizeof(row));
-    const auto v01 = __builtin_convertvector(__builtin_shufflevector(row, row, 0, 1), MzImageModelDoubles);
-    const auto v23 = __builtin_convertvector(__builtin_shufflevector(row, row, 2, 3), MzImageModelDoubles);
+    const auto [v01, v23] = mzImageModelWiden(row);
     MzImageModelDoubles sums01 = {};
     MzImageModelDoubles sums23 = {};
     if constexpr (!First) {
