@@ -4,6 +4,11 @@
 
 namespace {
 
+const std::shared_ptr<const tavri::ms::SpotList>& temporaryRegionModelNoSpots() {
+  static const auto none = std::make_shared<const tavri::ms::SpotList>();
+  return none;
+}
+
 bool temporaryRegionModelExists(const tavri::ms::AbstractRegion& region) {
   return region.exists() && !region.isRemoved();
 }
@@ -15,7 +20,7 @@ QColor temporaryRegionModelStoredColor(const tavri::ms::AbstractRegion& region) 
 }  // namespace
 
 TemporaryRegionModel::TemporaryRegionModel(const std::string& name, TavriLabModel* model, QObject* parent)
-    : ModelsBase(name, model, parent) {}
+    : ModelsBase(name, model, parent), spots_(temporaryRegionModelNoSpots()) {}
 
 TemporaryRegionModel::~TemporaryRegionModel() = default;
 
@@ -26,11 +31,11 @@ void TemporaryRegionModel::restoreState(tavri::ms::MetaInformation&) {}
 void TemporaryRegionModel::setRegion(const std::shared_ptr<tavri::ms::AbstractRegion>& region) {
   if (region && region_ && region->getId() == region_->getId()) return;
   region_ = region;
-  spots_ = tavri::ms::SpotList();
+  spots_ = temporaryRegionModelNoSpots();
   const bool nameChangedNow = StorageObjectBasicInformation::update(region_);
   if (region_) {
     polygons_ = region_->getPolygons();
-    spots_ = region_->getSpots();
+    spots_ = region_->getSharedSpots();
     Q_EMIT regionChanged();
     setColor(temporaryRegionModelStoredColor(*region_));
   } else {

@@ -30,7 +30,10 @@ public:
   /// `regionChanged`, then the region's stored colour, then `nameChanged` when a name changed.
   virtual void setRegion(const std::shared_ptr<tavri::ms::AbstractRegion>& region);
   virtual std::shared_ptr<tavri::ms::AbstractRegion> getRegion() const { return region_; }
-  virtual const tavri::ms::SpotList& getSpots() const { return spots_; }
+  virtual const tavri::ms::SpotList& getSpots() const { return *spots_; }
+  /// The spots as the region's handle keeps them, shared and never changed: showing another
+  /// region brings its own list.
+  std::shared_ptr<const tavri::ms::SpotList> getSharedSpots() const { return spots_; }
   virtual const tavri::ms::PolygonSet& getPolygons() const { return polygons_; }
   virtual QColor getColor() const { return color_; }
   /// Announces the colour only while a region is shown.
@@ -53,6 +56,8 @@ protected:
 private:
   QColor color_{255, 0, 0, 255};
   std::shared_ptr<tavri::ms::AbstractRegion> region_;
-  tavri::ms::SpotList spots_;
+  // The handle's own list: the root region's 10^6 spots are 8 MB, and the views' image layout
+  // knows a list it has seen before by its address.
+  std::shared_ptr<const tavri::ms::SpotList> spots_;
   tavri::ms::PolygonSet polygons_;
 };

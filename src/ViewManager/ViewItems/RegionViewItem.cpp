@@ -195,9 +195,10 @@ void RegionViewItem::build2D() {
   tileProps_.add(tileOutline_);
   // A preview shows its outline only.
   if (preview_ || model_ == nullptr || !model_->getInitialRegistration()) return;
-  const auto spots = region_->getSpots().toVector();
-  const std::vector<double> inside(spots.size(), 1.0);
-  for (const auto& image : buildSpotImages(inside, spots, model_->getInitialRegistration(), 0.0)) {
+  // The model's own list: the cache keeps it as it is and knows it again at the next image.
+  const auto spots = region_->getSharedSpots();
+  const std::vector<double> inside(spots->size(), 1.0);
+  for (const auto& image : buildSharedSpotImages(inside, spots, model_->getInitialRegistration(), 0.0)) {
     innerTable_->SetTableRange(0, 1);
     auto mapper = vtkSmartPointer<vtkImageMapToColors>::New();
     mapper->SetLookupTable(innerTable_);
@@ -215,11 +216,11 @@ void RegionViewItem::build3D() {
   threeDProps_.props.clear();
   threeDMappers_.clear();
   threeDSolid_ = nullptr;
-  const auto spots = region_->getSpots().toVector();
-  if (spots.empty() || model_ == nullptr || !model_->getRegistration()) return;
+  const auto spots = region_->getSharedSpots();
+  if (spots->empty() || model_ == nullptr || !model_->getRegistration()) return;
   // All values equal: the background becomes -0.1.
-  const auto images = buildSpotImages(std::vector<double>(spots.size(), 0.0), spots, model_->getRegistration(),
-                                      std::numeric_limits<double>::lowest());
+  const auto images = buildSharedSpotImages(std::vector<double>(spots->size(), 0.0), spots, model_->getRegistration(),
+                                            std::numeric_limits<double>::lowest());
   if (images.empty()) return;
   auto append = vtkSmartPointer<vtkAppendPolyData>::New();
   for (const auto& image : images) {

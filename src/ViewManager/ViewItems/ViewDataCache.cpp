@@ -29,6 +29,17 @@ ViewDataCache& ViewDataCache::instance() {
 
 std::uint64_t ViewDataCache::computeKey(const std::vector<tavri::ms::Spot>& spots,
                                         const std::shared_ptr<tavri::ms::Registration>& registration) {
+  return computeKey(spots, nullptr, registration);
+}
+
+std::uint64_t ViewDataCache::computeSharedKey(const std::shared_ptr<const tavri::ms::SpotList>& spots,
+                                              const std::shared_ptr<tavri::ms::Registration>& registration) {
+  return computeKey(spots->toVector(), spots, registration);
+}
+
+std::uint64_t ViewDataCache::computeKey(const std::vector<tavri::ms::Spot>& spots,
+                                        const std::shared_ptr<const tavri::ms::SpotList>& shared,
+                                        const std::shared_ptr<tavri::ms::Registration>& registration) {
   const std::uint64_t number = registration->getIndex();
   ViewDataCache& cache = instance();
   {
@@ -36,9 +47,12 @@ std::uint64_t ViewDataCache::computeKey(const std::vector<tavri::ms::Spot>& spot
     if (cache.hasLastKey_ && cache.lastKeyRegistration_ == number) {
       if (cache.lastKeySpots_.get() == &spots) return cache.lastKey_;
       if (*cache.lastKeySpots_ == spots) {
-        // Equal spots held here stand for the copy from now on: a region's item asks with a copy
-        // of its spots, the root region's among them.
-        if (auto held = cache.heldSpots(spots)) cache.lastKeySpots_ = std::move(held);
+        // Equal spots held or shared here stand for the copy from now on.
+        if (shared) {
+          cache.lastKeySpots_ = std::shared_ptr<const std::vector<tavri::ms::Spot>>(shared, &spots);
+        } else if (auto held = cache.heldSpots(spots)) {
+          cache.lastKeySpots_ = std::move(held);
+        }
         return cache.lastKey_;
       }
     }
@@ -47,8 +61,8 @@ std::uint64_t ViewDataCache::computeKey(const std::vector<tavri::ms::Spot>& spot
   for (const auto spot : spots) seed = viewDataCacheCombine(seed, spot);
   const std::uint64_t key = viewDataCacheCombine(seed, number);
   std::lock_guard<std::recursive_mutex> guard(cache.lock_);
-  // Held spots are never changed: they are kept themselves, any others as a copy.
-  auto held = cache.heldSpots(spots);
+  // Held and shared spots are never changed: they are kept themselves, any others as a copy.
+  auto held = shared ? std::shared_ptr<const std::vector<tavri::ms::Spot>>(shared, &spots) : cache.heldSpots(spots);
   cache.lastKeySpots_ = held ? std::move(held) : std::make_shared<const std::vector<tavri::ms::Spot>>(spots);
   cache.lastKeyRegistration_ = number;
   cache.lastKey_ = key;

@@ -25,6 +25,10 @@ public:
   /// the order of the spots matters. Pairs are told apart by this key alone.
   static std::uint64_t computeKey(const std::vector<tavri::ms::Spot>& spots,
                                   const std::shared_ptr<tavri::ms::Registration>& registration);
+  /// The same for a list its owner shares and never changes: kept itself rather than copied,
+  /// so that the next ask with that list needs no comparing.
+  static std::uint64_t computeSharedKey(const std::shared_ptr<const tavri::ms::SpotList>& spots,
+                                        const std::shared_ptr<tavri::ms::Registration>& registration);
 
   /// The object's spots, the list it keeps itself, held for as long as this handle of it lives:
   /// the handle keeps its spots unchanged, and every ion image draws the root region's 10^5 of
@@ -45,6 +49,10 @@ public:
 
 private:
   ViewDataCache() = default;
+  // shared is the list holding spots, or null when the caller keeps them only for the call.
+  static std::uint64_t computeKey(const std::vector<tavri::ms::Spot>& spots,
+                                  const std::shared_ptr<const tavri::ms::SpotList>& shared,
+                                  const std::shared_ptr<tavri::ms::Registration>& registration);
 
   // The spots, sharing the list getSpots holds, when they are that list's; null otherwise.
   std::shared_ptr<const std::vector<tavri::ms::Spot>> heldSpots(const std::vector<tavri::ms::Spot>& spots) const;

@@ -14,6 +14,7 @@
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
 #include "src/VtkExtensions/vtkExtendedImageData.h"
 #include "tavri/ms/Registration.h"
+#include "tavri/ms/SpotList.h"
 #include "tavri/ms/SpotRasterMapper.h"
 
 namespace {
@@ -73,10 +74,13 @@ std::vector<SpotRasterLayout::SpotRun> buildSpotImagesSpotRuns(const SpotRasterL
   return runs;
 }
 
+// shared holds spots, or is null when the caller keeps them only for the call.
 std::shared_ptr<const std::vector<SpotRasterLayout>> buildSpotImagesLayouts(
-    const std::vector<tavri::ms::Spot>& spots, const std::shared_ptr<tavri::ms::Registration>& registration) {
+    const std::vector<tavri::ms::Spot>& spots, const std::shared_ptr<const tavri::ms::SpotList>& shared,
+    const std::shared_ptr<tavri::ms::Registration>& registration) {
   auto& cache = ViewDataCache::instance();
-  const auto key = ViewDataCache::computeKey(spots, registration);
+  const auto key =
+      shared ? ViewDataCache::computeSharedKey(shared, registration) : ViewDataCache::computeKey(spots, registration);
   if (auto cached = cache.find(key)) return cached;
 
   std::vector<tavri::ms::SpotRasterMapper> mappers;
@@ -123,21 +127,14 @@ std::shared_ptr<const std::vector<SpotRasterLayout>> buildSpotImagesLayouts(
   return std::make_shared<const std::vector<SpotRasterLayout>>(std::move(layouts));
 }
 
-}  // namespace
-
-std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(
-    const std::vector<double>& values, const std::vector<tavri::ms::Spot>& spots,
-    const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue) {
-  return buildSpotImages(values.data(), values.size(), spots, registration, fillValue);
-}
-
-std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(
+std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImagesOf(
     const double* values, std::size_t count, const std::vector<tavri::ms::Spot>& spots,
+    const std::shared_ptr<const tavri::ms::SpotList>& shared,
     const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue) {
   fillValue = buildSpotImagesFillValue(values, count, fillValue);
   const auto fill = static_cast<float>(fillValue);
   std::vector<vtkSmartPointer<vtkExtendedImageData>> images;
-  const auto layouts = buildSpotImagesLayouts(spots, registration);
+  const auto layouts = buildSpotImagesLayouts(spots, shared, registration);
   for (const auto& layout : *layouts) {
     if (layout.voxelSpots.empty()) continue;
     // Every voxel is either a spot's or in a fill run: the image is written once.
@@ -160,6 +157,26 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(
     images.push_back(image);
   }
   return images;
+}
+
+}  // namespace
+
+std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(
+    const std::vector<double>& values, const std::vector<tavri::ms::Spot>& spots,
+    const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue) {
+  return buildSpotImages(values.data(), values.size(), spots, registration, fillValue);
+}
+
+std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSharedSpotImages(
+    const std::vector<double>& values, const std::shared_ptr<const tavri::ms::SpotList>& spots,
+    const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue) {
+  return buildSpotImagesOf(values.data(), values.size(), spots->toVector(), spots, registration, fillValue);
+}
+
+std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(
+    const double* values, std::size_t count, const std::vector<tavri::ms::Spot>& spots,
+    const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue) {
+  return buildSpotImagesOf(values, count, spots, nullptr, registration, fillValue);
 }
 
 double spotImagesFillBelow(double lowest, double highest) {

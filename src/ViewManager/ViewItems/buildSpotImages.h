@@ -12,6 +12,7 @@ class vtkExtendedImageData;
 
 namespace tavri::ms {
 class Registration;
+class SpotList;
 }
 
 /// One image per measurement raster of the spots, in the order the rasters first occur in the
@@ -28,6 +29,10 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(
     const double* values, std::size_t count, const std::vector<tavri::ms::Spot>& spots,
     const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue);
 
+/// The same for spots shared by their owner and never changed: the cache keeps the list itself.
+std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSharedSpotImages(
+    const std::vector<double>& values, const std::shared_ptr<const tavri::ms::SpotList>& spots,
+    const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue);
 /// One colour step below lowest: a 255th of [lowest, highest], 0.1 for a flat range. The fill a
 /// fill value of the lowest double becomes.
 double spotImagesFillBelow(double lowest, double highest);

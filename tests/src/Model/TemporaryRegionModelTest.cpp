@@ -54,6 +54,25 @@ TEST_F(TemporaryRegionModelTest, AnotherRegionOfTheSameColourAnnouncesNoColour) 
   EXPECT_THAT(shown_.getSpots().toVector(), ElementsAre(1u));
 }
 
+// The spots are the list the region's handle keeps, not a copy of it; a list handed out stays
+// as it was when another region is shown or the model is cleared.
+TEST_F(TemporaryRegionModelTest, SpotsAreTheRegionsOwnListAndEachRegionShownBringsItsList) {
+  const auto first = addRegion("Tumour", {0, 2}, "#00ff00");
+  const auto second = addRegion("Stroma", {1}, "#0000ff");
+  EXPECT_TRUE(shown_.getSharedSpots()->empty());
+  shown_.setRegion(first);
+  const auto firstSpots = shown_.getSharedSpots();
+  EXPECT_EQ(firstSpots, first->getSharedSpots());
+  shown_.setRegion(second);
+  EXPECT_EQ(shown_.getSharedSpots(), second->getSharedSpots());
+  EXPECT_THAT(shown_.getSpots().toVector(), ElementsAre(1u));
+  EXPECT_THAT(firstSpots->toVector(), ElementsAre(0u, 2u));
+  shown_.clear();
+  EXPECT_TRUE(shown_.getSpots().empty());
+  EXPECT_TRUE(shown_.getSharedSpots()->empty());
+  EXPECT_THAT(firstSpots->toVector(), ElementsAre(0u, 2u));
+}
+
 TEST_F(TemporaryRegionModelTest, ColourWithoutARegionIsKeptSilently) {
   record(shown_);
   shown_.setColor(Qt::blue);

@@ -5,6 +5,8 @@
 #include <vtkActor.h>
 #include <vtkCellArray.h>
 #include <vtkIdList.h>
+#include <vtkImageActor.h>
+#include <vtkImageData.h>
 #include <vtkLookupTable.h>
 #include <vtkMapper.h>
 #include <vtkNew.h>
@@ -182,6 +184,28 @@ TEST_F(RegionViewItemTest, TheDashMovesAtEveryTickFromTheFirstOn) {
   }
   EXPECT_EQ(properties.count(), 4);
   EXPECT_EQ(item_->getOutlineActor().Get(), stack);
+}
+
+// The fill covers the spots of the region the model shows now: 2 × 2 spots and then one, each
+// with two pixels of border. The root region's fill is drawn from the list the ion images draw
+// from, the one its handle keeps.
+TEST_F(RegionViewItemTest, AnotherRegionShownFillsItsOwnSpots) {
+  const auto fillSize = [this] {
+    const auto& props = item_->getProps(AbstractViewItem::STACK).props;
+    auto* fill = props.size() < 2 ? nullptr : vtkImageActor::SafeDownCast(props[1]);
+    if (fill == nullptr || fill->GetInput() == nullptr) return std::vector<int>();
+    const int* dimensions = fill->GetInput()->GetDimensions();
+    return std::vector<int>(dimensions, dimensions + 2);
+  };
+  show(false);
+  EXPECT_EQ(fillSize(), (std::vector<int>{6, 6}));
+  auto storage = model_.getStorage();
+  region_.setRegion(storage->addRegion(*storage->getRootRegion(), tavri::ms::ObjectName("Corner"), {8},
+                                       tavri::ms::PolygonSet()));
+  EXPECT_EQ(fillSize(), (std::vector<int>{5, 5}));
+  region_.setRegion(storage->getRootRegion());
+  EXPECT_EQ(fillSize(), (std::vector<int>{7, 7}));
+  EXPECT_EQ(ViewDataCache::instance().getSpots(storage->getRootRegion()), region_.getSharedSpots());
 }
 
 TEST_F(RegionViewItemTest, ShowingTheFillMakesItFaintAndAnnouncesTwice) {

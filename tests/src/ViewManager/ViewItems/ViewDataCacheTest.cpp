@@ -14,6 +14,7 @@
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/RegistrationSection.h"
+#include "tavri/ms/SpotList.h"
 #include "tavri/ms/Registration.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
@@ -131,6 +132,27 @@ TEST_F(ViewDataCacheTest, HeldSpotsHaveTheKeyOfTheirValues) {
   EXPECT_EQ(ViewDataCache::computeKey(changing, reg), viewDataCacheBoostKey({5, 6, number}));
   changing[1] = 7;
   EXPECT_EQ(ViewDataCache::computeKey(changing, reg), viewDataCacheBoostKey({5, 7, number}));
+}
+
+// A list shared by its owner is kept itself for the next ask, whichever list came before it,
+// and has the key of its values.
+TEST_F(ViewDataCacheTest, SharedSpotsAreKeptThemselvesWithTheKeyOfTheirValues) {
+  const auto reg = registration();
+  const auto number = reg->getIndex();
+  const auto shared = std::make_shared<const tavri::ms::SpotList>(tavri::ms::SpotList{0, 2});
+  const auto owners = shared.use_count();
+  EXPECT_EQ(ViewDataCache::computeSharedKey(shared, reg), viewDataCacheBoostKey({0, 2, number}));
+  EXPECT_EQ(shared.use_count(), owners + 1);
+  EXPECT_EQ(ViewDataCache::computeKey(shared->toVector(), reg), viewDataCacheBoostKey({0, 2, number}));
+  EXPECT_EQ(ViewDataCache::computeKey(std::vector<tavri::ms::Spot>{0, 1}, reg), viewDataCacheBoostKey({0, 1, number}));
+  EXPECT_EQ(shared.use_count(), owners);
+  // An equal copy first: the shared list takes its place.
+  const std::vector<tavri::ms::Spot> copy{0, 2};
+  EXPECT_EQ(ViewDataCache::computeKey(copy, reg), viewDataCacheBoostKey({0, 2, number}));
+  EXPECT_EQ(ViewDataCache::computeSharedKey(shared, reg), viewDataCacheBoostKey({0, 2, number}));
+  EXPECT_EQ(shared.use_count(), owners + 1);
+  EXPECT_EQ(ViewDataCache::computeSharedKey(std::make_shared<const tavri::ms::SpotList>(tavri::ms::SpotList{1}), reg),
+            viewDataCacheBoostKey({1, number}));
 }
 
 TEST_F(ViewDataCacheTest, InsertReplacesAndClearEmpties) {
