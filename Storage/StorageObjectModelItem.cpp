@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <exception>
+#include <map>
+#include <string>
 #include <utility>
 
 #include "Common/ColorIcons.h"
@@ -54,15 +56,17 @@ QPixmap storageObjectModelItemIcon(const QString& colorName) {
 
 // Thousands of rows show one value: its text is made once per value type and stored name.
 QString storageObjectModelItemValueText(const tavri::ms::AttributeValueRegion& value) {
-  thread_local QHash<QString, QString> texts;
+  // By the value's type and name, which the text is made from. A new column asks for every row
+  // of a tree, 10^4 rows sharing a few values: the key is made without Qt's strings.
+  thread_local std::map<std::pair<int, std::string>, QString> texts;
   const auto& attribute = value.getAttributeRegion();
-  const QString key = QString::number(attribute ? static_cast<int>(attribute->getValueType()) : -1) + QLatin1Char('\n') +
-                      storageObjectModelItemText(value.getName().toString());
-  const auto found = texts.constFind(key);
-  if (found != texts.constEnd()) return *found;
+  std::pair<int, std::string> key(attribute ? static_cast<int>(attribute->getValueType()) : -1,
+                                  value.getName().toString());
+  const auto found = texts.find(key);
+  if (found != texts.end()) return found->second;
   if (texts.size() >= 4096) texts.clear();
   const QString text = storageObjectModelItemText(value.getValue()->toString());
-  texts.insert(key, text);
+  texts.emplace(std::move(key), text);
   return text;
 }
 

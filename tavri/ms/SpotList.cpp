@@ -1,6 +1,7 @@
 #include "tavri/ms/SpotList.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <utility>
 
@@ -16,8 +17,13 @@ SpotList::SpotList(std::initializer_list<std::uint64_t> spots) : SpotList(std::v
 
 bool SpotList::add(const std::vector<std::uint64_t>& spots) {
   const std::size_t expected = spots_.size() + spots.size();
+  const auto held = static_cast<std::ptrdiff_t>(spots_.size());
   spots_.insert(spots_.end(), spots.begin(), spots.end());
-  std::sort(spots_.begin(), spots_.end());
+  // The held spots are in order already, and added lists mostly come from other lists: only the
+  // new part is sorted, if at all, then merged in. A region's 10^5 spots are no longer sorted again.
+  const auto added = spots_.begin() + held;
+  if (!std::is_sorted(added, spots_.end())) std::sort(added, spots_.end());
+  std::inplace_merge(spots_.begin(), added, spots_.end());
   spots_.erase(std::unique(spots_.begin(), spots_.end()), spots_.end());
   return spots_.size() != expected;
 }

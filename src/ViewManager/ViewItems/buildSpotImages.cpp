@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include "src/ViewManager/ViewItems/SpotRasterLayout.h"
@@ -88,16 +89,35 @@ std::shared_ptr<const std::vector<SpotRasterLayout>> buildSpotImagesLayouts(
   mappers.reserve(buildSpotImagesReservedRasters);
   pixelSpots.reserve(buildSpotImagesReservedRasters);
   std::unordered_map<std::int32_t, std::size_t> rasterIndex;
+  // The mapper of the last spot's raster, unless that spot had none.
+  std::optional<std::size_t> last;
   for (std::size_t i = 0; i < spots.size(); ++i) {
-    const auto raster = registration->getMeasurementRasterIndex(spots[i]);
-    auto found = rasterIndex.find(raster);
-    if (found == rasterIndex.end()) {
-      mappers.emplace_back(registration);
-      pixelSpots.emplace_back();
-      found = rasterIndex.emplace(raster, mappers.size() - 1).first;
+    // Spots come raster by raster, and a mapper tells a spot's raster itself: the last spot's
+    // mapper is offered the next spot first, and only a spot it refuses is looked up by its
+    // raster. The registration's raster index of each spot was read twice before.
+    std::size_t mapper = 0;
+    std::size_t entry = 0;
+    bool taken = false;
+    if (last) {
+      const std::size_t held = mappers[*last].size();
+      entry = mappers[*last].addSpot(spots[i], static_cast<double>(i));
+      taken = mappers[*last].size() > held;
+      mapper = *last;
     }
-    const auto entry = mappers[found->second].addSpot(spots[i], static_cast<double>(i));
-    auto& spotsOfPixels = pixelSpots[found->second];
+    if (!taken) {
+      const auto raster = registration->getMeasurementRasterIndex(spots[i]);
+      auto found = rasterIndex.find(raster);
+      if (found == rasterIndex.end()) {
+        mappers.emplace_back(registration);
+        pixelSpots.emplace_back();
+        found = rasterIndex.emplace(raster, mappers.size() - 1).first;
+      }
+      mapper = found->second;
+      entry = mappers[mapper].addSpot(spots[i], static_cast<double>(i));
+      // A spot without a raster goes to no mapper's pixels: the next one is looked up again.
+      last = raster == -1 ? std::nullopt : std::optional<std::size_t>(mapper);
+    }
+    auto& spotsOfPixels = pixelSpots[mapper];
     // Pixel indexes grow by one per spot taken; a refused spot's 0 keeps the first spot.
     if (spotsOfPixels.empty() || spotsOfPixels.rbegin()->first < entry) {
       spotsOfPixels.emplace_hint(spotsOfPixels.end(), entry, i);

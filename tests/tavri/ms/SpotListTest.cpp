@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "tavri/ms/RegionRasterSummary.h"
 #include "tavri/ms/SpotList.h"
 
@@ -24,6 +28,39 @@ TEST(SpotList, KeepsSpotsSortedAndDistinct) {
   EXPECT_TRUE(grown.intersection(SpotList({3, 5})).empty());
   EXPECT_TRUE(grown.intersection(SpotList()).empty());
 }
+
+// Each expected list is the union of the two, sorted and without repeats, worked out by hand.
+struct SpotListAddCase {
+  const char* name;
+  std::vector<std::uint64_t> held;
+  std::vector<std::uint64_t> added;
+  std::vector<std::uint64_t> expected;
+  bool repeated;
+};
+
+void PrintTo(const SpotListAddCase& param, std::ostream* out) { *out << param.name; }
+
+class SpotListAdd : public testing::TestWithParam<SpotListAddCase> {};
+
+TEST_P(SpotListAdd, HoldsTheSortedUnionAndTellsOfRepeats) {
+  const auto& param = GetParam();
+  SpotList spots(param.held);
+  EXPECT_EQ(spots.add(param.added), param.repeated);
+  EXPECT_EQ(spots.toVector(), param.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SpotList, SpotListAdd,
+    testing::Values(SpotListAddCase{"toNothing", {}, {9, 3, 3, 1}, {1, 3, 9}, true},
+                    SpotListAddCase{"nothing", {2, 4}, {}, {2, 4}, false},
+                    SpotListAddCase{"orderedAfter", {1, 2}, {3, 4}, {1, 2, 3, 4}, false},
+                    SpotListAddCase{"orderedBefore", {5, 6}, {1, 2}, {1, 2, 5, 6}, false},
+                    SpotListAddCase{"orderedBetween", {1, 10}, {2, 3, 9}, {1, 2, 3, 9, 10}, false},
+                    SpotListAddCase{"unorderedBetween", {1, 10, 20}, {15, 2, 25, 0}, {0, 1, 2, 10, 15, 20, 25}, false},
+                    SpotListAddCase{"repeatOfHeld", {1, 5, 9}, {4, 5, 6}, {1, 4, 5, 6, 9}, true},
+                    SpotListAddCase{"repeatWithinAdded", {1, 9}, {7, 3, 7}, {1, 3, 7, 9}, true},
+                    SpotListAddCase{"sameAgain", {1, 2, 3}, {3, 2, 1}, {1, 2, 3}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RegionRasterSummary, CollectsDistinctSizesAndTheArea) {
   RegionRasterSummary summary;

@@ -16,7 +16,9 @@
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
 #include "src/VtkExtensions/vtkExtendedImageData.h"
 #include "tavri/ms/IStorage.h"
+#include "tavri/ms/ObjectName.h"
 #include "tavri/ms/Registration.h"
+#include "tavri/ms/RegistrationSection.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
@@ -171,6 +173,49 @@ TEST_F(BuildSpotImagesTest, ASpotOfAnotherRasterEndsTheRunOfARow) {
                                               f, f, f, f, f, f, f,           //
                                           }));
   EXPECT_EQ(spotImageVoxel(images[1], 2, 2), 2.0F);
+}
+
+// Spots going back and forth between two rasters still fill each raster's image with its own
+// spots, the images in the order of each raster's first spot.
+TEST_F(BuildSpotImagesTest, SpotsAlternatingBetweenRastersFillTheirOwnImages) {
+  const auto registration = project({{0, 0, 0}, {1, 4, 4}, {0, 1, 0}, {1, 5, 4}, {0, 2, 0}},
+                                    {tavri::ms::TransformMatrix(), spotImagesRaster(10, 1000, 0)});
+  const auto images = buildSpotImages({1, 2, 3, 4, 5}, {0, 1, 2, 3, 4}, registration, -1);
+  ASSERT_EQ(images.size(), 2U);
+  const float f = -1.0F;
+  EXPECT_THAT(spotImageVoxels(images[0]), testing::ElementsAreArray({
+                                              f, f, f, f, f, f, f,           //
+                                              f, f, f, f, f, f, f,           //
+                                              f, f, 1.0F, 3.0F, 5.0F, f, f,  //
+                                              f, f, f, f, f, f, f,           //
+                                              f, f, f, f, f, f, f,           //
+                                          }));
+  EXPECT_THAT(spotImageVoxels(images[1]), testing::ElementsAreArray({
+                                              f, f, f, f, f, f,           //
+                                              f, f, f, f, f, f,           //
+                                              f, f, 2.0F, 4.0F, f, f,     //
+                                              f, f, f, f, f, f,           //
+                                              f, f, f, f, f, f,           //
+                                          }));
+}
+
+// In a registration placing only some spots, the others lie on no raster: they show nowhere,
+// and the placed spots around them still fill one image.
+TEST_F(BuildSpotImagesTest, SpotsOnNoRasterShowNowhere) {
+  project({{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0}, {0, 4, 0}}, {tavri::ms::TransformMatrix()});
+  const auto placed = storage_->addRegistration({{{1, 3, 4}, tavri::ms::TransformMatrix()}}, tavri::ms::ObjectName("Placed"));
+  ASSERT_TRUE(placed);
+  const auto images = buildSpotImages({1, 2, 3, 4, 5}, {0, 1, 2, 3, 4}, placed, -1);
+  ASSERT_EQ(images.size(), 1U);
+  const float f = -1.0F;
+  // Spots 1, 3 and 4 at raster pixels 1, 3 and 4 of the first row: the box is 4 x 1 pixels.
+  EXPECT_THAT(spotImageVoxels(images[0]), testing::ElementsAreArray({
+                                              f, f, f, f, f, f, f, f,           //
+                                              f, f, f, f, f, f, f, f,           //
+                                              f, f, 2.0F, f, 4.0F, 5.0F, f, f,  //
+                                              f, f, f, f, f, f, f, f,           //
+                                              f, f, f, f, f, f, f, f,           //
+                                          }));
 }
 
 // Every voxel of the image, row by row from the bottom: the spots' values where they lie, the
