@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -157,47 +159,55 @@ std::vector<float> spotImageVoxels(vtkExtendedImageData* image) {
   return std::vector<float>(voxels, voxels + static_cast<std::size_t>(dimensions[0]) * dimensions[1]);
 }
 
-// A row's values are copied as one run of the list, which a spot of another raster between
-// two neighbours ends: the second neighbour shows its own value, not the other raster's spot's.
-TEST_F(BuildSpotImagesTest, ASpotOfAnotherRasterEndsTheRunOfARow) {
-  const auto registration = project({{0, 0, 0}, {1, 4, 4}, {0, 1, 0}, {0, 2, 0}},
-                                    {tavri::ms::TransformMatrix(), spotImagesRaster(10, 1000, 0)});
-  const auto images = buildSpotImages({1, 2, 3, 4}, {0, 1, 2, 3}, registration, -1);
+// Spots of two rasters in one list: a row's values are copied as one run of the list, which a
+// spot of the other raster between two neighbours ends, and spots going back and forth between
+// the rasters still fill each raster's image with their own values, the images in the order of
+// each raster's first spot.
+struct SpotImagesTwoRastersCase {
+  const char* name;
+  std::vector<tavri::test::SpotPlace> places;
+  std::vector<float> first;
+  std::vector<float> second;
+};
+
+class SpotImagesTwoRasters : public BuildSpotImagesTest,
+                             public testing::WithParamInterface<SpotImagesTwoRastersCase> {};
+
+TEST_P(SpotImagesTwoRasters, FillEachRastersImageWithItsOwnSpots) {
+  const auto& places = GetParam().places;
+  const auto registration = project(places, {tavri::ms::TransformMatrix(), spotImagesRaster(10, 1000, 0)});
+  std::vector<double> values(places.size());
+  std::iota(values.begin(), values.end(), 1.0);
+  std::vector<std::uint64_t> spots(places.size());
+  std::iota(spots.begin(), spots.end(), 0);
+  const auto images = buildSpotImages(values, spots, registration, -1);
   ASSERT_EQ(images.size(), 2U);
-  const float f = -1.0F;
-  EXPECT_THAT(spotImageVoxels(images[0]), testing::ElementsAreArray({
-                                              f, f, f, f, f, f, f,           //
-                                              f, f, f, f, f, f, f,           //
-                                              f, f, 1.0F, 3.0F, 4.0F, f, f,  //
-                                              f, f, f, f, f, f, f,           //
-                                              f, f, f, f, f, f, f,           //
-                                          }));
-  EXPECT_EQ(spotImageVoxel(images[1], 2, 2), 2.0F);
+  EXPECT_THAT(spotImageVoxels(images[0]), testing::ElementsAreArray(GetParam().first));
+  EXPECT_THAT(spotImageVoxels(images[1]), testing::ElementsAreArray(GetParam().second));
 }
 
-// Spots going back and forth between two rasters still fill each raster's image with its own
-// spots, the images in the order of each raster's first spot.
-TEST_F(BuildSpotImagesTest, SpotsAlternatingBetweenRastersFillTheirOwnImages) {
-  const auto registration = project({{0, 0, 0}, {1, 4, 4}, {0, 1, 0}, {1, 5, 4}, {0, 2, 0}},
-                                    {tavri::ms::TransformMatrix(), spotImagesRaster(10, 1000, 0)});
-  const auto images = buildSpotImages({1, 2, 3, 4, 5}, {0, 1, 2, 3, 4}, registration, -1);
-  ASSERT_EQ(images.size(), 2U);
-  const float f = -1.0F;
-  EXPECT_THAT(spotImageVoxels(images[0]), testing::ElementsAreArray({
-                                              f, f, f, f, f, f, f,           //
-                                              f, f, f, f, f, f, f,           //
-                                              f, f, 1.0F, 3.0F, 5.0F, f, f,  //
-                                              f, f, f, f, f, f, f,           //
-                                              f, f, f, f, f, f, f,           //
-                                          }));
-  EXPECT_THAT(spotImageVoxels(images[1]), testing::ElementsAreArray({
-                                              f, f, f, f, f, f,           //
-                                              f, f, f, f, f, f,           //
-                                              f, f, 2.0F, 4.0F, f, f,     //
-                                              f, f, f, f, f, f,           //
-                                              f, f, f, f, f, f,           //
-                                          }));
+constexpr float spotImagesNone = -1.0F;
+
+// A raster's 5 x 5 fill border around a row of n pixels, its values in the middle row.
+std::vector<float> spotImagesBorderedRow(const std::vector<float>& row) {
+  const std::size_t width = row.size() + 4;
+  std::vector<float> voxels(width * 5, spotImagesNone);
+  std::copy(row.begin(), row.end(), voxels.begin() + static_cast<std::ptrdiff_t>(2 * width + 2));
+  return voxels;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpotImagesTwoRasters,
+    testing::Values(
+        SpotImagesTwoRastersCase{"OneBetweenNeighbours",
+                                 {{0, 0, 0}, {1, 4, 4}, {0, 1, 0}, {0, 2, 0}},
+                                 spotImagesBorderedRow({1.0F, 3.0F, 4.0F}),
+                                 spotImagesBorderedRow({2.0F})},
+        SpotImagesTwoRastersCase{"Alternating",
+                                 {{0, 0, 0}, {1, 4, 4}, {0, 1, 0}, {1, 5, 4}, {0, 2, 0}},
+                                 spotImagesBorderedRow({1.0F, 3.0F, 5.0F}),
+                                 spotImagesBorderedRow({2.0F, 4.0F})}),
+    [](const testing::TestParamInfo<SpotImagesTwoRastersCase>& info) { return std::string(info.param.name); });
 
 // In a registration placing only some spots, the others lie on no raster: they show nowhere,
 // and the placed spots around them still fill one image.
