@@ -135,9 +135,8 @@ void ComponentAnalysisViewItem::build2D() {
   tileProps_.props.clear();
   for (const auto& image : images(false)) {
     // Mapped by the lookup-table rebuild that follows the build.
-    auto mapper = vtkSmartPointer<vtkImageMapToColors>::New();
-    mapper->SetLookupTable(lookupTable_);
-    mapper->SetInputData(ViewItemPipelines::denoised(image, kernelSize_, interval_.lower()));
+    auto mapper =
+        ViewItemPipelines::colorMapper(ViewItemPipelines::denoised(image, kernelSize_, interval_.lower()), lookupTable_);
     stackProps_.add(ViewItemPipelines::imageActor(mapper, image, interpolate_));
     tileProps_.add(ViewItemPipelines::imageActor(mapper, image, interpolate_));
     colorMappers_.push_back(mapper);

@@ -117,9 +117,7 @@ void LabelsViewItem::build2D(const std::vector<double>& values) {
   stackProps_.props.clear();
   tileProps_.props.clear();
   for (const auto& image : images(false, values)) {
-    auto mapper = vtkSmartPointer<vtkImageMapToColors>::New();
-    mapper->SetLookupTable(lookupTable_);
-    mapper->SetInputData(image);
+    auto mapper = ViewItemPipelines::colorMapper(image, lookupTable_);
     mapper->Update();
     stackProps_.add(ViewItemPipelines::imageActor(mapper, image, false));
     tileProps_.add(ViewItemPipelines::imageActor(mapper, image, false));

@@ -191,9 +191,9 @@ void MzViewItem::build2D(const std::vector<vtkSmartPointer<vtkImageActor>>& stac
   const bool reuse = stackActors.size() == images.size() && tileActors.size() == images.size();
   for (std::size_t i = 0; i < images.size(); ++i) {
     const auto& image = images[i];
-    auto mapper = vtkSmartPointer<vtkImageMapToColors>::New();
-    mapper->SetInputData(ViewItemPipelines::denoised(image, kernelSize_, intensityRange_.lower()));
-    mapper->SetLookupTable(lookupTable_);
+    auto mapper =
+        ViewItemPipelines::colorMapper(ViewItemPipelines::denoised(image, kernelSize_, intensityRange_.lower()),
+                                       lookupTable_);
     mapper->Update();
     colorMappers_.push_back(mapper);
     stackProps_.add(ViewItemPipelines::imageActor(mapper, image, interpolate_, reuse ? stackActors[i] : nullptr));

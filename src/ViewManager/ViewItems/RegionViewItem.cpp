@@ -200,9 +200,7 @@ void RegionViewItem::build2D() {
   const std::vector<double> inside(spots->size(), 1.0);
   for (const auto& image : buildSharedSpotImages(inside, spots, model_->getInitialRegistration(), 0.0)) {
     innerTable_->SetTableRange(0, 1);
-    auto mapper = vtkSmartPointer<vtkImageMapToColors>::New();
-    mapper->SetLookupTable(innerTable_);
-    mapper->SetInputData(image);
+    auto mapper = ViewItemPipelines::colorMapper(image, innerTable_);
     mapper->Update();
     stackProps_.add(ViewItemPipelines::imageActor(mapper, image, false));
     tileProps_.add(ViewItemPipelines::imageActor(mapper, image, false));

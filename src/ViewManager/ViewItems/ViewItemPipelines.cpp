@@ -52,6 +52,19 @@ void ViewItemPipelines::fillRamp(vtkLookupTable* table, vtkColorTransferFunction
   }
 }
 
+vtkSmartPointer<vtkImageMapToColors> ViewItemPipelines::colorMapper(vtkImageData* values, vtkLookupTable* table) {
+  auto mapper = vtkSmartPointer<vtkImageMapToColors>::New();
+  mapper->SetInputData(values);
+  mapper->SetLookupTable(table);
+  // From here on the workers pay: 10^6 values map in half the time on them, 10^5 as fast alone.
+  constexpr vtkIdType threadedValues = vtkIdType{1} << 18;
+  if (values->GetNumberOfPoints() < threadedValues) {
+    mapper->SetEnableSMP(false);
+    mapper->SetNumberOfThreads(1);
+  }
+  return mapper;
+}
+
 vtkSmartPointer<vtkImageData> ViewItemPipelines::denoised(vtkImageData* image, int kernel, double background) {
   if (kernel == 1) return image;
   DenoisingFilter filter(kernel, kernel, 1, background);

@@ -44,6 +44,10 @@ public:
   /// steps of `step`, none beyond hi.
   static void fillRamp(vtkLookupTable* table, vtkColorTransferFunction* colors, vtkPiecewiseFunction* opacities,
                        double lo, double hi, double step);
+  /// Maps the values through the table into colours (on its first update). An image of fewer
+  /// than 2^18 values is mapped on the calling thread: waking VTK's worker threads for it
+  /// costs as much as the mapping saves, and they go on spinning for the GUI thread's CPU.
+  static vtkSmartPointer<vtkImageMapToColors> colorMapper(vtkImageData* values, vtkLookupTable* table);
   /// The image itself, or its median-denoised copy when the kernel is larger than 1.
   static vtkSmartPointer<vtkImageData> denoised(vtkImageData* image, int kernel, double background);
   /// An image actor over the filter's output at the pixel-to-world matrix of the image: `reuse`
