@@ -73,6 +73,42 @@ TEST(ForEachPartThreads, TheFirstPartRunsOnTheCallingThreadAndTheOthersElsewhere
   EXPECT_NE(threads[1], threads[2]);
 }
 
+// The threads of a call stay for the next one: a counter of the thread's own, which a new
+// thread starts at 0, counts both calls' parts.
+TEST(ForEachPartThreads, ThePartsOfALaterCallRunOnTheThreadsOfTheFirst) {
+  static thread_local int partsRunHere = 0;
+  std::mutex lock;
+  std::vector<int> counted(3, 0);
+  for (int call = 0; call < 2; ++call) {
+    tavri::utils::forEachPart(30, 3, 1, [&](std::size_t part, std::size_t, std::size_t) {
+      const int here = ++partsRunHere;
+      const std::lock_guard<std::mutex> guard(lock);
+      counted[part] = here;
+    });
+  }
+  EXPECT_EQ(counted[1], 2);
+  EXPECT_EQ(counted[2], 2);
+}
+
+// A part that splits its own work again runs all of it on its own thread, in order, and the
+// call returns (a helper waiting for its own task would wait for ever).
+TEST(ForEachPartThreads, APartSplittingItsWorkRunsItWhereItIs) {
+  std::mutex lock;
+  std::vector<std::size_t> inner;
+  bool innerElsewhere = false;
+  tavri::utils::forEachPart(30, 3, 1, [&](std::size_t part, std::size_t, std::size_t) {
+    if (part != 1) return;
+    const auto outer = std::this_thread::get_id();
+    tavri::utils::forEachPart(9, 3, 1, [&](std::size_t innerPart, std::size_t, std::size_t) {
+      const std::lock_guard<std::mutex> guard(lock);
+      inner.push_back(innerPart);
+      innerElsewhere |= std::this_thread::get_id() != outer;
+    });
+  });
+  EXPECT_THAT(inner, testing::ElementsAre(0U, 1U, 2U));
+  EXPECT_FALSE(innerElsewhere);
+}
+
 TEST(ForEachPartThreads, APartsExceptionReachesTheCallerOnceEveryPartHasRun) {
   std::mutex lock;
   std::vector<std::size_t> ran;
