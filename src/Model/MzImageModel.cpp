@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "Common/notificationmanager/NotificationManager.h"
 #include "ProgressReporting/ProgressReportDialog.h"
@@ -29,6 +30,7 @@
 #include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/utils/Logger.h"
+#include "tavri/utils/ParallelParts.h"
 
 
 namespace {
@@ -202,28 +204,23 @@ std::pair<MzImageModelDoubles, MzImageModelDoubles> mzImageModelWiden(MzImageMod
   return {__builtin_shufflevector(wide, wide, 0, 1), __builtin_shufflevector(wide, wide, 2, 3)};
 }
 
-// Divides the raw values by the factors in single precision, as the project stores them, into
-// intensities (resized without zeroing: every element is written), taking their range in the
-// same pass. A NaN fails both comparisons and is passed over; of equal values (0 and -0) the
-// first stays. Four spots are divided at once, each of the four lanes keeping a range of its
-// own on the single-precision quotients, whose widening keeps their order and their zeros'
-// signs: 10^6 divisions one by one took milliseconds.
-MzImageModelNormalized mzImageModelNormalize(const boost::numeric::ublas::vector<double>& raw,
-                                             const std::vector<float>& factors,
-                                             boost::numeric::ublas::vector<double>& intensities) {
-  intensities.resize(raw.size(), false);
-  constexpr double infinity = std::numeric_limits<double>::infinity();
-  double* out = raw.empty() ? nullptr : &intensities[0];
-  const std::size_t count = raw.size();
-  const std::size_t vectorEnd = count - count % mzImageModelLanes;
-  const double* in = raw.data().begin();
-  const float* divisorsIn = factors.data();
+// The lanes' bounds of the quotients of a run of spots, and the sums of the quotients times 0:
+// a number in a lane without a NaN or an infinity.
+struct MzImageModelLaneBounds {
+  MzImageModelFloats lowers;
+  MzImageModelFloats uppers;
+  MzImageModelFloats nonFinite;
+};
+
+// Divides the spots [begin, end) (a multiple of four of them) four at a time, each lane
+// keeping a range of its own. Of equal values (0 and -0) the first stays.
+MzImageModelLaneBounds mzImageModelDivideLanes(const double* in, const float* divisorsIn, double* out,
+                                               std::size_t begin, std::size_t end) {
   constexpr float floatInfinity = std::numeric_limits<float>::infinity();
   MzImageModelFloats lowers = {floatInfinity, floatInfinity, floatInfinity, floatInfinity};
   MzImageModelFloats uppers = -lowers;
-  // Sums of the quotients times 0: a number in a lane without a NaN or an infinity.
   MzImageModelFloats nonFinite = {};
-  for (std::size_t i = 0; i < vectorEnd; i += mzImageModelLanes) {
+  for (std::size_t i = begin; i < end; i += mzImageModelLanes) {
     MzImageModelDoubleQuad values;
     MzImageModelFloats divisors;
     std::memcpy(&values, in + i, sizeof(values));
@@ -235,6 +232,48 @@ MzImageModelNormalized mzImageModelNormalize(const boost::numeric::ublas::vector
     lowers = quotients < lowers ? quotients : lowers;
     uppers = uppers < quotients ? quotients : uppers;
     nonFinite += quotients * 0.0F;
+  }
+  return {lowers, uppers, nonFinite};
+}
+
+// Spots divided on one thread: below two of these an image's division is not worth a thread,
+// and four threads are as many as the memory keeps busy.
+constexpr std::size_t mzImageModelSpotsPerThread = std::size_t{1} << 16;
+constexpr std::size_t mzImageModelMaxThreads = 4;
+
+// Divides the raw values by the factors in single precision, as the project stores them, into
+// intensities (resized without zeroing: every element is written), taking their range in the
+// same pass. A NaN fails both comparisons and is passed over; of equal values (0 and -0) the
+// first stays. Four spots are divided at once, each of the four lanes keeping a range of its
+// own on the single-precision quotients, whose widening keeps their order and their zeros'
+// signs: 10^6 divisions one by one took milliseconds. A large image's spots are divided in
+// consecutive parts, each on a thread of its own; a later part's lane bound replaces an earlier
+// one's only when it is below (above) it, as in a single pass: 10^6 spots took 1.2-2 ms on one
+// thread, streaming 20 MB.
+MzImageModelNormalized mzImageModelNormalize(const boost::numeric::ublas::vector<double>& raw,
+                                             const std::vector<float>& factors,
+                                             boost::numeric::ublas::vector<double>& intensities) {
+  intensities.resize(raw.size(), false);
+  constexpr double infinity = std::numeric_limits<double>::infinity();
+  double* out = raw.empty() ? nullptr : &intensities[0];
+  const std::size_t count = raw.size();
+  const std::size_t vectorEnd = count - count % mzImageModelLanes;
+  const double* in = raw.data().begin();
+  const float* divisorsIn = factors.data();
+  const std::size_t parts = tavri::utils::partCountFor(vectorEnd, mzImageModelSpotsPerThread, mzImageModelMaxThreads);
+  std::vector<MzImageModelLaneBounds> partBounds(parts);
+  tavri::utils::forEachPart(vectorEnd, parts, mzImageModelLanes,
+                            [&](std::size_t part, std::size_t begin, std::size_t end) {
+                              partBounds[part] = mzImageModelDivideLanes(in, divisorsIn, out, begin, end);
+                            });
+  MzImageModelFloats lowers = partBounds[0].lowers;
+  MzImageModelFloats uppers = partBounds[0].uppers;
+  MzImageModelFloats nonFinite = partBounds[0].nonFinite;
+  for (std::size_t part = 1; part < parts; ++part) {
+    const MzImageModelLaneBounds& bounds = partBounds[part];
+    lowers = bounds.lowers < lowers ? bounds.lowers : lowers;
+    uppers = uppers < bounds.uppers ? bounds.uppers : uppers;
+    nonFinite += bounds.nonFinite;
   }
   double lower = infinity;
   double upper = -infinity;
@@ -302,17 +341,31 @@ void mzImageModelAddRow(const float* values, std::size_t count, double* sums) {
   }
 }
 
+// A large image's row in consecutive parts of its spots, each on a thread of its own: every
+// spot's sum takes the same values in the same order.
+template <bool Mean, bool First>
+void mzImageModelAddRowInParts(const float* values, std::size_t count, double* sums) {
+  const std::size_t parts = tavri::utils::partCountFor(count, mzImageModelSpotsPerThread, mzImageModelMaxThreads);
+  tavri::utils::forEachPart(count, parts, mzImageModelLanes, [&](std::size_t, std::size_t begin, std::size_t end) {
+    mzImageModelAddRow<Mean, First>(values + begin, end - begin, sums + begin);
+  });
+}
+
 // The means of the sums, two at a time with the same division: one at a time, the 10^6 spots of
 // an image took 1.7 ms.
 void mzImageModelDivide(double* sums, std::size_t count, double rows) {
   const MzImageModelDoubles divisor = {rows, rows};
   const std::size_t vectorEnd = count - count % 2;
-  for (std::size_t i = 0; i < vectorEnd; i += 2) {
-    MzImageModelDoubles pair;
-    std::memcpy(&pair, sums + i, sizeof(pair));
-    pair /= divisor;
-    std::memcpy(sums + i, &pair, sizeof(pair));
-  }
+  // A large image's sums in consecutive parts, each on a thread of its own.
+  const std::size_t parts = tavri::utils::partCountFor(vectorEnd, mzImageModelSpotsPerThread, mzImageModelMaxThreads);
+  tavri::utils::forEachPart(vectorEnd, parts, 2, [&](std::size_t, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; i += 2) {
+      MzImageModelDoubles pair;
+      std::memcpy(&pair, sums + i, sizeof(pair));
+      pair /= divisor;
+      std::memcpy(sums + i, &pair, sizeof(pair));
+    }
+  });
   if (vectorEnd < count) sums[vectorEnd] /= rows;
 }
 
@@ -419,15 +472,15 @@ void MzImageModel::loadIntensities(LoadInput& input, tavri::Callback& callback) 
           raw.resize(input.spotCount, false);
           std::fill(raw.begin() + static_cast<std::ptrdiff_t>(spots), raw.end(), 0.0);
           if (mean) {
-            mzImageModelAddRow<true, true>(values, spots, raw.data().begin());
+            mzImageModelAddRowInParts<true, true>(values, spots, raw.data().begin());
           } else {
-            mzImageModelAddRow<false, true>(values, spots, raw.data().begin());
+            mzImageModelAddRowInParts<false, true>(values, spots, raw.data().begin());
           }
           firstRow = false;
         } else if (mean) {
-          mzImageModelAddRow<true, false>(values, spots, raw.data().begin());
+          mzImageModelAddRowInParts<true, false>(values, spots, raw.data().begin());
         } else {
-          mzImageModelAddRow<false, false>(values, spots, raw.data().begin());
+          mzImageModelAddRowInParts<false, false>(values, spots, raw.data().begin());
         }
         ++rowsCounted;
       }

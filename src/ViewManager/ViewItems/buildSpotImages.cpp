@@ -17,10 +17,15 @@
 #include "tavri/ms/Registration.h"
 #include "tavri/ms/SpotList.h"
 #include "tavri/ms/SpotRasterMapper.h"
+#include "tavri/utils/ParallelParts.h"
 
 namespace {
 
 constexpr std::size_t buildSpotImagesReservedRasters = 1000;
+// Spots rounded on one thread: below two of these an image is not worth a thread, and four
+// threads are as many as the memory keeps busy.
+constexpr std::size_t buildSpotImagesSpotsPerThread = std::size_t{1} << 16;
+constexpr std::size_t buildSpotImagesMaxThreads = 4;
 
 double buildSpotImagesFillValue(const double* values, std::size_t count, double fillValue) {
   if (fillValue != std::numeric_limits<double>::lowest() || count == 0) return fillValue;
@@ -163,13 +168,23 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImagesOf(
     image->AllocateScalars(VTK_FLOAT, 1);
     auto* voxels = static_cast<float*>(image->GetScalarPointer());
     for (const auto& [first, end] : layout.fillRuns) std::fill(voxels + first, voxels + end, fill);
-    // A value list shorter than the spot list leaves the spots without a value at the fill.
-    for (const auto& run : layout.spotRuns) {
-      float* to = voxels + run.voxel;
-      const std::size_t valued = run.spot < count ? std::min(run.length, count - run.spot) : 0;
-      if (valued != 0) buildSpotImagesNarrow(values + run.spot, valued, to);
-      std::fill(to + valued, to + run.length, fill);
-    }
+    // A value list shorter than the spot list leaves the spots without a value at the fill. A
+    // large image's runs are rounded in consecutive parts, each on a thread of its own: one
+    // thread took 1-2 ms for the 10^6 spots of an image, streaming 12 MB.
+    const auto& runs = layout.spotRuns;
+    const std::size_t parts =
+        tavri::utils::partCountFor(layout.voxelSpots.size(), buildSpotImagesSpotsPerThread, buildSpotImagesMaxThreads);
+    tavri::utils::forEachPart(runs.size(), std::min(parts, runs.size()), 1,
+                              [&](std::size_t, std::size_t begin, std::size_t end) {
+                                for (std::size_t r = begin; r < end; ++r) {
+                                  const auto& run = runs[r];
+                                  float* to = voxels + run.voxel;
+                                  const std::size_t valued =
+                                      run.spot < count ? std::min(run.length, count - run.spot) : 0;
+                                  if (valued != 0) buildSpotImagesNarrow(values + run.spot, valued, to);
+                                  std::fill(to + valued, to + run.length, fill);
+                                }
+                              });
     tavri::ms::TransformMatrix offset;
     offset(0, 3) = static_cast<double>(layout.xOrigin) - 2.0;
     offset(1, 3) = static_cast<double>(layout.yOrigin) - 2.0;

@@ -464,6 +464,138 @@ INSTANTIATE_TEST_SUITE_P(
                     {-1, -1, -1, -0.0, 0, -1, -1, -1, -2}, -2, -0.0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Images of more spots than one thread adds and divides: 3 * 65536 + 7 spots are split into
+// three parts, [0, 65540), [65540, 131080) and [131080, 196612), and three spots after them.
+// Each value is checked to the bit, and the bounds and the NaN flag against a single pass in
+// order over the spots, with a bound or a special quotient in each part, at its edges and after
+// the parts. Spectrum k holds two bins (m/z 100 and 200), never below 1 but for the zeros of
+// spots 70001 and 140001; the factors are 1, 2 or 3 but where a case gives its own.
+constexpr std::size_t partedSpots = 3 * 65536 + 7;
+constexpr std::size_t partedZeroInPartTwo = 70001;
+constexpr std::size_t partedZeroInPartThree = 140001;
+
+float partedValue(std::size_t spot, std::size_t bin) {
+  if (spot == partedZeroInPartTwo || spot == partedZeroInPartThree) return 0;
+  return static_cast<float>((spot * (bin + 3)) % 1009) / 7.0F + 1.0F;
+}
+
+struct PartedCase {
+  const char* name;
+  Mode mode;
+  Range range;
+  std::vector<std::pair<std::size_t, double>> factors;  // spot, its factor instead
+};
+
+class MzImageParted : public testing::TestWithParam<PartedCase> {
+protected:
+  static void SetUpTestSuite() {
+    folder_ = new tavri::test::TempDir();
+    std::vector<std::vector<float>> spectra(partedSpots);
+    for (std::size_t k = 0; k < partedSpots; ++k) spectra[k] = {partedValue(k, 0), partedValue(k, 1)};
+    storage_ = new std::shared_ptr<tavri::ms::IStorage>(
+        tavri::test::buildProject(folder_->file("p.tvl"), {100, 200}, spectra));
+  }
+  static void TearDownTestSuite() {
+    delete storage_;
+    delete folder_;
+  }
+
+  static tavri::test::TempDir* folder_;
+  static std::shared_ptr<tavri::ms::IStorage>* storage_;
+};
+
+tavri::test::TempDir* MzImageParted::folder_ = nullptr;
+std::shared_ptr<tavri::ms::IStorage>* MzImageParted::storage_ = nullptr;
+
+// The raw value of a spot as the image's range combines its bins, then its quotient.
+double partedExpected(const PartedCase& c, std::size_t spot, const std::vector<double>& factors) {
+  double raw = 0;
+  std::size_t bins = 0;
+  for (std::size_t bin = 0; bin < 2; ++bin) {
+    const double mz = bin == 0 ? 100 : 200;
+    if (!(c.range[0].lower() <= mz && mz <= c.range.back().upper())) continue;
+    const double value = partedValue(spot, bin);
+    raw = c.mode == Mode::MEAN ? raw + value : (raw < value ? value : raw);
+    ++bins;
+  }
+  if (c.mode == Mode::MEAN) raw /= static_cast<double>(bins);
+  return static_cast<double>(static_cast<float>(raw) / static_cast<float>(factors[spot]));
+}
+
+TEST_P(MzImageParted, KeepsEachValueAndTheBoundsOfAPassInOrder) {
+  const PartedCase& c = GetParam();
+  TavriLabModel model{"Model", nullptr};
+  model.setStorage(*storage_);
+  model.getSpectraGroupModel().setSpectraGroup(model.getStorage()->getSpectraGroups());
+  model.setIntervalProcessingMode(c.mode);
+  std::vector<double> factors(partedSpots);
+  for (std::size_t k = 0; k < partedSpots; ++k) factors[k] = static_cast<double>(1 + k % 3);
+  for (const auto& [spot, factor] : c.factors) factors[spot] = factor;
+  model.getSpectraGroupModel().setNormalization(
+      model.getStorage()->addNormalization(tavri::ms::ObjectName(c.name), factors, 1));
+  MzImageModel& image = *model.getSpectraGroupModel().getMzImageModels().at(0);
+  // An image before it, of other values: nothing of it may stay.
+  image.setMzRange({Interval(199, 201)});
+  ASSERT_EQ(image.getIntensities().size(), partedSpots);
+  image.setMzRange(c.range);
+  std::vector<double> expected(partedSpots);
+  for (std::size_t k = 0; k < partedSpots; ++k) expected[k] = partedExpected(c, k, factors);
+  const std::vector<double> values = mzImageTestValues(image);
+  ASSERT_EQ(values.size(), expected.size());
+  std::size_t wrong = 0;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    const bool same = std::isnan(expected[k]) ? std::isnan(values[k])
+                                              : values[k] == expected[k] &&
+                                                    std::signbit(values[k]) == std::signbit(expected[k]);
+    if (!same && ++wrong <= 5) ADD_FAILURE() << "spot " << k << ": " << values[k] << " instead of " << expected[k];
+  }
+  EXPECT_EQ(wrong, 0U);
+  // A single pass in order: a NaN is passed over, of equal values the first stays.
+  double lower = std::numeric_limits<double>::infinity();
+  double upper = -lower;
+  bool nan = false;
+  for (const double v : expected) {
+    lower = v < lower ? v : lower;
+    upper = upper < v ? v : upper;
+    nan |= std::isnan(v);
+  }
+  const Interval interval = image.getIntensityInterval();
+  EXPECT_EQ(mzImageTestBounds(interval), std::make_pair(lower, upper));
+  EXPECT_EQ(std::signbit(interval.lower()), std::signbit(lower));
+  EXPECT_EQ(std::signbit(interval.upper()), std::signbit(upper));
+  EXPECT_EQ(image.getValueRange().has_value(), !nan);
+}
+
+const double partedNaN = std::numeric_limits<double>::quiet_NaN();
+const Range partedFirstBin = {Interval(99, 101)};
+const Range partedBothBins = {Interval(99, 201)};
+
+INSTANTIATE_TEST_SUITE_P(
+    LargeImages, MzImageParted,
+    testing::Values(
+        // -0 in the second part before +0 in the third: the lower bound is -0.
+        PartedCase{"negativeZeroFirst", Mode::MEAN, partedFirstBin,
+                   {{partedZeroInPartTwo, -1}, {partedZeroInPartThree, 1}}},
+        PartedCase{"positiveZeroFirst", Mode::MEAN, partedFirstBin,
+                   {{partedZeroInPartTwo, 1}, {partedZeroInPartThree, -1}}},
+        PartedCase{"lowerInTheLastPart", Mode::MEAN, partedFirstBin, {{150001, -1}}},
+        PartedCase{"lowerAtTheLastPartsFirstSpot", Mode::MEAN, partedFirstBin, {{131080, -1}}},
+        PartedCase{"lowerAfterTheParts", Mode::MEAN, partedFirstBin, {{196614, -1}}},
+        PartedCase{"upperInTheSecondPart", Mode::MEAN, partedFirstBin, {{70003, 0.001}}},
+        PartedCase{"upperAtTheSecondPartsLastSpot", Mode::MEAN, partedFirstBin, {{131079, 0.001}}},
+        PartedCase{"nanInTheLastPart", Mode::MEAN, partedFirstBin, {{190000, partedNaN}}},
+        PartedCase{"infinityInTheSecondPart", Mode::MEAN, partedFirstBin, {{100000, 0}}},
+        // Every quotient at most 0: the upper bound is the first zero, -0 in the second part.
+        PartedCase{"upperNegativeZeroFirst", Mode::MEAN, partedFirstBin,
+                   [] {
+                     std::vector<std::pair<std::size_t, double>> negative;
+                     for (std::size_t k = 0; k < partedSpots; ++k) negative.emplace_back(k, -1.0 - k % 3);
+                     return negative;
+                   }()},
+        PartedCase{"meanOfTwoBins", Mode::MEAN, partedBothBins, {{150001, -1}}},
+        PartedCase{"maximumOfTwoBins", Mode::MAXIMUM, partedBothBins, {{70003, 0.001}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MzImageModelTest, IntervalWidthChangeRenormalisesEveryImage) {
   MzImageModel& image = open({100, 101, 102}, {{1, 5, 9}});
   image.setMzRange({Interval(101, 101)});

@@ -286,6 +286,56 @@ TEST_F(BuildSpotImagesTest, EverySpotOfARunIsItsValueRoundedToAFloat) {
   }
 }
 
+// An image of more spots than one thread rounds: 3 * 65536 + 5 spots in rows of 331, whose 594
+// runs are rounded in three parts of 198 runs. Every voxel is checked to the bit, for
+// values at the parts' edges, a NaN, zeros of both signs, values a float cannot hold, and spots
+// after the last value at the fill, also in a second image written over the cached layout.
+TEST_F(BuildSpotImagesTest, EveryVoxelOfALargeImageIsItsSpotsRoundedValueOrTheFill) {
+  constexpr std::uint64_t columns = 331;
+  constexpr std::size_t count = 3 * 65536 + 5;
+  std::vector<tavri::test::SpotPlace> places;
+  for (std::uint64_t k = 0; k < count; ++k) places.push_back({0, k % columns, k / columns});
+  const auto registration = project(places, {tavri::ms::TransformMatrix()});
+  std::vector<tavri::ms::Spot> spots(count);
+  std::iota(spots.begin(), spots.end(), tavri::ms::Spot{0});
+  const std::size_t partRuns = 198;
+  for (const double sign : {1.0, -1.0}) {
+    SCOPED_TRACE(sign);
+    std::vector<double> values(count - 1000);
+    for (std::size_t k = 0; k < values.size(); ++k) values[k] = sign * (0.1 + static_cast<double>(k % 977) / 3.0);
+    // The last spot of the first part, the first of the second, the next part's first, and
+    // others beside them.
+    values[partRuns * columns - 1] = std::numeric_limits<double>::quiet_NaN();
+    values[partRuns * columns] = sign * 16777217;
+    values[partRuns * columns + 1] = -0.0;
+    values[2 * partRuns * columns] = sign * 1e300;
+    values[2 * partRuns * columns - 1] = sign * -1e-50;
+    values[2 * partRuns * columns + 3] = 0.0;
+    const auto images = buildSpotImages(values, spots, registration, -7);
+    ASSERT_EQ(images.size(), 1U);
+    int extent[6];
+    images[0]->GetExtent(extent);
+    const int width = extent[1] + 1;
+    const int height = extent[3] + 1;
+    ASSERT_EQ(width, static_cast<int>(columns) + 4);
+    ASSERT_EQ(height, static_cast<int>((count + columns - 1) / columns) + 4);
+    const auto* voxels = static_cast<const float*>(images[0]->GetScalarPointer());
+    std::vector<float> expected(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), -7.0F);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      const std::size_t x = 2 + k % columns;
+      const std::size_t y = 2 + k / columns;
+      expected[y * static_cast<std::size_t>(width) + x] = static_cast<float>(values[k]);
+    }
+    std::size_t wrong = 0;
+    for (std::size_t v = 0; v < expected.size(); ++v) {
+      if (spotImageBits(voxels[v]) != spotImageBits(expected[v]) && ++wrong <= 5) {
+        ADD_FAILURE() << "voxel " << v << ": " << voxels[v] << " instead of " << expected[v];
+      }
+    }
+    EXPECT_EQ(wrong, 0U);
+  }
+}
+
 TEST(CreateFilledImage, HasTheSizeAndEveryVoxelAtTheFill) {
   const auto image = createFilledImage(3, 2, 4, 1.5F);
   int extent[6];

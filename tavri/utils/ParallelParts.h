@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace tavri::utils {
+
+/// How many parts count values make: one per partSize values, at least 1 and at most maxParts.
+/// It depends on nothing else (not on the machine's cores), so a part's bounds are the same
+/// everywhere.
+std::size_t partCountFor(std::size_t count, std::size_t partSize, std::size_t maxParts);
+
+/// Calls work(part, begin, end) for parts consecutive ranges that cover [0, count) in order,
+/// every bound between them a multiple of alignment (a range may be empty): part 0 on the
+/// calling thread, each other one on a thread of its own (kept for the parts of later calls),
+/// or on the calling thread when no thread is to be had or the caller is itself a part's.
+/// Returns once every part has; the first part's exception, if any, is thrown then. For passes
+/// over large arrays whose parts write nothing the others read: one thread is held back by the
+/// memory's latency, not by its bandwidth.
+void forEachPart(std::size_t count, std::size_t parts, std::size_t alignment,
+                 const std::function<void(std::size_t part, std::size_t begin, std::size_t end)>& work);
+
+}  // namespace tavri::utils
