@@ -191,7 +191,8 @@ void ProgressReportDialog::run(std::function<void()> work, int delay) {
 bool ProgressReportDialog::runDeferred(const std::function<void(tavri::Callback&)>& work, int delay) {
   ProgressReportDialogRelay relay;
   std::atomic<bool> failed{false};
-  auto done = startProgressWork([&work, &relay] { work(relay); }, relay, failed, [] {});
+  // Deferred work is mostly the quick kind (an ion image's read): a kept thread runs it.
+  auto done = startProgressWorkOnKeptThread([&work, &relay] { work(relay); }, relay, failed);
   const bool quick = done.wait_for(std::chrono::milliseconds(std::max(delay, 0))) == std::future_status::ready;
   if (quick) {
     // As run does: the work's queued calls now, the paints later.

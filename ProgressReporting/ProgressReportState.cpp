@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "Common/QTimeSpan.h"
+#include "ProgressReporting/ProgressWorkThreads.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 
 ProgressReportState::ProgressReportState() {
@@ -54,10 +57,12 @@ void ProgressReportState::reset() {
   lastStep = -1;
 }
 
-std::future<void> startProgressWork(std::function<void()> work, tavri::Callback& callback,
-                                    std::atomic<bool>& hasError, std::function<void()> returned) {
-  return std::async(std::launch::async, [work = std::move(work), &callback, &hasError,
-                                         returned = std::move(returned)] {
+namespace {
+
+// The work with its errors turned into the callback's.
+std::function<void()> progressReportStateGuarded(std::function<void()> work, tavri::Callback& callback,
+                                                 std::atomic<bool>& hasError, std::function<void()> returned) {
+  return [work = std::move(work), &callback, &hasError, returned = std::move(returned)] {
     auto fail = [&](const std::string& text) {
       hasError = true;
       callback.error(text);
@@ -74,5 +79,18 @@ std::future<void> startProgressWork(std::function<void()> work, tavri::Callback&
       fail("Unknown Error Occured!");
     }
     returned();
-  });
+  };
+}
+
+}  // namespace
+
+std::future<void> startProgressWork(std::function<void()> work, tavri::Callback& callback,
+                                    std::atomic<bool>& hasError, std::function<void()> returned) {
+  return std::async(std::launch::async,
+                    progressReportStateGuarded(std::move(work), callback, hasError, std::move(returned)));
+}
+
+std::future<void> startProgressWorkOnKeptThread(std::function<void()> work, tavri::Callback& callback,
+                                                std::atomic<bool>& hasError) {
+  return ProgressWorkThreads::shared().start(progressReportStateGuarded(std::move(work), callback, hasError, [] {}));
 }

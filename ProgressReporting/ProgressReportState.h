@@ -45,3 +45,7 @@ private:
 /// (and sets hasError). `returned` is called on that thread when the work is over.
 std::future<void> startProgressWork(std::function<void()> work, tavri::Callback& callback,
                                     std::atomic<bool>& hasError, std::function<void()> returned);
+/// As startProgressWork, on one of the threads kept for such work (ProgressWorkThreads): for
+/// work that runs often and briefly, where a thread's start and end would be much of its time.
+std::future<void> startProgressWorkOnKeptThread(std::function<void()> work, tavri::Callback& callback,
+                                                std::atomic<bool>& hasError);

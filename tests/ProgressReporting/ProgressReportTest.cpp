@@ -288,6 +288,29 @@ TEST(ProgressReportDialog, ADeferredQuickWorkThatFailsShowsOneErrorBox) {
   EXPECT_EQ(prompts.boxes()[0].text, "disk full");
 }
 
+// Counts the works a thread has run: a thread of its own starts again at zero.
+thread_local int progressReportTestRunsOnThread = 0;
+
+// An ion image's read is a deferred quick work: each one after the first finds the last one's
+// thread waiting instead of starting its own.
+TEST(ProgressReportDialog, DeferredWorksOneAfterAnotherRunOnOneThread) {
+  tavri::test::ScriptedPrompts prompts;
+  std::vector<int> seen;
+  for (int i = 0; i < 3; ++i) {
+    int runs = 0;
+    EXPECT_FALSE(ProgressReportDialog::runDeferred(
+        [&runs](tavri::Callback& callback) {
+          runs = ++progressReportTestRunsOnThread;
+          callback.finished();
+        },
+        120000));
+    seen.push_back(runs);
+  }
+  EXPECT_EQ(seen[1], seen[0] + 1);
+  EXPECT_EQ(seen[2], seen[0] + 2);
+  EXPECT_TRUE(prompts.boxes().empty());
+}
+
 // The work stands at a gate the test opens only after the user has pressed Cancel in the shown
 // dialog and confirmed: with no delay the dialog comes at once, and nothing depends on timing.
 TEST(ProgressReportDialog, ADeferredLongWorkShowsTheDialogWhichCancelsIt) {

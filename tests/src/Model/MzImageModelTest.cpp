@@ -255,6 +255,19 @@ INSTANTIATE_TEST_SUITE_P(
                                    std::numeric_limits<double>::quiet_NaN(), 7}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Images one after another, each read on the thread the last one used: every image shows its
+// own bin's values, none of the one before.
+TEST_F(MzImageModelTest, ImagesOneAfterAnotherShowTheirOwnBins) {
+  MzImageModel& image = open({100, 101, 102}, {{1, 2, 3}, {4, 5, 6}});
+  model_.setIntervalProcessingMode(Mode::MAXIMUM);
+  const std::vector<std::pair<double, std::vector<double>>> reads = {
+      {100, {1, 4}}, {102, {3, 6}}, {101, {2, 5}}, {100, {1, 4}}};
+  for (const auto& [bin, expected] : reads) {
+    image.setMzRange({Interval(bin - 0.25, bin + 0.25)});
+    EXPECT_THAT(mzImageTestValues(image), testing::ElementsAreArray(expected)) << "bin " << bin;
+  }
+}
+
 TEST_F(MzImageModelTest, EveryBinOfAWideIntervalCountsOnceAcrossBlocks) {
   std::vector<double> axis(200);
   std::iota(axis.begin(), axis.end(), 1000.0);
