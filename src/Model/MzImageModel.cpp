@@ -236,11 +236,6 @@ MzImageModelLaneBounds mzImageModelDivideLanes(const double* in, const float* di
   return {lowers, uppers, nonFinite};
 }
 
-// Spots divided on one thread: below two of these an image's division is not worth a thread,
-// and four threads are as many as the memory keeps busy.
-constexpr std::size_t mzImageModelSpotsPerThread = std::size_t{1} << 16;
-constexpr std::size_t mzImageModelMaxThreads = 4;
-
 // Divides the raw values by the factors in single precision, as the project stores them, into
 // intensities (resized without zeroing: every element is written), taking their range in the
 // same pass. A NaN fails both comparisons and is passed over; of equal values (0 and -0) the
@@ -260,7 +255,7 @@ MzImageModelNormalized mzImageModelNormalize(const boost::numeric::ublas::vector
   const std::size_t vectorEnd = count - count % mzImageModelLanes;
   const double* in = raw.data().begin();
   const float* divisorsIn = factors.data();
-  const std::size_t parts = tavri::utils::partCountFor(vectorEnd, mzImageModelSpotsPerThread, mzImageModelMaxThreads);
+  const std::size_t parts = tavri::utils::streamingPartCount(vectorEnd);
   std::vector<MzImageModelLaneBounds> partBounds(parts);
   tavri::utils::forEachPart(vectorEnd, parts, mzImageModelLanes,
                             [&](std::size_t part, std::size_t begin, std::size_t end) {
@@ -345,7 +340,7 @@ void mzImageModelAddRow(const float* values, std::size_t count, double* sums) {
 // spot's sum takes the same values in the same order.
 template <bool Mean, bool First>
 void mzImageModelAddRowInParts(const float* values, std::size_t count, double* sums) {
-  const std::size_t parts = tavri::utils::partCountFor(count, mzImageModelSpotsPerThread, mzImageModelMaxThreads);
+  const std::size_t parts = tavri::utils::streamingPartCount(count);
   tavri::utils::forEachPart(count, parts, mzImageModelLanes, [&](std::size_t, std::size_t begin, std::size_t end) {
     mzImageModelAddRow<Mean, First>(values + begin, end - begin, sums + begin);
   });
@@ -357,7 +352,7 @@ void mzImageModelDivide(double* sums, std::size_t count, double rows) {
   const MzImageModelDoubles divisor = {rows, rows};
   const std::size_t vectorEnd = count - count % 2;
   // A large image's sums in consecutive parts, each on a thread of its own.
-  const std::size_t parts = tavri::utils::partCountFor(vectorEnd, mzImageModelSpotsPerThread, mzImageModelMaxThreads);
+  const std::size_t parts = tavri::utils::streamingPartCount(vectorEnd);
   tavri::utils::forEachPart(vectorEnd, parts, 2, [&](std::size_t, std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; i += 2) {
       MzImageModelDoubles pair;

@@ -101,6 +101,8 @@ std::size_t partCountFor(std::size_t count, std::size_t partSize, std::size_t ma
   return std::max<std::size_t>(1, std::min(parts, maxParts));
 }
 
+std::size_t streamingPartCount(std::size_t count) { return partCountFor(count, std::size_t{1} << 16, 4); }
+
 void forEachPart(std::size_t count, std::size_t parts, std::size_t alignment,
                  const std::function<void(std::size_t part, std::size_t begin, std::size_t end)>& work) {
   parts = std::max<std::size_t>(parts, 1);

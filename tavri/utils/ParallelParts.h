@@ -10,6 +10,11 @@ namespace tavri::utils {
 /// everywhere.
 std::size_t partCountFor(std::size_t count, std::size_t partSize, std::size_t maxParts);
 
+/// The parts of a pass that streams count values through memory: one per 2^16 values, at most
+/// four. Below two such blocks a pass is not worth a thread, and four threads are as many as the
+/// memory keeps busy.
+std::size_t streamingPartCount(std::size_t count);
+
 /// Calls work(part, begin, end) for parts consecutive ranges that cover [0, count) in order,
 /// every bound between them a multiple of alignment (a range may be empty): part 0 on the
 /// calling thread, each other one on a thread of its own (kept for the parts of later calls),

@@ -22,10 +22,6 @@
 namespace {
 
 constexpr std::size_t buildSpotImagesReservedRasters = 1000;
-// Spots rounded on one thread: below two of these an image is not worth a thread, and four
-// threads are as many as the memory keeps busy.
-constexpr std::size_t buildSpotImagesSpotsPerThread = std::size_t{1} << 16;
-constexpr std::size_t buildSpotImagesMaxThreads = 4;
 
 double buildSpotImagesFillValue(const double* values, std::size_t count, double fillValue) {
   if (fillValue != std::numeric_limits<double>::lowest() || count == 0) return fillValue;
@@ -172,8 +168,7 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImagesOf(
     // large image's runs are rounded in consecutive parts, each on a thread of its own: one
     // thread took 1-2 ms for the 10^6 spots of an image, streaming 12 MB.
     const auto& runs = layout.spotRuns;
-    const std::size_t parts =
-        tavri::utils::partCountFor(layout.voxelSpots.size(), buildSpotImagesSpotsPerThread, buildSpotImagesMaxThreads);
+    const std::size_t parts = tavri::utils::streamingPartCount(layout.voxelSpots.size());
     tavri::utils::forEachPart(runs.size(), std::min(parts, runs.size()), 1,
                               [&](std::size_t, std::size_t begin, std::size_t end) {
                                 for (std::size_t r = begin; r < end; ++r) {
