@@ -1,6 +1,7 @@
 // The program's road from its start to the first ion image: the whole start-up with a project
-// named on the command line, as a user starts it from a file, then an m/z value typed into the
-// m/z image row of the side panel and Return, until the stack view has drawn the image. The
+// named on the command line, as a user starts it from a file, then, after a user's pause, an m/z
+// value typed a key at a time into the m/z image row of the side panel and Return, until the
+// stack view has drawn the image. The
 // project is the window benchmarks' (10^5 spots, 10^4 regions, as the import writes it; 1000
 // bins unless TAVRI_BENCH_PROGRAM_BINS says otherwise), a fresh copy for every start, so that
 // each opening is the project's first: the update that gives every region its "Date" value and
@@ -48,6 +49,10 @@
 namespace {
 
 using ProgramBenchClock = std::chrono::steady_clock;
+
+// A user's pause after the opening and between keys.
+constexpr int programBenchLookMs = 1500;
+constexpr int programBenchKeyMs = 100;
 
 double programBenchMilliseconds(ProgramBenchClock::time_point from, ProgramBenchClock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
@@ -157,12 +162,14 @@ void programBenchFirstImage(TavriLab& window, ProgramBenchRun& run) {
     run.error = "no view shows the image";
     return;
   }
+  // A user looks at the opened project before typing, and types a key at a time: the event loop
+  // runs meanwhile, so what the opening left posted or animating (the view tabs' layout, the
+  // finished task's notification fading in) is done before Return, as it is for the user.
+  QTest::qWait(programBenchLookMs);
   centroid->setFocus();
   centroid->selectAll();
-  QTest::keyClicks(centroid, "300");
-  // A user's typing lets the event loop run before Return: what is still posted belongs to the
-  // opening, not to the image.
-  QCoreApplication::processEvents();
+  QTest::keyClicks(centroid, "300", Qt::NoModifier, programBenchKeyMs);
+  QTest::qWait(programBenchKeyMs);
   const auto pressed = ProgramBenchClock::now();
   QTest::keyClick(centroid, Qt::Key_Return);
   // Return is handled with the image's intensities read and its view items rebuilt; the frame
