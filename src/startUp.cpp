@@ -23,6 +23,7 @@
 #include "src/TavriLab.h"
 #include "src/TavriLabApp.h"
 #include "src/VtkExtensions/FreeTypeGlyphCache.h"
+#include "src/VtkExtensions/SharedFreeTypeFaces.h"
 #include "src/setupLogging.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/utils/Logger.h"
@@ -136,6 +137,7 @@ int startUp(StartupOptions& options, int argc, char** argv) {
 
   // Before the first view measures or draws a text.
   FreeTypeGlyphCache::prepare();
+  SharedFreeTypeFaces::install();
   auto tavriLabApp = std::make_unique<TavriLabApp>(options.disableVtk);
   tavriLabApp->setNotificationsDisabled(options.suppressNotificationCenter);
   tavriLabApp->setSuppressNetworkWarning(options.suppressNetworkWarning);

@@ -65,10 +65,14 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> mzViewItemImages(
                          registration, fill);
 }
 
+void mzViewItemStyleTileLabel(vtkTextActor3D& label) {
+  label.GetTextProperty()->SetColor(0.1411764705882353, 0.5176470588235295, 0.7764705882352941);
+  label.GetTextProperty()->SetFontSize(64);
+}
+
 vtkSmartPointer<vtkTextActor3D> mzViewItemNewTileLabel() {
   auto label = vtkSmartPointer<TileLabelActor>::New();
-  label->GetTextProperty()->SetColor(0.1411764705882353, 0.5176470588235295, 0.7764705882352941);
-  label->GetTextProperty()->SetFontSize(64);
+  mzViewItemStyleTileLabel(*label);
   return label;
 }
 
@@ -94,7 +98,12 @@ MzViewItem::MzViewItem(MzImageModel* image, TavriLabModel* model, bool threeDEna
   // image before it.
   keptStackActors_.push_back(vtkSmartPointer<vtkImageActor>::New());
   keptTileActors_.push_back(vtkSmartPointer<vtkImageActor>::New());
-  keptLabel_ = mzViewItemNewTileLabel();
+  auto label = vtkSmartPointer<TileLabelActor>::New();
+  mzViewItemStyleTileLabel(*label);
+  // Its font at its size is readied with the item, while the project opens, not in the first
+  // image's Return.
+  label->prepareFont();
+  keptLabel_ = label;
 }
 
 MzViewItem::~MzViewItem() = default;

@@ -4,6 +4,7 @@
 #include <vtkNew.h>
 #include <vtkObjectFactory.h>
 #include <vtkTextProperty.h>
+#include <vtkTextRenderer.h>
 
 #include <algorithm>
 
@@ -25,6 +26,15 @@ bool TileLabelActor::measure(int box[4]) {
   }
   std::copy(box_, box_ + 4, box);
   return !measuredEmpty_;
+}
+
+void TileLabelActor::prepareFont() {
+  vtkTextRenderer* renderer = vtkTextRenderer::GetInstance();
+  vtkTextProperty* property = GetTextProperty();
+  if (renderer == nullptr || property == nullptr) return;
+  // A blank's box: a glyph of no ink besides those of the line height.
+  int box[4];
+  renderer->GetBoundingBox(property, " ", box, GetRenderedDPI());
 }
 
 double* TileLabelActor::GetBounds() {

@@ -16,6 +16,11 @@ public:
   double* GetBounds() override;
   using vtkTextActor3D::GetBounds;
 
+  /// Readies the text tools for the label's font at its size, whatever it will read: the font's
+  /// face, the size and the glyphs by which every text's line height is measured. Only a text's
+  /// own glyphs are left to its first measure.
+  void prepareFont();
+
 protected:
   TileLabelActor();
   ~TileLabelActor() override;

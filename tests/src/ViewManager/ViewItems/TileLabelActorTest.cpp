@@ -7,6 +7,7 @@
 #include <string>
 
 #include "src/ViewManager/ViewItems/TileLabelActor.h"
+#include "src/VtkExtensions/FreeTypeGlyphCache.h"
 
 namespace {
 
@@ -70,6 +71,25 @@ TEST(TileLabelActor, FollowsANewTextAndANewFontSize) {
     actor->GetTextProperty()->SetFontSize(40);
   }
   same();
+}
+
+// Needs a process in which no text was measured yet: each test runs in its own.
+TEST(TileLabelActor, APreparedFontLeavesAFirstTextOnlyItsOwnGlyphsToLoad) {
+  ASSERT_TRUE(FreeTypeGlyphCache::prepare());  // counts what FreeType allocates
+  vtkNew<TileLabelActor> label;
+  label->GetTextProperty()->SetFontSize(64);
+  label->prepareFont();
+  const std::size_t prepared = FreeTypeGlyphCache::allocations();
+  EXPECT_GT(prepared, 0u);
+  // Blanks and the glyphs every line height is measured by: nothing is left to load.
+  label->SetInput("y g_ /7 fA");
+  const double* bounds = label->GetBounds();
+  EXPECT_GT(bounds[1], bounds[0]);
+  EXPECT_EQ(FreeTypeGlyphCache::allocations(), prepared);
+  // A text of other glyphs loads those.
+  label->SetInput("300.000 m/z");
+  label->GetBounds();
+  EXPECT_GT(FreeTypeGlyphCache::allocations(), prepared);
 }
 
 }  // namespace
