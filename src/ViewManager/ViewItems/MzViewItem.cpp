@@ -65,14 +65,10 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> mzViewItemImages(
                          registration, fill);
 }
 
-void mzViewItemStyleTileLabel(vtkTextActor3D& label) {
-  label.GetTextProperty()->SetColor(0.1411764705882353, 0.5176470588235295, 0.7764705882352941);
-  label.GetTextProperty()->SetFontSize(64);
-}
-
-vtkSmartPointer<vtkTextActor3D> mzViewItemNewTileLabel() {
+vtkSmartPointer<TileLabelActor> mzViewItemNewTileLabel() {
   auto label = vtkSmartPointer<TileLabelActor>::New();
-  mzViewItemStyleTileLabel(*label);
+  label->GetTextProperty()->SetColor(0.1411764705882353, 0.5176470588235295, 0.7764705882352941);
+  label->GetTextProperty()->SetFontSize(64);
   return label;
 }
 
@@ -98,8 +94,7 @@ MzViewItem::MzViewItem(MzImageModel* image, TavriLabModel* model, bool threeDEna
   // image before it.
   keptStackActors_.push_back(vtkSmartPointer<vtkImageActor>::New());
   keptTileActors_.push_back(vtkSmartPointer<vtkImageActor>::New());
-  auto label = vtkSmartPointer<TileLabelActor>::New();
-  mzViewItemStyleTileLabel(*label);
+  auto label = mzViewItemNewTileLabel();
   // Its font at its size is readied with the item, while the project opens, not in the first
   // image's Return.
   label->prepareFont();
