@@ -1,10 +1,11 @@
 #pragma once
 
-#include <vtkOpenGLRenderer.h>
 #include <vtkWeakPointer.h>
 
 #include <utility>
 #include <vector>
+
+#include "src/ViewManager/Views/vtkKeptGradientRenderer.h"
 
 class vtkImageSlice;
 class vtkUnsignedCharArray;
@@ -13,11 +14,12 @@ class vtkUnsignedCharArray;
 /// the opaque geometry directly (images whose colours are all fully transparent aside: they add
 /// nothing). VTK's order-independent pass gives the same picture for a
 /// single flat layer, but costs several full-view passes per frame (a depth copy, two float
-/// targets cleared, a blended quad). Any other translucent set-up keeps that pass.
-class vtkDirectBlendRenderer : public vtkOpenGLRenderer {
+/// targets cleared, a blended quad). Any other translucent set-up keeps that pass. Its gradient
+/// background is drawn with kept objects (see vtkKeptGradientRenderer).
+class vtkDirectBlendRenderer : public vtkKeptGradientRenderer {
 public:
   static vtkDirectBlendRenderer* New();
-  vtkTypeMacro(vtkDirectBlendRenderer, vtkOpenGLRenderer);
+  vtkTypeMacro(vtkDirectBlendRenderer, vtkKeptGradientRenderer);
 
   void DeviceRenderTranslucentPolygonalGeometry(vtkFrameBufferObjectBase* fbo = nullptr) override;
 

@@ -29,6 +29,7 @@
 #include <vtkMath.h>
 #include <vtkNew.h>
 #include <vtkPlaneSource.h>
+#include <vtkPointData.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkProperty.h>
@@ -39,6 +40,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -76,6 +78,12 @@
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
 #include "tests/tavri/ms/importproject/ImportedImzml.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
+
+// GL buffer uploads through GLEW's entry points, the process's: every context calls through
+// them. Declared as GLEW declares them, as its header must come before any other GL header.
+extern "C" void (*__glewBufferData)(unsigned int target, std::ptrdiff_t size, const void* data, unsigned int usage);
+extern "C" void (*__glewBufferSubData)(unsigned int target, std::ptrdiff_t offset, std::ptrdiff_t size,
+                                       const void* data);
 
 namespace {
 
@@ -636,6 +644,14 @@ protected:
     const auto* data = pixels->GetPointer(0);
     return {data, data + pixels->GetNumberOfValues()};
   }
+
+  // The ion image, with the given transparency, over the case's background.
+  void showImageOverBackground(int transparency) {
+    openProject();
+    addIonImage().getTransparencyModel()->setTransparency(transparency);
+    view_.setItems(items_);
+    view_.setBackgroundColors(GetParam().upper, GetParam().lower);
+  }
 };
 
 // A half-transparent ion image over the background: the picture of a background of two equal
@@ -643,10 +659,7 @@ protected:
 // colours still run from the lower one at the top to the upper one at the bottom.
 TEST_P(StackViewOnScreenBackground, EqualColoursDrawTheGradientsPixels) {
   const auto& c = GetParam();
-  openProject();
-  addIonImage().getTransparencyModel()->setTransparency(50);
-  view_.setItems(items_);
-  view_.setBackgroundColors(c.upper, c.lower);
+  showImageOverBackground(50);
   const auto shown = frame();
   view_.renderer()->GradientBackgroundOn();
   const auto gradient = frame();
@@ -673,12 +686,139 @@ TEST_P(StackViewOnScreenBackground, EqualColoursDrawTheGradientsPixels) {
   EXPECT_FALSE(near(at(spot[0], spot[1]), at(1, spot[1])));
 }
 
+int stackViewUploads = 0;
+decltype(__glewBufferData) stackViewBufferData = nullptr;
+decltype(__glewBufferSubData) stackViewBufferSubData = nullptr;
+
+void stackViewCountedBufferData(unsigned int target, std::ptrdiff_t size, const void* data, unsigned int usage) {
+  ++stackViewUploads;
+  stackViewBufferData(target, size, data, usage);
+}
+
+void stackViewCountedBufferSubData(unsigned int target, std::ptrdiff_t offset, std::ptrdiff_t size,
+                                   const void* data) {
+  ++stackViewUploads;
+  stackViewBufferSubData(target, offset, size, data);
+}
+
+// Counts the buffers uploaded while it lives; `intact` tells whether a context set up meanwhile
+// (which reloads GLEW's entry points) left the count blind.
+class StackViewUploadCount {
+public:
+  StackViewUploadCount() {
+    stackViewUploads = 0;
+    stackViewBufferData = __glewBufferData;
+    stackViewBufferSubData = __glewBufferSubData;
+    __glewBufferData = stackViewCountedBufferData;
+    __glewBufferSubData = stackViewCountedBufferSubData;
+  }
+  ~StackViewUploadCount() {
+    if (__glewBufferData == stackViewCountedBufferData) __glewBufferData = stackViewBufferData;
+    if (__glewBufferSubData == stackViewCountedBufferSubData) __glewBufferSubData = stackViewBufferSubData;
+  }
+  static bool intact() {
+    return __glewBufferData == stackViewCountedBufferData && __glewBufferSubData == stackViewCountedBufferSubData;
+  }
+  int uploads() const { return stackViewUploads; }
+};
+
+// The bytes differing between two frames of one size, -1 for frames of two sizes.
+int stackViewDifferentBytes(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+  if (a.size() != b.size()) return -1;
+  int different = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) different += a[i] != b[i];
+  return different;
+}
+
+int stackViewDifferentBytes(vtkImageData* a, vtkImageData* b) {
+  const auto bytes = [](vtkImageData* image) {
+    const auto* first = static_cast<unsigned char*>(image->GetScalarPointer());
+    return std::vector<unsigned char>(first, first + image->GetPointData()->GetScalars()->GetDataSize());
+  };
+  return stackViewDifferentBytes(bytes(a), bytes(b));
+}
+
+// The view's gradient, also over two equal colours, against the one VTK's own clear draws (the
+// gradient of a textured background without a texture): byte for byte, alpha included, under a
+// half-transparent image, after a resize of the window, in a capture's own window and context,
+// and on the screen again after that capture.
+TEST_P(StackViewOnScreenBackground, TheGradientIsTheOneVtksClearDraws) {
+  const auto& c = GetParam();
+  showImageOverBackground(50);
+  vtkRenderer* renderer = view_.renderer();
+  renderer->GradientBackgroundOn();
+  const auto vtksFrame = [&] {
+    renderer->TexturedBackgroundOn();
+    auto shown = frame();
+    renderer->TexturedBackgroundOff();
+    return shown;
+  };
+  const auto kept = frame();
+  EXPECT_EQ(stackViewDifferentBytes(kept, vtksFrame()), 0);
+  // Half-way up the view's left edge, the colour lies between the two, and is neither when
+  // they differ.
+  const int* size = view_.screenWindow()->GetSize();
+  const auto* p = &kept[4 * (std::size_t(size[1] / 2) * size[0] + 1)];
+  const QColor middle(p[0], p[1], p[2]);
+  for (const auto& channel : {&QColor::red, &QColor::green, &QColor::blue}) {
+    const int m = (middle.*channel)(), u = (c.upper.*channel)(), l = (c.lower.*channel)();
+    EXPECT_TRUE(std::min(u, l) <= m && m <= std::max(u, l)) << middle.name().toStdString();
+  }
+  if (c.upper != c.lower) EXPECT_TRUE(middle != c.upper && middle != c.lower) << middle.name().toStdString();
+
+  view_.resize(320, 360);
+  QCoreApplication::processEvents();
+  const auto resized = frame();
+  ASSERT_NE(resized.size(), kept.size()) << "the window took its new size";
+  EXPECT_EQ(stackViewDifferentBytes(resized, vtksFrame()), 0);
+  EXPECT_EQ(stackViewDifferentBytes(frame(), resized), 0) << "a second frame is the first";
+
+  const auto captured = view_.renderToImage(150, 120);
+  renderer->TexturedBackgroundOn();
+  const auto vtksCapture = view_.renderToImage(150, 120);
+  renderer->TexturedBackgroundOff();
+  EXPECT_EQ(stackViewDifferentBytes(captured, vtksCapture), 0);
+  EXPECT_EQ(stackViewDifferentBytes(frame(), resized), 0) << "back on the screen";
+}
+
+// A later frame over the gradient, also of two equal colours, uploads no more GL buffers than the
+// same frame over a plain background (the image's own quad is uploaded in every frame): the
+// gradient's polygon is the one drawn before. A change of the colours or of the size uploads it
+// in the frame drawn at the change.
+TEST_P(StackViewOnScreenBackground, ALaterFrameUploadsNoGradient) {
+  const auto& c = GetParam();
+  showImageOverBackground(0);
+  vtkRenderer* renderer = view_.renderer();
+  const auto uploads = [&] {
+    const StackViewUploadCount count;
+    frame();
+    EXPECT_TRUE(count.intact());
+    return count.uploads();
+  };
+  renderer->GradientBackgroundOff();
+  frame();
+  const int plain = uploads();
+  renderer->GradientBackgroundOn();
+  frame();
+  EXPECT_EQ(uploads(), plain);
+  view_.setBackgroundColors(c.lower, c.upper);
+  renderer->GradientBackgroundOn();
+  frame();
+  EXPECT_EQ(uploads(), plain) << "after a change of the colours";
+  view_.resize(320, 360);
+  QCoreApplication::processEvents();
+  frame();
+  EXPECT_EQ(uploads(), plain) << "after a resize";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Colours, StackViewOnScreenBackground,
     testing::Values(StackBackgroundCase{"white", QColor(255, 255, 255), QColor(255, 255, 255)},
                     StackBackgroundCase{"azure", QColor(0, 128, 255), QColor(0, 128, 255)},
                     StackBackgroundCase{"odd", QColor(77, 13, 200), QColor(77, 13, 200)},
-                    StackBackgroundCase{"redToBlue", QColor(255, 0, 0), QColor(0, 0, 255)}),
+                    StackBackgroundCase{"redToBlue", QColor(255, 0, 0), QColor(0, 0, 255)},
+                    // The program's default gradient.
+                    StackBackgroundCase{"greys", QColor(32, 32, 32), QColor(228, 228, 228)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Transparencies, StackViewLayers,
@@ -942,13 +1082,6 @@ std::vector<unsigned char> stackViewOnScreenRows(vtkRenderWindow* window, int ro
   window->GetPixelData(0, 0, size[0] - 1, top, 0, pixels);
   const auto* data = pixels->GetPointer(0);
   return {data, data + pixels->GetNumberOfValues()};
-}
-
-int stackViewDifferentBytes(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
-  if (a.size() != b.size()) return -1;
-  int different = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) different += a[i] != b[i];
-  return different;
 }
 
 class StackViewOnScreenFrame : public StackViewTest {
