@@ -276,6 +276,29 @@ void vtkSlidableColorbar::showSample(vtkRenderer* renderer) {
   updateLayout();
 }
 
+std::vector<vtkProp*> vtkSlidableColorbar::beginWarmUp(vtkRenderer* renderer) {
+  std::vector<vtkProp*> added;
+  if (warmingUp_ || renderer == nullptr || renderer != renderer_ || !renderer->HasViewProp(scalarBar_) || isShowing())
+    return added;
+  warmingUp_ = true;
+  for (vtkAbstractWidget* widget : widgets()) {
+    vtkWidgetRepresentation* representation = widget->GetRepresentation();
+    warmUpRenderers_.emplace_back(representation, representation->GetRenderer());
+    representation->SetRenderer(renderer_);
+    representation->SetVisibility(true);
+    if (!renderer_->HasViewProp(representation)) added.push_back(representation);
+  }
+  return added;
+}
+
+void vtkSlidableColorbar::endWarmUp() {
+  if (!warmingUp_) return;
+  warmingUp_ = false;
+  for (const auto& [representation, renderer] : warmUpRenderers_) representation->SetRenderer(renderer);
+  warmUpRenderers_.clear();
+  updateVisibility();
+}
+
 bool vtkSlidableColorbar::isShowing() const {
   MzImageModel* current =
       spectraGroupModel_ == nullptr ? nullptr : spectraGroupModel_->getMzImageModels().getCurrentModel();

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include <vtkSmartPointer.h>
@@ -18,11 +19,13 @@ class vtkColorTransferFunction;
 class vtkEventQtSlotConnect;
 class vtkLookupTable;
 class vtkOwnSliderRepresentation2D;
+class vtkProp;
 class vtkRenderWindowInteractor;
 class vtkRenderer;
 class vtkScalarBarActor;
 class vtkSliderWidget;
 class vtkTexturedButtonRepresentation2D;
+class vtkWidgetRepresentation;
 
 /// The horizontal colour scale in the lower right corner of the spatial views, for the current
 /// m/z image: its colour map over the image's whole intensity range, two lower sliders for the
@@ -53,6 +56,13 @@ public:
   /// Shows bar, sliders and button in the renderer over a sample range of greys, without a
   /// model or an interactor: a stand-in for a bar a view will draw, whose GL set-up it makes.
   void showSample(vtkRenderer* renderer);
+  /// Shows the hidden sliders and button as they stand, for a frame of the bar's renderer that
+  /// makes their own GL set-up (buffers, vertex arrays, textures) before they are first shown.
+  /// Returns those not in the renderer, now drawing into it, for the caller to place there; the
+  /// caller takes them out again (keeping their GL resources) before endWarmUp hides them.
+  /// Nothing for another renderer or a bar showing already.
+  std::vector<vtkProp*> beginWarmUp(vtkRenderer* renderer);
+  void endWarmUp();
 
   bool isEnabled() const { return enabled_; }
   double getBarWidth() const { return barWidth_; }
@@ -140,6 +150,9 @@ private:
   double tableUpper_ = 0;
   mutable bool sliderColorsStale_ = false;
   unsigned long renderStartObserver_ = 0;
+  // The representations' renderers before a warm-up: none until their widgets are first on.
+  std::vector<std::pair<vtkWidgetRepresentation*, vtkRenderer*>> warmUpRenderers_;
+  bool warmingUp_ = false;
   std::vector<QMetaObject::Connection> groupConnections_;
   std::vector<QMetaObject::Connection> currentConnections_;
 };

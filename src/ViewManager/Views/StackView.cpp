@@ -250,7 +250,7 @@ void StackView::queueFirstImageWarmUp() {
     // A hidden view has no frame to draw in; the next change tries again.
     if (firstImageWarmedUp_ || !isVisible()) return;
     firstImageWarmedUp_ = true;
-    warmUpFirstImage(renderer_);
+    warmUpFirstImage(renderer_, colorbar_);
   });
 }
 

@@ -59,10 +59,15 @@ bool warmUpHas(const WarmUpProps& props, vtkProp* prop) {
 
 }  // namespace
 
-void warmUpFirstImage(vtkRenderer* renderer) {
+void warmUpFirstImage(vtkRenderer* renderer, vtkSlidableColorbar* colorbar) {
   vtkRenderWindow* window = renderer->GetRenderWindow();
   if (window == nullptr) return;
   const auto own = warmUpViewProps(renderer);
+  // The view's own bar's parts are kept with their GL resources: theirs are the first image's.
+  WarmUpProps ownColorbarParts;
+  if (colorbar != nullptr) {
+    for (vtkProp* part : colorbar->beginWarmUp(renderer)) ownColorbarParts.emplace_back(part);
+  }
 
   vtkNew<vtkImageActor> image;
   image->SetInputData(warmUpSampleImage(renderer->GetActiveCamera()));
@@ -72,8 +77,8 @@ void warmUpFirstImage(vtkRenderer* renderer) {
   scaleBar->SetHasImage(true);
   scaleBar->SetBottomOffset(32);
   renderer->AddViewProp(scaleBar);
-  vtkSlidableColorbar colorbar;
-  colorbar.showSample(renderer);
+  vtkSlidableColorbar sampleColorbar;
+  sampleColorbar.showSample(renderer);
 
   // Each sample where its like is drawn in the view's frames (the software rasteriser's
   // variants follow the GL state the draws before leave): the image first, the colour bar's
@@ -82,6 +87,9 @@ void warmUpFirstImage(vtkRenderer* renderer) {
   for (const auto& prop : warmUpViewProps(renderer)) {
     if (!warmUpHas(own, prop) && prop != image.Get() && prop != scaleBar.Get()) colorbarParts.push_back(prop);
   }
+  // The view's own sliders and button right after their samples, in the GL state those leave:
+  // drawn before them, they made the software rasteriser build variants no later frame uses.
+  colorbarParts.insert(colorbarParts.end(), ownColorbarParts.begin(), ownColorbarParts.end());
   WarmUpProps order{image.Get()};
   bool colorbarPlaced = false;
   bool scaleBarPlaced = false;
@@ -105,7 +113,8 @@ void warmUpFirstImage(vtkRenderer* renderer) {
   window->Render();
   warmUpSetProps(renderer, own);
   for (const auto& prop : order) {
-    if (!warmUpHas(own, prop)) prop->ReleaseGraphicsResources(window);
+    if (!warmUpHas(own, prop) && !warmUpHas(ownColorbarParts, prop)) prop->ReleaseGraphicsResources(window);
   }
+  if (colorbar != nullptr) colorbar->endWarmUp();
   window->Render();
 }

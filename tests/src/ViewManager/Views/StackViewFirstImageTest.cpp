@@ -9,6 +9,7 @@
 #include <vtkCommand.h>
 #include <vtkNew.h>
 #include <vtkRenderWindow.h>
+#include <vtkScalarBarActor.h>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,9 @@
 // GLEW's entry point for glLinkProgram, the process's: every context calls through it. Declared
 // here as GLEW declares it, as its header must come before any other GL header.
 extern "C" void (*__glewLinkProgram)(unsigned int program);
+// And those for glGenBuffers and glGenVertexArrays.
+extern "C" void (*__glewGenBuffers)(int n, unsigned int* buffers);
+extern "C" void (*__glewGenVertexArrays)(int n, unsigned int* arrays);
 
 namespace {
 
@@ -53,6 +57,43 @@ public:
   }
   static bool intact() { return __glewLinkProgram == stackViewFirstImageCountedLink; }
   int links() const { return stackViewFirstImageLinks; }
+};
+
+using StackViewFirstImageGenFunction = void (*)(int, unsigned int*);
+int stackViewFirstImageMade = 0;
+StackViewFirstImageGenFunction stackViewFirstImageGenBuffers = nullptr;
+StackViewFirstImageGenFunction stackViewFirstImageGenVertexArrays = nullptr;
+
+void stackViewFirstImageCountedGenBuffers(int n, unsigned int* buffers) {
+  stackViewFirstImageMade += n;
+  stackViewFirstImageGenBuffers(n, buffers);
+}
+
+void stackViewFirstImageCountedGenVertexArrays(int n, unsigned int* arrays) {
+  stackViewFirstImageMade += n;
+  stackViewFirstImageGenVertexArrays(n, arrays);
+}
+
+// Counts the GL buffers and vertex arrays made while it lives, as the link count counts.
+class StackViewFirstImageMadeCount {
+public:
+  StackViewFirstImageMadeCount() {
+    stackViewFirstImageMade = 0;
+    stackViewFirstImageGenBuffers = __glewGenBuffers;
+    stackViewFirstImageGenVertexArrays = __glewGenVertexArrays;
+    __glewGenBuffers = stackViewFirstImageCountedGenBuffers;
+    __glewGenVertexArrays = stackViewFirstImageCountedGenVertexArrays;
+  }
+  ~StackViewFirstImageMadeCount() {
+    if (__glewGenBuffers == stackViewFirstImageCountedGenBuffers) __glewGenBuffers = stackViewFirstImageGenBuffers;
+    if (__glewGenVertexArrays == stackViewFirstImageCountedGenVertexArrays)
+      __glewGenVertexArrays = stackViewFirstImageGenVertexArrays;
+  }
+  static bool intact() {
+    return __glewGenBuffers == stackViewFirstImageCountedGenBuffers &&
+           __glewGenVertexArrays == stackViewFirstImageCountedGenVertexArrays;
+  }
+  int made() const { return stackViewFirstImageMade; }
 };
 
 // Counts the frames of a render window.
@@ -125,6 +166,52 @@ TEST_F(StackViewFirstImage, LinksNoGlProgram) {
   }
   ASSERT_GE(frames.frames(), 1) << "the image was drawn";
   EXPECT_EQ(links, 0);
+}
+
+// The GL buffers and vertex arrays made for the image a user asks for in a view, its frame
+// included.
+int stackViewFirstImageMadeFor(MzImageModel* ion, QVTKOpenGLNativeWidget* widget) {
+  StackViewFirstImageFrames frames(widget->renderWindow());
+  const StackViewFirstImageMadeCount count;
+  // What the side panel's m/z row sets when the user types 100 and presses Return.
+  ion->setMzRange({MzImageModel::Interval(99.5, 100.5)});
+  stackViewFirstImageIdle();
+  EXPECT_TRUE(count.intact()) << "no context was set up while counting";
+  EXPECT_GE(frames.frames(), 1) << "the image was drawn";
+  return count.made();
+}
+
+// The first image's frame makes fewer GL buffers and vertex arrays in a view that had its colour
+// bar at the opening, as the program's views have, than in one given its bar after the opening's
+// warm-up: the bar's sliders and button made theirs in the warm-up's frame.
+TEST_F(StackViewFirstImage, MakesTheColourBarsGlBuffersBeforehand) {
+  stackViewFirstImageIdle();
+  int late = 0;
+  {
+    tavri::test::TempDir folder;
+    TavriLabModel model{"Model", nullptr};
+    model.setStorage(tavri::test::buildRasterProject(folder.file("p.tvl"), 4, 3, 10));
+    model.getSpectraGroupModel().setSpectraGroup(model.getStorage()->getSpectraGroups());
+    vtkSlidableColorbar colorbar;
+    colorbar.setSpectraGroupModel(&model.getSpectraGroupModel());
+    StackView view;
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    MzImageModel* ion = model.getSpectraGroupModel().getMzImageModels().at(0);
+    StackView::Items items;
+    items.push_back(std::make_unique<MzViewItem>(ion, &model, false));
+    view.setItems(items);
+    stackViewFirstImageIdle();
+    view.setColorbar(&colorbar);
+    late = stackViewFirstImageMadeFor(ion, view.findChild<QVTKOpenGLNativeWidget*>());
+    EXPECT_TRUE(colorbar.getScalarBar()->GetVisibility()) << "the colour bar shows";
+    view.setColorbar(nullptr);
+    model.clear();
+    model.setStorage(nullptr);
+  }
+  const int first = stackViewFirstImageMadeFor(ion_, renderWidget());
+  EXPECT_TRUE(colorbar_.getScalarBar()->GetVisibility()) << "the colour bar shows";
+  EXPECT_LT(first, late);
 }
 
 }  // namespace
