@@ -242,9 +242,9 @@ MzImageModelLaneBounds mzImageModelDivideLanes(const double* in, const float* di
 // first stays. Four spots are divided at once, each of the four lanes keeping a range of its
 // own on the single-precision quotients, whose widening keeps their order and their zeros'
 // signs: 10^6 divisions one by one took milliseconds. A large image's spots are divided in
-// consecutive parts, each on a thread of its own; a later part's lane bound replaces an earlier
-// one's only when it is below (above) it, as in a single pass: 10^6 spots took 1.2-2 ms on one
-// thread, streaming 20 MB.
+// consecutive parts, each on the first thread free for it; a later part's lane bound replaces
+// an earlier one's only when it is below (above) it, as in a single pass: 10^6 spots took
+// 1.2-2 ms on one thread, streaming 20 MB.
 MzImageModelNormalized mzImageModelNormalize(const boost::numeric::ublas::vector<double>& raw,
                                              const std::vector<float>& factors,
                                              boost::numeric::ublas::vector<double>& intensities) {
@@ -260,7 +260,8 @@ MzImageModelNormalized mzImageModelNormalize(const boost::numeric::ublas::vector
   tavri::utils::forEachPart(vectorEnd, parts, mzImageModelLanes,
                             [&](std::size_t part, std::size_t begin, std::size_t end) {
                               partBounds[part] = mzImageModelDivideLanes(in, divisorsIn, out, begin, end);
-                            });
+                            },
+                            tavri::utils::PartThreads::firstFree);
   MzImageModelFloats lowers = partBounds[0].lowers;
   MzImageModelFloats uppers = partBounds[0].uppers;
   MzImageModelFloats nonFinite = partBounds[0].nonFinite;
@@ -336,14 +337,17 @@ void mzImageModelAddRow(const float* values, std::size_t count, double* sums) {
   }
 }
 
-// A large image's row in consecutive parts of its spots, each on a thread of its own: every
-// spot's sum takes the same values in the same order.
+// A large image's row in consecutive parts of its spots, each on the first thread free for it:
+// every spot's sum takes the same values in the same order.
 template <bool Mean, bool First>
 void mzImageModelAddRowInParts(const float* values, std::size_t count, double* sums) {
   const std::size_t parts = tavri::utils::streamingPartCount(count);
-  tavri::utils::forEachPart(count, parts, mzImageModelLanes, [&](std::size_t, std::size_t begin, std::size_t end) {
-    mzImageModelAddRow<Mean, First>(values + begin, end - begin, sums + begin);
-  });
+  tavri::utils::forEachPart(
+      count, parts, mzImageModelLanes,
+      [&](std::size_t, std::size_t begin, std::size_t end) {
+        mzImageModelAddRow<Mean, First>(values + begin, end - begin, sums + begin);
+      },
+      tavri::utils::PartThreads::firstFree);
 }
 
 // The means of the sums, two at a time with the same division: one at a time, the 10^6 spots of
@@ -351,16 +355,19 @@ void mzImageModelAddRowInParts(const float* values, std::size_t count, double* s
 void mzImageModelDivide(double* sums, std::size_t count, double rows) {
   const MzImageModelDoubles divisor = {rows, rows};
   const std::size_t vectorEnd = count - count % 2;
-  // A large image's sums in consecutive parts, each on a thread of its own.
+  // A large image's sums in consecutive parts, each on the first thread free for it.
   const std::size_t parts = tavri::utils::streamingPartCount(vectorEnd);
-  tavri::utils::forEachPart(vectorEnd, parts, 2, [&](std::size_t, std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; i += 2) {
-      MzImageModelDoubles pair;
-      std::memcpy(&pair, sums + i, sizeof(pair));
-      pair /= divisor;
-      std::memcpy(sums + i, &pair, sizeof(pair));
-    }
-  });
+  tavri::utils::forEachPart(
+      vectorEnd, parts, 2,
+      [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; i += 2) {
+          MzImageModelDoubles pair;
+          std::memcpy(&pair, sums + i, sizeof(pair));
+          pair /= divisor;
+          std::memcpy(sums + i, &pair, sizeof(pair));
+        }
+      },
+      tavri::utils::PartThreads::firstFree);
   if (vectorEnd < count) sums[vectorEnd] /= rows;
 }
 

@@ -1,6 +1,7 @@
 #include "tavri/utils/ParallelParts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -103,25 +104,81 @@ std::size_t partCountFor(std::size_t count, std::size_t partSize, std::size_t ma
 
 std::size_t streamingPartCount(std::size_t count) { return partCountFor(count, std::size_t{1} << 16, 4); }
 
+namespace {
+
+using ParallelPartsWork = std::function<void(std::size_t part, std::size_t begin, std::size_t end)>;
+
+// Part part of parts of share values each (the last one to count), its exception kept in failure.
+void parallelPartsRun(const ParallelPartsWork& work, std::size_t count, std::size_t parts, std::size_t share,
+                      std::size_t part, std::exception_ptr& failure) {
+  const std::size_t begin = std::min(count, part * share);
+  const std::size_t end = part + 1 == parts ? count : std::min(count, begin + share);
+  try {
+    work(part, begin, end);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+}
+
+// What the threads of a call share with a part-taking call. Held by the helpers' tasks too: a
+// helper that comes to its task after the call has returned finds no part left and touches
+// nothing of the caller's.
+struct ParallelPartsShared {
+  ParallelPartsShared(const ParallelPartsWork& work, std::size_t count, std::size_t parts, std::size_t share)
+      : work(work), count(count), parts(parts), share(share), failures(parts) {}
+
+  // Runs the parts not yet taken, one at a time; returns when none is left.
+  void takeParts() {
+    for (std::size_t part = next.fetch_add(1); part < parts; part = next.fetch_add(1)) run(part);
+  }
+
+  void run(std::size_t part) {
+    parallelPartsRun(work, count, parts, share, part, failures[part]);
+    const std::lock_guard<std::mutex> guard(mutex);
+    if (++done == parts) finished.notify_one();
+  }
+
+  const ParallelPartsWork& work;
+  const std::size_t count;
+  const std::size_t parts;
+  const std::size_t share;
+  std::vector<std::exception_ptr> failures;
+  std::atomic<std::size_t> next{1};  // part 0 is the caller's
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::size_t done = 0;
+};
+
+void forEachPartFirstFree(std::size_t count, std::size_t parts, std::size_t share,
+                          const std::vector<ParallelPartsHelper*>& helpers, const ParallelPartsWork& work) {
+  const auto shared = std::make_shared<ParallelPartsShared>(work, count, parts, share);
+  for (ParallelPartsHelper* helper : helpers) helper->post([shared] { shared->takeParts(); });
+  shared->run(0);
+  shared->takeParts();
+  {
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    shared->finished.wait(lock, [&] { return shared->done == parts; });
+  }
+  for (const auto& failure : shared->failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+}  // namespace
+
 void forEachPart(std::size_t count, std::size_t parts, std::size_t alignment,
-                 const std::function<void(std::size_t part, std::size_t begin, std::size_t end)>& work) {
+                 const std::function<void(std::size_t part, std::size_t begin, std::size_t end)>& work,
+                 PartThreads threads) {
   parts = std::max<std::size_t>(parts, 1);
   alignment = std::max<std::size_t>(alignment, 1);
   // The share rounded up to the alignment: only the last part may hold fewer values.
   std::size_t share = (count + parts - 1) / parts;
   share = (share + alignment - 1) / alignment * alignment;
-  std::vector<std::exception_ptr> failures(parts);
-  const auto run = [&](std::size_t part) {
-    const std::size_t begin = std::min(count, part * share);
-    const std::size_t end = part + 1 == parts ? count : std::min(count, begin + share);
-    try {
-      work(part, begin, end);
-    } catch (...) {
-      failures[part] = std::current_exception();
-    }
-  };
   const std::vector<ParallelPartsHelper*> helpers =
       parts > 1 && !parallelPartsOnHelper ? parallelPartsHelpers().take(parts) : std::vector<ParallelPartsHelper*>();
+  if (threads == PartThreads::firstFree) return forEachPartFirstFree(count, parts, share, helpers, work);
+  std::vector<std::exception_ptr> failures(parts);
+  const auto run = [&](std::size_t part) { parallelPartsRun(work, count, parts, share, part, failures[part]); };
   std::mutex mutex;
   std::condition_variable finished;
   std::size_t running = helpers.size();

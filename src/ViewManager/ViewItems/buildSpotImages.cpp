@@ -165,8 +165,8 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImagesOf(
     auto* voxels = static_cast<float*>(image->GetScalarPointer());
     for (const auto& [first, end] : layout.fillRuns) std::fill(voxels + first, voxels + end, fill);
     // A value list shorter than the spot list leaves the spots without a value at the fill. A
-    // large image's runs are rounded in consecutive parts, each on a thread of its own: one
-    // thread took 1-2 ms for the 10^6 spots of an image, streaming 12 MB.
+    // large image's runs are rounded in consecutive parts, each on the first thread free for it:
+    // one thread took 1-2 ms for the 10^6 spots of an image, streaming 12 MB.
     const auto& runs = layout.spotRuns;
     const std::size_t parts = tavri::utils::streamingPartCount(layout.voxelSpots.size());
     tavri::utils::forEachPart(runs.size(), std::min(parts, runs.size()), 1,
@@ -179,7 +179,8 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImagesOf(
                                   if (valued != 0) buildSpotImagesNarrow(values + run.spot, valued, to);
                                   std::fill(to + valued, to + run.length, fill);
                                 }
-                              });
+                              },
+                              tavri::utils::PartThreads::firstFree);
     tavri::ms::TransformMatrix offset;
     offset(0, 3) = static_cast<double>(layout.xOrigin) - 2.0;
     offset(1, 3) = static_cast<double>(layout.yOrigin) - 2.0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -126,6 +127,73 @@ TEST(ForEachPartThreads, APartsExceptionReachesTheCallerOnceEveryPartHasRun) {
     EXPECT_STREQ(error.what(), "part 1");
   }
   EXPECT_THAT(ran, testing::UnorderedElementsAre(0U, 1U, 2U));
+}
+
+// A part whose thread is still busy with an earlier call's part is run by the caller, which
+// does not wait for that thread: here the thread waits for the very part it was given, so a
+// caller waiting for it would wait for ever.
+TEST(ForEachPartThreads, APartWhoseThreadIsBusyIsRunByTheCaller) {
+  std::promise<void> busy;
+  std::shared_future<void> begun = busy.get_future().share();
+  std::promise<void> released;
+  std::shared_future<void> release = released.get_future().share();
+  // The earlier call's part 1 holds its thread until the later call's part 1 has run. Its
+  // part 0 returns only once part 1 has begun elsewhere, so that part 1 is the thread's.
+  std::thread earlier([&] {
+    tavri::utils::forEachPart(2, 2, 1, [&](std::size_t part, std::size_t, std::size_t) {
+      if (part == 0) {
+        begun.wait();
+      } else {
+        busy.set_value();
+        release.wait();
+      }
+    });
+  });
+  begun.wait();
+  std::vector<std::thread::id> threads(2);
+  std::vector<int> calls(2, 0);
+  std::mutex lock;
+  tavri::utils::forEachPart(
+      2, 2, 1,
+      [&](std::size_t part, std::size_t, std::size_t) {
+        {
+          const std::lock_guard<std::mutex> guard(lock);
+          threads[part] = std::this_thread::get_id();
+          ++calls[part];
+        }
+        if (part == 1) released.set_value();
+      },
+      tavri::utils::PartThreads::firstFree);
+  earlier.join();
+  EXPECT_EQ(threads[0], std::this_thread::get_id());
+  EXPECT_EQ(threads[1], std::this_thread::get_id());
+  EXPECT_THAT(calls, testing::Each(1));
+}
+
+// With idle threads as well: every part once,
+// the first on the caller, and the exception of the first failing part.
+TEST(ForEachPartThreads, FirstFreePartsRunOnceAndTheFirstFailureReachesTheCaller) {
+  std::mutex lock;
+  std::vector<int> calls(4, 0);
+  std::thread::id first;
+  try {
+    tavri::utils::forEachPart(
+        40, 4, 1,
+        [&](std::size_t part, std::size_t, std::size_t) {
+          {
+            const std::lock_guard<std::mutex> guard(lock);
+            ++calls[part];
+            if (part == 0) first = std::this_thread::get_id();
+          }
+          if (part >= 2) throw std::runtime_error("part " + std::to_string(part));
+        },
+        tavri::utils::PartThreads::firstFree);
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "part 2");
+  }
+  EXPECT_THAT(calls, testing::Each(1));
+  EXPECT_EQ(first, std::this_thread::get_id());
 }
 
 struct CountCase {
