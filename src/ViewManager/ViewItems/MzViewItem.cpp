@@ -1,5 +1,6 @@
 #include "src/ViewManager/ViewItems/MzViewItem.h"
 
+#include <QString>
 #include <boost/numeric/interval.hpp>
 #include <vtkActor.h>
 #include <vtkAppendPolyData.h>
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "Common/MzIntervalDisplay.h"
 #include "src/Model/TavriLabModel.h"
@@ -32,6 +34,8 @@
 #include "src/ViewManager/ViewItems/buildSpotImages.h"
 #include "src/VtkExtensions/vtkExtendedImageData.h"
 #include "tavri/ms/IStorage.h"
+#include "tavri/ms/MzRange.h"
+#include "tavri/ms/Quantity.h"
 #include "tavri/ms/Region.h"
 #include "tavri/utils/Logger.h"
 
@@ -65,6 +69,23 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> mzViewItemImages(
                          registration, fill);
 }
 
+// Every character the labels' m/z texts are written with, whatever the image: the digits and
+// the display of each unit, of no interval and of several.
+const std::string& mzViewItemLabelGlyphs() {
+  static const std::string glyphs = [] {
+    using tavri::ms::QuantityUnit;
+    const tavri::ms::MzRange::Range one{tavri::ms::MzRange::Interval(99, 101)};
+    const tavri::ms::MzRange::Range two{tavri::ms::MzRange::Interval(99, 101), tavri::ms::MzRange::Interval(199, 201)};
+    QString text = QStringLiteral("0123456789");
+    for (const auto unit : {QuantityUnit::PERCENT, QuantityUnit::DALTON, QuantityUnit::PPM, QuantityUnit::MILLI_DALTON})
+      text += MzIntervalDisplay(one, unit, 3).toString();
+    text += MzIntervalDisplay({}, QuantityUnit::DALTON, 3).toString();
+    text += MzIntervalDisplay(two, QuantityUnit::DALTON, 3).toString();
+    return text.toUtf8().toStdString();
+  }();
+  return glyphs;
+}
+
 vtkSmartPointer<TileLabelActor> mzViewItemNewTileLabel() {
   auto label = vtkSmartPointer<TileLabelActor>::New();
   label->GetTextProperty()->SetColor(0.1411764705882353, 0.5176470588235295, 0.7764705882352941);
@@ -95,9 +116,9 @@ MzViewItem::MzViewItem(MzImageModel* image, TavriLabModel* model, bool threeDEna
   keptStackActors_.push_back(vtkSmartPointer<vtkImageActor>::New());
   keptTileActors_.push_back(vtkSmartPointer<vtkImageActor>::New());
   auto label = mzViewItemNewTileLabel();
-  // Its font at its size is readied with the item, while the project opens, not in the first
-  // image's Return.
-  label->prepareFont();
+  // Its font at its size is readied with the item, while the project opens, with the glyphs of
+  // any m/z text: a first image's Return loads none.
+  label->prepareFont(mzViewItemLabelGlyphs());
   keptLabel_ = label;
 }
 

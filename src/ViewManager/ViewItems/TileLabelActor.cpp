@@ -28,13 +28,13 @@ bool TileLabelActor::measure(int box[4]) {
   return !measuredEmpty_;
 }
 
-void TileLabelActor::prepareFont() {
+void TileLabelActor::prepareFont(const std::string& glyphs) {
   vtkTextRenderer* renderer = vtkTextRenderer::GetInstance();
   vtkTextProperty* property = GetTextProperty();
   if (renderer == nullptr || property == nullptr) return;
-  // A blank's box: a glyph of no ink besides those of the line height.
+  // Any text's box loads its glyphs with those of the line height (a blank has no ink).
   int box[4];
-  renderer->GetBoundingBox(property, " ", box, GetRenderedDPI());
+  renderer->GetBoundingBox(property, glyphs.empty() ? std::string(" ") : glyphs, box, GetRenderedDPI());
 }
 
 double* TileLabelActor::GetBounds() {

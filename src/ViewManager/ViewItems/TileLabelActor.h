@@ -17,9 +17,9 @@ public:
   using vtkTextActor3D::GetBounds;
 
   /// Readies the text tools for the label's font at its size, whatever it will read: the font's
-  /// face, the size and the glyphs by which every text's line height is measured. Only a text's
-  /// own glyphs are left to its first measure.
-  void prepareFont();
+  /// face, the size and the glyphs by which every text's line height is measured, with those of
+  /// `glyphs` (UTF-8). Only a text's other glyphs are left to its first measure.
+  void prepareFont(const std::string& glyphs = " ");
 
 protected:
   TileLabelActor();

@@ -43,6 +43,7 @@
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
 #include "src/ViewManager/Views/StackView.h"
 #include "src/ViewManager/Views/TileView.h"
+#include "src/VtkExtensions/FreeTypeGlyphCache.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/Quantity.h"
@@ -177,6 +178,45 @@ TEST_F(MzViewItemTest, TileLabelNamesTheIntervalsAtNineTenthsOfTheImageWidth) {
   const double* imageBounds = tile.props[0]->GetBounds();
   const double* labelBounds = label->GetBounds();
   EXPECT_NEAR(labelBounds[1] - labelBounds[0], 0.9 * (imageBounds[1] - imageBounds[0]), 1e-6);
+}
+
+struct MzItemLabelGlyphsCase {
+  const char* name;
+  tavri::ms::QuantityUnit unit;
+  std::vector<Interval> range;
+};
+
+// Needs a process in which no text was measured yet: each test runs in its own. The item is
+// made while the project opens; the labels of its images, whatever their m/z and unit, then
+// measure glyphs the item readied: FreeType allocates nothing for them.
+TEST_F(MzViewItemTest, ImagesLabelsLoadNoGlyphsTheirItemDidNotReady) {
+  ASSERT_TRUE(FreeTypeGlyphCache::prepare());  // counts what FreeType allocates
+  MzImageModel& image = open({1, 2, 3, 4, 5, 6}, 3);
+  const std::size_t prepared = FreeTypeGlyphCache::allocations();
+  EXPECT_GT(prepared, 0u);
+  using tavri::ms::QuantityUnit;
+  // Each range holds the project's one bin (m/z 100); together they write every digit.
+  const MzItemLabelGlyphsCase cases[] = {
+      {"percent", QuantityUnit::PERCENT, {Interval(99.5, 100.75)}},
+      {"ppm", QuantityUnit::PPM, {Interval(98.765, 101.234)}},
+      {"millidalton", QuantityUnit::MILLI_DALTON, {Interval(99.9, 100.3)}},
+      {"dalton", QuantityUnit::DALTON, {Interval(99.94, 100.08)}},
+      {"two intervals", QuantityUnit::DALTON, {Interval(99, 101), Interval(199, 201)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    model_.setIntervalWidth(tavri::ms::Quantity(1, c.unit));
+    image.setMzRange(c.range);
+    auto& tile = item_->getProps(AbstractViewItem::TILE);
+    ASSERT_EQ(tile.props.size(), 2U);
+    auto* label = vtkTextActor3D::SafeDownCast(tile.props[1]);
+    ASSERT_NE(label, nullptr);
+    const MzIntervalDisplay display(image.getMzRange(), c.unit, model_.getDisplayPrecision());
+    EXPECT_EQ(std::string(label->GetInput()), display.toString().toStdString());
+    const double* bounds = label->GetBounds();
+    EXPECT_GT(bounds[1], bounds[0]);
+    EXPECT_EQ(FreeTypeGlyphCache::allocations(), prepared);
+  }
 }
 
 // The border takes the transparent entry below the values after a normalisation too: divided
