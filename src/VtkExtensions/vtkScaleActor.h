@@ -41,6 +41,7 @@ public:
 
   /// Whether the view shows anything to measure.
   void SetHasImage(bool hasImage) { hasImage_ = hasImage; }
+  bool GetHasImage() const { return hasImage_; }
   /// The full bar's length in micrometres at the last build.
   unsigned long GetBarLength() const { return barLength_; }
   /// The title of the last build.

@@ -35,6 +35,18 @@ namespace {
 
 const char* const slidableColorbarTitle = "Intensity [arb. unit]";
 
+// A stand-in's title, as long as an image's, and its range of greys.
+std::string slidableColorbarSampleTitle() { return std::string(slidableColorbarTitle) + " 300.00 \xC2\xB1 0.25"; }
+
+void slidableColorbarFillSample(vtkLookupTable* table) {
+  table->SetNumberOfTableValues(256);
+  for (vtkIdType b = 0; b < 256; ++b) {
+    const double grey = static_cast<double>(b) / 255.0;
+    table->SetTableValue(b, grey, grey, grey, 1.0);
+  }
+  table->SetTableRange(0, 1);
+}
+
 }  // namespace
 
 vtkSlidableColorbar::vtkSlidableColorbar(QObject* parent)
@@ -255,13 +267,8 @@ void vtkSlidableColorbar::updateLayout() {
 void vtkSlidableColorbar::showSample(vtkRenderer* renderer) {
   setRenderer(renderer);
   tableColours_ = nullptr;
-  lookupTable_->SetNumberOfTableValues(256);
-  for (vtkIdType b = 0; b < 256; ++b) {
-    const double grey = static_cast<double>(b) / 255.0;
-    lookupTable_->SetTableValue(b, grey, grey, grey, 1.0);
-  }
-  lookupTable_->SetTableRange(0, 1);
-  scalarBar_->SetTitle((std::string(slidableColorbarTitle) + " 300.00 \xC2\xB1 0.25").c_str());
+  slidableColorbarFillSample(lookupTable_);
+  scalarBar_->SetTitle(slidableColorbarSampleTitle().c_str());
   scalarBar_->SetVisibility(true);
   for (Slider* slider : {&scaleLower_, &scaleUpper_, &cropLower_, &cropUpper_}) {
     slider->representation->SetRange(0, 1);
@@ -288,6 +295,15 @@ std::vector<vtkProp*> vtkSlidableColorbar::beginWarmUp(vtkRenderer* renderer) {
     representation->SetVisibility(true);
     if (!renderer_->HasViewProp(representation)) added.push_back(representation);
   }
+  // The bar draws as a sample does: its title's font is then fitted to a title as long as an
+  // image's, and its own title and table are left as they are.
+  const char* title = scalarBar_->GetTitle();
+  warmUpTitle_ = title == nullptr ? std::string() : std::string(title);
+  auto sampleTable = vtkSmartPointer<vtkLookupTable>::New();
+  slidableColorbarFillSample(sampleTable);
+  scalarBar_->SetLookupTable(sampleTable);
+  scalarBar_->SetTitle(slidableColorbarSampleTitle().c_str());
+  scalarBar_->SetVisibility(true);
   return added;
 }
 
@@ -296,6 +312,8 @@ void vtkSlidableColorbar::endWarmUp() {
   warmingUp_ = false;
   for (const auto& [representation, renderer] : warmUpRenderers_) representation->SetRenderer(renderer);
   warmUpRenderers_.clear();
+  scalarBar_->SetLookupTable(lookupTable_);
+  scalarBar_->SetTitle(warmUpTitle_.c_str());
   updateVisibility();
 }
 

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <array>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -56,11 +57,12 @@ public:
   /// Shows bar, sliders and button in the renderer over a sample range of greys, without a
   /// model or an interactor: a stand-in for a bar a view will draw, whose GL set-up it makes.
   void showSample(vtkRenderer* renderer);
-  /// Shows the hidden sliders and button as they stand, for a frame of the bar's renderer that
-  /// makes their own GL set-up (buffers, vertex arrays, textures) before they are first shown.
-  /// Returns those not in the renderer, now drawing into it, for the caller to place there; the
-  /// caller takes them out again (keeping their GL resources) before endWarmUp hides them.
-  /// Nothing for another renderer or a bar showing already.
+  /// Shows the hidden sliders and button as they stand and the bar as showSample draws it, for a
+  /// frame of the bar's renderer that makes their own GL set-up (buffers, vertex arrays,
+  /// textures) before they are first shown. Returns the sliders and button not in the renderer,
+  /// now drawing into it, for the caller to place there; the caller takes them out again
+  /// (keeping their GL resources) before endWarmUp hides them all and gives the bar back its
+  /// title and table. Nothing for another renderer or a bar showing already.
   std::vector<vtkProp*> beginWarmUp(vtkRenderer* renderer);
   void endWarmUp();
 
@@ -152,6 +154,7 @@ private:
   unsigned long renderStartObserver_ = 0;
   // The representations' renderers before a warm-up: none until their widgets are first on.
   std::vector<std::pair<vtkWidgetRepresentation*, vtkRenderer*>> warmUpRenderers_;
+  std::string warmUpTitle_;
   bool warmingUp_ = false;
   std::vector<QMetaObject::Connection> groupConnections_;
   std::vector<QMetaObject::Connection> currentConnections_;

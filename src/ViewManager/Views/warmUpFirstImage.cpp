@@ -7,6 +7,7 @@
 #include <vtkPropCollection.h>
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
+#include <vtkScalarBarActor.h>
 #include <vtkSmartPointer.h>
 
 #include <algorithm>
@@ -69,30 +70,52 @@ void warmUpFirstImage(vtkRenderer* renderer, vtkSlidableColorbar* colorbar) {
     for (vtkProp* part : colorbar->beginWarmUp(renderer)) ownColorbarParts.emplace_back(part);
   }
 
+  // The view's own scale bar draws its labels and bar as it will over an image, and keeps what
+  // they made; a sample stands in only for a hidden one.
+  vtkScaleActor* ownScaleBar = nullptr;
+  for (const auto& prop : own) {
+    auto* candidate = vtkScaleActor::SafeDownCast(prop);
+    if (candidate != nullptr && candidate->GetVisibility() != 0) {
+      ownScaleBar = candidate;
+      break;
+    }
+  }
+  const bool ownScaleBarHadImage = ownScaleBar != nullptr && ownScaleBar->GetHasImage();
+  if (ownScaleBar != nullptr) ownScaleBar->SetHasImage(true);
+
   vtkNew<vtkImageActor> image;
   image->SetInputData(warmUpSampleImage(renderer->GetActiveCamera()));
   image->SetInterpolate(false);
   renderer->AddViewProp(image);
-  vtkNew<vtkScaleActor> scaleBar;
-  scaleBar->SetHasImage(true);
-  scaleBar->SetBottomOffset(32);
-  renderer->AddViewProp(scaleBar);
+  vtkSmartPointer<vtkScaleActor> scaleBar;
+  if (ownScaleBar == nullptr) {
+    scaleBar = vtkSmartPointer<vtkScaleActor>::New();
+    scaleBar->SetHasImage(true);
+    scaleBar->SetBottomOffset(32);
+    renderer->AddViewProp(scaleBar);
+  }
   vtkSlidableColorbar sampleColorbar;
   sampleColorbar.showSample(renderer);
+  // The view's own bar, shown, draws where the sample's would: the sample's sliders and button
+  // follow it as they follow their own bar.
+  const bool ownBarDraws = colorbar != nullptr && renderer->HasViewProp(colorbar->getScalarBar()) &&
+                           colorbar->getScalarBar()->GetVisibility() != 0;
 
   // Each sample where its like is drawn in the view's frames (the software rasteriser's
   // variants follow the GL state the draws before leave): the image first, the colour bar's
   // parts after the view's own bar, the scale bar before the view's own.
   WarmUpProps colorbarParts;
   for (const auto& prop : warmUpViewProps(renderer)) {
-    if (!warmUpHas(own, prop) && prop != image.Get() && prop != scaleBar.Get()) colorbarParts.push_back(prop);
+    if (warmUpHas(own, prop) || prop == image.Get() || prop == scaleBar.Get()) continue;
+    if (ownBarDraws && prop == sampleColorbar.getScalarBar()) continue;
+    colorbarParts.push_back(prop);
   }
   // The view's own sliders and button right after their samples, in the GL state those leave:
   // drawn before them, they made the software rasteriser build variants no later frame uses.
   colorbarParts.insert(colorbarParts.end(), ownColorbarParts.begin(), ownColorbarParts.end());
   WarmUpProps order{image.Get()};
   bool colorbarPlaced = false;
-  bool scaleBarPlaced = false;
+  bool scaleBarPlaced = ownScaleBar != nullptr;
   for (const auto& prop : own) {
     if (!scaleBarPlaced && vtkScaleActor::SafeDownCast(prop)) {
       order.emplace_back(scaleBar.Get());
@@ -112,6 +135,7 @@ void warmUpFirstImage(vtkRenderer* renderer, vtkSlidableColorbar* colorbar) {
   // window shows either.
   window->Render();
   warmUpSetProps(renderer, own);
+  if (ownScaleBar != nullptr) ownScaleBar->SetHasImage(ownScaleBarHadImage);
   for (const auto& prop : order) {
     if (!warmUpHas(own, prop) && !warmUpHas(ownColorbarParts, prop)) prop->ReleaseGraphicsResources(window);
   }

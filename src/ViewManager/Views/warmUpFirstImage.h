@@ -9,5 +9,6 @@ class vtkSlidableColorbar;
 /// either frame. The GL programs of those classes (kept per window), the software rasteriser's
 /// variants of them for the view's frames and the text tools' glyphs are made then instead of
 /// at the first image. The view's own colour bar's sliders and button, if any, are drawn in the
-/// first frame as well, as they stand, so that their buffers and textures are made then too.
+/// first frame as well, as they stand, and its shown scale bar with its labels and bar as over
+/// an image instead of a sample, so that their buffers and textures are made then too.
 void warmUpFirstImage(vtkRenderer* renderer, vtkSlidableColorbar* colorbar = nullptr);

@@ -168,17 +168,23 @@ TEST_F(StackViewFirstImage, LinksNoGlProgram) {
   EXPECT_EQ(links, 0);
 }
 
-// The GL buffers and vertex arrays made for the image a user asks for in a view, its frame
-// included.
-int stackViewFirstImageMadeFor(MzImageModel* ion, QVTKOpenGLNativeWidget* widget) {
+// The GL buffers and vertex arrays made while `ask` runs and the event loop draws what it asked
+// for in the view.
+template <typename Ask>
+int stackViewFirstImageMadeWhile(QVTKOpenGLNativeWidget* widget, Ask ask) {
   StackViewFirstImageFrames frames(widget->renderWindow());
   const StackViewFirstImageMadeCount count;
-  // What the side panel's m/z row sets when the user types 100 and presses Return.
-  ion->setMzRange({MzImageModel::Interval(99.5, 100.5)});
+  ask();
   stackViewFirstImageIdle();
   EXPECT_TRUE(count.intact()) << "no context was set up while counting";
   EXPECT_GE(frames.frames(), 1) << "the image was drawn";
   return count.made();
+}
+
+// Those made for the image a user asks for in a view, its frame included.
+int stackViewFirstImageMadeFor(MzImageModel* ion, QVTKOpenGLNativeWidget* widget) {
+  // What the side panel's m/z row sets when the user types 100 and presses Return.
+  return stackViewFirstImageMadeWhile(widget, [ion] { ion->setMzRange({MzImageModel::Interval(99.5, 100.5)}); });
 }
 
 // The first image's frame makes fewer GL buffers and vertex arrays in a view that had its colour
@@ -212,6 +218,25 @@ TEST_F(StackViewFirstImage, MakesTheColourBarsGlBuffersBeforehand) {
   const int first = stackViewFirstImageMadeFor(ion_, renderWidget());
   EXPECT_TRUE(colorbar_.getScalarBar()->GetVisibility()) << "the colour bar shows";
   EXPECT_LT(first, late);
+}
+
+// A window's first ion image makes no more GL buffers and vertex arrays in its frame than the
+// image of an item new to a window that showed images before: beside the new item's own quad,
+// what every image shows (the scale bar's labels and bar, the colour bar with its sliders and
+// button) made its own in the opening's warm-up.
+TEST_F(StackViewFirstImage, MakesNoMoreGlBuffersThanANewItemsImageLater) {
+  stackViewFirstImageIdle();
+  const int first = stackViewFirstImageMadeFor(ion_, renderWidget());
+  EXPECT_TRUE(colorbar_.getScalarBar()->GetVisibility()) << "the colour bar shows";
+  const int later = stackViewFirstImageMadeWhile(renderWidget(), [this] {
+    items_.clear();
+    items_.push_back(std::make_unique<MzViewItem>(ion_, &model_, false));
+    view_.setItems(items_);
+    // The user types a narrower width around the same m/z: a new image of the same bin.
+    ion_->setMzRange({MzImageModel::Interval(99.8, 100.2)});
+  });
+  EXPECT_TRUE(colorbar_.getScalarBar()->GetVisibility()) << "the colour bar shows";
+  EXPECT_LE(first, later);
 }
 
 }  // namespace
