@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// Nodes from the first whose walk costs less than making a function of two nodes.
+constexpr std::size_t rememberingShortWalk = 24;
+
+}  // namespace
+
 vtkStandardNewMacro(RememberingColorTransferFunction);
 
 RememberingColorTransferFunction::RememberingColorTransferFunction() = default;
@@ -30,9 +37,56 @@ void RememberingColorTransferFunction::GetColor(double x, double rgb[3]) {
     std::memcpy(rgb, colour.rgb, sizeof colour.rgb);
     return;
   }
-  vtkColorTransferFunction::GetColor(x, rgb);
+  if (!lookUpBetweenNodes(x, rgb)) vtkColorTransferFunction::GetColor(x, rgb);
   colour.bits = bits;
   colour.known = true;
   std::memcpy(colour.rgb, rgb, sizeof colour.rgb);
   ++known_;
+}
+
+bool RememberingColorTransferFunction::lookUpBetweenNodes(double x, double rgb[3]) {
+  if (nodesTime_ != GetMTime()) {
+    readNodes();
+    nodesTime_ = GetMTime();
+  }
+  // Past the first node and up to the last the whole function interpolates between the first node
+  // at or after the value and the one before it; a function of just these two does the same. NaN,
+  // the first node and beyond stay with the whole, and so do values whose walk is short.
+  if (positions_.empty() || !(x > positions_.front() && x <= positions_.back())) return false;
+  const auto after = static_cast<std::size_t>(std::lower_bound(positions_.begin(), positions_.end(), x) -
+                                              positions_.begin());
+  if (after < rememberingShortWalk) return false;
+  double* nodes[2] = {&nodes_[(after - 1) * 6], &nodes_[after * 6]};
+  double colours[6] = {nodes[0][1], nodes[0][2], nodes[0][3], nodes[1][1], nodes[1][2], nodes[1][3]};
+  // One sort for both nodes; what it made otherwise (a position computed from the span, the default
+  // midpoint and sharpness) is set to the nodes' own.
+  span_->BuildFunctionFromTable(nodes[0][0], nodes[1][0], 2, colours);
+  for (int k = 0; k < 2; ++k) {
+    double built[6];
+    span_->GetNodeValue(k, built);
+    if (std::memcmp(built, nodes[k], sizeof built) != 0) span_->SetNodeValue(k, nodes[k]);
+  }
+  span_->GetColor(x, rgb);
+  return true;
+}
+
+void RememberingColorTransferFunction::readNodes() {
+  positions_.clear();
+  nodes_.clear();
+  const int size = GetSize();
+  if (size <= static_cast<int>(rememberingShortWalk) || IndexedLookup || GetScale() != VTK_CTF_LINEAR) return;
+  nodes_.resize(static_cast<std::size_t>(size) * 6);
+  for (int i = 0; i < size; ++i) {
+    double* node = &nodes_[static_cast<std::size_t>(i) * 6];
+    GetNodeValue(i, node);
+    if (i > 0 && !(node[0] > positions_.back())) {
+      positions_.clear();
+      return;
+    }
+    positions_.push_back(node[0]);
+  }
+  if (!span_) span_ = vtkSmartPointer<vtkColorTransferFunction>::New();
+  span_->SetColorSpace(GetColorSpace());
+  span_->SetHSVWrap(GetHSVWrap());
+  span_->SetClamping(GetClamping());
 }
