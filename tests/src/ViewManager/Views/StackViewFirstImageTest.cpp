@@ -22,6 +22,7 @@
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
 #include "src/ViewManager/Views/StackView.h"
 #include "src/VtkExtensions/vtkSlidableColorbar.h"
+#include "tests/support/GlewCallCount.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
@@ -34,66 +35,29 @@ extern "C" void (*__glewGenVertexArrays)(int n, unsigned int* arrays);
 
 namespace {
 
-using StackViewFirstImageLinkFunction = void (*)(unsigned int);
-int stackViewFirstImageLinks = 0;
-StackViewFirstImageLinkFunction stackViewFirstImageLink = nullptr;
-
-void stackViewFirstImageCountedLink(unsigned int program) {
-  ++stackViewFirstImageLinks;
-  stackViewFirstImageLink(program);
-}
-
-// Counts the programs linked while it lives. A new context's set-up reloads GLEW's entry
-// points; `intact` tells whether the count still sees every link.
+// Counts the programs linked while it lives.
 class StackViewFirstImageLinkCount {
 public:
-  StackViewFirstImageLinkCount() {
-    stackViewFirstImageLinks = 0;
-    stackViewFirstImageLink = __glewLinkProgram;
-    __glewLinkProgram = stackViewFirstImageCountedLink;
-  }
-  ~StackViewFirstImageLinkCount() {
-    if (intact()) __glewLinkProgram = stackViewFirstImageLink;
-  }
-  static bool intact() { return __glewLinkProgram == stackViewFirstImageCountedLink; }
-  int links() const { return stackViewFirstImageLinks; }
+  static bool intact() { return Count::intact(); }
+  int links() const { return count_.count(); }
+
+private:
+  using Count = tavri::test::GlewCallCount<&__glewLinkProgram>;
+  Count count_;
 };
-
-using StackViewFirstImageGenFunction = void (*)(int, unsigned int*);
-int stackViewFirstImageMade = 0;
-StackViewFirstImageGenFunction stackViewFirstImageGenBuffers = nullptr;
-StackViewFirstImageGenFunction stackViewFirstImageGenVertexArrays = nullptr;
-
-void stackViewFirstImageCountedGenBuffers(int n, unsigned int* buffers) {
-  stackViewFirstImageMade += n;
-  stackViewFirstImageGenBuffers(n, buffers);
-}
-
-void stackViewFirstImageCountedGenVertexArrays(int n, unsigned int* arrays) {
-  stackViewFirstImageMade += n;
-  stackViewFirstImageGenVertexArrays(n, arrays);
-}
 
 // Counts the GL buffers and vertex arrays made while it lives, as the link count counts.
 class StackViewFirstImageMadeCount {
 public:
-  StackViewFirstImageMadeCount() {
-    stackViewFirstImageMade = 0;
-    stackViewFirstImageGenBuffers = __glewGenBuffers;
-    stackViewFirstImageGenVertexArrays = __glewGenVertexArrays;
-    __glewGenBuffers = stackViewFirstImageCountedGenBuffers;
-    __glewGenVertexArrays = stackViewFirstImageCountedGenVertexArrays;
-  }
-  ~StackViewFirstImageMadeCount() {
-    if (__glewGenBuffers == stackViewFirstImageCountedGenBuffers) __glewGenBuffers = stackViewFirstImageGenBuffers;
-    if (__glewGenVertexArrays == stackViewFirstImageCountedGenVertexArrays)
-      __glewGenVertexArrays = stackViewFirstImageGenVertexArrays;
-  }
-  static bool intact() {
-    return __glewGenBuffers == stackViewFirstImageCountedGenBuffers &&
-           __glewGenVertexArrays == stackViewFirstImageCountedGenVertexArrays;
-  }
-  int made() const { return stackViewFirstImageMade; }
+  static bool intact() { return Buffers::intact() && VertexArrays::intact(); }
+  int made() const { return buffers_.count() + vertexArrays_.count(); }
+
+private:
+  // Each call adds its n.
+  using Buffers = tavri::test::GlewCallCount<&__glewGenBuffers, 0>;
+  using VertexArrays = tavri::test::GlewCallCount<&__glewGenVertexArrays, 0>;
+  Buffers buffers_;
+  VertexArrays vertexArrays_;
 };
 
 // Counts the frames of a render window.

@@ -70,6 +70,7 @@
 #include "tavri/ms/SpectraGroup.h"
 #include "tests/src/ViewManager/Views/ShownViewTest.h"
 #include "tests/src/ViewManager/Views/SpatialViewTesting.h"
+#include "tests/support/GlewCallCount.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/Probe.h"
@@ -686,40 +687,18 @@ TEST_P(StackViewOnScreenBackground, EqualColoursDrawTheGradientsPixels) {
   EXPECT_FALSE(near(at(spot[0], spot[1]), at(1, spot[1])));
 }
 
-int stackViewUploads = 0;
-decltype(__glewBufferData) stackViewBufferData = nullptr;
-decltype(__glewBufferSubData) stackViewBufferSubData = nullptr;
-
-void stackViewCountedBufferData(unsigned int target, std::ptrdiff_t size, const void* data, unsigned int usage) {
-  ++stackViewUploads;
-  stackViewBufferData(target, size, data, usage);
-}
-
-void stackViewCountedBufferSubData(unsigned int target, std::ptrdiff_t offset, std::ptrdiff_t size,
-                                   const void* data) {
-  ++stackViewUploads;
-  stackViewBufferSubData(target, offset, size, data);
-}
-
 // Counts the buffers uploaded while it lives; `intact` tells whether a context set up meanwhile
 // (which reloads GLEW's entry points) left the count blind.
 class StackViewUploadCount {
 public:
-  StackViewUploadCount() {
-    stackViewUploads = 0;
-    stackViewBufferData = __glewBufferData;
-    stackViewBufferSubData = __glewBufferSubData;
-    __glewBufferData = stackViewCountedBufferData;
-    __glewBufferSubData = stackViewCountedBufferSubData;
-  }
-  ~StackViewUploadCount() {
-    if (__glewBufferData == stackViewCountedBufferData) __glewBufferData = stackViewBufferData;
-    if (__glewBufferSubData == stackViewCountedBufferSubData) __glewBufferSubData = stackViewBufferSubData;
-  }
-  static bool intact() {
-    return __glewBufferData == stackViewCountedBufferData && __glewBufferSubData == stackViewCountedBufferSubData;
-  }
-  int uploads() const { return stackViewUploads; }
+  static bool intact() { return Data::intact() && SubData::intact(); }
+  int uploads() const { return data_.count() + subData_.count(); }
+
+private:
+  using Data = tavri::test::GlewCallCount<&__glewBufferData>;
+  using SubData = tavri::test::GlewCallCount<&__glewBufferSubData>;
+  Data data_;
+  SubData subData_;
 };
 
 // The bytes differing between two frames of one size, -1 for frames of two sizes.
