@@ -32,12 +32,9 @@
 #include <vtkVolumeProperty.h>
 
 #include <algorithm>
-#include <cstddef>
 
 #include "src/ViewManager/ViewItems/DenoisingFilter.h"
 #include "src/VtkExtensions/vtkExtendedImageData.h"
-#include "src/VtkExtensions/vtkPartThreadedImageMapToColors.h"
-#include "tavri/utils/ParallelParts.h"
 
 void ViewItemPipelines::setTransparentEntry(vtkLookupTable* table, vtkIdType index) {
   table->SetTableValue(index, 128.0 / 255.0, 128.0 / 255.0, 128.0 / 255.0, 0.0);
@@ -56,14 +53,14 @@ void ViewItemPipelines::fillRamp(vtkLookupTable* table, vtkColorTransferFunction
 }
 
 vtkSmartPointer<vtkImageMapToColors> ViewItemPipelines::colorMapper(vtkImageData* values, vtkLookupTable* table) {
-  auto mapper = vtkSmartPointer<vtkPartThreadedImageMapToColors>::New();
+  auto mapper = vtkSmartPointer<vtkImageMapToColors>::New();
   mapper->SetInputData(values);
   mapper->SetLookupTable(table);
-  // From here on parts pay: 10^6 values map in half the time on four threads, 10^5 as fast alone.
+  // From here on the workers pay: 10^6 values map in half the time on them, 10^5 as fast alone.
   constexpr vtkIdType threadedValues = vtkIdType{1} << 18;
-  const vtkIdType count = values->GetNumberOfPoints();
-  if (count >= threadedValues) {
-    mapper->SetNumberOfParts(static_cast<int>(tavri::utils::streamingPartCount(static_cast<std::size_t>(count))));
+  if (values->GetNumberOfPoints() < threadedValues) {
+    mapper->SetEnableSMP(false);
+    mapper->SetNumberOfThreads(1);
   }
   return mapper;
 }

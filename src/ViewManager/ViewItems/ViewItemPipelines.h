@@ -45,10 +45,8 @@ public:
   static void fillRamp(vtkLookupTable* table, vtkColorTransferFunction* colors, vtkPiecewiseFunction* opacities,
                        double lo, double hi, double step);
   /// Maps the values through the table into colours (on its first update). An image of fewer
-  /// than 2^18 values is mapped on the calling thread: more threads cost as much as they save.
-  /// A larger one maps its rows in parts on the program's kept part threads, the ones the image's
-  /// passes just used, not on VTK's worker threads, which sleep between images and then spin
-  /// for the GUI thread's CPU.
+  /// than 2^18 values is mapped on the calling thread: waking VTK's worker threads for it
+  /// costs as much as the mapping saves, and they go on spinning for the GUI thread's CPU.
   static vtkSmartPointer<vtkImageMapToColors> colorMapper(vtkImageData* values, vtkLookupTable* table);
   /// The image itself, or its median-denoised copy when the kernel is larger than 1.
   static vtkSmartPointer<vtkImageData> denoised(vtkImageData* image, int kernel, double background);

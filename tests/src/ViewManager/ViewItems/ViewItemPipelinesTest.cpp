@@ -12,8 +12,6 @@
 #include <atomic>
 #include <string>
 
-#include "src/VtkExtensions/vtkPartThreadedImageMapToColors.h"
-
 namespace {
 
 // A colour table that counts the runs of values it maps inside a parallel region of VTK's
@@ -40,14 +38,14 @@ struct ColourMappingCase {
   const char* name;
   int width;
   int height;
-  int parts;
+  bool threaded;
 };
 
 class ViewItemPipelinesColourMapping : public testing::TestWithParam<ColourMappingCase> {};
 
-// Every pixel takes its value's colour of the table, whether its rows map in parts or all on the
-// calling thread; only images of 2^18 values and more map in parts, and none on VTK's workers.
-TEST_P(ViewItemPipelinesColourMapping, ColoursEveryPixelInPartsOnlyFromTheBoundOn) {
+// Every pixel takes its value's colour of the table, whether the workers map it or the calling
+// thread does; only images of 2^18 values and more open a parallel region for it.
+TEST_P(ViewItemPipelinesColourMapping, ColoursEveryPixelOnTheWorkersOnlyFromTheBoundOn) {
   const auto& c = GetParam();
   vtkNew<vtkImageData> values;
   values->SetDimensions(c.width, c.height, 1);
@@ -75,23 +73,22 @@ TEST_P(ViewItemPipelinesColourMapping, ColoursEveryPixelInPartsOnlyFromTheBoundO
     for (int i = 0; i < 4; ++i) wrong += rgba[4 * k + i] != expected[i] ? 1 : 0;
   }
   EXPECT_EQ(wrong, 0);
-  // One run a row, as VTK maps them.
-  EXPECT_EQ(table->runs.load(), c.height);
-  EXPECT_EQ(table->threadedRuns.load(), 0);
-  const auto* parted = vtkPartThreadedImageMapToColors::SafeDownCast(mapper);
-  ASSERT_NE(parted, nullptr);
-  EXPECT_EQ(parted->GetNumberOfParts(), c.parts);
+  EXPECT_GT(table->runs.load(), 0);
+  if (c.threaded) {
+    EXPECT_EQ(table->threadedRuns.load(), table->runs.load());
+  } else {
+    EXPECT_EQ(table->threadedRuns.load(), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ViewItemPipelines, ViewItemPipelinesColourMapping,
-    testing::Values(ColourMappingCase{"oneSpot", 1, 1, 1},
+    testing::Values(ColourMappingCase{"oneSpot", 1, 1, false},
                     // The benchmark project's 10^5 spots.
-                    ColourMappingCase{"aRasterOf100000Spots", 400, 250, 1},
-                    ColourMappingCase{"oneValueBelowTheBound", 512 * 512 - 1, 1, 1},
-                    // Four parts of the rows from 4 x 2^16 values on.
-                    ColourMappingCase{"atTheBound", 512, 512, 4},
-                    ColourMappingCase{"aMillionSpots", 400, 2500, 4}),
+                    ColourMappingCase{"aRasterOf100000Spots", 400, 250, false},
+                    ColourMappingCase{"oneValueBelowTheBound", 512 * 512 - 1, 1, false},
+                    ColourMappingCase{"atTheBound", 512, 512, true},
+                    ColourMappingCase{"aMillionSpots", 1000, 1000, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
