@@ -168,6 +168,11 @@ public:
   void nextImage() {
     mz_ = mz_ == 100 ? 200 : 100;
     ion_->setMzRange({MzImageModel::Interval(mz_ - 1, mz_ + 1)});
+    frame();
+  }
+
+  // The same image drawn again, finished: nothing in the view changed.
+  void frame() {
     view_.window()->Render();
     view_.window()->WaitForCompletion();
   }
@@ -189,5 +194,16 @@ void StackViewNewImage(benchmark::State& state) {
   for (auto _ : state) scene.nextImage();
 }
 BENCHMARK(StackViewNewImage)->Unit(benchmark::kMillisecond);
+
+// A steady frame of the same view: the image, its colour bar, sliders and scale bar drawn again
+// as they stand, as a repaint of the window draws them.
+void StackViewSteadyFrame(benchmark::State& state) {
+  StackViewNewImageScene scene;
+  scene.nextImage();
+  scene.nextImage();
+  scene.frame();
+  for (auto _ : state) scene.frame();
+}
+BENCHMARK(StackViewSteadyFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "Common/MzIntervalDisplay.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
+#include "src/VtkExtensions/vtkOwnScalarBarActor.h"
 #include "src/VtkExtensions/vtkOwnSliderRepresentation2D.h"
 
 namespace {
@@ -53,7 +54,7 @@ vtkSlidableColorbar::vtkSlidableColorbar(QObject* parent)
     : QObject(parent),
       buttonRepresentation_(vtkSmartPointer<vtkTexturedButtonRepresentation2D>::New()),
       button_(vtkSmartPointer<vtkButtonWidget>::New()),
-      scalarBar_(vtkSmartPointer<vtkScalarBarActor>::New()),
+      scalarBar_(vtkSmartPointer<vtkOwnScalarBarActor>::New()),
       connector_(vtkSmartPointer<vtkEventQtSlotConnect>::New()),
       lookupTable_(vtkSmartPointer<vtkLookupTable>::New()) {
   scalarBar_->SetTitle(slidableColorbarTitle);
