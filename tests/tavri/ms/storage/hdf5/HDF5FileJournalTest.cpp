@@ -159,9 +159,9 @@ TEST_F(HDF5FileJournal, AFlushKilledAtAnyOfItsWritesGoesBackToTheFlushBefore) {
   }
 }
 
-// A deep copy writes the data of each small dataset apart, and those writes share marks of the
-// file's state: killed at any of them, into space the file freed before its last flush or past
-// its end, the file goes back to that flush byte for byte.
+// A deep copy writes the data of its small datasets in runs as it ends, their old bytes first:
+// killed at any of its writes, into space the file freed before its last flush or past its end,
+// the file goes back to that flush byte for byte.
 TEST_F(HDF5FileJournal, ACopyKilledAtAnyOfItsWritesGoesBackToTheFlushBefore) {
   {
     HDF5File file(path(), false);
