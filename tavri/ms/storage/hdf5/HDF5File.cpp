@@ -523,10 +523,10 @@ void HDF5File::move(const Hdf5Path& from, const Hdf5Path& to) {
 void HDF5File::copy(const Hdf5Path& from, const Hdf5Path& to) {
   Hdf5FileCall call(impl_->mutex);
   impl_->noteStructureWrite(to);
-  // The copy writes the data of each small dataset on its own, thousands in a snapshot: one
-  // pair of marks of the file's state for all of them instead of a status call apiece.
-  // Killed among them, the journal still holds every old byte.
-  Impl::WriteGroup group(impl_->id());
+  // The copy writes the data of each small dataset on its own, thousands in a snapshot: held
+  // until the copy ends, they go out in runs, their old bytes first, as a flush's pieces do.
+  // Killed among them, the file still goes back to the last flush.
+  Impl::WriteGroup group(impl_->id(), true);
   // A failed copy must not pass unnoticed: snapshots rely on it.
   if (H5Ocopy(impl_->id(), from.toString().c_str(), impl_->id(), to.toString().c_str(), H5P_DEFAULT, H5P_DEFAULT) < 0) {
     throwHdf5Failure("HDF5File::copy : Cannot copy " + from.toString() + " to " + to.toString());

@@ -159,9 +159,9 @@ TEST_F(HDF5FileJournal, AFlushKilledAtAnyOfItsWritesGoesBackToTheFlushBefore) {
   }
 }
 
-// A deep copy writes the data of each small dataset apart, and those writes share marks of the
-// file's state: killed at any of them, into space the file freed before its last flush or past
-// its end, the file goes back to that flush byte for byte.
+// A deep copy writes the data of its small datasets in runs as it ends, their old bytes first:
+// killed at any of its writes, into space the file freed before its last flush or past its end,
+// the file goes back to that flush byte for byte.
 TEST_F(HDF5FileJournal, ACopyKilledAtAnyOfItsWritesGoesBackToTheFlushBefore) {
   {
     HDF5File file(path(), false);
@@ -190,7 +190,7 @@ TEST_F(HDF5FileJournal, ACopyKilledAtAnyOfItsWritesGoesBackToTheFlushBefore) {
   std::filesystem::copy_file(path(), pristine);
   const std::uint64_t writes =
       std::stoull(test::answerOfChildProcess([&] { return std::to_string(copyAfterAFlush(0)); }));
-  ASSERT_GE(writes, 20u) << "a write of every dataset's data";
+  ASSERT_GE(writes, 2u) << "the datasets' data and the marks around it";
   EXPECT_EQ(test::answerOfChildProcess([&] {
               const HDF5File file(path(), false);
               return std::to_string(file.getChildGroups(Hdf5Path()).size()) + " groups, " +
@@ -221,6 +221,36 @@ TEST_F(HDF5FileJournal, ACopyKilledAtAnyOfItsWritesGoesBackToTheFlushBefore) {
         << "killed before write " << killAt << " of " << writes;
     if (HasFailure()) break;
   }
+}
+
+// A snapshot copies thousands of small datasets: their data goes out in a few runs at the
+// copy's end, as a flush's pieces do, not in a write or two of its own each, and reads right
+// after the copy, before any flush, see every copied value.
+TEST_F(HDF5FileJournal, ACopyWritesTheDataOfItsSmallDatasetsInAFewRuns) {
+  {
+    HDF5File file(path(), false);
+    file.createGroup(Hdf5Path("/tree"));
+    for (int i = 0; i < 40; ++i) {
+      const Hdf5Path member("/tree/t" + std::to_string(i));
+      file.createGroup(member);
+      file.writeVector(member.append("values"), std::vector<double>(10, i));
+    }
+  }
+  EXPECT_EQ(test::answerOfChildProcess([&] {
+              HDF5File file(path(), false);
+              file.flushAndCollect();
+              JournaledFile::killBeforeWrite(0);
+              file.copy(Hdf5Path("/tree"), Hdf5Path("/copy"));
+              const std::uint64_t writes = JournaledFile::getWriteCount();
+              std::string seen;
+              for (int i = 0; i < 40; i += 13) {
+                std::vector<double> values;
+                file.readVector(Hdf5Path("/copy/t" + std::to_string(i) + "/values"), values);
+                seen += std::to_string(values.size()) + "x" + std::to_string(static_cast<int>(values.back())) + " ";
+              }
+              return std::string(writes <= 8 ? "few" : "many (" + std::to_string(writes) + ")") + " writes, " + seen;
+            }),
+            "few writes, 10x0 10x13 10x26 10x39 ");
 }
 
 TEST_F(HDF5FileJournal, ACleanCloseLeavesNoJournal) {
