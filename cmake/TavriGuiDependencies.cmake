@@ -13,3 +13,4 @@ find_package(VTK 9.1 REQUIRED COMPONENTS CommonCore CommonDataModel CommonExecut
 pkg_check_modules(VIPS REQUIRED IMPORTED_TARGET vips-cpp)
 find_package(X11 REQUIRED)   # X11::X11: the keyboard state
 find_package(Freetype REQUIRED)   # Freetype::Freetype: the library under VTK's text tools
+find_package(TBB REQUIRED)   # TBB::tbb: the thread pool under VTK's parallel loops

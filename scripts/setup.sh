@@ -15,6 +15,7 @@ packages=(
   # GUI: Qt 5, VTK 9 (through X only), libvips; Xvfb and Mesa render the GUI tests
   qtbase5-dev libqt5svg5-dev qt5-image-formats-plugins libvtk9-dev libvtk9-qt-dev libvips-dev
   libfreetype-dev  # the library under VTK's text, given a glyph cache that works
+  libtbb-dev  # the thread pool under VTK's parallel loops, whose frames the views keep on one thread
   qttools5-dev qttools5-dev-tools  # lrelease and its CMake functions: the translation is built from its .ts file
   libx11-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri
   oxygen-icon-theme  # the pictures of common commands (open, save, zoom, ...); the program draws the rest

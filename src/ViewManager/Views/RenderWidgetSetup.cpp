@@ -1,15 +1,15 @@
 #include "src/ViewManager/Views/RenderWidgetSetup.h"
 
 #include <QVTKOpenGLNativeWidget.h>
-#include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkNew.h>
 #include <vtkRenderer.h>
 
+#include "src/ViewManager/Views/vtkCallingThreadRenderWindow.h"
 #include "src/ViewManager/Views/vtkDirectBlendRenderer.h"
 
 RenderWidgetSetup::RenderWidgetSetup(QWidget* parent)
     : widget(new QVTKOpenGLNativeWidget(parent)), renderer(vtkSmartPointer<vtkDirectBlendRenderer>::New()) {
-  vtkNew<vtkGenericOpenGLRenderWindow> window;
+  vtkNew<vtkCallingThreadRenderWindow> window;
   widget->setRenderWindow(window);
   window->AlphaBitPlanesOn();
   window->SetMultiSamples(0);

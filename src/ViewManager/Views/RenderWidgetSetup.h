@@ -11,7 +11,8 @@ struct RenderWidgetSetup {
   /// A widget drawing into a GL window of its own with alpha bit planes and no multi-sampling,
   /// and a renderer in that window lit from both sides by lights that follow the camera,
   /// without depth peeling, over a gradient background; a frame's single translucent image is
-  /// blended directly (see vtkDirectBlendRenderer).
+  /// blended directly (see vtkDirectBlendRenderer). Its frames run VTK's parallel loops on the
+  /// rendering thread alone (see vtkCallingThreadRenderWindow).
   explicit RenderWidgetSetup(QWidget* parent);
 
   QVTKOpenGLNativeWidget* widget;

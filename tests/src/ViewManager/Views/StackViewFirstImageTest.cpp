@@ -1,10 +1,11 @@
 // The stack view's first ion image after a project opens: drawn with the GL programs the view
-// made while it was idle.
+// made while it was idle, and without waking the workers of VTK's thread pool.
 #include <QCoreApplication>
 #include <QTest>
 #include <boost/numeric/interval.hpp>
 
 #include <QVTKOpenGLNativeWidget.h>
+#include <tbb/task_scheduler_observer.h>
 #include <vtkCallbackCommand.h>
 #include <vtkCommand.h>
 #include <vtkNew.h>
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 #include "src/Model/MzImageModel.h"
@@ -78,6 +81,21 @@ private:
   vtkNew<vtkCallbackCommand> callback_;
   unsigned long observer_ = 0;
   int frames_ = 0;
+};
+
+// Counts TBB's workers entering the arena of the thread that makes it, the one VTK's parallel
+// loops started on that thread run in unless they are kept elsewhere.
+class StackViewFirstImageWorkerEntries : public tbb::task_scheduler_observer {
+public:
+  StackViewFirstImageWorkerEntries() { observe(true); }
+  ~StackViewFirstImageWorkerEntries() override { observe(false); }
+  void on_scheduler_entry(bool worker) override {
+    if (worker) ++entries_;
+  }
+  int entries() const { return entries_; }
+
+private:
+  std::atomic<int> entries_{0};
 };
 
 // Runs what the event loop has queued, and what that queues in turn, a few rounds deep.
@@ -201,6 +219,42 @@ TEST_F(StackViewFirstImage, MakesNoMoreGlBuffersThanANewItemsImageLater) {
   });
   EXPECT_TRUE(colorbar_.getScalarBar()->GetVisibility()) << "the colour bar shows";
   EXPECT_LE(first, later);
+}
+
+// The workers that entered this thread's arena while `act` ran and the event loop drew what it
+// asked for in the view.
+int stackViewFirstImageWorkersEnteringWhile(QVTKOpenGLNativeWidget* widget, const std::function<void()>& act) {
+  EXPECT_TRUE(widget->isVisible() && widget->width() > 0 && widget->height() > 0);
+  const StackViewFirstImageFrames frames(widget->renderWindow());
+  const StackViewFirstImageWorkerEntries entries;
+  act();
+  stackViewFirstImageIdle();
+  EXPECT_GE(frames.frames(), 1) << "the view drew";
+  return entries.entries();
+}
+
+// Each frame uploads the image's quad again and takes the range of its four corners through
+// VTK's parallel loops: none of them wakes a worker. The test's image is small enough for its
+// colours to be mapped on this thread too.
+TEST_F(StackViewFirstImage, WakesNoThreadPoolWorker) {
+  stackViewFirstImageIdle();
+  // What the side panel's m/z row sets when the user types 100 and presses Return.
+  EXPECT_EQ(stackViewFirstImageWorkersEnteringWhile(
+                renderWidget(), [this] { ion_->setMzRange({MzImageModel::Interval(99.5, 100.5)}); }),
+            0);
+  // And a narrower width around it: another image of the same bin.
+  EXPECT_EQ(stackViewFirstImageWorkersEnteringWhile(
+                renderWidget(), [this] { ion_->setMzRange({MzImageModel::Interval(99.8, 100.2)}); }),
+            0);
+}
+
+TEST_F(StackViewFirstImage, WakesNoThreadPoolWorkerWhenTheWindowIsResized) {
+  stackViewFirstImageIdle();
+  ion_->setMzRange({MzImageModel::Interval(99.5, 100.5)});
+  stackViewFirstImageIdle();
+  EXPECT_EQ(stackViewFirstImageWorkersEnteringWhile(
+                renderWidget(), [this] { view_.resize(view_.width() + 40, view_.height() + 30); }),
+            0);
 }
 
 }  // namespace
