@@ -1,5 +1,6 @@
 #include "ProgressReporting/ProgressWorkThreads.h"
 
+#include <algorithm>
 #include <utility>
 
 ProgressWorkThreads::~ProgressWorkThreads() {
@@ -31,6 +32,21 @@ std::future<void> ProgressWorkThreads::start(std::function<void()> work) {
   return done;
 }
 
+void ProgressWorkThreads::endIdleThreads() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  toEnd_ += free_;
+  free_ = 0;
+  wake_.notify_all();
+  endedChanged_.wait(lock, [this] { return toEnd_ == 0; });
+  for (const std::thread::id id : ended_) {
+    const auto thread =
+        std::find_if(threads_.begin(), threads_.end(), [id](const std::thread& t) { return t.get_id() == id; });
+    thread->join();
+    threads_.erase(thread);
+  }
+  ended_.clear();
+}
+
 std::size_t ProgressWorkThreads::threadCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return threads_.size();
@@ -39,8 +55,14 @@ std::size_t ProgressWorkThreads::threadCount() const {
 void ProgressWorkThreads::serve() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return ending_ || !jobs_.empty(); });
-    if (jobs_.empty()) return;
+    wake_.wait(lock, [this] { return ending_ || !jobs_.empty() || toEnd_ > 0; });
+    if (jobs_.empty()) {
+      if (ending_) return;
+      --toEnd_;
+      ended_.push_back(std::this_thread::get_id());
+      endedChanged_.notify_all();
+      return;
+    }
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     lock.unlock();

@@ -28,6 +28,12 @@ public:
   /// its function object is destroyed. The work must not throw.
   std::future<void> start(std::function<void()> work);
 
+  /// Ends the threads that wait for work, once they have; busy ones go on and are kept. glibc
+  /// gives a thread the heap of the thread that ended last, and a kept thread keeps the heap it
+  /// got, into which that heap's earlier owner's objects go on being freed: after a project is
+  /// left, every later read sorted those blocks again (milliseconds per image).
+  void endIdleThreads();
+
   /// How many threads there are, busy or waiting.
   std::size_t threadCount() const;
 
@@ -43,6 +49,10 @@ private:
   std::deque<Job> jobs_;
   // Threads that are free and not yet promised to a job in the queue.
   std::size_t free_ = 0;
+  // Waiting threads asked to end, and those that have, to be joined.
+  std::size_t toEnd_ = 0;
+  std::vector<std::thread::id> ended_;
+  std::condition_variable endedChanged_;
   bool ending_ = false;
   std::vector<std::thread> threads_;
 };

@@ -11,6 +11,7 @@
 
 #include "Common/prompts/Prompts.h"
 #include "ProgressReporting/ProgressReportDialog.h"
+#include "ProgressReporting/ProgressWorkThreads.h"
 #include "src/Model/ComponentAnalysisModel.h"
 #include "src/Model/LabelsModel.h"
 #include "src/Model/ModelList.h"
@@ -238,6 +239,8 @@ void TavriLabModel::setStorage(const std::shared_ptr<tavri::ms::IStorage>& stora
   // every panel with a global change just before they are bound to the next one.
   observer_.stopObserving();
   if (storage_) viewAttributeSync_->saveVisualOrder();
+  // Before the project left frees its blocks: the next project's reads start on a new thread.
+  if (storage_) ProgressWorkThreads::shared().endIdleThreads();
   storage_ = storage;
   viewAttributeSync_->clear();
   if (storage_) {

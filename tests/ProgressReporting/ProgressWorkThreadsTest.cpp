@@ -24,6 +24,34 @@ TEST(ProgressWorkThreads, WorksOneAfterAnotherRunOnOneThread) {
   EXPECT_EQ(threads.threadCount(), 1u);
 }
 
+// A project left ends the waiting threads (a new thread takes a heap another ended one left),
+// not a busy one; the next work gets a thread of its own, which starts counting again.
+TEST(ProgressWorkThreads, EndingTheIdleThreadsLeavesTheBusyOnesAndTheNextWorkGetsANewOne) {
+  ProgressWorkThreads threads;
+  threads.start([] { ++progressWorkThreadsTestRuns; }).get();
+  std::promise<void> gate;
+  auto open = gate.get_future().share();
+  std::promise<void> busyStarted;
+  auto started = busyStarted.get_future();
+  auto busy = threads.start([&] {
+    busyStarted.set_value();
+    open.wait();
+  });
+  started.wait();
+  threads.start([] { ++progressWorkThreadsTestRuns; }).get();
+  EXPECT_EQ(threads.threadCount(), 2u);
+  threads.endIdleThreads();
+  EXPECT_EQ(threads.threadCount(), 1u);
+  gate.set_value();
+  busy.get();
+  threads.endIdleThreads();
+  EXPECT_EQ(threads.threadCount(), 0u);
+  int runs = 0;
+  threads.start([&runs] { runs = ++progressWorkThreadsTestRuns; }).get();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(threads.threadCount(), 1u);
+}
+
 // A work that waits for a later one (a run inside another run's dialog) must not wait for its
 // own thread: the later work gets another, and both threads are kept.
 TEST(ProgressWorkThreads, AWorkStartedWhileAnotherRunsGetsAThreadOfItsOwn) {

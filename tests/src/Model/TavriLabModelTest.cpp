@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "ProgressReporting/ProgressWorkThreads.h"
 #include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/Region.h"
@@ -170,6 +171,20 @@ TEST_F(TavriLabModelTest, AChangeOfThePreviousProjectStillQueuedIsDropped) {
   QCoreApplication::processEvents();
   ASSERT_EQ(updated.count(), 1);
   EXPECT_EQ(updated.at(0).at(0).value<std::string>(), "new-id");
+}
+
+// The thread kept for a project's image reads ends with the project: the next project's reads
+// start on a new thread (a kept one's heap filled up with the freed blocks of the project left).
+TEST_F(TavriLabModelTest, LeavingAProjectEndsTheThreadKeptForItsReads) {
+  model_.setStorage(project("first.tvl"));
+  ProgressWorkThreads& threads = ProgressWorkThreads::shared();
+  threads.start([] {}).get();
+  ASSERT_GE(threads.threadCount(), 1u);
+  model_.setStorage(project("second.tvl"));
+  EXPECT_EQ(threads.threadCount(), 0u);
+  threads.start([] {}).get();
+  model_.clear();
+  EXPECT_EQ(threads.threadCount(), 0u);
 }
 
 TEST_F(TavriLabModelTest, ClearClosesTheProject) {
