@@ -1,14 +1,14 @@
 #include "src/ViewManager/Views/RenderWidgetSetup.h"
 
-#include <QVTKOpenGLNativeWidget.h>
 #include <vtkNew.h>
 #include <vtkRenderer.h>
 
+#include "src/ViewManager/Views/OpaqueFrameRenderWidget.h"
 #include "src/ViewManager/Views/vtkCallingThreadRenderWindow.h"
 #include "src/ViewManager/Views/vtkDirectBlendRenderer.h"
 
 RenderWidgetSetup::RenderWidgetSetup(QWidget* parent)
-    : widget(new QVTKOpenGLNativeWidget(parent)), renderer(vtkSmartPointer<vtkDirectBlendRenderer>::New()) {
+    : widget(new OpaqueFrameRenderWidget(parent)), renderer(vtkSmartPointer<vtkDirectBlendRenderer>::New()) {
   vtkNew<vtkCallingThreadRenderWindow> window;
   widget->setRenderWindow(window);
   window->AlphaBitPlanesOn();

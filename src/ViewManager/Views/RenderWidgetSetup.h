@@ -12,7 +12,8 @@ struct RenderWidgetSetup {
   /// and a renderer in that window lit from both sides by lights that follow the camera,
   /// without depth peeling, over a gradient background; a frame's single translucent image is
   /// blended directly (see vtkDirectBlendRenderer). Its frames run VTK's parallel loops on the
-  /// rendering thread alone (see vtkCallingThreadRenderWindow).
+  /// rendering thread alone (see vtkCallingThreadRenderWindow); its paint copies the frame and
+  /// draws nothing more (see OpaqueFrameRenderWidget).
   explicit RenderWidgetSetup(QWidget* parent);
 
   QVTKOpenGLNativeWidget* widget;

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -1126,6 +1128,71 @@ TEST_F(StackViewOnScreenFrame, AfterZoomsAndAResizeItShowsWhatAFreshViewShows) {
     greys += (p[0] == 50 || p[0] == 200) && p[0] == p[1] && p[1] == p[2];
   }
   EXPECT_GT(greys, size[0] / 8);
+}
+
+// Counts the colour masks set through Qt's GL functions of one context while it lives (a
+// colour-masked clear sets two: its mask, then the one before).
+class StackViewQtColourMasks {
+public:
+  explicit StackViewQtColourMasks(QOpenGLContext* context) : functions_(Peek::of(context->functions())) {
+    counted_ = 0;
+    original_ = functions_->f.ColorMask;
+    functions_->f.ColorMask = &count;
+  }
+  ~StackViewQtColourMasks() { functions_->f.ColorMask = original_; }
+  StackViewQtColourMasks(const StackViewQtColourMasks&) = delete;
+  StackViewQtColourMasks& operator=(const StackViewQtColourMasks&) = delete;
+
+  int masks() const { return counted_; }
+
+private:
+  // The table of a context's functions is the protected member of every QOpenGLFunctions.
+  struct Peek : QOpenGLFunctions {
+    static QOpenGLFunctionsPrivate* of(QOpenGLFunctions* functions) { return static_cast<Peek*>(functions)->d_ptr; }
+  };
+  using Mask = void (*)(GLboolean, GLboolean, GLboolean, GLboolean);
+  static void count(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha) {
+    ++counted_;
+    original_(red, green, blue, alpha);
+  }
+  inline static int counted_ = 0;
+  inline static Mask original_ = nullptr;
+  QOpenGLFunctionsPrivate* functions_;
+};
+
+// A zoom with the wheel reaches the screen as VTK drew its frame, through VTK's copy into the
+// widget's framebuffer alone: the widget's paint draws nothing after the copy (a colour-masked
+// clear there was one more pass of Mesa's rasterising threads, and made the window's compose
+// finish its scene early).
+TEST_F(StackViewOnScreenFrame, AZoomReachesTheScreenThroughVtksCopyAlone) {
+  openProject();
+  addIonImage();
+  view_.setItems(items_);
+  QApplication::processEvents();
+  QVTKOpenGLNativeWidget* area = view_.renderWidget();
+  ASSERT_NE(area->context(), nullptr);
+  const QRect onScreen(area->mapToGlobal(QPoint(0, 0)), area->size());
+  const StackViewQtColourMasks masks(area->context());
+  turnWheel(1);
+  // VTK's shown frame, its top row first as the screen is read.
+  vtkRenderWindow* window = view_.screenWindow();
+  const int* size = window->GetSize();
+  ASSERT_EQ(size[0], onScreen.width());
+  ASSERT_EQ(size[1], onScreen.height());
+  vtkNew<vtkUnsignedCharArray> pixels;
+  window->GetPixelData(0, 0, size[0] - 1, size[1] - 1, 1, pixels);
+  QImage drawn(size[0], size[1], QImage::Format_RGB32);
+  for (int y = 0; y < size[1]; ++y) {
+    for (int x = 0; x < size[0]; ++x) {
+      const unsigned char* p = pixels->GetPointer(3 * ((std::size_t(size[1] - 1 - y) * size[0]) + x));
+      drawn.setPixel(x, y, qRgb(p[0], p[1], p[2]));
+    }
+  }
+  EXPECT_TRUE(tavri::test::screenReached([&] {
+    view_.raise();
+    return tavri::test::screenPixels(onScreen) == drawn;
+  })) << "the screen shows VTK's frame";
+  EXPECT_EQ(masks.masks(), 0) << "the widget's paint drew into its framebuffer after VTK's copy";
 }
 
 // A region's hidden filling over the ion image leaves the image the frame's one translucent

@@ -1,0 +1,37 @@
+// VTK's GL loader header must come before any other GL header, which the widget's header brings.
+#include <vtk_glew.h>
+
+#include "src/ViewManager/Views/OpaqueFrameRenderWidget.h"
+
+#include <QVTKRenderWindowAdapter.h>
+#include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkOpenGLFramebufferObject.h>
+#include <vtkOpenGLState.h>
+
+OpaqueFrameRenderWidget::OpaqueFrameRenderWidget(QWidget* parent) : QVTKOpenGLNativeWidget(parent) {}
+
+void OpaqueFrameRenderWidget::paintGL() {
+  if (!RenderWindow || !RenderWindowAdapter) {
+    QVTKOpenGLNativeWidget::paintGL();
+    return;
+  }
+  // VTK's paint up to its copy: its state as Qt left it, a render if one is due.
+  vtkOpenGLState* state = RenderWindow->GetState();
+  state->Reset();
+  state->Push();
+  state->vtkglDepthFunc(GL_LEQUAL);
+  RenderWindowAdapter->paint();
+  // A render may have made another context current.
+  makeCurrent();
+  // VTK's copy of its shown frame into the widget's framebuffer, without the alpha clear after it.
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
+  const GLenum buffers[1] = {GL_COLOR_ATTACHMENT0};
+  glDrawBuffers(1, buffers);
+  // VTK's blit switches the scissor off while it copies, by what its cache holds of it.
+  state->ResetEnumState(GL_SCISSOR_TEST);
+  const QSize deviceSize = size() * devicePixelRatioF();
+  const int* frameSize = RenderWindow->GetRenderFramebuffer()->GetLastSize();
+  RenderWindow->BlitDisplayFramebuffer(0, 0, 0, frameSize[0], frameSize[1], 0, 0, deviceSize.width(),
+                                       deviceSize.height(), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  state->Pop();
+}
