@@ -1,14 +1,16 @@
 // The program's road from its start to the first ion image: the whole start-up with a project
 // named on the command line, as a user starts it from a file, then, after a user's pause, an m/z
 // value typed a key at a time into the m/z image row of the side panel and Return, until the
-// stack view has drawn the image. The
+// window that shows the stack view's new frame is on the screen. The
 // project is the window benchmarks' (10^5 spots, 10^4 regions, as the import writes it; 1000
 // bins unless TAVRI_BENCH_PROGRAM_BINS says otherwise), a fresh copy for every start, so that
 // each opening is the project's first: the update that gives every region its "Date" value and
 // the root region's mean spectrum (scheduled, then waited for before the image) come with it.
 // Counters: start_ms (until the main window is shown), open_ms (from there until the event loop
-// would run: the opening), image_ms (Return to the drawn image), image_read_ms (Return handled:
-// the intensities read and the view items rebuilt, before the frame is drawn). Targets: the first opening
+// would run: the opening), image_ms (Return to the end of the view's render), image_read_ms
+// (Return handled: the intensities read and the view items rebuilt, before the frame is drawn),
+// image_shown_ms (Return to the swap of the window's compose that shows the frame: the widgets'
+// paint, Qt's compose of the window and the swap after the render). Targets: the first opening
 // below 1 s, the first ion image below 10 ms. No reference: the figures are the program's own
 // budget. The views draw through X: run it under scripts/with-display.sh, on its own
 // (--benchmark_filter=Program: another benchmark's application object must not exist).
@@ -19,6 +21,7 @@
 
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QMetaObject>
 #include <QTest>
 #include <QVTKOpenGLNativeWidget.h>
 #include <boost/log/core.hpp>
@@ -100,7 +103,8 @@ TavriLab* programBenchWindow() {
   return nullptr;
 }
 
-// The end of every render of the window's VTK views.
+// The end of every render of the window's VTK views, and every swap of the window's compose
+// that shows them.
 class ProgramBenchRenders {
 public:
   explicit ProgramBenchRenders(QWidget& window) {
@@ -111,28 +115,42 @@ public:
     for (auto* view : window.findChildren<QVTKOpenGLNativeWidget*>()) {
       if (view->renderWindow()) view->renderWindow()->AddObserver(vtkCommand::EndEvent, callback_);
       windows_.push_back(view->renderWindow());
+      swaps_.push_back(
+          QObject::connect(view, &QOpenGLWidget::frameSwapped, [this] { lastSwap_ = ProgramBenchClock::now(); }));
     }
   }
   ~ProgramBenchRenders() {
     for (auto* window : windows_) {
       if (window) window->RemoveObserver(callback_);
     }
+    for (const auto& swap : swaps_) QObject::disconnect(swap);
   }
   std::size_t views() const { return windows_.size(); }
   /// The end of the first render after `since`, waiting at most ten seconds for it.
   std::optional<ProgramBenchClock::time_point> waitForRender(ProgramBenchClock::time_point since) {
-    const auto deadline = ProgramBenchClock::now() + std::chrono::seconds(10);
-    while (!(last_ > since) && ProgramBenchClock::now() < deadline) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    if (last_ > since) return last_;
-    return std::nullopt;
+    return waitFor(last_, since);
+  }
+  /// The first swap after `since`, waiting at most ten seconds for it.
+  std::optional<ProgramBenchClock::time_point> waitForSwap(ProgramBenchClock::time_point since) {
+    return waitFor(lastSwap_, since);
   }
 
 private:
+  static std::optional<ProgramBenchClock::time_point> waitFor(const ProgramBenchClock::time_point& last,
+                                                              ProgramBenchClock::time_point since) {
+    const auto deadline = ProgramBenchClock::now() + std::chrono::seconds(10);
+    while (!(last > since) && ProgramBenchClock::now() < deadline) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    if (last > since) return last;
+    return std::nullopt;
+  }
+
   vtkNew<vtkCallbackCommand> callback_;
   std::vector<vtkRenderWindow*> windows_;
+  std::vector<QMetaObject::Connection> swaps_;
   ProgramBenchClock::time_point last_;
+  ProgramBenchClock::time_point lastSwap_;
 };
 
 struct ProgramBenchRun {
@@ -140,11 +158,12 @@ struct ProgramBenchRun {
   double openMs = 0.0;
   double imageMs = 0.0;
   double imageDataMs = 0.0;
+  double imageShownMs = 0.0;
   std::string error;
 };
 
 // Types an m/z value into the current m/z image row and presses Return; the image's time runs
-// from Return to the end of the render that follows.
+// from Return to the end of the render that follows, and on to the swap that shows it.
 void programBenchFirstImage(TavriLab& window, ProgramBenchRun& run) {
   auto* control = window.findChild<MzImageControl*>();
   QDoubleSpinBox* centroid = nullptr;
@@ -181,6 +200,12 @@ void programBenchFirstImage(TavriLab& window, ProgramBenchRun& run) {
     return;
   }
   run.imageMs = programBenchMilliseconds(pressed, *drawn);
+  const auto shown = renders.waitForSwap(*drawn);
+  if (!shown) {
+    run.error = "the window showed nothing after the view's render";
+    return;
+  }
+  run.imageShownMs = programBenchMilliseconds(pressed, *shown);
 }
 
 ProgramBenchRun programBenchStart(const std::string& file) {
@@ -231,6 +256,7 @@ void ProgramStartOpenFirstImage(benchmark::State& state) {
   double open = 0.0;
   double image = 0.0;
   double imageData = 0.0;
+  double imageShown = 0.0;
   int runs = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -243,13 +269,14 @@ void ProgramStartOpenFirstImage(benchmark::State& state) {
       state.SkipWithError(run.error.c_str());
       break;
     }
-    state.SetIterationTime((run.startMs + run.openMs + run.imageMs) / 1000.0);
-    std::fprintf(stderr, "run %d: start %.1f ms, open %.1f ms, image %.2f ms (read and built %.2f ms)\n", runs,
-                 run.startMs, run.openMs, run.imageMs, run.imageDataMs);
+    state.SetIterationTime((run.startMs + run.openMs + run.imageShownMs) / 1000.0);
+    std::fprintf(stderr, "run %d: start %.1f ms, open %.1f ms, image %.2f ms (read and built %.2f ms), shown %.2f ms\n",
+                 runs, run.startMs, run.openMs, run.imageMs, run.imageDataMs, run.imageShownMs);
     start += run.startMs;
     open += run.openMs;
     image += run.imageMs;
     imageData += run.imageDataMs;
+    imageShown += run.imageShownMs;
     ++runs;
     state.ResumeTiming();
   }
@@ -259,6 +286,7 @@ void ProgramStartOpenFirstImage(benchmark::State& state) {
   state.counters["open_ms"] = open / runs;
   state.counters["image_ms"] = image / runs;
   state.counters["image_read_ms"] = imageData / runs;
+  state.counters["image_shown_ms"] = imageShown / runs;
 }
 BENCHMARK(ProgramStartOpenFirstImage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
