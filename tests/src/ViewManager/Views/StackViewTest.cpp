@@ -198,6 +198,17 @@ protected:
     return shown;
   }
 
+  // Turns the region's filling images off in the stack view; how many there were.
+  static int hideFillings(RegionViewItem& region) {
+    int fillings = 0;
+    for (const auto& prop : region.getProps(AbstractViewItem::STACK).props) {
+      if (vtkImageActor::SafeDownCast(prop) == nullptr) continue;
+      prop->VisibilityOff();
+      ++fillings;
+    }
+    return fillings;
+  }
+
   std::vector<std::array<double, 3>> clicks_;
   std::vector<std::array<double, 8>> rectangles_;
 };
@@ -602,13 +613,7 @@ TEST_F(StackViewTest, AnEmptyFillingAloneChangesNoPixel) {
   view_.setItems(items_);
   const int* size = view_.screenWindow()->GetSize();
   const auto shown = view_.renderToImage(size[0], size[1]);
-  int fillings = 0;
-  for (const auto& prop : region.getProps(AbstractViewItem::STACK).props) {
-    if (vtkImageActor::SafeDownCast(prop) == nullptr) continue;
-    prop->VisibilityOff();
-    ++fillings;
-  }
-  ASSERT_EQ(fillings, 1);
+  ASSERT_EQ(hideFillings(region), 1);
   const auto without = view_.renderToImage(size[0], size[1]);
 
   int different = 0;
@@ -1221,6 +1226,33 @@ TEST_F(StackViewOnScreenFrame, ARegionFillingShownHiddenAndShownAgainIsDrawnEach
   QApplication::processEvents();
   EXPECT_EQ(stackViewDifferentBytes(filled, stackViewOnScreenRows(view_.screenWindow())), 0);
   EXPECT_FALSE(renderer->lastFrameBlendedDirectly());
+}
+
+// A region's hidden filling over the ion image is drawn in the first frame that has it (the
+// software rasteriser's variants for its texture come from that draw) and left out of the
+// frames after it, which show the pixels of the first and count as many props drawn as a frame
+// without the filling at all.
+TEST_F(StackViewOnScreenFrame, AHiddenFillingIsDrawnInItsFirstFrameOnly) {
+  openProject();
+  addIonImage();
+  view_.setItems(items_);
+  QApplication::processEvents();
+  auto& region = addRegionItem(-5, -5, 15, 15, "#ff00ff");
+  view_.setItems(items_);
+  auto* renderer = vtkDirectBlendRenderer::SafeDownCast(view_.renderer());
+  ASSERT_NE(renderer, nullptr);
+  const auto first = stackViewOnScreenRows(view_.screenWindow());
+  ASSERT_TRUE(renderer->lastFrameBlendedDirectly());
+  const int withFilling = renderer->GetNumberOfPropsRendered();
+  const auto later = stackViewOnScreenRows(view_.screenWindow());
+  ASSERT_TRUE(renderer->lastFrameBlendedDirectly());
+  EXPECT_EQ(renderer->GetNumberOfPropsRendered(), withFilling - 1);
+  EXPECT_EQ(stackViewDifferentBytes(first, later), 0);
+  const int leftOut = renderer->GetNumberOfPropsRendered();
+  ASSERT_EQ(hideFillings(region), 1);
+  const auto without = stackViewOnScreenRows(view_.screenWindow());
+  EXPECT_EQ(renderer->GetNumberOfPropsRendered(), leftOut);
+  EXPECT_EQ(stackViewDifferentBytes(later, without), 0);
 }
 
 struct StackBlendCase {
