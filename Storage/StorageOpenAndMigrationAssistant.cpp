@@ -71,17 +71,19 @@ bool storageOpenHasBugTag(const QString& path) {
 }  // namespace
 
 std::shared_ptr<tavri::ms::IStorage> StorageOpenAndMigrationAssistant::open(const QString& path, bool autoConvert,
-                                                                           bool suppressNetworkWarning) {
-  OpenResult result = tryOpen(path, autoConvert, suppressNetworkWarning, OpenState::FIRST_ATTEMPT);
+                                                                           bool suppressNetworkWarning,
+                                                                           const OpenedCall& opened) {
+  OpenResult result = tryOpen(path, autoConvert, suppressNetworkWarning, OpenState::FIRST_ATTEMPT, opened);
   while (result.state == OpenState::CONVERTED) {
-    result = tryOpen(path, autoConvert, suppressNetworkWarning, OpenState::CONVERTED);
+    result = tryOpen(path, autoConvert, suppressNetworkWarning, OpenState::CONVERTED, opened);
   }
   return result.storage;
 }
 
 StorageOpenAndMigrationAssistant::OpenResult StorageOpenAndMigrationAssistant::tryOpen(QString path, bool autoConvert,
                                                                                         bool suppressNetworkWarning,
-                                                                                        OpenState previousState) {
+                                                                                        OpenState previousState,
+                                                                                        const OpenedCall& opened) {
   QWidget* parent = QApplication::activeWindow();
   storageOpenAndMigrationAssistantLog.info() << "Opening File: " << storageOpenUtf8(path);
 
@@ -114,6 +116,16 @@ StorageOpenAndMigrationAssistant::OpenResult StorageOpenAndMigrationAssistant::t
   }
 
   bool convertible = false;
+  // The caller's failure is its own, not the file's: it leaves after the project is closed again.
+  std::exception_ptr openedFailure;
+  const auto callOpened = [&opened, &openedFailure] {
+    if (!opened) return;
+    try {
+      opened();
+    } catch (...) {
+      openedFailure = std::current_exception();
+    }
+  };
   try {
     // Declared in here: a failure after the storage was made closes it again.
     std::shared_ptr<tavri::ms::IStorage> storage = tavri::ms::storage::hdf5::HDF5Storage::open(storageOpenUtf8(path));
@@ -130,12 +142,14 @@ StorageOpenAndMigrationAssistant::OpenResult StorageOpenAndMigrationAssistant::t
       global.setValue(kStorageOpenNetworkCount, std::to_string(count));
       storage->setGlobalMetaInformation(global);
     }
-    migrate(storage);
-    if (count > 0) {
-      storageOpenAndMigrationAssistantLog.info()
-          << "File was opened from network or removable drive " << count << " times";
+    migrate(storage, callOpened);
+    if (!openedFailure) {
+      if (count > 0) {
+        storageOpenAndMigrationAssistantLog.info()
+            << "File was opened from network or removable drive " << count << " times";
+      }
+      return {storage, OpenState::OPENED};
     }
-    return {storage, OpenState::OPENED};
   } catch (const tavri::ms::storage::hdf5::WrongSchemaVersionException& e) {
     storageOpenAndMigrationAssistantLog.info() << e.what();
     convertible = true;
@@ -143,6 +157,7 @@ StorageOpenAndMigrationAssistant::OpenResult StorageOpenAndMigrationAssistant::t
     reportFailure(path, parent);
     return {};
   }
+  if (openedFailure) std::rethrow_exception(openedFailure);
   if (!convertible) return {};
   try {
     return {nullptr, convert(path, autoConvert, parent)};
@@ -194,16 +209,18 @@ StorageOpenAndMigrationAssistant::OpenState StorageOpenAndMigrationAssistant::co
   return OpenState::CONVERTED;
 }
 
-bool StorageOpenAndMigrationAssistant::migrate(const std::shared_ptr<tavri::ms::IStorage>& storage) {
+bool StorageOpenAndMigrationAssistant::migrate(const std::shared_ptr<tavri::ms::IStorage>& storage,
+                                               const OpenedCall& opened) {
   // One look at the project decides; the update then runs the steps without asking again.
   tavri::ms::storage::migration::StorageMigration migration(storage);
   // Most projects need nothing: no dialog for them.
   if (!migration.isNeeded()) {
     storageOpenAndMigrationAssistantLog.info() << "Storage does not require any migration.";
+    if (opened) opened();
     return true;
   }
   storageOpenAndMigrationAssistantLog.info() << "Storage needs migration. Running...";
-  if (!updateStorage(migration, storage)) {
+  if (!updateStorage(migration, storage, opened)) {
     storageOpenAndMigrationAssistantLog.warning() << "Storage migration failed.";
     return false;
   }
@@ -212,13 +229,23 @@ bool StorageOpenAndMigrationAssistant::migrate(const std::shared_ptr<tavri::ms::
 }
 
 bool StorageOpenAndMigrationAssistant::updateStorage(tavri::ms::storage::migration::StorageMigration& migration,
-                                                     const std::shared_ptr<tavri::ms::IStorage>& storage) {
+                                                     const std::shared_ptr<tavri::ms::IStorage>& storage,
+                                                     const OpenedCall& opened) {
   TAVRI_ASSERT_NOT_NULL(storage);
   bool migrated = false;
   ProgressReportDialog dialog(QApplication::activeWindow());
   dialog.disableCancel();
   auto& callback = dialog.getCallback();
   const std::string status = QObject::tr("Updating storage for newest features.").toStdString();
+  // The GUI thread only waits while the update runs: the caller's work is done meanwhile. Posted
+  // before the work starts, it comes before the work's reports, and so before the dialog ends.
+  bool openedCalled = false;
+  const auto callOpened = [&opened, &openedCalled] {
+    if (openedCalled) return;
+    openedCalled = true;
+    if (opened) opened();
+  };
+  QMetaObject::invokeMethod(&dialog, callOpened, Qt::QueuedConnection);
   dialog.run(
       [&] {
         // Told from the work: starting the run resets the dialog.
@@ -229,6 +256,7 @@ bool StorageOpenAndMigrationAssistant::updateStorage(tavri::ms::storage::migrati
         callback.finished();
       },
       0);
+  callOpened();
   return migrated;
 }
 

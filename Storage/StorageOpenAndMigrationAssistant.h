@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -28,19 +29,29 @@ public:
     OpenState state = OpenState::FAILED;
   };
 
-  /// The open project; empty when it could not be opened (the user has been told why).
+  /// Called on the GUI thread once the file has opened as a project, before it is returned: while
+  /// the update runs, if it needs one. It must not use the new project. What it throws leaves
+  /// open and tryOpen once the new project is closed again; given to migrate or updateStorage
+  /// directly, it must not throw (it runs in the dialog's event loop).
+  using OpenedCall = std::function<void()>;
+
+  /// The open project; empty when it could not be opened (the user has been told why), and then
+  /// `opened` was not called.
   static std::shared_ptr<tavri::ms::IStorage> open(const QString& path, bool autoConvert,
-                                                   bool suppressNetworkWarning);
+                                                   bool suppressNetworkWarning, const OpenedCall& opened = {});
   /// One attempt. After CONVERTED the file is closed and is to be opened anew; an attempt after
   /// a conversion does not repeat the network warning.
-  static OpenResult tryOpen(QString path, bool autoConvert, bool suppressNetworkWarning, OpenState previousState);
-  /// Updates the opened project for the newest features under a progress dialog without Cancel.
-  /// False when the update failed (the dialog has told the user); the project stays usable.
-  static bool migrate(const std::shared_ptr<tavri::ms::IStorage>& storage);
+  static OpenResult tryOpen(QString path, bool autoConvert, bool suppressNetworkWarning, OpenState previousState,
+                            const OpenedCall& opened = {});
+  /// Updates the opened project for the newest features under a progress dialog without Cancel,
+  /// calling `opened` meanwhile (at once when nothing is to be updated). False when the update
+  /// failed (the dialog has told the user); the project stays usable.
+  static bool migrate(const std::shared_ptr<tavri::ms::IStorage>& storage, const OpenedCall& opened = {});
   /// Runs the steps of a migration already found needed under a progress dialog without Cancel:
-  /// the steps are not asked again here. True when every needed step succeeded.
+  /// the steps are not asked again here. `opened` runs in the dialog's event loop while they do.
+  /// True when every needed step succeeded.
   static bool updateStorage(tavri::ms::storage::migration::StorageMigration& migration,
-                            const std::shared_ptr<tavri::ms::IStorage>& storage);
+                            const std::shared_ptr<tavri::ms::IStorage>& storage, const OpenedCall& opened = {});
   static void showUnexpectedError();
 
 private:

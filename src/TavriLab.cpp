@@ -329,22 +329,25 @@ void TavriLab::openFile(QString filename) {
   }
 
   // The open project stays until the new file has opened: a file that is no project, or one the
-  // user declines to convert, costs the user nothing.
-  auto storage = StorageOpenAndMigrationAssistant::open(path, autoConvertFileVersion_, suppressNetworkWarning_);
+  // user declines to convert, costs the user nothing. It is left once the file has opened, while
+  // the new project's update runs, if it needs one.
+  std::vector<tavri::ms::MzRange::Range> previousRanges;
+  const auto leaveOpenProject = [this, &previousRanges] {
+    createAutosaveBookmark();
+    auto& images = model_->getSpectraGroupModel().getMzImageModels();
+    for (std::size_t k = 0; k < images.size(); ++k) {
+      const auto& range = images.at(static_cast<int>(k))->getMzRange();
+      if (!range.empty()) previousRanges.push_back(range);
+    }
+    resetModel();
+    ViewDataCache::instance().clear();
+  };
+  auto storage = StorageOpenAndMigrationAssistant::open(path, autoConvertFileVersion_, suppressNetworkWarning_,
+                                                        leaveOpenProject);
   if (!storage) {
     tavriLabLog.info() << "Open File Failed";
     return;
   }
-
-  createAutosaveBookmark();
-  std::vector<tavri::ms::MzRange::Range> previousRanges;
-  auto& images = model_->getSpectraGroupModel().getMzImageModels();
-  for (std::size_t k = 0; k < images.size(); ++k) {
-    const auto& range = images.at(static_cast<int>(k))->getMzRange();
-    if (!range.empty()) previousRanges.push_back(range);
-  }
-  resetModel();
-  ViewDataCache::instance().clear();
 
   setWindowTitle(baseTitle() + " - " + path);
   NotificationManager::instance().clearAll();

@@ -81,15 +81,24 @@ bool MetaInformation::hasGroup(const std::string& name) const { return metaInfor
 void MetaInformation::rebuildLists() {
   keys_.clear();
   groups_.clear();
+  const auto below = [this](const std::string& fullKey) {
+    return fullKey.size() >= path_.size() && fullKey.compare(0, path_.size(), path_) == 0;
+  };
+  // Counted first, so that the list grows once: a project's index makes a record for each of
+  // its thousands of objects.
+  std::size_t keys = 0;
+  for (const auto& entry : values_) {
+    if (below(entry.first) && entry.first.find('/', path_.size()) == std::string::npos) ++keys;
+  }
+  keys_.reserve(keys);
   for (const auto& entry : values_) {
     const std::string& fullKey = entry.first;
-    if (fullKey.size() < path_.size() || fullKey.compare(0, path_.size(), path_) != 0) continue;
-    const std::string rest = fullKey.substr(path_.size());
-    const auto slash = rest.find('/');
+    if (!below(fullKey)) continue;
+    const auto slash = fullKey.find('/', path_.size());
     if (slash == std::string::npos) {
-      keys_.push_back(rest);
+      keys_.emplace_back(fullKey, path_.size());
     } else {
-      std::string group = rest.substr(0, slash);
+      std::string group = fullKey.substr(path_.size(), slash - path_.size());
       if (!metaInformationListed(groups_, group)) groups_.push_back(std::move(group));
     }
   }

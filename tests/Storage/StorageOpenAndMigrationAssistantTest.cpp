@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -123,8 +125,11 @@ TEST_P(StorageOpenAndMigrationAssistantRefusal, ShowsItsBoxAndLeavesTheFileAsItW
     }
   });
 
-  EXPECT_EQ(Assistant::open(QString::fromStdString(file), false, false), nullptr);
+  int opened = 0;
+  EXPECT_EQ(Assistant::open(QString::fromStdString(file), false, false, [&opened] { ++opened; }), nullptr);
 
+  // The caller's open project stays: a refused file never counts as opened.
+  EXPECT_EQ(opened, 0);
   EXPECT_THAT(boxes(), ElementsAre(std::make_pair(QString("Warning"),
                                                   QString(GetParam().text).arg(QString::fromStdString(file)))));
   EXPECT_EQ(assistantTestBytes(file), before);
@@ -192,9 +197,12 @@ TEST_P(StorageOpenAndMigrationAssistantConversion, AsksThenConvertsAndOpens) {
   const std::string before = assistantTestBytes(file);
   if (GetParam().asked) prompts_.answer(GetParam().answer);
 
-  auto storage = Assistant::open(QString::fromStdString(file), GetParam().autoConvert, false);
+  int opened = 0;
+  auto storage = Assistant::open(QString::fromStdString(file), GetParam().autoConvert, false, [&opened] { ++opened; });
 
   EXPECT_EQ(storage != nullptr, GetParam().opened);
+  // Once, for the converted file's opening: the attempt that converts it opens nothing.
+  EXPECT_EQ(opened, GetParam().opened ? 1 : 0);
   if (GetParam().asked) {
     EXPECT_THAT(boxes(), ElementsAre(std::make_pair(QString("Question"), kAssistantTestQuestion)));
   } else {
@@ -316,17 +324,35 @@ TEST_F(StorageOpenAndMigrationAssistantTest, OtherDrivesNeitherWarnNorCountButTe
 }
 
 // A new project lacks the predefined attributes: its first opening updates it once, under the
-// dialog, and the next one finds nothing to do.
+// dialog, and the next one finds nothing to do. The caller hears of the opened file once either
+// way: while the update's dialog shows and the update has yet to end, so that the GUI thread does
+// the caller's work instead of only waiting; at once when there is no update.
 TEST_F(StorageOpenAndMigrationAssistantTest, TheUpdateRunsOnceWhenNeededAndNotAgain) {
   const std::string file = current("update.tvl");
   onDrive(DriveType::Fixed);
-  const std::vector<std::vector<std::string>> expected = {
-      {"Storage needs migration. Running...", "Storage migration has been done."},
-      {"Storage does not require any migration."}};
-  for (const auto& lines : expected) {
+  struct Opening {
+    std::vector<std::string> lines;
+    bool duringTheUpdate;
+  };
+  const std::vector<Opening> expected = {
+      {{"Storage needs migration. Running...", "Storage migration has been done."}, true},
+      {{"Storage does not require any migration."}, false}};
+  for (const auto& [lines, duringTheUpdate] : expected) {
     tavri::test::LogCapture log;
-    auto storage = Assistant::open(QString::fromStdString(file), false, false);
+    int opened = 0;
+    bool dialogShown = false;
+    bool updateEnded = false;
+    auto storage = Assistant::open(QString::fromStdString(file), false, false, [&] {
+      ++opened;
+      const auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+      dialogShown = dialog != nullptr && dialog->isVisible();
+      const auto said = log.messages("StorageOpenAndMigrationAssistant");
+      updateEnded = std::find(said.begin(), said.end(), "Storage migration has been done.") != said.end();
+    });
     ASSERT_NE(storage, nullptr);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(dialogShown, duringTheUpdate);
+    EXPECT_FALSE(updateEnded);
     std::vector<std::string> migration;
     for (const auto& message : log.messages("StorageOpenAndMigrationAssistant")) {
       if (message.find("migration") != std::string::npos) migration.push_back(message);
