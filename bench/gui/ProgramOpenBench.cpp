@@ -10,8 +10,10 @@
 // would run: the opening), image_ms (Return to the end of the view's render), image_read_ms
 // (Return handled: the intensities read and the view items rebuilt, before the frame is drawn),
 // image_shown_ms (Return to the swap of the window's compose that shows the frame: the widgets'
-// paint, Qt's compose of the window and the swap after the render). Targets: the first opening
-// below 1 s, the first ion image below 10 ms. No reference: the figures are the program's own
+// paint, Qt's compose of the window and the swap after the render), frame_ms and frame_shown_ms
+// (after the image, the median of five renders of that view with nothing changed, to their end
+// and to the swap that shows them: what any frame costs before a new image adds to it). Targets:
+// the first opening below 1 s, the first ion image below 10 ms. No reference: the figures are the program's own
 // budget. The views draw through X: run it under scripts/with-display.sh, on its own
 // (--benchmark_filter=Program: another benchmark's application object must not exist).
 // TAVRI_BENCH_PROGRAM_PROJECT names a project to open in place instead (an imported one, for
@@ -31,6 +33,7 @@
 #include <vtkRenderWindow.h>
 #include <vtkSmartPointer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -109,8 +112,10 @@ class ProgramBenchRenders {
 public:
   explicit ProgramBenchRenders(QWidget& window) {
     callback_->SetClientData(this);
-    callback_->SetCallback([](vtkObject*, unsigned long, void* self, void*) {
-      static_cast<ProgramBenchRenders*>(self)->last_ = ProgramBenchClock::now();
+    callback_->SetCallback([](vtkObject* caller, unsigned long, void* self, void*) {
+      auto& renders = *static_cast<ProgramBenchRenders*>(self);
+      renders.last_ = ProgramBenchClock::now();
+      renders.lastWindow_ = static_cast<vtkRenderWindow*>(caller);
     });
     for (auto* view : window.findChildren<QVTKOpenGLNativeWidget*>()) {
       if (view->renderWindow()) view->renderWindow()->AddObserver(vtkCommand::EndEvent, callback_);
@@ -126,6 +131,8 @@ public:
     for (const auto& swap : swaps_) QObject::disconnect(swap);
   }
   std::size_t views() const { return windows_.size(); }
+  /// The window of the last render seen.
+  vtkRenderWindow* lastWindow() const { return lastWindow_; }
   /// The end of the first render after `since`, waiting at most ten seconds for it.
   std::optional<ProgramBenchClock::time_point> waitForRender(ProgramBenchClock::time_point since) {
     return waitFor(last_, since);
@@ -151,6 +158,7 @@ private:
   std::vector<QMetaObject::Connection> swaps_;
   ProgramBenchClock::time_point last_;
   ProgramBenchClock::time_point lastSwap_;
+  vtkRenderWindow* lastWindow_ = nullptr;
 };
 
 struct ProgramBenchRun {
@@ -159,8 +167,40 @@ struct ProgramBenchRun {
   double imageMs = 0.0;
   double imageDataMs = 0.0;
   double imageShownMs = 0.0;
+  double frameMs = 0.0;
+  double frameShownMs = 0.0;
   std::string error;
 };
+
+double programBenchMedian(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The view that drew the image renders again with nothing changed, as a frame request does, a
+// few times with a pause between: the floor that every frame of it, a new image's among them,
+// pays to the render's end and to the screen.
+void programBenchSteadyFrames(ProgramBenchRenders& renders, ProgramBenchRun& run) {
+  vtkRenderWindow* window = renders.lastWindow();
+  if (!window) return;
+  std::vector<double> rendered;
+  std::vector<double> shown;
+  for (int frame = 0; frame < 5; ++frame) {
+    QTest::qWait(programBenchKeyMs);
+    const auto requested = ProgramBenchClock::now();
+    window->Render();
+    const auto drawn = renders.waitForRender(requested);
+    const auto swapped = drawn ? renders.waitForSwap(*drawn) : std::nullopt;
+    if (!swapped) {
+      run.error = "the window did not show a frame of the view";
+      return;
+    }
+    rendered.push_back(programBenchMilliseconds(requested, *drawn));
+    shown.push_back(programBenchMilliseconds(requested, *swapped));
+  }
+  run.frameMs = programBenchMedian(rendered);
+  run.frameShownMs = programBenchMedian(shown);
+}
 
 // Types an m/z value into the current m/z image row and presses Return; the image's time runs
 // from Return to the end of the render that follows, and on to the swap that shows it.
@@ -206,6 +246,7 @@ void programBenchFirstImage(TavriLab& window, ProgramBenchRun& run) {
     return;
   }
   run.imageShownMs = programBenchMilliseconds(pressed, *shown);
+  programBenchSteadyFrames(renders, run);
 }
 
 ProgramBenchRun programBenchStart(const std::string& file) {
@@ -257,6 +298,8 @@ void ProgramStartOpenFirstImage(benchmark::State& state) {
   double image = 0.0;
   double imageData = 0.0;
   double imageShown = 0.0;
+  double frame = 0.0;
+  double frameShown = 0.0;
   int runs = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -270,13 +313,18 @@ void ProgramStartOpenFirstImage(benchmark::State& state) {
       break;
     }
     state.SetIterationTime((run.startMs + run.openMs + run.imageShownMs) / 1000.0);
-    std::fprintf(stderr, "run %d: start %.1f ms, open %.1f ms, image %.2f ms (read and built %.2f ms), shown %.2f ms\n",
-                 runs, run.startMs, run.openMs, run.imageMs, run.imageDataMs, run.imageShownMs);
+    std::fprintf(stderr,
+                 "run %d: start %.1f ms, open %.1f ms, image %.2f ms (read and built %.2f ms), shown %.2f ms; "
+                 "unchanged frame %.2f ms, shown %.2f ms\n",
+                 runs, run.startMs, run.openMs, run.imageMs, run.imageDataMs, run.imageShownMs, run.frameMs,
+                 run.frameShownMs);
     start += run.startMs;
     open += run.openMs;
     image += run.imageMs;
     imageData += run.imageDataMs;
     imageShown += run.imageShownMs;
+    frame += run.frameMs;
+    frameShown += run.frameShownMs;
     ++runs;
     state.ResumeTiming();
   }
@@ -287,6 +335,8 @@ void ProgramStartOpenFirstImage(benchmark::State& state) {
   state.counters["image_ms"] = image / runs;
   state.counters["image_read_ms"] = imageData / runs;
   state.counters["image_shown_ms"] = imageShown / runs;
+  state.counters["frame_ms"] = frame / runs;
+  state.counters["frame_shown_ms"] = frameShown / runs;
 }
 BENCHMARK(ProgramStartOpenFirstImage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
