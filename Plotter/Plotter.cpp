@@ -140,6 +140,9 @@ void Plotter::computeTransforms() {
 }
 
 void Plotter::buildBufferImage() {
+  // With items the picture covers the widget with its opaque background, so the widgets below
+  // need not paint there whenever the plot repaints; without, the widget paints nothing.
+  setAttribute(Qt::WA_OpaquePaintEvent, !rootGroup_.isEmpty());
   if (rootGroup_.isEmpty()) return;
   const DataRect bounds = rootGroup_.getBoundingRect();
   const bool fitY = visualDataRect_.height() == 0 && bounds.height() != 0;

@@ -1,6 +1,9 @@
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPalette>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -21,6 +24,7 @@
 #include "Plotter/Spectrum.h"
 #include "tests/Plotter/PlotTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/PaintedArea.h"
 
 namespace {
 
@@ -419,5 +423,57 @@ TEST_F(PlotterWidget, ChangesBeforeAPaintLookAsAFreshPlot) {
   EXPECT_TRUE(shown == expected);
   EXPECT_EQ(plotter.getPlotArea(), areaBeforePaint);
 }
+
+struct PlotterWindowCase {
+  const char* name;
+  bool withSpectrum;
+};
+
+// A plot of 500 x 300 at (50, 50) in a magenta window of 600 x 400.
+class PlotterInAWindow : public testing::TestWithParam<PlotterWindowCase> {
+protected:
+  PlotterInAWindow() : plotter(new Plotter(&window)), spectrum(vec({100, 200, 300}), vec({10, 50, 30}), nullptr) {
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::magenta);
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    window.resize(600, 400);
+    plotter->setGeometry(plotArea);
+    if (GetParam().withSpectrum) plotter->addItem(&spectrum);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+
+  // The window as the screen shows it (its backing store).
+  QImage shown() const {
+    return QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  }
+
+  const QRect plotArea{50, 50, 500, 300};
+  QWidget window;
+  Plotter* plotter;
+  Spectrum spectrum;
+};
+
+// A plot that repaints leaves the window below it alone while its picture covers it, and only
+// then: the screen shows the plot's picture, or the window where the plot draws nothing.
+TEST_P(PlotterInAWindow, TheWindowPaintsBelowThePlotOnlyWhileThePlotIsEmpty) {
+  QApplication::processEvents();
+  const tavri::test::PaintedArea painted(&window);
+  // The user widens the window: all of it is repainted.
+  window.resize(640, 400);
+  QApplication::processEvents();
+  ASSERT_FALSE(painted.area().isEmpty());
+  EXPECT_EQ(painted.area().intersects(plotArea), !GetParam().withSpectrum);
+  const QImage screen = shown();
+  const QImage plot = plotter->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_TRUE(screen.copy(plotArea) == plot) << "the screen shows the plot's picture";
+  EXPECT_EQ(screen.pixelColor(plotArea.center()) == QColor(Qt::magenta), !GetParam().withSpectrum);
+  EXPECT_EQ(screen.pixelColor(20, 20), QColor(Qt::magenta));
+}
+
+INSTANTIATE_TEST_SUITE_P(Plotter, PlotterInAWindow,
+                         testing::Values(PlotterWindowCase{"WithASpectrum", true}, PlotterWindowCase{"Empty", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,7 +8,13 @@
 #include <vtkOpenGLFramebufferObject.h>
 #include <vtkOpenGLState.h>
 
-OpaqueFrameRenderWidget::OpaqueFrameRenderWidget(QWidget* parent) : QVTKOpenGLNativeWidget(parent) {}
+OpaqueFrameRenderWidget::OpaqueFrameRenderWidget(QWidget* parent) : QVTKOpenGLNativeWidget(parent) {
+  // The window's repaint punches the widget's area transparent in the backing store and the
+  // compose shows the frame there, so nothing the parents paint below it is ever seen: as an
+  // opaque child it keeps them from painting that area when the frame and another widget
+  // change together (a new m/z's image and the spectrum's marker).
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void OpaqueFrameRenderWidget::paintGL() {
   if (!RenderWindow || !RenderWindowAdapter) {

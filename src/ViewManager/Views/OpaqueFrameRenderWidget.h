@@ -8,7 +8,8 @@
 /// at the flush before the window's compose, and while the widget's framebuffer stays bound to
 /// that draw the compose's binding of its texture finishes the compose's scene drawn so far.
 /// The frame's alpha shows nowhere: the program's windows have none, Qt composes a widget's
-/// texture without blending, and a grab of the widget reads it opaque.
+/// texture without blending, and a grab of the widget reads it opaque. Its parents do not paint
+/// below it.
 class OpaqueFrameRenderWidget : public QVTKOpenGLNativeWidget {
   Q_OBJECT
 public:

@@ -75,6 +75,7 @@
 #include "tests/support/GlewCallCount.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/PaintedArea.h"
 #include "tests/support/gui/Probe.h"
 #include "tests/support/gui/ScreenReadBack.h"
 #include "tests/support/gui/ScriptedPrompts.h"
@@ -1165,6 +1166,21 @@ private:
   QOpenGLFunctionsPrivate* functions_;
 };
 
+// VTK's shown frame, its top row first as the screen is read.
+QImage stackViewShownFrame(vtkRenderWindow* window) {
+  const int* size = window->GetSize();
+  vtkNew<vtkUnsignedCharArray> pixels;
+  window->GetPixelData(0, 0, size[0] - 1, size[1] - 1, 1, pixels);
+  QImage drawn(size[0], size[1], QImage::Format_RGB32);
+  for (int y = 0; y < size[1]; ++y) {
+    for (int x = 0; x < size[0]; ++x) {
+      const unsigned char* p = pixels->GetPointer(3 * ((std::size_t(size[1] - 1 - y) * size[0]) + x));
+      drawn.setPixel(x, y, qRgb(p[0], p[1], p[2]));
+    }
+  }
+  return drawn;
+}
+
 // A zoom with the wheel reaches the screen as VTK drew its frame, through VTK's copy into the
 // widget's framebuffer alone: the widget's paint draws nothing after the copy (a colour-masked
 // clear there was one more pass of Mesa's rasterising threads, and made the window's compose
@@ -1179,20 +1195,8 @@ TEST_F(StackViewOnScreenFrame, AZoomReachesTheScreenThroughVtksCopyAlone) {
   const QRect onScreen(area->mapToGlobal(QPoint(0, 0)), area->size());
   const StackViewQtColourMasks masks(area->context());
   turnWheel(1);
-  // VTK's shown frame, its top row first as the screen is read.
-  vtkRenderWindow* window = view_.screenWindow();
-  const int* size = window->GetSize();
-  ASSERT_EQ(size[0], onScreen.width());
-  ASSERT_EQ(size[1], onScreen.height());
-  vtkNew<vtkUnsignedCharArray> pixels;
-  window->GetPixelData(0, 0, size[0] - 1, size[1] - 1, 1, pixels);
-  QImage drawn(size[0], size[1], QImage::Format_RGB32);
-  for (int y = 0; y < size[1]; ++y) {
-    for (int x = 0; x < size[0]; ++x) {
-      const unsigned char* p = pixels->GetPointer(3 * ((std::size_t(size[1] - 1 - y) * size[0]) + x));
-      drawn.setPixel(x, y, qRgb(p[0], p[1], p[2]));
-    }
-  }
+  const QImage drawn = stackViewShownFrame(view_.screenWindow());
+  ASSERT_EQ(drawn.size(), onScreen.size());
   EXPECT_TRUE(tavri::test::screenReached([&] {
     view_.raise();
     return tavri::test::screenPixels(onScreen) == drawn;
@@ -1254,6 +1258,48 @@ TEST_F(StackViewOnScreenFrame, AHiddenFillingIsDrawnInItsFirstFrameOnly) {
   EXPECT_EQ(renderer->GetNumberOfPropsRendered(), leftOut);
   EXPECT_EQ(stackViewDifferentBytes(later, without), 0);
 }
+
+struct StackRepaintCase {
+  const char* name;
+  const char* button;  // the tool button's text
+  bool zoomedFirst;    // the wheel turned before the click
+};
+
+class StackViewOnScreenRepaint : public StackViewOnScreenFrame, public testing::WithParamInterface<StackRepaintCase> {};
+
+// A tool button that changes the frame repaints itself and the frame in one go: the view paints
+// around the frame, never below it (the screen shows the render widget's own picture there), and
+// the screen shows the new frame.
+TEST_P(StackViewOnScreenRepaint, AToolButtonThatChangesTheFramePaintsNothingBelowTheFrame) {
+  openProject();
+  addIonImage();
+  view_.setItems(items_);
+  QApplication::processEvents();
+  QVTKOpenGLNativeWidget* area = view_.renderWidget();
+  const QRect frameArea(area->mapTo(&view_, QPoint(0, 0)), area->size());
+  const QRect onScreen(area->mapToGlobal(QPoint(0, 0)), area->size());
+  if (GetParam().zoomedFirst) turnWheel(2);
+  const QImage before = stackViewShownFrame(view_.screenWindow());
+  QWidget* button = nullptr;
+  for (QAction* action : view_.toolbar()->actions())
+    if (action->text() == QLatin1String(GetParam().button)) button = view_.toolbar()->widgetForAction(action);
+  ASSERT_NE(button, nullptr);
+  const tavri::test::PaintedArea painted(&view_);
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_TRUE(tavri::test::screenReached([&] {
+    view_.raise();
+    const QImage shown = tavri::test::screenPixels(onScreen);
+    return shown != before && shown == stackViewShownFrame(view_.screenWindow());
+  })) << "the screen shows the new frame";
+  EXPECT_TRUE(painted.area().intersects(QRect(button->mapTo(&view_, QPoint(0, 0)), button->size())))
+      << "the button was painted";
+  EXPECT_FALSE(painted.area().intersects(frameArea)) << "the view painted below the frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, StackViewOnScreenRepaint,
+    testing::Values(StackRepaintCase{"Scale", "Toggle Scale", false}, StackRepaintCase{"ResetZoom", "Reset zoom", true}),
+    [](const testing::TestParamInfo<StackRepaintCase>& info) { return std::string(info.param.name); });
 
 struct StackBlendCase {
   const char* name;
