@@ -32,6 +32,7 @@ program's metadata cache settings (16 MiB at least) instead of HDF5's defaults.
 """
 
 import argparse
+import collections
 import ctypes
 import os
 import re
@@ -139,7 +140,7 @@ def read_plan(ours):
 
 
 def access_list(program_cache):
-    from h5py import h5f, h5p, h5ac
+    from h5py import h5f, h5p
 
     fapl = h5p.create(h5p.FILE_ACCESS)
     fapl.set_libver_bounds(h5f.LIBVER_LATEST, h5f.LIBVER_LATEST)
@@ -179,21 +180,20 @@ def write_tags(obj, tags, space):
 
 def run_once(pristine, plan, work, program_cache):
     import numpy
-    from h5py import h5a, h5d, h5f, h5g, h5l, h5o, h5p, h5s, h5t
+    from h5py import h5a, h5d, h5f, h5g, h5o, h5p, h5s
 
     f = os.path.join(work, "run.tvl")
     shutil.copyfile(pristine, f)
-    times = {}
     marks = [time.perf_counter()]
     fid = h5f.open(f.encode(), h5f.ACC_RDWR, fapl=access_list(program_cache))
     marks.append(time.perf_counter())
 
     # The walk: breadth first from the root, as the storage's index goes.
-    pending = [b"/"]
+    pending = collections.deque([b"/"])
     groups = 0
     tags = 0
     while pending:
-        path = pending.pop(0)
+        path = pending.popleft()
         gid = h5g.open(fid, path)
         values = {}
 
@@ -359,7 +359,7 @@ def main():
         if args.check:
             a = masked_dump(os.path.join(work, "script.tvl"), work, "script.dump")
             b = masked_dump(ours, work, "ours.dump")
-            if sorted(a) == sorted(b):
+            if a == b:
                 print("check: the script's file holds the same objects as the program's (%d lines)" % len(a))
             else:
                 diff = subprocess.run(["diff", os.path.join(work, "ours.dump"), os.path.join(work, "script.dump")],
