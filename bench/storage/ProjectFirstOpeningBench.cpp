@@ -2,12 +2,18 @@
 // the root with 99 sub-regions each, no attributes, no mean spectra): the storage opened, then
 // the update that gives every region its "Date" value, then flushed, as the program opens a file.
 // A fresh copy of the project for every run. Counters: open_ms (HDF5Storage::open), migrate_ms
-// (the update and its flush), close_ms. Aim: the program's whole first opening below 1 s. No
-// reference: the index of the stored objects and the update are the program's own work.
+// (the update and its flush), close_ms. Aim: the program's whole first opening below 1 s.
+// Reference: bench/reference/first_opening.py, the same HDF5 work on the same file. With
+// TAVRI_BENCH_FIRST_OPENING_KEEP=<folder> the project before the first run (pristine.tvl) and
+// after it (opened.tvl) stay in that folder, for the script and for h5dump.
+// ProjectFirstOpeningPieces10000Regions times the same opening piece by piece as the script
+// does, and then the mean-spectrum task's snapshot of the regions and its flush; it keeps the
+// project with its snapshot (snapshot.tvl).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,10 +31,25 @@ double projectFirstOpeningMs(ProjectFirstOpeningClock::time_point from, ProjectF
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
+// A copy of the file under that name in the folder of TAVRI_BENCH_FIRST_OPENING_KEEP, if set.
+void keepFirstOpeningFile(const char* keep, const std::string& file, const char* name) {
+  if (keep == nullptr) return;
+  std::filesystem::create_directories(keep);
+  std::filesystem::copy_file(file, std::filesystem::path(keep) / name, std::filesystem::copy_options::overwrite_existing);
+}
+
+// The update a first opening runs; false when none was needed or it failed.
+bool updateFirstOpening(const std::shared_ptr<tavri::ms::IStorage>& storage) {
+  tavri::ms::storage::migration::StorageMigration migration(storage);
+  return migration.isNeeded() && migration.run();
+}
+
 void ProjectFirstOpening10000Regions(benchmark::State& state) {
   const tavri::bench::BenchFolder folder("tavri-first-opening-bench");
   const std::string pristine = tavri::bench::writeWindowBenchProject((folder.path() / "pristine.tvl").string(), 16);
   const std::string copy = (folder.path() / "run.tvl").string();
+  const char* keep = std::getenv("TAVRI_BENCH_FIRST_OPENING_KEEP");
+  keepFirstOpeningFile(keep, pristine, "pristine.tvl");
   double open = 0.0;
   double migrate = 0.0;
   double close = 0.0;
@@ -40,12 +61,7 @@ void ProjectFirstOpening10000Regions(benchmark::State& state) {
     const auto start = ProjectFirstOpeningClock::now();
     std::shared_ptr<tavri::ms::IStorage> storage = tavri::ms::storage::hdf5::HDF5Storage::open(copy);
     const auto opened = ProjectFirstOpeningClock::now();
-    bool migrated = false;
-    {
-      tavri::ms::storage::migration::StorageMigration migration(storage);
-      migrated = migration.isNeeded() && migration.run();
-    }
-    if (!migrated) {
+    if (!updateFirstOpening(storage)) {
       state.SkipWithError("the project needed no update or the update failed");
       break;
     }
@@ -53,6 +69,7 @@ void ProjectFirstOpening10000Regions(benchmark::State& state) {
     const auto updated = ProjectFirstOpeningClock::now();
     storage.reset();
     const auto closed = ProjectFirstOpeningClock::now();
+    if (runs == 0) keepFirstOpeningFile(keep, copy, "opened.tvl");
     open += projectFirstOpeningMs(start, opened);
     migrate += projectFirstOpeningMs(opened, updated);
     close += projectFirstOpeningMs(updated, closed);
@@ -67,5 +84,53 @@ void ProjectFirstOpening10000Regions(benchmark::State& state) {
   state.counters["close_ms"] = close / runs;
 }
 BENCHMARK(ProjectFirstOpening10000Regions)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void ProjectFirstOpeningPieces10000Regions(benchmark::State& state) {
+  const tavri::bench::BenchFolder folder("tavri-first-opening-pieces-bench");
+  const std::string pristine = tavri::bench::writeWindowBenchProject((folder.path() / "pristine.tvl").string(), 16);
+  const std::string copy = (folder.path() / "run.tvl").string();
+  const char* keep = std::getenv("TAVRI_BENCH_FIRST_OPENING_KEEP");
+  keepFirstOpeningFile(keep, pristine, "pristine.tvl");
+  constexpr int kPieces = 5;
+  const char* const names[kPieces] = {"open_ms", "update_ms", "flush_ms", "snapshot_ms", "snapshot_flush_ms"};
+  double sums[kPieces] = {};
+  int runs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::copy_file(pristine, copy, std::filesystem::copy_options::overwrite_existing);
+    state.ResumeTiming();
+    ProjectFirstOpeningClock::time_point marks[kPieces + 1];
+    marks[0] = ProjectFirstOpeningClock::now();
+    std::shared_ptr<tavri::ms::IStorage> storage = tavri::ms::storage::hdf5::HDF5Storage::open(copy);
+    marks[1] = ProjectFirstOpeningClock::now();
+    if (!updateFirstOpening(storage)) {
+      state.SkipWithError("the project needed no update or the update failed");
+      break;
+    }
+    marks[2] = ProjectFirstOpeningClock::now();
+    storage->flush();
+    marks[3] = ProjectFirstOpeningClock::now();
+    auto snapshot = storage->createSnapshot(tavri::ms::IStorage::SnapshotContents::RegionsOnly);
+    marks[4] = ProjectFirstOpeningClock::now();
+    snapshot->flush();
+    marks[5] = ProjectFirstOpeningClock::now();
+    state.PauseTiming();
+    if (runs == 0) keepFirstOpeningFile(keep, copy, "snapshot.tvl");
+    snapshot.reset();
+    storage.reset();
+    state.ResumeTiming();
+    std::fprintf(stderr, "pieces %d:", runs);
+    for (int piece = 0; piece < kPieces; ++piece) {
+      const double ms = projectFirstOpeningMs(marks[piece], marks[piece + 1]);
+      sums[piece] += ms;
+      std::fprintf(stderr, " %s %.1f", names[piece], ms);
+    }
+    std::fprintf(stderr, "\n");
+    ++runs;
+  }
+  if (runs == 0) return;
+  for (int piece = 0; piece < kPieces; ++piece) state.counters[names[piece]] = sums[piece] / runs;
+}
+BENCHMARK(ProjectFirstOpeningPieces10000Regions)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
