@@ -528,10 +528,16 @@ void MzImageModel::loadIntensities(LoadInput& input, tavri::Callback& callback) 
     return;
   }
   const bool mean = input.mode == tavri::ms::pipeline::IntervalProcessingMode::MEAN;
-  // A stop before the first row leaves every spot at 0, as a load of no row would.
+  // A stop before the first row leaves every spot at 0, as a load of no row would; a stop
+  // after the last row leaves the intensities undivided, as the load's end divides them.
   bool firstRow = true;
+  bool dividedWithLastRow = false;
   const auto stopped = [&] {
     if (firstRow) zeros(input.spotCount);
+    if (dividedWithLastRow) {
+      input.intensities = boost::numeric::ublas::vector<double>();
+      input.normalized = MzImageModelNormalized();
+    }
   };
   const std::uint64_t blockSize = mzImageModelBlockSize(input.spotCount);
   using Clock = std::chrono::steady_clock;
@@ -541,7 +547,6 @@ void MzImageModel::loadIntensities(LoadInput& input, tavri::Callback& callback) 
   for (const auto& [first, last] : ranges) rowsTotal += last - first + 1;
   // Factors for another spot count divide nothing: the image stays empty.
   const bool divided = input.factors->size() == input.spotCount;
-  bool dividedWithLastRow = false;
   const double rows = static_cast<double>(indices.size());
   tavri::ms::RowMajorIntensityBlock block;
   for (const auto& [first, last] : ranges) {
