@@ -212,56 +212,47 @@ struct MzImageModelLaneBounds {
   MzImageModelFloats nonFinite;
 };
 
-// Divides the spots [begin, end) (a multiple of four of them) four at a time, each lane
-// keeping a range of its own. Of equal values (0 and -0) the first stays.
-MzImageModelLaneBounds mzImageModelDivideLanes(const double* in, const float* divisorsIn, double* out,
-                                               std::size_t begin, std::size_t end) {
-  constexpr float floatInfinity = std::numeric_limits<float>::infinity();
-  MzImageModelFloats lowers = {floatInfinity, floatInfinity, floatInfinity, floatInfinity};
-  MzImageModelFloats uppers = -lowers;
-  MzImageModelFloats nonFinite = {};
-  for (std::size_t i = begin; i < end; i += mzImageModelLanes) {
-    MzImageModelDoubleQuad values;
-    MzImageModelFloats divisors;
-    std::memcpy(&values, in + i, sizeof(values));
-    std::memcpy(&divisors, divisorsIn + i, sizeof(divisors));
-    const MzImageModelFloats quotients = __builtin_convertvector(values, MzImageModelFloats) / divisors;
-    const auto [v01, v23] = mzImageModelWiden(quotients);
-    std::memcpy(out + i, &v01, sizeof(v01));
-    std::memcpy(out + i + 2, &v23, sizeof(v23));
-    lowers = quotients < lowers ? quotients : lowers;
-    uppers = uppers < quotients ? quotients : uppers;
-    nonFinite += quotients * 0.0F;
-  }
-  return {lowers, uppers, nonFinite};
+constexpr float mzImageModelFloatInfinity = std::numeric_limits<float>::infinity();
+constexpr MzImageModelLaneBounds mzImageModelNoBounds = {
+    {mzImageModelFloatInfinity, mzImageModelFloatInfinity, mzImageModelFloatInfinity, mzImageModelFloatInfinity},
+    {-mzImageModelFloatInfinity, -mzImageModelFloatInfinity, -mzImageModelFloatInfinity, -mzImageModelFloatInfinity},
+    {}};
+
+// Divides four raw values by their factors in single precision, writes the widened quotients
+// and keeps each lane's bounds. Of equal values (0 and -0) the first stays.
+inline void mzImageModelDivideFour(MzImageModelDoubleQuad values, const float* divisorsIn, double* out,
+                                   MzImageModelLaneBounds& bounds) {
+  MzImageModelFloats divisors;
+  std::memcpy(&divisors, divisorsIn, sizeof(divisors));
+  const MzImageModelFloats quotients = __builtin_convertvector(values, MzImageModelFloats) / divisors;
+  const auto [v01, v23] = mzImageModelWiden(quotients);
+  std::memcpy(out, &v01, sizeof(v01));
+  std::memcpy(out + 2, &v23, sizeof(v23));
+  bounds.lowers = quotients < bounds.lowers ? quotients : bounds.lowers;
+  bounds.uppers = bounds.uppers < quotients ? quotients : bounds.uppers;
+  bounds.nonFinite += quotients * 0.0F;
 }
 
-// Divides the raw values by the factors in single precision, as the project stores them, into
-// intensities (resized without zeroing: every element is written), taking their range in the
-// same pass. A NaN fails both comparisons and is passed over; of equal values (0 and -0) the
-// first stays. Four spots are divided at once, each of the four lanes keeping a range of its
-// own on the single-precision quotients, whose widening keeps their order and their zeros'
-// signs: 10^6 divisions one by one took milliseconds. A large image's spots are divided in
-// consecutive parts, each on the first thread free for it; a later part's lane bound replaces
-// an earlier one's only when it is below (above) it, as in a single pass: 10^6 spots took
-// 1.2-2 ms on one thread, streaming 20 MB.
-MzImageModelNormalized mzImageModelNormalize(const boost::numeric::ublas::vector<double>& raw,
-                                             const std::vector<float>& factors,
-                                             boost::numeric::ublas::vector<double>& intensities) {
-  intensities.resize(raw.size(), false);
+// Divides the spots [begin, end) (a multiple of four of them) four at a time, each lane
+// keeping a range of its own.
+MzImageModelLaneBounds mzImageModelDivideLanes(const double* in, const float* divisorsIn, double* out,
+                                               std::size_t begin, std::size_t end) {
+  MzImageModelLaneBounds bounds = mzImageModelNoBounds;
+  for (std::size_t i = begin; i < end; i += mzImageModelLanes) {
+    MzImageModelDoubleQuad values;
+    std::memcpy(&values, in + i, sizeof(values));
+    mzImageModelDivideFour(values, divisorsIn + i, out + i, bounds);
+  }
+  return bounds;
+}
+
+// The range of a division from its parts' lane bounds (the parts in order, over the spots
+// before the last count % 4), the last spots divided one by one.
+MzImageModelNormalized mzImageModelNormalized(const std::vector<MzImageModelLaneBounds>& partBounds, const double* in,
+                                              const float* divisorsIn, double* out, std::size_t count) {
   constexpr double infinity = std::numeric_limits<double>::infinity();
-  double* out = raw.empty() ? nullptr : &intensities[0];
-  const std::size_t count = raw.size();
+  const std::size_t parts = partBounds.size();
   const std::size_t vectorEnd = count - count % mzImageModelLanes;
-  const double* in = raw.data().begin();
-  const float* divisorsIn = factors.data();
-  const std::size_t parts = tavri::utils::streamingPartCount(vectorEnd);
-  std::vector<MzImageModelLaneBounds> partBounds(parts);
-  tavri::utils::forEachPart(vectorEnd, parts, mzImageModelLanes,
-                            [&](std::size_t part, std::size_t begin, std::size_t end) {
-                              partBounds[part] = mzImageModelDivideLanes(in, divisorsIn, out, begin, end);
-                            },
-                            tavri::utils::PartThreads::firstFree);
   MzImageModelFloats lowers = partBounds[0].lowers;
   MzImageModelFloats uppers = partBounds[0].uppers;
   MzImageModelFloats nonFinite = partBounds[0].nonFinite;
@@ -303,32 +294,68 @@ MzImageModelNormalized mzImageModelNormalize(const boost::numeric::ublas::vector
   return result;
 }
 
+// Divides the raw values by the factors in single precision, as the project stores them, into
+// intensities (resized without zeroing: every element is written), taking their range in the
+// same pass. A NaN fails both comparisons and is passed over; of equal values (0 and -0) the
+// first stays. Four spots are divided at once, each of the four lanes keeping a range of its
+// own on the single-precision quotients, whose widening keeps their order and their zeros'
+// signs: 10^6 divisions one by one took milliseconds. A large image's spots are divided in
+// consecutive parts, each on the first thread free for it; a later part's lane bound replaces
+// an earlier one's only when it is below (above) it, as in a single pass: 10^6 spots took
+// 1.2-2 ms on one thread, streaming 20 MB.
+MzImageModelNormalized mzImageModelNormalize(const boost::numeric::ublas::vector<double>& raw,
+                                             const std::vector<float>& factors,
+                                             boost::numeric::ublas::vector<double>& intensities) {
+  intensities.resize(raw.size(), false);
+  double* out = raw.empty() ? nullptr : &intensities[0];
+  const std::size_t count = raw.size();
+  const std::size_t vectorEnd = count - count % mzImageModelLanes;
+  const double* in = raw.data().begin();
+  const float* divisorsIn = factors.data();
+  const std::size_t parts = tavri::utils::streamingPartCount(vectorEnd);
+  std::vector<MzImageModelLaneBounds> partBounds(parts);
+  tavri::utils::forEachPart(vectorEnd, parts, mzImageModelLanes,
+                            [&](std::size_t part, std::size_t begin, std::size_t end) {
+                              partBounds[part] = mzImageModelDivideLanes(in, divisorsIn, out, begin, end);
+                            },
+                            tavri::utils::PartThreads::firstFree);
+  return mzImageModelNormalized(partBounds, in, divisorsIn, out, count);
+}
+
+// A spot's value with a row's: the sum for the mean, the maximum otherwise.
+template <bool Mean, typename Value>
+Value mzImageModelCombine(Value sum, Value value) {
+  if constexpr (Mean) {
+    return sum + value;
+  } else {
+    return sum < value ? value : sum;
+  }
+}
+
 // Adds a row of the block to the image's values, four spots at a time: the sum for the mean,
 // the maximum (max(sum, value): a NaN loses to the sum) otherwise. The first row adds to +0
 // without reading the values: 0 + -0 is 0, and a NaN or a negative value loses to 0 as
 // max(0, value) has it. One value at a time, 10^6 spots took milliseconds.
 template <bool Mean, bool First>
+std::pair<MzImageModelDoubles, MzImageModelDoubles> mzImageModelAddFour(const float* values, const double* sums) {
+  MzImageModelFloats row;
+  std::memcpy(&row, values, sizeof(row));
+  const auto [v01, v23] = mzImageModelWiden(row);
+  MzImageModelDoubles sums01 = {};
+  MzImageModelDoubles sums23 = {};
+  if constexpr (!First) {
+    std::memcpy(&sums01, sums, sizeof(sums01));
+    std::memcpy(&sums23, sums + 2, sizeof(sums23));
+  }
+  return {mzImageModelCombine<Mean>(sums01, v01), mzImageModelCombine<Mean>(sums23, v23)};
+}
+
+template <bool Mean, bool First>
 void mzImageModelAddRow(const float* values, std::size_t count, double* sums) {
-  const auto combine = [](auto sum, auto value) {
-    if constexpr (Mean) {
-      return sum + value;
-    } else {
-      return sum < value ? value : sum;
-    }
-  };
+  const auto combine = [](auto sum, auto value) { return mzImageModelCombine<Mean>(sum, value); };
   const std::size_t vectorEnd = count - count % mzImageModelLanes;
   for (std::size_t i = 0; i < vectorEnd; i += mzImageModelLanes) {
-    MzImageModelFloats row;
-    std::memcpy(&row, values + i, sizeof(row));
-    const auto [v01, v23] = mzImageModelWiden(row);
-    MzImageModelDoubles sums01 = {};
-    MzImageModelDoubles sums23 = {};
-    if constexpr (!First) {
-      std::memcpy(&sums01, sums + i, sizeof(sums01));
-      std::memcpy(&sums23, sums + i + 2, sizeof(sums23));
-    }
-    sums01 = combine(sums01, v01);
-    sums23 = combine(sums23, v23);
+    const auto [sums01, sums23] = mzImageModelAddFour<Mean, First>(values + i, sums + i);
     std::memcpy(sums + i, &sums01, sizeof(sums01));
     std::memcpy(sums + i + 2, &sums23, sizeof(sums23));
   }
@@ -369,6 +396,57 @@ void mzImageModelDivide(double* sums, std::size_t count, double rows) {
       },
       tavri::utils::PartThreads::firstFree);
   if (vectorEnd < count) sums[vectorEnd] /= rows;
+}
+
+// The last row of an image whose factors divide it, added and divided in one pass: each spot's
+// sum (for the mean divided by the rows, as mzImageModelDivide does) is written and, in the
+// same registers, divided by its factor as mzImageModelNormalize divides it, each lane keeping
+// its bounds. A pass for the row and another for the division streamed the 8 MB of sums of
+// 10^6 spots once more.
+template <bool Mean, bool First>
+MzImageModelLaneBounds mzImageModelAddAndDivideLanes(const float* values, double* sums, double rows,
+                                                     const float* divisorsIn, double* out, std::size_t begin,
+                                                     std::size_t end) {
+  const MzImageModelDoubles rowCount = {rows, rows};
+  MzImageModelLaneBounds bounds = mzImageModelNoBounds;
+  for (std::size_t i = begin; i < end; i += mzImageModelLanes) {
+    auto [sums01, sums23] = mzImageModelAddFour<Mean, First>(values + i, sums + i);
+    if constexpr (Mean) {
+      sums01 /= rowCount;
+      sums23 /= rowCount;
+    }
+    std::memcpy(sums + i, &sums01, sizeof(sums01));
+    std::memcpy(sums + i + 2, &sums23, sizeof(sums23));
+    const MzImageModelDoubleQuad values4 = __builtin_shufflevector(sums01, sums23, 0, 1, 2, 3);
+    mzImageModelDivideFour(values4, divisorsIn + i, out + i, bounds);
+  }
+  return bounds;
+}
+
+template <bool Mean, bool First>
+MzImageModelNormalized mzImageModelAddLastRowAndNormalize(const float* values, double rows,
+                                                          boost::numeric::ublas::vector<double>& raw,
+                                                          const std::vector<float>& factors,
+                                                          boost::numeric::ublas::vector<double>& intensities) {
+  const std::size_t count = raw.size();
+  intensities.resize(count, false);
+  double* sums = raw.empty() ? nullptr : &raw[0];
+  double* out = raw.empty() ? nullptr : &intensities[0];
+  const float* divisorsIn = factors.data();
+  const std::size_t vectorEnd = count - count % mzImageModelLanes;
+  const std::size_t parts = tavri::utils::streamingPartCount(vectorEnd);
+  std::vector<MzImageModelLaneBounds> partBounds(parts);
+  tavri::utils::forEachPart(
+      vectorEnd, parts, mzImageModelLanes,
+      [&](std::size_t part, std::size_t begin, std::size_t end) {
+        partBounds[part] = mzImageModelAddAndDivideLanes<Mean, First>(values, sums, rows, divisorsIn, out, begin, end);
+      },
+      tavri::utils::PartThreads::firstFree);
+  for (std::size_t i = vectorEnd; i < count; ++i) {
+    sums[i] = mzImageModelCombine<Mean>(First ? 0.0 : sums[i], static_cast<double>(values[i]));
+    if constexpr (Mean) sums[i] /= rows;
+  }
+  return mzImageModelNormalized(partBounds, sums, divisorsIn, out, count);
 }
 
 }  // namespace
@@ -450,15 +528,26 @@ void MzImageModel::loadIntensities(LoadInput& input, tavri::Callback& callback) 
     return;
   }
   const bool mean = input.mode == tavri::ms::pipeline::IntervalProcessingMode::MEAN;
-  // A stop before the first row leaves every spot at 0, as a load of no row would.
+  // A stop before the first row leaves every spot at 0, as a load of no row would; a stop
+  // after the last row leaves the intensities undivided, as the load's end divides them.
   bool firstRow = true;
+  bool dividedWithLastRow = false;
   const auto stopped = [&] {
     if (firstRow) zeros(input.spotCount);
+    if (dividedWithLastRow) {
+      input.intensities = boost::numeric::ublas::vector<double>();
+      input.normalized = MzImageModelNormalized();
+    }
   };
   const std::uint64_t blockSize = mzImageModelBlockSize(input.spotCount);
   using Clock = std::chrono::steady_clock;
   auto timer = Clock::now();
   std::uint64_t rowsCounted = 0;
+  std::uint64_t rowsTotal = 0;
+  for (const auto& [first, last] : ranges) rowsTotal += last - first + 1;
+  // Factors for another spot count divide nothing: the image stays empty.
+  const bool divided = input.factors->size() == input.spotCount;
+  const double rows = static_cast<double>(indices.size());
   tavri::ms::RowMajorIntensityBlock block;
   for (const auto& [first, last] : ranges) {
     if (callback.isCancelled()) return stopped();
@@ -469,7 +558,23 @@ void MzImageModel::loadIntensities(LoadInput& input, tavri::Callback& callback) 
       for (std::size_t row = 0; row < block.size1(); ++row) {
         if (callback.isCancelled()) return stopped();
         const float* values = block.data().begin() + row * block.size2();
-        if (firstRow) {
+        if (divided && spots == input.spotCount && rowsCounted + 1 == rowsTotal) {
+          if (firstRow) raw.resize(input.spotCount, false);
+          const auto& factors = *input.factors;
+          if (mean) {
+            input.normalized = firstRow ? mzImageModelAddLastRowAndNormalize<true, true>(values, rows, raw, factors,
+                                                                                         input.intensities)
+                                        : mzImageModelAddLastRowAndNormalize<true, false>(values, rows, raw, factors,
+                                                                                          input.intensities);
+          } else {
+            input.normalized = firstRow ? mzImageModelAddLastRowAndNormalize<false, true>(values, rows, raw, factors,
+                                                                                          input.intensities)
+                                        : mzImageModelAddLastRowAndNormalize<false, false>(values, rows, raw, factors,
+                                                                                           input.intensities);
+          }
+          firstRow = false;
+          dividedWithLastRow = true;
+        } else if (firstRow) {
           // Resized without zeroing: the row writes its spots, those it has no value for are 0.
           raw.resize(input.spotCount, false);
           std::fill(raw.begin() + static_cast<std::ptrdiff_t>(spots), raw.end(), 0.0);
@@ -495,10 +600,9 @@ void MzImageModel::loadIntensities(LoadInput& input, tavri::Callback& callback) 
     }
   }
   if (firstRow) zeros(input.spotCount);
-  if (mean && !raw.empty()) mzImageModelDivide(&raw[0], raw.size(), static_cast<double>(indices.size()));
-  // Factors for another spot count divide nothing: the image stays empty.
-  if (input.factors->size() == raw.size()) {
-    input.normalized = mzImageModelNormalize(raw, *input.factors, input.intensities);
+  if (!dividedWithLastRow) {
+    if (mean && !raw.empty()) mzImageModelDivide(&raw[0], raw.size(), rows);
+    if (divided) input.normalized = mzImageModelNormalize(raw, *input.factors, input.intensities);
   }
   callback.finished();
 }

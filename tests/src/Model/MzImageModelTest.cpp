@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -535,6 +536,24 @@ double partedExpected(const PartedCase& c, std::size_t spot, const std::vector<d
   return static_cast<double>(static_cast<float>(raw) / static_cast<float>(factors[spot]));
 }
 
+// Every spot's value to the bit; returns the expected values.
+std::vector<double> partedExpectValues(const PartedCase& c, const MzImageModel& image,
+                                       const std::vector<double>& factors) {
+  std::vector<double> expected(partedSpots);
+  for (std::size_t k = 0; k < partedSpots; ++k) expected[k] = partedExpected(c, k, factors);
+  const std::vector<double> values = mzImageTestValues(image);
+  EXPECT_EQ(values.size(), expected.size());
+  std::size_t wrong = 0;
+  for (std::size_t k = 0; k < std::min(values.size(), expected.size()); ++k) {
+    const bool same = std::isnan(expected[k]) ? std::isnan(values[k])
+                                              : values[k] == expected[k] &&
+                                                    std::signbit(values[k]) == std::signbit(expected[k]);
+    if (!same && ++wrong <= 5) ADD_FAILURE() << "spot " << k << ": " << values[k] << " instead of " << expected[k];
+  }
+  EXPECT_EQ(wrong, 0U);
+  return expected;
+}
+
 TEST_P(MzImageParted, KeepsEachValueAndTheBoundsOfAPassInOrder) {
   const PartedCase& c = GetParam();
   TavriLabModel model{"Model", nullptr};
@@ -551,18 +570,7 @@ TEST_P(MzImageParted, KeepsEachValueAndTheBoundsOfAPassInOrder) {
   image.setMzRange({Interval(199, 201)});
   ASSERT_EQ(image.getIntensities().size(), partedSpots);
   image.setMzRange(c.range);
-  std::vector<double> expected(partedSpots);
-  for (std::size_t k = 0; k < partedSpots; ++k) expected[k] = partedExpected(c, k, factors);
-  const std::vector<double> values = mzImageTestValues(image);
-  ASSERT_EQ(values.size(), expected.size());
-  std::size_t wrong = 0;
-  for (std::size_t k = 0; k < values.size(); ++k) {
-    const bool same = std::isnan(expected[k]) ? std::isnan(values[k])
-                                              : values[k] == expected[k] &&
-                                                    std::signbit(values[k]) == std::signbit(expected[k]);
-    if (!same && ++wrong <= 5) ADD_FAILURE() << "spot " << k << ": " << values[k] << " instead of " << expected[k];
-  }
-  EXPECT_EQ(wrong, 0U);
+  const std::vector<double> expected = partedExpectValues(c, image, factors);
   // A single pass in order: a NaN is passed over, of equal values the first stays.
   double lower = std::numeric_limits<double>::infinity();
   double upper = -lower;
@@ -577,6 +585,24 @@ TEST_P(MzImageParted, KeepsEachValueAndTheBoundsOfAPassInOrder) {
   EXPECT_EQ(std::signbit(interval.lower()), std::signbit(lower));
   EXPECT_EQ(std::signbit(interval.upper()), std::signbit(upper));
   EXPECT_EQ(image.getValueRange().has_value(), !nan);
+}
+
+// The raw values the image keeps are those its intensities were divided from: another
+// normalisation divides them again without a reload.
+TEST_P(MzImageParted, KeepsTheRawValuesForTheNextNormalisation) {
+  const PartedCase& c = GetParam();
+  TavriLabModel model{"Model", nullptr};
+  model.setStorage(*storage_);
+  model.getSpectraGroupModel().setSpectraGroup(model.getStorage()->getSpectraGroups());
+  model.setIntervalProcessingMode(c.mode);
+  MzImageModel& image = *model.getSpectraGroupModel().getMzImageModels().at(0);
+  image.setMzRange(c.range);
+  std::vector<double> factors(partedSpots);
+  for (std::size_t k = 0; k < partedSpots; ++k) factors[k] = static_cast<double>(1 + k % 5);
+  for (const auto& [spot, factor] : c.factors) factors[spot] = factor;
+  model.getSpectraGroupModel().setNormalization(
+      model.getStorage()->addNormalization(tavri::ms::ObjectName(std::string(c.name) + "Again"), factors, 1));
+  partedExpectValues(c, image, factors);
 }
 
 const double partedNaN = std::numeric_limits<double>::quiet_NaN();
