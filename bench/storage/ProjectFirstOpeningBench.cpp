@@ -44,12 +44,27 @@ bool updateFirstOpening(const std::shared_ptr<tavri::ms::IStorage>& storage) {
   return migration.isNeeded() && migration.run();
 }
 
+// The project written once into its folder (and kept as pristine.tvl if asked), and the name of
+// the copy every run opens.
+struct FirstOpeningProject {
+  explicit FirstOpeningProject(const char* folderName)
+      : folder(folderName),
+        pristine(tavri::bench::writeWindowBenchProject((folder.path() / "pristine.tvl").string(), 16)),
+        copy((folder.path() / "run.tvl").string()),
+        keep(std::getenv("TAVRI_BENCH_FIRST_OPENING_KEEP")) {
+    keepFirstOpeningFile(keep, pristine, "pristine.tvl");
+  }
+  const tavri::bench::BenchFolder folder;
+  const std::string pristine;
+  const std::string copy;
+  const char* const keep;
+};
+
 void ProjectFirstOpening10000Regions(benchmark::State& state) {
-  const tavri::bench::BenchFolder folder("tavri-first-opening-bench");
-  const std::string pristine = tavri::bench::writeWindowBenchProject((folder.path() / "pristine.tvl").string(), 16);
-  const std::string copy = (folder.path() / "run.tvl").string();
-  const char* keep = std::getenv("TAVRI_BENCH_FIRST_OPENING_KEEP");
-  keepFirstOpeningFile(keep, pristine, "pristine.tvl");
+  const FirstOpeningProject project("tavri-first-opening-bench");
+  const std::string& pristine = project.pristine;
+  const std::string& copy = project.copy;
+  const char* keep = project.keep;
   double open = 0.0;
   double migrate = 0.0;
   double close = 0.0;
@@ -86,11 +101,10 @@ void ProjectFirstOpening10000Regions(benchmark::State& state) {
 BENCHMARK(ProjectFirstOpening10000Regions)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void ProjectFirstOpeningPieces10000Regions(benchmark::State& state) {
-  const tavri::bench::BenchFolder folder("tavri-first-opening-pieces-bench");
-  const std::string pristine = tavri::bench::writeWindowBenchProject((folder.path() / "pristine.tvl").string(), 16);
-  const std::string copy = (folder.path() / "run.tvl").string();
-  const char* keep = std::getenv("TAVRI_BENCH_FIRST_OPENING_KEEP");
-  keepFirstOpeningFile(keep, pristine, "pristine.tvl");
+  const FirstOpeningProject project("tavri-first-opening-pieces-bench");
+  const std::string& pristine = project.pristine;
+  const std::string& copy = project.copy;
+  const char* keep = project.keep;
   constexpr int kPieces = 5;
   const char* const names[kPieces] = {"open_ms", "update_ms", "flush_ms", "snapshot_ms", "snapshot_flush_ms"};
   double sums[kPieces] = {};

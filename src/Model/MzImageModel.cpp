@@ -352,7 +352,6 @@ std::pair<MzImageModelDoubles, MzImageModelDoubles> mzImageModelAddFour(const fl
 
 template <bool Mean, bool First>
 void mzImageModelAddRow(const float* values, std::size_t count, double* sums) {
-  const auto combine = [](auto sum, auto value) { return mzImageModelCombine<Mean>(sum, value); };
   const std::size_t vectorEnd = count - count % mzImageModelLanes;
   for (std::size_t i = 0; i < vectorEnd; i += mzImageModelLanes) {
     const auto [sums01, sums23] = mzImageModelAddFour<Mean, First>(values + i, sums + i);
@@ -360,7 +359,7 @@ void mzImageModelAddRow(const float* values, std::size_t count, double* sums) {
     std::memcpy(sums + i + 2, &sums23, sizeof(sums23));
   }
   for (std::size_t i = vectorEnd; i < count; ++i) {
-    sums[i] = combine(First ? 0.0 : sums[i], static_cast<double>(values[i]));
+    sums[i] = mzImageModelCombine<Mean>(First ? 0.0 : sums[i], static_cast<double>(values[i]));
   }
 }
 
