@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -138,31 +139,42 @@ void StorageObjectComboBox::onCurrentObjectChanged(tavri::ms::StorageObjectPtr o
 }
 
 void StorageObjectComboBox::onObjectClicked(tavri::ms::StorageObjectPtr obj) {
-  if (popup_->isVisible()) popup_->hide();
+  hidePopup();
   ui_->lineEdit->clearFocus();
   onCurrentObjectChanged(std::move(obj));
 }
 
 void StorageObjectComboBox::onFilterEdited(QString str) {
   // Shown first: a search that hides the highlighted row moves only the highlight, not the choice.
-  popup_->show();
+  // Typing into a box that was never opened places the pop-up below it, as a press does.
+  if (!popup_->isVisible()) showPopup();
   popup_->setFilterString(str);
 }
 
 void StorageObjectComboBox::onDropDownClosed() { dropDownClosing_ = false; }
 
+void StorageObjectComboBox::openPopup() {
+  showPopup();
+  ui_->lineEdit->setFocus();
+  ui_->lineEdit->selectAll();
+}
+
+void StorageObjectComboBox::hidePopup() {
+  if (!popup_->isVisible()) return;
+  // Closed by a choice or a key, not by a press outside it: no press is on its way that the
+  // guard would have to keep from reopening it, and a click right after Escape opens it again.
+  const QScopedValueRollback<bool> hiding(hidingPopup_, true);
+  popup_->hide();
+}
+
 bool StorageObjectComboBox::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseButtonPress:
       if (watched != ui_->lineEdit && watched != ui_->label) return false;
-      if (!popup_->isVisible() && !dropDownClosing_) {
-        showPopup();
-        ui_->lineEdit->setFocus();
-        ui_->lineEdit->selectAll();
-      }
+      if (!popup_->isVisible() && !dropDownClosing_) openPopup();
       return true;
     case QEvent::Hide:
-      if (watched == popup_) {
+      if (watched == popup_ && !hidingPopup_) {
         dropDownClosing_ = true;
         QTimer::singleShot(kComboBoxClosingGuardMs, this, &StorageObjectComboBox::onDropDownClosed);
       }
@@ -174,7 +186,6 @@ bool StorageObjectComboBox::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Enter:
           if (popup_->getCurrentSourceIndex().isValid()) {
             onObjectClicked(popup_->getCurrentObject());
-            popup_->hide();
             return true;
           }
           [[fallthrough]];
@@ -189,8 +200,10 @@ bool StorageObjectComboBox::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_PageDown:
         case Qt::Key_Home:
         case Qt::Key_End:
+          // Open, the highlight moves; closed, the choice does (the pop-up's current row is the
+          // choice then). Consumed: neither the line edit's cursor nor the dialog sees the key.
           popup_->injectViewEvent(event);
-          return false;
+          return true;
         default:
           // Typed characters edit the search text, which opens the pop-up.
           if (watched == ui_->lineEdit) return false;

@@ -17,7 +17,7 @@ class StorageObjectComboBox;
 /// The one-line chooser of a stored object: a line edit with a drop-down arrow whose pop-up is
 /// a StorageObjectListWidget. Typing searches the pop-up; a click, Return or Enter chooses the
 /// highlighted row; Escape keeps the choice. Keyboard moves in the open pop-up change only the
-/// highlight, not the choice.
+/// highlight, not the choice; in the closed box they change the choice.
 class StorageObjectComboBox : public QWidget {
   Q_OBJECT
 
@@ -66,9 +66,14 @@ private:
   void reselectCurrentObject();
   /// Shows the text from its start: a field narrower than the name shows how it begins.
   void showText(const QString& text);
+  /// Opens the pop-up for the user's input: the line edit gets the focus, its text selected.
+  void openPopup();
+  /// Hides the pop-up after a choice or a key; the press guard stays off.
+  void hidePopup();
 
   std::unique_ptr<Ui::StorageObjectComboBox> ui_;
   bool dropDownClosing_ = false;
+  bool hidingPopup_ = false;
   StorageObjectListWidget* popup_ = nullptr;
   tavri::ms::StorageObjectPtr currentObject_;
   QString nullptrName_;

@@ -1,7 +1,6 @@
 #include "Storage/StorageObjectListWidget.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -350,5 +349,7 @@ void StorageObjectListWidget::setFocusProxyWidget(QWidget* widget) {
 }
 
 void StorageObjectListWidget::injectViewEvent(QEvent* event) {
-  QCoreApplication::sendEvent(ui_->objectListView, event);
+  // Straight to the view's own handling: sent through the application, a key the view ignores
+  // (Home on the first row) would travel up to the pop-up, whose owner injects it again.
+  static_cast<QObject*>(ui_->objectListView)->event(event);
 }

@@ -60,7 +60,8 @@ public:
   void setItemDelegate(QAbstractItemDelegate* delegate);
   void setMaximumListHeight(int height);
   void setFocusProxyWidget(QWidget* widget);
-  /// Hands the event to the list view's own handling.
+  /// Hands the event to the list view's own handling only: no event filter sees it and a key
+  /// the view ignores goes to none of its parents.
   void injectViewEvent(QEvent* event);
 
 Q_SIGNALS:
