@@ -10,6 +10,7 @@
 
 #include "Common/Stylesheet.h"
 #include "Common/WindowFlags.h"
+#include "Common/WizardDoubleClickGuard.h"
 #include "Common/prompts/Prompts.h"
 #include "Importer/BaselineRemovalPage.h"
 #include "Importer/BinningPage.h"
@@ -52,6 +53,7 @@ ImporterWizard::ImporterWizard(const QStringList& files, QWidget* parent)
   connect(this, &QWizard::customButtonClicked, this, &ImporterWizard::onOpenImportedDatasetButtonClicked);
 
   setWindowFlags(withoutContextHelpButton(windowFlags()));
+  new WizardDoubleClickGuard(this);
   setWindowTitle(tr("Import Wizard"));
   connect(this, &QWizard::currentIdChanged, this, &ImporterWizard::onPageIdChanged);
   if (!files.isEmpty()) sourcesPage_->setInitialFiles(files);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Common/WindowFlags.h"
+#include "Common/WizardDoubleClickGuard.h"
 #include "Registration/CoRegistrationPage.h"
 #include "Registration/SelectImageFilePage.h"
 #include "ui_CoRegistrationWizard.h"
@@ -14,6 +15,7 @@ CoRegistrationWizard::CoRegistrationWizard(std::shared_ptr<tavri::ms::IStorage> 
   ui_->setupUi(this);
   addPage(new SelectImageFilePage(this));
   addPage(new CoRegistrationPage(std::move(storage), this));
+  new WizardDoubleClickGuard(this);
 }
 
 CoRegistrationWizard::~CoRegistrationWizard() = default;

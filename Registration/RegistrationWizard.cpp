@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Common/WindowFlags.h"
+#include "Common/WizardDoubleClickGuard.h"
 #include "Common/prompts/Prompts.h"
 #include "Registration/RegionRegistration.h"
 #include "Registration/RegistrationPage.h"
@@ -48,6 +49,7 @@ RegistrationWizard::RegistrationWizard(std::shared_ptr<tavri::ms::IStorage> stor
   for (std::size_t k = 1; k < records_.size(); ++k)
     setPage(static_cast<int>(k), new RegistrationPage(records_, k, this));
   connect(this, &QWizard::currentIdChanged, this, &RegistrationWizard::onPageChanged);
+  new WizardDoubleClickGuard(this);
 }
 
 RegistrationWizard::~RegistrationWizard() = default;

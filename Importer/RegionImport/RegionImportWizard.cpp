@@ -9,6 +9,7 @@
 
 #include "Common/Stylesheet.h"
 #include "Common/WindowFlags.h"
+#include "Common/WizardDoubleClickGuard.h"
 #include "Common/prompts/Prompts.h"
 #include "Importer/RegionImport/RegionImportModel.h"
 #include "Importer/RegionImport/RegionImportPage.h"
@@ -27,6 +28,7 @@ RegionImportWizard::RegionImportWizard(std::shared_ptr<tavri::ms::IStorage> stor
   setOption(QWizard::IndependentPages, false);
   setStyleSheet(tavrilab::Stylesheet().getStylesheet());
   setWindowFlags(withoutContextHelpButton(windowFlags()));
+  new WizardDoubleClickGuard(this);
   model_->setStorage(storage);
 
   auto* filePage = new RegionImportSelectFilePage(model_, this);

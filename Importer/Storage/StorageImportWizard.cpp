@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Common/WindowFlags.h"
+#include "Common/WizardDoubleClickGuard.h"
 #include "Importer/Storage/OpenFilePage.h"
 #include "Importer/Storage/SelectDataPage.h"
 #include "ui_StorageImportWizard.h"
@@ -12,6 +13,7 @@ StorageImportWizard::StorageImportWizard(std::shared_ptr<tavri::ms::IStorage> st
     : QWizard(parent), ui_(std::make_unique<Ui::StorageImportWizard>()), storage_(std::move(storage)) {
   ui_->setupUi(this);
   setWindowFlags(withoutContextHelpButton(windowFlags()));
+  new WizardDoubleClickGuard(this);
   connect(ui_->selectFilePage, &OpenFilePage::storageChanged, ui_->selectDataPage, &SelectDataPage::setStorage);
   ui_->selectDataPage->setTargetStorage(storage_);
 }

@@ -43,6 +43,7 @@
 #include "tests/Importer/RegionImport/RegionImportProject.h"
 #include "tests/Importer/RegionImport/RegionImportWizardDriver.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/DoubleClicks.h"
 #include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
 #include "tests/tavri/ms/importproject/ImportedImzml.h"
@@ -234,6 +235,38 @@ TEST_F(RegionImportWizardTest, TheOpenButtonAsksForAnExchangeFile) {
   EXPECT_EQ(driver.wizard().currentId(), RegionImportWizard::SelectRegions);
   EXPECT_EQ(driver.wizard().getModel()->getFileName(), "regions");
 }
+
+class RegionImportWizardDoubleClicks : public RegionImportWizardTest,
+                                       public testing::WithParamInterface<tavri::test::TwoClicks> {};
+
+// The target page's Next is "Import" at the place of the page before's Next, and Back on the
+// regions page goes back to the file page: each double-click moves one page and imports nothing.
+TEST_P(RegionImportWizardDoubleClicks, MoveOnePage) {
+  tavri::test::addRegionImportPicture(target_);
+  RegionImportWizardDriver driver(target_);
+  RegionImportWizard& wizard = driver.wizard();
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerFile(QString::fromStdString(file_));
+  QTest::mouseClick(wizard.findChild<QLineEdit*>("fileNameLineEdit"), Qt::LeftButton);
+  ASSERT_EQ(wizard.currentId(), RegionImportWizard::SelectRegions);
+
+  auto* next = wizard.button(QWizard::NextButton);
+  ASSERT_TRUE(next->isVisible() && next->isEnabled());
+  tavri::test::clickTwice(*next, GetParam());
+  ASSERT_EQ(wizard.currentId(), RegionImportWizard::Target);
+  EXPECT_EQ(next->text(), "Import");
+  EXPECT_EQ(target_->getRootRegion()->getSubRegions().size(), 0u) << "nothing imported";
+
+  auto* back = wizard.button(QWizard::BackButton);
+  ASSERT_TRUE(back->isVisible() && back->isEnabled());
+  tavri::test::clickTwice(*back, GetParam());
+  EXPECT_EQ(wizard.currentId(), RegionImportWizard::SelectRegions);
+}
+
+INSTANTIATE_TEST_SUITE_P(RegionImportWizard, RegionImportWizardDoubleClicks,
+                         testing::Values(tavri::test::TwoClicks::DoubleClick,
+                                         tavri::test::TwoClicks::PressReleaseTwiceWithinTheInterval),
+                         [](const auto& info) { return std::string(tavri::test::twoClicksName(info.param)); });
 
 struct RegionImportBadFile {
   const char* name;

@@ -1,0 +1,53 @@
+#include "tests/support/gui/DoubleClicks.h"
+
+#include <QApplication>
+#include <QStyleHints>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+namespace tavri::test {
+
+namespace {
+
+void clickAt(QWindow* window, const QPoint& at, int pressTime) {
+  const QPointF global = window->mapToGlobal(at);
+  qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, Qt::NoModifier,
+                      pressTime);
+  qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, Qt::NoModifier,
+                      pressTime + 1);
+  QApplication::processEvents();
+}
+
+}  // namespace
+
+void clickTwice(QWidget& widget, TwoClicks how) {
+  QWidget* top = widget.window();
+  QWindow* window = top->windowHandle();
+  const QPoint at = widget.mapTo(top, widget.rect().center());
+  if (how == TwoClicks::DoubleClick) {
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    return;
+  }
+  const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+  // Far enough from any earlier press that the first click is a click of its own.
+  const int first = QTest::lastMouseTimestamp + 2 * interval;
+  const int second = first + (how == TwoClicks::TwoClicksApart ? interval + 1 : interval / 2);
+  clickAt(window, at, first);
+  clickAt(window, at, second);
+  QTest::lastMouseTimestamp = second + 2 * interval;
+}
+
+const char* twoClicksName(TwoClicks how) {
+  switch (how) {
+    case TwoClicks::DoubleClick:
+      return "DoubleClick";
+    case TwoClicks::PressReleaseTwiceWithinTheInterval:
+      return "PressReleaseTwiceWithinTheInterval";
+    case TwoClicks::TwoClicksApart:
+      return "TwoClicksApart";
+  }
+  return "";
+}
+
+}  // namespace tavri::test
