@@ -146,7 +146,7 @@ void StorageObjectComboBox::onObjectClicked(tavri::ms::StorageObjectPtr obj) {
 
 void StorageObjectComboBox::onFilterEdited(QString str) {
   // Shown first: a search that hides the highlighted row moves only the highlight, not the choice.
-  // Typing into a box that was never opened places the pop-up below it, as a press does.
+  // Typing into the closed box opens the pop-up below it, where a press opens it.
   if (!popup_->isVisible()) showPopup();
   popup_->setFilterString(str);
 }
