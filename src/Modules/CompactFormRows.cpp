@@ -50,7 +50,8 @@ CompactFormRows::~CompactFormRows() {
 
 bool CompactFormRows::eventFilter(QObject* watched, QEvent* event) {
   // A hidden or shown child asks its parent for a new layout; a form first shown lays out anew.
-  if (watched == form_->parentWidget() && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)) {
+  if (form_ && watched == form_->parentWidget() &&
+      (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)) {
     update();
   }
   return QObject::eventFilter(watched, event);
@@ -77,14 +78,26 @@ int CompactFormRows::rowOf(QObject* key) const {
   return row;
 }
 
+void CompactFormRows::learnOrder() {
+  // A row new to the form goes behind the row above it.
+  auto place = order_.begin();
+  for (int row = 0; row < form_->rowCount(); ++row) {
+    QObject* key = keyOfRow(row);
+    if (!key) continue;
+    auto known = std::find(order_.begin(), order_.end(), key);
+    if (known == order_.end()) known = order_.insert(place, key);
+    place = known + 1;
+  }
+}
+
 int CompactFormRows::placeOf(QObject* key) const {
-  // Behind a row that is out itself, the row that followed that one; at the end without any.
-  for (std::size_t steps = 0; key && steps <= out_.size(); ++steps) {
-    const int row = rowOf(key);
+  // Before the first row below it that is in the form; at the end without one.
+  auto below = std::find(order_.begin(), order_.end(), key);
+  if (below == order_.end()) return form_->rowCount();
+  for (++below; below != order_.end(); ++below) {
+    if (!*below) continue;
+    const int row = rowOf(below->data());
     if (row >= 0) return row;
-    const auto out = std::find_if(out_.begin(), out_.end(), [key](const Out& each) { return each.key == key; });
-    if (out == out_.end()) break;
-    key = out->next;
   }
   return form_->rowCount();
 }
@@ -97,11 +110,11 @@ bool CompactFormRows::isOut(const Out& row) const {
 }
 
 void CompactFormRows::update() {
-  if (updating_) return;
+  if (updating_ || !form_) return;
   updating_ = true;
   bool changed = false;
-  // Bottom up, so that the row that follows one is still in the form or already recorded.
-  for (int row = form_->rowCount() - 1; row >= 0; --row) {
+  learnOrder();
+  for (int row = 0; row < form_->rowCount(); ++row) {
     QLayoutItem* label = form_->itemAt(row, QFormLayout::LabelRole);
     QLayoutItem* spanning = form_->itemAt(row, QFormLayout::SpanningRole);
     QLayoutItem* field = spanning ? spanning : form_->itemAt(row, QFormLayout::FieldRole);
@@ -111,7 +124,6 @@ void CompactFormRows::update() {
     if (!hidden || !anyWidget) continue;
     Out out;
     out.key = keyOfRow(row);
-    out.next = row + 1 < form_->rowCount() ? keyOfRow(row + 1) : nullptr;
     out.spanning = spanning != nullptr;
     const QFormLayout::TakeRowResult taken = form_->takeRow(row);
     out.label = taken.labelItem ? taken.labelItem->widget() : nullptr;
@@ -127,15 +139,17 @@ void CompactFormRows::update() {
     delete taken.labelItem;
     out_.push_back(std::move(out));
     changed = true;
+    // The next row now stands at this index.
+    --row;
   }
-  // Top down among the rows that are out, each back before the row that followed it.
+  // Each row shown again goes back before the first row below it that is in the form.
   for (bool returned = true; returned;) {
     returned = false;
     for (auto it = out_.begin(); it != out_.end(); ++it) {
       if (isOut(*it)) continue;
       const Out back = *it;
       out_.erase(it);
-      const int row = placeOf(back.next);
+      const int row = placeOf(back.key);
       if (back.fieldLayout) {
         form_->insertRow(row, back.label, back.fieldLayout);
       } else if (back.spanning) {

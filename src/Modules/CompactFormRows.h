@@ -29,10 +29,9 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  // A row out of the form; `key` names it, `next` the row that followed it when it left.
+  // A row out of the form, named by `key`: its label, or its field without one.
   struct Out {
     QObject* key = nullptr;
-    QObject* next = nullptr;
     QPointer<QWidget> label;
     QPointer<QWidget> field;
     QLayout* fieldLayout = nullptr;
@@ -41,10 +40,14 @@ private:
 
   QObject* keyOfRow(int row) const;
   int rowOf(QObject* key) const;
+  void learnOrder();
   int placeOf(QObject* key) const;
   bool isOut(const Out& row) const;
 
-  QFormLayout* form_;
+  // Gone first when the form's widget is destroyed.
+  QPointer<QFormLayout> form_;
   std::vector<Out> out_;
+  // Every row the form has held, top down: where a row that is out comes back.
+  std::vector<QPointer<QObject>> order_;
   bool updating_ = false;
 };
