@@ -8,9 +8,11 @@
 #include <QLayoutItem>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScreen>
 #include <QShowEvent>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <stdexcept>
@@ -33,6 +35,7 @@
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/Modules/ChosenObject.h"
+#include "src/Modules/CompactFormRows.h"
 #include "src/Modules/ModuleInputs.h"
 #include "src/Modules/ModuleTask.h"
 #include "Common/tasks/TaskProcessor.h"
@@ -90,11 +93,23 @@ void moduleBaseDescribe(tavri::ms::MetaInformation& record, std::vector<std::str
   }
 }
 
+// Where a row goes to stand just above "Minimal Interval Width": its row, or the end while that
+// row is hidden and out of the form (it comes back behind the rows added meanwhile).
+int moduleBaseRowAbove(const QFormLayout& form, QWidget* last) {
+  int row = -1;
+  QFormLayout::ItemRole role = QFormLayout::LabelRole;
+  form.getWidgetPosition(last, &row, &role);
+  return row >= 0 ? row : form.rowCount();
+}
+
 }  // namespace
 
 ModuleBase::ModuleBase(const QString& name, TavriLabModel* model, QWidget* parent)
     : QDialog(parent), model_(model), ui_(std::make_unique<Ui::ModuleBase>()) {
   ui_->setupUi(this);
+  // Rows a module hides leave no gap.
+  new CompactFormRows(ui_->dataFormLayout);
+  new CompactFormRows(ui_->parametersFormLayout);
   ui_->normalizationBox->setNullptrName(tr("No Normalization"));
   setWindowFlags(withoutContextHelpButton(windowFlags()));
   setWindowTitle(tr(name.toUtf8().constData()));
@@ -110,6 +125,7 @@ void ModuleBase::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // A window coming back from the task bar keeps what the user entered.
   if (event->spontaneous()) return;
+  growToContent();
   showIntervalWidth();
   const auto& storage = model_->getStorage();
   if (!storage) return;
@@ -122,6 +138,20 @@ void ModuleBase::showEvent(QShowEvent* event) {
   ui_->normalizationBox->setCurrentObjectById(current ? current->getId() : std::string());
   setDictionaryFor(storage);
   refreshInputs();
+}
+
+void ModuleBase::growToContent() {
+  // The frame's height fits most modules; one with more rows grows so that its rows and trees get
+  // the height of their content instead of being squeezed, as far as the screen allows.
+  const int wanted = layout()->sizeHint().height();
+  if (wanted <= height()) return;
+  const QScreen* shown = screen();
+  // Room for the window manager's title bar.
+  const int room = shown ? shown->availableGeometry().height() - 48 : wanted;
+  const int grown = std::max(height(), std::min(wanted, room));
+  if (grown == height()) return;
+  resize(width(), grown);
+  if (!testAttribute(Qt::WA_Moved)) adjustPosition(parentWidget());
 }
 
 void ModuleBase::showIntervalWidth() {
@@ -302,13 +332,15 @@ void ModuleBase::addDataRow(QWidget* widget, int row) {
 void ModuleBase::addDataRow(QWidget* label, QWidget* field) { ui_->dataFormLayout->addRow(label, field); }
 
 void ModuleBase::addParameterRow(const QString& label, QWidget* widget) {
-  ui_->parametersFormLayout->insertRow(ui_->parametersFormLayout->rowCount() - 1, label, widget);
+  ui_->parametersFormLayout->insertRow(moduleBaseRowAbove(*ui_->parametersFormLayout, ui_->intervalWidthLabel),
+                                       label, widget);
   parameterRowsAdded_ = true;
   ui_->parametersGroupBox->show();
 }
 
 void ModuleBase::addParameterRow(QWidget* label, QWidget* field) {
-  ui_->parametersFormLayout->insertRow(ui_->parametersFormLayout->rowCount() - 1, label, field);
+  ui_->parametersFormLayout->insertRow(moduleBaseRowAbove(*ui_->parametersFormLayout, ui_->intervalWidthLabel),
+                                       label, field);
   parameterRowsAdded_ = true;
   ui_->parametersGroupBox->show();
 }

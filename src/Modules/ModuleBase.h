@@ -133,6 +133,7 @@ protected:
   TavriLabModel* model_;
 
 private:
+  void growToContent();
   void showIntervalWidth();
   void setDictionaryFor(const std::shared_ptr<tavri::ms::IStorage>& storage);
   void takeRows(QFormLayout* from, bool data);

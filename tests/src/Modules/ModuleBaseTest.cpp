@@ -134,11 +134,18 @@ TEST_F(ModuleBaseTest, TheFormHoldsItsNamedRowsWithTheIntervalWidthLast) {
 
   // The module's rows stand above "Minimal Interval Width", in their order.
   auto& parameters = child<QFormLayout>(dialog, "parametersFormLayout");
-  QStringList labels;
-  for (int row = 0; row < parameters.rowCount(); ++row) {
-    labels << static_cast<QLabel*>(parameters.itemAt(row, QFormLayout::LabelRole)->widget())->text();
-  }
-  EXPECT_EQ(labels, (QStringList{"Denoising", "Method", "Metric", "#Classes", "Minimal Interval Width"}));
+  const auto rowLabels = [&parameters] {
+    QStringList labels;
+    for (int row = 0; row < parameters.rowCount(); ++row) {
+      labels << static_cast<QLabel*>(parameters.itemAt(row, QFormLayout::LabelRole)->widget())->text();
+    }
+    return labels;
+  };
+  // A hidden row leaves the form (it would leave a gap); shown again, it is back in its place.
+  EXPECT_EQ(rowLabels(), (QStringList{"Denoising", "Method", "Metric", "Minimal Interval Width"}));
+  chooseItem(child<QComboBox>(dialog, "methodBox"), "k-Means");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_EQ(rowLabels(), (QStringList{"Denoising", "Method", "Metric", "#Classes", "Minimal Interval Width"}));
   const QDir screenshots(TAVRI_MODULES_TEST_OUTPUT_DIR);
   screenshots.mkpath(".");
   dialog.grab().save(screenshots.filePath("ModuleSegmentation.png"));

@@ -672,6 +672,8 @@ void MzCorrelationPlot::computeCorrelationTable() {
   ui_->correlationTable->resizeColumnsToContents();
   ui_->correlationTable->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   tableModel_->setHeaders(labels, labels);
+  // Once more with the labels: the cells alone ("1", "0.5") cut an m/z label to its first letters.
+  ui_->correlationTable->resizeColumnsToContents();
 }
 
 void MzCorrelationPlot::copyTableText() {

@@ -10,10 +10,20 @@
 #include <vtkNew.h>
 #include <vtkPlot.h>
 #include <vtkPlotPoints.h>
+#include <vtkRenderWindow.h>
 #include <vtkRenderWindowInteractor.h>
+#include <vtkStringArray.h>
 #include <vtkTable.h>
+#include <vtkTextProperty.h>
+#include <vtkTextRenderer.h>
 
+#include <QResizeEvent>
+
+#include <QVTKOpenGLNativeWidget.h>
+
+#include <algorithm>
 #include <numeric>
+#include <string>
 
 #include "src/Model/ComponentAnalysisModel.h"
 #include "src/Model/TavriLabModel.h"
@@ -61,8 +71,17 @@ void VarianceBarPlot::setLineWidth(int lineWidth) {
   onComponentAnalysisChanged();
 }
 
+void VarianceBarPlot::resizeEvent(QResizeEvent* event) {
+  VtkPlotBase::resizeEvent(event);
+  if (components_ > 0) {
+    labelTicks();
+    repaintChart();
+  }
+}
+
 void VarianceBarPlot::onComponentAnalysisChanged() {
   barChart_->ClearPlots();
+  components_ = 0;
   if (model_ && model_->getComponentAnalysis()) {
     const std::vector<double>& variances = model_->getLatent();
     setVisible(!variances.empty() && shown_);
@@ -117,10 +136,39 @@ void VarianceBarPlot::build(const std::vector<double>& variances) {
     if (p.type == vtkChart::POINTS) vtkPlotPoints::SafeDownCast(plot)->SetMarkerStyle(vtkPlotPoints::CIRCLE);
   }
   vtkAxis* x = barChart_->GetAxis(vtkAxis::BOTTOM);
-  vtkNew<vtkDoubleArray> ticks;
-  for (vtkIdType i = 1; i <= n; ++i) ticks->InsertNextValue(static_cast<double>(i));
-  x->SetCustomTickPositions(ticks);
+  components_ = static_cast<int>(n);
+  labelTicks();
   x->SetBehavior(vtkAxis::FIXED);
   x->SetRange(0, static_cast<double>(n + 1));
   barChart_->GetAxis(vtkAxis::LEFT)->SetBehavior(vtkAxis::AUTO);
+}
+
+void VarianceBarPlot::labelTicks() {
+  // A tick per component; labels only every step-th, so that they never run into each other.
+  vtkAxis* x = barChart_->GetAxis(vtkAxis::BOTTOM);
+  const int n = components_;
+  const std::string widest = std::to_string(n);
+  double labelWidth = 0.6 * x->GetLabelProperties()->GetFontSize() * static_cast<double>(widest.size());
+  int box[4] = {0, 0, 0, 0};
+  vtkTextRenderer* text = vtkTextRenderer::GetInstance();
+  const int dpi = getRenderWidget()->renderWindow() ? getRenderWidget()->renderWindow()->GetDPI() : 72;
+  if (text && text->GetBoundingBox(x->GetLabelProperties(), widest, box, dpi)) labelWidth = box[1] - box[0] + 1;
+  // The axis spans the chart less its borders, the left one with the percentages and their title.
+  const double axisLength = 0.8 * getRenderWidget()->width() * getRenderWidget()->devicePixelRatioF();
+  const double perTick = axisLength / static_cast<double>(n + 1);
+  const double needed = 1.5 * labelWidth + 4;
+  int step = 1;
+  for (int scale = 1; step * perTick < needed && scale <= n; scale *= 10) {
+    for (const int each : {1, 2, 5}) {
+      step = each * scale;
+      if (step * perTick >= needed) break;
+    }
+  }
+  vtkNew<vtkDoubleArray> ticks;
+  vtkNew<vtkStringArray> labels;
+  for (int i = 1; i <= n; ++i) {
+    ticks->InsertNextValue(static_cast<double>(i));
+    labels->InsertNextValue(step == 1 || i % step == 0 ? std::to_string(i) : std::string());
+  }
+  x->SetCustomTickPositions(ticks, labels);
 }

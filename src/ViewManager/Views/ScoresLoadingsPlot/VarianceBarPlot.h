@@ -7,6 +7,7 @@
 #include "src/VtkExtensions/Plots/VtkPlotBase.h"
 
 class ComponentAnalysisModel;
+class QResizeEvent;
 class vtkChartXY;
 
 /// How much of the data each component of a principal component analysis explains: one bar
@@ -31,11 +32,17 @@ public Q_SLOTS:
   void setLineWidth(int lineWidth) override;
   void onComponentAnalysisChanged();
 
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
 private:
   void build(const std::vector<double>& variances);
+  void labelTicks();
 
   vtkSmartPointer<vtkChartXY> barChart_;
   ComponentAnalysisModel* model_ = nullptr;
   std::vector<QMetaObject::Connection> connections_;
   bool shown_ = false;
+  // The components the ticks stand for; 0 without bars.
+  int components_ = 0;
 };

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
@@ -355,6 +356,23 @@ TEST_F(MzCorrelationPlotTest, TheTableHoldsEveryPairsValueInClusterOrderAndStays
   QTest::mouseClick(headers->viewport(), Qt::LeftButton, Qt::NoModifier,
                     QPoint(headers->sectionViewportPosition(2) + 3, headers->height() / 2));
   for (int r = 0; r < 4; ++r) EXPECT_EQ(header(Qt::Vertical, r), order[r]);
+}
+
+TEST_F(MzCorrelationPlotTest, EveryColumnHeaderShowsItsWholeLabel) {
+  showImage(100);
+  showImage(400);
+  show();
+  click("actionShow_correlation_table");
+  ASSERT_EQ(table().model()->columnCount(), 2);
+  QHeaderView* headers = table().horizontalHeader();
+  ASSERT_TRUE(headers->isVisible() && headers->height() > 0);
+  const int margins = 2 * headers->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, headers);
+  for (int c = 0; c < 2; ++c) {
+    const QString label = header(Qt::Horizontal, c);
+    // Longer than the cells' "1" and "0.5": the label decides the width.
+    ASSERT_GT(label.size(), 6) << label.toStdString();
+    EXPECT_GE(headers->sectionSize(c), headers->fontMetrics().horizontalAdvance(label) + margins) << label.toStdString();
+  }
 }
 
 TEST_F(MzCorrelationPlotTest, OneImageGivesOneCellAndAConstantImageNoValue) {

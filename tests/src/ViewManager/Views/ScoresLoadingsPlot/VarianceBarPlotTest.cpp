@@ -6,9 +6,13 @@
 #include <vtkDoubleArray.h>
 #include <vtkIdTypeArray.h>
 #include <vtkPlot.h>
+#include <vtkStringArray.h>
 #include <vtkVector.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "src/Model/ComponentAnalysisModel.h"
 #include "src/ViewManager/Views/ScoresLoadingsPlot/VarianceBarPlot.h"
@@ -67,6 +71,43 @@ TEST_F(VarianceBarPlotTest, VariancesThreeAndOneGiveBarsOf75And25AndACumulativeL
   EXPECT_GT(tavri::test::countNear(screen, blue, 60, around(1, 50)), 20);
   EXPECT_GT(tavri::test::countNear(screen, blue, 60, around(2, 12)), 20);
   EXPECT_EQ(tavri::test::countNear(screen, blue, 60, around(2, 50)), 0);
+}
+
+TEST_F(VarianceBarPlotTest, AHundredComponentsKeepTheirTicksAndLabelsThatNeverOverlap) {
+  std::vector<double> latent;
+  for (int i = 0; i < 100; ++i) latent.push_back(100.0 - i);
+  showAnalysis(addPca("Hundred", 100, latent));
+  ASSERT_TRUE(plot_.isVisible());
+  ASSERT_GT(plot_.getRenderWidget()->height(), 0);
+  vtkAxis* x = chart().GetAxis(vtkAxis::BOTTOM);
+  ASSERT_EQ(x->GetTickPositions()->GetNumberOfTuples(), 100);
+  EXPECT_EQ(x->GetTickPositions()->GetValue(99), 100);
+
+  // Where the user reads the labels: the band below the axis line and its ticks, between the
+  // first and the last bar. Columns with ink there form one run per label that stands alone.
+  const QImage screen = tavri::test::chartOnScreen(plot_);
+  tavri::test::keepPicture(screen, "VarianceBarPlotHundred");
+  const double bottom = chart().GetAxis(vtkAxis::LEFT)->GetMinimum();
+  const auto [left, axisY] = tavri::test::chartPixelOf(&chart(), 0.5, bottom);
+  const int right = tavri::test::chartPixelOf(&chart(), 100.5, bottom).first;
+  const int axisRow = screen.height() - 1 - axisY;
+  std::vector<bool> ink(static_cast<std::size_t>(right - left + 1), false);
+  for (int column = left; column <= right; ++column) {
+    for (int row = axisRow + 9; row < std::min(screen.height(), axisRow + 30); ++row) {
+      if (qGray(screen.pixel(column, row)) < 128) ink[static_cast<std::size_t>(column - left)] = true;
+    }
+  }
+  int runs = 0;
+  for (std::size_t c = 0; c < ink.size(); ++c) {
+    // Digits of one label stand a pixel or two apart.
+    if (ink[c] && (c < 3 || !(ink[c - 1] || ink[c - 2] || ink[c - 3]))) ++runs;
+  }
+  int labelled = 0;
+  for (vtkIdType i = 0; i < x->GetTickLabels()->GetNumberOfValues(); ++i) {
+    if (!x->GetTickLabels()->GetValue(i).empty()) ++labelled;
+  }
+  EXPECT_GE(labelled, 5);
+  EXPECT_EQ(runs, labelled);
 }
 
 TEST_F(VarianceBarPlotTest, AnAnalysisWithoutVariancesHidesThePlotWhateverTheFlagSays) {
