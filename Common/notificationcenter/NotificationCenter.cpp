@@ -30,7 +30,9 @@ bool notificationCenterIsBar(const QObject* object) {
 }  // namespace
 
 NotificationCenter::NotificationCenter(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui_(std::make_unique<Ui::NotificationCenter>()) {
+    // Never focused: a click on a box leaves the keyboard with the window beneath.
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      ui_(std::make_unique<Ui::NotificationCenter>()) {
   ui_->setupUi(this);
   setAttribute(Qt::WA_NoSystemBackground);
   setAttribute(Qt::WA_TranslucentBackground);
