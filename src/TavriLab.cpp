@@ -173,6 +173,8 @@ TavriLab::TavriLab(TavriLabModel* model, bool disableVtk, QWidget* parent)
       }) {
   ui_->setupUi(this);
   setWindowTitle(baseTitle());
+  // Over the views' pictures, below their tabs and tool bars, clear of the side panel.
+  notificationCenter_->setAnchorWidget(ui_->viewManager);
 
   ui_->actionToolNormalization->setText(ModuleNormalization::Name);
   ui_->actionStructure_Detection->setText(ModuleStructureSelection::Name);

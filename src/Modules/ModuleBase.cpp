@@ -8,7 +8,9 @@
 #include <QLayoutItem>
 #include <QLineEdit>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QStringList>
 #include <QShowEvent>
 #include <QThread>
 
@@ -43,6 +45,7 @@
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/AttributeValueRegion.h"
 #include "tavri/ms/IStorage.h"
+#include "tavri/ms/MzRange.h"
 #include "tavri/ms/Normalization.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/Region.h"
@@ -102,6 +105,14 @@ int moduleBaseRowAbove(const QFormLayout& form, QWidget* last) {
   return row >= 0 ? row : form.rowCount();
 }
 
+bool moduleBaseLayoutHolds(const QLayout& layout, const QWidget* widget) {
+  for (int i = 0; i < layout.count(); ++i) {
+    QLayoutItem* item = layout.itemAt(i);
+    if (item->widget() == widget || (item->layout() && moduleBaseLayoutHolds(*item->layout(), widget))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ModuleBase::ModuleBase(const QString& name, TavriLabModel* model, QWidget* parent)
@@ -111,6 +122,7 @@ ModuleBase::ModuleBase(const QString& name, TavriLabModel* model, QWidget* paren
   new CompactFormRows(ui_->dataFormLayout);
   new CompactFormRows(ui_->parametersFormLayout);
   ui_->normalizationBox->setNullptrName(tr("No Normalization"));
+  ui_->invalidInputLabel->hide();
   setWindowFlags(withoutContextHelpButton(windowFlags()));
   setWindowTitle(tr(name.toUtf8().constData()));
   showIntervalWidth();
@@ -182,8 +194,9 @@ void ModuleBase::refreshInputs() {}
 void ModuleBase::onNormalizationChanged(tavri::ms::StorageObjectPtr) {}
 
 void ModuleBase::accept() {
+  clearInvalidMarks();
   if (ui_->saveNameBox->isVisibleTo(this) && !tavri::ms::ObjectName::isValid(getResultName())) {
-    markInvalid(ui_->saveNameBox, true);
+    markInvalid(ui_->saveNameBox, true, tr("Enter a name for the result under \"%1\"").arg(rowLabelOf(ui_->saveNameBox)));
     return;
   }
   markInvalid(ui_->saveNameBox, false);
@@ -402,12 +415,31 @@ void ModuleBase::setResultNameVisible(bool visible) {
   ui_->tagEditor->setVisible(visible);
 }
 
-void ModuleBase::markInvalid(QWidget* widget, bool invalid) {
+void ModuleBase::markInvalid(QWidget* widget, bool invalid, const QString& reason) {
+  const auto marked = std::find_if(marked_.begin(), marked_.end(), [widget](const auto& each) { return each.first == widget; });
   if (!invalid) {
     const auto remembered = styleSheets_.find(widget);
     if (remembered != styleSheets_.end()) widget->setStyleSheet(remembered->second);
+    if (marked != marked_.end()) {
+      widget->setToolTip(toolTips_[widget]);
+      marked_.erase(marked);
+      showInvalidReasons();
+    }
     return;
   }
+  QString why = reason;
+  if (why.isEmpty()) {
+    const QString label = rowLabelOf(widget);
+    why = label.isEmpty() ? tr("This input is missing") : tr("Choose \"%1\"").arg(label);
+  }
+  toolTips_.emplace(widget, widget->toolTip());
+  widget->setToolTip(why);
+  if (marked != marked_.end()) {
+    marked->second = why;
+  } else {
+    marked_.emplace_back(widget, why);
+  }
+  showInvalidReasons();
   styleSheets_.emplace(widget, widget->styleSheet());
   // A plain widget draws no style-sheet border of its own (a chooser of stored objects is one).
   widget->setAttribute(Qt::WA_StyledBackground, true);
@@ -457,14 +489,63 @@ void ModuleBase::refreshRegionTree(RegionTreeWidget& tree) {
   emphasizeShownRegions(tree);
 }
 
-bool ModuleBase::validateCheckedRegions(RegionTreeWidget& tree, tavri::Callback& reporter) {
-  return validateChoice(&tree, !tree.getCheckedRegions().empty(), reporter);
+void ModuleBase::showInvalidReasons() {
+  QStringList reasons;
+  // Two inputs refused together share one line.
+  for (const auto& [widget, reason] : marked_) {
+    if (!reasons.contains(reason)) reasons << reason;
+  }
+  ui_->invalidInputLabel->setText(reasons.join('\n'));
+  ui_->invalidInputLabel->setVisible(!reasons.isEmpty());
 }
 
-bool ModuleBase::validateChoice(QWidget* widget, bool chosen, tavri::Callback& reporter) {
-  markInvalid(widget, !chosen);
+void ModuleBase::clearInvalidMarks() {
+  while (!marked_.empty()) markInvalid(marked_.front().first, false);
+}
+
+QString ModuleBase::rowLabelOf(const QWidget* widget) const {
+  const auto forms = findChildren<QFormLayout*>();
+  // The widget's own row, or the row of the container it stands in.
+  for (const QWidget* field = widget; field && field != this; field = field->parentWidget()) {
+    for (const QFormLayout* form : forms) {
+      for (int row = 0; row < form->rowCount(); ++row) {
+        QLayoutItem* item = form->itemAt(row, QFormLayout::FieldRole);
+        if (!item || !(item->widget() == field || (item->layout() && moduleBaseLayoutHolds(*item->layout(), field)))) {
+          continue;
+        }
+        QLayoutItem* labelItem = form->itemAt(row, QFormLayout::LabelRole);
+        const auto* label = labelItem ? qobject_cast<const QLabel*>(labelItem->widget()) : nullptr;
+        if (!label) continue;
+        QString text = label->text();
+        text.remove(QRegularExpression("&(?!&)"));
+        if (text.endsWith(':')) text.chop(1);
+        return text.trimmed();
+      }
+    }
+  }
+  return {};
+}
+
+bool ModuleBase::validateCheckedRegions(RegionTreeWidget& tree, tavri::Callback& reporter) {
+  const QString label = rowLabelOf(&tree);
+  return validateChoice(&tree, !tree.getCheckedRegions().empty(), reporter,
+                        label.isEmpty() ? tr("Check at least one region")
+                                        : tr("Check at least one region in \"%1\"").arg(label));
+}
+
+bool ModuleBase::validateChoice(QWidget* widget, bool chosen, tavri::Callback& reporter, const QString& reason) {
+  markInvalid(widget, !chosen, reason);
   if (!chosen) reporter.finished();
   return chosen;
+}
+
+bool ModuleBase::validateMzRange(QWidget* selector, const tavri::ms::StorageObjectPtr& chosen, bool required,
+                                 tavri::Callback& reporter) {
+  const auto range = std::dynamic_pointer_cast<tavri::ms::MzRange>(chosen);
+  if (!range) return validateChoice(selector, !required, reporter);
+  const bool holdsIntervals = !(range->exists() && range->getIntervals().empty());
+  return validateChoice(selector, holdsIntervals, reporter,
+                        tr("The chosen \"%1\" hold no interval: choose others").arg(rowLabelOf(selector)));
 }
 
 tavri::ms::Quantity ModuleBase::getIntervalWidth() const {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Storage/StorageObjectMetaTypes.h"  // stored objects in the slots
@@ -106,8 +107,9 @@ protected:
   void setDataVisible(bool visible);
   void setResultNameVisible(bool visible);
   /// A red frame of 3 pixels around the widget (selected by its object name), or its own style
-  /// sheet back.
-  void markInvalid(QWidget* widget, bool invalid);
+  /// sheet back. A marked widget says why, in its tool tip and in the line above "Save As": the
+  /// reason given, or else that the input of its row's label is to be chosen.
+  void markInvalid(QWidget* widget, bool invalid, const QString& reason = QString());
   /// The regions the views show, in the views' order: those a module's trees show bold.
   std::vector<std::shared_ptr<tavri::ms::AbstractRegion>> shownRegions() const;
   /// Bold rows for the regions the views show; call after filling the tree.
@@ -118,9 +120,16 @@ protected:
   /// With no region checked, marks the tree, tells the reporter that the work finished and
   /// answers false; otherwise removes the mark and answers true.
   bool validateCheckedRegions(RegionTreeWidget& tree, tavri::Callback& reporter);
-  /// Without the choice `chosen`, marks the widget, tells the reporter that the work finished
-  /// and answers false; otherwise removes the mark and answers true.
-  bool validateChoice(QWidget* widget, bool chosen, tavri::Callback& reporter);
+  /// Without the choice `chosen`, marks the widget (with the reason, else as a choice to make),
+  /// tells the reporter that the work finished and answers false; otherwise removes the mark and
+  /// answers true.
+  bool validateChoice(QWidget* widget, bool chosen, tavri::Callback& reporter, const QString& reason = QString());
+  /// The m/z intervals chosen in the selector: refused (as validateChoice) when none are chosen
+  /// and `required`, or when the chosen ones hold no interval.
+  bool validateMzRange(QWidget* selector, const tavri::ms::StorageObjectPtr& chosen, bool required,
+                       tavri::Callback& reporter);
+  /// The text of the label of the widget's form row, without mnemonic and colon; empty without one.
+  QString rowLabelOf(const QWidget* widget) const;
 
   /// The width the task receives: the project's own, unless the user changed the box; then
   /// twice the typed half width, in the project's unit.
@@ -137,10 +146,16 @@ private:
   void showIntervalWidth();
   void setDictionaryFor(const std::shared_ptr<tavri::ms::IStorage>& storage);
   void takeRows(QFormLayout* from, bool data);
+  void showInvalidReasons();
+  /// Every mark goes: each OK shows only what is wrong now.
+  void clearInvalidMarks();
 
   std::unique_ptr<Ui::ModuleBase> ui_;
   std::shared_ptr<StorageDictionary> dictionary_;
   std::map<QWidget*, QString> styleSheets_;
+  std::map<QWidget*, QString> toolTips_;
+  // The widgets marked now, in the order they were marked, with why.
+  std::vector<std::pair<QWidget*, QString>> marked_;
   bool parameterRowsAdded_ = false;
   // The half width the box was given on show, as the box keeps it: another value was typed.
   double shownHalfWidth_ = 0.0;

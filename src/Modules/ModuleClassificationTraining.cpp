@@ -310,8 +310,9 @@ bool ModuleClassificationTraining::validate(tavri::Callback& reporter) {
   }
   const auto range = std::dynamic_pointer_cast<tavri::ms::MzRange>(ui_->MzRangeBox->getCurrentObject());
   if (!range && !ui_->PcaBox->getCurrentObject()) {
-    markInvalid(ui_->MzRangeBox, true);
-    markInvalid(ui_->PcaBox, true);
+    const QString why = tr("Choose \"%1\" or \"%2\"").arg(rowLabelOf(ui_->MzRangeBox), rowLabelOf(ui_->PcaBox));
+    markInvalid(ui_->MzRangeBox, true, why);
+    markInvalid(ui_->PcaBox, true, why);
     reporter.finished();
     return false;
   }

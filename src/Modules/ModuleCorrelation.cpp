@@ -211,8 +211,10 @@ bool ModuleCorrelation::validate(tavri::Callback& reporter) {
     const auto image = correlationSpotsOf(regions).toVector();
     const auto reference = correlationSpotsOf(ui_->referenceRegionTree->getCheckedRegions()).toVector();
     if (!correlationContains(image, reference)) {
-      markInvalid(ui_->imageRegionTree, true);
-      markInvalid(ui_->referenceRegionTree, true);
+      const QString why = tr("The regions in \"%1\" must lie within those in \"%2\"")
+                              .arg(rowLabelOf(ui_->referenceRegionTree), rowLabelOf(ui_->imageRegionTree));
+      markInvalid(ui_->imageRegionTree, true, why);
+      markInvalid(ui_->referenceRegionTree, true, why);
       reporter.finished();
       return false;
     }
@@ -228,8 +230,7 @@ bool ModuleCorrelation::validate(tavri::Callback& reporter) {
     }
   }
   // No range is allowed here; an empty one is not.
-  const auto range = std::dynamic_pointer_cast<tavri::ms::MzRange>(ui_->mzRangeSelector->getCurrentObject());
-  return validateChoice(ui_->mzRangeSelector, !(range && range->exists() && range->getIntervals().empty()), reporter);
+  return validateMzRange(ui_->mzRangeSelector, ui_->mzRangeSelector->getCurrentObject(), false, reporter);
 }
 
 std::unique_ptr<ModuleInputs> ModuleCorrelation::collectInputs() {

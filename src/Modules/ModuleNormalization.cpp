@@ -92,7 +92,7 @@ void ModuleNormalization::refreshInputs() {
 
 bool ModuleNormalization::validate(tavri::Callback& reporter) {
   if (!ui_->peakWidget->hasValue()) {
-    markInvalid(ui_->peakWidget, true);
+    markInvalid(ui_->peakWidget, true, tr("Enter the m/z value of the peak under \"%1\"").arg(rowLabelOf(ui_->peakWidget)));
     reporter.finished();
     return false;
   }

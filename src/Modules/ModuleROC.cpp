@@ -180,8 +180,7 @@ bool ModuleROC::validate(tavri::Callback& reporter) {
     }
   }
   // No range is allowed here; an empty one is not.
-  const auto range = std::dynamic_pointer_cast<tavri::ms::MzRange>(ui_->mzRangeSelector->getCurrentObject());
-  return validateChoice(ui_->mzRangeSelector, !(range && range->exists() && range->getIntervals().empty()), reporter);
+  return validateMzRange(ui_->mzRangeSelector, ui_->mzRangeSelector->getCurrentObject(), false, reporter);
 }
 
 std::unique_ptr<ModuleInputs> ModuleROC::collectInputs() {

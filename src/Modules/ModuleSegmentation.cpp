@@ -276,8 +276,7 @@ bool ModuleSegmentation::validate(tavri::Callback& reporter) {
       return false;
     }
   }
-  const auto range = std::dynamic_pointer_cast<tavri::ms::MzRange>(ui_->mzRangeSelector->getCurrentObject());
-  return validateChoice(ui_->mzRangeSelector, range && !(range->exists() && range->getIntervals().empty()), reporter);
+  return validateMzRange(ui_->mzRangeSelector, ui_->mzRangeSelector->getCurrentObject(), true, reporter);
 }
 
 std::unique_ptr<ModuleInputs> ModuleSegmentation::collectInputs() {

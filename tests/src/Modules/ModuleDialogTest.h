@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -84,6 +85,12 @@ protected:
     ASSERT_NE(framed, nullptr);
     EXPECT_EQ(child<QWidget>(framed).styleSheet(),
               QString("#%0 {border-style: solid; border-width: 3px; border-color: red;}#%0 *{margin: 3px;}").arg(framed));
+    // The frame is said in words: in the input's tool tip and in the line above "Save As".
+    const QString why = child<QWidget>(framed).toolTip();
+    EXPECT_FALSE(why.isEmpty()) << framed;
+    auto& said = child<QLabel>("invalidInputLabel");
+    EXPECT_TRUE(said.isVisible() && said.height() > 0) << framed;
+    EXPECT_TRUE(said.text().split('\n').contains(why)) << said.text().toStdString() << " / " << why.toStdString();
   }
   /// The right half of the spots as the root's region "R", beside A, the left half.
   std::shared_ptr<ms::Region> addRightHalf() {

@@ -141,6 +141,19 @@ TEST_F(ModuleROCTest, AnEmptyRangeIsFramed) {
   EXPECT_THAT(tasks_.scheduled(), IsEmpty());
   EXPECT_THAT(prompts_.asked(), IsEmpty());
   EXPECT_EQ(selector().styleSheet(), redFrame("mzRangeSelector"));
+  // Said in words too: "Empty" is chosen, it is not missing.
+  const QString said = "The chosen \"m/z Intervals (optional)\" hold no interval: choose others";
+  EXPECT_EQ(selector().toolTip(), said);
+  auto& line = child<QLabel>(dialog_, "invalidInputLabel");
+  EXPECT_TRUE(line.isVisible() && line.height() > 0);
+  EXPECT_EQ(line.text(), said);
+
+  // A good choice and OK again: the frame and the words go.
+  choose(selector(), "Six");
+  pressOk(dialog_);
+  EXPECT_EQ(tasks_.scheduled().size(), 1u);
+  EXPECT_NE(selector().toolTip(), said);
+  EXPECT_TRUE(line.text().isEmpty());
 }
 
 TEST_F(ModuleROCTest, RecordsTheRandomSubsetOnlyForIndividualSpectra) {
