@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QToolButton>
 #include <QTreeView>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -352,5 +353,56 @@ TEST_F(SourcesPageTest, PeakListsAndLineSpectraDoNotMix) {
             "Incompatible data detected. You are trying to combine peak list data with line spectra");
   EXPECT_EQ(page->getImporter().getSources().size(), 1u);
 }
+
+// What this build cannot read is said in the box the user gets, not only in the log.
+struct SourcesPageRefusalCase {
+  const char* name;
+  int projectType;
+  int comboIndex;  // the choice in the preference dialog
+  std::function<void(tavri::ms::importer::dornet::test::OxraDoubleEnvironment&, const std::string& sequence)> arrange;
+  std::string reasonStart;
+};
+
+class SourcesPageRefusal : public SourcesPageTest, public testing::WithParamInterface<SourcesPageRefusalCase> {};
+
+TEST_P(SourcesPageRefusal, TheErrorBoxSaysWhy) {
+  const auto& c = GetParam();
+  model->setProjectType(c.projectType);
+  dialogs.on("SourcePreferenceDialog", [&c](QDialog& d) {
+    d.findChild<QComboBox*>("comboBox")->setCurrentIndex(c.comboIndex);
+    d.accept();
+  });
+  const std::string path = sequence("s", "s");
+  c.arrange(raw, path);
+  dialogs.answer(QMessageBox::Ok);
+  page->addSource(QStringList{QString::fromStdString(path)});
+  EXPECT_EQ(rows(), 0);
+  ASSERT_EQ(dialogs.boxes().size(), 1u);
+  EXPECT_EQ(dialogs.boxes()[0].kind, tavri::test::ScriptedPrompts::Kind::Critical);
+  EXPECT_EQ(dialogs.boxes()[0].title, "Error occured");
+  const std::string text = dialogs.boxes()[0].text.toStdString();
+  EXPECT_THAT(text, testing::HasSubstr("Cannot open file " + path + "\r\n"));
+  EXPECT_THAT(text, testing::HasSubstr("\r\n\r\n" + c.reasonStart));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, SourcesPageRefusal,
+    testing::Values(
+        // TOF, "Import raw, fallback to reduced spectra (.dat)": neither is there to read.
+        SourcesPageRefusalCase{"RawWithoutTheReaderLibrary", 0, 1,
+                               [](tavri::ms::importer::dornet::test::OxraDoubleEnvironment& raw, const std::string&) {
+                                 raw.library("/nonexistent/libreader.so");
+                               },
+                               "Raw spectra cannot be read in this build: the acquisition software's reader "
+                               "library (libspectrumreaderoxra.so) exists only for another operating system."},
+        // FT-ICR, "Use peak list data": a database whose row checks are not ours.
+        SourcesPageRefusalCase{"PeakListOfTheAcquisitionSoftware", 1, 0,
+                               [](tavri::ms::importer::dornet::test::OxraDoubleEnvironment&, const std::string& sequence) {
+                                 const auto database = tavri::ms::importer::dornet::SQLiteSource::databasePath(sequence);
+                                 tavri::ms::importer::dornet::test::PeakListFixture().rows(1).write(database);
+                                 tavri::ms::importer::dornet::test::changeOneByte(database, "BH", 1);
+                               },
+                               "The peak list was refused: this build cannot verify the row checks"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
