@@ -374,15 +374,23 @@ TEST_P(SourcesPageRefusal, TheErrorBoxSaysWhy) {
   });
   const std::string path = sequence("s", "s");
   c.arrange(raw, path);
-  dialogs.answer(QMessageBox::Ok);
+  // The box as the user sees it: up, with the reason in its text.
+  std::string shownText;
+  bool shown = false;
+  dialogs.answerShown(QMessageBox::Ok, [&](QMessageBox& box) {
+    shown = box.isVisible() && box.width() > 0 && box.height() > 0;
+    shownText = box.text().toStdString();
+    QDir().mkpath(TAVRI_IMPORTER_SCREENSHOT_DIR);
+    box.grab().save(QString(TAVRI_IMPORTER_SCREENSHOT_DIR "/SourcesPage-") + c.name + ".png");
+  });
   page->addSource(QStringList{QString::fromStdString(path)});
   EXPECT_EQ(rows(), 0);
   ASSERT_EQ(dialogs.boxes().size(), 1u);
   EXPECT_EQ(dialogs.boxes()[0].kind, tavri::test::ScriptedPrompts::Kind::Critical);
   EXPECT_EQ(dialogs.boxes()[0].title, "Error occured");
-  const std::string text = dialogs.boxes()[0].text.toStdString();
-  EXPECT_THAT(text, testing::HasSubstr("Cannot open file " + path + "\r\n"));
-  EXPECT_THAT(text, testing::HasSubstr("\r\n\r\n" + c.reasonStart));
+  EXPECT_TRUE(shown);
+  EXPECT_THAT(shownText, testing::HasSubstr("Cannot open file " + path + "\r\n"));
+  EXPECT_THAT(shownText, testing::HasSubstr("\r\n\r\n" + c.reasonStart));
 }
 
 INSTANTIATE_TEST_SUITE_P(
