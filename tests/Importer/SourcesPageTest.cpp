@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -362,6 +363,8 @@ struct SourcesPageRefusalCase {
   std::function<void(tavri::ms::importer::dornet::test::OxraDoubleEnvironment&, const std::string& sequence)> arrange;
   std::string reasonStart;
 };
+
+void PrintTo(const SourcesPageRefusalCase& c, std::ostream* out) { *out << c.name; }
 
 class SourcesPageRefusal : public SourcesPageTest, public testing::WithParamInterface<SourcesPageRefusalCase> {};
 

@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <QToolButton>
 
+#include <ostream>
+
 #include "src/UserGuideDialog.h"
 
 namespace {
@@ -150,6 +152,8 @@ struct TavriLabUpdateBoxCase {
   const char* text;
 };
 
+void PrintTo(const TavriLabUpdateBoxCase& c, std::ostream* out) { *out << c.name; }
+
 class TavriLabUpdateBox : public TavriLabUpdateTest, public testing::WithParamInterface<TavriLabUpdateBoxCase> {};
 
 TEST_P(TavriLabUpdateBox, CheckForUpdatesSaysAtOnceWhatThisBuildDoes) {
@@ -193,6 +197,8 @@ struct TavriLabGuideCase {
   const char* name;
   std::function<void(TavriLab&)> ask;
 };
+
+void PrintTo(const TavriLabGuideCase& c, std::ostream* out) { *out << c.name; }
 
 class TavriLabGuide : public TavriLabTest, public testing::WithParamInterface<TavriLabGuideCase> {};
 
