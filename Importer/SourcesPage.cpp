@@ -18,9 +18,11 @@
 
 #include <boost/format.hpp>
 
+#include <cstdint>
 #include <ctime>
 #include <deque>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "Common/ActionDelegate.h"
@@ -36,12 +38,14 @@
 #include "Importer/SourcePreferenceDialog.h"
 #include "Importer/SourcePropertiesDialog.h"
 #include "ProgressReporting/ProgressReportDialog.h"
+#include "tavri/Callback.h"
 #include "tavri/ms/ImageRecord.h"
 #include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/algorithms/MassAxisType.h"
 #include "tavri/ms/importer/StorageSource.h"
 #include "tavri/ms/importer/dornet/SequenceOpenResult.h"
 #include "tavri/ms/importer/dornet/createSequenceSource.h"
+#include "tavri/ms/importer/dornet/sequenceOpenReason.h"
 #include "tavri/ms/importer/imzml/ImzmlFileQuery.h"
 #include "tavri/ms/importer/imzml/ImzmlSource.h"
 #include "tavri/ms/importproject/ImportProjectEnumerations.h"
@@ -78,6 +82,31 @@ QString sourcesPageAxisTypeName(int type) {
 std::string sourcesPageFormat(const char* pattern, const QString& fileName, const std::exception& e) {
   return (boost::format(pattern) % fileName.toStdString() % e.what()).str();
 }
+
+// Passes everything on to the dialog's callback; a failed sequence's error gets the reason this
+// build adds to the readers' words (no raw reader, a refused peak list), so the box says it.
+class SourcesPageSequenceCallback : public tavri::Callback {
+public:
+  SourcesPageSequenceCallback(tavri::Callback& target, std::string path) : target_(target), path_(std::move(path)) {}
+
+  bool progress(double percent) override { return target_.progress(percent); }
+  void status(std::uint64_t step, std::uint64_t lastStepIndex, const std::string& text) override {
+    target_.status(step, lastStepIndex, text);
+  }
+  void warning(const std::string& text) override { target_.warning(text); }
+  void finished() override { target_.finished(); }
+  bool isCancelled() override { return target_.isCancelled(); }
+
+protected:
+  void onError(const std::string& text) override {
+    const std::string reason = tavri::ms::importer::dornet::sequenceOpenReason(path_, text);
+    target_.error(reason.empty() ? text : text + "\r\n" + reason);
+  }
+
+private:
+  tavri::Callback& target_;
+  std::string path_;
+};
 
 }  // namespace
 
@@ -447,8 +476,9 @@ std::optional<SourcesPage::SourceId> SourcesPage::createSource(const QString& fi
   if (lower.endsWith(".qsx")) {
     dialog.run(
         [&] {
+          SourcesPageSequenceCallback callback(dialog.getCallback(), path);
           source = tavri::ms::importer::dornet::createSequenceSource(status, path, static_cast<unsigned>(preference),
-                                                                      dialog.getCallback());
+                                                                      callback);
         },
         0);
     showOpenWarnings(fileName, dialog);

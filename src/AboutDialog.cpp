@@ -7,6 +7,7 @@
 
 #include "Common/WindowFlags.h"
 #include "Common/platform/UpdateFramework.h"
+#include "src/UpdateNotice.h"
 #include "ui_AboutDialog.h"
 
 namespace {
@@ -34,6 +35,7 @@ AboutDialog::~AboutDialog() = default;
 
 void AboutDialog::on_updateButton_clicked() {
   UpdateFramework::checkUpdateWithUi();
+  UpdateNotice::show(this, UpdateFramework::getAppcastUrl());
 }
 
 void AboutDialog::on_qtLicenseButton_clicked() {

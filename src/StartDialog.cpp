@@ -34,9 +34,13 @@ StartDialog::StartDialog(const QString& updateFeedUrl, QWidget* parent)
   setWindowModality(Qt::ApplicationModal);
   addRecentFiles();
   ui_->welcomeLabel->setText(QCoreApplication::applicationName().mid(6));
-  connect(updateChecker_, &UpdateChecker::done, this, &StartDialog::onCheckedForUpdates);
-  updateChecker_->checkForUpdates(updateFeedUrl_);
-  ui_->updateLinkButton->setStyleSheet("color:" + fetchingColor_.name() + ";");
+  if (updateFeedUrl_.isEmpty()) {
+    showNoUpdateFeed();
+  } else {
+    connect(updateChecker_, &UpdateChecker::done, this, &StartDialog::onCheckedForUpdates);
+    updateChecker_->checkForUpdates(updateFeedUrl_);
+    ui_->updateLinkButton->setStyleSheet("color:" + fetchingColor_.name() + ";");
+  }
   setWindowTitle(QCoreApplication::applicationName());
 }
 
@@ -96,6 +100,16 @@ void StartDialog::onCheckedForUpdates(bool updateAvailable) {
     button->setDescription(tr("Unable to connect to the update server"));
     button->setIcon(IconTheme::icon(QStringLiteral(":/SpatialView/Warning")));
   }
+}
+
+void StartDialog::showNoUpdateFeed() {
+  // A build without a release feed has nothing to ask: no red "No Connection" for that.
+  auto* button = ui_->updateLinkButton;
+  button->setText(tr("No update check"));
+  button->setDescription(tr("Updates are not looked up in this build"));
+  button->setStyleSheet(QStringLiteral("color:#9d9d9d;"));
+  button->setIcon(IconTheme::icon(QStringLiteral(":/Menus/About")));
+  button->setEnabled(false);
 }
 
 void StartDialog::on_openLinkButton_clicked() {

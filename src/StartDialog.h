@@ -18,7 +18,8 @@ class StartDialog : public QDialog {
   Q_OBJECT
 
 public:
-  /// Starts the update check against the feed at once.
+  /// Starts the update check against the feed at once; an empty address (a build without a
+  /// feed) asks nothing and says so on the update button.
   explicit StartDialog(const QString& updateFeedUrl, QWidget* parent = nullptr);
   ~StartDialog() override;
 
@@ -48,6 +49,7 @@ public Q_SLOTS:
 
 private:
   void addRecentFiles();
+  void showNoUpdateFeed();
 
   std::unique_ptr<Ui::StartDialog> ui_;
   QString updateFeedUrl_;

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -80,6 +81,8 @@
 #include "src/DeveloperDialog.h"
 #include "Common/platform/ExternalProgram.h"
 #include "src/StartDialog.h"
+#include "src/UpdateNotice.h"
+#include "src/UserGuideDialog.h"
 #include "Common/updatechecker/UpdateChecker.h"
 #include "Common/platform/UpdateFramework.h"
 #include "tavri/ms/AttributeRegion.h"
@@ -668,7 +671,27 @@ void TavriLab::on_actionShow_Log_triggered() {
 
 void TavriLab::on_actionHelp_triggered() {
   checkUpdateOnShow_ = false;
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/help.pdf"));
+  const QString folder = guideFolder_.isEmpty() ? QCoreApplication::applicationDirPath() : guideFolder_;
+  const QString pdf = QDir::toNativeSeparators(folder + "/help.pdf");
+  if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder + "/help.pdf"))) return;
+  // The desktop has no program for the PDF (a bare system has none): the guide's own text,
+  // laid out beside it, shows in a window of the program.
+  QFile text(folder + "/help.md");
+  if (text.open(QIODevice::ReadOnly)) {
+    UserGuideDialog guide(QString::fromUtf8(text.readAll()), this);
+    prompts().exec(guide);
+    return;
+  }
+  tavriLabLog.warning() << "No program opens " << pdf.toStdString() << " and " << text.fileName().toStdString()
+                        << " cannot be read";
+  prompts().information(this, tr("Information"),
+                        tr("Unable to show the user guide: no program to open %1 was found. Please open it with a "
+                           "PDF viewer.")
+                            .arg(pdf));
+}
+
+void TavriLab::setGuideFolder(const QString& folder) {
+  guideFolder_ = folder;
 }
 
 void TavriLab::on_actionAbout_triggered() {
@@ -684,6 +707,8 @@ void TavriLab::on_actionTavri_Resource_Center_triggered() {
 
 void TavriLab::on_actionCheck_for_Updates_triggered() {
   UpdateFramework::checkUpdateWithUi();
+  // The framework has no dialogs of its own here: without the box the click would do nothing.
+  UpdateNotice::show(this, UpdateFramework::getAppcastUrl());
 }
 
 void TavriLab::onCheckUpdateDelayed() {
@@ -692,6 +717,8 @@ void TavriLab::onCheckUpdateDelayed() {
 }
 
 void TavriLab::checkUpdateNotification() {
+  // Without a release feed there is nothing to ask.
+  if (UpdateFramework::getAppcastUrl().isEmpty()) return;
   auto* checker = new UpdateChecker(this);
   connect(checker, &UpdateChecker::done, this, &TavriLab::onUpdateNotification);
   checker->checkForUpdates(UpdateFramework::getAppcastUrl());

@@ -57,6 +57,8 @@ public:
   using SingleShotTimer = std::function<void(int milliseconds, std::function<void()> slot)>;
   /// The timer behind the window's delayed update checks; by default Qt's single-shot timer.
   void setSingleShotTimer(SingleShotTimer timer);
+  /// Tests: where Help looks for the user guide instead of the program's own folder.
+  void setGuideFolder(const QString& folder);
 
 public Q_SLOTS:
   /// Opens the project file in place of the open one; `fileOpenedSuccessfully` tells success.
@@ -181,5 +183,6 @@ private:
   bool checkUpdateOnShow_ = true;
   bool updateCheckScheduled_ = false;
   SingleShotTimer singleShot_;
+  QString guideFolder_;
   std::mutex openMutex_;
 };

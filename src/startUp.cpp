@@ -39,7 +39,8 @@ const char* const StartUpApplicationVersion = "5.00.9510";
 const char* const StartUpOrganizationName = "Tavri";
 const char* const StartUpOrganizationDomain = "tavri.org";
 const char* const StartUpLibraryVersion = "20.5.1";
-const char* const StartUpAppcastUrl = "https://update.tavri.org/2017r/update.xml";
+// This build has no release feed: the update commands say so instead of asking a server.
+const char* const StartUpAppcastUrl = "";
 
 po::options_description startUpOptionTable(StartupOptions& options) {
   po::options_description table(80, 40);

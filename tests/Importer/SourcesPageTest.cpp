@@ -7,11 +7,13 @@
 #include <QMessageBox>
 #include <QToolButton>
 #include <QTreeView>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -352,5 +354,66 @@ TEST_F(SourcesPageTest, PeakListsAndLineSpectraDoNotMix) {
             "Incompatible data detected. You are trying to combine peak list data with line spectra");
   EXPECT_EQ(page->getImporter().getSources().size(), 1u);
 }
+
+// What this build cannot read is said in the box the user gets, not only in the log.
+struct SourcesPageRefusalCase {
+  const char* name;
+  int projectType;
+  int comboIndex;  // the choice in the preference dialog
+  std::function<void(tavri::ms::importer::dornet::test::OxraDoubleEnvironment&, const std::string& sequence)> arrange;
+  std::string reasonStart;
+};
+
+void PrintTo(const SourcesPageRefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class SourcesPageRefusal : public SourcesPageTest, public testing::WithParamInterface<SourcesPageRefusalCase> {};
+
+TEST_P(SourcesPageRefusal, TheErrorBoxSaysWhy) {
+  const auto& c = GetParam();
+  model->setProjectType(c.projectType);
+  dialogs.on("SourcePreferenceDialog", [&c](QDialog& d) {
+    d.findChild<QComboBox*>("comboBox")->setCurrentIndex(c.comboIndex);
+    d.accept();
+  });
+  const std::string path = sequence("s", "s");
+  c.arrange(raw, path);
+  // The box as the user sees it: up, with the reason in its text.
+  std::string shownText;
+  bool shown = false;
+  dialogs.answerShown(QMessageBox::Ok, [&](QMessageBox& box) {
+    shown = box.isVisible() && box.width() > 0 && box.height() > 0;
+    shownText = box.text().toStdString();
+    QDir().mkpath(TAVRI_IMPORTER_SCREENSHOT_DIR);
+    box.grab().save(QString(TAVRI_IMPORTER_SCREENSHOT_DIR "/SourcesPage-") + c.name + ".png");
+  });
+  page->addSource(QStringList{QString::fromStdString(path)});
+  EXPECT_EQ(rows(), 0);
+  ASSERT_EQ(dialogs.boxes().size(), 1u);
+  EXPECT_EQ(dialogs.boxes()[0].kind, tavri::test::ScriptedPrompts::Kind::Critical);
+  EXPECT_EQ(dialogs.boxes()[0].title, "Error occured");
+  EXPECT_TRUE(shown);
+  EXPECT_THAT(shownText, testing::HasSubstr("Cannot open file " + path + "\r\n"));
+  EXPECT_THAT(shownText, testing::HasSubstr("\r\n\r\n" + c.reasonStart));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, SourcesPageRefusal,
+    testing::Values(
+        // TOF, "Import raw, fallback to reduced spectra (.dat)": neither is there to read.
+        SourcesPageRefusalCase{"RawWithoutTheReaderLibrary", 0, 1,
+                               [](tavri::ms::importer::dornet::test::OxraDoubleEnvironment& raw, const std::string&) {
+                                 raw.library("/nonexistent/libreader.so");
+                               },
+                               "Raw spectra cannot be read in this build: the acquisition software's reader "
+                               "library (libspectrumreaderoxra.so) exists only for another operating system."},
+        // FT-ICR, "Use peak list data": a database whose row checks are not ours.
+        SourcesPageRefusalCase{"PeakListOfTheAcquisitionSoftware", 1, 0,
+                               [](tavri::ms::importer::dornet::test::OxraDoubleEnvironment&, const std::string& sequence) {
+                                 const auto database = tavri::ms::importer::dornet::SQLiteSource::databasePath(sequence);
+                                 tavri::ms::importer::dornet::test::PeakListFixture().rows(1).write(database);
+                                 tavri::ms::importer::dornet::test::changeOneByte(database, "BH", 1);
+                               },
+                               "The peak list was refused: this build cannot verify the row checks"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/platform/UpdateFramework.h"
+#include "src/UpdateNotice.h"
 #include "tests/src/FreshSettingsStore.h"
 #include "tests/support/gui/ScriptedPrompts.h"
 
@@ -62,7 +63,17 @@ TEST_F(AboutDialogTest, TheButtonsAskForUpdatesShowTheToolkitsBoxAndClose) {
   AboutDialog dialog;
   dialog.show();
   const int checks = UpdateFramework::getUiCheckCount();
-  QTest::mouseClick(dialog.findChild<QPushButton*>("updateButton"), Qt::LeftButton);
+  // Nothing is looked up or installed here, and the box says so rather than nothing happening.
+  {
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answer(QMessageBox::Ok);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("updateButton"), Qt::LeftButton);
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].kind, tavri::test::ScriptedPrompts::Kind::Information);
+    EXPECT_EQ(prompts.boxes()[0].title, "Check for Updates");
+    EXPECT_EQ(prompts.boxes()[0].text, UpdateNotice::text(UpdateFramework::getAppcastUrl()));
+    EXPECT_EQ(prompts.boxes()[0].parent, &dialog);
+  }
   EXPECT_EQ(UpdateFramework::getUiCheckCount(), checks + 1);
 
   // The toolkit's own box opens on top and closing it returns to the about box.

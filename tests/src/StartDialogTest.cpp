@@ -304,4 +304,38 @@ TEST_F(StartDialogTest, RendersHeaderLinesAndTheNewUpdateInTheirColours) {
   EXPECT_EQ(colourAt("updateLinkButton", QPoint(3, 3)), "#2484c6");
 }
 
+// A build without a release feed asks nothing and says so, in grey: no red "No Connection".
+TEST_F(StartDialogTest, WithoutAFeedTheUpdateButtonSaysPlainlyThatNothingIsLookedUp) {
+  StartDialog shown{QString()};
+  shown.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+  EXPECT_EQ(shown.size(), QSize(1024, 700));
+  QSignalSpy update(&shown, &StartDialog::updateChosen);
+  auto* button = shown.findChild<QCommandLinkButton*>("updateLinkButton");
+  ASSERT_TRUE(button->isVisible());
+  EXPECT_GT(button->width(), 0);
+  EXPECT_GT(button->height(), 0);
+  EXPECT_EQ(button->text(), "No update check");
+  EXPECT_EQ(button->description(), "Updates are not looked up in this build");
+  EXPECT_FALSE(button->isEnabled());
+  EXPECT_TRUE(server_.requests().empty());
+
+  // Where the user looks: the button has no red of a failed check on it.
+  const QImage image = shown.grab(QRect(button->mapTo(&shown, QPoint(0, 0)), button->size())).toImage();
+  int reddish = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor colour = image.pixelColor(x, y);
+      if (colour.red() > 150 && colour.green() < 90 && colour.blue() < 90) ++reddish;
+    }
+  }
+  EXPECT_EQ(reddish, 0);
+  QDir().mkpath(TAVRI_SCREENSHOT_DIR);
+  EXPECT_TRUE(shown.grab().save(QString(TAVRI_SCREENSHOT_DIR) + "/StartDialogWithoutFeed.png"));
+
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_EQ(update.count(), 0);
+  EXPECT_TRUE(shown.isVisible());
+}
+
 }  // namespace

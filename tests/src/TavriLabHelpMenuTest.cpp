@@ -1,5 +1,16 @@
 #include "tests/src/TavriLabTesting.h"
 
+#include <QCommandLinkButton>
+#include <QFileInfo>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include <ostream>
+
+#include "src/UserGuideDialog.h"
+
 namespace {
 
 using testing::ElementsAre;
@@ -80,12 +91,25 @@ TEST_F(TavriLabUpdateTest, TheFirstShowAsksTheFeedOnceAndANewerVersionIsPosted) 
   ASSERT_NE(shown->findChild<QTimer*>(), nullptr);
   EXPECT_EQ(shown->findChild<QTimer*>()->interval(), 6000);
 
-  // "Update now" hands over to the update framework's own dialog a quarter second later.
+  // "Update now" hands over to the update framework a quarter second later, which has no
+  // dialog of its own here: the box says what this build does instead.
   const int before = UpdateFramework::getUiCheckCount();
-  actionWithText("Update now")->trigger();
+  auto* updateNow = shown->findChild<QToolButton*>("actionButton");
+  ASSERT_NE(updateNow, nullptr);
+  ASSERT_TRUE(updateNow->isVisible() && updateNow->height() > 0);
+  EXPECT_EQ(updateNow->text(), "Update now");
+  QTest::mouseClick(updateNow, Qt::LeftButton);
   EXPECT_THAT(timer_.delays(), ElementsAre(250));
   EXPECT_EQ(UpdateFramework::getUiCheckCount(), before);
-  timer_.runAll();
+  {
+    tavri::test::ScriptedPrompts prompts;
+    prompts.answer(QMessageBox::Ok);
+    timer_.runAll();
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].title, "Check for Updates");
+    EXPECT_EQ(prompts.boxes()[0].text, "This build of Tavri Lab does not download or install updates: install a "
+                                       "newer release the way you installed this one.");
+  }
   EXPECT_EQ(UpdateFramework::getUiCheckCount(), before + 1);
   window_->hide();
   window_->show();
@@ -111,11 +135,133 @@ TEST_F(TavriLabUpdateTest, TheFeedsVersionIsShownAsPlainText) {
   EXPECT_EQ(label->text(), "An update to version 9.<b>0</b>.0 is available");
 }
 
-TEST_F(TavriLabUpdateTest, CheckForUpdatesAsksTheUpdateFrameworkAtOnce) {
+// Help > Check for Updates as the user reaches it: the menu bar's Help, then the entry.
+void tavriLabClickHelpEntry(TavriLab& window, const char* entry) {
+  QMenuBar* bar = window.menuBar();
+  auto* helpMenu = window.findChild<QMenu*>("menuHelp");
+  auto* found = window.findChild<QAction*>(entry);
+  ASSERT_TRUE(bar->isVisible() && helpMenu && found);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(helpMenu->menuAction()).center());
+  ASSERT_TRUE(helpMenu->isVisible() && helpMenu->actionGeometry(found).height() > 0);
+  QTest::mouseClick(helpMenu, Qt::LeftButton, {}, helpMenu->actionGeometry(found).center());
+}
+
+struct TavriLabUpdateBoxCase {
+  const char* name;
+  bool feed;
+  const char* text;
+};
+
+void PrintTo(const TavriLabUpdateBoxCase& c, std::ostream* out) { *out << c.name; }
+
+class TavriLabUpdateBox : public TavriLabUpdateTest, public testing::WithParamInterface<TavriLabUpdateBoxCase> {};
+
+TEST_P(TavriLabUpdateBox, CheckForUpdatesSaysAtOnceWhatThisBuildDoes) {
+  if (!GetParam().feed) UpdateFramework::setAppcastUrl(QString());
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
   const int before = UpdateFramework::getUiCheckCount();
-  action("actionCheck_for_Updates")->trigger();
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
+  tavriLabClickHelpEntry(*window_, "actionCheck_for_Updates");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].kind, ScriptedPrompts::Kind::Information);
+  EXPECT_EQ(prompts.boxes()[0].title, "Check for Updates");
+  EXPECT_EQ(prompts.boxes()[0].text, GetParam().text);
   EXPECT_EQ(UpdateFramework::getUiCheckCount(), before + 1);
-  EXPECT_TRUE(timer_.delays().empty());
+  EXPECT_THAT(server_.requests(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Feeds, TavriLabUpdateBox,
+    testing::Values(TavriLabUpdateBoxCase{"NoFeed", false,
+                                          "Updates are not looked up in this build of Tavri Lab: it has no update "
+                                          "feed to ask, and it never downloads or installs anything."},
+                    TavriLabUpdateBoxCase{"Feed", true,
+                                          "This build of Tavri Lab does not download or install updates: install "
+                                          "a newer release the way you installed this one."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TavriLabUpdateTest, WithoutAFeedTheFirstShowAsksNothing) {
+  UpdateFramework::setAppcastUrl(QString());
+  window_->show();
+  EXPECT_THAT(timer_.delays(), ElementsAre(2500));
+  timer_.runAll();
+  EXPECT_TRUE(checkers().empty());
+  EXPECT_THAT(notifications(), IsEmpty());
+}
+
+// Where no program opens the guide's PDF (as on a system the setup script leaves), Help shows
+// the guide's text in a window of the program, from every road to it.
+struct TavriLabGuideCase {
+  const char* name;
+  std::function<void(TavriLab&)> ask;
+};
+
+void PrintTo(const TavriLabGuideCase& c, std::ostream* out) { *out << c.name; }
+
+class TavriLabGuide : public TavriLabTest, public testing::WithParamInterface<TavriLabGuideCase> {};
+
+TEST_P(TavriLabGuide, WithoutAPdfViewerTheGuideShowsInTheProgram) {
+  // The guide as the build lays it out beside the program.
+  window_->setGuideFolder(QFileInfo(TAVRI_HELP_PDF).absolutePath());
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  ScriptedPrompts prompts;
+  QString heading;
+  bool laidOut = false;
+  prompts.answerDialog<UserGuideDialog>([&](UserGuideDialog& guide) {
+    auto* text = guide.findChild<QTextBrowser*>("guideBrowser");
+    ASSERT_NE(text, nullptr);
+    laidOut = text->isVisible() && text->width() > 300 && text->height() > 300;
+    heading = text->document()->begin().text();
+    auto* close = guide.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Close);
+    ASSERT_TRUE(close->isVisible());
+    QTest::mouseClick(close, Qt::LeftButton);
+  });
+  GetParam().ask(*window_);
+  ASSERT_EQ(prompts.asked().size(), 1u);
+  EXPECT_EQ(prompts.asked()[0].dialogClass, "UserGuideDialog");
+  EXPECT_TRUE(laidOut);
+  // The Markdown is laid out, not shown as it is written.
+  EXPECT_EQ(heading, "Tavri Lab user guide");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, TavriLabGuide,
+    testing::Values(
+        TavriLabGuideCase{"F1", [](TavriLab& window) { QTest::keyClick(window.windowHandle(), Qt::Key_F1); }},
+        TavriLabGuideCase{"HelpMenu", [](TavriLab& window) { tavriLabClickHelpEntry(window, "actionHelp"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TavriLabTest, TheStartDialogsHelpShowsTheGuideWithoutAPdfViewer) {
+  window_->setGuideFolder(QFileInfo(TAVRI_HELP_PDF).absolutePath());
+  ScriptedPrompts prompts;
+  prompts.answerDialog<StartDialog>([](StartDialog& dialog) {
+    auto* help = dialog.findChild<QCommandLinkButton*>("helpLinkButton");
+    ASSERT_TRUE(help->isVisible() && help->height() > 0);
+    QTest::mouseClick(help, Qt::LeftButton);
+  });
+  prompts.answerDialog<UserGuideDialog>([](UserGuideDialog& guide) { guide.reject(); });
+  window_->showStartDialog();
+  ASSERT_EQ(prompts.asked().size(), 2u);
+  EXPECT_EQ(prompts.asked()[1].dialogClass, "UserGuideDialog");
+}
+
+TEST_F(TavriLabTest, HelpThatCannotShowTheGuideNamesItsFile) {
+  window_->setGuideFolder(QString::fromStdString(folder_.path().string()));
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  ScriptedPrompts prompts;
+  prompts.answer(QMessageBox::Ok);
+  QTest::keyClick(window_->windowHandle(), Qt::Key_F1);
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Information");
+  EXPECT_EQ(prompts.boxes()[0].text.toStdString(),
+            "Unable to show the user guide: no program to open " + folder_.path().string() +
+                "/help.pdf was found. Please open it with a PDF viewer.");
 }
 
 // The prompts of a start: the start dialog gets one choice, as its buttons make it (close, then
