@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QWizard>
 
-#include "Registration/CoRegistrationWizard.h"
 #include "Storage/StorageObjectComboBox.h"
 #include "src/ModelControl/OpticalImageControl.h"
 #include "tavri/ms/OpticalImage.h"
@@ -450,7 +449,8 @@ TEST_F(TavriLabTest, TheImageJustCoRegisteredIsShown) {
   ASSERT_TRUE(picture.save(file));
 
   tavri::test::ScriptedPrompts prompts;
-  prompts.answerDialog<CoRegistrationWizard>([&](CoRegistrationWizard& wizard) {
+  prompts.answerDialog([&](QDialog& dialog) {
+    auto& wizard = static_cast<QWizard&>(dialog);
     auto* name = wizard.currentPage()->findChild<QLineEdit*>("fileNameLineEdit");
     ASSERT_NE(name, nullptr);
     prompts.answerFile(file);  // a click into the name opens the file dialog
@@ -463,6 +463,7 @@ TEST_F(TavriLabTest, TheImageJustCoRegisteredIsShown) {
   });
   action("actionCo_Register_New_Image")->trigger();
   ASSERT_EQ(prompts.asked().size(), 2u);  // the wizard and its file dialog
+  EXPECT_EQ(prompts.asked()[0].dialogClass, "CoRegistrationWizard");
   std::string registered;
   for (const auto& image : model_.getStorage()->getOpticalImages()) {
     if (image->getName().toString() == "Stained.png") registered = image->getId();
