@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QTreeView>
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -339,6 +340,20 @@ void StorageObjectListWidget::setItemDelegate(QAbstractItemDelegate* delegate) {
 }
 
 void StorageObjectListWidget::setMaximumListHeight(int height) { ui_->objectListView->setMaximumHeight(height); }
+
+void StorageObjectListWidget::fitToRows() {
+  QTreeView* view = ui_->objectListView;
+  QHeaderView* header = view->header();
+  header->setMinimumSectionSize(0);
+  header->setSectionResizeMode(QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  int height = 2 * view->frameWidth() + (view->isHeaderHidden() ? 0 : header->sizeHint().height());
+  for (int row = 0; row < view->model()->rowCount(); ++row) height += view->sizeHintForRow(row);
+  view->setMinimumHeight(height);
+  view->setMaximumHeight(height);
+}
 
 void StorageObjectListWidget::setFocusProxyWidget(QWidget* widget) {
   for (QWidget* target :

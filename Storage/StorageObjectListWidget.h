@@ -59,6 +59,9 @@ public:
   void setHeaderVisible(bool visible);
   void setItemDelegate(QAbstractItemDelegate* delegate);
   void setMaximumListHeight(int height);
+  /// Shows every row and the whole date without scrolling: the list becomes as high as its rows
+  /// are now, and the name column takes the width the date leaves, its text elided when short.
+  void fitToRows();
   void setFocusProxyWidget(QWidget* widget);
   /// Hands the event to the list view's own handling only: no event filter sees it and a key
   /// the view ignores goes to none of its parents.

@@ -44,6 +44,7 @@
 #include "src/GeneralSettings.h"
 #include "src/GeneralSettingsDialog.h"
 #include "src/Model/MzRangeModel.h"
+#include "src/Model/OpticalImageModel.h"
 #include "src/Model/RegionModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
@@ -622,7 +623,14 @@ void TavriLab::on_actionCo_Register_New_Image_triggered() {
     prompts().critical(this, tr("Error"), tr("No image to co-register in the data set"));
     return;
   }
+  const auto before = model_->getStorage()->getOpticalImages();
   runStorageDialog<CoRegistrationWizard>("actionCo_Register_New_Image");
+  // The image just registered is what the user wants to see: it is shown at once.
+  for (const auto& image : model_->getStorage()->getOpticalImages()) {
+    const bool known = std::any_of(before.begin(), before.end(),
+                                   [&](const auto& old) { return old->getId() == image->getId(); });
+    if (!known) model_->getOpticalImageModel().setOpticalImage(image);
+  }
 }
 
 void TavriLab::on_actionRegionImport_triggered() {

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QModelIndex>
 #include <QTreeView>
 
 #include <exception>
@@ -126,8 +127,35 @@ void SaveStorageObjectDialog::accept() {
   QDialog::accept();
 }
 
+void SaveStorageObjectDialog::preselectOnlyParent() {
+  if (!regions_ || getSelectedRegion()) return;
+  // Level by level from the top: the first level that offers a region decides, and a single
+  // region there is the parent the user would pick anyway.
+  QModelIndexList level{QModelIndex()};
+  while (!level.isEmpty()) {
+    QModelIndexList below;
+    QModelIndexList offered;
+    for (const QModelIndex& parent : level) {
+      for (int row = 0; row < regions_->rowCount(parent); ++row) {
+        const QModelIndex index = regions_->index(row, 0, parent);
+        below << index;
+        if (index.flags().testFlag(Qt::ItemIsEnabled) && regions_->getRegion(index)) offered << index;
+      }
+    }
+    if (!offered.isEmpty()) {
+      if (offered.size() == 1) {
+        ui_->regionsTree->setCurrentIndex(offered.front());
+        ui_->regionsTree->scrollTo(offered.front());
+      }
+      return;
+    }
+    level = below;
+  }
+}
+
 void SaveStorageObjectDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  preselectOnlyParent();
   adjustSize();
   // The name is what every caller needs: the user types it at once.
   ui_->saveNameBox->setFocus(Qt::OtherFocusReason);

@@ -32,7 +32,8 @@ class SaveStorageObjectDialog : public QDialog {
 public:
   /// Any kind of object: name, comments and tags.
   SaveStorageObjectDialog(std::shared_ptr<tavri::ms::IStorage> storage, QWidget* parent);
-  /// A new region: name, comments, colour and the region below which it is stored.
+  /// A new region: name, comments, colour and the region below which it is stored; when it opens,
+  /// the only region offered at the topmost level that offers any is already chosen.
   SaveStorageObjectDialog(tavri::ms::AbstractRegionPtr rootRegion, QWidget* parent);
   ~SaveStorageObjectDialog() override;
 
@@ -66,6 +67,8 @@ private Q_SLOTS:
 
 private:
   void warn(const QString& text);
+  /// Makes the only region offered at the topmost level that offers any the current row.
+  void preselectOnlyParent();
 
   std::unique_ptr<Ui::SaveStorageObjectDialog> ui_;
   std::shared_ptr<tavri::ms::IStorage> storage_;

@@ -120,8 +120,9 @@ void TaskProgressWidget::showResults() {
     connect(resultList_, &StorageObjectListWidget::objectDoubleClicked, this, &TaskProgressWidget::onResultSelected);
   }
   resultList_->setObjects(tavri::ms::StorageObjectPtrList(results.begin(), results.end()));
-  // A row of 20 pixels per result and one for the header.
-  resultList_->setMaximumListHeight(20 * (static_cast<int>(results.size()) + 1));
+  // As high as the results' rows are, with their whole dates: a fixed 20 pixels a row left the
+  // one row of a single result under a scroll bar.
+  resultList_->fitToRows();
 }
 
 void TaskProgressWidget::onResultSelected(tavri::ms::StorageObjectPtr object) {

@@ -3,8 +3,10 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QToolBar>
 
+#include <algorithm>
 #include <utility>
 
 #include "Common/CentroidAndWidthWidget.h"
@@ -104,6 +106,14 @@ ModelConnectedPlotter::ModelConnectedPlotter(QWidget* parent)
   connect(centroidAndWidthWidget_, &CentroidAndWidthWidget::valueEdited, this,
           &ModelConnectedPlotter::onCentroidandWidthValueEdited);
   connect(ui_->plotter->getSelection(), &PlotItem::itemChanged, this, &ModelConnectedPlotter::onMouseSelectionChanged);
+
+  // Where a spot's spectrum will appear, while none is shown: a plain click in the image only
+  // moves the crosshair.
+  spotHint_ = new QLabel(tr("Shift+click a spot in the image to show its spectrum here"), ui_->plotter);
+  spotHint_->setObjectName(QStringLiteral("spotSpectrumHint"));
+  spotHint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  spotHint_->setStyleSheet(QStringLiteral("color: #606060; background: transparent;"));
+  spotHint_->hide();
 }
 
 void ModelConnectedPlotter::setSaveDialogRunner(SaveDialogRunner runner) { saveDialogRunner_ = std::move(runner); }
@@ -185,7 +195,20 @@ std::vector<ItemGroup*> ModelConnectedPlotter::allGroups() const {
 
 // --- toggles and settings ------------------------------------------------------------------
 
-void ModelConnectedPlotter::onStorageChanged() { ui_->plotter->fitToItems(); }
+void ModelConnectedPlotter::onStorageChanged() {
+  ui_->plotter->fitToItems();
+  updateSpotHint();
+}
+
+void ModelConnectedPlotter::updateSpotHint() {
+  const bool show = model_ && model_->getStorage() && spotsShown_.empty();
+  if (show) {
+    spotHint_->adjustSize();
+    const QRect area = ui_->plotter->getPlotArea();
+    spotHint_->move(std::max(area.left(), area.right() - spotHint_->width() - 8), area.top() + 4);
+  }
+  spotHint_->setVisible(show);
+}
 
 void ModelConnectedPlotter::on_actionReset_Zoom_triggered() { ui_->plotter->fitToItems(); }
 
@@ -291,4 +314,5 @@ void ModelConnectedPlotter::keyPressEvent(QKeyEvent* event) {
 void ModelConnectedPlotter::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   onModelCurrentMzImageDataChanged();
+  updateSpotHint();
 }

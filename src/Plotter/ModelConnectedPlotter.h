@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "tavri/ms/Bookmark.h"  // for BookmarkPtr in the slots
@@ -22,6 +23,7 @@ class CentroidAndWidthWidget;
 class DataRect;
 class SaveStorageObjectDialog;
 class QAction;
+class QLabel;
 class ItemGroup;
 class PlotItem;
 class Plotter;
@@ -130,6 +132,8 @@ private:
   void showNoSlotBox(QWidget* parent, bool critical);
   void warnIfNoRegionSpectra();
   void updateYAxisTitle();
+  /// Shows the hint on spot spectra while a project is open and no spot's spectrum is drawn.
+  void updateSpotHint();
   void layoutGelRows();
   std::vector<ItemGroup*> allGroups() const;
 
@@ -179,4 +183,7 @@ private:
   // Set while the normalised selection is written back, so that the write does not recurse.
   inline static bool selectionGuard_ = false;
   std::optional<std::size_t> regionWarningId_;
+  QLabel* spotHint_ = nullptr;
+  // The spot spectrum models that hold a spectrum now.
+  std::set<QObject*> spotsShown_;
 };

@@ -174,7 +174,14 @@ void ModelConnectedPlotter::onRegionModelAdded(int idx) {
 }
 
 void ModelConnectedPlotter::onSpectrumModelDataChanged() {
-  if (auto* model = qobject_cast<SpectrumModel*>(sender())) buildItems(model, Kind::Spot);
+  auto* model = qobject_cast<SpectrumModel*>(sender());
+  if (model == nullptr) return;
+  buildItems(model, Kind::Spot);
+  if (model->isNull())
+    spotsShown_.erase(model);
+  else
+    spotsShown_.insert(model);
+  updateSpotHint();
 }
 
 void ModelConnectedPlotter::onMeanSpectrumModelDataChanged() {
@@ -238,6 +245,7 @@ void ModelConnectedPlotter::onSkylineSpectrumModelPropertyChanged() {
 }
 
 void ModelConnectedPlotter::onModelDestroyed(QObject* sm) {
+  if (spotsShown_.erase(sm) > 0) updateSpotHint();
   gelItems_.erase(sm);
   proxyItems_.erase(sm);
   curveItems_.erase(sm);

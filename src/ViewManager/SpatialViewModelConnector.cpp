@@ -1,5 +1,6 @@
 #include "src/ViewManager/SpatialViewModelConnector.h"
 
+#include <QColor>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -8,7 +9,9 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "Common/distinctColor.h"
 #include "Common/notificationmanager/NotificationManager.h"
 #include "Common/prompts/Prompts.h"
 #include "Storage/SaveDialog/SaveStorageObjectDialog.h"
@@ -17,6 +20,7 @@
 #include "src/Model/MzImageModel.h"
 #include "src/Model/RegionModel.h"
 #include "src/Model/SpectraGroupModel.h"
+#include "src/Model/SpectrumModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/Model/TemporaryRegionModel.h"
 #include "src/ViewManager/Managers/CrosshairManager.h"
@@ -311,6 +315,13 @@ void SpatialViewModelConnector::onCreateNewRegionFromPolygon(std::vector<boost::
     const auto region = std::dynamic_pointer_cast<tavri::ms::Region>(object);
     return !region || region->getSpots().intersection(spots).empty();
   });
+  // The new region's mean spectrum is drawn in its colour: one the plot and the views do not show yet.
+  std::vector<QColor> shown{QColor(QString::fromStdString(root->getColor()))};
+  auto& regions = model_->getRegions();
+  for (int i = 0; i < int(regions.size()); ++i) shown.push_back(regions.at(i)->getColor());
+  auto& spectra = model_->getSpectra();
+  for (int i = 0; i < int(spectra.size()); ++i) shown.push_back(spectra.at(i)->getColor());
+  dialog.setColor(distinctColor(shown));
   if (prompts().exec(dialog) != QDialog::Accepted) return;
 
   const auto parent = std::dynamic_pointer_cast<tavri::ms::Region>(dialog.getSelectedRegion());

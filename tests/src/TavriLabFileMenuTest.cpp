@@ -1,5 +1,13 @@
 #include "tests/src/TavriLabTesting.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QWizard>
+
+#include "Storage/StorageObjectComboBox.h"
+#include "src/ModelControl/OpticalImageControl.h"
+#include "tavri/ms/OpticalImage.h"
+
 namespace {
 
 using testing::ElementsAre;
@@ -411,6 +419,65 @@ TEST_F(TavriLabTest, AMissingBatchImporterIsNotReported) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(prompts.asked().empty()) << "neither a box nor a dialog";
   EXPECT_THAT(notifications(), IsEmpty());
+}
+
+// The wizard's Finish stores the registered image; the side panel's "Optical Image" shows it
+// then, and the views with it, without a choice of the user's.
+TEST_F(TavriLabTest, TheImageJustCoRegisteredIsShown) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QImage picture(8, 6, QImage::Format_RGB32);
+  picture.fill(qRgb(30, 160, 90));
+  picture.save(&buffer, "PNG");
+  const QString path = project("p.tvl");
+  {
+    // The project's own image, as an import leaves it, which the new one is aligned onto.
+    const auto storage = reopen(path);
+    storage->addOpticalImage(tavri::ms::ObjectName("Slide"),
+                             tavri::ms::ImageRecord{std::vector<char>(png.begin(), png.end()), ".png"},
+                             tavri::ms::TransformMatrix(), tavri::ms::TransformMatrix(), {0, 1, 2});
+    storage->flush();
+  }
+  open(path);
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  auto* section = window_->findChild<OpticalImageControl*>();
+  ASSERT_NE(section, nullptr);
+  ASSERT_EQ(section->getObjectComboBox()->getCurrentObject(), nullptr) << "nothing shown before";
+  const QString file = QString::fromStdString(folder_.file("Stained.png"));
+  ASSERT_TRUE(picture.save(file));
+
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerDialog([&](QDialog& dialog) {
+    auto& wizard = static_cast<QWizard&>(dialog);
+    auto* name = wizard.currentPage()->findChild<QLineEdit*>("fileNameLineEdit");
+    ASSERT_NE(name, nullptr);
+    prompts.answerFile(file);  // a click into the name opens the file dialog
+    QTest::mouseClick(name, Qt::LeftButton);
+    ASSERT_EQ(name->text(), file);
+    QTest::mouseClick(wizard.button(QWizard::NextButton), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(wizard.button(QWizard::FinishButton), Qt::LeftButton);
+    if (wizard.isVisible()) wizard.reject();
+  });
+  action("actionCo_Register_New_Image")->trigger();
+  ASSERT_EQ(prompts.asked().size(), 2u);  // the wizard and its file dialog
+  EXPECT_EQ(prompts.asked()[0].dialogClass, "CoRegistrationWizard");
+  std::string registered;
+  for (const auto& image : model_.getStorage()->getOpticalImages()) {
+    if (image->getName().toString() == "Stained.png") registered = image->getId();
+  }
+  ASSERT_FALSE(registered.empty()) << "the wizard stored the image";
+  // At once, as the wizard closes: nothing later is waited for.
+  QCoreApplication::processEvents();
+  ASSERT_NE(section->getObjectComboBox()->getCurrentObject(), nullptr);
+  EXPECT_EQ(section->getObjectComboBox()->getCurrentObject()->getId(), registered)
+      << section->getObjectComboBox()->getCurrentObject()->getName().toString();
+  auto* shown = section->getObjectComboBox()->findChild<QLineEdit*>();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->isVisible() && shown->width() > 0);
+  EXPECT_EQ(shown->text(), "Stained.png");
 }
 
 TEST_F(TavriLabTest, CoRegistrationWithoutAnOpticalImageIsRefused) {

@@ -2,12 +2,15 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QAbstractItemView>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QRect>
+#include <QToolTip>
 
 ExportEditDeleteDelegate::ExportEditDeleteDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
@@ -63,6 +66,25 @@ bool ExportEditDeleteDelegate::editorEvent(QEvent* event, QAbstractItemModel* mo
       break;
     default:
       break;
+  }
+  return true;
+}
+
+bool ExportEditDeleteDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) {
+  const bool hasParent = index.parent().isValid();
+  const int x = event ? event->pos().x() : -1;
+  if (!event || event->type() != QEvent::ToolTip || (!hasParent && skipTopLevelRows) || x < iconOffset)
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  const int icon = (x - iconOffset) / 20;
+  QString text;
+  if (icon == 0) text = tr("Export");
+  if (icon == 1) text = tr("Edit name, tags and comments");
+  if (icon == 2 && hasParent) text = tr("Delete");
+  if (text.isEmpty()) {
+    QToolTip::hideText();
+  } else {
+    QToolTip::showText(event->globalPos(), text, view);
   }
   return true;
 }

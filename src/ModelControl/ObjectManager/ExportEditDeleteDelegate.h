@@ -4,7 +4,8 @@
 #include <QStyledItemDelegate>
 
 /// Paints an export, an edit and a delete icon at the right end of each row (dots while the
-/// mouse is elsewhere) and turns left clicks on them into save, edit and remove. Top-level
+/// mouse is elsewhere), names their commands in tool tips and turns left clicks on them into
+/// save, edit and remove. Top-level
 /// rows never get the delete icon; with skipTopLevelRows they get nothing at all.
 class ExportEditDeleteDelegate : public QStyledItemDelegate {
   Q_OBJECT
@@ -17,6 +18,9 @@ public:
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
+  /// Over an icon (or its dot) the tool tip names the icon's command.
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
 
 Q_SIGNALS:
   void save(QModelIndex index);

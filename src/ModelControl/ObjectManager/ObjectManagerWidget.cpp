@@ -1,5 +1,6 @@
 #include "src/ModelControl/ObjectManager/ObjectManagerWidget.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
@@ -213,6 +214,11 @@ ObjectManagerWidget::ObjectManagerWidget(QWidget* parent)
   connect(objectDelegate, &ExportEditDeleteDelegate::save, this, &ObjectManagerWidget::onObjectDelegateExport);
   connect(ui_->objectListWidget, &StorageObjectListWidget::checkStateChanged, this,
           &ObjectManagerWidget::onObjectCheckedStateChanged);
+  // The rows' icons show while the mouse is over a row: the views hear the mouse only with hover events.
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(ui_->regionTreeWidget->getTreeView()),
+                                  ui_->objectListWidget->findChild<QAbstractItemView*>("objectListView")}) {
+    if (view) view->viewport()->setAttribute(Qt::WA_Hover);
+  }
 
   createExportActions();
 }

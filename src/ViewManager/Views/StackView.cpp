@@ -88,6 +88,8 @@ const char* stackViewBool(bool value) {
 
 StackView::StackView(QWidget* parent) : AbstractSpatialView(parent) {
   polygonAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/Polygon")), tr("Create new polygonal region"), this);
+  polygonAction_->setToolTip(tr("Create new polygonal region: click the corners; a double-click on the last corner or "
+                                "Return closes the polygon, BackSpace removes the last corner, Escape cancels"));
   polygonAction_->setCheckable(true);
   polygonAction_->setEnabled(false);
   overviewAction_ = new QAction(IconTheme::icon(QStringLiteral(":/SpatialView/MiniMap")), tr("Toggle overview map"), this);
@@ -129,6 +131,8 @@ StackView::StackView(QWidget* parent) : AbstractSpatialView(parent) {
   // The base already sends mouse moves to onMouseMove: a second connection would run the
   // camera style's drag twice per move.
   eventConnections_->Connect(interactionStyle_, vtkCommand::KeyPressEvent, this, SLOT(onKeyPress(vtkObject*)));
+  eventConnections_->Connect(interactionStyle_, vtkCommand::LeftButtonDoubleClickEvent, this,
+                             SLOT(onLeftButtonDoubleClick(vtkObject*)));
 
   overview_ = new OverviewWidget(renderWidget_);
   connect(overview_, &OverviewWidget::clickedWorldPosition, this, &StackView::changeCameraPosition);
@@ -388,12 +392,22 @@ void StackView::onLeftButtonPress(vtkObject*) {
   pressPosition_ = {double(position[0]), double(position[1])};
 }
 
+void StackView::onLeftButtonDoubleClick(vtkObject*) {
+  // The second press of a double-click: its release ends a polygon instead of adding a corner.
+  doubleClickPressed_ = true;
+}
+
 void StackView::onLeftButtonRelease(vtkObject*) {
   const int* position = interactor_->GetEventPosition();
   const double x = position[0], y = position[1];
   const auto world = displayToWorld(x, y);
+  const bool doubleClick = std::exchange(doubleClickPressed_, false);
   if (drawer_) {
-    drawer_->addPoint(world[0], world[1]);
+    // The first click of the double-click placed the corner already.
+    if (doubleClick)
+      drawer_->tryClose(0);
+    else
+      drawer_->addPoint(world[0], world[1]);
     pressPosition_.clear();
     repaintRenderWidget();
     return;

@@ -76,6 +76,7 @@ public Q_SLOTS:
   void onMouseMove(vtkObject* object) override;
   /// Polygon keys and the game view's key sequences; the base's keys run as well.
   void onKeyPress(vtkObject*);
+  void onLeftButtonDoubleClick(vtkObject*);
   void onRightButtonPress(vtkObject*) override;
   void onRightButtonRelease(vtkObject*) override;
   void onLeftButtonPress(vtkObject*) override;
@@ -120,6 +121,7 @@ protected:
   bool firstImageWarmUpQueued_ = false;
   std::vector<double> lastClick_;
   std::vector<double> pressPosition_;
+  bool doubleClickPressed_ = false;
 
 private:
   std::vector<QMetaObject::Connection> itemConnections_;

@@ -1,6 +1,8 @@
 #include "Storage/SaveDialog/SaveStorageObjectDialog.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -11,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "Tagging/TagLineEdit.h"
@@ -138,6 +142,8 @@ TEST_F(SaveRegionDialogTest, AsksForTheParentRegionAndAColourButNoTags) {
   EXPECT_TRUE(dialog_.findChild<QLabel*>("selectRegionlabel")->isVisible());
   EXPECT_FALSE(dialog_.findChild<TagLineEdit*>("tagEditor")->isVisible());
   dialog_.setName("Margin");
+  // Without a current row (the only parent is chosen when the dialog opens) it asks for one.
+  tree_->setCurrentIndex(QModelIndex());
   prompts_.answer(QMessageBox::Ok);
   dialog_.accept();
   ASSERT_EQ(prompts_.boxes().size(), 1u);
@@ -158,6 +164,68 @@ TEST_F(SaveRegionDialogTest, RequiredSpotsOfferOnlyTheRegionsHoldingAllOfThem) {
   tree_->expandAll();
   EXPECT_EQ(tavri::test::regionTreeOfferedRows(*tree_->model()), QStringList({"Root", "Tissue", "Tumour"}));
 }
+
+struct SaveDialogParentCase {
+  const char* name;
+  std::vector<const char*> leftOut;  // the regions the caller's filter leaves out
+  const char* chosen;                // the parent region the dialog opens with; "" for none
+};
+
+class SaveRegionDialogParent : public tavri::test::AttributeTestProject,
+                               public testing::WithParamInterface<SaveDialogParentCase> {};
+
+// The user types a name and presses Save: the only parent on offer is taken without a choice;
+// with two on offer the dialog asks which.
+TEST_P(SaveRegionDialogParent, TheOnlyOfferedParentIsChosenWhenTheDialogOpens) {
+  SaveStorageObjectDialog dialog(std::static_pointer_cast<tavri::ms::AbstractRegion>(root_), nullptr);
+  const std::vector<std::string> leftOut(GetParam().leftOut.begin(), GetParam().leftOut.end());
+  dialog.setRegionFilter([leftOut](const tavri::ms::StorageObjectPtr& object) {
+    return std::find(leftOut.begin(), leftOut.end(), object->getName().toString()) != leftOut.end();
+  });
+  const bool choosesOne = *GetParam().chosen != 0;
+  tavri::test::ScriptedPrompts prompts;
+  QString currentRow;
+  QRect currentRect;
+  bool selected = false;
+  prompts.answerDialog<SaveStorageObjectDialog>([&](SaveStorageObjectDialog& shown) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown));
+    auto* tree = shown.findChild<QTreeView*>("regionsTree");
+    const QModelIndex current = tree->currentIndex();
+    currentRow = current.data().toString();
+    currentRect = tree->visualRect(current).intersected(tree->viewport()->rect());
+    selected = tree->selectionModel()->isSelected(current);
+    for (const char key : std::string("Margin")) QTest::keyClick(shown.windowHandle(), key);
+    auto* save = shown.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Save);
+    ASSERT_TRUE(save->isVisible() && save->height() > 0);
+    QTest::mouseClick(save, Qt::LeftButton);
+    if (shown.isVisible()) shown.reject();
+  });
+  if (!choosesOne) prompts.answer(QMessageBox::Ok);
+  const int result = prompts.exec(dialog);
+  if (!choosesOne) {
+    EXPECT_EQ(result, QDialog::Rejected);
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].text, "Select a Region");
+    EXPECT_EQ(dialog.getSelectedRegion(), nullptr);
+    return;
+  }
+  EXPECT_EQ(currentRow, GetParam().chosen);
+  EXPECT_TRUE(selected);
+  EXPECT_GT(currentRect.height(), 0);  // in sight, not scrolled away or folded up
+  EXPECT_TRUE(prompts.boxes().empty());
+  EXPECT_EQ(result, QDialog::Accepted);
+  ASSERT_NE(dialog.getSelectedRegion(), nullptr);
+  EXPECT_EQ(dialog.getSelectedRegion()->getName().toString(), GetParam().chosen);
+  EXPECT_EQ(dialog.getName(), "Margin");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parents, SaveRegionDialogParent,
+    testing::Values(SaveDialogParentCase{"TheRootAboveAll", {}, "Root"},
+                    SaveDialogParentCase{"TheOnlyRegionBelowALeftOutRoot", {"Root"}, "Tissue"},
+                    SaveDialogParentCase{"TheOnlyRegionTwoLevelsDown", {"Root", "Tissue", "Stroma"}, "Tumour"},
+                    SaveDialogParentCase{"TwoOnOneLevelAreTheUsersChoice", {"Root", "Tissue"}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Both flavours: the user types the name as soon as the dialog is up, without a click.
 struct SaveDialogFocusCase {

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTest>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QToolButton>
 #include <boost/numeric/ublas/matrix.hpp>
 #include <gmock/gmock.h>
@@ -208,10 +210,51 @@ TEST_F(TaskProgressWidgetTest, WarningsResultsAndTheSummaryShowUnderTheEnd) {
   EXPECT_TRUE(list->isVisible() && list->height() > 0);
   auto* rows = list->findChild<QAbstractItemView*>("objectListView");
   EXPECT_EQ(rows->model()->rowCount(), 3);
-  // 20 pixels for each of the 3 results and the header.
-  EXPECT_EQ(rows->maximumHeight(), 80);
-  EXPECT_LE(rows->height(), 80);
+  // At least 20 pixels for each of the 3 results.
+  EXPECT_GE(rows->maximumHeight(), 60);
 }
+
+class TaskProgressWidgetResultRows : public TaskProgressWidgetTest, public testing::WithParamInterface<int> {};
+
+// The finished entry as the side panel's "Tasks" tab shows it, 340 pixels wide: every result row
+// shows whole, above the scroll bar that the list's columns bring.
+TEST_P(TaskProgressWidgetResultRows, EveryResultRowShowsWhole) {
+  overview_.resize(340, 700);
+  const int count = GetParam();
+  const auto made = task("Made", [count](TestModuleTask& self) {
+    std::vector<ms::StorageObjectPtr> results;
+    for (int k = 0; k < count; ++k)
+      results.push_back(self.getStorage()->addMzRange({{150, 151}}, ms::ObjectName("Range " + std::to_string(k))));
+    self.setResults(results);
+  });
+  TaskProgressWidget& entry = runToEnd(made);
+  StorageObjectListWidget* list = results(entry);
+  ASSERT_NE(list, nullptr);
+  auto* rows = list->findChild<QTreeView*>("objectListView");
+  QTRY_VERIFY(rows->isVisible() && rows->height() > 0);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(rows->model()->rowCount(), count);
+  const QRect viewport = rows->viewport()->rect();
+  for (int row = 0; row < count; ++row) {
+    const QRect shown = rows->visualRect(rows->model()->index(row, 0));
+    EXPECT_GT(shown.height(), 0) << "row " << row;
+    EXPECT_GE(shown.top(), viewport.top()) << "row " << row;
+    EXPECT_LE(shown.bottom(), viewport.bottom()) << "row " << row << " cut at the bottom";
+  }
+  EXPECT_FALSE(rows->verticalScrollBar()->isVisible()) << "no row to scroll to";
+  // No scroll bar takes a row's room or hides a part of the dates: each date shows whole.
+  EXPECT_FALSE(rows->horizontalScrollBar()->isVisible());
+  for (int row = 0; row < count; ++row) {
+    const QModelIndex date = rows->model()->index(row, 1);
+    const QRect shown = rows->visualRect(date);
+    EXPECT_GE(shown.left(), viewport.left()) << "row " << row;
+    EXPECT_LE(shown.right(), viewport.right()) << "row " << row;
+    EXPECT_GE(shown.width(), rows->fontMetrics().horizontalAdvance(date.data().toString())) << "row " << row;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, TaskProgressWidgetResultRows, testing::Values(1, 3),
+                         [](const auto& info) { return std::to_string(info.param) + "Results"; });
 
 TEST_F(TaskProgressWidgetTest, ACancelledTaskShowsNoResultsEvenWhenItMadeSome) {
   Latch& running = latch();

@@ -460,6 +460,47 @@ TEST_F(ModelConnectedPlotterTest, MzImageBandFollowsEveryImageAndColourMap) {
   }
 }
 
+// Until a spot's spectrum is shown, the plot says how to get one there: a plain click in the
+// image only moves the crosshair, Shift and a click show the spot's spectrum.
+TEST_F(ModelConnectedPlotterTest, AHintSaysWhereASpotsSpectrumWillAppearUntilOneIs) {
+  auto* hint = view_.findChild<QLabel*>("spotSpectrumHint");
+  ASSERT_NE(hint, nullptr);
+  view_.resize(640, 300);
+  view_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
+  view_.setModel(&model_);
+  EXPECT_FALSE(hint->isVisible());  // no project, no spectra to show
+
+  // A project opens as the main window opens one: the model starts afresh, then takes it.
+  model_.clear();
+  storage_ = tavri::test::buildProject(folder_.file("p.tvl"), plotterTestAxis,
+                                       {{0, 0, 3, 0, 0, 0}, {2, 4, 6, 8, 10, 12}, {1, 1, 1, 1, 1, 1}});
+  model_.setStorage(storage_);
+  model_.getSpectraGroupModel().setSpectraGroup(storage_->getSpectraGroups());
+  ASSERT_TRUE(hint->isVisible());
+  EXPECT_EQ(hint->text(), "Shift+click a spot in the image to show its spectrum here");
+  const QRect area = view_.getPlotter()->getPlotArea();
+  const QRect shown = hint->geometry();
+  EXPECT_TRUE(area.contains(shown)) << "inside the plot area";
+  EXPECT_GT(shown.height(), 0);
+  EXPECT_GE(shown.width(), hint->fontMetrics().horizontalAdvance(hint->text()));  // not cut
+  // Its letters are on the screen's picture of the plot: dark pixels in the hint's rectangle.
+  const QImage picture = view_.getPlotter()->grab(shown).toImage();
+  int dark = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) dark += QColor(picture.pixel(x, y)).value() < 160;
+  EXPECT_GT(dark, 50);
+
+  // The spot's spectrum arrives as a Shift+click in the image brings it; the hint goes.
+  SpectrumModel* current = model_.getSpectra().getCurrentModel();
+  ASSERT_NE(current, nullptr);
+  current->setSpectrum(tavri::ms::Spot(1));
+  ASSERT_FALSE(current->isNull());
+  EXPECT_FALSE(hint->isVisible());
+  current->clear();
+  EXPECT_TRUE(hint->isVisible());
+}
+
 TEST_F(ModelConnectedPlotterTest, SpotCurveIsDrawnWithTheModelsColour) {
   open();
   model_.setIntervalWidth(tavri::ms::Quantity(5, tavri::ms::QuantityUnit::DALTON));

@@ -20,6 +20,7 @@
 #include <vtkRenderer.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -32,6 +33,7 @@
 #include "Storage/SaveDialog/SaveStorageObjectDialog.h"
 #include "src/Model/MzImageModel.h"
 #include "src/Model/RegionModel.h"
+#include "src/Model/SpectrumModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/Model/TemporaryRegionModel.h"
@@ -416,6 +418,63 @@ TEST_F(SpatialViewModelConnectorTest, ADrawnPolygonBecomesARegionUnderTheChosenP
   ASSERT_EQ(model_.getRegions().size(), 1u);
   EXPECT_EQ(model_.getRegions().at(0)->getRegion()->getId(), children[0]->getId());
 }
+
+// The hue distance of two colours in degrees, around the circle.
+int connectorHueDistance(const QColor& a, const QColor& b) {
+  const int d = std::abs(a.hsvHue() - b.hsvHue());
+  return std::min(d, 360 - d);
+}
+
+struct DrawnColourCase {
+  const char* name;
+  std::vector<const char*> shownRegions;  // colours of the regions shown besides the data set
+};
+
+class SpatialViewModelConnectorDrawnColour : public SpatialViewModelConnectorTest,
+                                             public testing::WithParamInterface<DrawnColourCase> {};
+
+// The user saves a drawn polygon without picking a colour: its mean spectrum is drawn in a
+// colour that none of the shown regions' means nor the spot spectra have.
+TEST_P(SpatialViewModelConnectorDrawnColour, ANewRegionsMeanTakesAColourNotShownYet) {
+  const auto root = model_.getStorage()->getRootRegion();
+  root->setColor("#ff0000");
+  show(std::dynamic_pointer_cast<tavri::ms::Region>(root));
+  std::uint64_t spot = 0;
+  for (const char* colour : GetParam().shownRegions) {
+    const auto region = addRegion(colour, {spot++}, connectorRectangle(-40, -40, 40, 40));
+    region->setColor(colour);
+    show(region);
+  }
+  std::vector<QColor> shown;
+  for (int i = 0; i < int(model_.getRegions().size()); ++i)
+    shown.push_back(model_.getRegions().at(i)->getMeanSpectrumModel().getColor());
+  for (int i = 0; i < int(model_.getSpectra().size()); ++i) shown.push_back(model_.getSpectra().at(i)->getColor());
+  ASSERT_GE(shown.size(), 2u);  // the data set's mean and the spot spectrum at least
+
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerDialog<SaveStorageObjectDialog>([&](SaveStorageObjectDialog& dialog) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    for (const char key : std::string("Drawn")) QTest::keyClick(dialog.windowHandle(), key);
+    auto* save = dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Save);
+    QTest::mouseClick(save, Qt::LeftButton);
+  });
+  Q_EMIT stackView_.drawPolygonFinished({connectorPoint({280.9, -5.5, 0}), connectorPoint({320.7, -5.5, 0}),
+                                         connectorPoint({320.7, 5.5, 0})});
+  ASSERT_EQ(model_.getRegions().size(), shown.size());
+  RegionModel* drawn = model_.getRegions().at(int(shown.size()) - 1);
+  ASSERT_EQ(drawn->getRegion()->getName().toString(), "Drawn");
+  const QColor mean = drawn->getMeanSpectrumModel().getColor();
+  EXPECT_EQ(drawn->getRegion()->getColor(), mean.name().toStdString());
+  for (const QColor& colour : shown) {
+    EXPECT_GE(connectorHueDistance(mean, colour), 30) << mean.name().toStdString() << " beside " << colour.name().toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, SpatialViewModelConnectorDrawnColour,
+                         testing::Values(DrawnColourCase{"theDataSetAlone", {}},
+                                         DrawnColourCase{"besideAGreenRegion", {"#00ff00"}},
+                                         DrawnColourCase{"besideThreeRegions", {"#00ff00", "#ffff00", "#ff00ff"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SpatialViewModelConnectorTest, ACancelledSaveDialogCreatesNoRegion) {
   const auto left = addRegion("Left", {0, 1}, connectorRectangle(-40, -40, 140, 40));

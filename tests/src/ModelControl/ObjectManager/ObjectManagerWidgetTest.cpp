@@ -7,14 +7,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QHelpEvent>
 #include <QImage>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -308,6 +311,60 @@ TEST_F(ObjectManagerWidgetTest, RowIconsExportEditAndRemove) {
   }
   EXPECT_TRUE(overview_->exists());
 }
+
+struct RowIconCase {
+  const char* name;
+  int icon;          // 0 export, 1 edit, 2 delete: 20 pixels apart from the icon area's left edge
+  const char* tip;   // the tool tip over it
+};
+
+class ObjectManagerWidgetRowIcons : public ObjectManagerWidgetTest, public testing::WithParamInterface<RowIconCase> {};
+
+// The mouse over a row brings its three pictograms in place of the dots, and resting on one
+// names its command.
+TEST_P(ObjectManagerWidgetRowIcons, TheMouseOverARowShowsItsIconsAndNamesTheirCommands) {
+  QTreeView* view = listView();
+  const QModelIndex hovered = rowOf(lda_->getId());
+  const QModelIndex other = rowOf(svm_->getId());
+  view->scrollTo(hovered);
+  const int offset = view->viewport()->width() - 60;
+  const QRect rect = view->visualRect(hovered);
+  const QPoint at(offset + 20 * GetParam().icon + 8, rect.center().y());
+  QWidget* window = view->window();
+  QTest::mouseMove(window->windowHandle(), view->viewport()->mapTo(window, at));
+
+  // Pixels unlike the row's background in one icon's 16 pixels: a pictogram, not a dot.
+  const auto marks = [&](const QModelIndex& row, int icon) {
+    const QImage rows = view->viewport()->grab().toImage();
+    const QRect r = view->visualRect(row);
+    const QColor background(rows.pixel(offset - 1, r.center().y()));
+    int count = 0;
+    for (int x = offset + 20 * icon; x < offset + 20 * icon + 16; ++x) {
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        const QColor c(rows.pixel(x, y));
+        count += std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                     std::abs(c.blue() - background.blue()) > 60;
+      }
+    }
+    return count;
+  };
+  for (int icon = 0; icon < 3; ++icon) {
+    EXPECT_GT(marks(hovered, icon), 20) << "icon " << icon << " of the row under the mouse";
+    EXPECT_LE(marks(other, icon), 4) << "a dot only in icon " << icon << " of another row";
+  }
+
+  // The tool tip as the mouse resting there asks for it.
+  QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(view->viewport(), &help);
+  EXPECT_EQ(QToolTip::text(), GetParam().tip);
+  QToolTip::hideText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Icons, ObjectManagerWidgetRowIcons,
+                         testing::Values(RowIconCase{"Export", 0, "Export"},
+                                         RowIconCase{"Edit", 1, "Edit name, tags and comments"},
+                                         RowIconCase{"Delete", 2, "Delete"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ObjectManagerWidgetTest, AnImageExportIsByteIdenticalAndAFailedOneIsReported) {
   tavri::test::TempDir out;

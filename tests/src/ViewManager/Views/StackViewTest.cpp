@@ -14,6 +14,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
+#include <QWindow>
 #include <QWheelEvent>
 #include <QVTKInteractor.h>
 #include <QVTKOpenGLNativeWidget.h>
@@ -358,6 +360,77 @@ INSTANTIATE_TEST_SUITE_P(Endings, StackViewPolygon,
                          testing::Values(StackPolygonCase{"aClickBesideTheFirstVertexCloses", nullptr, true},
                                          StackPolygonCase{"returnCloses", "Return", true},
                                          StackPolygonCase{"escapeDropsIt", "Escape", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// How the user ends a polygon with the mouse: corners clicked one by one, the last one clicked
+// twice in quick succession.
+struct StackDoubleClickCase {
+  const char* name;
+  int cornersBefore;  // corners clicked once before the double-click
+  bool closed;        // the double-click closes the polygon
+};
+
+class StackViewPolygonDoubleClick : public StackViewTest,
+                                    public testing::WithParamInterface<StackDoubleClickCase> {};
+
+TEST_P(StackViewPolygonDoubleClick, PlacesTheCornerOnceAndClosesFromTheThird) {
+  const auto& c = GetParam();
+  std::vector<std::vector<std::array<double, 2>>> polygons;
+  QObject::connect(&view_, &StackView::drawPolygonFinished, [&](const std::vector<StackView::Point>& p) {
+    polygons.emplace_back();
+    for (const auto& v : p) polygons.back().push_back({v(0), v(1)});
+  });
+  addTestItem(100, 100);
+  view_.setItems(items_);
+  tavri::test::placePixelCamera(view_.renderer());
+
+  // The tool as the toolbar shows it: its tip names every way to end the polygon.
+  QToolButton* tool = nullptr;
+  for (QToolBar* bar : view_.findChildren<QToolBar*>()) {
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(view_.polygonAction()))) tool = button;
+  }
+  ASSERT_NE(tool, nullptr);
+  ASSERT_TRUE(tool->isVisible() && tool->width() > 0);
+  EXPECT_EQ(tool->toolTip(),
+            "Create new polygonal region: click the corners; a double-click on the last corner or Return "
+            "closes the polygon, BackSpace removes the last corner, Escape cancels");
+  QTest::mouseClick(tool, Qt::LeftButton);
+  ASSERT_TRUE(view_.drawing());
+
+  // Display pixels (y up) as the window's points (y down), where the X server delivers the clicks.
+  QWidget* area = view_.renderWidget();
+  const auto at = [&](int x, int y) { return area->mapTo(area->window(), QPoint(x, area->height() - 1 - y)); };
+  QWindow* window = area->window()->windowHandle();
+  const auto [x, y] = tavri::test::displayCentre(view_.renderer());
+  const int corners[4][2] = {{x, y}, {x + 40, y}, {x + 40, y + 40}, {x, y + 40}};
+  for (int k = 0; k < c.cornersBefore; ++k) QTest::mouseClick(window, Qt::LeftButton, {}, at(corners[k][0], corners[k][1]));
+  const auto& last = corners[c.cornersBefore];
+  QTest::mouseDClick(window, Qt::LeftButton, {}, at(last[0], last[1]));
+  EXPECT_EQ(view_.drawing(), !c.closed);
+  EXPECT_EQ(view_.polygonAction()->isChecked(), !c.closed);
+  EXPECT_THAT(clicks_, IsEmpty());  // drawing clicks pick nothing
+  if (!c.closed) {
+    EXPECT_THAT(polygons, IsEmpty());
+    // The corner was placed once: one more corner and Return give four corners, none twice.
+    const auto& next = corners[c.cornersBefore + 1];
+    QTest::mouseClick(window, Qt::LeftButton, {}, at(next[0], next[1]));
+    QTest::mouseClick(window, Qt::LeftButton, {}, at(corners[3][0], corners[3][1]));
+    QTest::keyClick(window, Qt::Key_Return);
+  }
+  const int expected = c.closed ? c.cornersBefore + 1 : 4;
+  ASSERT_EQ(polygons.size(), 1u);
+  ASSERT_EQ(polygons[0].size(), std::size_t(expected));
+  for (int i = 0; i < expected; ++i) {
+    const auto world = worldAt(corners[i][0], corners[i][1]);
+    EXPECT_NEAR(polygons[0][i][0], world[0], 1e-6);
+    EXPECT_NEAR(polygons[0][i][1], world[1], 1e-6);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, StackViewPolygonDoubleClick,
+                         testing::Values(StackDoubleClickCase{"onTheThirdCornerCloses", 2, true},
+                                         StackDoubleClickCase{"onTheFourthCornerCloses", 3, true},
+                                         StackDoubleClickCase{"onTheSecondCornerOnlyPlacesIt", 1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StackViewTest, LosingTheLastImageEndsDrawingAndResetsTheView) {

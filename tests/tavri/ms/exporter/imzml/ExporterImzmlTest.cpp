@@ -19,6 +19,7 @@
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/PolygonSet.h"
 #include "tavri/ms/Region.h"
+#include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/importer/imzml/ImzmlFileQuery.h"
 #include "tavri/ms/importer/imzml/ImzmlSource.h"
@@ -377,6 +378,52 @@ TEST(ExporterImzml, AnExceptionWhileWritingRemovesBothFilesAndPassesOn) {
   }, testing::ThrowsMessage<std::runtime_error>(StrEq("read failed")));
   EXPECT_THAT(exporterFilesIn(project.dir.path()), ElementsAre("p.h5"));
 }
+
+// m/z values without a short binary form: 1200/11 = 109.0909..., 1/3 above 110, and one of
+// more digits than a 32-bit float holds.
+struct MzPrecisionCase {
+  const char* name;
+  std::vector<double> massAxis;
+};
+
+class ExporterImzmlMzPrecision : public testing::TestWithParam<MzPrecisionCase> {};
+
+// Exported and imported again, the project has the m/z values it held, and the file holds them
+// exactly in the number type it declares.
+TEST_P(ExporterImzmlMzPrecision, ARoundTripKeepsEveryMzValueExactly) {
+  tavri::test::TempDir dir;
+  tavri::test::ExportProject project;
+  project.massAxis = GetParam().massAxis;
+  for (int k = 0; k < 4; ++k) project.spectra.push_back(std::vector<float>(project.massAxis.size(), float(k + 1)));
+  project.width = 2;
+  project.pixelToWorld = tavri::test::exportPixelToWorld();
+  const auto storage = project.build(dir.file("p.h5"));
+  std::vector<double> held;
+  storage->getSpectraGroups()->getGlobalMassAxis()->getPositions(held);
+  RecordingCallback callback;
+  ExporterImzml().exportSpectra(storage->getSpectraGroups(), storage->getRootRegion(), kAllOfTheAxis, nullptr,
+                                dir.file("Run"), callback, false);
+  ASSERT_TRUE(callback.errors_.empty()) << callback.errors_.front();
+
+  RecordingCallback reading;
+  const importer::imzml::ImzmlFileQuery query(dir.file("Run.imzML"), reading);
+  const importer::imzml::ImzmlSource source(query.validate().model(), dir.file("Run.ibd"), reading);
+  ASSERT_TRUE(reading.errors_.empty()) << reading.errors_.front();
+  for (std::uint64_t k = 0; k < source.getNumberOfSpectra(); ++k) EXPECT_EQ(source.getSpectrum(k).mzValues, held);
+
+  const auto back = tavri::test::importImzml(dir.file("Run.imzML"), dir.path() / "back.tvl");
+  ASSERT_NE(back, nullptr);
+  std::vector<double> imported;
+  back->getSpectraGroups()->getGlobalMassAxis()->getPositions(imported);
+  EXPECT_EQ(imported, held);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Export, ExporterImzmlMzPrecision,
+    testing::Values(MzPrecisionCase{"elevenths", {1200.0 / 11, 1201.0 / 11, 1202.0 / 11}},
+                    MzPrecisionCase{"thirds", {110 + 1.0 / 3, 110 + 2.0 / 3, 111 + 1.0 / 3}},
+                    MzPrecisionCase{"manyDigits", {1234.567891234, 1234.567891235, 2345.678901234}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExporterImzml, AnEmptyRegionIsRefusedBeforeAnyFile) {
   tavri::test::TempDir dir;
