@@ -245,7 +245,12 @@ void HDF5Storage::buildObjectIndex(const HDF5File::KnownTags& knownTags, CopiedG
     }
     const std::string id = path == root_ ? std::string("/") : path.getLastId().toString();
     auto& entry = objects_.insert(id, path);
-    if (entry.path != path) regionsIndexed_ = false;
+    if (entry.path != path) {
+      regionsIndexed_ = false;
+      // A region met again at a place under "Regions" is listed there: a second link elsewhere in
+      // a damaged file would otherwise take it and everything below it out of the region tree.
+      if (inRegions && type->second == kRegion && !regionsPath.isPrefixOf(entry.path)) entry.path = path;
+    }
     // Asked of every region when attributes are checked: known from here on without a look.
     const auto& dataSets = group.childDataSets;
     entry.outlined = std::any_of(dataSets.begin(), dataSets.end(),
