@@ -464,11 +464,14 @@ TEST_P(DamagedAxisConversion, RefusesAHugeMassAxisBeforeReadingIt) {
 INSTANTIATE_TEST_SUITE_P(Versions, DamagedAxisConversion, testing::Values(16, 19, 22),
                          [](const auto& info) { return "version" + std::to_string(info.param); });
 
-// A region of an old project holding a spot that the project's spectra do not have.
-TEST(DamagedProjectConversion, RefusesARegionSpotBeyondTheSpotCount) {
+// A region of an old project holding a spot that the project's spectra do not have: refused
+// before any step, and the conversion leaves the original as it was, whatever the version.
+class DamagedRegionSpotConversion : public testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(DamagedRegionSpotConversion, RefusesARegionSpotBeyondTheSpotCountAndKeepsTheOriginal) {
   TempDir dir;
   const std::string fileName = test::LegacyProject(dir.file("old.tvl"))
-                                   .version(21)
+                                   .version(GetParam())
                                    .spots(2, 2)
                                    .region("/Regions", "A", "A", {0, 3})
                                    .write();
@@ -478,13 +481,19 @@ TEST(DamagedProjectConversion, RefusesARegionSpotBeyondTheSpotCount) {
     file.setTag(Hdf5Path(), "nSpots", "3");
     damagedRootSpots(file, {0, 1, 2});
   }
+  const std::string before = test::fileSha256(fileName);
   EXPECT_THAT(errorInChildProcess([&] {
                 NoCallback callback;
-                HDF5File file(fileName, false);
-                runChanges(createChangeList(), file, callback);
+                convertProjectFile(fileName, callback);
               }),
               StrEq("Region /Regions/A holds spot 3, beyond the project's 3 spots"));
+  EXPECT_EQ(test::fileSha256(fileName), before);
+  HDF5File file(fileName, true);
+  EXPECT_EQ(readSchemaVersion(file), GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(Versions, DamagedRegionSpotConversion, testing::Range<std::uint64_t>(21, 32),
+                         [](const auto& info) { return "version" + std::to_string(info.param); });
 
 // A region whose group is also linked from elsewhere in the file, at a shallower place than its
 // own: the listing still finds it, and everything below it, once at its place under "Regions".
