@@ -83,9 +83,14 @@ const utils::Logger& journaledFileLogger() {
 }
 
 // Every change to either file passes here first, so the test hook can stop the process there.
+std::atomic<std::uint64_t> journaledFileFailAt{0};
+
 void journaledFileCountWrite() {
   const std::uint64_t count = ++journaledFileWrites;
   if (count == journaledFileKillAt.load()) ::raise(SIGKILL);
+  if (count == journaledFileFailAt.load()) {
+    throw std::runtime_error("Cannot write: " + std::generic_category().message(ENOSPC));
+  }
 }
 
 [[noreturn]] void journaledFileFail(const std::string& what, const std::string& name) {
@@ -1057,6 +1062,11 @@ void JournaledFile::removeJournal(const std::string& fileName) {
 void JournaledFile::killBeforeWrite(std::uint64_t count) {
   journaledFileWrites = 0;
   journaledFileKillAt = count;
+}
+
+void JournaledFile::failBeforeWrite(std::uint64_t count) {
+  journaledFileWrites = 0;
+  journaledFileFailAt = count;
 }
 
 std::uint64_t JournaledFile::getWriteCount() { return journaledFileWrites.load(); }

@@ -81,7 +81,10 @@ public:
   /// (a journal or file write, a truncation, an emptying of the journal, a mark of the file's
   /// state in the journal); 0 never does.
   static void killBeforeWrite(std::uint64_t count);
-  /// Writes counted since the last killBeforeWrite.
+  /// Test hook: the countth write from now fails as on a full disk (the write throws, nothing
+  /// of it is written); 0 never does.
+  static void failBeforeWrite(std::uint64_t count);
+  /// Writes counted since the last killBeforeWrite or failBeforeWrite.
   static std::uint64_t getWriteCount();
 
 private:
