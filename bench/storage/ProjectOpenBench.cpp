@@ -1,7 +1,7 @@
 // Opening a project loads every stored object. Targets: a project of 10,000 stored objects
 // opens in under a second on the development machine; a chain of nested regions opens, and its
 // regions are listed, in time linear in its depth (2,000 levels about as fast as 2,000 regions
-// side by side). The regions
+// side by side), and every region's spots and outline are read in time linear in its depth too. The regions
 // of the chain and of the flat project are named by ids of a UUID's length, as in real
 // projects, so that anything that costs as much as a path is long shows. Reference:
 // bench/reference/project_open.py walks the same layout with h5py.
@@ -13,6 +13,8 @@
 #include <string>
 
 #include "bench/BenchFolder.h"
+#include "tavri/ms/PolygonSet.h"
+#include "tavri/ms/Region.h"
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
 #include "tests/tavri/ms/storage/hdf5/TestProject.h"
 
@@ -104,6 +106,33 @@ BENCHMARK(ProjectListRegionChain)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmar
 
 void ProjectListFlatRegions(benchmark::State& state) { projectListRegions(state, -static_cast<int>(state.range(0))); }
 BENCHMARK(ProjectListFlatRegions)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// Reading every listed region's spots and outline, each from a freshly opened project (what a
+// region tree's first showing asks); compare the chain with ProjectReadFlatRegions of as many.
+void projectReadRegions(benchmark::State& state, int shape) {
+  const ProjectOpenFile file(shape);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto storage = HDF5Storage::open(file.fileName());
+    const auto regions = storage->getRegions();
+    state.ResumeTiming();
+    std::size_t spots = 0;
+    for (const auto& region : regions) {
+      spots += storage->getSpotList(*region).size();
+      benchmark::DoNotOptimize(storage->getPolygons(*region));
+    }
+    if (spots != regions.size()) state.SkipWithError("spots missing");
+    state.PauseTiming();
+    storage.reset();
+    state.ResumeTiming();
+  }
+}
+
+void ProjectReadRegionChain(benchmark::State& state) { projectReadRegions(state, static_cast<int>(state.range(0))); }
+BENCHMARK(ProjectReadRegionChain)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void ProjectReadFlatRegions(benchmark::State& state) { projectReadRegions(state, -static_cast<int>(state.range(0))); }
+BENCHMARK(ProjectReadFlatRegions)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void ProjectOpenFlatRegions(benchmark::State& state) {
   const ProjectOpenFile file(-static_cast<int>(state.range(0)));

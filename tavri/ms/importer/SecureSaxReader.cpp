@@ -2,6 +2,8 @@
 
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/InputSource.hpp>
+#include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
@@ -9,11 +11,47 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
+#include "tavri/ms/importer/MarkupLimits.h"
 #include "tavri/utils/Encoding.h"
 
 namespace tavri::ms::importer {
+
+namespace {
+
+// The file's bytes pass the markup limits on their way to the scanner, so that the scanner never
+// holds more of one attribute or element than they allow.
+class SecureSaxReaderBoundedStream : public xercesc::BinInputStream {
+public:
+  explicit SecureSaxReaderBoundedStream(xercesc::BinInputStream* file) : file_(file) {}
+  XMLFilePos curPos() const override { return file_->curPos(); }
+  XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
+    const XMLSize_t count = file_->readBytes(toFill, maxToRead);
+    limits_.scan(reinterpret_cast<const char*>(toFill), count);
+    return count;
+  }
+  const XMLCh* getContentType() const override { return file_->getContentType(); }
+
+private:
+  std::unique_ptr<xercesc::BinInputStream> file_;
+  MarkupLimits limits_;
+};
+
+class SecureSaxReaderBoundedSource : public xercesc::InputSource {
+public:
+  explicit SecureSaxReaderBoundedSource(const XMLCh* path) : file_(path) { setSystemId(file_.getSystemId()); }
+  xercesc::BinInputStream* makeStream() const override {
+    xercesc::BinInputStream* file = file_.makeStream();
+    return file ? new SecureSaxReaderBoundedStream(file) : nullptr;
+  }
+
+private:
+  xercesc::LocalFileInputSource file_;
+};
+
+}  // namespace
 
 void initializeXerces() {
   static std::once_flag once;
@@ -49,7 +87,7 @@ SecureSaxReader::~SecureSaxReader() = default;
 void SecureSaxReader::parseFile(const std::string& path) {
   const auto local = utils::utf8ToLocal8Bit(path);
   xercesc::TranscodeFromStr wide(reinterpret_cast<const XMLByte*>(local.data()), local.size(), "UTF-8");
-  const xercesc::LocalFileInputSource source(wide.str());
+  const SecureSaxReaderBoundedSource source(wide.str());
   reader_->parse(source);
 }
 

@@ -4,21 +4,19 @@
 #include <boost/algorithm/string/split.hpp>
 #include <boost/lexical_cast.hpp>
 #include <boost/property_tree/ptree.hpp>
-#include <boost/property_tree/stream_translator.hpp>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <locale>
 #include <memory>
 #include <stdexcept>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "tavri/Assert.h"
+#include "tavri/TavriException.h"
 #include "tavri/ms/AttributeNameTables.h"
 #include "tavri/ms/AttributeValueFactory.h"
 #include "tavri/ms/ObjectName.h"
@@ -33,6 +31,17 @@ namespace {
 using boost::property_tree::ptree;
 
 const std::uint64_t kRegionImportVersion = 1;
+
+// A value as quoted in a refusal: long ones are cut, so a forged file cannot fill the message.
+std::string regionImportQuoted(const std::string& value) {
+  const std::size_t kShown = 60;
+  return "\"" + (value.size() > kShown ? value.substr(0, kShown) + "..." : value) + "\"";
+}
+
+[[noreturn]] void regionImportRefuse(const std::string& member, const std::string& value, const std::string& what) {
+  throw TavriException("The region exchange file's member \"" + member + "\" holds " + regionImportQuoted(value) +
+                       ", which is not " + what + ".");
+}
 
 std::string regionImportText(const ptree& tree, const std::string& name) {
   const ptree* member = findJsonMember(tree, name);
@@ -51,6 +60,26 @@ void regionImportCheckImageType(const std::string& type) {
   }
 }
 
+// The image's world-to-pixel transform becomes an optical image's: it must be finite and invertible.
+TransformMatrix regionImportTransform(const std::string& text) {
+  const char* kTransform = "a 4 x 4 transform of finite numbers, four per line";
+  TransformMatrix transform;
+  try {
+    transform = boost::lexical_cast<TransformMatrix>(text);
+  } catch (const boost::bad_lexical_cast&) {
+    regionImportRefuse("world2Px", text, kTransform);
+  }
+  for (const double element : transform.data()) {
+    if (!std::isfinite(element)) regionImportRefuse("world2Px", text, kTransform);
+  }
+  try {
+    invertTransform(transform);
+  } catch (const TavriException&) {
+    regionImportRefuse("world2Px", text, "an invertible transform");
+  }
+  return transform;
+}
+
 void regionImportImage(const ptree& image, RegionImportData& importData) {
   if (const ptree* data = findJsonMember(image, "data")) {
     const std::string type = regionImportText(image, "type");
@@ -59,9 +88,11 @@ void regionImportImage(const ptree& image, RegionImportData& importData) {
     importData.setImage(std::vector<char>(bytes.begin(), bytes.end()), type);
   }
   if (const ptree* world2Px = findJsonMember(image, "world2Px")) {
-    importData.setWorld2Px(boost::lexical_cast<TransformMatrix>(world2Px->data()));
+    importData.setWorld2Px(regionImportTransform(world2Px->data()));
   }
 }
+
+const char* const kTwoNumbers = "a point of two decimal numbers separated by a comma";
 
 // A whole part as a decimal number in the classic form (the process locale plays no part);
 // outside the outlines' fixed-point range (coordinate × 1000 in 32 bits) a point is refused.
@@ -72,14 +103,12 @@ double regionImportCoordinate(const std::string& part, const std::string& point)
   double value = 0.0;
   const auto result = std::from_chars(begin, end, value);
   if (result.ec == std::errc::result_out_of_range) {
-    throw std::runtime_error("Point " + point + " lies beyond the coordinate range of outlines.");
+    throw TavriException("Point " + point + " lies beyond the coordinate range of outlines.");
   }
-  if (result.ec != std::errc() || result.ptr != end || begin == end) {
-    throw boost::bad_lexical_cast(typeid(std::string), typeid(double));
-  }
+  if (result.ec != std::errc() || result.ptr != end || begin == end) regionImportRefuse("polygons", point, kTwoNumbers);
   const double scaled = std::trunc(value * 1000.0);
   if (!(scaled >= std::numeric_limits<std::int32_t>::min() && scaled <= std::numeric_limits<std::int32_t>::max())) {
-    throw std::runtime_error("Point " + point + " lies beyond the coordinate range of outlines.");
+    throw TavriException("Point " + point + " lies beyond the coordinate range of outlines.");
   }
   return value;
 }
@@ -87,7 +116,7 @@ double regionImportCoordinate(const std::string& part, const std::string& point)
 PolygonSet::Point regionImportPoint(const std::string& text) {
   std::vector<std::string> splitted;
   boost::split(splitted, text, boost::is_any_of(","));
-  TAVRI_ASSERT(splitted.size() == 2, "Require two points.");
+  if (splitted.size() != 2) regionImportRefuse("polygons", text, kTwoNumbers);
   return {regionImportCoordinate(splitted[0], text), regionImportCoordinate(splitted[1], text)};
 }
 
@@ -146,6 +175,19 @@ AttributeRegionImportPtr regionImportDefinition(const std::string& name, const p
   return attribute;
 }
 
+// Blanks around the number are allowed, as files written by hand have them.
+std::uint64_t regionImportVersion(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  const auto last = text.find_last_not_of(" \t\r\n");
+  std::uint64_t version = 0;
+  if (first != std::string::npos) {
+    const char* end = text.data() + last + 1;
+    const auto result = std::from_chars(text.data() + first, end, version);
+    if (result.ec == std::errc() && result.ptr == end) return version;
+  }
+  regionImportRefuse("version", text, "a whole number");
+}
+
 }  // namespace
 
 void readRegionExchangeFile(const RegionImportDataPtr& importData, const std::string& filename) {
@@ -153,9 +195,7 @@ void readRegionExchangeFile(const RegionImportDataPtr& importData, const std::st
   TAVRI_ASSERT(!filename.empty(), "Require a non-empty filename.");
   const ptree root = RegionExchangeText().parse(filename);
 
-  const boost::property_tree::stream_translator<char, std::char_traits<char>, std::allocator<char>, std::uint64_t>
-      classic(std::locale::classic());
-  const auto version = root.get_child("version").get_value<std::uint64_t>(classic);
+  const auto version = regionImportVersion(root.get_child("version").data());
   if (version > kRegionImportVersion) {
     throw std::runtime_error(
         "The provided file cannot be imported in this software version. Please upgrade your software to the newest "

@@ -43,16 +43,6 @@ TransformMatrix regionPolygonsPixelToWorld(const HDF5File& file, std::int32_t ra
   return TransformMatrix(stored);
 }
 
-// The spots "nSpots" counts, when the project records them as a plain number.
-std::optional<std::uint64_t> regionPolygonsSpotCount(const HDF5File& file) {
-  if (!file.hasTag(Hdf5Path(), kNSpots)) return std::nullopt;
-  const std::string text = file.getTag(Hdf5Path(), kNSpots);
-  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) {
-    return std::nullopt;
-  }
-  return std::stoull(text);
-}
-
 }  // namespace
 
 ChangeResult AddRegionPolygonsChange::apply(HDF5File& file) {
@@ -68,7 +58,7 @@ void addRegionPolygons(HDF5File& file, const Hdf5Path& region, const HDF5File::D
   HDF5File::IntMatrix rasterIndices;
   file.readMatrix(Hdf5Path().append(kMeasurementRasterIndices), rasterIndices);
   const std::uint64_t indexCount = rasterIndices.size1() * rasterIndices.size2();
-  const auto spotCount = regionPolygonsSpotCount(file);
+  const auto spotCount = getLegacySpotCount(file);
 
   if (!spots.empty() && indexCount > 0) {
     std::map<std::int32_t, RegionPolygonsRaster> rasters;

@@ -319,8 +319,39 @@ HDF5File::Impl::MemberLocation HDF5File::Impl::locate(const Hdf5Path& path) cons
     std::rotate(keptGroups.begin(), kept, kept + 1);
     return {keptGroups.front().handle.get(), path.getLastId().toString()};
   }
+  // From the nearest kept group above: walking a chain of groups level by level opens each
+  // from the one before instead of following (and spelling out) its whole path again, which
+  // grows with the depth.
+  const KeptGroup* nearest = nullptr;
+  for (const auto& group : keptGroups) {
+    if (!group.path.isRoot() && (!nearest || group.path.getDepth() > nearest->path.getDepth()) &&
+        group.path.isPrefixOf(parent)) {
+      nearest = &group;
+    }
+  }
+  hid_t from = id();
+  std::string relative;
+  if (nearest) {
+    from = nearest->handle.get();
+    std::vector<std::string> below;
+    for (Hdf5Path level = parent; level.getDepth() > nearest->path.getDepth(); level = level.getParent()) {
+      below.push_back(level.getLastId().toString());
+    }
+    for (auto id = below.rbegin(); id != below.rend(); ++id) relative += (relative.empty() ? "" : "/") + *id;
+  } else {
+    relative = parent.toString();
+  }
   // Only an existing group is kept; for anything else the whole path tells HDF5's own error.
-  Hdf5Handle group(H5Gopen2(id(), parent.toString().c_str(), H5P_DEFAULT), H5Gclose);
+  Hdf5Handle group;
+  H5L_info_t link{};
+  if (nearest && H5Lget_info(from, relative.c_str(), &link, H5P_DEFAULT) >= 0 && link.type == H5L_TYPE_HARD) {
+    // Opened by its address, the group carries no name of its whole path, which HDF5 would
+    // otherwise spell out for it and for everything opened below it.
+    group = Hdf5Handle(H5Oopen_by_addr(id(), link.u.address), H5Oclose);
+    if (group.valid() && H5Iget_type(group.get()) != H5I_GROUP) group = Hdf5Handle();
+  } else {
+    group = Hdf5Handle(H5Gopen2(from, relative.c_str(), H5P_DEFAULT), H5Gclose);
+  }
   if (!group.valid()) {
     H5Eclear2(H5E_DEFAULT);
     return {id(), path.toString()};
@@ -479,7 +510,8 @@ HDF5File::~HDF5File() = default;
 
 bool HDF5File::hasElement(const Hdf5Path& path) const {
   Hdf5FileCall call(impl_->mutex);
-  return H5Lexists(impl_->id(), path.toString().c_str(), H5P_DEFAULT) > 0;
+  const Impl::MemberLocation member = impl_->locate(path);
+  return H5Lexists(member.location, member.name.c_str(), H5P_DEFAULT) > 0;
 }
 
 bool HDF5File::isGroup(const Hdf5Path& path) const {

@@ -146,7 +146,8 @@ void HDF5File::Impl::WriteGroup::end() {
 }
 
 Hdf5Handle HDF5File::Impl::openDataSet(const Hdf5Path& path, const std::string& operation, hid_t access) const {
-  Hdf5Handle dataSet(H5Dopen2(id(), path.toString().c_str(), access), H5Dclose);
+  const MemberLocation member = locate(path);
+  Hdf5Handle dataSet(H5Dopen2(member.location, member.name.c_str(), access), H5Dclose);
   if (!dataSet.valid()) throwHdf5Failure("HDF5File::" + operation + " : Cannot open dataset " + path.toString());
   hdf5FileCheckFilters(dataSet.get(), path, operation);
   return dataSet;

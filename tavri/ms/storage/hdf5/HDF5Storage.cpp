@@ -245,7 +245,12 @@ void HDF5Storage::buildObjectIndex(const HDF5File::KnownTags& knownTags, CopiedG
     }
     const std::string id = path == root_ ? std::string("/") : path.getLastId().toString();
     auto& entry = objects_.insert(id, path);
-    if (entry.path != path) regionsIndexed_ = false;
+    if (entry.path != path) {
+      regionsIndexed_ = false;
+      // A region met again at a place under "Regions" is listed there: a second link elsewhere in
+      // a damaged file would otherwise take it and everything below it out of the region tree.
+      if (inRegions && type->second == kRegion && !regionsPath.isPrefixOf(entry.path)) entry.path = path;
+    }
     // Asked of every region when attributes are checked: known from here on without a look.
     const auto& dataSets = group.childDataSets;
     entry.outlined = std::any_of(dataSets.begin(), dataSets.end(),
@@ -360,12 +365,37 @@ Hdf5Path HDF5Storage::createObjectGroup(const Hdf5Path& parent, const std::strin
                                         bool registerNow) {
   const Hdf5Path path = parent.append(Hdf5Id::generate());
   file_->createGroup(path);
-  file_->setTag(path, kType, typeName);
-  file_->setTag(path, kName, name);
-  file_->setTag(path, kDate, utils::getTimeStamp());
-  for (const auto& entry : getDefaultMetaValues()) file_->setTag(path, entry.first, entry.second);
-  if (registerNow) registerObject(path);
+  writeObjectMembers(path, [&] {
+    file_->setTag(path, kType, typeName);
+    file_->setTag(path, kName, name);
+    file_->setTag(path, kDate, utils::getTimeStamp());
+    for (const auto& entry : getDefaultMetaValues()) file_->setTag(path, entry.first, entry.second);
+    if (registerNow) registerObject(path);
+  });
   return path;
+}
+
+void HDF5Storage::writeObjectMembers(const Hdf5Path& path, const std::function<void()>& write) {
+  try {
+    write();
+  } catch (...) {
+    abandonObjectGroup(path);
+    throw;
+  }
+}
+
+void HDF5Storage::abandonObjectGroup(const Hdf5Path& path) {
+  objects_.eraseBelow(path);
+  objects_.erase(path.getLastId().toString());
+  regionIdsByHash_.reset();
+  try {
+    if (file_->hasElement(path)) file_->remove(path);
+  } catch (const std::exception& error) {
+    // The file then stays at its last flush: its journal restores that state at the next
+    // opening, before which the group cannot reach the disk unless a later flush succeeds.
+    hdf5StorageLogger().error() << "Could not remove the unfinished object " << path.toString() << ": "
+                                << error.what();
+  }
 }
 
 void HDF5Storage::registerObject(const Hdf5Path& path) {
@@ -596,7 +626,7 @@ SpotList HDF5Storage::doGetSpotList(const StorageObject& object) {
 std::shared_ptr<AttributeValueRegion> HDF5Storage::doAddAttributeValueRegion(const AttributeRegion& attribute,
                                                                             const std::string& name) {
   const Hdf5Path path = createObjectGroup(getPath(attribute), name, kAttributeValueRegion, true);
-  file_->createGroup(path.append(kRegions));
+  writeObjectMembers(path, [&] { file_->createGroup(path.append(kRegions)); });
   return std::dynamic_pointer_cast<AttributeValueRegion>(doGetObject(path.getLastId().toString()));
 }
 
@@ -626,15 +656,18 @@ std::shared_ptr<Region> HDF5Storage::doAddRegion(const Region& parent, const std
   for (const auto spot : spots) summary.add(doGetSpotSize(*registration, spot));
 
   const Hdf5Path path = createObjectGroup(parentPath, name, kRegion, false);
-  file_->writeVector(path.append(kSpotList), spots);
-  file_->setTag(path, kRasters, summary.getRastersText());
-  file_->setTag(path, kArea, summary.getAreaText());
-  // Loaded after its tags are written, so the cached meta information holds them.
-  registerObject(path);
   const std::string id = path.getLastId().toString();
-  if (regionIdsByHash_) regionIdsByHash_->emplace(Hdf5Id(id).hashed().toString(), id);
-  auto region = std::dynamic_pointer_cast<Region>(doGetObject(id));
-  region->setPolygons(polygons);
+  std::shared_ptr<Region> region;
+  writeObjectMembers(path, [&] {
+    file_->writeVector(path.append(kSpotList), spots);
+    file_->setTag(path, kRasters, summary.getRastersText());
+    file_->setTag(path, kArea, summary.getAreaText());
+    // Loaded after its tags are written, so the cached meta information holds them.
+    registerObject(path);
+    if (regionIdsByHash_) regionIdsByHash_->emplace(Hdf5Id(id).hashed().toString(), id);
+    region = std::dynamic_pointer_cast<Region>(doGetObject(id));
+    region->setPolygons(polygons);
+  });
   return region;
 }
 
@@ -694,7 +727,7 @@ std::vector<std::shared_ptr<AttributeRegion>> HDF5Storage::doGetAttributeRegions
 
 std::shared_ptr<AttributeRegion> HDF5Storage::doAddAttributeRegion(const std::string& name, std::int32_t valueType) {
   const Hdf5Path path = createObjectGroup(getCollectionForWriting(kAttributeRegions), name, kAttributeRegion, true);
-  file_->writeValue(path.append(kValueType), valueType);
+  writeObjectMembers(path, [&] { file_->writeValue(path.append(kValueType), valueType); });
   return std::dynamic_pointer_cast<AttributeRegion>(doGetObject(path.getLastId().toString()));
 }
 

@@ -317,9 +317,14 @@ private:
   /// The paths of the members of the parent whose "type" tag is the type name, in name order.
   std::vector<Hdf5Path> getChildPathsOfType(const Hdf5Path& parent, const std::string& typeName);
   /// A new object group with its identity tags and the default meta values; registered and
-  /// loaded when asked.
+  /// loaded when asked. A failed write leaves no group behind.
   Hdf5Path createObjectGroup(const Hdf5Path& parent, const std::string& name, const std::string& typeName,
                              bool registerObject);
+  /// Runs the writes of a new object's members into its group. When one throws, the group
+  /// leaves the file and the object store (with everything below it) before the error goes
+  /// on: a project holds an object whole or not at all.
+  void writeObjectMembers(const Hdf5Path& path, const std::function<void()>& write);
+  void abandonObjectGroup(const Hdf5Path& path);
   /// Enters the group into the object store and loads its object.
   void registerObject(const Hdf5Path& path);
   template <typename Kind>

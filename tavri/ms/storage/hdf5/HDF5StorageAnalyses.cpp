@@ -66,17 +66,19 @@ Hdf5Path HDF5Storage::addComponentAnalysis(const std::string& typeName, const Sa
                                            const std::shared_ptr<Normalization>& normalization,
                                            std::int32_t intervalProcessingMode, std::int32_t smoothingStrength) {
   const Hdf5Path path = createObjectGroup(root_.append(kComponentAnalyses), name, typeName, true);
-  file_->setString(path.append(kSamplePositionsId), samplePositions.getId());
-  analysesWriteFloats(*file_, path.append(kBASEVECTORS), baseVectors);
-  analysesWriteFloats(*file_, path.append(kCOEFFICIENTS), coefficients);
-  if (latent != nullptr && !latent->empty()) analysesWriteFloats(*file_, path.append(kLatent), *latent);
-  if (means != nullptr && !means->empty()) analysesWriteFloats(*file_, path.append(kMeans), *means);
-  analysesWriteScaling(*file_, path, scalingOffset, scalingQuotient);
-  analysesWriteNormalization(*file_, path, normalization);
-  file_->writeValue(path.append(kIntervalProcessingMode), intervalProcessingMode);
-  file_->writeValue(path.append(kSmoothingStrength), smoothingStrength);
-  if (!intervals.empty()) writeIntervals(*file_, path.append(kRange), intervals);
-  file_->writeVector(path.append(kSpotList), spots);
+  writeObjectMembers(path, [&] {
+    file_->setString(path.append(kSamplePositionsId), samplePositions.getId());
+    analysesWriteFloats(*file_, path.append(kBASEVECTORS), baseVectors);
+    analysesWriteFloats(*file_, path.append(kCOEFFICIENTS), coefficients);
+    if (latent != nullptr && !latent->empty()) analysesWriteFloats(*file_, path.append(kLatent), *latent);
+    if (means != nullptr && !means->empty()) analysesWriteFloats(*file_, path.append(kMeans), *means);
+    analysesWriteScaling(*file_, path, scalingOffset, scalingQuotient);
+    analysesWriteNormalization(*file_, path, normalization);
+    file_->writeValue(path.append(kIntervalProcessingMode), intervalProcessingMode);
+    file_->writeValue(path.append(kSmoothingStrength), smoothingStrength);
+    if (!intervals.empty()) writeIntervals(*file_, path.append(kRange), intervals);
+    file_->writeVector(path.append(kSpotList), spots);
+  });
   return path;
 }
 
@@ -205,20 +207,22 @@ std::shared_ptr<LdaModel> HDF5Storage::doAddLdaModel(
     const MzRange::Range& intervals, std::int32_t intervalProcessingMode,
     const std::shared_ptr<Normalization>& normalization, const std::shared_ptr<ComponentAnalysis>& componentAnalysis) {
   const Hdf5Path path = createObjectGroup(root_.append(kClassificationModels), name, kLdaModel, true);
-  file_->writeVector(path.append(kCoefficients), coefficients);
-  analysesWriteFloats(*file_, path.append(kGroupMeans), groupMeans);
-  analysesWriteNormalization(*file_, path, normalization);
-  file_->writeValue(path.append(kIntervalProcessingMode), intervalProcessingMode);
-  analysesWriteMatrixIfAny(*file_, path.append(kScores), scores);
-  analysesWriteScaling(*file_, path, scalingOffset, scalingQuotient);
-  writeIntervals(*file_, path.append(kRange), intervals);
-  if (componentAnalysis) {
-    // The analysis's group under a second name and a second id, with an object of its own.
-    const Hdf5Id linkId = Hdf5Id::generate();
-    const Hdf5Path linkPath = path.append(linkId);
-    file_->link(getPath(*componentAnalysis), linkPath);
-    registerObject(linkPath);
-  }
+  writeObjectMembers(path, [&] {
+    file_->writeVector(path.append(kCoefficients), coefficients);
+    analysesWriteFloats(*file_, path.append(kGroupMeans), groupMeans);
+    analysesWriteNormalization(*file_, path, normalization);
+    file_->writeValue(path.append(kIntervalProcessingMode), intervalProcessingMode);
+    analysesWriteMatrixIfAny(*file_, path.append(kScores), scores);
+    analysesWriteScaling(*file_, path, scalingOffset, scalingQuotient);
+    writeIntervals(*file_, path.append(kRange), intervals);
+    if (componentAnalysis) {
+      // The analysis's group under a second name and a second id, with an object of its own.
+      const Hdf5Id linkId = Hdf5Id::generate();
+      const Hdf5Path linkPath = path.append(linkId);
+      file_->link(getPath(*componentAnalysis), linkPath);
+      registerObject(linkPath);
+    }
+  });
   return std::dynamic_pointer_cast<LdaModel>(doGetObject(path.getLastId().toString()));
 }
 
@@ -272,13 +276,15 @@ std::shared_ptr<SvmModel> HDF5Storage::doAddSvmModel(const std::string& name, co
                                                      std::int32_t intervalProcessingMode,
                                                      const std::shared_ptr<Normalization>& normalization) {
   const Hdf5Path path = createObjectGroup(root_.append(kClassificationModels), name, kSvmModel, true);
-  file_->writeVector(path.append(kGroups), groups);
-  analysesWriteNormalization(*file_, path, normalization);
-  file_->writeValue(path.append(kIntervalProcessingMode), intervalProcessingMode);
-  analysesWriteMatrixIfAny(*file_, path.append(kLoadings), loadings);
-  analysesWriteMatrixIfAny(*file_, path.append(kScores), scores);
-  analysesWriteScaling(*file_, path, scalingOffset, scalingQuotient);
-  writeIntervals(*file_, path.append(kRange), intervals);
+  writeObjectMembers(path, [&] {
+    file_->writeVector(path.append(kGroups), groups);
+    analysesWriteNormalization(*file_, path, normalization);
+    file_->writeValue(path.append(kIntervalProcessingMode), intervalProcessingMode);
+    analysesWriteMatrixIfAny(*file_, path.append(kLoadings), loadings);
+    analysesWriteMatrixIfAny(*file_, path.append(kScores), scores);
+    analysesWriteScaling(*file_, path, scalingOffset, scalingQuotient);
+    writeIntervals(*file_, path.append(kRange), intervals);
+  });
   return std::dynamic_pointer_cast<SvmModel>(doGetObject(path.getLastId().toString()));
 }
 
@@ -291,11 +297,13 @@ std::shared_ptr<BinarySvmModel> HDF5Storage::doAddBinarySvmModel(const SvmModel&
                                                                  const StorageMatrix& baseVectors, double beta,
                                                                  double gamma, std::uint64_t group) {
   const Hdf5Path path = createObjectGroup(getPath(model), name, kBinarySvmModel, true);
-  file_->writeVector(path.append(kAlphas), alphas);
-  file_->writeMatrix(path.append(kBaseVectors), baseVectors);
-  file_->writeValue(path.append(kBeta), beta);
-  file_->writeValue(path.append(kGamma), gamma);
-  file_->writeValue(path.append(kGroup), group);
+  writeObjectMembers(path, [&] {
+    file_->writeVector(path.append(kAlphas), alphas);
+    file_->writeMatrix(path.append(kBaseVectors), baseVectors);
+    file_->writeValue(path.append(kBeta), beta);
+    file_->writeValue(path.append(kGamma), gamma);
+    file_->writeValue(path.append(kGroup), group);
+  });
   return std::dynamic_pointer_cast<BinarySvmModel>(doGetObject(path.getLastId().toString()));
 }
 
@@ -358,9 +366,11 @@ std::shared_ptr<StructuralSvmModel> HDF5Storage::doAddStructuralSvmModel(const s
                                                                          const std::vector<double>& parameter,
                                                                          const MzRange::Range& intervals) {
   const Hdf5Path path = createObjectGroup(root_.append(kClassificationModels), name, kStructuralSvmModel, true);
-  file_->writeVector(path.append(kWeights), weights);
-  analysesWriteFloats(*file_, path.append(kParameter), parameter);
-  writeIntervals(*file_, path.append(kRange), intervals);
+  writeObjectMembers(path, [&] {
+    file_->writeVector(path.append(kWeights), weights);
+    analysesWriteFloats(*file_, path.append(kParameter), parameter);
+    writeIntervals(*file_, path.append(kRange), intervals);
+  });
   return std::dynamic_pointer_cast<StructuralSvmModel>(doGetObject(path.getLastId().toString()));
 }
 

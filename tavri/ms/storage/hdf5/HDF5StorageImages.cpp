@@ -42,11 +42,13 @@ std::shared_ptr<OpticalImage> HDF5Storage::doAddOpticalImage(const std::string& 
                                                              const std::vector<std::uint64_t>& spots) {
   imagesRequireType(image, "optical image " + name);
   const Hdf5Path path = createObjectGroup(root_.append(kOpticalImages), name, kOpticalImage, true);
-  imagesWriteTransform(*file_, path.append(kTransform), transform);
-  imagesWriteTransform(*file_, path.append(kWorld2Px), world2Px);
-  file_->writeChars(path.append(kImageData), image.bytes.data(), image.bytes.size());
-  file_->setString(path.append(kImageTypeDataset), image.type);
-  file_->writeVector(path.append(kSpotList), spots);
+  writeObjectMembers(path, [&] {
+    imagesWriteTransform(*file_, path.append(kTransform), transform);
+    imagesWriteTransform(*file_, path.append(kWorld2Px), world2Px);
+    file_->writeChars(path.append(kImageData), image.bytes.data(), image.bytes.size());
+    file_->setString(path.append(kImageTypeDataset), image.type);
+    file_->writeVector(path.append(kSpotList), spots);
+  });
   return std::dynamic_pointer_cast<OpticalImage>(doGetObject(path.getLastId().toString()));
 }
 
@@ -131,11 +133,14 @@ std::shared_ptr<Bookmark> HDF5Storage::doAddBookmark(const std::string& name, co
                                                      const ImageRecord& image) {
   if (!image.bytes.empty()) imagesRequireType(image, "bookmark " + name);
   const Hdf5Path path = createObjectGroup(root_.append(kBookmarks), name, kBookmark, true);
-  file_->createGroup(path.append(kInfo));
-  writeMetaInformation(path.append(kInfo), info);
-  auto bookmark = std::dynamic_pointer_cast<Bookmark>(getObject(path.getLastId().toString()));
-  // Through the public operation, which announces the change of the new bookmark.
-  addImages(*bookmark, image);
+  std::shared_ptr<Bookmark> bookmark;
+  writeObjectMembers(path, [&] {
+    file_->createGroup(path.append(kInfo));
+    writeMetaInformation(path.append(kInfo), info);
+    bookmark = std::dynamic_pointer_cast<Bookmark>(getObject(path.getLastId().toString()));
+    // Through the public operation, which announces the change of the new bookmark.
+    addImages(*bookmark, image);
+  });
   return bookmark;
 }
 

@@ -30,8 +30,10 @@ std::shared_ptr<InteractiveLabels> HDF5Storage::doAddInteractiveLabels(const std
     throw InvalidParameterException("Interactive labels " + name + " need a merge list of at least one step");
   }
   const Hdf5Path path = createObjectGroup(root_.append(kLabels), name, kInteractiveLabels, true);
-  file_->setString(path.append(kMergeList), writeMergeList(mergeList));
-  file_->writeVector(path.append(kSpotList), spots);
+  writeObjectMembers(path, [&] {
+    file_->setString(path.append(kMergeList), writeMergeList(mergeList));
+    file_->writeVector(path.append(kSpotList), spots);
+  });
   return std::dynamic_pointer_cast<InteractiveLabels>(doGetObject(path.getLastId().toString()));
 }
 
@@ -41,7 +43,18 @@ std::shared_ptr<Labels> HDF5Storage::doAddMergedLabels(const std::string& name,
                                                        const math::clustering::MergeList& mergeList) {
   // Through the public operation, which announces the new labels once already.
   auto merged = addLabels(ObjectName(name), labels, spots);
-  file_->setString(getPath(*merged).append(kMergeList), writeMergeList(mergeList));
+  const Hdf5Path path = getPath(*merged);
+  try {
+    file_->setString(path.append(kMergeList), writeMergeList(mergeList));
+  } catch (...) {
+    // Announced already: the labels leave through the public removal, which announces that too.
+    try {
+      removeObject(*merged);
+    } catch (const std::exception&) {
+      abandonObjectGroup(path);
+    }
+    throw;
+  }
   return merged;
 }
 
@@ -52,8 +65,10 @@ std::shared_ptr<Labels> HDF5Storage::doAddLabels(const std::string& name, const 
                                     std::to_string(spots.size()) + " spots");
   }
   const Hdf5Path path = createObjectGroup(root_.append(kLabels), name, kLabels, true);
-  file_->writeVector(path.append(kLabels), labels);
-  file_->writeVector(path.append(kSpotList), spots);
+  writeObjectMembers(path, [&] {
+    file_->writeVector(path.append(kLabels), labels);
+    file_->writeVector(path.append(kSpotList), spots);
+  });
   return std::dynamic_pointer_cast<Labels>(doGetObject(path.getLastId().toString()));
 }
 

@@ -49,14 +49,19 @@ std::shared_ptr<MeanSpectrum> HDF5Storage::doAddMeanSpectrum(const AbstractRegio
                                     " bins");
   }
   const Hdf5Path path = createObjectGroup(getCollectionForWriting(kMeanSpectra), name, kMeanSpectrum, true);
-  file_->writeVector(path.append(kIntensities), intensities, HDF5File::FloatStorage::Float);
-  file_->writeVector(path.append(kVariances), variances, HDF5File::FloatStorage::Float);
-  file_->writeVector(path.append(kSkyline), skyline, HDF5File::FloatStorage::Float);
-  file_->setString(path.append(kRegionId), region.getId());
-  if (normalization) file_->setString(path.append(kNormalizationId), normalization->getId());
+  writeObjectMembers(path, [&] {
+    file_->writeVector(path.append(kIntensities), intensities, HDF5File::FloatStorage::Float);
+    file_->writeVector(path.append(kVariances), variances, HDF5File::FloatStorage::Float);
+    file_->writeVector(path.append(kSkyline), skyline, HDF5File::FloatStorage::Float);
+    file_->setString(path.append(kRegionId), region.getId());
+    if (normalization) file_->setString(path.append(kNormalizationId), normalization->getId());
+  });
+  // The region's link to it comes last: until then the region still names its earlier mean.
   const Hdf5Path links = regionPath.append(kMeanSpectra);
-  if (!file_->hasElement(links)) file_->createGroup(links);
-  replaceString(*file_, meanSpectraLink(regionPath, normalization), path.getLastId().toString());
+  writeObjectMembers(path, [&] {
+    if (!file_->hasElement(links)) file_->createGroup(links);
+    replaceString(*file_, meanSpectraLink(regionPath, normalization), path.getLastId().toString());
+  });
   return std::dynamic_pointer_cast<MeanSpectrum>(doGetObject(path.getLastId().toString()));
 }
 
@@ -116,8 +121,10 @@ std::shared_ptr<Normalization> HDF5Storage::doAddNormalization(const std::string
   const Hdf5Path normalizations = getPath(*spectraGroup).append(kNormalizations);
   if (!file_->hasElement(normalizations)) file_->createGroup(normalizations);
   const Hdf5Path path = createObjectGroup(normalizations, name, kNormalization, true);
-  file_->writeVector(path.append(kValues), values);
-  file_->writeValue(path.append(kTargetValue), targetValue);
+  writeObjectMembers(path, [&] {
+    file_->writeVector(path.append(kValues), values);
+    file_->writeValue(path.append(kTargetValue), targetValue);
+  });
   return std::dynamic_pointer_cast<Normalization>(objects_.get(path.getLastId().toString()).object);
 }
 

@@ -62,7 +62,7 @@ std::vector<std::shared_ptr<MzRange>> HDF5Storage::doGetMzRanges() {
 
 std::shared_ptr<MzRange> HDF5Storage::doAddMzRange(const MzRange::Range& intervals, const std::string& name) {
   const Hdf5Path path = createObjectGroup(root_.append(kMzRanges), name, kMzRange, true);
-  writeIntervals(*file_, path.append(kRange), intervals);
+  writeObjectMembers(path, [&] { writeIntervals(*file_, path.append(kRange), intervals); });
   return std::dynamic_pointer_cast<MzRange>(doGetObject(path.getLastId().toString()));
 }
 
@@ -77,8 +77,10 @@ std::shared_ptr<PeakList> HDF5Storage::doAddPeakList(const SamplePositions& samp
     }
   }
   const Hdf5Path path = createObjectGroup(root_.append(kMzRanges), name, kPeakList, true);
-  file_->writeVector(path.append(kIndices), indices);
-  file_->setString(path.append(kSamplePositionsId), samplePositions.getId());
+  writeObjectMembers(path, [&] {
+    file_->writeVector(path.append(kIndices), indices);
+    file_->setString(path.append(kSamplePositionsId), samplePositions.getId());
+  });
   return std::dynamic_pointer_cast<PeakList>(doGetObject(path.getLastId().toString()));
 }
 
@@ -87,9 +89,11 @@ std::shared_ptr<ThresholdMzRange> HDF5Storage::doAddThresholdMzRange(const Sampl
                                                                      const std::string& name, double threshold) {
   mzRangesRequireOnePerPosition(name, "values", values.size(), countPositions(samplePositions));
   const Hdf5Path path = createObjectGroup(root_.append(kMzRanges), name, kThresholdMzRange, true);
-  file_->writeVector(path.append(kValues), values, HDF5File::FloatStorage::Float);
-  file_->setString(path.append(kSamplePositionsId), samplePositions.getId());
-  file_->writeValue(path.append(kThreshold), threshold);
+  writeObjectMembers(path, [&] {
+    file_->writeVector(path.append(kValues), values, HDF5File::FloatStorage::Float);
+    file_->setString(path.append(kSamplePositionsId), samplePositions.getId());
+    file_->writeValue(path.append(kThreshold), threshold);
+  });
   return std::dynamic_pointer_cast<ThresholdMzRange>(doGetObject(path.getLastId().toString()));
 }
 
@@ -99,8 +103,10 @@ std::shared_ptr<HypothesisTestMzRange> HDF5Storage::doAddHypothesisTestMzRange(c
                                                                                double threshold) {
   const auto range = doAddThresholdMzRange(samplePositions, pValues, name, threshold);
   const Hdf5Path path = getPath(*range);
-  file_->setTag(path, kType, kHypothesisTestMzRange);
-  reloadObject(path);
+  writeObjectMembers(path, [&] {
+    file_->setTag(path, kType, kHypothesisTestMzRange);
+    reloadObject(path);
+  });
   return std::dynamic_pointer_cast<HypothesisTestMzRange>(doGetObject(range->getId()));
 }
 
@@ -109,13 +115,15 @@ std::shared_ptr<CorrelationMzRange> HDF5Storage::doAddCorrelationMzRange(
     const std::string& name, double threshold, double pValueThreshold, std::int32_t thresholdMode) {
   mzRangesRequireOnePerPosition(name, "p-values", pValues.size(), countPositions(samplePositions));
   const auto range = doAddThresholdMzRange(samplePositions, values, name, threshold);
-  // Through the public operation: it announces the change of the range, still a threshold range.
-  setThresholdMode(*range, thresholdMode);
   const Hdf5Path path = getPath(*range);
-  file_->setTag(path, kType, kCorrelationMzRange);
-  file_->writeVector(path.append(kPValues), pValues, HDF5File::FloatStorage::Float);
-  file_->writeValue(path.append(kPValueThreshold), pValueThreshold);
-  reloadObject(path);
+  writeObjectMembers(path, [&] {
+    // Through the public operation: it announces the change of the range, still a threshold range.
+    setThresholdMode(*range, thresholdMode);
+    file_->setTag(path, kType, kCorrelationMzRange);
+    file_->writeVector(path.append(kPValues), pValues, HDF5File::FloatStorage::Float);
+    file_->writeValue(path.append(kPValueThreshold), pValueThreshold);
+    reloadObject(path);
+  });
   return std::dynamic_pointer_cast<CorrelationMzRange>(doGetObject(range->getId()));
 }
 
@@ -134,7 +142,9 @@ MzRange::Range HDF5Storage::doGetRanges(const MzRange& mzRange) {
 std::shared_ptr<SamplePositions> HDF5Storage::doAddSamplePositions(const std::string& name,
                                                                    const std::vector<double>& positions) {
   const Hdf5Path path = createObjectGroup(root_.append(kSamplePositions), name, kSamplePositions, true);
-  file_->writeVector(path.append(kSamplePositions), positions, HDF5File::FloatStorage::Float);
+  writeObjectMembers(path, [&] {
+    file_->writeVector(path.append(kSamplePositions), positions, HDF5File::FloatStorage::Float);
+  });
   return std::dynamic_pointer_cast<SamplePositions>(doGetObject(path.getLastId().toString()));
 }
 

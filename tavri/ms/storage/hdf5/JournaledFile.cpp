@@ -83,9 +83,14 @@ const utils::Logger& journaledFileLogger() {
 }
 
 // Every change to either file passes here first, so the test hook can stop the process there.
+std::atomic<std::uint64_t> journaledFileFailAt{0};
+
 void journaledFileCountWrite() {
   const std::uint64_t count = ++journaledFileWrites;
   if (count == journaledFileKillAt.load()) ::raise(SIGKILL);
+  if (count == journaledFileFailAt.load()) {
+    throw std::runtime_error("Cannot write: " + std::generic_category().message(ENOSPC));
+  }
 }
 
 [[noreturn]] void journaledFileFail(const std::string& what, const std::string& name) {
@@ -389,6 +394,24 @@ void journaledFileSetAside(const std::string& fileName, const std::string& reaso
                                   << "; kept the journal as " << staleName;
 }
 
+// A journal of ours restores only the file it was written for: once that file is gone or another
+// has taken its place it serves nothing, and goes. One this program cannot read is set aside, as
+// it may be another version's.
+void journaledFileRetire(const std::string& fileName, const std::string& reason, bool known, bool mustGo) {
+  if (!known) return journaledFileSetAside(fileName, reason, mustGo);
+  const std::string journalName = JournaledFile::getJournalName(fileName);
+  if (::unlink(journalName.c_str()) != 0) {
+    if (errno == ENOENT) return;
+    if (mustGo) journaledFileFail("Cannot remove", journalName);
+    const std::string error = std::generic_category().message(errno);
+    journaledFileLogger().warning() << "Did not restore " << fileName << " from " << journalName << ": " << reason
+                                    << "; the journal stays where it is (" << error << ")";
+    return;
+  }
+  journaledFileLogger().warning() << "Did not restore " << fileName << " from " << journalName << ": " << reason
+                                  << "; removed the journal";
+}
+
 // -1 when there is no journal.
 int journaledFileOpenJournal(const std::string& journalName, int flags) {
   const int journal = ::open(journalName.c_str(), flags | O_CLOEXEC);
@@ -445,7 +468,7 @@ JournaledFile::JournaledFile(const std::string& fileName, int openFlags) : fileN
       end_ = header.end;
     }
     ::close(journal);
-    if (!foreign.empty()) journaledFileSetAside(fileName, foreign, false);
+    if (!foreign.empty()) journaledFileRetire(fileName, foreign, header.kind == JournaledFileHeader::Kind::known, false);
   } catch (...) {
     ::close(journal);
     ::close(handle_);
@@ -786,10 +809,12 @@ void JournaledFile::save(std::uint64_t offset, std::uint64_t size, const unsigne
                          std::vector<unsigned char>* records) {
   if (journalSize_ == 0) {
     const std::string journalName = getJournalName(fileName_);
+    bool created = false;
     if (journal_ < 0) {
       // Never over a journal left behind: that one must be rolled back first.
       journal_ = ::open(journalName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (journal_ < 0) journaledFileFail("Cannot create the journal", journalName);
+      created = true;
     }
     // The file as the checkpoint left it, named by what a file copied over it does not keep.
     const JournaledFileStatus status = journaledFileStatusOf(handle_, fileName_);
@@ -797,7 +822,18 @@ void JournaledFile::save(std::uint64_t offset, std::uint64_t size, const unsigne
     JournaledFileMark mark = journaledFileChanged(status);
     markSequence_ = 1;
     mark.sequence = markSequence_;
-    appendToJournal(journaledFileEncodeHeader(checkpointEnd_, status, mark));
+    try {
+      appendToJournal(journaledFileEncodeHeader(checkpointEnd_, status, mark));
+    } catch (const std::runtime_error&) {
+      // Nothing of the file has changed yet: a journal that could not take its header (a full
+      // disk) would only be left behind.
+      if (created) {
+        ::close(journal_);
+        journal_ = -1;
+        ::unlink(journalName.c_str());
+      }
+      throw;
+    }
     // Mapped once: an emptied journal is not touched through it until its header is back.
     if (header_ == nullptr) {
       void* mapped = ::mmap(nullptr, kJournaledFileHeaderSize, PROT_READ | PROT_WRITE, MAP_SHARED, journal_, 0);
@@ -957,8 +993,10 @@ void JournaledFile::rollBack(const std::string& fileName) {
   if (journal < 0) return;
   int file = -1;
   std::string foreign;
+  bool known = false;
   try {
     const JournaledFileHeader header = journaledFileReadHeader(journal, journalName);
+    known = header.kind == JournaledFileHeader::Kind::known;
     if (header.kind == JournaledFileHeader::Kind::unknown) foreign = kJournaledFileUnknown;
     if (header.kind == JournaledFileHeader::Kind::known) {
       file = ::open(fileName.c_str(), O_RDWR | O_CLOEXEC);
@@ -995,7 +1033,7 @@ void JournaledFile::rollBack(const std::string& fileName) {
   if (foreign.empty()) {
     removeJournal(fileName);
   } else {
-    journaledFileSetAside(fileName, foreign, true);
+    journaledFileRetire(fileName, foreign, known, true);
   }
 }
 
@@ -1012,10 +1050,8 @@ void JournaledFile::setAsideJournal(const std::string& fileName) {
   }
   ::close(journal);
   if (header.kind == JournaledFileHeader::Kind::nothing) return removeJournal(fileName);
-  journaledFileSetAside(fileName,
-                        header.kind == JournaledFileHeader::Kind::known ? "its file no longer exists"
-                                                                        : kJournaledFileUnknown,
-                        true);
+  const bool known = header.kind == JournaledFileHeader::Kind::known;
+  journaledFileRetire(fileName, known ? "its file no longer exists" : kJournaledFileUnknown, known, true);
 }
 
 void JournaledFile::removeJournal(const std::string& fileName) {
@@ -1026,6 +1062,11 @@ void JournaledFile::removeJournal(const std::string& fileName) {
 void JournaledFile::killBeforeWrite(std::uint64_t count) {
   journaledFileWrites = 0;
   journaledFileKillAt = count;
+}
+
+void JournaledFile::failBeforeWrite(std::uint64_t count) {
+  journaledFileWrites = 0;
+  journaledFileFailAt = count;
 }
 
 std::uint64_t JournaledFile::getWriteCount() { return journaledFileWrites.load(); }

@@ -64,14 +64,15 @@ public:
 
   /// "<file>.journal".
   static std::string getJournalName(const std::string& fileName);
-  /// "<file>.journal.stale": where a journal that belongs to no file goes.
+  /// "<file>.journal.stale": where a journal this program cannot read goes.
   static std::string getStaleJournalName(const std::string& fileName);
   /// Restores the file to its checkpoint from a journal left behind, then removes the journal;
-  /// nothing when there is none. A journal that does not belong to the file is set aside
-  /// instead. Call it holding the file's lock, before anything reads it.
+  /// nothing when there is none. A journal of a file that is gone or replaced restores nothing
+  /// and is removed; one this program cannot read is set aside. Call it holding the file's lock,
+  /// before anything reads it.
   static void rollBack(const std::string& fileName);
-  /// Sets aside a journal left beside a file that did not exist (one just created at its path);
-  /// nothing when there is none.
+  /// Removes a journal left beside a file that did not exist (one just created at its path), or
+  /// sets it aside when this program cannot read it; nothing when there is none.
   static void setAsideJournal(const std::string& fileName);
   /// Removes the journal of a file closed cleanly, or one a new file of that name must not meet.
   static void removeJournal(const std::string& fileName);
@@ -80,7 +81,10 @@ public:
   /// (a journal or file write, a truncation, an emptying of the journal, a mark of the file's
   /// state in the journal); 0 never does.
   static void killBeforeWrite(std::uint64_t count);
-  /// Writes counted since the last killBeforeWrite.
+  /// Test hook: the countth write from now fails as on a full disk (the write throws, nothing
+  /// of it is written); 0 never does.
+  static void failBeforeWrite(std::uint64_t count);
+  /// Writes counted since the last killBeforeWrite or failBeforeWrite.
   static std::uint64_t getWriteCount();
 
 private:

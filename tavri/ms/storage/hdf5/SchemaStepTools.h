@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "tavri/ms/storage/hdf5/Hdf5Path.h"
@@ -17,5 +19,12 @@ std::string getLastPathComponent(const std::string& text);
 
 /// The "type" tag of the object; empty when it has none.
 std::string getTypeTag(const HDF5File& file, const Hdf5Path& path);
+
+/// The spots the root's "nSpots" tag counts, when the project records them as a plain number.
+std::optional<std::uint64_t> getLegacySpotCount(const HDF5File& file);
+
+/// Throws Hdf5Exception "Region <path> holds spot <s>, beyond the project's <n> spots" for the
+/// first region below "Regions" whose spot list names a spot the project does not have.
+void checkLegacyRegionSpots(const HDF5File& file);
 
 }  // namespace tavri::ms::storage::hdf5

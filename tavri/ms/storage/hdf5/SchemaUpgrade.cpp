@@ -26,6 +26,7 @@
 #include "tavri/ms/storage/hdf5/NormalizationBugfixChange.h"
 #include "tavri/ms/storage/hdf5/NormalizationTargetValuesChange.h"
 #include "tavri/ms/storage/hdf5/RenamePropertyToAttributeChange.h"
+#include "tavri/ms/storage/hdf5/SchemaStepTools.h"
 #include "tavri/ms/storage/hdf5/SchemaVersion.h"
 #include "tavri/ms/storage/hdf5/SeparateIdFromPathChange.h"
 #include "tavri/ms/storage/hdf5/SnapshotInfoChange.h"
@@ -132,6 +133,9 @@ ChangeResult runChanges(const ChangeList& changes, HDF5File& file, Callback& cal
   // The steps walk the groups down recursively: a group that is its own descendant through a
   // hard link would never let them end. The walk refuses it before any step changes the file.
   if (stored < count) file.walkGroups(Hdf5Path(), [](const HDF5File::GroupVisit&) { return true; });
+  // A region naming a spot the project does not have would be refused only when first read,
+  // after the converted copy had replaced the original.
+  if (stored < count) checkLegacyRegionSpots(file);
   for (std::uint64_t version = stored; version < count; ++version) {
     const std::string target = std::to_string(version + 1);
     callback.status(version - stored, count - stored, "Converting into version " + target);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tavri/TavriException.h"
 #include "tavri/ms/AttributeValueNumber.h"
 #include "tavri/ms/io/RegionExchangeText.h"
 #include "tavri/ms/io/RegionExport.h"
@@ -117,6 +118,17 @@ protected:
     }
     return "no error";
   }
+  // The text of the library's refusal; any other exception fails the test.
+  std::string refusalOf(const std::string& text) {
+    try {
+      read(text);
+    } catch (const TavriException& error) {
+      return error.what();
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << "not the library's refusal: " << error.what();
+    }
+    return "no error";
+  }
   // A version-1 document whose only region has the outline member given.
   static std::string withOutline(const std::string& polygons) {
     return R"({"version": "1", "data": {"regions": [{"polygons": )" + polygons + "}]}}";
@@ -148,14 +160,23 @@ TEST_F(RegionImportFile, RefusesLaterVersions) {
   EXPECT_EQ(errorOf(R"({"version": "2", "data": {}})"), upgrade);
   EXPECT_EQ(errorOf(R"({"version": 2})"), upgrade);
   EXPECT_EQ(errorOf(R"({"data": {}})"), "No such node (version)");
-  EXPECT_THAT(errorOf(R"({"version": "1.0"})"), HasSubstr("conversion of data to type"));
+  for (const std::string version : {"1.0", "", "abc", "-1", "1e400"}) {
+    EXPECT_EQ(refusalOf(R"({"version": ")" + version + R"("})"),
+              "The region exchange file's member \"version\" holds \"" + version + "\", which is not a whole number.");
+  }
 }
 
 struct RegionImportPointCase {
   const char* name;
   const char* point;
-  const char* expected;  // the outline as described, or a part of the error
+  const char* expected;  // the outline as described, or a part of the error; none: not a point
 };
+
+// The refusal names the member and the point as written.
+std::string regionImportNotAPoint(const std::string& point) {
+  return "The region exchange file's member \"polygons\" holds \"" + point +
+         "\", which is not a point of two decimal numbers separated by a comma.";
+}
 
 class RegionImportPoint : public RegionImportFile, public testing::WithParamInterface<RegionImportPointCase> {};
 
@@ -168,14 +189,16 @@ TEST_P(RegionImportPoint, NeedsTwoWholeNumbers) {
     std::ostringstream out;
     out << point.x << " " << point.y;
     result = out.str();
-  } catch (const std::exception& error) {
+  } catch (const TavriException& error) {
     result = error.what();
   }
-  EXPECT_THAT(result, HasSubstr(GetParam().expected));
+  if (GetParam().expected == nullptr) {
+    EXPECT_EQ(result, regionImportNotAPoint(GetParam().point));
+  } else {
+    EXPECT_THAT(result, HasSubstr(GetParam().expected));
+  }
 }
 
-const char kRegionImportTwoPoints[] = "Require two points. (splitted.size() == 2)";
-const char kRegionImportBadCast[] = "bad lexical cast: source type value could not be interpreted as target";
 const char kRegionImportOutOfRange[] = "lies beyond the coordinate range of outlines.";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,15 +206,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RegionImportPointCase{"integers", "2,3", "2 3"},
                     RegionImportPointCase{"fixedNotation", "-1.500000,0.250000", "-1.5 0.25"},
                     RegionImportPointCase{"exponent", "1e3,+2", "1000 2"},
-                    RegionImportPointCase{"threeParts", "1,2,3", kRegionImportTwoPoints},
-                    RegionImportPointCase{"emptyMiddlePart", "1,,2", kRegionImportTwoPoints},
-                    RegionImportPointCase{"trailingComma", "1,2,", kRegionImportTwoPoints},
-                    RegionImportPointCase{"semicolon", "1;2", kRegionImportTwoPoints},
-                    RegionImportPointCase{"oneCoordinate", "1", kRegionImportTwoPoints},
-                    RegionImportPointCase{"empty", "", kRegionImportTwoPoints},
-                    RegionImportPointCase{"trailingText", "1x,2", kRegionImportBadCast},
-                    RegionImportPointCase{"leadingBlank", " 1,2", kRegionImportBadCast},
-                    RegionImportPointCase{"emptyPart", ",2", kRegionImportBadCast},
+                    RegionImportPointCase{"threeParts", "1,2,3", nullptr},
+                    RegionImportPointCase{"emptyMiddlePart", "1,,2", nullptr},
+                    RegionImportPointCase{"trailingComma", "1,2,", nullptr},
+                    RegionImportPointCase{"semicolon", "1;2", nullptr},
+                    RegionImportPointCase{"oneCoordinate", "1", nullptr},
+                    RegionImportPointCase{"empty", "", nullptr},
+                    RegionImportPointCase{"trailingText", "1x,2", nullptr},
+                    RegionImportPointCase{"leadingBlank", " 1,2", nullptr},
+                    RegionImportPointCase{"hexadecimal", "0x10,0", nullptr},
+                    RegionImportPointCase{"emptyPart", ",2", nullptr},
                     // Outlines hold coordinate × 1000 in 32 bits: 2147483.647 at most.
                     RegionImportPointCase{"largestCoordinate", "2147483.647,-2147483.648", "2.14748e+06 -2.14748e+06"},
                     RegionImportPointCase{"beyondTheRange", "2147483.648,0", kRegionImportOutOfRange},
@@ -200,13 +224,33 @@ INSTANTIATE_TEST_SUITE_P(
                     RegionImportPointCase{"infinite", "inf,0", kRegionImportOutOfRange}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RegionImportFile, NeedsTheTransformTextExactly) {
-  const auto transformError = [&](const std::string& transform) {
-    return errorOf(withImage(R"({"world2Px": ")" + transform + "\"}"));
+TEST_F(RegionImportFile, NeedsAFiniteInvertibleTransformWrittenExactly) {
+  const auto transformRefusal = [&](const std::string& transform) {
+    return refusalOf(withImage(R"({"world2Px": ")" + transform + "\"}"));
   };
-  EXPECT_EQ(transformError(R"(1, 0, 0, 0\n0, 1, 0, 0\n0, 0, 1, 0\n0, 0, 0, 1)"), kRegionImportBadCast);
-  EXPECT_EQ(transformError(R"(1,  0, 0, 0\n0, 1, 0, 0\n0, 0, 1, 0\n0, 0, 0, 1\n)"), kRegionImportBadCast);
-  EXPECT_EQ(transformError(R"(1, 0, 0, 0\n0, 1, 0, 0\n0, 0, 1, 0\n0, 0, 0, 1\n\n)"), kRegionImportBadCast);
+  const auto notATransform = [](const std::string& written, const std::string& what) {
+    return "The region exchange file's member \"world2Px\" holds \"" + written + "\", which is not " + what + ".";
+  };
+  const std::string shape = "a 4 x 4 transform of finite numbers, four per line";
+  // The texts as the JSON reader hands them over: "\n" is a line feed there.
+  EXPECT_EQ(transformRefusal(R"(1, 0, 0, 0\n0, 1, 0, 0\n0, 0, 1, 0\n0, 0, 0, 1)"),
+            notATransform("1, 0, 0, 0\n0, 1, 0, 0\n0, 0, 1, 0\n0, 0, 0, 1", shape));
+  EXPECT_EQ(transformRefusal(R"(1,  0, 0, 0\n0, 1, 0, 0\n0, 0, 1, 0\n0, 0, 0, 1\n)"),
+            notATransform("1,  0, 0, 0\n0, 1, 0, 0\n0, 0, 1, 0\n0, 0, 0, 1\n", shape));
+  EXPECT_EQ(transformRefusal(R"(1, 0, 0, 0\n0, 1, 0, 0\n0, 0, 1, 0\n0, 0, 0, 1\n\n)"),
+            notATransform("1, 0, 0, 0\n0, 1, 0, 0\n0, 0, 1, 0\n0, 0, 0, 1\n\n", shape));
+  EXPECT_EQ(transformRefusal(R"(1, 0, 0\n0, 1, 0\n0, 0, 1\n)"), notATransform("1, 0, 0\n0, 1, 0\n0, 0, 1\n", shape));
+  for (const std::string element : {"1e400", "nan", "inf", "-inf"}) {
+    const std::string written = element + ", 0, 0, 0\n0, 1, 0, 0\n0, 0, 1, 0\n0, 0, 0, 1\n";
+    EXPECT_EQ(transformRefusal(element + R"(, 0, 0, 0\n0, 1, 0, 0\n0, 0, 1, 0\n0, 0, 0, 1\n)"),
+              notATransform(written, shape))
+        << element;
+  }
+  // All zero, or two equal rows: no inverse, so no image could be placed with it.
+  EXPECT_EQ(transformRefusal(R"(0, 0, 0, 0\n0, 0, 0, 0\n0, 0, 0, 0\n0, 0, 0, 0\n)"),
+            notATransform("0, 0, 0, 0\n0, 0, 0, 0\n0, 0, 0, 0\n0, 0, 0, 0\n", "an invertible transform"));
+  EXPECT_EQ(transformRefusal(R"(1, 2, 0, 0\n1, 2, 0, 0\n0, 0, 1, 0\n0, 0, 0, 1\n)"),
+            notATransform("1, 2, 0, 0\n1, 2, 0, 0\n0, 0, 1, 0\n0, 0, 0, 1\n", "an invertible transform"));
   const auto data = read(withImage(R"({"world2Px": "0.5, 0, 0, -7.25\n0, 1, 0, 0\n0, 0, 1, 0\n0, 0, 0, 1\n"})"));
   EXPECT_EQ(data->getWorld2Px()(0, 0), 0.5);
   EXPECT_EQ(data->getWorld2Px()(0, 3), -7.25);

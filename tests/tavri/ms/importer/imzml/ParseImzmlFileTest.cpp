@@ -18,6 +18,7 @@ namespace tavri::ms::importer::imzml {
 namespace {
 
 using testing::AllOf;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::StartsWith;
 using testing::StrEq;
@@ -209,6 +210,22 @@ INSTANTIATE_TEST_SUITE_P(
                     StrEq(kRefused + "Spectrum 1 (id \"Scan=2\"): external offset \"12a\" is not a number")},
         // The spectra come before the groups they refer to: the run is turned into records at
         // its end, and the spectrum is still named.
+        // What the parser would hold whole however large it grows is refused at its limit.
+        RefusalCase{"HugeAttribute",
+                    [](ImzMlFixture& f) {
+                      f.withSoftwareXml(R"(<userParam name="note" value=")" + std::string((1 << 20) + 1, 'x') +
+                                        R"("/>)");
+                    },
+                    AllOf(StartsWith(kRefused + "An attribute of the element <userParam> (line "),
+                          EndsWith(") is longer than 1048576 bytes."))},
+        RefusalCase{"ManyTermsInOneSpectrum",
+                    [](ImzMlFixture& f) {
+                      std::string terms;
+                      for (int term = 0; term <= 10000; ++term) terms += R"(<userParam name="t"/>)";
+                      f.withSpectrumXml(1, terms);
+                    },
+                    AllOf(StartsWith(kRefused + "The element <spectrum> (line "),
+                          EndsWith(") holds more than 10000 parameters."))},
         RefusalCase{"NonNumericOffsetBeforeTheGroups",
                     [](ImzMlFixture& f) {
                       f.withGroupsAfterRun().withIntensityArray(3, {std::string("inf"), {}, {}, {}});
@@ -312,6 +329,14 @@ TEST(ParseImzmlFile, LoadsNoExternalDtdOrEntity) {
     fixture.withProlog("<!DOCTYPE mzML [<!ENTITY % ext SYSTEM \"" + fifo + "\"> %ext;]>\n");
     EXPECT_EQ(parseFixture(fixture).spectra().size(), 6u);
   }
+}
+
+// Character data and blanks stream through the parser: as large as a refused attribute, they pass.
+TEST(ParseImzmlFile, ReadsLongCharacterDataAndBlanksAsAnyOther) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.withSoftwareXml(std::string(3 << 20, ' ') + "<!-- " + std::string(3 << 20, '<') + " -->");
+  EXPECT_EQ(parseFixture(fixture).spectra().size(), 6u);
 }
 
 TEST(ParseImzmlFile, RefusesAnEntityExpansionBomb) {

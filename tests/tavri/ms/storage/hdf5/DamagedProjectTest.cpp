@@ -8,6 +8,7 @@
 #include <iterator>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "tavri/NoCallback.h"
 #include "tavri/TavriException.h"
 #include "tavri/ms/IntensityBlock.h"
+#include "tavri/ms/ObjectName.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/Registration.h"
 #include "tavri/ms/SamplePositions.h"
@@ -462,11 +464,14 @@ TEST_P(DamagedAxisConversion, RefusesAHugeMassAxisBeforeReadingIt) {
 INSTANTIATE_TEST_SUITE_P(Versions, DamagedAxisConversion, testing::Values(16, 19, 22),
                          [](const auto& info) { return "version" + std::to_string(info.param); });
 
-// A region of an old project holding a spot that the project's spectra do not have.
-TEST(DamagedProjectConversion, RefusesARegionSpotBeyondTheSpotCount) {
+// A region of an old project holding a spot that the project's spectra do not have: refused
+// before any step, and the conversion leaves the original as it was, whatever the version.
+class DamagedRegionSpotConversion : public testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(DamagedRegionSpotConversion, RefusesARegionSpotBeyondTheSpotCountAndKeepsTheOriginal) {
   TempDir dir;
   const std::string fileName = test::LegacyProject(dir.file("old.tvl"))
-                                   .version(21)
+                                   .version(GetParam())
                                    .spots(2, 2)
                                    .region("/Regions", "A", "A", {0, 3})
                                    .write();
@@ -476,13 +481,73 @@ TEST(DamagedProjectConversion, RefusesARegionSpotBeyondTheSpotCount) {
     file.setTag(Hdf5Path(), "nSpots", "3");
     damagedRootSpots(file, {0, 1, 2});
   }
+  const std::string before = test::fileSha256(fileName);
   EXPECT_THAT(errorInChildProcess([&] {
                 NoCallback callback;
-                HDF5File file(fileName, false);
-                runChanges(createChangeList(), file, callback);
+                convertProjectFile(fileName, callback);
               }),
               StrEq("Region /Regions/A holds spot 3, beyond the project's 3 spots"));
+  EXPECT_EQ(test::fileSha256(fileName), before);
+  HDF5File file(fileName, true);
+  EXPECT_EQ(readSchemaVersion(file), GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(Versions, DamagedRegionSpotConversion, testing::Range<std::uint64_t>(21, 32),
+                         [](const auto& info) { return "version" + std::to_string(info.param); });
+
+// A region whose group is also linked from elsewhere in the file, at a shallower place than its
+// own: the listing still finds it, and everything below it, once at its place under "Regions".
+struct DamagedSecondLinkCase {
+  const char* name;
+  const char* linkedRegion;
+  const char* secondLink;
+};
+
+class DamagedSecondLink : public testing::TestWithParam<DamagedSecondLinkCase> {};
+
+TEST_P(DamagedSecondLink, LeavesTheRegionAndItsSubRegionsInTheirPlaces) {
+  TempDir dir;
+  const std::string fileName = test::TestProject(dir.file("linked.tvl")).spots(3, 2).bins(5).write();
+  std::map<std::string, std::string> ids;
+  {
+    const auto project = test::openProject(fileName);
+    auto& storage = *project.storage;
+    const auto root = storage.getRootRegion();
+    const auto a = storage.addRegion(*root, ObjectName("A"), {0, 1});
+    const auto a1 = storage.addRegion(*a, ObjectName("A1"), {0});
+    const auto a11 = storage.addRegion(*a1, ObjectName("A11"), {0});
+    const auto b = storage.addRegion(*root, ObjectName("B"), {2});
+    for (const auto& region : {a, a1, a11, b}) ids[region->getName().toString()] = region->getId();
+  }
+  {
+    HDF5File file(fileName, false);
+    std::map<std::string, std::string> paths;
+    file.walkGroups(Hdf5Path("/Regions"), [&](HDF5File::GroupVisit& group) {
+      const auto name = group.tags.find("name");
+      if (name != group.tags.end()) paths[name->second] = group.path.toString();
+      return true;
+    });
+    file.link(Hdf5Path(paths.at(GetParam().linkedRegion)), Hdf5Path(GetParam().secondLink));
+  }
+  const auto project = test::openProject(fileName);
+  auto& storage = *project.storage;
+  std::vector<std::string> listed;
+  for (const auto& region : storage.getRegions()) {
+    listed.push_back(region->getName().toString() + " " + storage.getParentRegion(*region)->getName().toString());
+  }
+  EXPECT_THAT(listed, testing::UnorderedElementsAre("A Regions", "A1 A", "A11 A1", "B Regions"));
+  for (const auto& [name, spots] : std::map<std::string, std::size_t>{{"A", 2}, {"A1", 1}, {"A11", 1}}) {
+    EXPECT_EQ(storage.getSpotList(*storage.getObject(ids.at(name))).size(), spots) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DamagedProject, DamagedSecondLink,
+    testing::Values(DamagedSecondLinkCase{"regionUnderTheRoot", "A", "/Bookmarks/A"},
+                    DamagedSecondLinkCase{"subRegion", "A1", "/Bookmarks/A1"},
+                    DamagedSecondLinkCase{"subRegionAtTheTop", "A1", "/A1"},
+                    DamagedSecondLinkCase{"deepestRegion", "A11", "/Labels/A11"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Written group by group from the one above it: each step costs the same however deep it lies.
 constexpr const char* kDamagedChainWriter =

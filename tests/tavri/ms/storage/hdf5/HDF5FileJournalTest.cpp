@@ -361,7 +361,7 @@ TEST_F(HDF5FileJournal, ANewFileNeverMeetsTheJournalOfAnEarlierOne) {
     hdf5FileJournalAdd(file, 0, 2);
   }
   EXPECT_FALSE(std::filesystem::exists(journal()));
-  EXPECT_TRUE(std::filesystem::exists(journal() + ".stale")) << "set aside, not lost";
+  EXPECT_FALSE(std::filesystem::exists(journal() + ".stale")) << "it restores nothing that is here";
   EXPECT_EQ(hdf5FileJournalState(HDF5File(path(), false)), "2 groups, g0 group 0");
 }
 
@@ -428,25 +428,25 @@ protected:
     return text;
   }
 
-  std::string setAside() const {
+  std::string removed() const {
     return std::string("Did not restore ") + path() + " from " + journal() + ": " + GetParam().reason +
-           "; kept the journal as " + journal() + ".stale";
+           "; removed the journal";
   }
 };
 
 constexpr const char* kHDF5FileJournalNew = "3 groups, g0 group 0, g2 2 2 2 2 2 2 2 2 2 2";
 
-TEST_P(HDF5FileJournalReplaced, OpensAsTheNewProjectAndKeepsTheJournalAside) {
-  const std::string left = killAndReplace();
+TEST_P(HDF5FileJournalReplaced, OpensAsTheNewProjectAndRemovesTheJournal) {
+  killAndReplace();
   const std::string answer = test::answerOfChildProcess([&] {
     const test::LogCapture log;
     std::string text = contents(HDF5File(path(), false));
     for (const std::string& message : log.messages("JournaledFile")) text += "\n" + message;
     return text;
   });
-  EXPECT_EQ(answer, std::string(kHDF5FileJournalNew) + "\n" + setAside());
+  EXPECT_EQ(answer, std::string(kHDF5FileJournalNew) + "\n" + removed());
   EXPECT_FALSE(std::filesystem::exists(journal()));
-  EXPECT_EQ(hdf5FileJournalBytes(journal() + ".stale"), left) << "kept, not lost";
+  EXPECT_FALSE(std::filesystem::exists(journal() + ".stale"));
   EXPECT_EQ(contents(HDF5File(path(), false)), kHDF5FileJournalNew) << "opened again";
 }
 
@@ -456,7 +456,8 @@ TEST_P(HDF5FileJournalReplaced, AReadOnlyOpeningReadsTheNewFile) {
   EXPECT_EQ(test::answerOfChildProcess([&] { return contents(HDF5File(path(), HDF5File::Access::ReadOnly)); }),
             kHDF5FileJournalNew);
   EXPECT_EQ(hdf5FileJournalBytes(path()), replaced) << "read only";
-  EXPECT_TRUE(std::filesystem::exists(journal() + ".stale"));
+  EXPECT_FALSE(std::filesystem::exists(journal()));
+  EXPECT_FALSE(std::filesystem::exists(journal() + ".stale"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -322,10 +322,10 @@ protected:
     return journalBytes;
   }
 
-  /// The log's lines when the journal was set aside: a warning.
-  std::vector<std::string> setAside() const {
+  /// The log's lines when the journal was removed: a warning.
+  std::vector<std::string> removed() const {
     return {std::string("[JournaledFile] [warning]: Did not restore ") + file() + " from " + journal() + ": " +
-            GetParam().foreign + "; kept the journal as " + journal() + ".stale"};
+            GetParam().foreign + "; removed the journal"};
   }
 };
 
@@ -341,8 +341,8 @@ TEST_P(JournaledFileReplaced, RollsBackOnlyOntoTheFileItWasWrittenFor) {
     return;
   }
   EXPECT_EQ(journaledFileTestRead(file()), replaced);
-  EXPECT_EQ(journaledFileTestRead(journal() + ".stale"), journalBytes) << "kept, not lost";
-  EXPECT_EQ(log.lines(), setAside());
+  EXPECT_FALSE(std::filesystem::exists(journal() + ".stale")) << "it restores nothing that is here";
+  EXPECT_EQ(log.lines(), removed());
 }
 
 TEST_P(JournaledFileReplaced, AReadOnlyOpeningReadsTheCheckpointOnlyOfItsOwnFile) {
@@ -358,7 +358,7 @@ TEST_P(JournaledFileReplaced, AReadOnlyOpeningReadsTheCheckpointOnlyOfItsOwnFile
   EXPECT_EQ(journaledFileTestRead(file()), replaced) << "read only";
   EXPECT_EQ(std::filesystem::exists(journal()), GetParam().foreign == nullptr);
   if (GetParam().foreign != nullptr) {
-    EXPECT_EQ(log.lines(), setAside());
+    EXPECT_EQ(log.lines(), removed());
   }
 }
 
@@ -530,7 +530,7 @@ TEST_F(JournaledFileTest, AGatheringGroupThatFailsToWriteKeepsItsPiecesForTheNex
 
 // Killed inside a group, a file copied over afterwards (same size, other bytes) is not taken
 // for the journal's own: the group's first bytes are neither old nor new.
-TEST_F(JournaledFileTest, AFileCopiedOverAfterAKillInsideAGroupIsSetAside) {
+TEST_F(JournaledFileTest, AFileCopiedOverAfterAKillInsideAGroupIsNotRestored) {
   ASSERT_EQ(test::runInChildProcess([&] {
               JournaledFile opened(file(), O_RDWR);
               opened.beginGroup();
@@ -544,7 +544,8 @@ TEST_F(JournaledFileTest, AFileCopiedOverAfterAKillInsideAGroupIsSetAside) {
   test::LogCapture log;
   JournaledFile::rollBack(file());
   EXPECT_EQ(journaledFileTestRead(file()), std::string(original_.size(), 'n'));
-  EXPECT_TRUE(std::filesystem::exists(journal() + ".stale"));
+  EXPECT_FALSE(std::filesystem::exists(journal()));
+  EXPECT_FALSE(std::filesystem::exists(journal() + ".stale"));
   EXPECT_THAT(log.lines(), testing::Contains(testing::HasSubstr("Did not restore")));
 }
 
@@ -632,20 +633,40 @@ TEST_F(JournaledFileTest, AJournalOfAnUnknownFormatIsSetAside) {
                           ": it is not a journal this program can read; kept the journal as " + journal() + ".stale"));
 }
 
-// Set aside replaces what an earlier one left there.
-TEST_F(JournaledFileTest, AJournalWhoseFileIsGoneIsSetAside) {
+// A journal whose file is gone restores nothing: it goes, and so does nothing else.
+TEST_F(JournaledFileTest, AJournalWhoseFileIsGoneIsRemoved) {
   journaledFileTestWrite(journal() + ".stale", "older");
   changeAndDie([](JournaledFile& opened) { opened.write(0, 4, "HEAD"); });
-  const std::string journalBytes = journaledFileTestRead(journal());
   std::filesystem::remove(file());
   test::LogCapture log;
   JournaledFile::rollBack(file());
   EXPECT_FALSE(std::filesystem::exists(file()));
   EXPECT_FALSE(std::filesystem::exists(journal()));
-  EXPECT_EQ(journaledFileTestRead(journal() + ".stale"), journalBytes);
+  EXPECT_EQ(journaledFileTestRead(journal() + ".stale"), "older") << "not ours to judge";
   EXPECT_THAT(log.messages("JournaledFile"),
               ElementsAre("Did not restore " + file() + " from " + journal() +
-                          ": its file no longer exists; kept the journal as " + journal() + ".stale"));
+                          ": its file no longer exists; removed the journal"));
+}
+
+// The first change meets a disk that takes no byte: it fails, and no journal is left beside
+// the unchanged file.
+TEST_F(JournaledFileTest, AFirstWriteThatFindsNoRoomLeavesNoJournal) {
+  ASSERT_EQ(test::runInChildProcess([&] {
+              ::signal(SIGXFSZ, SIG_IGN);
+              rlimit limit{};
+              ::getrlimit(RLIMIT_FSIZE, &limit);
+              limit.rlim_cur = 0;
+              ::setrlimit(RLIMIT_FSIZE, &limit);
+              JournaledFile opened(file(), O_RDWR);
+              try {
+                opened.write(100, 4, "AAAA");
+              } catch (const std::runtime_error&) {
+                return std::filesystem::exists(journal()) ? 2 : 1;
+              }
+              return 0;
+            }),
+            1);
+  EXPECT_EQ(journaledFileTestRead(file()), original_);
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavri::ms::importer {
+
+/// Watches the bytes of an XML document on their way to the parser and refuses what the parser
+/// would hold whole in memory however large it grows: an attribute value, an element's name or
+/// the rest of its start tag beyond kMaxLength bytes, an element with more than kMaxAttributes
+/// attributes, or one holding more than kMaxTerms parameters (cvParam, userParam,
+/// referenceableParamGroupRef). Character data,
+/// comments and blanks the parser streams, and they pass unbounded. Reads documents in UTF-8
+/// or another encoding that keeps the markup in single bytes.
+class MarkupLimits {
+public:
+  static constexpr std::uint64_t kMaxLength = std::uint64_t{1} << 20;
+  static constexpr std::uint64_t kMaxAttributes = 10000;
+  static constexpr std::uint64_t kMaxTerms = 10000;
+
+  MarkupLimits() = default;
+  /// Limits of the caller's choosing, for tests.
+  MarkupLimits(std::uint64_t maxLength, std::uint64_t maxAttributes, std::uint64_t maxTerms);
+
+  /// The next bytes of the document. Throws TavriException, naming the element, its line and
+  /// the limit, at the first byte beyond a limit: "An attribute of the element <cvParam> (line
+  /// 12) is longer than 1048576 bytes.", "The element <spectrum> (line 40) has more than 10000
+  /// attributes.", "The element <spectrum> (line 40) holds more than 10000 parameters.", "The
+  /// name of the element at line 40 is longer than 1048576 bytes.", "The start tag of the
+  /// element <spectrum> (line 40) is longer than 1048576 bytes outside its attributes' values.".
+  void scan(const char* bytes, std::size_t size);
+
+private:
+  enum class State { text, open, name, tag, value, skip };
+
+  void startElement();
+  void endElement();
+  bool isTerm() const;
+
+  std::uint64_t maxLength_ = kMaxLength;
+  std::uint64_t maxAttributes_ = kMaxAttributes;
+  std::uint64_t maxTerms_ = kMaxTerms;
+
+  State state_ = State::text;
+  std::uint64_t line_ = 1;
+  /// The element's name so far (its first bytes only, for the refusal) and its length.
+  std::string name_;
+  std::uint64_t nameLength_ = 0;
+  bool endTag_ = false;
+  /// The start tag being read: its bytes outside values, its attributes, the last byte seen.
+  std::uint64_t tagLength_ = 0;
+  std::uint64_t valueLength_ = 0;
+  std::uint64_t attributes_ = 0;
+  char quote_ = '"';
+  char previous_ = 0;
+  /// Comments, CDATA sections, processing instructions and declarations: the text that ends
+  /// them, and how much of it has been met.
+  const char* skipEnd_ = ">";
+  std::size_t skipMatched_ = 0;
+  std::string opening_;
+  /// Each open element with its line and its parameters so far, innermost at depth_ - 1; the
+  /// slots stay for the next elements, so that reading one costs no allocation.
+  struct Open {
+    std::string name;
+    std::uint64_t line = 0;
+    std::uint64_t terms = 0;
+  };
+  std::vector<Open> open_;
+  std::size_t depth_ = 0;
+};
+
+}  // namespace tavri::ms::importer
