@@ -46,6 +46,7 @@
 #include "src/GeneralSettings.h"
 #include "src/GeneralSettingsDialog.h"
 #include "src/Model/MzRangeModel.h"
+#include "src/Model/OpticalImageModel.h"
 #include "src/Model/RegionModel.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
@@ -372,7 +373,9 @@ void TavriLab::openFile(QString filename) {
 
   const auto opticalImages = storage->getOpticalImages();
   for (const auto& image : opticalImages) {
-    if (image->getMetaValue("Overview Image") == "true") tavriLabLog.info() << "Loading overview image...";
+    if (image->getMetaValue("Overview Image") != "true") continue;
+    tavriLabLog.info() << "Loading overview image...";
+    model_->getOpticalImageModel().setOpticalImage(image);
   }
   ui_->actionCo_Register_New_Image->setEnabled(!opticalImages.empty());
   ui_->actionRegionImport->setEnabled(!opticalImages.empty());
