@@ -9,9 +9,13 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QEvent>
+#include <QShowEvent>
+#include <QLayout>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QThread>
+#include <QWizard>
 
 #include <algorithm>
 #include <atomic>
@@ -235,6 +239,12 @@ void BinningPage::initializePage() {
     ui_->minMzSelector->setValue(commonMinMz_);
     ui_->maxMzSelector->setValue(commonMaxMz_);
   }
+  // The fields widen with the range's bounds; the minimums of the form would squeeze them.
+  for (QDoubleSpinBox* field : {ui_->minMzSelector, ui_->maxMzSelector}) {
+    field->setMinimumWidth(std::max(100, field->sizeHint().width()));
+  }
+  ui_->customAxisWidget->layout()->invalidate();
+  ui_->customAxisWidget->setMinimumWidth(std::max(100, ui_->customAxisWidget->layout()->minimumSize().width()));
   checkSamplingRates(true);
 
   const auto points = static_cast<int>(std::min<std::uint64_t>(model_->getMassAxisDefinition().getDataPoints(), INT_MAX));
@@ -429,6 +439,16 @@ void BinningPage::on_autoAxisCheckBox_toggled(bool checked) {
     model_->setAutoRebinning(false);
   }
   updateCommonAxisCurves();
+}
+
+void BinningPage::showEvent(QShowEvent* event) {
+  QWizardPage::showEvent(event);
+  // The wizard widens when the axis row no longer fits it (its fields grow with the bounds).
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  const int missing = minimumSizeHint().width() - width();
+  if (QWizard* owner = wizard(); owner != nullptr && missing > 0) {
+    owner->resize(owner->width() + missing, owner->height());
+  }
 }
 
 bool BinningPage::validatePage() {

@@ -317,10 +317,14 @@ void Plotter::drawAxes(QPainter& painter) {
   const QFontMetrics titleMetrics = painter.fontMetrics();
   const int xTitleWidth = titleMetrics.horizontalAdvance(xAxisTitle_);
   painter.drawText(left + (right - left - xTitleWidth + 1) / 2, height() - 2, xAxisTitle_);
-  const int yTitleWidth = titleMetrics.horizontalAdvance(yAxisTitle_);
-  painter.translate(fontHeight, top + (yTitleWidth - top + bottom + 1) / 2);
+  // Centred on the plot area, but kept inside the widget: a low plot would cut it at the top.
+  const int room = height() - 2;
+  const QString yTitle = titleMetrics.elidedText(yAxisTitle_, Qt::ElideRight, room);
+  const int yTitleWidth = titleMetrics.horizontalAdvance(yTitle);
+  const int centred = top + (yTitleWidth - top + bottom + 1) / 2;
+  painter.translate(fontHeight, std::clamp(centred, std::min(yTitleWidth + 2, room), room));
   painter.rotate(-90);
-  painter.drawText(0, 0, yAxisTitle_);
+  painter.drawText(0, 0, yTitle);
   painter.restore();
 }
 

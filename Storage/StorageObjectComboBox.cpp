@@ -34,12 +34,21 @@ StorageObjectComboBox::StorageObjectComboBox(QWidget* parent)
   ui_->label->installEventFilter(this);
   ui_->lineEdit->installEventFilter(this);
   popup_->installEventFilter(this);
+  fitNullptrName();
   showText(nullptrName_);
   ui_->lineEdit->setStyleSheet(styleSheet());
   connect(ui_->lineEdit, &QLineEdit::textEdited, this, &StorageObjectComboBox::onFilterEdited);
 }
 
 StorageObjectComboBox::~StorageObjectComboBox() = default;
+
+void StorageObjectComboBox::fitNullptrName() {
+  // The text for no object is the program's own and says what to do: it always shows whole.
+  // A line edit keeps two pixels on either side of its text.
+  const QMargins margins = ui_->lineEdit->textMargins();
+  ui_->lineEdit->setMinimumWidth(ui_->lineEdit->fontMetrics().horizontalAdvance(nullptrName_) + 4 + margins.left() +
+                                 margins.right());
+}
 
 void StorageObjectComboBox::showText(const QString& text) {
   ui_->lineEdit->setText(text);
@@ -93,6 +102,7 @@ void StorageObjectComboBox::updateAllObjects() {
 
 void StorageObjectComboBox::setNullptrName(const QString& name) {
   nullptrName_ = name;
+  fitNullptrName();
   popup_->setNullptrName(name);
   if (!popup_->getCurrentObject()) showText(name);
 }

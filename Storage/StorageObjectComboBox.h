@@ -64,6 +64,8 @@ protected:
 private:
   /// Selects the current object's row again after the pop-up rebuilt its rows, quietly.
   void reselectCurrentObject();
+  /// The line edit at least as wide as the text for no object.
+  void fitNullptrName();
   /// Shows the text from its start: a field narrower than the name shows how it begins.
   void showText(const QString& text);
   /// Opens the pop-up for the user's input: the line edit gets the focus, its text selected.

@@ -10,15 +10,18 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <boost/numeric/interval.hpp>
 
 #include <algorithm>
@@ -375,7 +378,9 @@ void TavriLab::openFile(QString filename) {
 
   const auto opticalImages = storage->getOpticalImages();
   for (const auto& image : opticalImages) {
-    if (image->getMetaValue("Overview Image") == "true") tavriLabLog.info() << "Loading overview image...";
+    if (image->getMetaValue("Overview Image") != "true") continue;
+    tavriLabLog.info() << "Loading overview image...";
+    model_->getOpticalImageModel().setOpticalImage(image);
   }
   ui_->actionCo_Register_New_Image->setEnabled(!opticalImages.empty());
   ui_->actionRegionImport->setEnabled(!opticalImages.empty());
@@ -663,6 +668,8 @@ void TavriLab::on_actionReport_table_triggered() {
 }
 
 void TavriLab::showEvent(QShowEvent* event) {
+  // Only now are the layouts of every pane active: before, they report less than they need.
+  if (!event->spontaneous()) fitToContent();
   QMainWindow::showEvent(event);
   // The native window exists only once the window is shown.
   notificationCenter_->setParentWindow(this);
@@ -881,6 +888,25 @@ void TavriLab::restoreWindowState() {
   ui_->splitter->restoreState(settings.value(TavriLabSplitterStateKey).toByteArray());
   ui_->splitter_2->restoreGeometry(settings.value(TavriLabSplitter2GeometryKey).toByteArray());
   ui_->splitter_2->restoreState(settings.value(TavriLabSplitter2StateKey).toByteArray());
+}
+
+void TavriLab::fitToContent() {
+  // The form's sizes are a floor: in this platform's fonts the views' tabs and the side panel's
+  // choosers need more, and a window narrower than what it holds cuts their texts. The screen
+  // the window opens on bounds it.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  // A pane's minimum from the form would otherwise stand in for what its content needs.
+  for (QWidget* pane : {static_cast<QWidget*>(ui_->viewManager), static_cast<QWidget*>(ui_->plotter),
+                        static_cast<QWidget*>(ui_->legend)}) {
+    pane->setMinimumSize(pane->minimumSize().expandedTo(pane->minimumSizeHint()));
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  const QSize screen = (windowHandle() != nullptr ? windowHandle()->screen() : QGuiApplication::primaryScreen())
+                           ->availableGeometry()
+                           .size();
+  const QSize needed = minimumSizeHint().expandedTo(minimumSize()).boundedTo(screen);
+  setMinimumSize(needed);
+  resize(size().expandedTo(needed));
 }
 
 void TavriLab::saveWindowState() {

@@ -165,6 +165,8 @@ private:
   void addProfileAction(const QString& name);
   std::vector<QAction*> getProfileActions() const;
   void saveWindowState();
+  /// Grows the window and its minimum to what its content needs, within the screen.
+  void fitToContent();
   /// The general settings into the model and the views.
   void applyGeneralSettings();
 

@@ -250,6 +250,13 @@ void ModelConnectedPlotter::restoreBookmark(tavri::ms::BookmarkPtr bookmark) {
       {"Variances", ui_->actionShow_standard_deviation}, {"Skylines", ui_->actionShow_skyline_spectra},
       {"AutozoomY", ui_->actionAuto_zoom_y_axis}};
   for (const auto& [key, action] : keys) action->setChecked(info.getValue(key) == "true");
+  // The restored view shows its current ion image: the selection and the m/z field name its
+  // intervals, as when the user made it, rather than "None".
+  if (model_ == nullptr) return;
+  const MzImageModel* current = model_->getSpectraGroupModel().getMzImageModels().getCurrentModel();
+  if (current != nullptr && !current->getMzRange().empty()) {
+    ui_->plotter->getSelection()->setIntervals(current->getMzRange());
+  }
 }
 
 void ModelConnectedPlotter::on_actionSave_Screenshot_triggered() {

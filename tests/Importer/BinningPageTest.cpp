@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTest>
 #include <QWizard>
 
 #include <gmock/gmock.h>
@@ -22,6 +23,7 @@
 #include "Plotter/Plotter.h"
 #include "tavri/ms/algorithms/MassAxisType.h"
 #include "tests/Importer/ImporterTestSources.h"
+#include "tests/support/gui/CutTexts.h"
 #include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/importproject/AxisSource.h"
 
@@ -253,5 +255,33 @@ TEST_F(BinningPageTest, AConstantBinWidthIsShownInAWindowOfOneHundredth) {
   EXPECT_NEAR(widths.height(), 0.01, 1e-6);
   EXPECT_NEAR(widths.top() + widths.height() / 2, 1.0, 1e-5);  // the bin width of 100 to 200 in 101 values
 }
+
+struct BinningTextCase {
+  const char* name;
+  double first;
+  double last;
+  int type;
+};
+
+class BinningPageTexts : public BinningPageTest, public testing::WithParamInterface<BinningTextCase> {};
+
+// The axis row shows its bounds and the axis type whole, whatever the range's magnitude.
+TEST_P(BinningPageTexts, TheAxisRowShowsItsTextsWhole) {
+  model_->addSource(binningSource("one", GetParam().first, GetParam().last, 1001, GetParam().type));
+  show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard_));
+  auto* row = child<QWidget>("customAxisWidget");
+  ASSERT_TRUE(row->isVisible() && row->height() > 0);
+  EXPECT_THAT(tavri::test::cutTexts(&wizard_), testing::IsEmpty());
+  // The number fields show what the page set, suffix included.
+  EXPECT_EQ(child<QDoubleSpinBox>("maxMzSelector")->value(), GetParam().last);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BinningPage, BinningPageTexts,
+    testing::Values(BinningTextCase{"hundreds", 100, 500, tavri::ms::algorithms::CONSTANT},
+                    BinningTextCase{"thousand", 100, 1000, tavri::ms::algorithms::LINEAR},
+                    BinningTextCase{"tensOfThousands", 1000, 20000, tavri::ms::algorithms::SQUARE}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

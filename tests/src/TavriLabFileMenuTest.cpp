@@ -1,10 +1,12 @@
 #include "tests/src/TavriLabTesting.h"
 
 #include <QBuffer>
+#include <QDoubleSpinBox>
 #include <QImage>
 #include <QWizard>
 
 #include "Storage/StorageObjectComboBox.h"
+#include "src/Model/MzImageModel.h"
 #include "src/ModelControl/OpticalImageControl.h"
 #include "tavri/ms/OpticalImage.h"
 
@@ -78,6 +80,23 @@ TEST_F(TavriLabTest, OpeningAnotherProjectReplacesTheAutosaveBookmarkOfTheFirst)
   const auto bookmark = storage->getObject(ids[0]);
   EXPECT_EQ(storage->getName(*bookmark).toString(), "Autosave");
   EXPECT_EQ(bookmark->getMetaValue("Produced by"), "Tavri Lab 2017r Version 5.00.9510");
+}
+
+TEST_F(TavriLabTest, TheRestoredSessionNamesItsIonImageInThePlotsField) {
+  const QString first = project("first.tvl");
+  const QString second = project("second.tvl");
+  open(first);
+  // The session left: one ion image of 150 m/z +- 9 Da.
+  model_.getSpectraGroupModel().getMzImageModels().at(0)->setMzRange({{141, 159}});
+  open(second);
+  open(first);
+  actionWithText("Restore previous session")->trigger();
+  QCoreApplication::processEvents();
+  // The plot's field, not those of the side panel's rows.
+  auto* centroid = window_->findChild<QWidget*>("centroidAndWidthWidget")->findChild<QDoubleSpinBox*>("centroidBox");
+  ASSERT_NE(centroid, nullptr);
+  EXPECT_EQ(centroid->text().toStdString(), "150.000 m/z");
+  EXPECT_TRUE(window_->findChild<QAction*>("actionCreate_single_m_z_image_from_the_selection")->isEnabled());
 }
 
 TEST_F(TavriLabTest, WithSaveBookmarkOffTheBookmarksOfTheProjectLeftAreNotTouched) {

@@ -22,22 +22,11 @@
 #include "src/ModelControl/ModelControl.h"
 #include "Common/tasks/TaskProcessor.h"
 #include "src/TavriLab.h"
+#include "tests/src/TasksSettle.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
-
-// Waits until the tasks the open started (the root region's mean spectrum) have finished.
-void tavriLabSidePanelSettle() {
-  const auto& processor = TaskProcessor::instance();
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (processor.getQueuedTaskCount() != 0 || processor.hasCurrentTask()) {
-    ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the open's tasks did not end";
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  QCoreApplication::processEvents();
-}
 
 // The part of the widget that its ancestors up to the panel let show, in panel coordinates.
 QRect tavriLabSidePanelShown(const QWidget* widget, const QWidget* panel) {
@@ -65,7 +54,7 @@ TEST(TavriLabSidePanel, FitsItsPaneAtAScreenWidthOf1280) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.openFile(QString::fromStdString(file));
-    tavriLabSidePanelSettle();
+    tavri::test::settleTasks();
     auto* panel = window.findChild<ModelControl*>();
     ASSERT_TRUE(panel->isVisible() && panel->width() > 0);
     ASSERT_LE(window.width(), 1280);
