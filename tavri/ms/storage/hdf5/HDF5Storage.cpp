@@ -392,6 +392,10 @@ void HDF5Storage::doFlush() { file_->flushAndCollect(); }
 
 std::string HDF5Storage::doGetFileName() { return file_->getFileName(); }
 
+bool HDF5Storage::doIsFileAtItsPath() { return file_->isAtItsPath(); }
+
+void HDF5Storage::doSaveCopy(const std::string& fileName) { file_->saveCopy(fileName); }
+
 std::shared_ptr<Region> HDF5Storage::doGetRootRegion() { return std::dynamic_pointer_cast<Region>(doGetObject(kRegions)); }
 
 std::vector<std::shared_ptr<Region>> HDF5Storage::doGetValueRegions(const AttributeValueRegion& value) {

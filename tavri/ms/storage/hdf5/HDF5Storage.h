@@ -45,6 +45,8 @@ public:
 protected:
   void doFlush() override;
   std::string doGetFileName() override;
+  bool doIsFileAtItsPath() override;
+  void doSaveCopy(const std::string& fileName) override;
   std::shared_ptr<Region> doGetRootRegion() override;
   std::vector<std::shared_ptr<Region>> doGetValueRegions(const AttributeValueRegion& value) override;
   std::vector<std::shared_ptr<Region>> doGetRegions() override;
