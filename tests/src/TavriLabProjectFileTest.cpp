@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "src/ModelControl/ModelControl.h"
+#include "tavri/ms/storage/hdf5/HDF5File.h"
+#include "tavri/ms/storage/hdf5/Hdf5Path.h"
 
 namespace {
 
@@ -184,5 +186,52 @@ TEST_F(TavriLabProjectFile, AMovedFileGoesOnTakingTheEditsWhereItWent) {
   EXPECT_THAT(bookmarkNames(QString::fromStdString(moved)), testing::ElementsAre("Moved along"));
   EXPECT_FALSE(fs::exists(path_.toStdString() + ".journal"));
 }
+
+// Projects File > Open refuses: the box says why.
+struct TavriLabRefusedCase {
+  const char* name;
+  std::function<void(tavri::ms::storage::hdf5::HDF5File& file)> damage;
+  const char* title;
+  const char* text;
+};
+
+class TavriLabRefusedProject : public TavriLabFileClicks, public testing::WithParamInterface<TavriLabRefusedCase> {};
+
+TEST_P(TavriLabRefusedProject, TheBoxSaysWhy) {
+  const QString path = project("p.tvl");
+  {
+    tavri::ms::storage::hdf5::HDF5File file(path.toStdString(), false);
+    GetParam().damage(file);
+  }
+  ScriptedPrompts prompts;
+  prompts.answerFile(path);
+  prompts.answer(QMessageBox::Ok);
+  clickFileMenu("actionOpen");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, GetParam().title);
+  EXPECT_EQ(prompts.boxes()[0].text, GetParam().text);
+  EXPECT_EQ(model_.getStorage(), nullptr);
+  EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Projects, TavriLabRefusedProject,
+    testing::Values(
+        // What an import killed halfway leaves in the project it was writing.
+        TavriLabRefusedCase{"LeftByAKilledImport",
+                            [](tavri::ms::storage::hdf5::HDF5File& file) {
+                              file.setTag(tavri::ms::storage::hdf5::Hdf5Path(), "Import/Finished", "false");
+                            },
+                            "Warning",
+                            "The import that made this project did not finish: the project is incomplete. Import the "
+                            "data again."},
+        TavriLabRefusedCase{"WithoutItsRegions",
+                            [](tavri::ms::storage::hdf5::HDF5File& file) {
+                              file.remove(tavri::ms::storage::hdf5::Hdf5Path("Regions"));
+                            },
+                            "Error",
+                            "Unexpected error occurred while accessing the dataset. Please, contact Tavri support to "
+                            "solve the problem."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
