@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <csignal>
 #include <stdexcept>
+#include <utility>
 
 #include "Common/FileDialogs.h"
 #include "Common/prompts/Prompts.h"
@@ -566,6 +567,7 @@ void TavriLab::checkProjectFile() {
                                         QMessageBox::Save | QMessageBox::Ignore, QMessageBox::Save);
   if (answer != QMessageBox::Save) return;
   savedCopy_ = saveProjectCopy();
+  savedCopyBehind_ = !savedCopy_.isEmpty() && tavriLabTasksPending();
   afterTask(nullptr, false);
 }
 
@@ -594,8 +596,12 @@ QString TavriLab::saveProjectCopy() {
                                                   tr("Tavri Lab File (*.tvl);;All Files (*.*)"));
   if (copy.isEmpty()) return QString();
   const QString path = QDir::toNativeSeparators(copy);
+  return copyProjectTo(path) ? path : QString();
+}
+
+bool TavriLab::copyProjectTo(const QString& path) {
   try {
-    storage->saveCopy(path.toStdString());
+    model_->getStorage()->saveCopy(path.toStdString());
   } catch (const std::exception& e) {
     tavriLabLog.error() << "Cannot save the project to " << path.toStdString() << ": " << e.what();
     prompts().critical(this, tr("Error"),
@@ -603,10 +609,10 @@ QString TavriLab::saveProjectCopy() {
                        QMessageBox::Ok);
     // Asked again at the next write.
     projectFileGoneTold_ = false;
-    return QString();
+    return false;
   }
   tavriLabLog.info() << "Saved the project to " << path.toStdString();
-  return path;
+  return true;
 }
 
 void TavriLab::afterTask(const std::shared_ptr<Task>& finished, bool again) {
@@ -621,6 +627,11 @@ void TavriLab::afterTask(const std::shared_ptr<Task>& finished, bool again) {
     if (again && finished && TaskProcessor::instance().isCurrentTask(finished)) {
       QMetaObject::invokeMethod(this, [this, finished] { afterTask(finished, false); }, Qt::QueuedConnection);
     }
+    return;
+  }
+  // The tasks went on writing to the project after the copy was taken: their results go too.
+  if (std::exchange(savedCopyBehind_, false) && !copyProjectTo(savedCopy_)) {
+    savedCopy_.clear();
     return;
   }
   openFile(savedCopy_);

@@ -155,6 +155,8 @@ private:
   bool mayCloseProject();
   /// Asks for a new file and copies the open project into it; the saved name, or empty.
   QString saveProjectCopy();
+  /// Copies the open project into the file; false, with the user told why, when that failed.
+  bool copyProjectTo(const QString& path);
   /// After a task's end (or none): the saved copy opens in place of the project whose file has
   /// gone once no task runs; without a copy the project's file is looked at.
   void afterTask(const std::shared_ptr<Task>& finished, bool again);
@@ -194,8 +196,10 @@ private:
   bool projectFileCheckQueued_ = false;
   /// The user has been told that the open project's file has gone from its name.
   bool projectFileGoneTold_ = false;
-  /// A copy of such a project waiting to be opened in its place.
+  /// A copy of such a project waiting to be opened in its place; behind when tasks wrote to the
+  /// project after it was taken.
   QString savedCopy_;
+  bool savedCopyBehind_ = false;
   bool autoConvertFileVersion_ = false;
   bool suppressNetworkWarning_ = false;
   bool checkUpdateOnShow_ = true;

@@ -86,18 +86,24 @@ protected:
     return names;
   }
 
+  // The file removed, a bookmark "Before lunch" saved, its question answered with Save and the
+  // copy's name.
+  void removeEditAndSaveTheCopy(ScriptedPrompts& prompts) {
+    fs::remove(path_.toStdString());
+    saveBookmark(prompts, "Before lunch");
+    // Asked once the edit is done.
+    prompts.answer(QMessageBox::Save);
+    prompts.answerFile(copy_);
+    waitUntilAsked(prompts, 3);
+  }
+
   QString path_;
   QString copy_;
 };
 
 TEST_F(TavriLabProjectFile, AnEditAfterTheFileWasRemovedAsksAndTheSavedCopyOpensInItsPlace) {
-  fs::remove(path_.toStdString());
   ScriptedPrompts prompts;
-  saveBookmark(prompts, "Before lunch");
-  // Asked once the edit is done.
-  prompts.answer(QMessageBox::Save);
-  prompts.answerFile(copy_);
-  waitUntilAsked(prompts, 3);
+  removeEditAndSaveTheCopy(prompts);
   settle();
 
   ASSERT_EQ(prompts.boxes().size(), 1u);
@@ -118,6 +124,35 @@ TEST_F(TavriLabProjectFile, AnEditAfterTheFileWasRemovedAsksAndTheSavedCopyOpens
   EXPECT_THAT(bookmarkNames(copy_), testing::UnorderedElementsAre("Before lunch", "After lunch"));
   EXPECT_FALSE(fs::exists(path_.toStdString())) << "the removed file is not made again";
   EXPECT_FALSE(fs::exists(path_.toStdString() + ".journal"));
+}
+
+// An analysis that writes its result into the project once the test lets it.
+class TavriLabProjectFileResultTask : public TavriLabTestGateTask {
+public:
+  explicit TavriLabProjectFileResultTask(std::shared_ptr<tavri::ms::IStorage> storage) : storage_(std::move(storage)) {}
+  void run() override {
+    TavriLabTestGateTask::run();
+    storage_->addBookmark(tavri::ms::ObjectName("Result"), {}, {});
+  }
+
+private:
+  std::shared_ptr<tavri::ms::IStorage> storage_;
+};
+
+TEST_F(TavriLabProjectFile, ACopySavedWhileATaskRunsOpensWithTheTasksResult) {
+  auto task = std::make_shared<TavriLabProjectFileResultTask>(model_.getStorage());
+  TaskProcessor::instance().schedule(task);
+  ScriptedPrompts prompts;
+  removeEditAndSaveTheCopy(prompts);
+  // The copy waits for the task, which still works on the removed file.
+  EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle + " - " + path_);
+  task->open();
+  settle();
+  EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle + " - " + copy_);
+  EXPECT_EQ(prompts.boxes().size(), 1u);
+  window_.reset();
+  model_.clear();
+  EXPECT_THAT(bookmarkNames(copy_), testing::UnorderedElementsAre("Before lunch", "Result"));
 }
 
 // What the user answers at the exit, after an edit whose question they let pass.
