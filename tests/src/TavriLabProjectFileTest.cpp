@@ -91,8 +91,13 @@ protected:
   void removeEditAndSaveTheCopy(ScriptedPrompts& prompts) {
     fs::remove(path_.toStdString());
     saveBookmark(prompts, "Before lunch");
-    // Asked once the edit is done.
-    prompts.answer(QMessageBox::Save);
+    // Asked once the edit is done, in a box the user sees over the window.
+    prompts.answerShown(QMessageBox::Save, [this](QMessageBox& box) {
+      EXPECT_TRUE(box.isVisible() && box.isModal() && box.width() > 0 && box.height() > 0);
+      EXPECT_EQ(box.parentWidget() ? box.parentWidget()->window() : nullptr, window_.get());
+      const auto* save = box.button(QMessageBox::Save);
+      EXPECT_TRUE(save && save->isVisible() && save->width() > 0);
+    });
     prompts.answerFile(copy_);
     waitUntilAsked(prompts, 3);
   }
