@@ -27,7 +27,9 @@
 #include <algorithm>
 #include <csignal>
 #include <stdexcept>
+#include <utility>
 
+#include "Common/FileDialogs.h"
 #include "Common/prompts/Prompts.h"
 #include "Importer/ImportVrlFileDialog.h"
 #include "Importer/ImporterWizard.h"
@@ -163,6 +165,15 @@ bool tavriLabIsAutosave(const tavri::ms::StorageObject& object) {
   return object.getMetaValue("Autosave") == "true";
 }
 
+// What the user is told of a project whose file has gone from its name.
+QString tavriLabProjectFileGone(const QString& fileName) {
+  return QCoreApplication::translate("TavriLab",
+                                     "The project file %1 no longer exists: it was deleted or moved while the project "
+                                     "was open. Tavri Lab still holds the whole project with every change made to "
+                                     "it, but no longer saves it under this name.")
+      .arg(fileName);
+}
+
 }  // namespace
 
 const QString TavriLab::ResearchUseDisclaimer =
@@ -258,6 +269,14 @@ TavriLab::TavriLab(TavriLabModel* model, bool disableVtk, QWidget* parent)
   connect(addDeveloperAction(tr("Restore registry")), &QAction::triggered, this, &TavriLab::onRestoreRegistry);
   connect(addDeveloperAction(tr("Open Log Console")), &QAction::triggered, this, &TavriLab::onOpenTailview);
 
+  // The project's file may be taken away while it is open: looked at after every write that
+  // reaches the window and after every task.
+  connect(model_, &TavriLabModel::storageUpdated, this, &TavriLab::queueProjectFileCheck);
+  connect(model_, &TavriLabModel::storageLinked, this, &TavriLab::queueProjectFileCheck);
+  connect(model_, &TavriLabModel::storageChanged, this, [this] { projectFileGoneTold_ = false; });
+  connect(&TaskProcessor::instance(), &TaskProcessor::finishedTask, this,
+          [this](const std::shared_ptr<Task>& task) { afterTask(task, true); }, Qt::QueuedConnection);
+
   restoreWindowState();
   updateRecentFileActions();
 }
@@ -332,10 +351,14 @@ void TavriLab::openFile(QString filename) {
   }
   const QString path = QDir::toNativeSeparators(filename);
   tavriLabLog.info() << "Opening file " << path.toStdString();
-  if (model_->getStorage() && tavriLabIsOpenFile(model_->getStorage()->getFileName(), path)) {
+  // A project whose file has gone is not at its name: a new file there is another project.
+  if (model_->getStorage() && model_->getStorage()->isFileAtItsPath() &&
+      tavriLabIsOpenFile(model_->getStorage()->getFileName(), path)) {
     tavriLabLog.info() << "File is already opened";
     return;
   }
+  if (savedCopy_ != path && !mayCloseProject()) return;
+  savedCopy_.clear();
 
   // The open project stays until the new file has opened: a file that is no project, or one the
   // user declines to convert, costs the user nothing. It is left once the file has opened, while
@@ -518,10 +541,111 @@ void TavriLab::closeEvent(QCloseEvent* event) {
     closing_ = false;
     return;
   }
+  if (!mayCloseProject()) {
+    event->ignore();
+    closing_ = false;
+    return;
+  }
   TaskProcessor::instance().stopThread();
   createAutosaveBookmark();
   model_->clear();
   QMainWindow::closeEvent(event);
+}
+
+void TavriLab::queueProjectFileCheck() {
+  if (projectFileCheckQueued_) return;
+  projectFileCheckQueued_ = true;
+  QMetaObject::invokeMethod(this, &TavriLab::checkProjectFile, Qt::QueuedConnection);
+}
+
+void TavriLab::checkProjectFile() {
+  projectFileCheckQueued_ = false;
+  const auto storage = model_->getStorage();
+  if (!storage || projectFileGoneTold_ || closing_) return;
+  {
+    // Not in the middle of an opening or over another dialog: the next write, task or the
+    // exit asks then.
+    std::unique_lock<std::mutex> lock(openMutex_, std::try_to_lock);
+    if (!lock.owns_lock() || QApplication::activeModalWidget()) return;
+  }
+  if (storage->isFileAtItsPath()) return;
+  projectFileGoneTold_ = true;
+  const QString fileName = QString::fromStdString(storage->getFileName());
+  tavriLabLog.warning() << "The project file " << fileName.toStdString() << " no longer exists";
+  const auto answer = prompts().warning(this, tr("Project File Missing"),
+                                        tavriLabProjectFileGone(fileName) + "\n\n" +
+                                            tr("Save the project to a new file now?"),
+                                        QMessageBox::Save | QMessageBox::Ignore, QMessageBox::Save);
+  if (answer != QMessageBox::Save) return;
+  savedCopy_ = saveProjectCopy();
+  savedCopyBehind_ = !savedCopy_.isEmpty() && tavriLabTasksPending();
+  afterTask(nullptr, false);
+}
+
+bool TavriLab::mayCloseProject() {
+  const auto storage = model_->getStorage();
+  if (!storage || storage->isFileAtItsPath()) return true;
+  const QString fileName = QString::fromStdString(storage->getFileName());
+  tavriLabLog.warning() << "Closing the project whose file " << fileName.toStdString() << " no longer exists";
+  const auto answer = prompts().warning(
+      this, tr("Project File Missing"),
+      tavriLabProjectFileGone(fileName) + "\n\n" +
+          tr("Unless the file was moved, closing the project now loses it. Save the project to a new file first?"),
+      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+  if (answer == QMessageBox::Discard) {
+    tavriLabLog.warning() << "The user left the project without saving it";
+    return true;
+  }
+  // A save that was cancelled or failed keeps the project open.
+  return answer == QMessageBox::Save && !saveProjectCopy().isEmpty();
+}
+
+QString TavriLab::saveProjectCopy() {
+  const auto storage = model_->getStorage();
+  const QFileInfo open(QString::fromStdString(storage->getFileName()));
+  const QString copy = getSaveFileNameWithLastDir(this, tr("Save Project As"), open.absolutePath(), open.fileName(),
+                                                  tr("Tavri Lab File (*.tvl);;All Files (*.*)"));
+  if (copy.isEmpty()) return QString();
+  const QString path = QDir::toNativeSeparators(copy);
+  return copyProjectTo(path) ? path : QString();
+}
+
+bool TavriLab::copyProjectTo(const QString& path) {
+  try {
+    model_->getStorage()->saveCopy(path.toStdString());
+  } catch (const std::exception& e) {
+    tavriLabLog.error() << "Cannot save the project to " << path.toStdString() << ": " << e.what();
+    prompts().critical(this, tr("Error"),
+                       tr("The project could not be saved to %1: %2").arg(path, QString::fromUtf8(e.what())),
+                       QMessageBox::Ok);
+    // Asked again at the next write.
+    projectFileGoneTold_ = false;
+    return false;
+  }
+  tavriLabLog.info() << "Saved the project to " << path.toStdString();
+  return true;
+}
+
+void TavriLab::afterTask(const std::shared_ptr<Task>& finished, bool again) {
+  if (savedCopy_.isEmpty()) {
+    queueProjectFileCheck();
+    return;
+  }
+  if (closing_) return;
+  if (tavriLabTasksPending()) {
+    // The worker lets go of a task right after telling of its end: once more then. Any other
+    // task still works on the project whose file has gone, and its end opens the copy.
+    if (again && finished && TaskProcessor::instance().isCurrentTask(finished)) {
+      QMetaObject::invokeMethod(this, [this, finished] { afterTask(finished, false); }, Qt::QueuedConnection);
+    }
+    return;
+  }
+  // The tasks went on writing to the project after the copy was taken: their results go too.
+  if (std::exchange(savedCopyBehind_, false) && !copyProjectTo(savedCopy_)) {
+    savedCopy_.clear();
+    return;
+  }
+  openFile(savedCopy_);
 }
 
 void TavriLab::on_actionExit_triggered() {
@@ -533,6 +657,7 @@ void TavriLab::onActionUncaughtException() {
 }
 
 void TavriLab::onActionModelReset() {
+  if (!mayCloseProject()) return;
   resetModel();
   showNoProject();
 }

@@ -19,6 +19,7 @@ class QShowEvent;
 class GeneralSettings;
 class NotificationCenter;
 class TavriLabModel;
+class Task;
 
 namespace Ui {
 class TavriLab;
@@ -145,6 +146,22 @@ private:
   void connectModule(QAction* action);
   /// False, with a log line, when no project is open: the project entries then do nothing.
   bool hasProject(const char* entry) const;
+  /// Looks at the open project's file after a write or a task's end, at most once per turn of
+  /// the event loop.
+  void queueProjectFileCheck();
+  /// Tells the user, once per project, that the project's file has gone from its name, and
+  /// offers to save the project to a new file, which then opens in its place.
+  void checkProjectFile();
+  /// Before the open project closes: true when it may close; a project whose file has gone
+  /// from its name is saved to a new file first, or left, as the user chooses.
+  bool mayCloseProject();
+  /// Asks for a new file and copies the open project into it; the saved name, or empty.
+  QString saveProjectCopy();
+  /// Copies the open project into the file; false, with the user told why, when that failed.
+  bool copyProjectTo(const QString& path);
+  /// After a task's end (or none): the saved copy opens in place of the project whose file has
+  /// gone once no task runs; without a copy the project's file is looked at.
+  void afterTask(const std::shared_ptr<Task>& finished, bool again);
   void createAutosaveBookmark();
   void resetModel();
   void loadTagDictionary(const std::shared_ptr<tavri::ms::IStorage>& storage);
@@ -180,6 +197,13 @@ private:
   ProfileSettings profileSettings_;
   PreventShutdownEventFilter shutdownFilter_;
   bool closing_ = false;
+  bool projectFileCheckQueued_ = false;
+  /// The user has been told that the open project's file has gone from its name.
+  bool projectFileGoneTold_ = false;
+  /// A copy of such a project waiting to be opened in its place; behind when tasks wrote to the
+  /// project after it was taken.
+  QString savedCopy_;
+  bool savedCopyBehind_ = false;
   bool autoConvertFileVersion_ = false;
   bool suppressNetworkWarning_ = false;
   bool checkUpdateOnShow_ = true;

@@ -94,6 +94,16 @@ std::string IStorage::getFileName() {
   return doGetFileName();
 }
 
+bool IStorage::isFileAtItsPath() {
+  StorageLock lock(mutex_);
+  return doIsFileAtItsPath();
+}
+
+void IStorage::saveCopy(const std::string& fileName) {
+  StorageLock lock(mutex_);
+  doSaveCopy(fileName);
+}
+
 std::shared_ptr<Region> IStorage::getRootRegion() {
   StorageLock lock(mutex_);
   return doGetRootRegion();

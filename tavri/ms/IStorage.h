@@ -93,6 +93,12 @@ public:
 
   void flush();
   std::string getFileName();
+  /// True while the file name still leads to the project's open file; false once that file was
+  /// removed, moved away or replaced while open: the project then lives only in this process.
+  bool isFileAtItsPath();
+  /// Writes everything, then copies the project as it is now into a new file at the name, also
+  /// when its own file name leads nowhere anymore; this storage stays on its own file.
+  void saveCopy(const std::string& fileName);
   std::shared_ptr<Region> getRootRegion();
   /// The regions linked to the value, one entry per stored link; a link to a region that no
   /// longer exists gives an empty entry.
@@ -419,6 +425,8 @@ protected:
 
   virtual void doFlush() = 0;
   virtual std::string doGetFileName() = 0;
+  virtual bool doIsFileAtItsPath() = 0;
+  virtual void doSaveCopy(const std::string& fileName) = 0;
   virtual std::shared_ptr<Region> doGetRootRegion() = 0;
   virtual std::vector<std::shared_ptr<Region>> doGetValueRegions(const AttributeValueRegion& value) = 0;
   virtual std::vector<std::shared_ptr<Region>> doGetRegions() = 0;

@@ -1,6 +1,7 @@
 #include "tavri/ms/storage/hdf5/HDF5File.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "tavri/ms/storage/hdf5/JournaledFile.h"
 #include "tavri/ms/storage/hdf5/JournalingFileDriver.h"
 #include "tavri/ms/storage/hdf5/NotHdf5Exception.h"
+#include "tavri/platform/OpenFileAtPath.h"
 #include "tavri/platform/ProgramPath.h"
 #include "tavri/utils/DiskSpace.h"
 #include "tavri/utils/FileLockingTable.h"
@@ -134,6 +136,14 @@ bool HDF5File::Impl::closeFile() {
   if (file.close() < 0) return false;
   if (!last) {
     hdf5FileLogger().warning() << "HDF5 objects of " << fileName << " are still open; its journal stays";
+    return true;
+  }
+  // Taken away from its name while open, the file leaves the name to what lies there now: the
+  // journal there is ours only while no other file has the name.
+  struct stat named {};
+  const bool nameFree = ::lstat(fileName.c_str(), &named) != 0 && errno == ENOENT;
+  if (!nameFree && !platform::isOpenFileAtPath(lockHandle, fileName)) {
+    hdf5FileLogger().warning() << "Another file has taken the name " << fileName << "; the journal beside it stays";
     return true;
   }
   try {
@@ -699,6 +709,80 @@ std::uint64_t HDF5File::getFileSize() const {
     return 0;
   }
   return size;
+}
+
+bool HDF5File::isAtItsPath() const {
+  Hdf5FileCall call(impl_->mutex);
+  return platform::isOpenFileAtPath(impl_->lockHandle, impl_->fileName);
+}
+
+void HDF5File::saveCopy(const std::string& copyName) {
+  Hdf5FileCall call(impl_->mutex);
+  const std::string failure = "HDF5File::saveCopy : Cannot copy " + impl_->fileName + " to " + copyName;
+  if (impl_->readOnly) throw Hdf5Exception(failure + ": the file is open read-only");
+  if (platform::isOpenFileAtPath(impl_->lockHandle, copyName)) throw Hdf5Exception(failure + ": it is that file");
+  impl_->flush();
+  hsize_t size = 0;
+  if (H5Fget_filesize(impl_->id(), &size) < 0) throwHdf5Failure(failure);
+  try {
+    // A journal beside the new name must never be rolled back onto the copy. Under the file's
+    // own name, which it has lost, the journal there is this file's own.
+    if (copyName == impl_->fileName) {
+      JournaledFile::removeJournal(copyName);
+    } else {
+      JournaledFile::setAsideJournal(copyName);
+    }
+  } catch (const std::runtime_error& error) {
+    throw Hdf5Exception(failure + ": " + error.what());
+  }
+  const int target = ::open(copyName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (target < 0) throw Hdf5Exception(failure + ": " + std::generic_category().message(errno));
+  const auto fail = [&](int error) {
+    ::close(target);
+    std::error_code ignored;
+    std::filesystem::remove(copyName, ignored);
+    throw Hdf5Exception(failure + ": " + std::generic_category().message(error));
+  };
+  // The bytes below HDF5's end of file; past the end on disk they are zeros, which the final
+  // size gives.
+  std::vector<char> buffer(std::size_t{1} << 20);
+  for (std::uint64_t offset = 0; offset < size;) {
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - offset));
+    const ssize_t got = ::pread(impl_->lockHandle, buffer.data(), wanted, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fail(errno);
+    if (got == 0) break;
+    for (ssize_t written = 0; written < got;) {
+      const ssize_t put = ::write(target, buffer.data() + written, static_cast<std::size_t>(got - written));
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) fail(errno);
+      written += put;
+    }
+    offset += static_cast<std::uint64_t>(got);
+  }
+  if (::ftruncate(target, static_cast<off_t>(size)) != 0 || ::fsync(target) != 0) fail(errno);
+  if (::close(target) != 0) {
+    const int error = errno;
+    std::error_code ignored;
+    std::filesystem::remove(copyName, ignored);
+    throw Hdf5Exception(failure + ": " + std::generic_category().message(error));
+  }
+  // The copy carries this open's writer's mark: one opening that clears it, closed at once,
+  // leaves a file that opens as if closed cleanly.
+  const Hdf5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+  hbool_t clear = 1;
+  bool cleared = access.valid() && H5Pset_libver_bounds(access.get(), H5F_LIBVER_LATEST, H5F_LIBVER_LATEST) >= 0 &&
+                 H5Pset(access.get(), "clear_status_flags", &clear) >= 0;
+  if (cleared) {
+    Hdf5Handle copy(H5Fopen(copyName.c_str(), H5F_ACC_RDWR, access.get()), H5Fclose);
+    cleared = copy.valid() && copy.close() >= 0;
+  }
+  if (!cleared) {
+    const Hdf5ErrorRecord error = readHdf5ErrorStack();
+    std::error_code ignored;
+    std::filesystem::remove(copyName, ignored);
+    throw Hdf5Exception(failure + ": " + error.description);
+  }
 }
 
 void HDF5File::setCompression(bool on) {

@@ -251,6 +251,15 @@ public:
   std::string getFileName() const;
   /// 0 (and an error in the log) when HDF5 cannot tell.
   std::uint64_t getFileSize() const;
+  /// True while the file name still leads to the file open here; false once that file was
+  /// removed, moved away or replaced at its name: it stays readable and writable through this
+  /// object, but what is written then is lost with it when it closes.
+  bool isAtItsPath() const;
+  /// Writes everything (a flush), then copies the open file as it is now, through its open
+  /// handle, into a new file at the name, also when the file's own name leads nowhere anymore.
+  /// The copy opens as a file closed cleanly. Refused (Hdf5Exception) for a file read-only here
+  /// and for a name that leads to this very file; a copy that fails halfway is removed.
+  void saveCopy(const std::string& copyName);
 
   // Settings for datasets created afterwards.
   void setCompression(bool on);

@@ -41,6 +41,7 @@
 #include "tavri/ms/ThresholdMzRange.h"
 #include "tavri/ms/importer/Builder.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
+#include "tavri/ms/storage/hdf5/IncompleteImportException.h"
 #include "tavri/ms/storage/hdf5/Hdf5Names.h"
 #include "tavri/ms/storage/hdf5/NotTavriFormatException.h"
 #include "tavri/ms/storage/hdf5/SchemaVersion.h"
@@ -141,8 +142,7 @@ std::shared_ptr<HDF5Storage> HDF5Storage::open(const std::string& fileName) {
   // Said first: whatever else such a project lacks comes from the import that stopped.
   const Hdf5Path root;
   if (file->hasTag(root, importer::kImportFinishedKey) && file->getTag(root, importer::kImportFinishedKey) == "false") {
-    throw Hdf5Exception("The import that made this project did not finish: the project is incomplete. Import the "
-                        "data again.");
+    throw IncompleteImportException();
   }
   auto storage = create(file, Hdf5Path());
   file->reopenForWriting();
@@ -421,6 +421,10 @@ void HDF5Storage::writeMetaInformation(const Hdf5Path& path, const MetaInformati
 void HDF5Storage::doFlush() { file_->flushAndCollect(); }
 
 std::string HDF5Storage::doGetFileName() { return file_->getFileName(); }
+
+bool HDF5Storage::doIsFileAtItsPath() { return file_->isAtItsPath(); }
+
+void HDF5Storage::doSaveCopy(const std::string& fileName) { file_->saveCopy(fileName); }
 
 std::shared_ptr<Region> HDF5Storage::doGetRootRegion() { return std::dynamic_pointer_cast<Region>(doGetObject(kRegions)); }
 

@@ -29,7 +29,7 @@ public:
   /// Opens the project file for reading and writing. Every check runs while the file is open
   /// read-only, so a file that is refused is left byte for byte as it was, also one that a
   /// program killed while writing left marked as open. Throws what create throws, and
-  /// Hdf5Exception for a project whose import did not finish (importer::kImportFinishedKey).
+  /// IncompleteImportException for a project whose import did not finish (importer::kImportFinishedKey).
   static std::shared_ptr<HDF5Storage> open(const std::string& fileName);
   /// Opens the storage rooted at the path of the file: checks the schema, indexes and loads
   /// every object, checks the layout, fills the registration caches, opens the spectra, purges
@@ -45,6 +45,8 @@ public:
 protected:
   void doFlush() override;
   std::string doGetFileName() override;
+  bool doIsFileAtItsPath() override;
+  void doSaveCopy(const std::string& fileName) override;
   std::shared_ptr<Region> doGetRootRegion() override;
   std::vector<std::shared_ptr<Region>> doGetValueRegions(const AttributeValueRegion& value) override;
   std::vector<std::shared_ptr<Region>> doGetRegions() override;

@@ -1,0 +1,277 @@
+// The project's file taken away while the project is open in the main window: the window tells
+// the user after the next edit and at the exit, and saves the project to a new file on request.
+#include "tests/src/TavriLabTesting.h"
+
+#include <QToolButton>
+
+#include <filesystem>
+
+#include "src/ModelControl/ModelControl.h"
+#include "tavri/ms/storage/hdf5/HDF5File.h"
+#include "tavri/ms/storage/hdf5/Hdf5Path.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tavri::test::ScriptedPrompts;
+
+// The main window shown at its size, its File menu clicked as a user clicks it.
+class TavriLabFileClicks : public TavriLabTest {
+protected:
+  void SetUp() override {
+    TavriLabTest::SetUp();
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  }
+
+  // File, then the entry.
+  void clickFileMenu(const char* entry) {
+    QMenuBar* bar = window_->menuBar();
+    auto* file = window_->findChild<QMenu*>("menuFile");
+    QAction* item = action(entry);
+    ASSERT_TRUE(bar->isVisible() && file && item);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+    ASSERT_TRUE(file->isVisible() && file->actionGeometry(item).height() > 0);
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(item).center());
+  }
+
+  // File > Open, the file chosen in its dialog.
+  void openThroughTheMenu(ScriptedPrompts& prompts, const QString& path) {
+    prompts.answerFile(path);
+    clickFileMenu("actionOpen");
+    settle();
+  }
+};
+
+class TavriLabProjectFile : public TavriLabFileClicks {
+protected:
+  void SetUp() override {
+    TavriLabFileClicks::SetUp();
+    path_ = project("p.tvl");
+    copy_ = QString::fromStdString(folder_.file("rescued.tvl"));
+    ScriptedPrompts prompts;
+    openThroughTheMenu(prompts, path_);
+    ASSERT_EQ(window_->windowTitle(), TavriLabTestTitle + " - " + path_);
+  }
+
+  // The side panel's bookmark button, its dialog answered with the name typed and Save clicked.
+  void saveBookmark(ScriptedPrompts& prompts, const QString& name) {
+    prompts.answerDialog([name](QDialog& dialog) {
+      auto* edit = dialog.findChild<QLineEdit*>("saveNameBox");
+      auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
+      ASSERT_TRUE(edit && buttons && edit->isVisible() && edit->width() > 0);
+      QTest::mouseClick(edit, Qt::LeftButton);
+      QTest::keyClicks(edit, name);
+      QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+    });
+    QToolButton* button = window_->findChild<ModelControl*>()->getSaveBookmarkButton();
+    ASSERT_TRUE(button->isVisible() && button->isEnabled() && button->width() > 0 && button->height() > 0);
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+
+  // Until the prompts have asked that many times; the bound only turns a hang into a failure.
+  static void waitUntilAsked(const ScriptedPrompts& prompts, std::size_t count) {
+    tavriLabTestWaitUntil([&] {
+      QCoreApplication::processEvents();
+      return prompts.asked().size() >= count;
+    });
+  }
+
+  static std::vector<std::string> bookmarkNames(const QString& file) {
+    std::vector<std::string> names;
+    const auto storage = reopen(file);
+    for (const auto& bookmark : storage->getBookmarks()) {
+      if (bookmark->getMetaValue("Autosave") != "true") names.push_back(storage->getName(*bookmark).toString());
+    }
+    return names;
+  }
+
+  // The file removed, a bookmark "Before lunch" saved, its question answered with Save and the
+  // copy's name.
+  void removeEditAndSaveTheCopy(ScriptedPrompts& prompts) {
+    fs::remove(path_.toStdString());
+    saveBookmark(prompts, "Before lunch");
+    // Asked once the edit is done, in a box the user sees over the window.
+    prompts.answerShown(QMessageBox::Save, [this](QMessageBox& box) {
+      EXPECT_TRUE(box.isVisible() && box.isModal() && box.width() > 0 && box.height() > 0);
+      EXPECT_EQ(box.parentWidget() ? box.parentWidget()->window() : nullptr, window_.get());
+      const auto* save = box.button(QMessageBox::Save);
+      EXPECT_TRUE(save && save->isVisible() && save->width() > 0);
+    });
+    prompts.answerFile(copy_);
+    waitUntilAsked(prompts, 3);
+  }
+
+  QString path_;
+  QString copy_;
+};
+
+TEST_F(TavriLabProjectFile, AnEditAfterTheFileWasRemovedAsksAndTheSavedCopyOpensInItsPlace) {
+  ScriptedPrompts prompts;
+  removeEditAndSaveTheCopy(prompts);
+  settle();
+
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, "Project File Missing");
+  EXPECT_EQ(prompts.boxes()[0].text,
+            "The project file " + path_ +
+                " no longer exists: it was deleted or moved while the project was open. Tavri Lab still holds the "
+                "whole project with every change made to it, but no longer saves it under this name.\n\nSave the "
+                "project to a new file now?");
+  // The copy is the open project now; leaving it asks nothing.
+  EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle + " - " + copy_);
+  saveBookmark(prompts, "After lunch");
+  settle();
+  clickFileMenu("actionExit");
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_EQ(prompts.boxes().size(), 1u);
+  model_.clear();
+  EXPECT_THAT(bookmarkNames(copy_), testing::UnorderedElementsAre("Before lunch", "After lunch"));
+  EXPECT_FALSE(fs::exists(path_.toStdString())) << "the removed file is not made again";
+  EXPECT_FALSE(fs::exists(path_.toStdString() + ".journal"));
+}
+
+// An analysis that writes its result into the project once the test lets it.
+class TavriLabProjectFileResultTask : public TavriLabTestGateTask {
+public:
+  explicit TavriLabProjectFileResultTask(std::shared_ptr<tavri::ms::IStorage> storage) : storage_(std::move(storage)) {}
+  void run() override {
+    TavriLabTestGateTask::run();
+    storage_->addBookmark(tavri::ms::ObjectName("Result"), {}, {});
+  }
+
+private:
+  std::shared_ptr<tavri::ms::IStorage> storage_;
+};
+
+TEST_F(TavriLabProjectFile, ACopySavedWhileATaskRunsOpensWithTheTasksResult) {
+  auto task = std::make_shared<TavriLabProjectFileResultTask>(model_.getStorage());
+  TaskProcessor::instance().schedule(task);
+  ScriptedPrompts prompts;
+  removeEditAndSaveTheCopy(prompts);
+  // The copy waits for the task, which still works on the removed file.
+  EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle + " - " + path_);
+  task->open();
+  settle();
+  EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle + " - " + copy_);
+  EXPECT_EQ(prompts.boxes().size(), 1u);
+  window_.reset();
+  model_.clear();
+  EXPECT_THAT(bookmarkNames(copy_), testing::UnorderedElementsAre("Before lunch", "Result"));
+}
+
+// What the user answers at the exit, after an edit whose question they let pass.
+struct TavriLabExitCase {
+  const char* name;
+  QMessageBox::StandardButton answer;
+  QString saveAs;  // the file chosen after Save; empty: the dialog is cancelled
+  bool closes;
+  bool copySaved;
+};
+
+class TavriLabProjectFileExit : public TavriLabProjectFile,
+                                public testing::WithParamInterface<TavriLabExitCase> {};
+
+TEST_P(TavriLabProjectFileExit, TheExitAsksAgainAndDoesWhatTheUserChose) {
+  const auto& c = GetParam();
+  fs::remove(path_.toStdString());
+  ScriptedPrompts prompts;
+  saveBookmark(prompts, "Kept");
+  prompts.answer(QMessageBox::Ignore);
+  waitUntilAsked(prompts, 2);
+  settle();
+  // No second question for the next edit.
+  saveBookmark(prompts, "Kept too");
+  settle();
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+
+  prompts.answer(c.answer);
+  if (c.answer == QMessageBox::Save) prompts.answerFile(c.saveAs.isEmpty() ? QString() : copy_);
+  clickFileMenu("actionExit");
+  ASSERT_EQ(prompts.boxes().size(), 2u);
+  EXPECT_EQ(prompts.boxes()[1].title, "Project File Missing");
+  EXPECT_TRUE(prompts.boxes()[1].text.endsWith(
+      "\n\nUnless the file was moved, closing the project now loses it. Save the project to a new file first?"))
+      << prompts.boxes()[1].text.toStdString();
+  EXPECT_EQ(window_->isVisible(), !c.closes);
+  EXPECT_EQ(model_.getStorage() != nullptr, !c.closes);
+  EXPECT_EQ(fs::exists(copy_.toStdString()), c.copySaved);
+  if (c.copySaved) {
+    model_.clear();
+    EXPECT_THAT(bookmarkNames(copy_), testing::UnorderedElementsAre("Kept", "Kept too"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TavriLabProjectFileExit,
+    testing::Values(TavriLabExitCase{"Save", QMessageBox::Save, "rescued.tvl", true, true},
+                    TavriLabExitCase{"SaveCancelled", QMessageBox::Save, "", false, false},
+                    TavriLabExitCase{"Discard", QMessageBox::Discard, "", true, false},
+                    TavriLabExitCase{"Cancel", QMessageBox::Cancel, "", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TavriLabProjectFile, AMovedFileGoesOnTakingTheEditsWhereItWent) {
+  const std::string moved = folder_.file("moved.tvl");
+  fs::rename(path_.toStdString(), moved);
+  ScriptedPrompts prompts;
+  saveBookmark(prompts, "Moved along");
+  prompts.answer(QMessageBox::Ignore);
+  waitUntilAsked(prompts, 2);
+  settle();
+  prompts.answer(QMessageBox::Discard);
+  clickFileMenu("actionExit");
+  ASSERT_EQ(prompts.boxes().size(), 2u);
+  EXPECT_FALSE(window_->isVisible());
+  model_.clear();
+  EXPECT_THAT(bookmarkNames(QString::fromStdString(moved)), testing::ElementsAre("Moved along"));
+  EXPECT_FALSE(fs::exists(path_.toStdString() + ".journal"));
+}
+
+// Projects File > Open refuses: the box says why.
+struct TavriLabRefusedCase {
+  const char* name;
+  std::function<void(tavri::ms::storage::hdf5::HDF5File& file)> damage;
+  const char* title;
+  const char* text;
+};
+
+class TavriLabRefusedProject : public TavriLabFileClicks, public testing::WithParamInterface<TavriLabRefusedCase> {};
+
+TEST_P(TavriLabRefusedProject, TheBoxSaysWhy) {
+  const QString path = project("p.tvl");
+  {
+    tavri::ms::storage::hdf5::HDF5File file(path.toStdString(), false);
+    GetParam().damage(file);
+  }
+  ScriptedPrompts prompts;
+  prompts.answerFile(path);
+  prompts.answer(QMessageBox::Ok);
+  clickFileMenu("actionOpen");
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].title, GetParam().title);
+  EXPECT_EQ(prompts.boxes()[0].text, GetParam().text);
+  EXPECT_EQ(model_.getStorage(), nullptr);
+  EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Projects, TavriLabRefusedProject,
+    testing::Values(
+        // What an import killed halfway leaves in the project it was writing.
+        TavriLabRefusedCase{"LeftByAKilledImport",
+                            [](tavri::ms::storage::hdf5::HDF5File& file) {
+                              file.setTag(tavri::ms::storage::hdf5::Hdf5Path(), "Import/Finished", "false");
+                            },
+                            "Warning",
+                            "The import that made this project did not finish: the project is incomplete. Import the "
+                            "data again."},
+        TavriLabRefusedCase{"WithoutItsRegions",
+                            [](tavri::ms::storage::hdf5::HDF5File& file) {
+                              file.remove(tavri::ms::storage::hdf5::Hdf5Path("Regions"));
+                            },
+                            "Error",
+                            "Unexpected error occurred while accessing the dataset. Please, contact Tavri support to "
+                            "solve the problem."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
