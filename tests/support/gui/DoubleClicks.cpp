@@ -10,8 +10,9 @@ namespace tavri::test {
 
 namespace {
 
-void clickAt(QWindow* window, const QPoint& at, int pressTime) {
-  const QPointF global = window->mapToGlobal(at);
+// At a place of the screen, as the pointer stays there: the window may have moved since.
+void clickAt(QWindow* window, const QPoint& global, int pressTime) {
+  const QPoint at = window->mapFromGlobal(global);
   qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, Qt::NoModifier,
                       pressTime);
   qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, Qt::NoModifier,
@@ -33,8 +34,9 @@ void clickTwice(QWidget& widget, TwoClicks how) {
   // Far enough from any earlier press that the first click is a click of its own.
   const int first = QTest::lastMouseTimestamp + 2 * interval;
   const int second = first + (how == TwoClicks::TwoClicksApart ? interval + 1 : interval / 2);
-  clickAt(window, at, first);
-  clickAt(window, at, second);
+  const QPoint global = window->mapToGlobal(at);
+  clickAt(window, global, first);
+  clickAt(window, global, second);
   QTest::lastMouseTimestamp = second + 2 * interval;
 }
 
