@@ -141,6 +141,8 @@ private:
   std::shared_ptr<StorageDictionary> dictionary_;
   std::map<QWidget*, QString> styleSheets_;
   bool parameterRowsAdded_ = false;
+  // The module's own boxes exist only once its form is built: guarded on the first show.
+  bool numberFieldsGuarded_ = false;
   // The half width the box was given on show, as the box keeps it: another value was typed.
   double shownHalfWidth_ = 0.0;
   std::vector<QPointer<ModelItemDataFilter>> emphasis_;
