@@ -54,10 +54,9 @@ CentroidAndWidthWidget::CentroidAndWidthWidget(QWidget* parent)
   // Guarded first: this widget's own filter, installed after, sees a typed unit before the
   // guard judges the text.
   centroidGuard_ = NumberFieldGuard::guard(ui_->centroidBox);
-  NumberFieldGuard* widthGuard = NumberFieldGuard::guard(ui_->widthBox);
-  widthGuard->setAlsoAccepts([this](const QString& text) { return typedWidth(text).has_value(); });
-  widthGuard->setDescription(tr("Enter a width with its unit, such as 0.5 Da, 50 mDa, 5 ppm or 0.01 %; a number "
-                                "alone is taken in the unit shown."));
+  widthGuard_ = NumberFieldGuard::guard(ui_->widthBox);
+  widthGuard_->setAlsoAccepts([this](const QString& text) { return typedWidth(text).has_value(); });
+  describeWidth();
   ui_->centroidBox->installEventFilter(this);
   ui_->widthBox->installEventFilter(this);
   ui_->label->installEventFilter(this);
@@ -96,10 +95,18 @@ bool CentroidAndWidthWidget::takeTypedWidthUnit() {
   ui_->widthBox->setSuffix(centroidAndWidthSuffix(typed->getUnit()));
   ui_->widthBox->setMinimum(minimalWidth_.expressedAt(c, typed->getUnit()).getValue());
   ui_->widthBox->setValue(typed->getValue());
+  describeWidth();
   // The same number in another unit is another width, though the box's value stayed.
   widthEdited_ = true;
   refreshLabel();
   return true;
+}
+
+void CentroidAndWidthWidget::describeWidth() {
+  widthGuard_->setDescription(tr("Enter a width of at least %1 with its unit, such as 0.5 Da, 50 mDa, 5 ppm or "
+                                 "0.01 %; a number alone is taken in the unit shown.")
+                                  .arg(QString::number(ui_->widthBox->minimum(), 'f', ui_->widthBox->decimals()) +
+                                       ui_->widthBox->suffix()));
 }
 
 void CentroidAndWidthWidget::setMzLimits(double lower, double upper) {
@@ -190,6 +197,7 @@ void CentroidAndWidthWidget::setMinimalIntervalWidth(Quantity w) {
     ui_->widthBox->setValue(w.getValue());
     refreshLabel();
   }
+  describeWidth();
 }
 
 void CentroidAndWidthWidget::displaySpecial(const QString& text) {

@@ -70,6 +70,8 @@ private:
   std::optional<tavri::ms::Quantity> typedWidth(const QString& text) const;
   /// A width typed with another unit than the one shown becomes the box's unit and value.
   bool takeTypedWidthUnit();
+  /// The width box's range in the unit shown, in the text of its refusals and its tool tip.
+  void describeWidth();
 
   std::unique_ptr<Ui::CentroidAndWidthWidget> ui_;
   bool centroidEdited_ = false;
@@ -77,4 +79,5 @@ private:
   bool compactMode_ = false;
   tavri::ms::Quantity minimalWidth_{0.0, tavri::ms::QuantityUnit::DALTON};
   NumberFieldGuard* centroidGuard_ = nullptr;
+  NumberFieldGuard* widthGuard_ = nullptr;
 };

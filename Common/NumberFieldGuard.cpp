@@ -63,7 +63,9 @@ QString numberFieldNumber(const QAbstractSpinBox& box, double value, int decimal
 }
 
 QString numberFieldRange(const QAbstractSpinBox& box) {
-  const QString suffix = box.property("suffix").toString();
+  // A unit ("°", " m/z", " ms") belongs to the numbers; a longer suffix is a caption.
+  QString suffix = box.property("suffix").toString();
+  if (suffix.trimmed().size() > 4) suffix.clear();
   if (const auto* ints = qobject_cast<const QSpinBox*>(&box)) {
     return NumberFieldGuard::tr("Enter a whole number from %1 to %2.")
         .arg(box.locale().toString(ints->minimum()) + suffix, box.locale().toString(ints->maximum()) + suffix);
@@ -210,7 +212,15 @@ bool NumberFieldGuard::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
+    auto* keys = static_cast<QKeyEvent*>(event);
+    // The box selects up to its suffix; a text kept as typed may not end with the suffix.
+    const QString suffix = box_->property("suffix").toString();
+    if (keys->matches(QKeySequence::SelectAll) && edit_ != nullptr && !suffix.isEmpty() &&
+        !edit_->displayText().endsWith(suffix)) {
+      edit_->selectAll();
+      return true;
+    }
+    const int key = keys->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !isValid()) {
       // Taken here, the box keeps the text and the default button is not pressed.
       QToolTip::showText(box_->mapToGlobal(QPoint(0, box_->height())), describe(), box_);

@@ -602,6 +602,12 @@ TEST_F(ImporterWizardTest, AMassTypedOutOfRangeHoldsNextUntilThePageTakesItsOwnV
   ASSERT_NE(lowest, nullptr);
   QAbstractButton* nextButton = wizard_->button(QWizard::NextButton);
   ASSERT_TRUE(nextButton->isEnabled());
+  auto* edit = lowest->findChild<QLineEdit*>();
+  // The page's own value, shown greyed while Auto is on.
+  EXPECT_FALSE(lowest->isEnabled());
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    EXPECT_NE(edit->palette().color(group, QPalette::Text), QColor(Qt::red)) << lowest->text().toStdString();
+  }
   click(autoAxis);
   ASSERT_TRUE(lowest->isEnabled() && lowest->isVisible());
   const QString before = lowest->text();
@@ -613,7 +619,6 @@ TEST_F(ImporterWizardTest, AMassTypedOutOfRangeHoldsNextUntilThePageTakesItsOwnV
   EXPECT_FALSE(nextButton->isEnabled());
   EXPECT_EQ(wizard_->currentId(), 2);  // still the binning page
   // The field's text is drawn red while it is refused.
-  auto* edit = lowest->findChild<QLineEdit*>();
   EXPECT_EQ(edit->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::red));
   click(autoAxis);
   EXPECT_EQ(lowest->text(), before);

@@ -198,8 +198,12 @@ TEST_P(TavriLabPlotWidthUnits, TakesTheWidthInTheUnitTypedWithIt) {
   } else {
     EXPECT_NEAR(selection()[0].upper() - 150, before, 1e-12);
     EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), "Enter a width with its unit, such as 0.5 Da, 50 mDa, 5 ppm or 0.01 %; a number "
-                                "alone is taken in the unit shown.");
+    EXPECT_EQ(QToolTip::text(), "Enter a width of at least 0.500 ppm with its unit, such as 0.5 Da, 50 mDa, 5 ppm "
+                                "or 0.01 %; a number alone is taken in the unit shown.");
+    // Typed over, the refused text gives way to the next width whole.
+    numberFieldsType(widthBox(), "50 mDa");
+    EXPECT_EQ(widthBox()->text(), "50.000 mDa");
+    EXPECT_NEAR(selection()[0].upper() - 150, 0.05, 1e-9);
   }
 }
 
@@ -212,6 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberFieldsWidthCase{"Percent", "0.01 %", "0.010 %", 0.015},
                     NumberFieldsWidthCase{"LowerCase", "0.2 da", "0.200 Da", 0.2},
                     NumberFieldsWidthCase{"NumberAlone", "3", "3.000 ppm", 0.00045},
+                    NumberFieldsWidthCase{"Smallest", "0.5 ppm", "0.500 ppm", 0.000075},
+                    NumberFieldsWidthCase{"BelowTheSmallest", "0.2 ppm", "0.2 ppm", 0},
+                    NumberFieldsWidthCase{"BelowTheSmallestInAnotherUnit", "0.01 mDa", "0.01 mDa", 0},
                     NumberFieldsWidthCase{"UnknownUnit", "5 kDa", "5 kDa", 0},
                     NumberFieldsWidthCase{"Letters", "abc", "abc", 0},
                     NumberFieldsWidthCase{"Negative", "-5 ppm", "-5 ppm", 0}),
