@@ -1,5 +1,6 @@
 #include "src/ModelControl/LegendItems/MzImageLegendItem.h"
 
+#include <algorithm>
 
 #include "Common/CentroidAndWidthWidget.h"
 #include "Common/notificationmanager/NotificationManager.h"
@@ -40,6 +41,15 @@ MzImageLegendItem::MzImageLegendItem(MzImageModel* model, QWidget* parent) : Leg
     centroidAndWidth_->setWidth(mzImageLegendItemHalf(width));
     centroidAndWidth_->setMinimalIntervalWidth(mzImageLegendItemHalf(width));
     centroidAndWidth_->setMzPrecision(application->getDisplayPrecision());
+    // Only m/z values of the data are taken.
+    auto limit = [this, application] {
+      const auto& axis = application->getSpectraGroupModel().getMassAxis();
+      if (axis.empty()) return;
+      const auto [lowest, highest] = std::minmax_element(axis.begin(), axis.end());
+      centroidAndWidth_->setMzLimits(*lowest, *highest);
+    };
+    limit();
+    connect(&application->getSpectraGroupModel(), &SpectraGroupModel::spectraGroupChanged, this, limit);
   }
 
   connect(model, &MzImageModel::mzRangeChanged, this, &MzImageLegendItem::onModelMzRangeChanged);
