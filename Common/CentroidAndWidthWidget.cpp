@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <boost/numeric/interval.hpp>
 
+#include <algorithm>
 #include <utility>
 
 #include "Common/DoubleLineEdit.h"
@@ -109,7 +110,11 @@ void CentroidAndWidthWidget::describeWidth() {
                                        ui_->widthBox->suffix()));
 }
 
-void CentroidAndWidthWidget::setMzLimits(double lower, double upper) {
+void CentroidAndWidthWidget::setMassAxis(const std::vector<double>& axis) {
+  if (axis.empty()) return;
+  const auto [lowest, highest] = std::minmax_element(axis.begin(), axis.end());
+  const double lower = *lowest;
+  const double upper = *highest;
   ui_->centroidBox->setAcceptedRange(lower, upper);
   const int decimals = ui_->centroidBox->decimals();
   centroidGuard_->setDescription(tr("Enter an m/z from %1 to %2, the mass range of the data.")

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 #include <boost/numeric/interval.hpp>  // the signals and slots pass m/z intervals by value
 #include <QWidget>
 
@@ -33,9 +34,9 @@ public:
   QString getText() const;
   void setCompactMode(bool compact);
   void setWidthUnit(tavri::ms::Quantity width);
-  /// The centroids the box takes: the m/z range of the data; others are refused with a text
-  /// that names the range.
-  void setMzLimits(double lower, double upper);
+  /// The centroids the box takes: the m/z range of the data's mass axis; others are refused
+  /// with a text that names the range. An empty axis leaves the limits as they were.
+  void setMassAxis(const std::vector<double>& axis);
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -354,10 +354,7 @@ void ModelConnectedPlotter::onMinimalIntervalWidthChanged() {
   onMzRangeModelDataChanged();
 
   const auto& axis = model_->getSpectraGroupModel().getMassAxis();
-  if (!axis.empty()) {
-    const auto [lowest, highest] = std::minmax_element(axis.begin(), axis.end());
-    centroidAndWidthWidget_->setMzLimits(*lowest, *highest);
-  }
+  centroidAndWidthWidget_->setMassAxis(axis);
   if (axis.size() < 2) return;
   const double m = axis.back();
   const double step = m - axis[axis.size() - 2];

@@ -1,6 +1,5 @@
 #include "src/ModelControl/LegendItems/MzImageLegendItem.h"
 
-#include <algorithm>
 
 #include "Common/CentroidAndWidthWidget.h"
 #include "Common/notificationmanager/NotificationManager.h"
@@ -43,10 +42,7 @@ MzImageLegendItem::MzImageLegendItem(MzImageModel* model, QWidget* parent) : Leg
     centroidAndWidth_->setMzPrecision(application->getDisplayPrecision());
     // Only m/z values of the data are taken.
     auto limit = [this, application] {
-      const auto& axis = application->getSpectraGroupModel().getMassAxis();
-      if (axis.empty()) return;
-      const auto [lowest, highest] = std::minmax_element(axis.begin(), axis.end());
-      centroidAndWidth_->setMzLimits(*lowest, *highest);
+      centroidAndWidth_->setMassAxis(application->getSpectraGroupModel().getMassAxis());
     };
     limit();
     connect(&application->getSpectraGroupModel(), &SpectraGroupModel::spectraGroupChanged, this, limit);
