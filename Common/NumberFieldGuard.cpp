@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QDoubleSpinBox>
+#include <QFocusEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -84,9 +85,11 @@ QString numberFieldRange(const QAbstractSpinBox& box) {
 // a button is remembered and holds again once every box is valid.
 class NumberFieldButtonGate : public QObject {
 public:
-  NumberFieldButtonGate(QAbstractButton* button, std::vector<NumberFieldGuard*> guards)
-      : QObject(button), button_(button), guards_(std::move(guards)), wanted_(button->isEnabled()) {
-    for (auto* guard : guards_) connect(guard, &NumberFieldGuard::validityChanged, this, [this] { apply(); });
+  NumberFieldButtonGate(QAbstractButton* button, const std::vector<NumberFieldGuard*>& guards)
+      : QObject(button), button_(button), guards_(guards.begin(), guards.end()), wanted_(button->isEnabled()) {
+    for (const auto& guard : guards_) {
+      connect(guard.data(), &NumberFieldGuard::validityChanged, this, [this] { apply(); });
+    }
     button_->installEventFilter(this);
     apply();
   }
@@ -101,8 +104,8 @@ public:
 
 private:
   bool allValid() const {
-    for (const auto* guard : guards_) {
-      if (!guard->isValid()) return false;
+    for (const auto& guard : guards_) {
+      if (guard != nullptr && !guard->isValid()) return false;
     }
     return true;
   }
@@ -117,7 +120,8 @@ private:
   }
 
   QAbstractButton* button_;
-  std::vector<NumberFieldGuard*> guards_;
+  // A box may go before the button.
+  std::vector<QPointer<NumberFieldGuard>> guards_;
   bool wanted_;
   bool applying_ = false;
 };
@@ -134,11 +138,14 @@ NumberFieldGuard::NumberFieldGuard(QAbstractSpinBox* box)
   }
   // The box writes its own text (its value again after focus loss, a value set by the
   // program) with the line edit's signals blocked: these tell the guard instead.
-  connect(box_, &QAbstractSpinBox::editingFinished, this, &NumberFieldGuard::onTextChanged);
+  connect(box_, &QAbstractSpinBox::editingFinished, this, [this] {
+    onTextChanged();
+    if (valid_) held_ = box_->property("value");
+  });
   if (auto* ints = qobject_cast<QSpinBox*>(box_)) {
-    connect(ints, qOverload<int>(&QSpinBox::valueChanged), this, &NumberFieldGuard::onTextChanged);
+    connect(ints, qOverload<int>(&QSpinBox::valueChanged), this, &NumberFieldGuard::onValueChanged);
   } else if (auto* doubles = qobject_cast<QDoubleSpinBox*>(box_)) {
-    connect(doubles, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &NumberFieldGuard::onTextChanged);
+    connect(doubles, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &NumberFieldGuard::onValueChanged);
   }
   box_->installEventFilter(this);
 }
@@ -184,6 +191,13 @@ void NumberFieldGuard::setAlsoAccepts(std::function<bool(const QString&)> accept
   onTextChanged();
 }
 
+void NumberFieldGuard::onValueChanged() {
+  // Set by the program while the user is elsewhere: the value an edit starts from. (The box
+  // may be typed into before its window is active, so the window's focus is asked.)
+  if (box_->window()->focusWidget() != box_) held_ = box_->property("value");
+  onTextChanged();
+}
+
 void NumberFieldGuard::onTextChanged() {
   const bool valid = isValid();
   if (valid == valid_) return;
@@ -202,8 +216,22 @@ void NumberFieldGuard::onTextChanged() {
 }
 
 bool NumberFieldGuard::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != box_) return QObject::eventFilter(watched, event);
+  // A box being destroyed is a plain widget by now (it loses the focus there): not asked.
+  if (watched != box_ || qobject_cast<QAbstractSpinBox*>(watched) == nullptr) {
+    return QObject::eventFilter(watched, event);
+  }
   if (event->type() == QEvent::EnabledChange || event->type() == QEvent::Show) onTextChanged();
+  if (event->type() == QEvent::Show) held_ = box_->property("value");
+  // An edit starts when the user comes to the box, not when its window comes back.
+  if (event->type() == QEvent::FocusIn) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) held_ = box_->property("value");
+  }
+  if (event->type() == QEvent::FocusOut && !isValid() && held_.isValid()) {
+    // The box would fall back to the last number its text passed through while typing ("9"
+    // of "99999"): it shows the value it held before the edit instead.
+    box_->setProperty("value", held_);
+  }
   if (event->type() == QEvent::ToolTip) {
     const QString own = box_->toolTip();
     const QString range = describe();

@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -45,6 +46,7 @@ protected:
 private:
   explicit NumberFieldGuard(QAbstractSpinBox* box);
   void onTextChanged();
+  void onValueChanged();
 
   QAbstractSpinBox* box_;
   QPointer<QLineEdit> edit_;
@@ -52,5 +54,7 @@ private:
   QString description_;
   std::function<bool(const QString&)> alsoAccepts_;
   bool valid_ = true;
+  /// The value before the current edit, shown again when the edit ends refused.
+  QVariant held_;
   bool keepAsTyped_ = false;
 };

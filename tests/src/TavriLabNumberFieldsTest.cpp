@@ -84,6 +84,11 @@ TEST_P(TavriLabRotationField, TakesWhatIsTypedInsideItsRangeOrRefusesItVisibly) 
       EXPECT_EQ(QToolTip::text(), "Enter a whole number from 1° to 90°.");
       tavri::test::clickButton(save);
       EXPECT_TRUE(dialog.isVisible());
+      // Leaving the field shows the angle it held before, not the first digits typed.
+      QTest::keyClick(box, Qt::Key_Tab);
+      EXPECT_EQ(box->text(), "15°");
+      EXPECT_EQ(box->value(), 15);
+      EXPECT_TRUE(save->isEnabled());
       dialog.reject();
     }
   });
