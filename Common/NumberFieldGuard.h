@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <initializer_list>
 
 class QAbstractButton;
 class QAbstractSpinBox;
