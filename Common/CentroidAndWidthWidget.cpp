@@ -1,13 +1,17 @@
 #include "Common/CentroidAndWidthWidget.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTimer>
 #include <boost/numeric/interval.hpp>
 
+#include <algorithm>
 #include <utility>
 
 #include "Common/DoubleLineEdit.h"
+#include "Common/NumberFieldGuard.h"
 #include "ui_CentroidAndWidthWidget.h"
 
 using tavri::ms::Quantity;
@@ -24,11 +28,36 @@ QString centroidAndWidthSuffix(QuantityUnit unit) {
   }
 }
 
+// A width as typed: a number with or without one of the units, e.g. "5 ppm", "0.5Da", "2 %".
+std::optional<Quantity> centroidAndWidthTyped(QString text, const QString& suffix, QuantityUnit shownUnit) {
+  // The box's own suffix, where the text still ends with it.
+  if (!suffix.isEmpty() && text.endsWith(suffix)) text.chop(suffix.size());
+  static const QRegularExpression form(QStringLiteral(R"(^\s*([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)\s*(mDa|Da|ppm|%)?\s*$)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  const auto match = form.match(text);
+  if (!match.hasMatch()) return std::nullopt;
+  bool ok = false;
+  const double value = QLocale::c().toDouble(match.captured(1), &ok);
+  if (!ok) return std::nullopt;
+  const QString unit = match.captured(2).toLower();
+  if (unit.isEmpty()) return Quantity(value, shownUnit);
+  if (unit == "mda") return Quantity(value, QuantityUnit::MILLI_DALTON);
+  if (unit == "da") return Quantity(value, QuantityUnit::DALTON);
+  if (unit == "ppm") return Quantity(value, QuantityUnit::PPM);
+  return Quantity(value, QuantityUnit::PERCENT);
+}
+
 }  // namespace
 
 CentroidAndWidthWidget::CentroidAndWidthWidget(QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::CentroidAndWidthWidget>()) {
   ui_->setupUi(this);
+  // Guarded first: this widget's own filter, installed after, sees a typed unit before the
+  // guard judges the text.
+  centroidGuard_ = NumberFieldGuard::guard(ui_->centroidBox);
+  widthGuard_ = NumberFieldGuard::guard(ui_->widthBox);
+  widthGuard_->setAlsoAccepts([this](const QString& text) { return typedWidth(text).has_value(); });
+  describeWidth();
   ui_->centroidBox->installEventFilter(this);
   ui_->widthBox->installEventFilter(this);
   ui_->label->installEventFilter(this);
@@ -43,6 +72,54 @@ CentroidAndWidthWidget::CentroidAndWidthWidget(QWidget* parent)
 }
 
 CentroidAndWidthWidget::~CentroidAndWidthWidget() = default;
+
+std::optional<Quantity> CentroidAndWidthWidget::typedWidth(const QString& text) const {
+  auto typed = centroidAndWidthTyped(text, ui_->widthBox->suffix(), widthUnit());
+  if (!typed) return std::nullopt;
+  const double c = hasValue() ? ui_->centroidBox->value() : 0.0;
+  const double minimal = typed->getUnit() == minimalWidth_.getUnit()
+                             ? minimalWidth_.getValue()
+                             : minimalWidth_.expressedAt(c, typed->getUnit()).getValue();
+  if (typed->getValue() < minimal || typed->getValue() > ui_->widthBox->maximum()) return std::nullopt;
+  return typed;
+}
+
+bool CentroidAndWidthWidget::takeTypedWidthUnit() {
+  QString text = ui_->widthBox->findChild<QLineEdit*>()->displayText();
+  const auto typed = typedWidth(text);
+  int pos = 0;
+  // A plain number in the unit shown is the box's own business.
+  if (!typed || (typed->getUnit() == widthUnit() && ui_->widthBox->validate(text, pos) == QValidator::Acceptable)) {
+    return false;
+  }
+  const double c = hasValue() ? ui_->centroidBox->value() : 0.0;
+  ui_->widthBox->setSuffix(centroidAndWidthSuffix(typed->getUnit()));
+  ui_->widthBox->setMinimum(minimalWidth_.expressedAt(c, typed->getUnit()).getValue());
+  ui_->widthBox->setValue(typed->getValue());
+  describeWidth();
+  // The same number in another unit is another width, though the box's value stayed.
+  widthEdited_ = true;
+  refreshLabel();
+  return true;
+}
+
+void CentroidAndWidthWidget::describeWidth() {
+  widthGuard_->setDescription(tr("Enter a width of at least %1 with its unit, such as 0.5 Da, 50 mDa, 5 ppm or "
+                                 "0.01 %; a number alone is taken in the unit shown.")
+                                  .arg(QString::number(ui_->widthBox->minimum(), 'f', ui_->widthBox->decimals()) +
+                                       ui_->widthBox->suffix()));
+}
+
+void CentroidAndWidthWidget::setMassAxis(const std::vector<double>& axis) {
+  if (axis.empty()) return;
+  const auto [lowest, highest] = std::minmax_element(axis.begin(), axis.end());
+  const double lower = *lowest;
+  const double upper = *highest;
+  ui_->centroidBox->setAcceptedRange(lower, upper);
+  const int decimals = ui_->centroidBox->decimals();
+  centroidGuard_->setDescription(tr("Enter an m/z from %1 to %2, the mass range of the data.")
+                                     .arg(QString::number(lower, 'f', decimals), QString::number(upper, 'f', decimals)));
+}
 
 QuantityUnit CentroidAndWidthWidget::widthUnit() const {
   const QString suffix = ui_->widthBox->suffix();
@@ -116,6 +193,7 @@ void CentroidAndWidthWidget::setInterval(tavri::ms::MzRange::Interval interval) 
 
 void CentroidAndWidthWidget::setMinimalIntervalWidth(Quantity w) {
   const auto interval = getInterval();
+  minimalWidth_ = w;
   setWidthUnit(w);
   ui_->widthBox->setMinimum(w.getValue());
   if (hasValue()) {
@@ -124,6 +202,7 @@ void CentroidAndWidthWidget::setMinimalIntervalWidth(Quantity w) {
     ui_->widthBox->setValue(w.getValue());
     refreshLabel();
   }
+  describeWidth();
 }
 
 void CentroidAndWidthWidget::displaySpecial(const QString& text) {
@@ -185,6 +264,13 @@ void CentroidAndWidthWidget::mouseDoubleClickEvent(QMouseEvent*) {
 }
 
 bool CentroidAndWidthWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ui_->widthBox) {
+    const bool finishing = event->type() == QEvent::FocusOut ||
+                           (event->type() == QEvent::KeyPress &&
+                            (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter));
+    if (finishing) takeTypedWidthUnit();
+  }
   const bool ours = watched == ui_->centroidBox || watched == ui_->widthBox || watched == ui_->label;
   if (ours && event->type() == QEvent::MouseButtonDblClick) {
     showEditors();

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <vector>
 #include <boost/numeric/interval.hpp>  // the signals and slots pass m/z intervals by value
 #include <QWidget>
 
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/Quantity.h"
+
+class NumberFieldGuard;
 
 namespace Ui {
 class CentroidAndWidthWidget;
@@ -30,6 +34,9 @@ public:
   QString getText() const;
   void setCompactMode(bool compact);
   void setWidthUnit(tavri::ms::Quantity width);
+  /// The centroids the box takes: the m/z range of the data's mass axis; others are refused
+  /// with a text that names the range. An empty axis leaves the limits as they were.
+  void setMassAxis(const std::vector<double>& axis);
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -59,9 +66,19 @@ private:
   void displaySpecial(const QString& text);
   void showEditors();
   tavri::ms::QuantityUnit widthUnit() const;
+  /// The width the text gives, in the unit typed with it (else the unit shown), when the box
+  /// may take it.
+  std::optional<tavri::ms::Quantity> typedWidth(const QString& text) const;
+  /// A width typed with another unit than the one shown becomes the box's unit and value.
+  bool takeTypedWidthUnit();
+  /// The width box's range in the unit shown, in the text of its refusals and its tool tip.
+  void describeWidth();
 
   std::unique_ptr<Ui::CentroidAndWidthWidget> ui_;
   bool centroidEdited_ = false;
   bool widthEdited_ = false;
   bool compactMode_ = false;
+  tavri::ms::Quantity minimalWidth_{0.0, tavri::ms::QuantityUnit::DALTON};
+  NumberFieldGuard* centroidGuard_ = nullptr;
+  NumberFieldGuard* widthGuard_ = nullptr;
 };

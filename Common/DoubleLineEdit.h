@@ -10,4 +10,13 @@ public:
   explicit DoubleLineEdit(QWidget* parent = nullptr);
 
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+  /// Typed values outside [lower, upper] are not taken; the minimum stays the box's value for
+  /// "nothing" (its special text), which the range need not hold.
+  void setAcceptedRange(double lower, double upper);
+  QValidator::State validate(QString& input, int& pos) const override;
+
+private:
+  double acceptedLower_;
+  double acceptedUpper_;
 };

@@ -2,16 +2,19 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QSpinBox>
 
 #include <algorithm>
 
+#include "Common/NumberFieldGuard.h"
 #include "Common/WindowFlags.h"
 #include "ui_SaveImageDialog.h"
 
 SaveImageDialog::SaveImageDialog(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::SaveImageDialog>()) {
   ui_->setupUi(this);
+  NumberFieldGuard::guardAll(this, {ui_->buttonBox->button(QDialogButtonBox::Save)});
   setWindowFlags(withoutContextHelpButton(windowFlags()));
 }
 

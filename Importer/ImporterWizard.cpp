@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "Common/NumberFieldGuard.h"
 #include "Common/Stylesheet.h"
 #include "Common/WindowFlags.h"
 #include "Common/WizardDoubleClickGuard.h"
@@ -46,6 +47,7 @@ ImporterWizard::ImporterWizard(const QStringList& files, QWidget* parent)
     page.second->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     setPage(page.first, page.second);
   }
+  NumberFieldGuard::guardAll(this, {button(QWizard::NextButton), button(QWizard::FinishButton)});
 
   setButtonText(QWizard::CustomButton1, tr("Open Imported &Dataset"));
   setOption(QWizard::HaveCustomButton1, true);

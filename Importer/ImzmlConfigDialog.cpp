@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "Common/NumberFieldGuard.h"
 #include "Common/WindowFlags.h"
 #include "tavri/ms/importer/imzml/ImzmlEnumerations.h"
 #include "ui_ImzmlConfigDialog.h"
@@ -29,6 +30,10 @@ ImzmlConfigDialog::ImzmlConfigDialog(const ImzmlConfig& config, QWidget* parent)
   // The form keeps two decimals in the size boxes: pixel sizes such as 12.7 µm survive the dialog.
   ui_->setupUi(this);
   setWindowFlags(withoutContextHelpButton(windowFlags()));
+  NumberFieldGuard::guardAll(this, {ui_->buttonBox->button(QDialogButtonBox::Ok)});
+  for (QDoubleSpinBox* box : {ui_->pixelWidthSpinBox, ui_->pixelHeightSpinBox}) {
+    NumberFieldGuard::guard(box)->setDescription(tr("Enter a pixel size above 0 and up to 9999.00 µm."));
+  }
   connect(ui_->pixelHeightSpinBox, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &ImzmlConfigDialog::validate);
   connect(ui_->pixelWidthSpinBox, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &ImzmlConfigDialog::validate);
   connect(ui_->representationTypeComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,

@@ -1,9 +1,12 @@
 #include "src/FileSettingsDialog.h"
 
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QPlainTextEdit>
 
+#include "Common/NumberFieldGuard.h"
 #include "Common/WindowFlags.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
@@ -17,6 +20,7 @@ using tavri::ms::pipeline::IntervalProcessingMode;
 FileSettingsDialog::FileSettingsDialog(TavriLabModel& model, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::FileSettingsDialog>()), model_(model) {
   ui_->setupUi(this);
+  NumberFieldGuard::guardAll(this, {ui_->buttonBox->button(QDialogButtonBox::Save)});
   setWindowFlags(withoutContextHelpButton(windowFlags()));
   // The change slot is connected already: the first item selects itself and sets the limit.
   ui_->intervalWidthModeBox->addItem("%", static_cast<int>(QuantityUnit::PERCENT));

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 #include <algorithm>
 
 #include "Common/ColorIcons.h"
+#include "Common/NumberFieldGuard.h"
 #include "Common/WindowFlags.h"
 #include "Common/prompts/Prompts.h"
 #include "Storage/Attributes/AttributeValueTypeComboBoxDelegate.h"
@@ -29,6 +31,7 @@ GeneralSettingsDialog::GeneralSettingsDialog(QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::GeneralSettingsDialog>()) {
   ui_->setupUi(this);
   setWindowFlags(withoutContextHelpButton(windowFlags()));
+  NumberFieldGuard::guardAll(this, {ui_->buttonBox->button(QDialogButtonBox::Save)});
   // The texts that do not wrap need their whole width, which the fixed minimum does not know:
   // never cut them off. With larger fonts the wrapped texts need more than the initial height.
   setMinimumWidth(std::max(minimumWidth(), layout()->minimumSize().width()));

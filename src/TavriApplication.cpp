@@ -1,5 +1,7 @@
 #include "src/TavriApplication.h"
 
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <boost/core/demangle.hpp>
 
 #include <exception>
@@ -8,6 +10,7 @@
 
 #include "Common/ErrorText.h"
 #include "Common/IconTheme.h"
+#include "Common/NumberFieldGuard.h"
 #include "Common/showErrorBox.h"
 #include "tavri/StackTrace.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
@@ -21,6 +24,12 @@ QString tavriApplicationStackTrace() {
   std::ostringstream out;
   tavri::writeStackTrace(out, 256);
   return QString::fromStdString(out.str());
+}
+
+void tavriApplicationGuardNumberBox(QObject* receiver) {
+  if (qobject_cast<QSpinBox*>(receiver) != nullptr || qobject_cast<QDoubleSpinBox*>(receiver) != nullptr) {
+    NumberFieldGuard::guard(static_cast<QAbstractSpinBox*>(receiver));
+  }
 }
 
 }  // namespace
@@ -41,6 +50,8 @@ bool TavriApplication::notify(QObject* receiver, QEvent* event) {
   QString text;
   QString details;
   try {
+    // Every number box, the editors of table cells too, keeps what the user types.
+    if (event->type() == QEvent::Show) tavriApplicationGuardNumberBox(receiver);
     return QApplication::notify(receiver, event);
   } catch (const tavri::ms::storage::hdf5::Hdf5Exception& e) {
     // The project file's errors: the file layer wraps every HDF5 failure in this one type.

@@ -1,5 +1,7 @@
 #include "src/Model/MzImageGenerator.h"
 
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QIcon>
@@ -11,6 +13,7 @@
 #include <functional>
 #include <limits>
 
+#include "Common/NumberFieldGuard.h"
 #include "Common/WindowFlags.h"
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "src/Model/ColorMapModel.h"
@@ -56,6 +59,7 @@ QString mzImageGeneratorSourceName(const StorageObjectBasicInformation& source) 
 MzImageGenerator::MzImageGenerator(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::MzImageGenerator>()) {
   setWindowFlags(withoutContextHelpButton(windowFlags()));
   ui_->setupUi(this);
+  NumberFieldGuard::guardAll(this, {ui_->buttonBox->button(QDialogButtonBox::Ok)});
   if (auto* list = qobject_cast<QListView*>(ui_->colorMapBox->view())) list->setSpacing(1);
   for (const QString& name : getColorMapNames()) {
     if (name == "Gradient Custom") continue;

@@ -28,6 +28,7 @@
 
 #include "Common/FileDialogs.h"
 #include "Common/IconTheme.h"
+#include "Common/NumberFieldGuard.h"
 #include "Common/SaveImageDialog.h"
 #include "Common/SlidableSpinBox.h"
 #include "Common/prompts/Prompts.h"
@@ -77,6 +78,7 @@ bool dendrogramMergeListFits(const tavri::math::clustering::MergeList& mergeList
 
 Dendrogram::Dendrogram(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Dendrogram>()) {
   ui_->setupUi(this);
+  NumberFieldGuard::guardAll(this);
   // One picture per check state, each from the theme where it has one: beyond what a form holds.
   ui_->visibleButton->setIcon(IconTheme::icon(":/Toolbars/Visible", ":/Toolbars/Invisible"));
   // The classes' column fits their names; the form has no per-section resize mode.

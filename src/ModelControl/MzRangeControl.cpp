@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Common/IconTheme.h"
+#include "Common/NumberFieldGuard.h"
 #include "Common/SlidableSpinBox.h"
 #include "Common/prompts/Prompts.h"
 #include "Storage/SaveDialog/SaveStorageObjectDialog.h"
@@ -40,6 +41,7 @@ MzRangeControl::MzRangeControl(QWidget* parent, MzRangeModel* model)
     : ModelControlBase(parent), ui_(std::make_unique<Ui::MzRangeControl>()) {
   // The threshold box has 9 decimals: thresholds of small intensities (0.001) are not rounded away.
   ui_->setupUi(getContentWidget());
+  NumberFieldGuard::guardAll(this);
   connect(ui_->peakListDataButton, &QToolButton::toggled, this, &MzRangeControl::onTogglePeakListDataButtonClicked);
   connect(ui_->thresholdSpinBox, QOverload<double>::of(&SlidableSpinBox::valueChanged), this,
           &MzRangeControl::onPeakListThresholdSliderValueChanged);

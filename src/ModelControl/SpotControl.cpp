@@ -3,7 +3,8 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QFontMetrics>
-#include <QIntValidator>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,7 +36,9 @@ public:
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QWidget* editor = ActionDelegate::createEditor(parent, option, index);
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-      line->setValidator(new QIntValidator(1, 100000000, line));
+      // Digits only, every one kept: a number too large is refused on Enter with the range,
+      // not cut to another spot's number while typing.
+      line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), line));
       const QString placeholder = "Enter Spectrum ID";
       line->setPlaceholderText(placeholder);
       line->setMinimumWidth(QFontMetrics(option.font).horizontalAdvance(placeholder) + 12);

@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "Common/IconTheme.h"
+#include "Common/NumberFieldGuard.h"
 #include "Common/SlidableSpinBox.h"
 #include "src/Model/TransparencyModel.h"
 #include "ui_TransparencyControl.h"
@@ -12,6 +13,7 @@
 TransparencyControl::TransparencyControl(TransparencyModel* model, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::TransparencyControl>()) {
   ui_->setupUi(this);
+  NumberFieldGuard::guardAll(this);
   // One picture per check state, each from the theme where it has one: beyond what a form holds.
   ui_->linearTransparencyButton->setIcon(
       IconTheme::icon(":/SpatialView/LinearTransparencyDisabled", ":/SpatialView/LinearTransparencyEnabled"));

@@ -1,6 +1,8 @@
 #include "src/Modules/ModuleBase.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QDoubleSpinBox>
 #include <QFont>
 #include <QFormLayout>
@@ -21,6 +23,7 @@
 #include <utility>
 
 #include "Common/ModelItemDataFilter.h"
+#include "Common/NumberFieldGuard.h"
 #include "Common/WindowFlags.h"
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "Storage/Attributes/ViewAttributeSync.h"
@@ -138,6 +141,10 @@ void ModuleBase::showEvent(QShowEvent* event) {
   // A window coming back from the task bar keeps what the user entered.
   if (event->spontaneous()) return;
   growToContent();
+  if (!numberFieldsGuarded_) {
+    numberFieldsGuarded_ = true;
+    NumberFieldGuard::guardAll(this, {ui_->buttonBox->button(QDialogButtonBox::Ok)});
+  }
   showIntervalWidth();
   const auto& storage = model_->getStorage();
   if (!storage) return;

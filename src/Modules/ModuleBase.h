@@ -157,6 +157,8 @@ private:
   // The widgets marked now, in the order they were marked, with why.
   std::vector<std::pair<QWidget*, QString>> marked_;
   bool parameterRowsAdded_ = false;
+  // The module's own boxes exist only once its form is built: guarded on the first show.
+  bool numberFieldsGuarded_ = false;
   // The half width the box was given on show, as the box keeps it: another value was typed.
   double shownHalfWidth_ = 0.0;
   std::vector<QPointer<ModelItemDataFilter>> emphasis_;

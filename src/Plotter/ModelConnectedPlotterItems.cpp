@@ -362,6 +362,7 @@ void ModelConnectedPlotter::onMinimalIntervalWidthChanged() {
   onMzRangeModelDataChanged();
 
   const auto& axis = model_->getSpectraGroupModel().getMassAxis();
+  centroidAndWidthWidget_->setMassAxis(axis);
   if (axis.size() < 2) return;
   const double m = axis.back();
   const double step = m - axis[axis.size() - 2];

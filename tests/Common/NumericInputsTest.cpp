@@ -40,6 +40,39 @@ TEST(ScientificDoubleSpinBox, ShowsNineSignificantDigitsAndKeepsTheValue) {
   EXPECT_EQ(box.value(), 0.000012345678912);
 }
 
+// Typed in the notation the box shows, a value is taken; one outside the range is not.
+struct ScientificTypedCase {
+  const char* name;
+  const char* typed;
+  double value;  // what the box holds after Return; 0.5 where it keeps the value before
+};
+
+void PrintTo(const ScientificTypedCase& c, std::ostream* out) { *out << c.name; }
+
+class ScientificDoubleSpinBoxTyped : public testing::TestWithParam<ScientificTypedCase> {};
+
+TEST_P(ScientificDoubleSpinBoxTyped, TakesTheNotationItShows) {
+  ScientificDoubleSpinBox box;
+  box.setRange(0, 1);
+  box.setValue(0.5);
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  QTest::mouseClick(&box, Qt::LeftButton, Qt::NoModifier, QPoint(box.width() / 3, box.height() / 2));
+  QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(&box, GetParam().typed);
+  QTest::keyClick(&box, Qt::Key_Return);
+  EXPECT_EQ(box.value(), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notations, ScientificDoubleSpinBoxTyped,
+    testing::Values(ScientificTypedCase{"Exponent", "1.5e-05", 1.5e-05},
+                    ScientificTypedCase{"CapitalExponent", "5E-3", 0.005},
+                    ScientificTypedCase{"AsShown", "1.23456789e-05", 1.23456789e-05},
+                    ScientificTypedCase{"Plain", "0.25", 0.25},
+                    ScientificTypedCase{"AboveTheRange", "2e3", 0.5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A scroll area taller than its view, holding the box.
 struct NumericInputsScrolled {
   QScrollArea area;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
@@ -589,5 +590,112 @@ TEST_F(ImporterWizardTest, AMissingIbdIsSaidInAModalBoxOverTheWizard) {
   EXPECT_TRUE(centred);
   EXPECT_EQ(dataSets(), 0);
 }
+
+// The lowest m/z of the binning page, typed out of range: Next stays disabled while the text
+// stands; once the page writes its own value again (Auto), the field and Next are back.
+TEST_F(ImporterWizardTest, AMassTypedOutOfRangeHoldsNextUntilThePageTakesItsOwnValueAgain) {
+  open({});
+  toDataSets();
+  next();
+  auto* autoAxis = wizard_->currentPage()->findChild<QAbstractButton*>("autoAxisCheckBox");
+  auto* lowest = wizard_->currentPage()->findChild<QAbstractSpinBox*>("minMzSelector");
+  ASSERT_NE(lowest, nullptr);
+  QAbstractButton* nextButton = wizard_->button(QWizard::NextButton);
+  ASSERT_TRUE(nextButton->isEnabled());
+  auto* edit = lowest->findChild<QLineEdit*>();
+  // The page's own value, shown greyed while Auto is on.
+  EXPECT_FALSE(lowest->isEnabled());
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    EXPECT_NE(edit->palette().color(group, QPalette::Text), QColor(Qt::red)) << lowest->text().toStdString();
+  }
+  click(autoAxis);
+  ASSERT_TRUE(lowest->isEnabled() && lowest->isVisible());
+  const QString before = lowest->text();
+  QTest::mouseClick(lowest, Qt::LeftButton, Qt::NoModifier, QPoint(lowest->width() / 2, lowest->height() / 2));
+  QTest::keyClick(lowest, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(lowest, "1e30");
+  QTest::keyClick(lowest, Qt::Key_Return);
+  EXPECT_EQ(lowest->text(), "1e30 m/z");
+  EXPECT_FALSE(nextButton->isEnabled());
+  EXPECT_EQ(wizard_->currentId(), 2);  // still the binning page
+  // The field's text is drawn red while it is refused.
+  EXPECT_EQ(edit->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::red));
+  click(autoAxis);
+  EXPECT_EQ(lowest->text(), before);
+  EXPECT_NE(edit->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::red));
+  EXPECT_TRUE(nextButton->isEnabled());
+}
+
+// The pixel size asked for a file without one, typed by a careless user after 9999 µm: a size
+// refused keeps its text, keeps OK disabled and is not replaced by the size typed before.
+struct ImporterWizardPixelSizeCase {
+  const char* name;
+  const char* typed;
+  const char* shown;
+  bool taken;
+  double size;  // the data set's pixel size once OK is pressed
+  // After Return, where the box took the number but the dialog does not: 0 is no size.
+  const char* shownAfterReturn = nullptr;
+};
+
+void PrintTo(const ImporterWizardPixelSizeCase& c, std::ostream* out) { *out << c.name; }
+
+class ImporterWizardPixelSize : public ImporterWizardTest,
+                                public testing::WithParamInterface<ImporterWizardPixelSizeCase> {};
+
+TEST_P(ImporterWizardPixelSize, ASizeIsTakenAsTypedOrOkStaysDisabled) {
+  const ImporterWizardPixelSizeCase& c = GetParam();
+  open({});
+  next();
+  bool accepted = false;
+  double taken = 0.0;
+  auto type = [](QAbstractSpinBox* box, const QString& text) {
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->width() / 2, box->height() / 2));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+  };
+  addDataSet(fixtureWithoutPixelSize(), [&] {
+    prompts_.answerDialog<ImzmlConfigDialog>([&](ImzmlConfigDialog& dialog) {
+      auto* width = dialog.findChild<QAbstractSpinBox*>("pixelWidthSpinBox");
+      QPushButton* ok = dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok);
+      ASSERT_TRUE(width->isVisible() && width->height() > 0);
+      type(width, "9999");
+      ASSERT_TRUE(ok->isEnabled());
+      type(width, c.typed);
+      EXPECT_EQ(width->text(), c.shown);
+      EXPECT_EQ(ok->isEnabled(), c.taken);
+      // Return presses OK only on a size taken.
+      QTest::keyClick(width, Qt::Key_Return);
+      EXPECT_EQ(dialog.isVisible(), !c.taken);
+      if (dialog.isVisible()) {
+        EXPECT_EQ(width->text(), c.shownAfterReturn ? c.shownAfterReturn : c.shown);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.reject();
+        return;
+      }
+      accepted = true;
+      taken = dialog.getConfig().pixelSizeX.value;
+    });
+  });
+  EXPECT_EQ(accepted, c.taken);
+  EXPECT_EQ(dataSets(), c.taken ? 1 : 0);
+  if (c.taken) EXPECT_DOUBLE_EQ(taken, c.size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TypedSizes, ImporterWizardPixelSize,
+    testing::Values(ImporterWizardPixelSizeCase{"Negative", "-5", "-5", false, 0},
+                    ImporterWizardPixelSizeCase{"Exponent", "1e30", "1e30", false, 0},
+                    ImporterWizardPixelSizeCase{"FarAbove", "99999999999999", "99999999999999", false, 0},
+                    ImporterWizardPixelSizeCase{"JustAbove", "9999.01", "9999.01", false, 0},
+                    ImporterWizardPixelSizeCase{"Letters", "abc", "abc", false, 0},
+                    ImporterWizardPixelSizeCase{"Empty", "", "", false, 0},
+                    ImporterWizardPixelSizeCase{"Zero", "0", "0", false, 0, "0.00"},
+                    ImporterWizardPixelSizeCase{"Smallest", "0.01", "0.01", true, 0.01},
+                    ImporterWizardPixelSizeCase{"Largest", "9999", "9999", true, 9999},
+                    ImporterWizardPixelSizeCase{"Good", "12.5", "12.5", true, 12.5}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "src/TavriApplication.h"
 
 #include <QMessageBox>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -104,5 +107,37 @@ INSTANTIATE_TEST_SUITE_P(
                      "An exception occured. Tavri Lab will close now.",
                      "An exception occured. Tavri Lab will close now.\n\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A number typed into a table cell's editor, which no dialog of the program guards itself:
+// beyond the editor's range the text stays as typed, not cut to a number never typed, and the
+// cell keeps its value until a number in range is typed.
+TEST(TavriApplicationNumberBoxes, ACellsNumberEditorKeepsWhatIsTypedAndTakesOnlyANumberInRange) {
+  QTableWidget table(1, 1);
+  auto* item = new QTableWidgetItem;
+  item->setData(Qt::EditRole, 7);
+  table.setItem(0, 0, item);
+  table.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+  const QRect cell = table.visualItemRect(item);
+  QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  QTest::mouseDClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  auto* editor = table.viewport()->findChild<QSpinBox*>();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->isVisible());
+  // One more digit than the largest int has.
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(editor, "99999999999");
+  EXPECT_EQ(editor->text(), "99999999999");
+  QTest::keyClick(editor, Qt::Key_Return);
+  // The view commits a cell's data in a queued call.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(editor->text(), "99999999999");
+  EXPECT_EQ(item->data(Qt::EditRole).toInt(), 7);
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(editor, "12");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(item->data(Qt::EditRole).toInt(), 12);
+}
 
 }  // namespace

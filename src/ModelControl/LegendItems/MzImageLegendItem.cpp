@@ -40,6 +40,12 @@ MzImageLegendItem::MzImageLegendItem(MzImageModel* model, QWidget* parent) : Leg
     centroidAndWidth_->setWidth(mzImageLegendItemHalf(width));
     centroidAndWidth_->setMinimalIntervalWidth(mzImageLegendItemHalf(width));
     centroidAndWidth_->setMzPrecision(application->getDisplayPrecision());
+    // Only m/z values of the data are taken.
+    auto limit = [this, application] {
+      centroidAndWidth_->setMassAxis(application->getSpectraGroupModel().getMassAxis());
+    };
+    limit();
+    connect(&application->getSpectraGroupModel(), &SpectraGroupModel::spectraGroupChanged, this, limit);
   }
 
   connect(model, &MzImageModel::mzRangeChanged, this, &MzImageLegendItem::onModelMzRangeChanged);

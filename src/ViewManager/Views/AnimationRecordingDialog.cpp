@@ -1,10 +1,13 @@
 #include "src/ViewManager/Views/AnimationRecordingDialog.h"
 
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QSpinBox>
 
 #include "Common/FileDialogs.h"
+#include "Common/NumberFieldGuard.h"
 #include "Common/WindowFlags.h"
 #include "ui_AnimationRecordingDialog.h"
 
@@ -13,6 +16,7 @@ AnimationRecordingDialog::AnimationRecordingDialog(QWidget* parent)
   // The form connects OK to accept before the slot that opens the save dialog: the options close first.
   // The AVI writer here has one codec and nothing to choose: the form offers no compression options.
   ui_->setupUi(this);
+  NumberFieldGuard::guardAll(this, {ui_->buttonBox->button(QDialogButtonBox::Ok)});
   setWindowFlags(withoutContextHelpButton(windowFlags()));
 }
 

@@ -4,10 +4,12 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include "Common/NumberFieldGuard.h"
 #include "ui_TileViewControl.h"
 
 TileViewControl::TileViewControl(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TileViewControl>()) {
   ui_->setupUi(this);
+  NumberFieldGuard::guardAll(this);
   connect(ui_->fitToScreenButton, &QToolButton::clicked, this, &TileViewControl::fitToScreen);
 }
 

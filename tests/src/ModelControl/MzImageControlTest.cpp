@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/CentroidAndWidthWidget.h"
 #include "Common/Stylesheet.h"
 #include "Storage/SaveDialog/SaveStorageObjectDialog.h"
 #include "src/Model/MzImageModel.h"
@@ -227,6 +228,54 @@ TEST_F(MzImageControlTest, DeleteWaitsWhileTheIntervalIsBeingEdited) {
   QTest::keyClick(&control_, Qt::Key_Delete);
   EXPECT_EQ(images().size(), 1u);
 }
+
+// An m/z typed into a row (double click, type, Return), over the mass axis 100 … 110: a value
+// of the data is the image's interval; anything else stays in the row, refused, and the image
+// keeps no interval.
+struct MzImageControlTypedCase {
+  const char* name;
+  const char* typed;
+  const char* shown;
+  double centroid;  // 0: refused
+};
+
+void PrintTo(const MzImageControlTypedCase& c, std::ostream* out) { *out << c.name; }
+
+class MzImageControlTyped : public MzImageControlTest, public testing::WithParamInterface<MzImageControlTypedCase> {};
+
+TEST_P(MzImageControlTyped, ARowTakesOnlyAnMzOfTheData) {
+  const MzImageControlTypedCase& c = GetParam();
+  control_.show();
+  QApplication::setActiveWindow(&control_);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&control_));
+  MzImageLegendItem* row = control_.findChild<MzImageLegendItem*>();
+  auto* label = row->findChild<CentroidAndWidthWidget*>()->findChild<QLabel*>("label");
+  ASSERT_TRUE(label->isVisible() && label->width() > 0);
+  QTest::mouseDClick(label, Qt::LeftButton, Qt::NoModifier, label->rect().center());
+  auto* editor = row->findChild<QDoubleSpinBox*>("centroidBox");
+  ASSERT_TRUE(editor->isVisible() && editor->hasFocus());
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(editor, c.typed);
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_EQ(editor->text(), c.shown);
+  const Range range = images().getCurrentModel()->getMzRange();
+  if (c.centroid > 0) {
+    ASSERT_EQ(range.size(), 1u);
+    EXPECT_NEAR((range[0].lower() + range[0].upper()) / 2, c.centroid, 1e-9);
+  } else {
+    EXPECT_TRUE(range.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TypedTexts, MzImageControlTyped,
+    testing::Values(MzImageControlTypedCase{"Exponent", "1e30", "1e30 m/z", 0},
+                    MzImageControlTypedCase{"AboveTheData", "200", "200 m/z", 0},
+                    MzImageControlTypedCase{"BelowTheData", "99.5", "99.5 m/z", 0},
+                    MzImageControlTypedCase{"Lowest", "100", "100.000 m/z", 100},
+                    MzImageControlTypedCase{"Highest", "110", "110.000 m/z", 110},
+                    MzImageControlTypedCase{"Inside", "105", "105.000 m/z", 105}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MzImageControlTest, ModelChangesMoveTheRowsWithoutEchoing) {
   addImages(2);

@@ -92,6 +92,31 @@ TEST_F(SpotControlTest, TypedNumbersOutsideTheSpotsPostTheWarning) {
   EXPECT_TRUE(list->item(0)->text().startsWith("Spectrum 100 ("));
 }
 
+// A spot number typed into the row's editor keeps every digit typed: one too many is refused
+// with the range, not cut to another spot's number.
+TEST_F(SpotControlTest, ATypedNumberKeepsEveryDigitAndOneOutsideIsRefusedWithTheRange) {
+  NotificationManager::instance().registerCenter(&center_);
+  SpotControl control(nullptr, &model_);
+  auto* list = control.findChild<QListWidget*>("listWidget");
+  if (model_.getSpectra().isEmpty()) control.findChild<QToolButton*>("addButton")->click();
+  control.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
+  const QRect row = list->visualItemRect(list->item(0));
+  ASSERT_FALSE(row.isEmpty());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+  auto* editor = list->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->isVisible());
+  QTest::keyClicks(editor, "1000000000");
+  EXPECT_EQ(editor->text(), "1000000000");
+  center_.clear();
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(warnings(), QStringList{"Please enter an ID between 1 and 100."});
+  EXPECT_EQ(model_.getSpectra().getCurrentModel()->getSpot(), tavri::ms::NO_SPOT);
+}
+
 TEST_F(SpotControlTest, ClearLeavesOneEmptyCurrentRow) {
   SpotControl control(nullptr, &model_);
   auto* list = control.findChild<QListWidget*>("listWidget");

@@ -152,6 +152,51 @@ INSTANTIATE_TEST_SUITE_P(
         FindPeaksRefusalCase{"NoSignalToNoise", {"A"}, "allSpectraButton", true, "Signal-to-noise needs to be greater than 0."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The stride, 1 to 1000 spectra, typed by a careless user: a text it cannot take stays as
+// typed and OK stays disabled, and Return does not start the analysis with the stride before.
+struct FindPeaksStrideCase {
+  const char* name;
+  const char* typed;
+  const char* shown;
+  bool taken;
+};
+
+void PrintTo(const FindPeaksStrideCase& c, std::ostream* out) { *out << c.name; }
+
+class ModuleFindPeaksStride : public ModuleFindPeaksTest, public testing::WithParamInterface<FindPeaksStrideCase> {};
+
+TEST_P(ModuleFindPeaksStride, TakesAStrideAsTypedOrHoldsOk) {
+  const auto& c = GetParam();
+  fill({"A"});
+  auto& stride = child<QSpinBox>("strideBox");
+  ASSERT_TRUE(stride.isVisible() && stride.height() > 0);
+  QTest::mouseClick(&stride, Qt::LeftButton, Qt::NoModifier, QPoint(stride.width() / 3, stride.height() / 2));
+  QTest::keyClick(&stride, Qt::Key_A, Qt::ControlModifier);
+  if (*c.typed == 0) QTest::keyClick(&stride, Qt::Key_Delete);
+  QTest::keyClicks(&stride, c.typed);
+  EXPECT_EQ(stride.text(), c.shown);
+  EXPECT_EQ(okButton(dialog_)->isEnabled(), c.taken);
+  if (!c.taken) {
+    QTest::keyClick(&stride, Qt::Key_Return);
+    EXPECT_TRUE(dialog_.isVisible());
+    EXPECT_EQ(stride.text(), c.shown);
+  } else {
+    EXPECT_EQ(stride.value(), QString(c.typed).toInt());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, ModuleFindPeaksStride,
+    testing::Values(FindPeaksStrideCase{"FarAbove", "99999", "99999", false},
+                    FindPeaksStrideCase{"Zero", "0", "0", false},
+                    FindPeaksStrideCase{"Negative", "-5", "-5", false},
+                    FindPeaksStrideCase{"Exponent", "1e3", "1e3", false},
+                    FindPeaksStrideCase{"Empty", "", "", false},
+                    FindPeaksStrideCase{"Lowest", "1", "1", true},
+                    FindPeaksStrideCase{"Highest", "1000", "1000", true},
+                    FindPeaksStrideCase{"Good", "32", "32", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct FindPeaksRecordCase {
   const char* name;
   const char* algorithm;
