@@ -3,11 +3,15 @@
 #include <boost/property_tree/json_parser.hpp>
 
 #include <algorithm>
+#include <cstddef>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <istream>
 #include <stdexcept>
+#include <streambuf>
 
 #include "tavri/PhysicalMemory.h"
+#include "tavri/TavriException.h"
 #include "tavri/utils/Encoding.h"
 #include "tavri/utils/zip/ZipIFStream.h"
 
@@ -16,9 +20,18 @@ namespace tavri::ms::io {
 namespace {
 
 // A refusal of the file itself: it ends the read at once instead of sending it to the plain attempt.
-class RegionExchangeTextRefusal : public std::runtime_error {
+class RegionExchangeTextRefusal : public TavriException {
 public:
-  using std::runtime_error::runtime_error;
+  using TavriException::TavriException;
+};
+
+// Reads the text where it lies: a string stream would hold a second copy of it during the parse.
+class RegionExchangeTextView : public std::streambuf {
+public:
+  explicit RegionExchangeTextView(const std::string& text) {
+    char* begin = const_cast<char*>(text.data());  // only ever read
+    setg(begin, begin, begin + text.size());
+  }
 };
 
 // False when the stream fails; the size limit is checked chunk by chunk, before memory grows past it.
@@ -36,10 +49,15 @@ bool regionExchangeTextReadAll(std::istream& in, std::uint64_t maxTextSize, std:
   }
 }
 
-void regionExchangeTextCheckNesting(const std::string& text) {
+// One pass over the text checks its nesting and counts its values, before the tree that costs
+// memory per value is built.
+void regionExchangeTextCheckShape(const std::string& text, const std::string& fileName) {
   int depth = 0;
+  // Every object, array, text and number counts; a colon takes back the member name before it.
+  std::int64_t values = 0;
   bool inString = false;
   bool escaped = false;
+  bool inScalar = false;
   for (const char c : text) {
     if (inString) {
       if (escaped) {
@@ -49,22 +67,41 @@ void regionExchangeTextCheckNesting(const std::string& text) {
       } else if (c == '"') {
         inString = false;
       }
-    } else if (c == '"') {
+      continue;
+    }
+    const bool scalar = c != '"' && c != '{' && c != '[' && c != '}' && c != ']' && c != ':' && c != ',' &&
+                        c != ' ' && c != '\t' && c != '\r' && c != '\n';
+    if (scalar && !inScalar) ++values;
+    inScalar = scalar;
+    if (c == '"') {
       inString = true;
+      ++values;
     } else if (c == '{' || c == '[') {
+      ++values;
       if (++depth > RegionExchangeText::kMaxNesting) {
         throw RegionExchangeTextRefusal("The region exchange file nests deeper than " +
                                         std::to_string(RegionExchangeText::kMaxNesting) + " levels.");
       }
     } else if (c == '}' || c == ']') {
       --depth;
+    } else if (c == ':') {
+      --values;
     }
+  }
+  const std::uint64_t limit = RegionExchangeText::valueLimit(text.size());
+  if (values > 0 && static_cast<std::uint64_t>(values) > limit) {
+    // The name without its folder: the caller's own message usually shows the whole path.
+    const std::string name = std::filesystem::path(fileName).filename().string();
+    throw RegionExchangeTextRefusal("The region exchange file \"" + name + "\" holds more than " +
+                                    std::to_string(limit) +
+                                    " values (regions, points, attributes), more than this program reads.");
   }
 }
 
-boost::property_tree::ptree regionExchangeTextParse(const std::string& text) {
-  regionExchangeTextCheckNesting(text);
-  std::istringstream in(text);
+boost::property_tree::ptree regionExchangeTextParse(const std::string& text, const std::string& fileName) {
+  regionExchangeTextCheckShape(text, fileName);
+  RegionExchangeTextView view(text);
+  std::istream in(&view);
   boost::property_tree::ptree tree;
   boost::property_tree::read_json(in, tree);
   return tree;
@@ -82,11 +119,17 @@ RegionExchangeText::RegionExchangeText() : maxTextSize_(regionExchangeTextDefaul
 
 RegionExchangeText::RegionExchangeText(std::uint64_t maxTextSize) : maxTextSize_(maxTextSize) {}
 
+std::uint64_t RegionExchangeText::valueLimit(std::uint64_t textSize) {
+  return std::max(kMinValueLimit, textSize / kTextBytesPerValue);
+}
+
 boost::property_tree::ptree RegionExchangeText::parse(const std::string& fileName) const {
   try {
     utils::zip::ZipIFStream compressed(fileName);
     std::string text;
-    if (compressed && regionExchangeTextReadAll(compressed, maxTextSize_, text)) return regionExchangeTextParse(text);
+    if (compressed && regionExchangeTextReadAll(compressed, maxTextSize_, text)) {
+      return regionExchangeTextParse(text, fileName);
+    }
   } catch (const RegionExchangeTextRefusal&) {
     throw;
   } catch (const std::exception&) {
@@ -95,7 +138,7 @@ boost::property_tree::ptree RegionExchangeText::parse(const std::string& fileNam
   std::ifstream plain(utils::utf8ToLocal8Bit(fileName), std::ios::in | std::ios::binary);
   std::string text;
   if (!plain || !regionExchangeTextReadAll(plain, maxTextSize_, text)) throw std::runtime_error("Unable to read the file.");
-  return regionExchangeTextParse(text);
+  return regionExchangeTextParse(text, fileName);
 }
 
 }  // namespace tavri::ms::io

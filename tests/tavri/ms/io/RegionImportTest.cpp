@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <locale>
 #include <memory>
@@ -484,5 +485,65 @@ TEST(RegionExchangeText, RefusesDeepNesting) {
   EXPECT_EQ(RegionExchangeText().parse(dir.file("texts.tvx")).get<std::string>("version"), "1");
 }
 
+// A document of that many values (the root, "version", "data", "p" and each point of "p"),
+// padded with blanks to that size.
+std::string regionExchangeTextOfValues(std::uint64_t values, std::size_t size) {
+  std::string points;
+  for (std::uint64_t k = 4; k < values; ++k) points += k == 4 ? "\"1,2\"" : ",\"1,2\"";
+  std::string text = "{\"version\": \"1\", \"data\": {\"p\": [" + points + "]}}";
+  if (size > text.size()) text.insert(1, size - text.size(), ' ');
+  return text;
+}
+
+struct RegionExchangeValuesCase {
+  const char* name;
+  std::uint64_t values;
+  std::size_t size;
+  std::uint64_t refusedAt;  // 0: the document reads
+};
+
+void PrintTo(const RegionExchangeValuesCase& param, std::ostream* out) { *out << param.name; }
+
+class RegionExchangeValues : public testing::TestWithParam<RegionExchangeValuesCase> {};
+
+TEST_P(RegionExchangeValues, RefusesMoreValuesThanTheLimitInBothContainers) {
+  const auto& param = GetParam();
+  test::TempDir dir;
+  const std::string text = regionExchangeTextOfValues(param.values, param.size);
+  ASSERT_GE(text.size(), param.size);
+  test::writeWholeFile(dir.file("plain.tvx"), text);
+  {
+    utils::zip::ZipOFStream out(dir.file("zipped.tvx"));
+    out << text;
+    out.close();
+  }
+  for (const std::string name : {"plain.tvx", "zipped.tvx"}) {
+    SCOPED_TRACE(name);
+    const std::string file = dir.file(name);
+    if (param.refusedAt == 0) {
+      EXPECT_EQ(RegionExchangeText().parse(file).get_child("data.p").size(), param.values - 4);
+    } else {
+      EXPECT_THAT([&] { RegionExchangeText().parse(file); },
+                  testing::ThrowsMessage<TavriException>(
+                      StrEq("The region exchange file \"" + name + "\" holds more than " +
+                            std::to_string(param.refusedAt) +
+                            " values (regions, points, attributes), more than this program reads.")));
+    }
+  }
+}
+
+// Small files may hold up to the floor; larger ones one value per kTextBytesPerValue bytes.
+INSTANTIATE_TEST_SUITE_P(
+    Limits, RegionExchangeValues,
+    testing::Values(
+        RegionExchangeValuesCase{"SmallAtTheFloor", RegionExchangeText::kMinValueLimit, 0, 0},
+        RegionExchangeValuesCase{"SmallBeyondTheFloor", RegionExchangeText::kMinValueLimit + 1, 0,
+                                 RegionExchangeText::kMinValueLimit},
+        RegionExchangeValuesCase{"LargeAtItsLimit", 150000, 150000 * RegionExchangeText::kTextBytesPerValue, 0},
+        RegionExchangeValuesCase{"LargeBeyondItsLimit", 150001,
+                                 150001 * RegionExchangeText::kTextBytesPerValue - 1, 150000}),
+    [](const testing::TestParamInfo<RegionExchangeValuesCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tavri::ms::io
+
