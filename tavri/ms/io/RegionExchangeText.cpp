@@ -1,14 +1,10 @@
 #include "tavri/ms/io/RegionExchangeText.h"
 
-#include <boost/property_tree/json_parser.hpp>
-
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
-#include <istream>
 #include <stdexcept>
-#include <streambuf>
 
 #include "tavri/PhysicalMemory.h"
 #include "tavri/TavriException.h"
@@ -23,15 +19,6 @@ namespace {
 class RegionExchangeTextRefusal : public TavriException {
 public:
   using TavriException::TavriException;
-};
-
-// Reads the text where it lies: a string stream would hold a second copy of it during the parse.
-class RegionExchangeTextView : public std::streambuf {
-public:
-  explicit RegionExchangeTextView(const std::string& text) {
-    char* begin = const_cast<char*>(text.data());  // only ever read
-    setg(begin, begin, begin + text.size());
-  }
 };
 
 // False when the stream fails; the size limit is checked chunk by chunk, before memory grows past it.
@@ -50,8 +37,8 @@ bool regionExchangeTextReadAll(std::istream& in, std::uint64_t maxTextSize, std:
 }
 
 // One pass over the text checks its nesting and counts its values, before the tree that costs
-// memory per value is built.
-void regionExchangeTextCheckShape(const std::string& text, const std::string& fileName) {
+// memory per value is built. The count of values.
+std::uint64_t regionExchangeTextCheckShape(const std::string& text, const std::string& fileName) {
   int depth = 0;
   // Every object, array, text and number counts; a colon takes back the member name before it.
   std::int64_t values = 0;
@@ -96,15 +83,11 @@ void regionExchangeTextCheckShape(const std::string& text, const std::string& fi
                                     std::to_string(limit) +
                                     " values (regions, points, attributes), more than this program reads.");
   }
+  return values > 0 ? static_cast<std::uint64_t>(values) : 0;
 }
 
-boost::property_tree::ptree regionExchangeTextParse(const std::string& text, const std::string& fileName) {
-  regionExchangeTextCheckShape(text, fileName);
-  RegionExchangeTextView view(text);
-  std::istream in(&view);
-  boost::property_tree::ptree tree;
-  boost::property_tree::read_json(in, tree);
-  return tree;
+CompactJsonTree regionExchangeTextParse(const std::string& text, const std::string& fileName) {
+  return CompactJsonTree::parse(text, regionExchangeTextCheckShape(text, fileName));
 }
 
 std::uint64_t regionExchangeTextDefaultLimit() {
@@ -123,7 +106,7 @@ std::uint64_t RegionExchangeText::valueLimit(std::uint64_t textSize) {
   return std::max(kMinValueLimit, textSize / kTextBytesPerValue);
 }
 
-boost::property_tree::ptree RegionExchangeText::parse(const std::string& fileName) const {
+CompactJsonTree RegionExchangeText::parse(const std::string& fileName) const {
   try {
     utils::zip::ZipIFStream compressed(fileName);
     std::string text;

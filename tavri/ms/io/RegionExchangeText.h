@@ -1,16 +1,16 @@
 #pragma once
 
-#include <boost/property_tree/ptree.hpp>  // for the returned tree
-
 #include <cstdint>
 #include <string>
+
+#include "tavri/ms/io/CompactJsonTree.h"
 
 namespace tavri::ms::io {
 
 /// Parses the JSON document of a region exchange file, held as one zlib stream or as plain
 /// text: the zlib reading is tried first and the plain one when it fails in any way. The text
 /// is bounded in size, in nesting and in the number of its values, so a small forged file cannot
-/// exhaust memory or stack: the tree costs a few hundred bytes per value, whatever its text.
+/// exhaust memory or stack: each value costs memory, however short its text.
 class RegionExchangeText {
 public:
   /// Texts longer than this are refused, whatever memory is available.
@@ -35,7 +35,7 @@ public:
   /// "The region exchange file nests deeper than 1000 levels." and "The region exchange file
   /// \"<file name>\" holds more than <n> values (regions, points, attributes), more than this
   /// program reads."; or the JSON reader's error of the plain-text attempt.
-  boost::property_tree::ptree parse(const std::string& fileName) const;
+  CompactJsonTree parse(const std::string& fileName) const;
 
 private:
   std::uint64_t maxTextSize_;

@@ -443,6 +443,12 @@ TEST_F(RegionImportRoundTrip, WritesAndReadsTheSameFileInACommaDecimalLocale) {
   EXPECT_EQ(fractions->getRegions().at(0).getPolygons().getPolygon(0).at(0), (PolygonSet::Point{1.5, -2.25}));
 }
 
+// The text of the document's top member "version".
+std::string regionExchangeVersion(const CompactJsonTree& tree) {
+  const auto version = tree.find(tree.root(), "version");
+  return version == CompactJsonTree::kNone ? std::string("(none)") : std::string(tree.text(version));
+}
+
 TEST(RegionExchangeText, RefusesTextBeyondTheLimitInBothContainers) {
   test::TempDir dir;
   const std::string text = "{\"version\": \"1\", \"data\": \"" + std::string(200, 'x') + "\"}";
@@ -456,7 +462,7 @@ TEST(RegionExchangeText, RefusesTextBeyondTheLimitInBothContainers) {
     EXPECT_THAT([&] { RegionExchangeText(100).parse(file); },
                 testing::ThrowsMessage<std::runtime_error>(
                     StrEq("The text of the region exchange file is larger than 100 bytes.")));
-    EXPECT_EQ(RegionExchangeText(text.size()).parse(file).get<std::string>("version"), "1");
+    EXPECT_EQ(regionExchangeVersion(RegionExchangeText(text.size()).parse(file)), "1");
   }
 }
 
@@ -482,7 +488,7 @@ TEST(RegionExchangeText, RefusesDeepNesting) {
               testing::ThrowsMessage<std::runtime_error>(StrEq("The region exchange file nests deeper than 1000 levels.")));
   // Brackets inside texts do not count.
   test::writeWholeFile(dir.file("texts.tvx"), "{\"version\": \"1\", \"data\": \"\\\"" + deep + "\"}");
-  EXPECT_EQ(RegionExchangeText().parse(dir.file("texts.tvx")).get<std::string>("version"), "1");
+  EXPECT_EQ(regionExchangeVersion(RegionExchangeText().parse(dir.file("texts.tvx"))), "1");
 }
 
 // A document of that many values (the root, "version", "data", "p" and each point of "p"),
@@ -521,7 +527,8 @@ TEST_P(RegionExchangeValues, RefusesMoreValuesThanTheLimitInBothContainers) {
     SCOPED_TRACE(name);
     const std::string file = dir.file(name);
     if (param.refusedAt == 0) {
-      EXPECT_EQ(RegionExchangeText().parse(file).get_child("data.p").size(), param.values - 4);
+      const CompactJsonTree tree = RegionExchangeText().parse(file);
+      EXPECT_EQ(tree.size(tree.find(tree.find(tree.root(), "data"), "p")), param.values - 4);
     } else {
       EXPECT_THAT([&] { RegionExchangeText().parse(file); },
                   testing::ThrowsMessage<TavriException>(
@@ -546,4 +553,3 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace tavri::ms::io
-
