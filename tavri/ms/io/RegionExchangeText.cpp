@@ -1,7 +1,6 @@
 #include "tavri/ms/io/RegionExchangeText.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
