@@ -1,6 +1,6 @@
 // Region exchange files of 10,000 regions with outlines of 1,000 points each, written and read
 // back, plain and compressed. Not critical; seconds and peak memory are reported. The reader
-// holds the whole document as a property tree, the image three times at its peak.
+// holds the whole text and a compact tree of it, a few words per value.
 //
 // Peak memory is the process's high-water mark: run one benchmark per process for its own figure,
 //   build/bench/tavri_io_bench --benchmark_filter=RegionExchangeRead/compressed

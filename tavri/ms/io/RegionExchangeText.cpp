@@ -1,13 +1,12 @@
 #include "tavri/ms/io/RegionExchangeText.h"
 
-#include <boost/property_tree/json_parser.hpp>
-
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "tavri/PhysicalMemory.h"
+#include "tavri/TavriException.h"
 #include "tavri/utils/Encoding.h"
 #include "tavri/utils/zip/ZipIFStream.h"
 
@@ -16,9 +15,9 @@ namespace tavri::ms::io {
 namespace {
 
 // A refusal of the file itself: it ends the read at once instead of sending it to the plain attempt.
-class RegionExchangeTextRefusal : public std::runtime_error {
+class RegionExchangeTextRefusal : public TavriException {
 public:
-  using std::runtime_error::runtime_error;
+  using TavriException::TavriException;
 };
 
 // False when the stream fails; the size limit is checked chunk by chunk, before memory grows past it.
@@ -36,10 +35,15 @@ bool regionExchangeTextReadAll(std::istream& in, std::uint64_t maxTextSize, std:
   }
 }
 
-void regionExchangeTextCheckNesting(const std::string& text) {
+// One pass over the text checks its nesting and counts its values, before the tree that costs
+// memory per value is built. The count of values.
+std::uint64_t regionExchangeTextCheckShape(const std::string& text, const std::string& fileName) {
   int depth = 0;
+  // Every object, array, text and number counts; a colon takes back the member name before it.
+  std::int64_t values = 0;
   bool inString = false;
   bool escaped = false;
+  bool inScalar = false;
   for (const char c : text) {
     if (inString) {
       if (escaped) {
@@ -49,25 +53,40 @@ void regionExchangeTextCheckNesting(const std::string& text) {
       } else if (c == '"') {
         inString = false;
       }
-    } else if (c == '"') {
+      continue;
+    }
+    const bool scalar = c != '"' && c != '{' && c != '[' && c != '}' && c != ']' && c != ':' && c != ',' &&
+                        c != ' ' && c != '\t' && c != '\r' && c != '\n';
+    if (scalar && !inScalar) ++values;
+    inScalar = scalar;
+    if (c == '"') {
       inString = true;
+      ++values;
     } else if (c == '{' || c == '[') {
+      ++values;
       if (++depth > RegionExchangeText::kMaxNesting) {
         throw RegionExchangeTextRefusal("The region exchange file nests deeper than " +
                                         std::to_string(RegionExchangeText::kMaxNesting) + " levels.");
       }
     } else if (c == '}' || c == ']') {
       --depth;
+    } else if (c == ':') {
+      --values;
     }
   }
+  const std::uint64_t limit = RegionExchangeText::valueLimit(text.size());
+  if (values > 0 && static_cast<std::uint64_t>(values) > limit) {
+    // The name without its folder: the caller's own message usually shows the whole path.
+    const std::string name = std::filesystem::path(fileName).filename().string();
+    throw RegionExchangeTextRefusal("The region exchange file \"" + name + "\" holds more than " +
+                                    std::to_string(limit) +
+                                    " values (regions, points, attributes), more than this program reads.");
+  }
+  return values > 0 ? static_cast<std::uint64_t>(values) : 0;
 }
 
-boost::property_tree::ptree regionExchangeTextParse(const std::string& text) {
-  regionExchangeTextCheckNesting(text);
-  std::istringstream in(text);
-  boost::property_tree::ptree tree;
-  boost::property_tree::read_json(in, tree);
-  return tree;
+CompactJsonTree regionExchangeTextParse(const std::string& text, const std::string& fileName) {
+  return CompactJsonTree::parse(text, regionExchangeTextCheckShape(text, fileName));
 }
 
 std::uint64_t regionExchangeTextDefaultLimit() {
@@ -82,11 +101,17 @@ RegionExchangeText::RegionExchangeText() : maxTextSize_(regionExchangeTextDefaul
 
 RegionExchangeText::RegionExchangeText(std::uint64_t maxTextSize) : maxTextSize_(maxTextSize) {}
 
-boost::property_tree::ptree RegionExchangeText::parse(const std::string& fileName) const {
+std::uint64_t RegionExchangeText::valueLimit(std::uint64_t textSize) {
+  return std::max(kMinValueLimit, textSize / kTextBytesPerValue);
+}
+
+CompactJsonTree RegionExchangeText::parse(const std::string& fileName) const {
   try {
     utils::zip::ZipIFStream compressed(fileName);
     std::string text;
-    if (compressed && regionExchangeTextReadAll(compressed, maxTextSize_, text)) return regionExchangeTextParse(text);
+    if (compressed && regionExchangeTextReadAll(compressed, maxTextSize_, text)) {
+      return regionExchangeTextParse(text, fileName);
+    }
   } catch (const RegionExchangeTextRefusal&) {
     throw;
   } catch (const std::exception&) {
@@ -95,7 +120,7 @@ boost::property_tree::ptree RegionExchangeText::parse(const std::string& fileNam
   std::ifstream plain(utils::utf8ToLocal8Bit(fileName), std::ios::in | std::ios::binary);
   std::string text;
   if (!plain || !regionExchangeTextReadAll(plain, maxTextSize_, text)) throw std::runtime_error("Unable to read the file.");
-  return regionExchangeTextParse(text);
+  return regionExchangeTextParse(text, fileName);
 }
 
 }  // namespace tavri::ms::io

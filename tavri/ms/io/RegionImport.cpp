@@ -3,7 +3,8 @@
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
 #include <boost/lexical_cast.hpp>
-#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/exceptions.hpp>
+#include <boost/property_tree/string_path.hpp>
 
 #include <algorithm>
 #include <charconv>
@@ -12,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,7 +22,7 @@
 #include "tavri/ms/AttributeNameTables.h"
 #include "tavri/ms/AttributeValueFactory.h"
 #include "tavri/ms/ObjectName.h"
-#include "tavri/ms/io/JsonMembers.h"
+#include "tavri/ms/io/CompactJsonTree.h"
 #include "tavri/ms/io/RegionExchangeText.h"
 #include "tavri/utils/Base64.h"
 
@@ -28,7 +30,8 @@ namespace tavri::ms::io {
 
 namespace {
 
-using boost::property_tree::ptree;
+using Node = CompactJsonTree::Node;
+constexpr Node kNone = CompactJsonTree::kNone;
 
 const std::uint64_t kRegionImportVersion = 1;
 
@@ -43,9 +46,9 @@ std::string regionImportQuoted(const std::string& value) {
                        ", which is not " + what + ".");
 }
 
-std::string regionImportText(const ptree& tree, const std::string& name) {
-  const ptree* member = findJsonMember(tree, name);
-  return member == nullptr ? std::string() : member->data();
+std::string regionImportText(const CompactJsonTree& tree, Node node, std::string_view name) {
+  const Node member = tree.find(node, name);
+  return member == kNone ? std::string() : std::string(tree.text(member));
 }
 
 // The type text later becomes part of file names: nothing in it may make a path.
@@ -80,15 +83,15 @@ TransformMatrix regionImportTransform(const std::string& text) {
   return transform;
 }
 
-void regionImportImage(const ptree& image, RegionImportData& importData) {
-  if (const ptree* data = findJsonMember(image, "data")) {
-    const std::string type = regionImportText(image, "type");
+void regionImportImage(const CompactJsonTree& tree, Node image, RegionImportData& importData) {
+  if (const Node data = tree.find(image, "data"); data != kNone) {
+    const std::string type = regionImportText(tree, image, "type");
     regionImportCheckImageType(type);
-    const std::string bytes = utils::decodeBase64(data->data());
+    const std::string bytes = utils::decodeBase64(std::string(tree.text(data)));
     importData.setImage(std::vector<char>(bytes.begin(), bytes.end()), type);
   }
-  if (const ptree* world2Px = findJsonMember(image, "world2Px")) {
-    importData.setWorld2Px(regionImportTransform(world2Px->data()));
+  if (const Node world2Px = tree.find(image, "world2Px"); world2Px != kNone) {
+    importData.setWorld2Px(regionImportTransform(std::string(tree.text(world2Px))));
   }
 }
 
@@ -120,56 +123,67 @@ PolygonSet::Point regionImportPoint(const std::string& text) {
   return {regionImportCoordinate(splitted[0], text), regionImportCoordinate(splitted[1], text)};
 }
 
-std::vector<AttributeRegionValueImportPtr> regionImportValues(const ptree& attributes) {
+std::vector<AttributeRegionValueImportPtr> regionImportValues(const CompactJsonTree& tree, Node attributes) {
   const AttributeNameTables names;
   std::vector<AttributeRegionValueImportPtr> values;
-  for (const auto& member : attributes) {
-    const ptree* rawData = findJsonMember(member.second, "raw_data");
-    if (rawData == nullptr) continue;
-    const auto type = names.getType(regionImportText(member.second, "type"));
+  for (Node member = tree.first(attributes); member != kNone; member = tree.next(member)) {
+    const Node rawData = tree.find(member, "raw_data");
+    if (rawData == kNone) continue;
+    const std::string name(tree.name(member));
+    const auto type = names.getType(regionImportText(tree, member, "type"));
     AttributeValuePtr value;
     try {
-      value = createAttributeValueFromRawData(type, utils::decodeBase64(rawData->data()));
+      value = createAttributeValueFromRawData(type, utils::decodeBase64(std::string(tree.text(rawData))));
     } catch (const std::exception& error) {
-      throw std::runtime_error("Attribute " + member.first + ": " + error.what());
+      throw std::runtime_error("Attribute " + name + ": " + error.what());
     }
-    values.push_back(std::make_shared<AttributeRegionValueImport>(ObjectName(member.first).toString(), value));
+    values.push_back(std::make_shared<AttributeRegionValueImport>(ObjectName(name).toString(), value));
   }
   return values;
 }
 
-ImportedRegion regionImportRegion(const ptree& region) {
+ImportedRegion regionImportRegion(const CompactJsonTree& tree, Node region) {
   MetaInformation metaInformation;
-  if (const ptree* meta = findJsonMember(region, "metaInformation")) {
-    for (const auto& member : *meta) metaInformation.setValue(member.first, member.second.data());
+  if (const Node meta = tree.find(region, "metaInformation"); meta != kNone) {
+    for (Node member = tree.first(meta); member != kNone; member = tree.next(member)) {
+      metaInformation.setValue(std::string(tree.name(member)), std::string(tree.text(member)));
+    }
   }
   std::vector<AttributeRegionValueImportPtr> values;
-  if (const ptree* attributes = findJsonMember(region, "attributes")) values = regionImportValues(*attributes);
+  if (const Node attributes = tree.find(region, "attributes"); attributes != kNone) {
+    values = regionImportValues(tree, attributes);
+  }
   PolygonSet polygons;
-  if (const ptree* members = findJsonMember(region, "polygons")) {
-    for (const auto& member : *members) {
+  if (const Node members = tree.find(region, "polygons"); members != kNone) {
+    for (Node member = tree.first(members); member != kNone; member = tree.next(member)) {
       PolygonSet::Polygon polygon;
-      polygon.reserve(member.second.size());
-      for (const auto& point : member.second) polygon.push_back(regionImportPoint(point.second.data()));
+      polygon.reserve(tree.size(member));
+      for (Node point = tree.first(member); point != kNone; point = tree.next(point)) {
+        polygon.push_back(regionImportPoint(std::string(tree.text(point))));
+      }
       polygons.addPolygon(polygon);
     }
   }
   std::vector<ImportedRegion> subRegions;
-  if (const ptree* children = findJsonMember(region, "subRegions")) {
-    for (const auto& child : *children) subRegions.push_back(regionImportRegion(child.second));
+  if (const Node children = tree.find(region, "subRegions"); children != kNone) {
+    for (Node child = tree.first(children); child != kNone; child = tree.next(child)) {
+      subRegions.push_back(regionImportRegion(tree, child));
+    }
   }
   return ImportedRegion(std::move(polygons), std::move(metaInformation), std::move(values), std::move(subRegions));
 }
 
-AttributeRegionImportPtr regionImportDefinition(const std::string& name, const ptree& definition) {
-  const ptree* type = findJsonMember(definition, "type");
-  if (type == nullptr) return nullptr;
+AttributeRegionImportPtr regionImportDefinition(const std::string& name, const CompactJsonTree& tree, Node definition) {
+  const Node type = tree.find(definition, "type");
+  if (type == kNone) return nullptr;
   const AttributeNameTables names;
-  auto attribute = std::make_shared<AttributeRegionImport>(name, names.getType(type->data()));
-  if (const ptree* color = findJsonMember(definition, "color")) attribute->setColor(color->data());
-  if (const ptree* flags = findJsonMember(definition, "flags")) {
-    for (const auto& flag : *flags) {
-      if (flag.second.data() == "true") attribute->addFlag(names.getFlag(flag.first));
+  auto attribute = std::make_shared<AttributeRegionImport>(name, names.getType(std::string(tree.text(type))));
+  if (const Node color = tree.find(definition, "color"); color != kNone) {
+    attribute->setColor(std::string(tree.text(color)));
+  }
+  if (const Node flags = tree.find(definition, "flags"); flags != kNone) {
+    for (Node flag = tree.first(flags); flag != kNone; flag = tree.next(flag)) {
+      if (tree.text(flag) == "true") attribute->addFlag(names.getFlag(std::string(tree.name(flag))));
     }
   }
   return attribute;
@@ -193,29 +207,36 @@ std::uint64_t regionImportVersion(const std::string& text) {
 void readRegionExchangeFile(const RegionImportDataPtr& importData, const std::string& filename) {
   TAVRI_ASSERT_NOT_NULL(importData);
   TAVRI_ASSERT(!filename.empty(), "Require a non-empty filename.");
-  const ptree root = RegionExchangeText().parse(filename);
+  const CompactJsonTree tree = RegionExchangeText().parse(filename);
+  const Node root = tree.root();
 
-  const auto version = regionImportVersion(root.get_child("version").data());
+  const Node versionMember = tree.find(root, "version");
+  if (versionMember == kNone) {
+    throw boost::property_tree::ptree_bad_path("No such node", boost::property_tree::path("version"));
+  }
+  const auto version = regionImportVersion(std::string(tree.text(versionMember)));
   if (version > kRegionImportVersion) {
     throw std::runtime_error(
         "The provided file cannot be imported in this software version. Please upgrade your software to the newest "
         "version.");
   }
-  const ptree* data = &root;
+  Node data = root;
   if (version == 1) {
-    data = findJsonMember(root, "data");
-    if (data == nullptr) return;
+    data = tree.find(root, "data");
+    if (data == kNone) return;
   }
 
-  if (const ptree* image = findJsonMember(*data, "image")) regionImportImage(*image, *importData);
-  if (const ptree* regions = findJsonMember(*data, "regions")) {
-    for (const auto& region : *regions) importData->addRegion(regionImportRegion(region.second));
+  if (const Node image = tree.find(data, "image"); image != kNone) regionImportImage(tree, image, *importData);
+  if (const Node regions = tree.find(data, "regions"); regions != kNone) {
+    for (Node region = tree.first(regions); region != kNone; region = tree.next(region)) {
+      importData->addRegion(regionImportRegion(tree, region));
+    }
   }
-  if (const ptree* attributes = findJsonMember(*data, "attributes")) {
-    for (const auto& member : *attributes) {
-      if (member.first.empty()) continue;
-      const ObjectName name(member.first);
-      if (auto definition = regionImportDefinition(name.toString(), member.second)) {
+  if (const Node attributes = tree.find(data, "attributes"); attributes != kNone) {
+    for (Node member = tree.first(attributes); member != kNone; member = tree.next(member)) {
+      if (tree.name(member).empty()) continue;
+      const ObjectName name{std::string(tree.name(member))};
+      if (auto definition = regionImportDefinition(name.toString(), tree, member)) {
         importData->addAttribute(std::move(definition));
       }
     }

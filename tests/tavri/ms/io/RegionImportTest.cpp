@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <locale>
 #include <memory>
@@ -442,6 +443,12 @@ TEST_F(RegionImportRoundTrip, WritesAndReadsTheSameFileInACommaDecimalLocale) {
   EXPECT_EQ(fractions->getRegions().at(0).getPolygons().getPolygon(0).at(0), (PolygonSet::Point{1.5, -2.25}));
 }
 
+// The text of the document's top member "version".
+std::string regionExchangeVersion(const CompactJsonTree& tree) {
+  const auto version = tree.find(tree.root(), "version");
+  return version == CompactJsonTree::kNone ? std::string("(none)") : std::string(tree.text(version));
+}
+
 TEST(RegionExchangeText, RefusesTextBeyondTheLimitInBothContainers) {
   test::TempDir dir;
   const std::string text = "{\"version\": \"1\", \"data\": \"" + std::string(200, 'x') + "\"}";
@@ -455,7 +462,7 @@ TEST(RegionExchangeText, RefusesTextBeyondTheLimitInBothContainers) {
     EXPECT_THAT([&] { RegionExchangeText(100).parse(file); },
                 testing::ThrowsMessage<std::runtime_error>(
                     StrEq("The text of the region exchange file is larger than 100 bytes.")));
-    EXPECT_EQ(RegionExchangeText(text.size()).parse(file).get<std::string>("version"), "1");
+    EXPECT_EQ(regionExchangeVersion(RegionExchangeText(text.size()).parse(file)), "1");
   }
 }
 
@@ -481,8 +488,68 @@ TEST(RegionExchangeText, RefusesDeepNesting) {
               testing::ThrowsMessage<std::runtime_error>(StrEq("The region exchange file nests deeper than 1000 levels.")));
   // Brackets inside texts do not count.
   test::writeWholeFile(dir.file("texts.tvx"), "{\"version\": \"1\", \"data\": \"\\\"" + deep + "\"}");
-  EXPECT_EQ(RegionExchangeText().parse(dir.file("texts.tvx")).get<std::string>("version"), "1");
+  EXPECT_EQ(regionExchangeVersion(RegionExchangeText().parse(dir.file("texts.tvx"))), "1");
 }
+
+// A document of that many values (the root, "version", "data", "p" and each point of "p"),
+// padded with blanks to that size.
+std::string regionExchangeTextOfValues(std::uint64_t values, std::size_t size) {
+  std::string points;
+  for (std::uint64_t k = 4; k < values; ++k) points += k == 4 ? "\"1,2\"" : ",\"1,2\"";
+  std::string text = "{\"version\": \"1\", \"data\": {\"p\": [" + points + "]}}";
+  if (size > text.size()) text.insert(1, size - text.size(), ' ');
+  return text;
+}
+
+struct RegionExchangeValuesCase {
+  const char* name;
+  std::uint64_t values;
+  std::size_t size;
+  std::uint64_t refusedAt;  // 0: the document reads
+};
+
+void PrintTo(const RegionExchangeValuesCase& param, std::ostream* out) { *out << param.name; }
+
+class RegionExchangeValues : public testing::TestWithParam<RegionExchangeValuesCase> {};
+
+TEST_P(RegionExchangeValues, RefusesMoreValuesThanTheLimitInBothContainers) {
+  const auto& param = GetParam();
+  test::TempDir dir;
+  const std::string text = regionExchangeTextOfValues(param.values, param.size);
+  ASSERT_GE(text.size(), param.size);
+  test::writeWholeFile(dir.file("plain.tvx"), text);
+  {
+    utils::zip::ZipOFStream out(dir.file("zipped.tvx"));
+    out << text;
+    out.close();
+  }
+  for (const std::string name : {"plain.tvx", "zipped.tvx"}) {
+    SCOPED_TRACE(name);
+    const std::string file = dir.file(name);
+    if (param.refusedAt == 0) {
+      const CompactJsonTree tree = RegionExchangeText().parse(file);
+      EXPECT_EQ(tree.size(tree.find(tree.find(tree.root(), "data"), "p")), param.values - 4);
+    } else {
+      EXPECT_THAT([&] { RegionExchangeText().parse(file); },
+                  testing::ThrowsMessage<TavriException>(
+                      StrEq("The region exchange file \"" + name + "\" holds more than " +
+                            std::to_string(param.refusedAt) +
+                            " values (regions, points, attributes), more than this program reads.")));
+    }
+  }
+}
+
+// Small files may hold up to the floor; larger ones one value per kTextBytesPerValue bytes.
+INSTANTIATE_TEST_SUITE_P(
+    Limits, RegionExchangeValues,
+    testing::Values(
+        RegionExchangeValuesCase{"SmallAtTheFloor", RegionExchangeText::kMinValueLimit, 0, 0},
+        RegionExchangeValuesCase{"SmallBeyondTheFloor", RegionExchangeText::kMinValueLimit + 1, 0,
+                                 RegionExchangeText::kMinValueLimit},
+        RegionExchangeValuesCase{"LargeAtItsLimit", 150000, 150000 * RegionExchangeText::kTextBytesPerValue, 0},
+        RegionExchangeValuesCase{"LargeBeyondItsLimit", 150001,
+                                 150001 * RegionExchangeText::kTextBytesPerValue - 1, 150000}),
+    [](const testing::TestParamInfo<RegionExchangeValuesCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tavri::ms::io
