@@ -113,22 +113,6 @@ BinningPage::BinningPage(std::shared_ptr<ImporterModel> model, QWidget* parent)
   ui_->axisTypeComboBox->setItemData(0, static_cast<int>(algorithms::CONSTANT));
   ui_->axisTypeComboBox->setItemData(1, static_cast<int>(algorithms::LINEAR));
   ui_->axisTypeComboBox->setItemData(2, static_cast<int>(algorithms::SQUARE));
-  // As wide from the start as masses up to 99999.99 and ten million points need: the wizard opens
-  // as wide as this page then, instead of widening when it comes up and moving its buttons from
-  // under a pointer that clicks Next twice.
-  for (QDoubleSpinBox* field : {ui_->minMzSelector, ui_->maxMzSelector}) {
-    const double minimum = field->minimum();
-    const double maximum = field->maximum();
-    field->setRange(0.0, 99999.99);
-    field->setMinimumWidth(std::max(100, field->sizeHint().width()));
-    field->setRange(minimum, maximum);
-  }
-  QSpinBox* points = ui_->numberOfDatapointsBox;
-  const int fewest = points->minimum();
-  const int most = points->maximum();
-  points->setRange(0, 9999999);
-  points->setMinimumWidth(std::max(points->minimumWidth(), points->sizeHint().width()));
-  points->setRange(fewest, most);
 }
 
 BinningPage::~BinningPage() = default;
@@ -258,7 +242,7 @@ void BinningPage::initializePage() {
   }
   // The fields widen with the range's bounds; the minimums of the form would squeeze them.
   for (QDoubleSpinBox* field : {ui_->minMzSelector, ui_->maxMzSelector}) {
-    field->setMinimumWidth(std::max(field->minimumWidth(), field->sizeHint().width()));
+    field->setMinimumWidth(std::max(100, field->sizeHint().width()));
   }
   ui_->customAxisWidget->layout()->invalidate();
   ui_->customAxisWidget->setMinimumWidth(std::max(100, ui_->customAxisWidget->layout()->minimumSize().width()));
@@ -456,6 +440,20 @@ void BinningPage::on_autoAxisCheckBox_toggled(bool checked) {
     model_->setAutoRebinning(false);
   }
   updateCommonAxisCurves();
+}
+
+void BinningPage::showEvent(QShowEvent* event) {
+  QWizardPage::showEvent(event);
+  // The wizard widens when the axis row no longer fits it (its fields grow with the bounds).
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  const int missing = minimumSizeHint().width() - width();
+  if (QWizard* owner = wizard(); owner != nullptr && missing > 0) {
+    // To the left where the screen has room: its buttons, at its right edge, stay under the pointer.
+    const QRect frame = owner->geometry();
+    int left = frame.x() - missing;
+    if (const QScreen* screen = owner->screen()) left = std::max(left, screen->availableGeometry().left());
+    owner->setGeometry(left, frame.y(), frame.width() + missing, frame.height());
+  }
 }
 
 bool BinningPage::validatePage() {

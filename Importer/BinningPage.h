@@ -34,6 +34,9 @@ public:
   /// The baseline page for line spectra; for peak lists the run page, without baseline removal.
   int nextId() const override;
 
+protected:
+  void showEvent(QShowEvent* event) override;
+
 private Q_SLOTS:
   void on_minMzSelector_valueChanged(double value);
   void on_maxMzSelector_valueChanged(double value);

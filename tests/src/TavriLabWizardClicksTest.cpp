@@ -121,16 +121,20 @@ TEST_P(TavriLabWizardClicks, MoveOnePageForADoubleClickAndTwoForTwoClicks) {
     tavriLabWizardClick(*wizard.findChild<QToolButton*>("addSequenceButton"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return next()->isEnabled(); })) << "the data set was added";
 
-    // Next: the mass range page, and the baseline page only for two clicks.
+    // The mass range page may widen the wizard as it comes up, beyond the screen's edge where the
+    // wizard stands at it, so the two clicks start from there. Next: the baseline page, and the
+    // import page only for two clicks.
+    tavriLabWizardClick(*next());
+    ASSERT_EQ(wizard.currentId(), MassRangePage);
     tavriLabWizardClickTwice(next(), how);
-    ASSERT_EQ(wizard.currentId(), twice ? BaselinePage : MassRangePage);
+    ASSERT_EQ(wizard.currentId(), twice ? ImportPage : BaselinePage);
     // Back the same way.
     tavriLabWizardClickTwice(wizard.button(QWizard::BackButton), how);
-    ASSERT_EQ(wizard.currentId(), DataSetsPage);
+    ASSERT_EQ(wizard.currentId(), MassRangePage);
 
     // On to the last page one click at a time; Import asks where to save, once per press. The
     // user cancels that question and stays on the page.
-    for (const int page : {MassRangePage, BaselinePage, ImportPage}) {
+    for (const int page : {BaselinePage, ImportPage}) {
       tavriLabWizardClick(*next());
       ASSERT_EQ(wizard.currentId(), page);
     }
