@@ -64,7 +64,7 @@
 #include "src/ViewManager/ViewItems/RegisteredImageViewItem.h"
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
 #include "src/ViewManager/Views/OverviewWidget.h"
-#include "src/ViewManager/Views/vtkDirectBlendRenderer.h"
+#include "src/VtkExtensions/vtkDirectBlendRenderer.h"
 #include "src/VtkExtensions/vtkSlidableColorbar.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
