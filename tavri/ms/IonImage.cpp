@@ -315,6 +315,24 @@ IonImage::Normalized IonImage::addLastRowAndNormalize(const float* values, doubl
                : ionImageAddLastRowAndNormalize<false, false>(values, rows, raw, factors, intensities);
 }
 
+// Four at a time: one at a time, the 10^6 values of an image took milliseconds.
+void IonImage::narrow(const double* from, std::size_t count, float* to) {
+  using Doubles = double __attribute__((vector_size(2 * sizeof(double))));
+  using FloatPair = float __attribute__((vector_size(2 * sizeof(float))));
+  using Floats = float __attribute__((vector_size(4 * sizeof(float))));
+  const std::size_t vectorEnd = count - count % 4;
+  for (std::size_t i = 0; i < vectorEnd; i += 4) {
+    Doubles low;
+    Doubles high;
+    std::memcpy(&low, from + i, sizeof(low));
+    std::memcpy(&high, from + i + 2, sizeof(high));
+    const Floats narrowed = __builtin_shufflevector(__builtin_convertvector(low, FloatPair),
+                                                    __builtin_convertvector(high, FloatPair), 0, 1, 2, 3);
+    std::memcpy(to + i, &narrowed, sizeof(narrowed));
+  }
+  for (std::size_t i = vectorEnd; i < count; ++i) to[i] = static_cast<float>(from[i]);
+}
+
 void IonImage::load(const SpectraGroup& group, const std::vector<double>& massAxis, const MzRange::Range& mzRange,
                     std::size_t spotCount, const std::vector<float>& factors, bool mean,
                     boost::numeric::ublas::vector<double>& raw, boost::numeric::ublas::vector<double>& intensities,

@@ -58,6 +58,8 @@ public:
   static Normalized addLastRowAndNormalize(const float* values, double rows, bool mean, bool first,
                                            boost::numeric::ublas::vector<double>& raw, const std::vector<float>& factors,
                                            boost::numeric::ublas::vector<double>& intensities);
+  /// The values rounded to the images' floats, as a cast rounds each one.
+  static void narrow(const double* from, std::size_t count, float* to);
 };
 
 }  // namespace tavri::ms

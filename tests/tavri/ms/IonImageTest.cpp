@@ -184,5 +184,21 @@ TEST(IonImage, AZeroBoundIsTheFirstZero) {
   }
 }
 
+// The images' floats: every value rounded as a cast rounds it, over runs with and without a tail
+// after the fours, NaN, infinities, zeros of both signs, doubles beyond a float's range and below
+// its smallest subnormal included.
+TEST(IonImage, NarrowsAsACastRoundsEveryValue) {
+  const std::vector<double> values{1.0 / 3.0, -0.0, 0.0, std::numeric_limits<double>::quiet_NaN(), 1e39, -1e39,
+                                   1e-46, -2.5e-45, std::numeric_limits<double>::infinity(), 16777217.0, -7.25};
+  for (std::size_t count = 0; count <= values.size(); ++count) {
+    std::vector<float> narrowed(count, 42.0F);
+    IonImage::narrow(values.data(), count, narrowed.data());
+    for (std::size_t i = 0; i < count; ++i) {
+      const float cast = static_cast<float>(values[i]);
+      EXPECT_EQ(std::memcmp(&narrowed[i], &cast, sizeof(cast)), 0) << "value " << i << " of " << count;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavri::ms
