@@ -9,8 +9,8 @@
 #include "Common/ErrorText.h"
 #include "Common/WindowFlags.h"
 #include "Common/platform/TaskbarProgress.h"
-#include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
+#include "ProgressReporting/confirmCancel.h"
 #include "tavri/utils/Logger.h"
 
 #include <algorithm>
@@ -295,15 +295,5 @@ void ProgressReportDialog::onFinishedWork() {
 }
 
 void ProgressReportDialog::onCancelPressed() {
-  // The work waits while the user decides.
-  callback_.hold();
-  const auto answer = prompts().question(this, tr("Question"), tr("Do you really want to cancel?"),
-                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-  if (answer != QMessageBox::Yes) {
-    callback_.release();
-    return;
-  }
-  callback_.setCancelled(true);
-  callback_.release();
-  cancel();
+  if (confirmCancel(this, callback_)) cancel();
 }

@@ -11,8 +11,8 @@
 
 #include "Common/ErrorText.h"
 #include "Common/platform/TaskbarProgress.h"
-#include "Common/prompts/Prompts.h"
 #include "Common/showErrorBox.h"
+#include "ProgressReporting/confirmCancel.h"
 #include "tavri/utils/Logger.h"
 #include "ui_ProgressReportWidget.h"
 
@@ -152,18 +152,9 @@ void ProgressReportWidget::onFinishedWork() {
 }
 
 void ProgressReportWidget::on_cancelButton_clicked() {
-  // The work waits while the user decides: nothing is written meanwhile that a Yes throws away.
-  callback_.hold();
-  const auto answer = prompts().question(this, tr("Question"), tr("Do you really want to cancel?"),
-                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-  if (answer != QMessageBox::Yes) {
-    callback_.release();
-    return;
-  }
+  if (!confirmCancel(this, callback_)) return;
   ui_->cancelButton->setEnabled(false);
   canceled_ = true;
-  callback_.setCancelled(true);
-  callback_.release();
   ui_->progressBar->setRange(0, 0);
   ui_->statusLabel->setText("Please wait, canceling...");
   Q_EMIT cancelConfirmed();

@@ -7,8 +7,8 @@
 
 #include <functional>
 
+#include "Common/QtCallback.h"
 #include "ProgressReporting/ProgressReportState.h"
-#include "ProgressReporting/QtCallback.h"
 
 class TaskbarProgress;
 

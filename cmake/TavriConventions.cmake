@@ -5,6 +5,7 @@
 #    tavri_headers_proven_by_build and tavri_headers_proven_by_headers);
 #  - every #include of a project header follows a link its target declares, and no folder
 #    below the program's src/ includes a header of it;
+#  - no two folders of the GUI include each other (no include runs back up a floor);
 #  - every library is whole folders: no source list or exclusion carves it out of another's;
 #  - no conditional compilation outside tavri/platform;
 #  - no core target links Qt or VTK.
@@ -384,6 +385,19 @@ function(tavri_add_convention_checks)
       --message "includes: 5 finding(s)"
       --absent "Helper.h" --absent "boost" --absent "ui_Dialog.h" --absent "DialogFixture.h" --absent "DialogTest.cpp"
       -- ${run} includes --root ${fixture} --targets ${fixture}/targets.txt --program-folder src)
+
+  add_test(NAME conventions.NoFolderLoops
+    COMMAND ${run} loops --root ${PROJECT_SOURCE_DIR} --targets ${manifest})
+  set(fixture ${TAVRI_CHECK_FIXTURES}/folder_loops)
+  add_test(NAME conventions.NoFolderLoopsFires
+    COMMAND ${expectFailure}
+      --message [[Common/tasks/Task.h:3: includes "Progress/Callback.h": Common includes Progress (1 include(s)), which includes it back]]
+      --message [[Progress/Callback.h:3: includes "Common/Base.h": Progress includes Common (1 include(s)), which includes it back]]
+      --message [[src/A/Plots/Plot.cpp:1: includes "src/B/Views/Setup.h": src/A includes src/B (1 include(s)), which includes it back]]
+      --message [[src/B/Views/Setup.h:3: includes "src/A/Actor.h": src/B includes src/A (2 include(s)), which includes it back]]
+      --message "loops: 4 finding(s)"
+      --absent "Base.cpp" --absent "tavri/" --absent "ViewTest.cpp"
+      -- ${run} loops --root ${fixture} --targets ${fixture}/targets.txt)
 
   add_test(NAME conventions.OneLibraryPerFolder
     COMMAND ${run} folders --root ${PROJECT_SOURCE_DIR} --targets ${manifest})

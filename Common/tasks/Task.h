@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "ProgressReporting/QtCallback.h"
+#include "Common/QtCallback.h"
 
 /// A unit of background work for the task processor. Concrete tasks set their display name
 /// in their constructor and report through `callback`; `run` may throw.

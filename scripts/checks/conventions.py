@@ -3,6 +3,7 @@
 
   conventions.py includes    --root SRC --targets MANIFEST [--program-folder FOLDER]
   conventions.py folders     --root SRC --targets MANIFEST
+  conventions.py loops       --root SRC --targets MANIFEST
   conventions.py core-links  --targets MANIFEST
   conventions.py conditionals --root SRC
   conventions.py prompts     --root SRC
@@ -175,6 +176,72 @@ def check_folders(root, targets):
     for folder in sorted(folder_owners):
         if len(folder_owners[folder]) > 1:
             errors.append('%s: folder of %s' % (folder, ' and '.join(sorted(folder_owners[folder]))))
+    return errors
+
+
+def strongly_connected(graph):
+    """The sets of more than one node of `graph` (node -> successors) that reach each other."""
+    index, low, stack, on_stack, found = {}, {}, [], set(), []
+    def visit(v):
+        index[v] = low[v] = len(index)
+        stack.append(v)
+        on_stack.add(v)
+        for w in sorted(graph.get(v, ())):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on_stack:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            part = set()
+            while True:
+                w = stack.pop()
+                on_stack.discard(w)
+                part.add(w)
+                if w == v:
+                    break
+            if len(part) > 1:
+                found.append(part)
+    for v in sorted(set(graph) | {w for ws in graph.values() for w in ws}):
+        if v not in index:
+            visit(v)
+    return found
+
+
+def check_loops(root, targets):
+    """No two folders of the GUI's libraries include each other, directly or through siblings:
+    below every folder its subfolders stand in floors, and an include from one subfolder's tree
+    into another's goes down only. Each direction of a loop is reported with its first include."""
+    files = set()
+    for name, target in targets.items():
+        if target.kind.endswith('LIBRARY') and not is_core(target):
+            files.update(owned_files(root, target))
+    arrows = defaultdict(list)    # (parent, from subfolder, to subfolder) -> includes
+    for f in sorted(files):
+        with open(os.path.join(root, f), encoding='utf-8', errors='replace') as text:
+            for number, line in enumerate(text, 1):
+                m = QUOTED_INCLUDE.match(line)
+                if not m or m.group(1) not in files:
+                    continue
+                source, header = f.split('/'), m.group(1).split('/')
+                depth = 0
+                while depth < min(len(source), len(header)) - 1 and source[depth] == header[depth]:
+                    depth += 1
+                if depth == len(source) - 1 or depth == len(header) - 1:
+                    continue   # a file of the parent folder itself stands beside its subfolders
+                arrows[('/'.join(source[:depth]), source[depth], header[depth])].append(
+                    '%s:%d: includes "%s"' % (f, number, m.group(1)))
+    graphs = defaultdict(lambda: defaultdict(set))
+    for parent, a, b in arrows:
+        graphs[parent][a].add(b)
+    errors = []
+    for parent in sorted(graphs):
+        for part in strongly_connected(graphs[parent]):
+            where = parent + '/' if parent else ''
+            for (p, a, b), includes in sorted(arrows.items()):
+                if p == parent and a in part and b in part:
+                    errors.append('%s: %s%s includes %s%s (%d include(s)), which includes it back'
+                                  % (includes[0], where, a, where, b, len(includes)))
     return errors
 
 
@@ -478,7 +545,7 @@ def check_opened_by_header(root, target, header, opener, proven, unit_of):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument('check', choices=['includes', 'folders', 'core-links', 'conditionals', 'prompts', 'proven', 'plan-units'])
+    parser.add_argument('check', choices=['includes', 'loops', 'folders', 'core-links', 'conditionals', 'prompts', 'proven', 'plan-units'])
     parser.add_argument('--root', default='.')
     parser.add_argument('--targets')
     parser.add_argument('--proven')
@@ -501,6 +568,8 @@ def main():
         errors = check_proven(args.root, args.proven, args.units)
     elif args.check == 'includes':
         errors = check_includes(args.root, read_manifest(args.targets), args.program_folder)
+    elif args.check == 'loops':
+        errors = check_loops(args.root, read_manifest(args.targets))
     elif args.check == 'folders':
         errors = check_folders(args.root, read_manifest(args.targets))
     else:

@@ -40,9 +40,11 @@
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/Modules/ChosenObject.h"
+#include "src/Modules/ClassifierModels.h"
 #include "src/Modules/CompactFormRows.h"
 #include "src/Modules/ModuleInputs.h"
 #include "src/Modules/ModuleTask.h"
+#include "src/Modules/MzRangeSelector.h"
 #include "Common/tasks/TaskProcessor.h"
 #include "tavri/ms/AbstractRegion.h"
 #include "tavri/ms/AttributeRegion.h"
@@ -538,6 +540,32 @@ bool ModuleBase::validateCheckedRegions(RegionTreeWidget& tree, tavri::Callback&
   return validateChoice(&tree, !tree.getCheckedRegions().empty(), reporter,
                         label.isEmpty() ? tr("Check at least one region")
                                         : tr("Check at least one region in \"%1\"").arg(label));
+}
+
+void ModuleBase::refreshRangesAndRegions(MzRangeSelector& ranges, RegionTreeWidget& tree) {
+  ranges.showRangesOf(*model_);
+  refreshRegionTree(tree);
+}
+
+bool ModuleBase::validateRegionsOfSpectra(RegionTreeWidget& tree, bool spotSpectra, const QString& tooFewRegions,
+                                          tavri::Callback& reporter) {
+  if (!validateCheckedRegions(tree, reporter)) return false;
+  if (!spotSpectra && tree.getCheckedRegions().size() < 2) {
+    reporter.error(tooFewRegions.toStdString());
+    return false;
+  }
+  return true;
+}
+
+bool ModuleBase::validateClassifierModel(StorageObjectComboBox& box, const QString& structuralSvmRefusal,
+                                         tavri::Callback& reporter) {
+  const auto model = box.getCurrentObject();
+  if (!validateChoice(&box, model != nullptr, reporter)) return false;
+  if (model->exists() && ClassifierModels::isStructuralSvm(*model)) {
+    reporter.error(structuralSvmRefusal.toStdString());
+    return false;
+  }
+  return true;
 }
 
 bool ModuleBase::validateChoice(QWidget* widget, bool chosen, tavri::Callback& reporter, const QString& reason) {

@@ -27,6 +27,7 @@ class IStorage;
 class ChosenObject;
 class ModelItemDataFilter;
 class ModuleInputs;
+class MzRangeSelector;
 class QFormLayout;
 class QShowEvent;
 class RegionTreeWidget;
@@ -120,6 +121,18 @@ protected:
   /// With no region checked, marks the tree, tells the reporter that the work finished and
   /// answers false; otherwise removes the mark and answers true.
   bool validateCheckedRegions(RegionTreeWidget& tree, tavri::Callback& reporter);
+  /// The project's m/z ranges in the selector and its regions in the tree: the refresh of an
+  /// analysis of the checked regions' spectra over an m/z range.
+  void refreshRangesAndRegions(MzRangeSelector& ranges, RegionTreeWidget& tree);
+  /// As validateCheckedRegions; and unless the analysis takes the spots' own spectra
+  /// (`spotSpectra`), refused with the text when fewer than two regions are checked.
+  bool validateRegionsOfSpectra(RegionTreeWidget& tree, bool spotSpectra, const QString& tooFewRegions,
+                                tavri::Callback& reporter);
+  /// The classifier chosen in the box: refused as validateChoice without one, and with the text
+  /// for a structural SVM model, which the classification does not read (one deleted meanwhile
+  /// is refused by name when the task is built).
+  bool validateClassifierModel(StorageObjectComboBox& box, const QString& structuralSvmRefusal,
+                               tavri::Callback& reporter);
   /// Without the choice `chosen`, marks the widget (with the reason, else as a choice to make),
   /// tells the reporter that the work finished and answers false; otherwise removes the mark and
   /// answers true.

@@ -230,14 +230,7 @@ bool ModuleClassificationValidation::validate(tavri::Callback& reporter) {
       return false;
     }
   }
-  const auto model = ui_->modelBox->getCurrentObject();
-  if (!validateChoice(ui_->modelBox, model != nullptr, reporter)) return false;
-  // The validation's classification reads LDA and SVM models only.
-  if (model->exists() && ClassifierModels::isStructuralSvm(*model)) {
-    reporter.error(tr("Structural SVM models cannot be validated").toStdString());
-    return false;
-  }
-  return true;
+  return validateClassifierModel(*ui_->modelBox, tr("Structural SVM models cannot be validated"), reporter);
 }
 
 std::unique_ptr<ModuleInputs> ModuleClassificationValidation::collectInputs() {

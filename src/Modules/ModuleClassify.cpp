@@ -102,14 +102,7 @@ void ModuleClassify::refreshInputs() {
 
 bool ModuleClassify::validate(tavri::Callback& reporter) {
   if (!validateCheckedRegions(*ui_->regionTree, reporter)) return false;
-  const auto model = ui_->modelBox->getCurrentObject();
-  if (!validateChoice(ui_->modelBox, model != nullptr, reporter)) return false;
-  // The classification reads LDA and SVM models only.
-  if (model->exists() && ClassifierModels::isStructuralSvm(*model)) {
-    reporter.error(tr("Structural SVM models cannot be applied").toStdString());
-    return false;
-  }
-  return true;
+  return validateClassifierModel(*ui_->modelBox, tr("Structural SVM models cannot be applied"), reporter);
 }
 
 std::unique_ptr<ModuleInputs> ModuleClassify::collectInputs() {

@@ -153,18 +153,13 @@ void ModuleComponentAnalysis::onSpectrumModeChanged() {
 }
 
 void ModuleComponentAnalysis::refreshInputs() {
-  ui_->mzRangeSelector->showRangesOf(*model_);
-  refreshRegionTree(*ui_->regionTree);
+  refreshRangesAndRegions(*ui_->mzRangeSelector, *ui_->regionTree);
 }
 
 bool ModuleComponentAnalysis::validate(tavri::Callback& reporter) {
-  if (!validateCheckedRegions(*ui_->regionTree, reporter)) return false;
-  const auto regions = ui_->regionTree->getCheckedRegions();
   const bool individual = ui_->allSpectraButton->isChecked();
-  if (!individual && regions.size() < 2) {
-    reporter.error(tr("Specify at least 2 Regions").toStdString());
-    return false;
-  }
+  if (!validateRegionsOfSpectra(*ui_->regionTree, individual, tr("Specify at least 2 Regions"), reporter)) return false;
+  const auto regions = ui_->regionTree->getCheckedRegions();
   const auto range = std::dynamic_pointer_cast<tavri::ms::MzRange>(ui_->mzRangeSelector->getCurrentObject());
   if (!validateChoice(ui_->mzRangeSelector, range != nullptr, reporter)) return false;
   // A range deleted meanwhile is refused by name when the task is built.

@@ -257,18 +257,16 @@ void ModuleSegmentation::OnAlgorithmBoxSelectionChanged(QString method) {
 }
 
 void ModuleSegmentation::refreshInputs() {
-  ui_->mzRangeSelector->showRangesOf(*model_);
-  refreshRegionTree(*ui_->regionTree);
+  refreshRangesAndRegions(*ui_->mzRangeSelector, *ui_->regionTree);
 }
 
 bool ModuleSegmentation::validate(tavri::Callback& reporter) {
-  if (!validateCheckedRegions(*ui_->regionTree, reporter)) return false;
-  const auto regions = ui_->regionTree->getCheckedRegions();
   const bool allSpectra = ui_->allSpectraButton->isChecked();
-  if (!allSpectra && regions.size() < 2) {
-    reporter.error(tr("Specify at least 2 Regions or work on individual spectra").toStdString());
+  if (!validateRegionsOfSpectra(*ui_->regionTree, allSpectra, tr("Specify at least 2 Regions or work on individual spectra"),
+                                reporter)) {
     return false;
   }
+  const auto regions = ui_->regionTree->getCheckedRegions();
   if (ui_->methodBox->currentText() == tr("k-Means")) {
     const auto classes = static_cast<std::size_t>(ui_->classesBox->value());
     if (countInputSpectra(regions, allSpectra) < classes) {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -14,6 +13,7 @@
 #include "src/ViewManager/ViewItems/SpotRasterLayout.h"
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
 #include "src/VtkExtensions/vtkExtendedImageData.h"
+#include "tavri/ms/IonImage.h"
 #include "tavri/ms/Registration.h"
 #include "tavri/ms/SpotList.h"
 #include "tavri/ms/SpotRasterMapper.h"
@@ -27,25 +27,6 @@ double buildSpotImagesFillValue(const double* values, std::size_t count, double 
   if (fillValue != std::numeric_limits<double>::lowest() || count == 0) return fillValue;
   const auto [low, high] = std::minmax_element(values, values + count);
   return spotImagesFillBelow(*low, *high);
-}
-
-// Rounds a run of values to the image's floats as a cast does, four at a time: one at a time,
-// the 10^6 values of an image took milliseconds.
-void buildSpotImagesNarrow(const double* from, std::size_t count, float* to) {
-  using Doubles = double __attribute__((vector_size(2 * sizeof(double))));
-  using FloatPair = float __attribute__((vector_size(2 * sizeof(float))));
-  using Floats = float __attribute__((vector_size(4 * sizeof(float))));
-  const std::size_t vectorEnd = count - count % 4;
-  for (std::size_t i = 0; i < vectorEnd; i += 4) {
-    Doubles low;
-    Doubles high;
-    std::memcpy(&low, from + i, sizeof(low));
-    std::memcpy(&high, from + i + 2, sizeof(high));
-    const Floats narrowed = __builtin_shufflevector(__builtin_convertvector(low, FloatPair),
-                                                    __builtin_convertvector(high, FloatPair), 0, 1, 2, 3);
-    std::memcpy(to + i, &narrowed, sizeof(narrowed));
-  }
-  for (std::size_t i = vectorEnd; i < count; ++i) to[i] = static_cast<float>(from[i]);
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> buildSpotImagesFillRuns(const SpotRasterLayout& layout) {
@@ -176,7 +157,7 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImagesOf(
                                   float* to = voxels + run.voxel;
                                   const std::size_t valued =
                                       run.spot < count ? std::min(run.length, count - run.spot) : 0;
-                                  if (valued != 0) buildSpotImagesNarrow(values + run.spot, valued, to);
+                                  if (valued != 0) tavri::ms::IonImage::narrow(values + run.spot, valued, to);
                                   std::fill(to + valued, to + run.length, fill);
                                 }
                               },

@@ -27,9 +27,9 @@
 
 #include "Common/VtkImageFiles.h"
 #include "src/ViewManager/Views/AnimationRecorder.h"
-#include "src/ViewManager/Views/RenderWidgetSetup.h"
+#include "src/VtkExtensions/RenderWidgetSetup.h"
 #include "src/ViewManager/Views/VtkToBoostLog.h"
-#include "src/ViewManager/Views/renderOffScreen.h"
+#include "src/VtkExtensions/renderOffScreen.h"
 #include "tavri/ms/MetaInformation.h"
 #include "ui_AbstractVtkView.h"
 

@@ -17,7 +17,7 @@
 #include <vtkRenderer.h>
 
 #include "src/ViewManager/ViewItems/PropGroup.h"
-#include "src/ViewManager/Views/RenderWidgetSetup.h"
+#include "src/VtkExtensions/RenderWidgetSetup.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <vtkRenderer.h>
 #include <vtkTextProperty.h>
 
-#include "src/ViewManager/Views/RenderWidgetSetup.h"
-#include "src/ViewManager/Views/renderOffScreen.h"
+#include "src/VtkExtensions/RenderWidgetSetup.h"
+#include "src/VtkExtensions/renderOffScreen.h"
 #include "ui_VtkPlotBase.h"
 
 VtkPlotBase::VtkPlotBase(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::VtkPlotBase>()) {

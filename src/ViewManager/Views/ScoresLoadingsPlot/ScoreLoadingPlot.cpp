@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <boost/numeric/interval.hpp>
 
+#include "Common/QtCallback.h"
 #include "Common/prompts/Prompts.h"
 #include "ProgressReporting/ProgressReportDialog.h"
-#include "ProgressReporting/QtCallback.h"
 #include "Storage/SaveDialog/SaveStorageObjectDialog.h"
 #include "Storage/SaveDialog/saveSpotsAsRegion.h"
 #include "src/Model/ComponentAnalysisModel.h"

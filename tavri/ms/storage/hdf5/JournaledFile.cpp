@@ -4,58 +4,26 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <functional>
 #include <iterator>
 #include <limits>
-#include <optional>
 #include <stdexcept>
 #include <system_error>
 
+#include "tavri/ms/storage/hdf5/JournalFormat.h"
 #include "tavri/utils/Logger.h"
-
-// The journal: a header (magic, the checkpoint's end of file, the file's identity, CRC-32), two
-// slots for marks of the file's state, then records (offset, length, CRC-32 of both and of the
-// old bytes, the old bytes), in native byte order: it lives beside its file on one machine. A
-// record that does not read whole with its checksum ends the journal: the write it belongs to
-// was never started, its record comes first.
-//
-// Whose journal it is: a path can meet a journal written for another file (a backup copied
-// over the file keeps its inode, sizes may match). The header names the file (device, inode
-// and birth time, which a reused inode number does not keep), and around every change of the
-// file a mark records its state: before it "changing", with the size bounds and the first
-// bytes (old and new, as CRC-32) the change writes; after it the size, the change and
-// modification times and the new first bytes again. Any later change of the file by someone
-// else gives it another change time (since Linux 6.13 a change after our look at the stamp
-// always gets a later one; before, only a change within the same clock tick, milliseconds
-// after the kill, could repeat it, and then the bytes differ). So a journal is rolled back
-// only when the file is the same one and is as the last mark left it: exactly its recorded
-// state, or, killed inside a change, a size within the bounds and the first bytes of the change
-// either old or new (a page is written whole). The marks alternate between two slots by
-// sequence number, so a torn mark leaves the one before it. The cost per write of the file: a
-// status call, a short read where it overwrites, the marks stored in a mapping; the pieces of
-// one dataset write share one pair of marks and one status call (a group).
 
 namespace tavri::ms::storage::hdf5 {
 namespace {
 
-constexpr char kJournaledFileMagic[8] = {'T', 'V', 'L', 'U', 'N', 'D', 'O', '2'};
-constexpr std::size_t kJournaledFileIdentitySize = 52;
-constexpr std::size_t kJournaledFileMarkSize = 76;
-constexpr std::size_t kJournaledFileHeaderSize = kJournaledFileIdentitySize + 2 * kJournaledFileMarkSize;
-constexpr std::size_t kJournaledFileRecordHeaderSize = 8 + 8 + 4;
 // The kernel copies a write into the page cache a page at a time at least: a probe within the
 // first page the write touches sees either all old or all new bytes. A short one costs little.
 constexpr std::uint64_t kJournaledFilePage = 4096;
-constexpr std::uint64_t kJournaledFileProbeSize = 256;
-constexpr std::uint32_t kJournaledFileBornKnown = 1;
 // Kept blocks for small reads: 256 blocks of 16 KiB, at most 4 MiB per open file.
 constexpr std::uint64_t kJournaledFileBlockSize = 16384;
 constexpr std::size_t kJournaledFileBlockSlots = 256;
@@ -72,7 +40,6 @@ constexpr std::uint64_t kJournaledFileGatherLimit = std::uint64_t{64} << 20;
 // Held pieces this close together are written as one run, of up to the span.
 constexpr std::uint64_t kJournaledFileGatherGap = 4096;
 constexpr std::uint64_t kJournaledFileGatherSpan = std::uint64_t{1} << 20;
-constexpr std::uint32_t kJournaledFileChanging = 1;
 
 std::atomic<std::uint64_t> journaledFileWrites{0};
 std::atomic<std::uint64_t> journaledFileKillAt{0};
@@ -93,290 +60,6 @@ void journaledFileCountWrite() {
   }
 }
 
-[[noreturn]] void journaledFileFail(const std::string& what, const std::string& name) {
-  const int error = errno;
-  throw std::runtime_error(what + " " + name + ": " + std::generic_category().message(error));
-}
-
-std::uint32_t journaledFileChecksum(const void* bytes, std::size_t size, std::uint32_t crc = 0) {
-  return static_cast<std::uint32_t>(::crc32(crc, static_cast<const Bytef*>(bytes), static_cast<uInt>(size)));
-}
-
-template <typename Bytes, typename T>
-void journaledFilePut(Bytes& bytes, std::size_t at, T value) {
-  std::memcpy(bytes.data() + at, &value, sizeof(value));
-}
-
-template <typename T>
-T journaledFileGet(const unsigned char* bytes) {
-  T value;
-  std::memcpy(&value, bytes, sizeof(value));
-  return value;
-}
-
-// Reads up to size bytes at the offset; fewer only at the end of the file.
-std::size_t journaledFileReadAt(int handle, std::uint64_t offset, std::size_t size, void* buffer,
-                                const std::string& name) {
-  auto* target = static_cast<unsigned char*>(buffer);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t step = ::pread(handle, target + done, size - done, static_cast<off_t>(offset + done));
-    if (step < 0 && errno == EINTR) continue;
-    if (step < 0) journaledFileFail("Cannot read", name);
-    if (step == 0) break;
-    done += static_cast<std::size_t>(step);
-  }
-  return done;
-}
-
-void journaledFileWriteAt(int handle, std::uint64_t offset, std::size_t size, const void* buffer,
-                          const std::string& name) {
-  const auto* source = static_cast<const unsigned char*>(buffer);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t step = ::pwrite(handle, source + done, size - done, static_cast<off_t>(offset + done));
-    if (step < 0 && errno == EINTR) continue;
-    if (step <= 0) journaledFileFail("Cannot write", name);
-    done += static_cast<std::size_t>(step);
-  }
-}
-
-// CRC-32 of the bytes at the offset, those past the end of the file as zeros.
-// The checksum of n zeros for every probe size: appends, most writes, probe zeros as old bytes.
-std::uint32_t journaledFileZerosChecksum(std::uint32_t size) {
-  static const std::vector<std::uint32_t> checksums = [] {
-    std::vector<std::uint32_t> table(kJournaledFileProbeSize + 1);
-    const unsigned char zero = 0;
-    table[0] = journaledFileChecksum(&zero, 0);
-    for (std::size_t n = 1; n < table.size(); ++n) table[n] = journaledFileChecksum(&zero, 1, table[n - 1]);
-    return table;
-  }();
-  return checksums[size];
-}
-
-std::uint32_t journaledFileProbe(int handle, std::uint64_t offset, std::uint32_t size, const std::string& name) {
-  unsigned char bytes[kJournaledFileProbeSize] = {};
-  journaledFileReadAt(handle, offset, size, bytes, name);
-  return journaledFileChecksum(bytes, size);
-}
-
-// The change and modification times of a file.
-struct JournaledFileTimes {
-  std::int64_t changedSeconds = 0;
-  std::uint32_t changedNanoseconds = 0;
-  std::int64_t modifiedSeconds = 0;
-  std::uint32_t modifiedNanoseconds = 0;
-
-  bool operator==(const JournaledFileTimes& other) const {
-    return changedSeconds == other.changedSeconds && changedNanoseconds == other.changedNanoseconds &&
-           modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
-  }
-};
-
-// What tells a file apart from another one at its path, and its state.
-struct JournaledFileStatus {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  bool bornKnown = false;
-  std::int64_t bornSeconds = 0;
-  std::uint32_t bornNanoseconds = 0;
-  std::uint64_t size = 0;
-  JournaledFileTimes times;
-};
-
-JournaledFileStatus journaledFileStatusOf(int handle, const std::string& name) {
-  struct statx found {};
-  if (::statx(handle, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &found) != 0) {
-    journaledFileFail("Cannot read the status of", name);
-  }
-  JournaledFileStatus status;
-  status.device = (std::uint64_t(found.stx_dev_major) << 32) | found.stx_dev_minor;
-  status.inode = found.stx_ino;
-  status.bornKnown = (found.stx_mask & STATX_BTIME) != 0;
-  if (status.bornKnown) {
-    status.bornSeconds = found.stx_btime.tv_sec;
-    status.bornNanoseconds = found.stx_btime.tv_nsec;
-  }
-  status.size = found.stx_size;
-  status.times = {found.stx_ctime.tv_sec, found.stx_ctime.tv_nsec, found.stx_mtime.tv_sec, found.stx_mtime.tv_nsec};
-  return status;
-}
-
-bool journaledFileSameFile(const JournaledFileStatus& one, const JournaledFileStatus& other) {
-  return one.device == other.device && one.inode == other.inode && one.bornKnown == other.bornKnown &&
-         one.bornSeconds == other.bornSeconds && one.bornNanoseconds == other.bornNanoseconds;
-}
-
-// The file's state as the journal last saw it.
-struct JournaledFileMark {
-  std::uint64_t sequence = 0;
-  bool changing = false;
-  std::uint64_t lowSize = 0;
-  std::uint64_t highSize = 0;
-  JournaledFileTimes times;
-  std::uint64_t probeOffset = 0;
-  std::uint32_t probeSize = 0;
-  std::uint32_t probeNew = 0;
-  std::uint32_t probeOld = 0;
-};
-
-JournaledFileMark journaledFileChanged(const JournaledFileStatus& status) {
-  JournaledFileMark mark;
-  mark.lowSize = status.size;
-  mark.highSize = status.size;
-  mark.times = status.times;
-  return mark;
-}
-
-using JournaledFileMarkBytes = std::array<unsigned char, kJournaledFileMarkSize>;
-
-JournaledFileMarkBytes journaledFileEncode(const JournaledFileMark& mark) {
-  JournaledFileMarkBytes bytes{};
-  journaledFilePut(bytes, 0, mark.sequence);
-  journaledFilePut(bytes, 8, mark.lowSize);
-  journaledFilePut(bytes, 16, mark.highSize);
-  journaledFilePut(bytes, 24, mark.times.changedSeconds);
-  journaledFilePut(bytes, 32, mark.times.modifiedSeconds);
-  journaledFilePut(bytes, 40, mark.probeOffset);
-  journaledFilePut(bytes, 48, mark.times.changedNanoseconds);
-  journaledFilePut(bytes, 52, mark.times.modifiedNanoseconds);
-  journaledFilePut(bytes, 56, mark.probeSize);
-  journaledFilePut(bytes, 60, mark.probeNew);
-  journaledFilePut(bytes, 64, mark.probeOld);
-  journaledFilePut(bytes, 68, mark.changing ? kJournaledFileChanging : std::uint32_t(0));
-  journaledFilePut(bytes, 72, journaledFileChecksum(bytes.data(), 72));
-  return bytes;
-}
-
-std::optional<JournaledFileMark> journaledFileDecode(const unsigned char* bytes) {
-  if (journaledFileGet<std::uint32_t>(bytes + 72) != journaledFileChecksum(bytes, 72)) return std::nullopt;
-  JournaledFileMark mark;
-  mark.sequence = journaledFileGet<std::uint64_t>(bytes);
-  mark.lowSize = journaledFileGet<std::uint64_t>(bytes + 8);
-  mark.highSize = journaledFileGet<std::uint64_t>(bytes + 16);
-  mark.times.changedSeconds = journaledFileGet<std::int64_t>(bytes + 24);
-  mark.times.modifiedSeconds = journaledFileGet<std::int64_t>(bytes + 32);
-  mark.probeOffset = journaledFileGet<std::uint64_t>(bytes + 40);
-  mark.times.changedNanoseconds = journaledFileGet<std::uint32_t>(bytes + 48);
-  mark.times.modifiedNanoseconds = journaledFileGet<std::uint32_t>(bytes + 52);
-  mark.probeSize = std::min<std::uint32_t>(journaledFileGet<std::uint32_t>(bytes + 56), kJournaledFileProbeSize);
-  mark.probeNew = journaledFileGet<std::uint32_t>(bytes + 60);
-  mark.probeOld = journaledFileGet<std::uint32_t>(bytes + 64);
-  mark.changing = (journaledFileGet<std::uint32_t>(bytes + 68) & kJournaledFileChanging) != 0;
-  if (mark.sequence == 0) return std::nullopt;
-  return mark;
-}
-
-std::size_t journaledFileMarkAt(const JournaledFileMark& mark) {
-  return kJournaledFileIdentitySize + (mark.sequence % 2) * kJournaledFileMarkSize;
-}
-
-void journaledFileWriteMark(int journal, const JournaledFileMark& mark, const std::string& name) {
-  const JournaledFileMarkBytes bytes = journaledFileEncode(mark);
-  journaledFileWriteAt(journal, journaledFileMarkAt(mark), bytes.size(), bytes.data(), name);
-}
-
-// A journal's header as read. Nothing to do: the journal is empty or its header torn (the
-// header is written whole before the file's first change, so nothing was changed).
-struct JournaledFileHeader {
-  enum class Kind { nothing, known, unknown };
-  Kind kind = Kind::nothing;
-  std::uint64_t end = 0;
-  JournaledFileStatus file;
-  JournaledFileMark mark;
-};
-
-JournaledFileHeader journaledFileReadHeader(int journal, const std::string& name) {
-  JournaledFileHeader header;
-  struct stat status {};
-  if (::fstat(journal, &status) != 0) journaledFileFail("Cannot read", name);
-  unsigned char bytes[kJournaledFileHeaderSize];
-  const std::size_t got = journaledFileReadAt(journal, 0, sizeof(bytes), bytes, name);
-  if (std::memcmp(bytes, kJournaledFileMagic, std::min(got, sizeof(kJournaledFileMagic))) != 0) {
-    header.kind = JournaledFileHeader::Kind::unknown;
-    return header;
-  }
-  if (got < sizeof(bytes)) return header;
-  header.kind = JournaledFileHeader::Kind::unknown;
-  if (journaledFileGet<std::uint32_t>(bytes + 48) != journaledFileChecksum(bytes, 48)) return header;
-  header.end = journaledFileGet<std::uint64_t>(bytes + 8);
-  header.file.device = journaledFileGet<std::uint64_t>(bytes + 16);
-  header.file.inode = journaledFileGet<std::uint64_t>(bytes + 24);
-  header.file.bornSeconds = journaledFileGet<std::int64_t>(bytes + 32);
-  header.file.bornNanoseconds = journaledFileGet<std::uint32_t>(bytes + 40);
-  header.file.bornKnown = (journaledFileGet<std::uint32_t>(bytes + 44) & kJournaledFileBornKnown) != 0;
-  std::optional<JournaledFileMark> latest;
-  for (std::size_t slot = 0; slot < 2; ++slot) {
-    const auto mark = journaledFileDecode(bytes + kJournaledFileIdentitySize + slot * kJournaledFileMarkSize);
-    if (mark && (!latest || mark->sequence > latest->sequence)) latest = mark;
-  }
-  if (!latest) return header;
-  header.mark = *latest;
-  header.kind = JournaledFileHeader::Kind::known;
-  return header;
-}
-
-std::vector<unsigned char> journaledFileEncodeHeader(std::uint64_t end, const JournaledFileStatus& file,
-                                                     const JournaledFileMark& mark) {
-  std::vector<unsigned char> bytes(kJournaledFileHeaderSize);
-  std::memcpy(bytes.data(), kJournaledFileMagic, sizeof(kJournaledFileMagic));
-  journaledFilePut(bytes, 8, end);
-  journaledFilePut(bytes, 16, file.device);
-  journaledFilePut(bytes, 24, file.inode);
-  journaledFilePut(bytes, 32, file.bornSeconds);
-  journaledFilePut(bytes, 40, file.bornNanoseconds);
-  journaledFilePut(bytes, 44, file.bornKnown ? kJournaledFileBornKnown : std::uint32_t(0));
-  journaledFilePut(bytes, 48, journaledFileChecksum(bytes.data(), 48));
-  const JournaledFileMarkBytes slot = journaledFileEncode(mark);
-  std::copy(slot.begin(), slot.end(), bytes.begin() + static_cast<std::ptrdiff_t>(journaledFileMarkAt(mark)));
-  return bytes;
-}
-
-// Why the journal does not belong to the open file as it is now; empty when it does.
-std::string journaledFileMismatch(const JournaledFileHeader& header, int file, const std::string& name) {
-  const JournaledFileStatus status = journaledFileStatusOf(file, name);
-  if (!journaledFileSameFile(header.file, status)) return "another file has taken its place";
-  const JournaledFileMark& mark = header.mark;
-  bool same = false;
-  if (mark.changing) {
-    same = status.size >= mark.lowSize && status.size <= mark.highSize;
-    if (same && mark.probeSize > 0 && status.size > mark.probeOffset) {
-      const std::uint32_t probe = journaledFileProbe(file, mark.probeOffset, mark.probeSize, name);
-      same = probe == mark.probeNew || probe == mark.probeOld;
-    }
-  } else {
-    // The probe of the last change: a file of another's bytes whose times repeat ours (a copy
-    // within the same clock tick on a kernel without fine-grained stamps) still differs there.
-    same = status.size == mark.lowSize && status.times == mark.times &&
-           (mark.probeSize == 0 || journaledFileProbe(file, mark.probeOffset, mark.probeSize, name) == mark.probeNew);
-  }
-  return same ? std::string() : "the file was changed after the journal's last write";
-}
-
-// Calls back with every whole record of the journal, in order.
-void journaledFileReadRecords(int journal, const std::string& name, std::uint64_t end,
-                              const std::function<void(std::uint64_t offset, const std::vector<unsigned char>& bytes)>& each) {
-  struct stat status {};
-  if (::fstat(journal, &status) != 0) journaledFileFail("Cannot read", name);
-  const auto size = static_cast<std::uint64_t>(status.st_size);
-  std::uint64_t at = kJournaledFileHeaderSize;
-  std::vector<unsigned char> bytes;
-  while (at + kJournaledFileRecordHeaderSize <= size) {
-    unsigned char record[kJournaledFileRecordHeaderSize];
-    if (journaledFileReadAt(journal, at, sizeof(record), record, name) != sizeof(record)) break;
-    const auto offset = journaledFileGet<std::uint64_t>(record);
-    const auto length = journaledFileGet<std::uint64_t>(record + 8);
-    at += sizeof(record);
-    if (length > size - at || offset > end || length > end - offset) break;
-    bytes.resize(length);
-    if (journaledFileReadAt(journal, at, length, bytes.data(), name) != length) break;
-    const std::uint32_t crc = journaledFileChecksum(bytes.data(), length, journaledFileChecksum(record, 16));
-    if (crc != journaledFileGet<std::uint32_t>(record + 16)) break;
-    each(offset, bytes);
-    at += length;
-  }
-}
-
 // Moves the journal out of the file's way, kept for whoever wants to look at it. When it must
 // not stay (a writer could not start its own), failing to move it throws.
 void journaledFileSetAside(const std::string& fileName, const std::string& reason, bool mustMove) {
@@ -384,7 +67,7 @@ void journaledFileSetAside(const std::string& fileName, const std::string& reaso
   const std::string staleName = JournaledFile::getStaleJournalName(fileName);
   if (::rename(journalName.c_str(), staleName.c_str()) != 0) {
     if (errno == ENOENT) return;
-    if (mustMove) journaledFileFail("Cannot set aside", journalName);
+    if (mustMove) JournalFormat::fail("Cannot set aside", journalName);
     const std::string error = std::generic_category().message(errno);
     journaledFileLogger().warning() << "Did not restore " << fileName << " from " << journalName << ": " << reason
                                     << "; the journal stays where it is (" << error << ")";
@@ -402,7 +85,7 @@ void journaledFileRetire(const std::string& fileName, const std::string& reason,
   const std::string journalName = JournaledFile::getJournalName(fileName);
   if (::unlink(journalName.c_str()) != 0) {
     if (errno == ENOENT) return;
-    if (mustGo) journaledFileFail("Cannot remove", journalName);
+    if (mustGo) JournalFormat::fail("Cannot remove", journalName);
     const std::string error = std::generic_category().message(errno);
     journaledFileLogger().warning() << "Did not restore " << fileName << " from " << journalName << ": " << reason
                                     << "; the journal stays where it is (" << error << ")";
@@ -415,7 +98,7 @@ void journaledFileRetire(const std::string& fileName, const std::string& reason,
 // -1 when there is no journal.
 int journaledFileOpenJournal(const std::string& journalName, int flags) {
   const int journal = ::open(journalName.c_str(), flags | O_CLOEXEC);
-  if (journal < 0 && errno != ENOENT) journaledFileFail("Cannot open the journal", journalName);
+  if (journal < 0 && errno != ENOENT) JournalFormat::fail("Cannot open the journal", journalName);
   return journal;
 }
 
@@ -438,13 +121,13 @@ constexpr const char* kJournaledFileUnknown = "it is not a journal this program 
 
 JournaledFile::JournaledFile(const std::string& fileName, int openFlags) : fileName_(fileName) {
   handle_ = ::open(fileName.c_str(), openFlags | O_CLOEXEC, 0666);
-  if (handle_ < 0) journaledFileFail("Cannot open", fileName);
+  if (handle_ < 0) JournalFormat::fail("Cannot open", fileName);
   struct stat status {};
   if (::fstat(handle_, &status) != 0) {
     const int error = errno;
     ::close(handle_);
     errno = error;
-    journaledFileFail("Cannot read the size of", fileName);
+    JournalFormat::fail("Cannot read the size of", fileName);
   }
   end_ = static_cast<std::uint64_t>(status.st_size);
   checkpointEnd_ = end_;
@@ -456,19 +139,19 @@ JournaledFile::JournaledFile(const std::string& fileName, int openFlags) : fileN
   const int journal = ::open(journalName.c_str(), O_RDONLY | O_CLOEXEC);
   if (journal < 0) return;
   try {
-    const JournaledFileHeader header = journaledFileReadHeader(journal, journalName);
+    const JournalFormat::Header header = JournalFormat::readHeader(journal, journalName);
     std::string foreign;
-    if (header.kind == JournaledFileHeader::Kind::unknown) foreign = kJournaledFileUnknown;
-    if (header.kind == JournaledFileHeader::Kind::known) foreign = journaledFileMismatch(header, handle_, fileName);
-    if (header.kind == JournaledFileHeader::Kind::known && foreign.empty()) {
-      journaledFileReadRecords(journal, journalName, header.end,
+    if (header.kind == JournalFormat::Header::Kind::unknown) foreign = kJournaledFileUnknown;
+    if (header.kind == JournalFormat::Header::Kind::known) foreign = JournalFormat::mismatch(header, handle_, fileName);
+    if (header.kind == JournalFormat::Header::Kind::known && foreign.empty()) {
+      JournalFormat::readRecords(journal, journalName, header.end,
                                [&](std::uint64_t offset, const std::vector<unsigned char>& bytes) {
                                  oldBytes_[offset] = bytes;
                                });
       end_ = header.end;
     }
     ::close(journal);
-    if (!foreign.empty()) journaledFileRetire(fileName, foreign, header.kind == JournaledFileHeader::Kind::known, false);
+    if (!foreign.empty()) journaledFileRetire(fileName, foreign, header.kind == JournalFormat::Header::Kind::known, false);
   } catch (...) {
     ::close(journal);
     ::close(handle_);
@@ -477,7 +160,7 @@ JournaledFile::JournaledFile(const std::string& fileName, int openFlags) : fileN
 }
 
 JournaledFile::~JournaledFile() {
-  if (header_ != nullptr) ::munmap(header_, kJournaledFileHeaderSize);
+  if (header_ != nullptr) ::munmap(header_, JournalFormat::kHeaderSize);
   if (journal_ >= 0) ::close(journal_);
   ::close(handle_);
 }
@@ -487,7 +170,7 @@ void JournaledFile::read(std::uint64_t offset, std::uint64_t size, void* buffer)
   const std::uint64_t stored = offset < end_ ? std::min(size, end_ - offset) : 0;
   const std::size_t got = stored <= kJournaledFileSmallRead
                               ? readThroughBlocks(offset, stored, target)
-                              : journaledFileReadAt(handle_, offset, stored, target, fileName_);
+                              : JournalFormat::readAt(handle_, offset, stored, target, fileName_);
   std::fill(target + got, target + size, 0);
   journaledFileOverlay(gathered_, offset, size, target);
   journaledFileOverlay(oldBytes_, offset, size, target);
@@ -503,7 +186,7 @@ std::size_t JournaledFile::readThroughBlocks(std::uint64_t offset, std::size_t s
     if (block.number != number) {
       block.bytes.resize(kJournaledFileBlockSize);
       block.number = UINT64_MAX;  // until read whole
-      block.length = journaledFileReadAt(handle_, number * kJournaledFileBlockSize, kJournaledFileBlockSize,
+      block.length = JournalFormat::readAt(handle_, number * kJournaledFileBlockSize, kJournaledFileBlockSize,
                                          block.bytes.data(), fileName_);
       block.number = number;
     }
@@ -577,7 +260,7 @@ void JournaledFile::checkpoint() {
   groupMarked_ = false;
   if (journalSize_ > 0) {
     journaledFileCountWrite();
-    if (::ftruncate(journal_, 0) != 0) journaledFileFail("Cannot empty the journal", getJournalName(fileName_));
+    if (::ftruncate(journal_, 0) != 0) JournalFormat::fail("Cannot empty the journal", getJournalName(fileName_));
   }
   journalSize_ = 0;
   saved_.clear();
@@ -587,7 +270,7 @@ void JournaledFile::checkpoint() {
   if (end_ < checkpointEnd_) {
     journaledFileCountWrite();
     forgetBlocks(0, std::numeric_limits<std::uint64_t>::max());
-    if (::ftruncate(handle_, static_cast<off_t>(end_)) != 0) journaledFileFail("Cannot truncate", fileName_);
+    if (::ftruncate(handle_, static_cast<off_t>(end_)) != 0) JournalFormat::fail("Cannot truncate", fileName_);
     diskSize_ = end_;
   }
   checkpointEnd_ = end_;
@@ -607,14 +290,14 @@ void JournaledFile::clearUpTo(std::uint64_t offset) {
 
 void JournaledFile::writeFile(std::uint64_t offset, std::uint64_t size, const void* buffer) {
   const std::uint64_t probeEnd = std::min({offset + size, (offset / kJournaledFilePage + 1) * kJournaledFilePage,
-                                           offset + kJournaledFileProbeSize});
+                                           offset + JournalFormat::kProbeSize});
   const auto probeSize = static_cast<std::uint32_t>(probeEnd - offset);
   if (grouping_) return writeInGroup(offset, size, buffer, probeSize);
   const std::uint32_t probe = markChanging(diskSize_, std::max(diskSize_, offset + size), offset, buffer, probeSize);
   journaledFileCountWrite();
   // Forgotten first: a write that fails halfway leaves no kept block of the old bytes.
   forgetBlocks(offset, size);
-  journaledFileWriteAt(handle_, offset, size, buffer, fileName_);
+  JournalFormat::writeAt(handle_, offset, size, buffer, fileName_);
   writeBehind(offset, size);
   touch(offset, size);
   markChanged(offset, probeSize, probe);
@@ -642,7 +325,7 @@ void JournaledFile::cutFile(std::uint64_t size) {
   markChanging(std::min(diskSize_, size), std::max(diskSize_, size), 0, nullptr, 0);
   journaledFileCountWrite();
   forgetBlocks(0, std::numeric_limits<std::uint64_t>::max());
-  if (::ftruncate(handle_, static_cast<off_t>(size)) != 0) journaledFileFail("Cannot truncate", fileName_);
+  if (::ftruncate(handle_, static_cast<off_t>(size)) != 0) JournalFormat::fail("Cannot truncate", fileName_);
   untouchFrom(size);
   markChanged(0, 0, 0);
 }
@@ -696,20 +379,20 @@ std::uint32_t JournaledFile::markChanging(std::uint64_t lowSize, std::uint64_t h
     putChanging(lowSize, highSize, 0, 0, 0, 0);
     return 0;
   }
-  const std::uint32_t probeNew = journaledFileChecksum(probeBytes, probeSize);
+  const std::uint32_t probeNew = JournalFormat::checksum(probeBytes, probeSize);
   putChanging(lowSize, highSize, probeOffset, probeSize, probeNew, probeOld(probeOffset, probeSize));
   return probeNew;
 }
 
 std::uint32_t JournaledFile::probeOld(std::uint64_t offset, std::uint32_t size) const {
   // Past the file's end the old bytes are zeros: nothing to read (appends are most writes).
-  return offset >= diskSize_ || isUntouched(offset, size) ? journaledFileZerosChecksum(size)
-                                                          : journaledFileProbe(handle_, offset, size, fileName_);
+  return offset >= diskSize_ || isUntouched(offset, size) ? JournalFormat::zerosChecksum(size)
+                                                          : JournalFormat::probe(handle_, offset, size, fileName_);
 }
 
 void JournaledFile::putChanging(std::uint64_t lowSize, std::uint64_t highSize, std::uint64_t probeOffset,
                                 std::uint32_t probeSize, std::uint32_t probeNew, std::uint32_t probeOld) {
-  JournaledFileMark mark;
+  JournalFormat::Mark mark;
   mark.sequence = ++markSequence_;
   mark.changing = true;
   mark.lowSize = lowSize;
@@ -718,8 +401,8 @@ void JournaledFile::putChanging(std::uint64_t lowSize, std::uint64_t highSize, s
   mark.probeSize = probeSize;
   mark.probeNew = probeNew;
   mark.probeOld = probeOld;
-  const JournaledFileMarkBytes bytes = journaledFileEncode(mark);
-  putMark(journaledFileMarkAt(mark), bytes.data(), bytes.size());
+  const JournalFormat::MarkBytes bytes = JournalFormat::encode(mark);
+  putMark(JournalFormat::markAt(mark), bytes.data(), bytes.size());
 }
 
 void JournaledFile::beginGroup(bool gather) {
@@ -762,7 +445,7 @@ void JournaledFile::writeInGroup(std::uint64_t offset, std::uint64_t size, const
       groupLow_ = diskSize_;
       groupProbeOffset_ = probeSize > 0 ? offset : 0;
       groupProbeSize_ = probeSize;
-      groupProbeNew_ = probeSize > 0 ? journaledFileChecksum(buffer, probeSize) : 0;
+      groupProbeNew_ = probeSize > 0 ? JournalFormat::checksum(buffer, probeSize) : 0;
       groupProbeOld_ = probeSize > 0 ? probeOld(offset, probeSize) : 0;
     }
     groupHigh_ = high;
@@ -770,7 +453,7 @@ void JournaledFile::writeInGroup(std::uint64_t offset, std::uint64_t size, const
   }
   journaledFileCountWrite();
   forgetBlocks(offset, size);
-  journaledFileWriteAt(handle_, offset, size, buffer, fileName_);
+  JournalFormat::writeAt(handle_, offset, size, buffer, fileName_);
   ++groupPieces_;
   groupPieceOffset_ = offset;
   groupPieceSize_ = size;
@@ -786,15 +469,15 @@ void JournaledFile::closeGroupMark() {
 }
 
 void JournaledFile::markChanged(std::uint64_t probeOffset, std::uint32_t probeSize, std::uint32_t probe) {
-  const JournaledFileStatus status = journaledFileStatusOf(handle_, fileName_);
+  const JournalFormat::FileStatus status = JournalFormat::statusOf(handle_, fileName_);
   diskSize_ = status.size;
-  JournaledFileMark mark = journaledFileChanged(status);
+  JournalFormat::Mark mark = JournalFormat::changed(status);
   mark.sequence = ++markSequence_;
   mark.probeOffset = probeOffset;
   mark.probeSize = probeSize;
   mark.probeNew = probe;
-  const JournaledFileMarkBytes bytes = journaledFileEncode(mark);
-  putMark(journaledFileMarkAt(mark), bytes.data(), bytes.size());
+  const JournalFormat::MarkBytes bytes = JournalFormat::encode(mark);
+  putMark(JournalFormat::markAt(mark), bytes.data(), bytes.size());
 }
 
 // Stored through a shared mapping of the journal's header: in the page cache at once, as a
@@ -813,17 +496,17 @@ void JournaledFile::save(std::uint64_t offset, std::uint64_t size, const unsigne
     if (journal_ < 0) {
       // Never over a journal left behind: that one must be rolled back first.
       journal_ = ::open(journalName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (journal_ < 0) journaledFileFail("Cannot create the journal", journalName);
+      if (journal_ < 0) JournalFormat::fail("Cannot create the journal", journalName);
       created = true;
     }
     // The file as the checkpoint left it, named by what a file copied over it does not keep.
-    const JournaledFileStatus status = journaledFileStatusOf(handle_, fileName_);
+    const JournalFormat::FileStatus status = JournalFormat::statusOf(handle_, fileName_);
     diskSize_ = status.size;
-    JournaledFileMark mark = journaledFileChanged(status);
+    JournalFormat::Mark mark = JournalFormat::changed(status);
     markSequence_ = 1;
     mark.sequence = markSequence_;
     try {
-      appendToJournal(journaledFileEncodeHeader(checkpointEnd_, status, mark));
+      appendToJournal(JournalFormat::encodeHeader(checkpointEnd_, status, mark));
     } catch (const std::runtime_error&) {
       // Nothing of the file has changed yet: a journal that could not take its header (a full
       // disk) would only be left behind.
@@ -836,8 +519,8 @@ void JournaledFile::save(std::uint64_t offset, std::uint64_t size, const unsigne
     }
     // Mapped once: an emptied journal is not touched through it until its header is back.
     if (header_ == nullptr) {
-      void* mapped = ::mmap(nullptr, kJournaledFileHeaderSize, PROT_READ | PROT_WRITE, MAP_SHARED, journal_, 0);
-      if (mapped == MAP_FAILED) journaledFileFail("Cannot map", journalName);
+      void* mapped = ::mmap(nullptr, JournalFormat::kHeaderSize, PROT_READ | PROT_WRITE, MAP_SHARED, journal_, 0);
+      if (mapped == MAP_FAILED) JournalFormat::fail("Cannot map", journalName);
       header_ = mapped;
     }
   }
@@ -855,20 +538,20 @@ void JournaledFile::save(std::uint64_t offset, std::uint64_t size, const unsigne
       std::vector<unsigned char> own;
       std::vector<unsigned char>& record = records != nullptr ? *records : own;
       const std::size_t at = record.size();
-      record.resize(at + kJournaledFileRecordHeaderSize + (gapEnd - cursor));
-      unsigned char* const bytes = record.data() + at + kJournaledFileRecordHeaderSize;
+      record.resize(at + JournalFormat::kRecordHeaderSize + (gapEnd - cursor));
+      unsigned char* const bytes = record.data() + at + JournalFormat::kRecordHeaderSize;
       if (known != nullptr) {
         std::memcpy(bytes, known + (cursor - offset), gapEnd - cursor);
       } else {
         // Below the checkpoint's end the file holds its bytes, a waiting cut too.
-        const std::size_t got = journaledFileReadAt(handle_, cursor, gapEnd - cursor, bytes, fileName_);
+        const std::size_t got = JournalFormat::readAt(handle_, cursor, gapEnd - cursor, bytes, fileName_);
         std::fill(bytes + got, bytes + (gapEnd - cursor), 0);
       }
-      journaledFilePut(record, at, cursor);
-      journaledFilePut(record, at + 8, gapEnd - cursor);
+      JournalFormat::put(record, at, cursor);
+      JournalFormat::put(record, at + 8, gapEnd - cursor);
       const std::uint32_t crc =
-          journaledFileChecksum(bytes, gapEnd - cursor, journaledFileChecksum(record.data() + at, 16));
-      journaledFilePut(record, at + 16, crc);
+          JournalFormat::checksum(bytes, gapEnd - cursor, JournalFormat::checksum(record.data() + at, 16));
+      JournalFormat::put(record, at + 16, crc);
       if (records == nullptr) appendToJournal(record);
     }
     if (next == saved_.end()) break;
@@ -957,7 +640,7 @@ void JournaledFile::writeGathered() {
     run.bytes.resize(run.high - run.low);
     const std::size_t got =
         run.low < diskSize_
-            ? journaledFileReadAt(handle_, run.low, std::min(run.high, diskSize_) - run.low, run.bytes.data(), fileName_)
+            ? JournalFormat::readAt(handle_, run.low, std::min(run.high, diskSize_) - run.low, run.bytes.data(), fileName_)
             : 0;
     std::fill(run.bytes.begin() + static_cast<std::ptrdiff_t>(got), run.bytes.end(), 0);
     for (; piece != gathered_.end() && piece->first < run.high; ++piece) {
@@ -979,7 +662,7 @@ void JournaledFile::writeGathered() {
 
 void JournaledFile::appendToJournal(const std::vector<unsigned char>& bytes) {
   journaledFileCountWrite();
-  journaledFileWriteAt(journal_, journalSize_, bytes.size(), bytes.data(), getJournalName(fileName_));
+  JournalFormat::writeAt(journal_, journalSize_, bytes.size(), bytes.data(), getJournalName(fileName_));
   journalSize_ += bytes.size();
 }
 
@@ -995,31 +678,31 @@ void JournaledFile::rollBack(const std::string& fileName) {
   std::string foreign;
   bool known = false;
   try {
-    const JournaledFileHeader header = journaledFileReadHeader(journal, journalName);
-    known = header.kind == JournaledFileHeader::Kind::known;
-    if (header.kind == JournaledFileHeader::Kind::unknown) foreign = kJournaledFileUnknown;
-    if (header.kind == JournaledFileHeader::Kind::known) {
+    const JournalFormat::Header header = JournalFormat::readHeader(journal, journalName);
+    known = header.kind == JournalFormat::Header::Kind::known;
+    if (header.kind == JournalFormat::Header::Kind::unknown) foreign = kJournaledFileUnknown;
+    if (header.kind == JournalFormat::Header::Kind::known) {
       file = ::open(fileName.c_str(), O_RDWR | O_CLOEXEC);
-      if (file < 0 && errno != ENOENT) journaledFileFail("Cannot open", fileName);
-      foreign = file < 0 ? "its file no longer exists" : journaledFileMismatch(header, file, fileName);
+      if (file < 0 && errno != ENOENT) JournalFormat::fail("Cannot open", fileName);
+      foreign = file < 0 ? "its file no longer exists" : JournalFormat::mismatch(header, file, fileName);
     }
-    if (header.kind == JournaledFileHeader::Kind::known && foreign.empty()) {
+    if (header.kind == JournalFormat::Header::Kind::known && foreign.empty()) {
       // Killed while restoring, the next opening restores again: the file is ours whatever
       // this leaves of it.
-      JournaledFileMark restoring;
+      JournalFormat::Mark restoring;
       restoring.sequence = header.mark.sequence + 1;
       restoring.changing = true;
       restoring.highSize = std::numeric_limits<std::uint64_t>::max();
-      journaledFileWriteMark(journal, restoring, journalName);
+      JournalFormat::writeMark(journal, restoring, journalName);
       std::uint64_t restored = 0;
-      journaledFileReadRecords(journal, journalName, header.end,
+      JournalFormat::readRecords(journal, journalName, header.end,
                                [&](std::uint64_t offset, const std::vector<unsigned char>& bytes) {
-                                 journaledFileWriteAt(file, offset, bytes.size(), bytes.data(), fileName);
+                                 JournalFormat::writeAt(file, offset, bytes.size(), bytes.data(), fileName);
                                  restored += bytes.size();
                                });
-      if (::ftruncate(file, static_cast<off_t>(header.end)) != 0) journaledFileFail("Cannot truncate", fileName);
+      if (::ftruncate(file, static_cast<off_t>(header.end)) != 0) JournalFormat::fail("Cannot truncate", fileName);
       // The restored file reaches the disk before the journal that could restore it again goes.
-      if (::fsync(file) != 0) journaledFileFail("Cannot write", fileName);
+      if (::fsync(file) != 0) JournalFormat::fail("Cannot write", fileName);
       journaledFileLogger().warning() << "Restored " << fileName << " to its last saved state (" << restored
                                       << " bytes from " << journalName << ")";
     }
@@ -1041,22 +724,22 @@ void JournaledFile::setAsideJournal(const std::string& fileName) {
   const std::string journalName = getJournalName(fileName);
   const int journal = journaledFileOpenJournal(journalName, O_RDONLY);
   if (journal < 0) return;
-  JournaledFileHeader header;
+  JournalFormat::Header header;
   try {
-    header = journaledFileReadHeader(journal, journalName);
+    header = JournalFormat::readHeader(journal, journalName);
   } catch (...) {
     ::close(journal);
     throw;
   }
   ::close(journal);
-  if (header.kind == JournaledFileHeader::Kind::nothing) return removeJournal(fileName);
-  const bool known = header.kind == JournaledFileHeader::Kind::known;
+  if (header.kind == JournalFormat::Header::Kind::nothing) return removeJournal(fileName);
+  const bool known = header.kind == JournalFormat::Header::Kind::known;
   journaledFileRetire(fileName, known ? "its file no longer exists" : kJournaledFileUnknown, known, true);
 }
 
 void JournaledFile::removeJournal(const std::string& fileName) {
   const std::string journalName = getJournalName(fileName);
-  if (::unlink(journalName.c_str()) != 0 && errno != ENOENT) journaledFileFail("Cannot remove", journalName);
+  if (::unlink(journalName.c_str()) != 0 && errno != ENOENT) JournalFormat::fail("Cannot remove", journalName);
 }
 
 void JournaledFile::killBeforeWrite(std::uint64_t count) {

@@ -1,11 +1,11 @@
-#include "src/ViewManager/Views/RenderWidgetSetup.h"
+#include "src/VtkExtensions/RenderWidgetSetup.h"
 
 #include <vtkNew.h>
 #include <vtkRenderer.h>
 
-#include "src/ViewManager/Views/OpaqueFrameRenderWidget.h"
-#include "src/ViewManager/Views/vtkCallingThreadRenderWindow.h"
-#include "src/ViewManager/Views/vtkDirectBlendRenderer.h"
+#include "src/VtkExtensions/OpaqueFrameRenderWidget.h"
+#include "src/VtkExtensions/vtkCallingThreadRenderWindow.h"
+#include "src/VtkExtensions/vtkDirectBlendRenderer.h"
 
 RenderWidgetSetup::RenderWidgetSetup(QWidget* parent)
     : widget(new OpaqueFrameRenderWidget(parent)), renderer(vtkSmartPointer<vtkDirectBlendRenderer>::New()) {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "src/ViewManager/Views/vtkKeptGradientRenderer.h"
+#include "src/VtkExtensions/vtkKeptGradientRenderer.h"
 
 class vtkImageSlice;
 class vtkProp;

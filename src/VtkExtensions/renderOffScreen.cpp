@@ -1,4 +1,4 @@
-#include "src/ViewManager/Views/renderOffScreen.h"
+#include "src/VtkExtensions/renderOffScreen.h"
 
 #include <vtkImageData.h>
 #include <vtkNew.h>

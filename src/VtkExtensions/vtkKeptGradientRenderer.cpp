@@ -1,4 +1,4 @@
-#include "src/ViewManager/Views/vtkKeptGradientRenderer.h"
+#include "src/VtkExtensions/vtkKeptGradientRenderer.h"
 
 #include <vtk_glew.h>
 

@@ -1,7 +1,7 @@
 // VTK's GL loader header must come before any other GL header, which the widget's header brings.
 #include <vtk_glew.h>
 
-#include "src/ViewManager/Views/OpaqueFrameRenderWidget.h"
+#include "src/VtkExtensions/OpaqueFrameRenderWidget.h"
 
 #include <QVTKRenderWindowAdapter.h>
 #include <vtkGenericOpenGLRenderWindow.h>

@@ -1,4 +1,4 @@
-#include "ProgressReporting/QtCallback.h"
+#include "Common/QtCallback.h"
 
 #include <QSignalSpy>
 

@@ -1,4 +1,4 @@
-#include "src/ViewManager/Views/vtkCallingThreadRenderWindow.h"
+#include "src/VtkExtensions/vtkCallingThreadRenderWindow.h"
 
 #include <tbb/task_arena.h>
 #include <vtkObjectFactory.h>

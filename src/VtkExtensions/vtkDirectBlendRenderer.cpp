@@ -1,4 +1,4 @@
-#include "src/ViewManager/Views/vtkDirectBlendRenderer.h"
+#include "src/VtkExtensions/vtkDirectBlendRenderer.h"
 
 #include <vtkImageData.h>
 #include <vtkImageMapper3D.h>

@@ -1,0 +1,238 @@
+#include "tavri/ms/storage/hdf5/JournalFormat.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+namespace tavri::ms::storage::hdf5 {
+
+void JournalFormat::fail(const std::string& what, const std::string& name) {
+  const int error = errno;
+  throw std::runtime_error(what + " " + name + ": " + std::generic_category().message(error));
+}
+
+std::uint32_t JournalFormat::checksum(const void* bytes, std::size_t size, std::uint32_t crc) {
+  return static_cast<std::uint32_t>(::crc32(crc, static_cast<const Bytef*>(bytes), static_cast<uInt>(size)));
+}
+
+// Reads up to size bytes at the offset; fewer only at the end of the file.
+std::size_t JournalFormat::readAt(int handle, std::uint64_t offset, std::size_t size, void* buffer,
+                                  const std::string& name) {
+  auto* target = static_cast<unsigned char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t step = ::pread(handle, target + done, size - done, static_cast<off_t>(offset + done));
+    if (step < 0 && errno == EINTR) continue;
+    if (step < 0) fail("Cannot read", name);
+    if (step == 0) break;
+    done += static_cast<std::size_t>(step);
+  }
+  return done;
+}
+
+void JournalFormat::writeAt(int handle, std::uint64_t offset, std::size_t size, const void* buffer,
+                            const std::string& name) {
+  const auto* source = static_cast<const unsigned char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t step = ::pwrite(handle, source + done, size - done, static_cast<off_t>(offset + done));
+    if (step < 0 && errno == EINTR) continue;
+    if (step <= 0) fail("Cannot write", name);
+    done += static_cast<std::size_t>(step);
+  }
+}
+
+// CRC-32 of the bytes at the offset, those past the end of the file as zeros.
+// The checksum of n zeros for every probe size: appends, most writes, probe zeros as old bytes.
+std::uint32_t JournalFormat::zerosChecksum(std::uint32_t size) {
+  static const std::vector<std::uint32_t> checksums = [] {
+    std::vector<std::uint32_t> table(kProbeSize + 1);
+    const unsigned char zero = 0;
+    table[0] = checksum(&zero, 0);
+    for (std::size_t n = 1; n < table.size(); ++n) table[n] = checksum(&zero, 1, table[n - 1]);
+    return table;
+  }();
+  return checksums[size];
+}
+
+std::uint32_t JournalFormat::probe(int handle, std::uint64_t offset, std::uint32_t size, const std::string& name) {
+  unsigned char bytes[kProbeSize] = {};
+  readAt(handle, offset, size, bytes, name);
+  return checksum(bytes, size);
+}
+
+JournalFormat::FileStatus JournalFormat::statusOf(int handle, const std::string& name) {
+  struct statx found {};
+  if (::statx(handle, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &found) != 0) {
+    fail("Cannot read the status of", name);
+  }
+  FileStatus status;
+  status.device = (std::uint64_t(found.stx_dev_major) << 32) | found.stx_dev_minor;
+  status.inode = found.stx_ino;
+  status.bornKnown = (found.stx_mask & STATX_BTIME) != 0;
+  if (status.bornKnown) {
+    status.bornSeconds = found.stx_btime.tv_sec;
+    status.bornNanoseconds = found.stx_btime.tv_nsec;
+  }
+  status.size = found.stx_size;
+  status.times = {found.stx_ctime.tv_sec, found.stx_ctime.tv_nsec, found.stx_mtime.tv_sec, found.stx_mtime.tv_nsec};
+  return status;
+}
+
+bool JournalFormat::sameFile(const FileStatus& one, const FileStatus& other) {
+  return one.device == other.device && one.inode == other.inode && one.bornKnown == other.bornKnown &&
+         one.bornSeconds == other.bornSeconds && one.bornNanoseconds == other.bornNanoseconds;
+}
+
+JournalFormat::Mark JournalFormat::changed(const FileStatus& status) {
+  Mark mark;
+  mark.lowSize = status.size;
+  mark.highSize = status.size;
+  mark.times = status.times;
+  return mark;
+}
+
+JournalFormat::MarkBytes JournalFormat::encode(const Mark& mark) {
+  MarkBytes bytes{};
+  put(bytes, 0, mark.sequence);
+  put(bytes, 8, mark.lowSize);
+  put(bytes, 16, mark.highSize);
+  put(bytes, 24, mark.times.changedSeconds);
+  put(bytes, 32, mark.times.modifiedSeconds);
+  put(bytes, 40, mark.probeOffset);
+  put(bytes, 48, mark.times.changedNanoseconds);
+  put(bytes, 52, mark.times.modifiedNanoseconds);
+  put(bytes, 56, mark.probeSize);
+  put(bytes, 60, mark.probeNew);
+  put(bytes, 64, mark.probeOld);
+  put(bytes, 68, mark.changing ? kChanging : std::uint32_t(0));
+  put(bytes, 72, checksum(bytes.data(), 72));
+  return bytes;
+}
+
+std::optional<JournalFormat::Mark> JournalFormat::decode(const unsigned char* bytes) {
+  if (get<std::uint32_t>(bytes + 72) != checksum(bytes, 72)) return std::nullopt;
+  Mark mark;
+  mark.sequence = get<std::uint64_t>(bytes);
+  mark.lowSize = get<std::uint64_t>(bytes + 8);
+  mark.highSize = get<std::uint64_t>(bytes + 16);
+  mark.times.changedSeconds = get<std::int64_t>(bytes + 24);
+  mark.times.modifiedSeconds = get<std::int64_t>(bytes + 32);
+  mark.probeOffset = get<std::uint64_t>(bytes + 40);
+  mark.times.changedNanoseconds = get<std::uint32_t>(bytes + 48);
+  mark.times.modifiedNanoseconds = get<std::uint32_t>(bytes + 52);
+  mark.probeSize = std::min<std::uint32_t>(get<std::uint32_t>(bytes + 56), kProbeSize);
+  mark.probeNew = get<std::uint32_t>(bytes + 60);
+  mark.probeOld = get<std::uint32_t>(bytes + 64);
+  mark.changing = (get<std::uint32_t>(bytes + 68) & kChanging) != 0;
+  if (mark.sequence == 0) return std::nullopt;
+  return mark;
+}
+
+std::size_t JournalFormat::markAt(const Mark& mark) {
+  return kIdentitySize + (mark.sequence % 2) * kMarkSize;
+}
+
+void JournalFormat::writeMark(int journal, const Mark& mark, const std::string& name) {
+  const MarkBytes bytes = encode(mark);
+  writeAt(journal, markAt(mark), bytes.size(), bytes.data(), name);
+}
+
+JournalFormat::Header JournalFormat::readHeader(int journal, const std::string& name) {
+  Header header;
+  struct stat status {};
+  if (::fstat(journal, &status) != 0) fail("Cannot read", name);
+  unsigned char bytes[kHeaderSize];
+  const std::size_t got = readAt(journal, 0, sizeof(bytes), bytes, name);
+  if (std::memcmp(bytes, kMagic, std::min(got, sizeof(kMagic))) != 0) {
+    header.kind = Header::Kind::unknown;
+    return header;
+  }
+  if (got < sizeof(bytes)) return header;
+  header.kind = Header::Kind::unknown;
+  if (get<std::uint32_t>(bytes + 48) != checksum(bytes, 48)) return header;
+  header.end = get<std::uint64_t>(bytes + 8);
+  header.file.device = get<std::uint64_t>(bytes + 16);
+  header.file.inode = get<std::uint64_t>(bytes + 24);
+  header.file.bornSeconds = get<std::int64_t>(bytes + 32);
+  header.file.bornNanoseconds = get<std::uint32_t>(bytes + 40);
+  header.file.bornKnown = (get<std::uint32_t>(bytes + 44) & kBornKnown) != 0;
+  std::optional<Mark> latest;
+  for (std::size_t slot = 0; slot < 2; ++slot) {
+    const auto mark = decode(bytes + kIdentitySize + slot * kMarkSize);
+    if (mark && (!latest || mark->sequence > latest->sequence)) latest = mark;
+  }
+  if (!latest) return header;
+  header.mark = *latest;
+  header.kind = Header::Kind::known;
+  return header;
+}
+
+std::vector<unsigned char> JournalFormat::encodeHeader(std::uint64_t end, const FileStatus& file, const Mark& mark) {
+  std::vector<unsigned char> bytes(kHeaderSize);
+  std::memcpy(bytes.data(), kMagic, sizeof(kMagic));
+  put(bytes, 8, end);
+  put(bytes, 16, file.device);
+  put(bytes, 24, file.inode);
+  put(bytes, 32, file.bornSeconds);
+  put(bytes, 40, file.bornNanoseconds);
+  put(bytes, 44, file.bornKnown ? kBornKnown : std::uint32_t(0));
+  put(bytes, 48, checksum(bytes.data(), 48));
+  const MarkBytes slot = encode(mark);
+  std::copy(slot.begin(), slot.end(), bytes.begin() + static_cast<std::ptrdiff_t>(markAt(mark)));
+  return bytes;
+}
+
+// Why the journal does not belong to the open file as it is now; empty when it does.
+std::string JournalFormat::mismatch(const Header& header, int file, const std::string& name) {
+  const FileStatus status = statusOf(file, name);
+  if (!sameFile(header.file, status)) return "another file has taken its place";
+  const Mark& mark = header.mark;
+  bool same = false;
+  if (mark.changing) {
+    same = status.size >= mark.lowSize && status.size <= mark.highSize;
+    if (same && mark.probeSize > 0 && status.size > mark.probeOffset) {
+      const std::uint32_t probed = probe(file, mark.probeOffset, mark.probeSize, name);
+      same = probed == mark.probeNew || probed == mark.probeOld;
+    }
+  } else {
+    // The probe of the last change: a file of another's bytes whose times repeat ours (a copy
+    // within the same clock tick on a kernel without fine-grained stamps) still differs there.
+    same = status.size == mark.lowSize && status.times == mark.times &&
+           (mark.probeSize == 0 || probe(file, mark.probeOffset, mark.probeSize, name) == mark.probeNew);
+  }
+  return same ? std::string() : "the file was changed after the journal's last write";
+}
+
+// Calls back with every whole record of the journal, in order.
+void JournalFormat::readRecords(int journal, const std::string& name, std::uint64_t end,
+                                const std::function<void(std::uint64_t offset, const std::vector<unsigned char>& bytes)>& each) {
+  struct stat status {};
+  if (::fstat(journal, &status) != 0) fail("Cannot read", name);
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  std::uint64_t at = kHeaderSize;
+  std::vector<unsigned char> bytes;
+  while (at + kRecordHeaderSize <= size) {
+    unsigned char record[kRecordHeaderSize];
+    if (readAt(journal, at, sizeof(record), record, name) != sizeof(record)) break;
+    const auto offset = get<std::uint64_t>(record);
+    const auto length = get<std::uint64_t>(record + 8);
+    at += sizeof(record);
+    if (length > size - at || offset > end || length > end - offset) break;
+    bytes.resize(length);
+    if (readAt(journal, at, length, bytes.data(), name) != length) break;
+    const std::uint32_t crc = checksum(bytes.data(), length, checksum(record, 16));
+    if (crc != get<std::uint32_t>(record + 16)) break;
+    each(offset, bytes);
+    at += length;
+  }
+}
+
+}  // namespace tavri::ms::storage::hdf5

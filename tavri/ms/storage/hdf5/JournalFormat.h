@@ -1,0 +1,138 @@
+#pragma once
+
+// Folder-private: the journal's bytes for JournaledFile. Include it only in this folder.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavri::ms::storage::hdf5 {
+
+/// The journal: a header (magic, the checkpoint's end of file, the file's identity, CRC-32), two
+/// slots for marks of the file's state, then records (offset, length, CRC-32 of both and of the
+/// old bytes, the old bytes), in native byte order: it lives beside its file on one machine. A
+/// record that does not read whole with its checksum ends the journal: the write it belongs to
+/// was never started, its record comes first.
+///
+/// Whose journal it is: a path can meet a journal written for another file (a backup copied
+/// over the file keeps its inode, sizes may match). The header names the file (device, inode
+/// and birth time, which a reused inode number does not keep), and around every change of the
+/// file a mark records its state: before it "changing", with the size bounds and the first
+/// bytes (old and new, as CRC-32) the change writes; after it the size, the change and
+/// modification times and the new first bytes again. Any later change of the file by someone
+/// else gives it another change time (since Linux 6.13 a change after our look at the stamp
+/// always gets a later one; before, only a change within the same clock tick, milliseconds
+/// after the kill, could repeat it, and then the bytes differ). So a journal is rolled back
+/// only when the file is the same one and is as the last mark left it: exactly its recorded
+/// state, or, killed inside a change, a size within the bounds and the first bytes of the change
+/// either old or new (a page is written whole). The marks alternate between two slots by
+/// sequence number, so a torn mark leaves the one before it. The cost per write of the file: a
+/// status call, a short read where it overwrites, the marks stored in a mapping; the pieces of
+/// one dataset write share one pair of marks and one status call (a group).
+class JournalFormat {
+public:
+  static constexpr char kMagic[8] = {'T', 'V', 'L', 'U', 'N', 'D', 'O', '2'};
+  static constexpr std::size_t kIdentitySize = 52;
+  static constexpr std::size_t kMarkSize = 76;
+  static constexpr std::size_t kHeaderSize = kIdentitySize + 2 * kMarkSize;
+  static constexpr std::size_t kRecordHeaderSize = 8 + 8 + 4;
+  static constexpr std::uint64_t kProbeSize = 256;
+  static constexpr std::uint32_t kBornKnown = 1;
+  static constexpr std::uint32_t kChanging = 1;
+
+  // The change and modification times of a file.
+  struct Times {
+    std::int64_t changedSeconds = 0;
+    std::uint32_t changedNanoseconds = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::uint32_t modifiedNanoseconds = 0;
+
+    bool operator==(const Times& other) const {
+      return changedSeconds == other.changedSeconds && changedNanoseconds == other.changedNanoseconds &&
+             modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
+    }
+  };
+
+  // What tells a file apart from another one at its path, and its state.
+  struct FileStatus {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool bornKnown = false;
+    std::int64_t bornSeconds = 0;
+    std::uint32_t bornNanoseconds = 0;
+    std::uint64_t size = 0;
+    Times times;
+  };
+
+  // The file's state as the journal last saw it.
+  struct Mark {
+    std::uint64_t sequence = 0;
+    bool changing = false;
+    std::uint64_t lowSize = 0;
+    std::uint64_t highSize = 0;
+    Times times;
+    std::uint64_t probeOffset = 0;
+    std::uint32_t probeSize = 0;
+    std::uint32_t probeNew = 0;
+    std::uint32_t probeOld = 0;
+  };
+
+  using MarkBytes = std::array<unsigned char, kMarkSize>;
+
+  // A journal's header as read. Nothing to do: the journal is empty or its header torn (the
+  // header is written whole before the file's first change, so nothing was changed).
+  struct Header {
+    enum class Kind { nothing, known, unknown };
+    Kind kind = Kind::nothing;
+    std::uint64_t end = 0;
+    FileStatus file;
+    Mark mark;
+  };
+
+  /// Throws std::runtime_error "<what> <name>: <errno's text>".
+  [[noreturn]] static void fail(const std::string& what, const std::string& name);
+  static std::uint32_t checksum(const void* bytes, std::size_t size, std::uint32_t crc = 0);
+  template <typename Bytes, typename T>
+  static void put(Bytes& bytes, std::size_t at, T value) {
+    std::memcpy(bytes.data() + at, &value, sizeof(value));
+  }
+
+  template <typename T>
+  static T get(const unsigned char* bytes) {
+    T value;
+    std::memcpy(&value, bytes, sizeof(value));
+    return value;
+  }
+
+  /// Reads up to size bytes at the offset; fewer only at the end of the file.
+  static std::size_t readAt(int handle, std::uint64_t offset, std::size_t size, void* buffer, const std::string& name);
+  static void writeAt(int handle, std::uint64_t offset, std::size_t size, const void* buffer, const std::string& name);
+  /// The checksum of n zeros, for every probe size.
+  static std::uint32_t zerosChecksum(std::uint32_t size);
+  /// CRC-32 of the bytes at the offset, those past the end of the file as zeros.
+  static std::uint32_t probe(int handle, std::uint64_t offset, std::uint32_t size, const std::string& name);
+  static FileStatus statusOf(int handle, const std::string& name);
+  static bool sameFile(const FileStatus& one, const FileStatus& other);
+  /// The mark of a file left in its status.
+  static Mark changed(const FileStatus& status);
+  static MarkBytes encode(const Mark& mark);
+  /// Nothing for a torn mark or an empty slot.
+  static std::optional<Mark> decode(const unsigned char* bytes);
+  /// Where the mark's slot lies in the journal.
+  static std::size_t markAt(const Mark& mark);
+  static void writeMark(int journal, const Mark& mark, const std::string& name);
+  static Header readHeader(int journal, const std::string& name);
+  static std::vector<unsigned char> encodeHeader(std::uint64_t end, const FileStatus& file, const Mark& mark);
+  /// Why the journal does not belong to the open file as it is now; empty when it does.
+  static std::string mismatch(const Header& header, int file, const std::string& name);
+  /// Calls back with every whole record of the journal, in order.
+  static void readRecords(int journal, const std::string& name, std::uint64_t end,
+                          const std::function<void(std::uint64_t offset, const std::vector<unsigned char>& bytes)>& each);
+};
+
+}  // namespace tavri::ms::storage::hdf5
