@@ -1,7 +1,6 @@
 #include "tavri/ms/tools/loadSpotGraph.h"
 
 #include <algorithm>
-#include <array>
 #include <boost/numeric/interval.hpp>
 #include <cmath>
 #include <cstddef>
@@ -36,34 +35,33 @@ constexpr std::size_t kLoadSpotGraphRoundBlocksPerThread = 32;
 
 // The interval intensities of `count` spectra of single-precision samples, spectrum s at
 // spectra + s * stride: the sample of largest magnitude (the first on ties) or the
-// single-precision mean, 0 for an empty range, divided by the spot's divisor, into out[s]. The
-// spectra are reduced side by side: each one's comparisons and sums run in bin order as for it
-// alone, but those of different spectra overlap instead of waiting for one another.
+// single-precision mean, 0 for an empty range, divided by the spot's divisor, into out[s]. One
+// spectrum after the other, each interval's comparisons and sums in bin order: the intervals
+// of one spectrum overlap in the processor, and its samples come in order (reducing the block's
+// spectra side by side, bin by bin, took twice as long).
 void loadSpotGraphIntervalIntensities(const float* spectra, std::size_t stride, std::size_t count,
                                       const std::vector<MassIndexRange>& ranges, pipeline::IntervalProcessingMode mode,
                                       const double* divisors, boost::numeric::ublas::vector<double>* out) {
-  for (std::size_t s = 0; s < count; ++s) out[s].resize(ranges.size(), false);
-  std::array<float, kLoadSpotGraphBlockSpots> value{};
-  for (std::size_t k = 0; k < ranges.size(); ++k) {
-    const auto [first, last] = ranges[k];
-    value.fill(0.0F);
-    if (last + 1 > first) {
-      if (mode == pipeline::IntervalProcessingMode::MAXIMUM) {
-        for (std::size_t s = 0; s < count; ++s) value[s] = spectra[s * stride + first];
-        for (std::uint64_t bin = first + 1; bin <= last; ++bin) {
-          for (std::size_t s = 0; s < count; ++s) {
-            const float sample = spectra[s * stride + bin];
-            if (std::abs(sample) > std::abs(value[s])) value[s] = sample;
+  for (std::size_t s = 0; s < count; ++s) {
+    out[s].resize(ranges.size(), false);
+    const float* spectrum = spectra + s * stride;
+    double* target = &out[s].data()[0];
+    for (std::size_t k = 0; k < ranges.size(); ++k) {
+      const auto [first, last] = ranges[k];
+      float value = 0.0F;
+      if (last + 1 > first) {
+        if (mode == pipeline::IntervalProcessingMode::MAXIMUM) {
+          value = spectrum[first];
+          for (std::uint64_t bin = first + 1; bin <= last; ++bin) {
+            if (std::abs(spectrum[bin]) > std::abs(value)) value = spectrum[bin];
           }
+        } else {
+          for (std::uint64_t bin = first; bin <= last; ++bin) value += spectrum[bin];
+          value /= static_cast<float>(last - first + 1);
         }
-      } else {
-        for (std::uint64_t bin = first; bin <= last; ++bin) {
-          for (std::size_t s = 0; s < count; ++s) value[s] += spectra[s * stride + bin];
-        }
-        for (std::size_t s = 0; s < count; ++s) value[s] /= static_cast<float>(last - first + 1);
       }
+      target[k] = static_cast<double>(value) / divisors[s];
     }
-    for (std::size_t s = 0; s < count; ++s) out[s][k] = static_cast<double>(value[s]) / divisors[s];
   }
 }
 
