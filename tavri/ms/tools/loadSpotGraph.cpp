@@ -29,8 +29,12 @@ namespace {
 
 constexpr std::uint64_t kLoadSpotGraphLastStep = 8;
 constexpr std::size_t kLoadSpotGraphBlockSpots = 16;
+/// Most threads of the read: the storage serves one read at a time, and beyond four the threads
+/// mostly wait for it (10^5 spectra of 10^4 bins on 7 cores: 0.69 to 0.80 s on four threads,
+/// 0.83 to 1.26 s on seven).
+constexpr int kLoadSpotGraphMostThreads = 4;
 /// Blocks per thread and round: long enough that the wait at a round's end costs little, short
-/// enough that a cancellation is seen soon (7 threads read about 140 MB of 10^4 bins per round).
+/// enough that a cancellation is seen soon (4 threads read about 80 MB of 10^4 bins per round).
 constexpr std::size_t kLoadSpotGraphRoundBlocksPerThread = 32;
 
 // The interval intensities of `count` spectra of single-precision samples, spectrum s at
@@ -106,13 +110,13 @@ math::filtering::SpotGraph loadSpotGraph(const std::shared_ptr<SpectraGroup>& sp
 
   const std::size_t progressInterval = static_cast<std::size_t>(std::min(static_cast<double>(n) / 100.0, 100.0)) + 1;
   // A round of blocks at a time, this thread takes each spot's factor and coordinate in spot
-  // order up to the first that fails, then all threads read and reduce the round's blocks, each
+  // order up to the first that fails, then the threads read and reduce the round's blocks, each
   // into a buffer of its own: the storage serves one read at a time, the reductions run side by
   // side, and each block's values are those of the block read alone. This thread then reports
   // the progress in spot order and stops at a cancellation or at the first failure, a block's
   // failed read before its spots', as reading block by block would.
   const std::vector<SpotBlock> spotBlocks = findSpotBlocks(spots, kLoadSpotGraphBlockSpots);
-  const int threads = std::max(omp_get_max_threads(), 1);
+  const int threads = std::clamp(omp_get_max_threads(), 1, kLoadSpotGraphMostThreads);
   const std::size_t roundBlocks = static_cast<std::size_t>(threads) * kLoadSpotGraphRoundBlocksPerThread;
   std::vector<ColumnMajorIntensityBlock> buffers(static_cast<std::size_t>(threads));
   std::vector<LoadSpotGraphBlockOutcome> outcomes(std::min(roundBlocks, spotBlocks.size()));
