@@ -24,7 +24,7 @@ namespace tavri::ms::tools {
 /// normalisation factor (1 without a normalization), with the spot's world position from the
 /// project's registration; then, unless the strength is NONE, smooths the intensities over
 /// neighbouring spots (pipeline::smoothSpots). Spectra are read in blocks of at most 16 consecutive
-/// spots (findSpotBlocks), one storage request each, and reduced at once, on all OpenMP threads
+/// spots (findSpotBlocks), one storage request each, and reduced at once, on up to four threads
 /// (the values are the same for any count): memory grows with spots × intervals and one block
 /// per thread, not with the spots' bins.
 ///
