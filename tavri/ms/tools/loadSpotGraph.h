@@ -24,8 +24,9 @@ namespace tavri::ms::tools {
 /// normalisation factor (1 without a normalization), with the spot's world position from the
 /// project's registration; then, unless the strength is NONE, smooths the intensities over
 /// neighbouring spots (pipeline::smoothSpots). Spectra are read in blocks of at most 16 consecutive
-/// spots (findSpotBlocks), one storage request each, and reduced at once: memory grows with
-/// spots × intervals, not with the bins.
+/// spots (findSpotBlocks), one storage request each, and reduced at once, on up to four threads
+/// (the values are the same for any count): memory grows with spots × intervals and one block
+/// per thread, not with the spots' bins.
 ///
 /// Reports steps 0 to 8 of 8 ("Collecting information", "Loading spectra", then the smoothing's)
 /// and finished. Errors go through the callback and leave a graph that must not be used: "Empty

@@ -862,9 +862,17 @@ void HDF5Storage::doGetIntensityBlock(ColumnMajorIntensityBlock& block, std::uin
   HDF5File::FloatMatrix read;
   block.resize(rows, columns, false);
   if (spots.second - spots.first < bins.second - bins.first) {
-    // Few spots over many bins: rows of "spectra" are the block's columns, already in order.
-    file_->readBlock(spectraDataset_, read, spots.first, spots.second, bins.first, bins.second);
-    std::copy(read.data().begin(), read.data().end(), block.data().begin());
+    // Few spots over many bins: rows of "spectra" are the block's columns, already in order. They
+    // are read straight into the block's memory (the read keeps storage of the same size): no
+    // copy, and no fresh pages for a caller that reads block after block into the same one.
+    read.data().swap(block.data());
+    try {
+      file_->readBlock(spectraDataset_, read, spots.first, spots.second, bins.first, bins.second);
+    } catch (...) {
+      block.data().swap(read.data());
+      throw;
+    }
+    block.data().swap(read.data());
   } else {
     file_->readBlock(imagesDataset_, read, bins.first, bins.second, spots.first, spots.second);
     block.assign(read);

@@ -1,6 +1,7 @@
 #include <boost/numeric/interval.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <limits>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tavri/InvalidParameterException.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/Normalization.h"
 #include "tavri/ms/ObjectName.h"
@@ -299,5 +301,92 @@ TEST_F(LoadSpotGraph, EqualValuesAndSpotsWithoutNeighboursStayFinite) {
   EXPECT_EQ(lonelyCallback.finished_, 1);
 }
 
+
+// Many blocks on several threads: 2200 spots without spot 700 (a block ends early there), read
+// whole, stopped in the middle of a later round, and failing at the first spot without a
+// normalisation factor. Every case behaves as reading block by block: the values and positions
+// of each spot, the progress in spot order up to the stop or the failure, nothing after it.
+struct LoaderRoundCase {
+  const char* name;
+  int threads;
+  std::size_t stopAtProgress;  // 0: never
+  std::size_t factors;         // spots with a normalisation factor
+};
+
+class LoadSpotGraphRounds : public LoadSpotGraph, public testing::WithParamInterface<LoaderRoundCase> {};
+
+TEST_P(LoadSpotGraphRounds, ReadAsBlockByBlock) {
+  constexpr std::size_t kSpots = 2200;
+  test::GridProject project;
+  project.axis = {100, 101, 102};
+  project.width = 50;
+  for (std::size_t k = 0; k < kSpots; ++k) {
+    project.spectra.push_back({static_cast<float>(k % 7), -static_cast<float>(k % 5), 0.5F * static_cast<float>(k % 11)});
+  }
+  build(project);
+  std::vector<std::uint64_t> list;
+  for (std::uint64_t k = 0; k < kSpots; ++k) {
+    if (k != 700) list.push_back(k);
+  }
+  std::vector<double> factors;
+  for (std::size_t k = 0; k < GetParam().factors; ++k) factors.push_back(1.0 + static_cast<double>(k % 3));
+  // Fewer factors than spots: a normalisation of a smaller project.
+  test::GridProject smaller = project;
+  smaller.spectra.resize(GetParam().factors);
+  const auto factorStorage = GetParam().factors < kSpots ? smaller.build(dir_.file("smaller.tvl")) : storage_;
+  const auto normalization = factorStorage->addNormalization(ObjectName("Thirds"), factors, 1.0);
+  const MzRange::Range intervals{Interval(100, 100), Interval(101, 101), Interval(100, 102)};
+
+  const int threads = omp_get_max_threads();
+  omp_set_num_threads(GetParam().threads);
+  RecordingCallback callback(RecordingCallback::atProgress(GetParam().stopAtProgress));
+  math::filtering::SpotGraph graph;
+  bool thrown = false;
+  try {
+    graph = load(SpotList(list), intervals, IntervalProcessingMode::MAXIMUM, SmoothingStrength::NONE, callback,
+                 normalization);
+  } catch (const InvalidParameterException&) {
+    thrown = true;
+  }
+  omp_set_num_threads(threads);
+
+  // Progress every 22 spots of the list.
+  const std::size_t n = list.size();
+  const std::size_t reports = GetParam().stopAtProgress != 0 ? GetParam().stopAtProgress
+                              : GetParam().factors < kSpots ? (GetParam().factors - 2) / 22 + 1
+                                                            : (n - 1) / 22 + 1;
+  ASSERT_EQ(callback.progress_.size(), reports);
+  for (std::size_t r = 0; r < reports; ++r) {
+    EXPECT_EQ(callback.progress_[r], 100.0 * static_cast<double>(22 * r) / static_cast<double>(n)) << r;
+  }
+  EXPECT_EQ(thrown, GetParam().factors < kSpots);
+  if (thrown) return;
+  EXPECT_EQ(callback.finished_, GetParam().stopAtProgress == 0 ? 1 : 0);
+  const std::size_t loaded = GetParam().stopAtProgress != 0 ? 22 * (GetParam().stopAtProgress - 1) + 1 : n;
+  ASSERT_EQ(graph.values.size(), n);
+  for (std::size_t h = 0; h < n; ++h) {
+    if (h >= loaded) {
+      EXPECT_EQ(graph.values[h].size(), 0U) << h;
+      continue;
+    }
+    const auto& spectrum = project.spectra[list[h]];
+    const double factor = factors[list[h]];
+    const float largest = std::abs(spectrum[1]) > std::abs(spectrum[0]) ? spectrum[1] : spectrum[0];
+    const float widest = std::abs(spectrum[2]) > std::abs(largest) ? spectrum[2] : largest;
+    ASSERT_THAT(graph.values[h], testing::ElementsAre(spectrum[0] / factor, spectrum[1] / factor, widest / factor))
+        << "spot " << list[h];
+    EXPECT_EQ(graph.positions[h], (std::array<double, 3>{static_cast<double>(list[h] % 50 * 50),
+                                                         static_cast<double>(list[h] / 50 * 50), 0}))
+        << list[h];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, LoadSpotGraphRounds,
+    testing::Values(LoaderRoundCase{"oneThread", 1, 0, 2200}, LoaderRoundCase{"fourThreads", 4, 0, 2200},
+                    LoaderRoundCase{"stoppedInALaterRound", 4, 100, 2200},
+                    LoaderRoundCase{"stoppedOnOneThread", 1, 60, 2200},
+                    LoaderRoundCase{"missingFactor", 4, 0, 2100}),
+    [](const auto& info) { return std::string(info.param.name); });
 }  // namespace
 }  // namespace tavri::ms::tools
