@@ -60,39 +60,24 @@ void journaledFileCountWrite() {
   }
 }
 
-// Moves the journal out of the file's way, kept for whoever wants to look at it. When it must
-// not stay (a writer could not start its own), failing to move it throws.
-void journaledFileSetAside(const std::string& fileName, const std::string& reason, bool mustMove) {
+// A journal of ours restores only the file it was written for: once that file is gone or another
+// has taken its place it serves nothing, and goes. One this program cannot read is moved out of
+// the file's way instead, kept for whoever wants to look at it, as it may be another version's.
+// When it must not stay (a writer could not start its own), failing to remove or move it throws.
+void journaledFileRetire(const std::string& fileName, const std::string& reason, bool known, bool mustGo) {
   const std::string journalName = JournaledFile::getJournalName(fileName);
   const std::string staleName = JournaledFile::getStaleJournalName(fileName);
-  if (::rename(journalName.c_str(), staleName.c_str()) != 0) {
+  const bool gone = known ? ::unlink(journalName.c_str()) == 0 : ::rename(journalName.c_str(), staleName.c_str()) == 0;
+  if (!gone) {
     if (errno == ENOENT) return;
-    if (mustMove) JournalFormat::fail("Cannot set aside", journalName);
+    if (mustGo) JournalFormat::fail(known ? "Cannot remove" : "Cannot set aside", journalName);
     const std::string error = std::generic_category().message(errno);
     journaledFileLogger().warning() << "Did not restore " << fileName << " from " << journalName << ": " << reason
                                     << "; the journal stays where it is (" << error << ")";
     return;
   }
   journaledFileLogger().warning() << "Did not restore " << fileName << " from " << journalName << ": " << reason
-                                  << "; kept the journal as " << staleName;
-}
-
-// A journal of ours restores only the file it was written for: once that file is gone or another
-// has taken its place it serves nothing, and goes. One this program cannot read is set aside, as
-// it may be another version's.
-void journaledFileRetire(const std::string& fileName, const std::string& reason, bool known, bool mustGo) {
-  if (!known) return journaledFileSetAside(fileName, reason, mustGo);
-  const std::string journalName = JournaledFile::getJournalName(fileName);
-  if (::unlink(journalName.c_str()) != 0) {
-    if (errno == ENOENT) return;
-    if (mustGo) JournalFormat::fail("Cannot remove", journalName);
-    const std::string error = std::generic_category().message(errno);
-    journaledFileLogger().warning() << "Did not restore " << fileName << " from " << journalName << ": " << reason
-                                    << "; the journal stays where it is (" << error << ")";
-    return;
-  }
-  journaledFileLogger().warning() << "Did not restore " << fileName << " from " << journalName << ": " << reason
-                                  << "; removed the journal";
+                                  << (known ? "; removed the journal" : "; kept the journal as " + staleName);
 }
 
 // -1 when there is no journal.
