@@ -51,6 +51,9 @@ __attribute__((target("avx512f,popcnt"))) BandCounts keepBandEightByEight(const 
     _mm512_storeu_pd(kept + counts.kept, _mm512_maskz_compress_pd(inside, value));
     counts.kept += static_cast<std::size_t>(__builtin_popcount(inside));
   }
+  // The compiler leaves the upper halves of the registers dirty here; every SSE instruction of
+  // the thread after it would pay for that (the mean spectra ran three times slower).
+  _mm256_zeroupper();
   const BandCounts tail = keepBandOneByOne(values + i, n - i, low, high, kept + counts.kept);
   counts.below += tail.below;
   counts.kept += tail.kept;
