@@ -13,7 +13,7 @@ double median(std::vector<double> values);
 /// around the middle before any selection, in a buffer the thread keeps.
 double median(const double* values, std::size_t count);
 
-/// The same over count values in place; reorders them.
+/// The same over count values in place; may reorder them.
 double medianInPlace(double* values, std::size_t count);
 
 }  // namespace tavri::math::filtering
