@@ -1,11 +1,13 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <random>
 #include <vector>
 
 #include "FilterBenchInput.h"
 #include "tavri/NoCallback.h"
 #include "tavri/math/filtering/MadFilter.h"
+#include "tavri/math/filtering/Median.h"
 #include "tavri/math/filtering/MeanFilter.h"
 #include "tavri/math/filtering/MedianFilter.h"
 #include "tavri/math/filtering/NaiveFilter.h"
@@ -39,6 +41,30 @@ void BM_NaiveFilter(benchmark::State& state) {
   filterBenchRun(state, filter);
 }
 
+// The median of one spectrum of 10^4 values, as the import's median normalisation takes it
+// of every spot: 0 the generated files' intensities ((k + i) mod 1000, spot k), 1 float
+// intensities drawn from a gamma distribution (shape 0.3: many small values, a long tail).
+// reference/filters.py times numpy.median on the same values.
+void BM_SpectrumMedian(benchmark::State& state) {
+  constexpr std::size_t kValues = 10000;
+  constexpr std::size_t kSpectra = 64;
+  std::vector<double> spectra(kValues * kSpectra);
+  std::mt19937_64 random(2017);
+  std::gamma_distribution<double> gamma(0.3, 100.0);
+  for (std::size_t k = 0; k < kSpectra; ++k) {
+    for (std::size_t i = 0; i < kValues; ++i) {
+      spectra[k * kValues + i] = state.range(0) == 0 ? static_cast<double>((k * 37 + i) % 1000)
+                                                     : static_cast<double>(static_cast<float>(gamma(random)));
+    }
+  }
+  std::size_t k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tavri::math::filtering::median(spectra.data() + k * kValues, kValues));
+    k = (k + 1) % kSpectra;
+  }
+}
+
+BENCHMARK(BM_SpectrumMedian)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_MedianFilter)->Arg(3)->Arg(21)->Arg(201)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_MeanFilter)->Arg(3)->Arg(21)->Arg(201)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_MadFilter)->Arg(21)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -79,6 +79,15 @@ def main():
         box = np.full(w, 1.0 / w)
         report("BM_NaiveFilter", n, w, best_time(lambda: ndimage.correlate1d(x, box, mode="constant")))
 
+    # BM_SpectrumMedian: one spectrum's median, 64 spectra in turn (see FilterBench.cpp).
+    cycle = [((k * 37 + np.arange(10000)) % 1000).astype(np.float64) for k in range(64)]
+    rng = np.random.default_rng(2017)
+    drawn = [rng.gamma(0.3, 100.0, 10000).astype(np.float32).astype(np.float64) for _ in range(64)]
+    for kind, spectra in enumerate((cycle, drawn)):
+        turn = iter(range(1 << 62))
+        report("BM_SpectrumMedian", 10000, kind,
+               best_time(lambda: np.median(spectra[next(turn) % 64])))
+
     if args.no_spots:
         return
     # 10^6 spots of a 1000 x 1000 raster: the 3 x 3 neighbourhood of the image filters stands

@@ -174,7 +174,23 @@ void meanSpectraAddBins(std::vector<MeanSpectrumSums>& sums, const std::vector<s
                         const MeanSpectraBinSlot& slot, std::size_t t, std::size_t threads) {
   const std::size_t rows = slot.block.size1();
   const std::size_t spots = slot.block.size2();
-  for (std::size_t row = rows * t / threads; row < rows * (t + 1) / threads; ++row) {
+  const std::size_t end = rows * (t + 1) / threads;
+  std::size_t row = rows * t / threads;
+  if (!sums.empty() && spots > 0) {
+    // Eight bins side by side, their values interleaved once for all normalisations.
+    thread_local std::vector<float> interleaved;
+    interleaved.resize(spots * 8);
+    for (; row + 8 <= end && slot.firstBin + row + 8 <= sums.front().size(); row += 8) {
+      for (std::size_t bin = 0; bin < 8; ++bin) {
+        const float* values = &slot.block(row + bin, 0);
+        for (std::size_t spot = 0; spot < spots; ++spot) interleaved[spot * 8 + bin] = values[spot];
+      }
+      for (std::size_t k = 0; k < sums.size(); ++k) {
+        sums[k].addEightBins(slot.firstBin + row, interleaved.data(), spots, scales[k].data());
+      }
+    }
+  }
+  for (; row < end; ++row) {
     for (std::size_t k = 0; k < sums.size(); ++k) {
       sums[k].addSpots(slot.firstBin + row, &slot.block(row, 0), spots, scales[k].data());
     }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "tavri/platform/EightBinSums.h"
+
 namespace tavri::ms {
 
 MeanSpectrumSums::MeanSpectrumSums(std::size_t bins) : sum_(bins, 0.0), squares_(bins, 0.0), maximum_(bins, 0.0) {}
@@ -47,6 +49,18 @@ void MeanSpectrumSums::addSpots(std::size_t bin, const float* values, std::size_
   sum_[bin] = sum;
   squares_[bin] = squares;
   maximum_[bin] = maximum;
+}
+
+void MeanSpectrumSums::addEightBins(std::size_t firstBin, const float* values, std::size_t count,
+                                    const double* factors) {
+  platform::EightBinSums eight;
+  std::copy_n(sum_.begin() + firstBin, 8, eight.sum);
+  std::copy_n(squares_.begin() + firstBin, 8, eight.squares);
+  std::copy_n(maximum_.begin() + firstBin, 8, eight.maximum);
+  platform::addEightBins(eight, values, count, factors);
+  std::copy_n(eight.sum, 8, sum_.begin() + firstBin);
+  std::copy_n(eight.squares, 8, squares_.begin() + firstBin);
+  std::copy_n(eight.maximum, 8, maximum_.begin() + firstBin);
 }
 
 void MeanSpectrumSums::addMeanSpectrum(const std::vector<double>& mean, const std::vector<double>& variances,

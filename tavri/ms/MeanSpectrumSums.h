@@ -24,6 +24,9 @@ public:
   /// One bin of count spots, spot j's value scaled by factors[j]: the same sums as adding each
   /// spot in turn.
   void addSpots(std::size_t bin, const float* values, std::size_t count, const double* factors);
+  /// Bins [firstBin, firstBin + 8) (all inside) of count spots whose values come interleaved,
+  /// spot j's eight at values[8 j] to values[8 j + 7]: the same sums as addSpots on each bin.
+  void addEightBins(std::size_t firstBin, const float* values, std::size_t count, const double* factors);
   /// The mean spectrum of n spots: its mean, sample variances and largest values, taken as the
   /// sums they stand for.
   void addMeanSpectrum(const std::vector<double>& mean, const std::vector<double>& variances,

@@ -1,6 +1,5 @@
 #include "tavri/ms/algorithms/MedianNormalization.h"
 
-#include <vector>
 #include <boost/numeric/ublas/vector.hpp>
 
 #include "tavri/math/filtering/Median.h"
@@ -11,7 +10,7 @@ double MedianNormalization::norm(const boost::numeric::ublas::vector<double>& sp
   if (spectrum.empty()) {
     return 0.0;
   }
-  return math::filtering::median(std::vector<double>(spectrum.begin(), spectrum.end()));
+  return math::filtering::median(&spectrum[0], spectrum.size());
 }
 
 }  // namespace tavri::ms::algorithms

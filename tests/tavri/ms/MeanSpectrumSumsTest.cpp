@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace tavri::ms {
@@ -53,6 +57,56 @@ TEST(MeanSpectrumSums, NoSpotGivesZerosOneSpotNoVarianceAndAMeanSpectrumCountsAs
   EXPECT_DOUBLE_EQ(variances[0], 4.0);  // 1, 3, 5
   EXPECT_NEAR(variances[1], 0.0, 1e-12);
   EXPECT_EQ(sums.getMaximum(), (std::vector<double>{5.0, 5.0}));
+}
+
+std::vector<std::uint64_t> meanSpectrumSumsBits(const MeanSpectrumSums& sums, std::uint64_t spots) {
+  std::vector<double> mean;
+  std::vector<double> variances;
+  sums.finish(spots, mean, variances);
+  std::vector<std::uint64_t> bits;
+  for (const std::vector<double>* values : std::initializer_list<const std::vector<double>*>{&mean, &variances, &sums.getMaximum()}) {
+    for (const double value : *values) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, &value, sizeof word);
+      bits.push_back(word);
+    }
+  }
+  return bits;
+}
+
+// Eight bins side by side give every bin the same bits as adding it alone, over spots with
+// values that do not count (zeros, a float's smallest subnormal scaled below a double's
+// normal range, infinities, NaN), negative values and factors, in runs of a few to many spots
+// after sums already under way.
+TEST(MeanSpectrumSums, EightBinsAtOnceGiveTheSameBitsAsOneBinAtATime) {
+  std::mt19937_64 random(7);
+  const std::vector<float> special{0.0F, -0.0F, std::numeric_limits<float>::denorm_min(),
+                                   std::numeric_limits<float>::infinity(), std::nanf(""), 1e30F, -2.5F};
+  for (const std::size_t spots : {0, 1, 3, 100, 1001}) {
+    std::vector<float> values(10 * spots);  // 10 bins, bin-major: bin b's spots side by side
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      values[i] = random() % 5 == 0 ? special[random() % special.size()]
+                                    : std::uniform_real_distribution<float>(-10.0F, 1000.0F)(random);
+    }
+    std::vector<double> factors(spots);
+    for (double& factor : factors) factor = random() % 9 == 0 ? 1e-300 : std::uniform_real_distribution<double>(-3.0, 7.0)(random);
+
+    MeanSpectrumSums alone(10);
+    MeanSpectrumSums together(10);
+    // Some sums under way first, the same in both.
+    const std::vector<float> first{3.5F, -1.0F, 9.0F, 2.0F, 0.0F, 7.0F, 1.0F, 4.0F, 6.0F, 5.0F};
+    alone.add(first.data(), first.size(), 0.75);
+    together.add(first.data(), first.size(), 0.75);
+    for (std::size_t bin = 0; bin < 10; ++bin) alone.addSpots(bin, values.data() + bin * spots, spots, factors.data());
+    std::vector<float> interleaved(8 * spots);
+    for (std::size_t spot = 0; spot < spots; ++spot) {
+      for (std::size_t bin = 0; bin < 8; ++bin) interleaved[spot * 8 + bin] = values[(bin + 1) * spots + spot];
+    }
+    together.addEightBins(1, interleaved.data(), spots, factors.data());
+    together.addSpots(0, values.data(), spots, factors.data());
+    together.addSpots(9, values.data() + 9 * spots, spots, factors.data());
+    EXPECT_EQ(meanSpectrumSumsBits(together, spots + 1), meanSpectrumSumsBits(alone, spots + 1)) << spots << " spots";
+  }
 }
 
 }  // namespace
