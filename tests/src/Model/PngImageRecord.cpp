@@ -8,9 +8,9 @@
 
 namespace tavri::test {
 
-ms::ImageRecord pngImageRecord(int width, int height) {
+ms::ImageRecord pngImageRecord(int width, int height, const QColor& colour) {
   QImage image(width, height, QImage::Format_RGB32);
-  image.fill(Qt::white);
+  image.fill(colour);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);

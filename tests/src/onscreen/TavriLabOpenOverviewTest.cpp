@@ -1,6 +1,4 @@
 // Opening a project shows its overview image in the stack view at once, as the screen shows it.
-#include <QBuffer>
-#include <QByteArray>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QImage>
@@ -19,6 +17,7 @@
 #include "src/TavriLabApp.h"
 #include "src/ViewManager/Views/StackView.h"
 #include "tavri/ms/OpticalImage.h"
+#include "tests/src/Model/PngImageRecord.h"
 #include "tests/src/TasksSettle.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/ScreenReadBack.h"
@@ -26,17 +25,6 @@
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 
 namespace {
-
-// One colour all over, as the project stores optical images.
-tavri::ms::ImageRecord tavriLabOverviewPng(const QColor& colour) {
-  QImage picture(8, 8, QImage::Format_RGB32);
-  picture.fill(colour);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  picture.save(&buffer, "PNG");
-  return {std::vector<char>(bytes.begin(), bytes.end()), ".png"};
-}
 
 // The pixels of the picture near the colour.
 int tavriLabOverviewCount(const QImage& picture, const QColor& colour) {
@@ -64,9 +52,9 @@ TEST(TavriLabOpenOverview, TheStackViewShowsTheMarkedImageOfTheProject) {
     // Three spots on the pixels (0, 0) to (2, 0); two pictures over them, of which the second
     // is the overview.
     auto storage = tavri::test::buildProject(file, {100, 200}, {{1, 2}, {3, 4}, {5, 6}});
-    storage->addOpticalImage(tavri::ms::ObjectName("Photo"), tavriLabOverviewPng(Qt::red), tavri::ms::TransformMatrix(),
+    storage->addOpticalImage(tavri::ms::ObjectName("Photo"), tavri::test::pngImageRecord(8, 8, Qt::red), tavri::ms::TransformMatrix(),
                              tavri::ms::TransformMatrix(), {0, 1, 2});
-    auto overview = storage->addOpticalImage(tavri::ms::ObjectName("Overview"), tavriLabOverviewPng(Qt::green),
+    auto overview = storage->addOpticalImage(tavri::ms::ObjectName("Overview"), tavri::test::pngImageRecord(8, 8, Qt::green),
                                              tavri::ms::TransformMatrix(), tavri::ms::TransformMatrix(), {0, 1, 2});
     overview->setMetaValue("Overview Image", "true");
     storage->flush();

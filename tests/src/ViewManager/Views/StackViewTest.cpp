@@ -190,18 +190,27 @@ struct StackPolygonCase {
   bool closed;
 };
 
-class StackViewPolygon : public StackViewTest, public testing::WithParamInterface<StackPolygonCase> {};
+// One item under a camera of one unit per pixel; every polygon the view finishes, in world units.
+class StackViewDrawing : public StackViewTest {
+protected:
+  void showOneItemAndRecordPolygons() {
+    QObject::connect(&view_, &StackView::drawPolygonFinished, [this](const std::vector<StackView::Point>& p) {
+      polygons_.emplace_back();
+      for (const auto& v : p) polygons_.back().push_back({v(0), v(1)});
+    });
+    addTestItem(100, 100);
+    view_.setItems(items_);
+    tavri::test::placePixelCamera(view_.renderer());
+  }
+
+  std::vector<std::vector<std::array<double, 2>>> polygons_;
+};
+
+class StackViewPolygon : public StackViewDrawing, public testing::WithParamInterface<StackPolygonCase> {};
 
 TEST_P(StackViewPolygon, ClicksDrawAPolygonUntilItClosesOrIsDropped) {
   const auto& c = GetParam();
-  std::vector<std::vector<std::array<double, 2>>> polygons;
-  QObject::connect(&view_, &StackView::drawPolygonFinished, [&](const std::vector<StackView::Point>& p) {
-    polygons.emplace_back();
-    for (const auto& v : p) polygons.back().push_back({v(0), v(1)});
-  });
-  addTestItem(100, 100);
-  view_.setItems(items_);
-  tavri::test::placePixelCamera(view_.renderer());
+  showOneItemAndRecordPolygons();
   view_.polygonAction()->setChecked(true);
   const auto [x, y] = tavri::test::displayCentre(view_.renderer());
   const int corners[3][2] = {{x, y}, {x + 40, y}, {x + 40, y + 40}};
@@ -219,15 +228,15 @@ TEST_P(StackViewPolygon, ClicksDrawAPolygonUntilItClosesOrIsDropped) {
   EXPECT_FALSE(view_.polygonAction()->isChecked());
   EXPECT_THAT(clicks_, IsEmpty());  // drawing clicks pick nothing
   if (!c.closed) {
-    EXPECT_THAT(polygons, IsEmpty());
+    EXPECT_THAT(polygons_, IsEmpty());
     return;
   }
-  ASSERT_EQ(polygons.size(), 1u);
-  ASSERT_EQ(polygons[0].size(), 3u);
+  ASSERT_EQ(polygons_.size(), 1u);
+  ASSERT_EQ(polygons_[0].size(), 3u);
   for (int i = 0; i < 3; ++i) {
     const auto world = worldAt(corners[i][0], corners[i][1]);
-    EXPECT_NEAR(polygons[0][i][0], world[0], 1e-6);
-    EXPECT_NEAR(polygons[0][i][1], world[1], 1e-6);
+    EXPECT_NEAR(polygons_[0][i][0], world[0], 1e-6);
+    EXPECT_NEAR(polygons_[0][i][1], world[1], 1e-6);
   }
 }
 
@@ -245,19 +254,12 @@ struct StackDoubleClickCase {
   bool closed;        // the double-click closes the polygon
 };
 
-class StackViewPolygonDoubleClick : public StackViewTest,
+class StackViewPolygonDoubleClick : public StackViewDrawing,
                                     public testing::WithParamInterface<StackDoubleClickCase> {};
 
 TEST_P(StackViewPolygonDoubleClick, PlacesTheCornerOnceAndClosesFromTheThird) {
   const auto& c = GetParam();
-  std::vector<std::vector<std::array<double, 2>>> polygons;
-  QObject::connect(&view_, &StackView::drawPolygonFinished, [&](const std::vector<StackView::Point>& p) {
-    polygons.emplace_back();
-    for (const auto& v : p) polygons.back().push_back({v(0), v(1)});
-  });
-  addTestItem(100, 100);
-  view_.setItems(items_);
-  tavri::test::placePixelCamera(view_.renderer());
+  showOneItemAndRecordPolygons();
 
   // The tool as the toolbar shows it: its tip names every way to end the polygon.
   QToolButton* tool = nullptr;
@@ -285,7 +287,7 @@ TEST_P(StackViewPolygonDoubleClick, PlacesTheCornerOnceAndClosesFromTheThird) {
   EXPECT_EQ(view_.polygonAction()->isChecked(), !c.closed);
   EXPECT_THAT(clicks_, IsEmpty());  // drawing clicks pick nothing
   if (!c.closed) {
-    EXPECT_THAT(polygons, IsEmpty());
+    EXPECT_THAT(polygons_, IsEmpty());
     // The corner was placed once: one more corner and Return give four corners, none twice.
     const auto& next = corners[c.cornersBefore + 1];
     QTest::mouseClick(window, Qt::LeftButton, {}, at(next[0], next[1]));
@@ -293,12 +295,12 @@ TEST_P(StackViewPolygonDoubleClick, PlacesTheCornerOnceAndClosesFromTheThird) {
     QTest::keyClick(window, Qt::Key_Return);
   }
   const int expected = c.closed ? c.cornersBefore + 1 : 4;
-  ASSERT_EQ(polygons.size(), 1u);
-  ASSERT_EQ(polygons[0].size(), std::size_t(expected));
+  ASSERT_EQ(polygons_.size(), 1u);
+  ASSERT_EQ(polygons_[0].size(), std::size_t(expected));
   for (int i = 0; i < expected; ++i) {
     const auto world = worldAt(corners[i][0], corners[i][1]);
-    EXPECT_NEAR(polygons[0][i][0], world[0], 1e-6);
-    EXPECT_NEAR(polygons[0][i][1], world[1], 1e-6);
+    EXPECT_NEAR(polygons_[0][i][0], world[0], 1e-6);
+    EXPECT_NEAR(polygons_[0][i][1], world[1], 1e-6);
   }
 }
 
