@@ -11,9 +11,11 @@ the ratio of the medians is printed with the load average before and after.
 
     /usr/bin/python3 bench/reference/first_ion_image.py [--file F] [--runs R]
                                                         [--probe build/bench/tavri_first_image_probe]
+                                                        [--bins B]
 
 The default file is the project the segmentation benchmark writes (uncompressed, 10^5 spots x
-10^4 bins with TAVRI_BENCH_SEGMENTATION_SPECTRA=100000). Prints name,open_ms,first_ms,repeat_ms,
+10^4 bins with TAVRI_BENCH_SEGMENTATION_SPECTRA=100000); --bins gives the bins of another project
+(the bins read are taken modulo it). Prints name,open_ms,first_ms,repeat_ms,
 second_ms with the median of the runs per side.
 """
 
@@ -59,13 +61,14 @@ def main():
                                                        "segmentation-100000x10000.tvl"))
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--probe")
+    parser.add_argument("--bins", type=int, default=10000)
     args = parser.parse_args()
     with open("/proc/loadavg") as load:
         before = load.read().split()[0]
     ours, theirs = [], []
     for k in range(args.runs):
         # The bins move from run to run, as a user picks new m/z values.
-        bin_, second = str(977 * (k + 1) % 10000), str((977 * (k + 1) + 5003) % 10000)
+        bin_, second = str(977 * (k + 1) % args.bins), str((977 * (k + 1) + 5003) % args.bins)
         theirs.append(run([sys.executable, "-c", CHILD, args.file, bin_, second]))
         if args.probe:
             ours.append(run([args.probe, args.file, bin_, second]))

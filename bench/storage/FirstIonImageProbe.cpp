@@ -1,5 +1,6 @@
 // One fresh process's first ion image of a project: opens the project as the program does,
-// reads the ion image of one bin, the same bin again and a second bin, and prints
+// reads the ion image of one bin as the program's ion images read their bins (a block of rows
+// of "images", each image a block of its own), the same bin again and a second bin, and prints
 // "open_ms,first_ms,repeat_ms,second_ms". ProjectFirstIonImage (ProjectBuildBench.cpp) and
 // bench/reference/first_ion_image.py start it once per run, so that every first read happens
 // in a new process, as when the program has just opened a project.
@@ -10,6 +11,7 @@
 #include <exception>
 #include <string>
 
+#include "tavri/ms/IntensityBlock.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
 
@@ -17,6 +19,13 @@ namespace {
 
 double firstImageMilliseconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+}
+
+// The image of the bin in a new block, as h5py hands every read a new array.
+float firstImageRead(const tavri::ms::SpectraGroup& group, std::uint64_t bin) {
+  tavri::ms::RowMajorIntensityBlock block;
+  group.getIntensities(block, bin, bin, 0, tavri::ms::SpectraGroup::kToEnd);
+  return block.data()[0] + block.data()[block.data().size() - 1];
 }
 
 }  // namespace
@@ -34,13 +43,13 @@ int main(int argc, char** argv) {
     const auto group = storage->getSpectraGroups();
     const double open = firstImageMilliseconds(start);
     start = std::chrono::steady_clock::now();
-    float sum = group->getImage(bin).front();
+    float sum = firstImageRead(*group, bin);
     const double first = firstImageMilliseconds(start);
     start = std::chrono::steady_clock::now();
-    sum += group->getImage(bin).back();
+    sum += firstImageRead(*group, bin);
     const double repeat = firstImageMilliseconds(start);
     start = std::chrono::steady_clock::now();
-    sum += group->getImage(second).back();
+    sum += firstImageRead(*group, second);
     const double other = firstImageMilliseconds(start);
     std::printf("%.4f,%.4f,%.4f,%.4f\n", open, first, repeat, other);
     return sum == -1.0F ? 1 : 0;  // keeps the reads

@@ -109,6 +109,10 @@ Hdf5Handle hdf5FileChunkCacheAccess(std::size_t bytes, const Hdf5Path& path) {
   return access;
 }
 
+// For a dataset opened to be read whole or looked at, and closed again: no chunk is read twice,
+// and the file's cache would first clear a slot array of 8 MB (fresh memory) at every opening.
+Hdf5Handle hdf5FileOnceAccess(const Hdf5Path& path) { return hdf5FileChunkCacheAccess(0, path); }
+
 // The bytes of one chunk of the dataset; 0 for a dataset without chunks.
 std::size_t hdf5FileChunkBytes(hid_t dataSet, const Hdf5Path& path) {
   const Hdf5Handle properties(H5Dget_create_plist(dataSet), H5Pclose);
@@ -284,7 +288,7 @@ void HDF5File::Impl::writeElements(const Hdf5Path& path, DataType fileType, cons
 template <typename Container>
 void HDF5File::Impl::readElements(const Hdf5Path& path, Container& values, const std::string& operation) const {
   using T = typename Container::value_type;
-  const Hdf5Handle dataSet = openDataSet(path, operation);
+  const Hdf5Handle dataSet = openDataSet(path, operation, hdf5FileOnceAccess(path).get());
   const Hdf5Handle space = openDataSpace(dataSet.get(), path, operation);
   const std::uint64_t count = countElements(space.get());
   values.resize(count);
@@ -293,7 +297,7 @@ void HDF5File::Impl::readElements(const Hdf5Path& path, Container& values, const
 
 template <typename T>
 void HDF5File::Impl::readMatrix(const Hdf5Path& path, boost::numeric::ublas::matrix<T>& matrix) const {
-  const Hdf5Handle dataSet = openDataSet(path, "readMatrix");
+  const Hdf5Handle dataSet = openDataSet(path, "readMatrix", hdf5FileOnceAccess(path).get());
   const Hdf5Handle space = openDataSpace(dataSet.get(), path, "readMatrix");
   const auto [rows, columns] = getShape(space.get(), path, "readMatrix");
   matrix.resize(rows, columns, false);
@@ -379,7 +383,7 @@ Hdf5DataSet HDF5File::createDataSet1D(const Hdf5Path& path, DataType fileType, s
 
 std::pair<std::uint64_t, std::uint64_t> HDF5File::getDimensions(const Hdf5Path& path) const {
   Hdf5FileCall call(impl_->mutex);
-  const Hdf5Handle dataSet = impl_->openDataSet(path, "getDimensions");
+  const Hdf5Handle dataSet = impl_->openDataSet(path, "getDimensions", hdf5FileOnceAccess(path).get());
   const Hdf5Handle space = openDataSpace(dataSet.get(), path, "getDimensions");
   return getShape(space.get(), path, "getDimensions");
 }
@@ -393,7 +397,7 @@ std::pair<std::uint64_t, std::uint64_t> HDF5File::getDimensions(const Hdf5DataSe
 
 std::uint64_t HDF5File::getNumberOfElements(const Hdf5Path& path) const {
   Hdf5FileCall call(impl_->mutex);
-  const Hdf5Handle dataSet = impl_->openDataSet(path, "getNumberOfElements");
+  const Hdf5Handle dataSet = impl_->openDataSet(path, "getNumberOfElements", hdf5FileOnceAccess(path).get());
   const Hdf5Handle space = openDataSpace(dataSet.get(), path, "getNumberOfElements");
   return countElements(space.get());
 }

@@ -195,15 +195,18 @@ void HDF5Storage::initializeCaches(const HDF5File::KnownTags& knownTags, CopiedG
     throw Hdf5Exception("Missing root region " + root_.append(kRegions).toString());
   }
   extent_ = checkSpectraLayout();
-  fillRegistrationCaches(extent_.spots);
+  checkRegistrations(extent_.spots);
   readMeasurementRasterIndices(extent_.spots);
   openSpectra();
   // Every region's spots are the root's: read once here, kept by the root region, and checked
   // as they are read.
-  doGetRootRegion()->getSpots();
+  doGetRootRegion()->getSharedSpots();
   auto& rootEntry = objects_.insert("/", root_);
+  // Made from the tags the walk has read there, which may hold long texts (a name per spot).
+  if (rootTags_) loadingTags_.emplace(root_, std::move(*rootTags_));
+  rootTags_.reset();
   objects_.setObject(rootEntry, std::make_shared<StorageObject>(shared_from_this(), "/"));
-  globalMetaInformation_ = doGetMetaInformation(*rootEntry.object);
+  loadingTags_.reset();
   purgeSnapshots();
 }
 
@@ -241,6 +244,7 @@ void HDF5Storage::buildObjectIndex(const HDF5File::KnownTags& knownTags, CopiedG
     // A group without a "type" tag is no object.
     if (type == group.tags.end() || type->second.empty()) {
       if (inRegions && path.getLastId().toString() != kMeanSpectra) regionsIndexed_ = false;
+      if (path == root_) rootTags_ = std::move(group.tags);
       return true;
     }
     const std::string id = path == root_ ? std::string("/") : path.getLastId().toString();
@@ -289,12 +293,19 @@ void HDF5Storage::buildObjectIndex(const HDF5File::KnownTags& knownTags, CopiedG
   }
 }
 
-void HDF5Storage::fillRegistrationCaches(std::uint64_t spots) {
+void HDF5Storage::checkRegistrations(std::uint64_t spots) {
   if (!std::dynamic_pointer_cast<Registration>(doGetObject("0"))) {
     throw Hdf5Exception("Missing initial registration " + root_.append(kRegistrations).append("0").toString());
   }
+  for (const auto& registration : getRegistrations()) checkRegistrationLayout(*registration, spots);
+}
+
+void HDF5Storage::loadRegistration(std::uint64_t index) {
+  if (registrationsLoaded_.count(index) != 0) return;
+  // Read as opening once did: a later registration of the same index wins.
+  std::optional<std::pair<HDF5File::DoubleMatrix, HDF5File::DoubleMatrix>> loaded;
   for (const auto& registration : getRegistrations()) {
-    checkRegistrationLayout(*registration, spots);
+    if (registration->getIndex() != index) continue;
     const Hdf5Path& path = getPath(*registration);
     HDF5File::DoubleMatrix stored;
     file_->readMatrix(path.append(kCoordinates), stored);
@@ -304,9 +315,16 @@ void HDF5Storage::fillRegistrationCaches(std::uint64_t spots) {
       for (std::size_t column = 0; column < stored.size2(); ++column) coordinates(row, column) = stored(row, column);
     }
     for (std::size_t column = 0; column < stored.size2(); ++column) coordinates(3, column) = 1.0;
-    coordinates_[registration->getIndex()] = std::move(coordinates);
-    file_->readMatrix(path.append(kSpotSizes), spotSizes_[registration->getIndex()]);
+    HDF5File::DoubleMatrix sizes;
+    file_->readMatrix(path.append(kSpotSizes), sizes);
+    loaded.emplace(std::move(coordinates), std::move(sizes));
   }
+  // Kept only once read whole: a failed read is tried again at the next use.
+  if (loaded) {
+    coordinates_[index] = std::move(loaded->first);
+    spotSizes_[index] = std::move(loaded->second);
+  }
+  registrationsLoaded_.insert(index);
 }
 
 void HDF5Storage::openSpectra() {
@@ -528,7 +546,11 @@ void HDF5Storage::doVisitObjects(StorageVisitor& visitor) {
   for (const auto& child : file_->getChildGroups(root_)) visit(root_.append(child));
 }
 
-const MetaInformation& HDF5Storage::doGetGlobalMetaInformation() { return globalMetaInformation_; }
+const MetaInformation& HDF5Storage::doGetGlobalMetaInformation() {
+  // The root object's, as opening read them, until they are written.
+  if (!globalMetaInformation_) globalMetaInformation_ = objects_.get("/").object->getMetaInformation();
+  return *globalMetaInformation_;
+}
 
 void HDF5Storage::doSetGlobalMetaInformation(const MetaInformation& metaInformation) {
   try {
@@ -806,6 +828,7 @@ std::vector<double> HDF5Storage::doGetPositions(const SamplePositions& samplePos
 }
 
 math::HomogeneousPoint HDF5Storage::doGetSpotCoordinates(const Registration& registration, std::uint64_t spot) {
+  loadRegistration(registration.getIndex());
   const auto found = coordinates_.find(registration.getIndex());
   if (found == coordinates_.end() || spot >= found->second.size2()) {
     throw InvalidParameterException("Registration " + std::to_string(registration.getIndex()) +
@@ -817,6 +840,7 @@ math::HomogeneousPoint HDF5Storage::doGetSpotCoordinates(const Registration& reg
 }
 
 std::vector<double> HDF5Storage::doGetSpotSize(const Registration& registration, std::uint64_t spot) {
+  loadRegistration(registration.getIndex());
   const auto found = spotSizes_.find(registration.getIndex());
   if (found == spotSizes_.end()) return {};
   if (spot >= found->second.size2()) {

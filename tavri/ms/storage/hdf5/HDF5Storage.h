@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -32,9 +33,10 @@ public:
   /// IncompleteImportException for a project whose import did not finish (importer::kImportFinishedKey).
   static std::shared_ptr<HDF5Storage> open(const std::string& fileName);
   /// Opens the storage rooted at the path of the file: checks the schema, indexes and loads
-  /// every object, checks the layout, fills the registration caches, opens the spectra, purges
-  /// snapshots and builds the region graph. Nothing is written before every check has passed,
-  /// and nothing at all when there is nothing to purge or the file is read-only. Throws
+  /// every object, checks the layout, opens the spectra, purges snapshots and builds the region
+  /// graph; a registration's coordinates and spot sizes are read when first asked. Nothing is
+  /// written before every check has passed, and nothing at all when there is nothing to purge or
+  /// the file is read-only. Throws
   /// NotTavriFormatException without "/Version", WrongSchemaVersionException for another
   /// version than 32, and Hdf5Exception naming the object for a damaged or incomplete project.
   static std::shared_ptr<HDF5Storage> create(const std::shared_ptr<HDF5File>& file, const Hdf5Path& root);
@@ -311,7 +313,12 @@ private:
   void checkSpotValues(const Hdf5Path& path);
   /// The same for a dataset of one value per bin, which must hold exactly the project's bins.
   void checkBinValues(const Hdf5Path& path);
-  void fillRegistrationCaches(std::uint64_t spots);
+  /// The initial registration is there, and every registration's layout fits the spots.
+  void checkRegistrations(std::uint64_t spots);
+  /// Reads the coordinates (as homogeneous points) and spot sizes of the registration of the
+  /// index when first asked: the first ion image needs neither. An index of no registration
+  /// leaves both unknown.
+  void loadRegistration(std::uint64_t index);
   void openSpectra();
   std::shared_ptr<StorageObject> loadObject(const Hdf5Path& path);
   /// The object of the kind the type names.
@@ -398,8 +405,13 @@ private:
   Hdf5Path root_;
   std::map<std::uint64_t, HDF5File::DoubleMatrix> coordinates_;
   std::map<std::uint64_t, HDF5File::DoubleMatrix> spotSizes_;
+  /// The registration indices whose coordinates and spot sizes have been looked for.
+  std::set<std::uint64_t> registrationsLoaded_;
   HDF5File::IntMatrix measurementRasterIndices_;
-  MetaInformation globalMetaInformation_;
+  /// Copied from the root object when first asked.
+  std::optional<MetaInformation> globalMetaInformation_;
+  /// While the storage opens: the tags the walk read at the root, for the root object.
+  std::optional<MetaInformation::Values> rootTags_;
   ObjectStore objects_;
   Hdf5DataSet spectraDataset_;
   Hdf5DataSet imagesDataset_;

@@ -18,6 +18,7 @@ namespace tavri::ms::storage::hdf5 {
 std::shared_ptr<Registration> HDF5Storage::doAddRegistration(const std::vector<RegistrationSection>& sections,
                                                              const std::string& name) {
   const auto initial = getRegistration();
+  loadRegistration(0);
   const auto initialCoordinates = coordinates_.find(0);
   const auto initialSizes = spotSizes_.find(0);
   if (!initial || initialCoordinates == coordinates_.end() || initialSizes == spotSizes_.end()) {
@@ -94,6 +95,7 @@ std::shared_ptr<Registration> HDF5Storage::doAddRegistration(const std::vector<R
     measurementRasterIndices_ = std::move(rasterIndices);
     coordinates_[index] = std::move(coordinates);
     spotSizes_[index] = std::move(sizes);
+    registrationsLoaded_.insert(index);
   } catch (...) {
     // No half-written registration stays behind.
     if (file_->hasElement(path)) file_->remove(path);

@@ -7,6 +7,7 @@
 #include "tavri/ms/AttributeRegion.h"
 #include "tavri/ms/AttributeValueRegion.h"
 #include "tavri/ms/Region.h"
+#include "tavri/ms/Registration.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/regiongraph/RegionGraphQuery.h"
 #include "tests/support/TempDir.h"
@@ -40,7 +41,11 @@ TEST(StorageThreads, TwoReadersAndOneWriterShareOneStorage) {
       EXPECT_EQ(query.toRegions(query.getChildren(*root), *storage).size(), root->getSubRegions().size());
       EXPECT_EQ(spectraGroup->getImage(3).size(), 16u);
       EXPECT_EQ(spectraGroup->getSpectrum(5)[7], 5007.0f);
-      storage->getGlobalMetaInformation();
+      // Read from the file by whichever thread asks first.
+      const auto point = storage->getRegistration()->getCoordinate(5);
+      EXPECT_EQ(std::vector<double>(point.begin(), point.end()), (std::vector<double>{50, 50, 0, 1}));
+      EXPECT_EQ(storage->getRegistration()->getSpotSize(5).size(), 3u);
+      EXPECT_EQ(storage->getGlobalMetaInformation().getValue("nSpots"), "16");
     } while (writing);
   };
 
