@@ -37,7 +37,7 @@ namespace {
 const char* const slidableColorbarTitle = "Intensity [arb. unit]";
 
 // The bar's title over an image of the m/z range, written as the application writes m/z ranges
-// (Daltons to three places without one).
+// (without an application, in Daltons to three places).
 std::string slidableColorbarImageTitle(const MzImageModel::Range& range, const TavriLabModel* application) {
   QString title = QString(slidableColorbarTitle) + " ";
   if (!range.empty()) {
@@ -48,12 +48,13 @@ std::string slidableColorbarImageTitle(const MzImageModel::Range& range, const T
 }
 
 // A stand-in's title, an image's at m/z 300: the bar's font is fitted to it at the sizes an
-// image's title meets, whose glyphs are then loaded before the first image. Its range of greys.
+// image's title meets, whose glyphs are then loaded before the first image.
 std::string slidableColorbarSampleTitle(const SpectraGroupModel* model) {
   const MzImageModel::Range range{MzImageModel::Interval(299.75, 300.25)};
   return slidableColorbarImageTitle(range, model == nullptr ? nullptr : model->getModel());
 }
 
+// A stand-in's range of greys.
 void slidableColorbarFillSample(vtkLookupTable* table) {
   table->SetNumberOfTableValues(256);
   for (vtkIdType b = 0; b < 256; ++b) {
