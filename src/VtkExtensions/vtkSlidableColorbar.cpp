@@ -36,9 +36,25 @@ namespace {
 
 const char* const slidableColorbarTitle = "Intensity [arb. unit]";
 
-// A stand-in's title, as long as an image's, and its range of greys.
-std::string slidableColorbarSampleTitle() { return std::string(slidableColorbarTitle) + " 300.00 \xC2\xB1 0.25"; }
+// The bar's title over an image of the m/z range, written as the application writes m/z ranges
+// (without an application, in Daltons to three places).
+std::string slidableColorbarImageTitle(const MzImageModel::Range& range, const TavriLabModel* application) {
+  QString title = QString(slidableColorbarTitle) + " ";
+  if (!range.empty()) {
+    const auto unit = application ? application->getIntervalWidth().getUnit() : tavri::ms::QuantityUnit::DALTON;
+    title += MzIntervalDisplay(range, unit, application ? application->getDisplayPrecision() : 3).toString();
+  }
+  return title.toUtf8().toStdString();
+}
 
+// A stand-in's title, an image's at m/z 300: the bar's font is fitted to it at the sizes an
+// image's title meets, whose glyphs are then loaded before the first image.
+std::string slidableColorbarSampleTitle(const SpectraGroupModel* model) {
+  const MzImageModel::Range range{MzImageModel::Interval(299.75, 300.25)};
+  return slidableColorbarImageTitle(range, model == nullptr ? nullptr : model->getModel());
+}
+
+// A stand-in's range of greys.
 void slidableColorbarFillSample(vtkLookupTable* table) {
   table->SetNumberOfTableValues(256);
   for (vtkIdType b = 0; b < 256; ++b) {
@@ -269,7 +285,7 @@ void vtkSlidableColorbar::showSample(vtkRenderer* renderer) {
   setRenderer(renderer);
   tableColours_ = nullptr;
   slidableColorbarFillSample(lookupTable_);
-  scalarBar_->SetTitle(slidableColorbarSampleTitle().c_str());
+  scalarBar_->SetTitle(slidableColorbarSampleTitle(spectraGroupModel_).c_str());
   scalarBar_->SetVisibility(true);
   for (Slider* slider : {&scaleLower_, &scaleUpper_, &cropLower_, &cropUpper_}) {
     slider->representation->SetRange(0, 1);
@@ -303,7 +319,7 @@ std::vector<vtkProp*> vtkSlidableColorbar::beginWarmUp(vtkRenderer* renderer) {
   auto sampleTable = vtkSmartPointer<vtkLookupTable>::New();
   slidableColorbarFillSample(sampleTable);
   scalarBar_->SetLookupTable(sampleTable);
-  scalarBar_->SetTitle(slidableColorbarSampleTitle().c_str());
+  scalarBar_->SetTitle(slidableColorbarSampleTitle(spectraGroupModel_).c_str());
   scalarBar_->SetVisibility(true);
   return added;
 }
@@ -439,14 +455,8 @@ void vtkSlidableColorbar::onColormapChanged() {
 
 void vtkSlidableColorbar::onMzRangeChanged() {
   if (currentModel_ != nullptr) {
-    QString title = QString(slidableColorbarTitle) + " ";
-    if (!currentModel_->getMzRange().empty()) {
-      const TavriLabModel* application = spectraGroupModel_->getModel();
-      title += MzIntervalDisplay(currentModel_->getMzRange(), application->getIntervalWidth().getUnit(),
-                                 application->getDisplayPrecision())
-                   .toString();
-    }
-    scalarBar_->SetTitle(title.toUtf8().toStdString().c_str());
+    const std::string title = slidableColorbarImageTitle(currentModel_->getMzRange(), spectraGroupModel_->getModel());
+    scalarBar_->SetTitle(title.c_str());
   }
   updateVisibility();
 }

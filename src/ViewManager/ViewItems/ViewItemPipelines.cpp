@@ -34,6 +34,7 @@
 #include <algorithm>
 
 #include "src/ViewManager/ViewItems/DenoisingFilter.h"
+#include "src/ViewManager/ViewItems/vtkPartedImageMapToColors.h"
 #include "src/VtkExtensions/vtkExtendedImageData.h"
 
 void ViewItemPipelines::setTransparentEntry(vtkLookupTable* table, vtkIdType index) {
@@ -53,10 +54,11 @@ void ViewItemPipelines::fillRamp(vtkLookupTable* table, vtkColorTransferFunction
 }
 
 vtkSmartPointer<vtkImageMapToColors> ViewItemPipelines::colorMapper(vtkImageData* values, vtkLookupTable* table) {
-  auto mapper = vtkSmartPointer<vtkImageMapToColors>::New();
+  auto mapper = vtkSmartPointer<vtkPartedImageMapToColors>::New();
   mapper->SetInputData(values);
   mapper->SetLookupTable(table);
   // From here on the workers pay: 10^6 values map in half the time on them, 10^5 as fast alone.
+  // Below, the mapping goes in parts on the program's kept threads, which wake sooner.
   constexpr vtkIdType threadedValues = vtkIdType{1} << 18;
   if (values->GetNumberOfPoints() < threadedValues) {
     mapper->SetEnableSMP(false);
