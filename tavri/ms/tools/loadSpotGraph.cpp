@@ -24,6 +24,7 @@
 #include "tavri/ms/pipeline/computeIntervalIntensities.h"
 #include "tavri/ms/pipeline/smoothSpots.h"
 #include "tavri/ms/tools/SpotBlock.h"
+#include "tavri/platform/LargestMagnitude.h"
 
 namespace tavri::ms::tools {
 
@@ -35,9 +36,10 @@ constexpr std::size_t kLoadSpotGraphBlockSpots = 16;
 // The interval intensities of `count` spectra of single-precision samples, spectrum s at
 // spectra + s * stride: the sample of largest magnitude (the first on ties) or the
 // single-precision mean, 0 for an empty range, divided by the spot's divisor, into out[s]. One
-// spectrum after the other, each interval's comparisons and sums in bin order: the intervals
-// of one spectrum overlap in the processor, and its samples come in order (reducing the block's
-// spectra side by side, bin by bin, took twice as long).
+// spectrum after the other, each interval's sums in bin order and its largest magnitude the
+// walk's in bin order (found four samples at a time): the intervals of one spectrum overlap in
+// the processor, and its samples come in order (reducing the block's spectra side by side, bin
+// by bin, took twice as long).
 void loadSpotGraphIntervalIntensities(const float* spectra, std::size_t stride, std::size_t count,
                                       const std::vector<MassIndexRange>& ranges, pipeline::IntervalProcessingMode mode,
                                       const double* divisors, boost::numeric::ublas::vector<double>* out) {
@@ -50,10 +52,7 @@ void loadSpotGraphIntervalIntensities(const float* spectra, std::size_t stride, 
       float value = 0.0F;
       if (last + 1 > first) {
         if (mode == pipeline::IntervalProcessingMode::MAXIMUM) {
-          value = spectrum[first];
-          for (std::uint64_t bin = first + 1; bin <= last; ++bin) {
-            if (std::abs(spectrum[bin]) > std::abs(value)) value = spectrum[bin];
-          }
+          value = platform::largestMagnitude(spectrum + first, last - first + 1);
         } else {
           for (std::uint64_t bin = first; bin <= last; ++bin) value += spectrum[bin];
           value /= static_cast<float>(last - first + 1);
