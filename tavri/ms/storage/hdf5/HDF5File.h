@@ -182,8 +182,8 @@ public:
   /// Reads the whole rows [firstRow, lastRow] of a two-dimensional dataset of single-precision
   /// values into target (row after row) with pread, outside this file's mutex, so that several
   /// threads read at once. False, with target's contents unspecified, where that cannot be done
-  /// safely: the dataset is not stored contiguously and unfiltered as little-endian floats in
-  /// this file, the rows lie outside it, the file's bytes there are not yet what HDF5 reads (a
+  /// safely: the dataset is not stored contiguously and unfiltered as this processor's floats
+  /// in this file, the rows lie outside it, the file's bytes there are not yet what HDF5 reads (a
   /// journal read over them, writes held back), or the file changed while they were read. The
   /// caller then reads through readBlock. The rows must hold `columns` values.
   bool readRowsBeside(const Hdf5DataSet& dataSet, std::uint64_t firstRow, std::uint64_t lastRow, std::uint64_t columns,

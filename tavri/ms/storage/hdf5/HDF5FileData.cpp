@@ -359,8 +359,9 @@ void HDF5File::Impl::readBlock(const Hdf5DataSet& handle, boost::numeric::ublas:
 namespace {
 
 // Whether the dataset's values can be read from the file as they lie there, and where: two
-// dimensions of little-endian floats, contiguous without filters or external files, allocated
-// whole, in a file read without a data sieve (whose writes reach the file only later).
+// dimensions of floats stored as this processor keeps them, contiguous without filters or
+// external files, allocated whole, in a file read without a data sieve (whose writes reach the
+// file only later).
 struct Hdf5FileBesideLayout {
   std::uint64_t offset = UINT64_MAX;  ///< none
   std::uint64_t rows = 0;
@@ -377,7 +378,7 @@ Hdf5FileBesideLayout hdf5FileFindBesideLayout(hid_t file, hid_t dataSet) {
   std::array<hsize_t, 2> shape{};
   std::size_t sieve = 1;
   if (!type.valid() || !space.valid() || !creation.valid() || !access.valid() ||
-      H5Tequal(type.get(), H5T_IEEE_F32LE) <= 0 || H5Sget_simple_extent_ndims(space.get()) != 2 ||
+      H5Tequal(type.get(), H5T_NATIVE_FLOAT) <= 0 || H5Sget_simple_extent_ndims(space.get()) != 2 ||
       H5Sget_simple_extent_dims(space.get(), shape.data(), nullptr) < 0 ||
       H5Pget_layout(creation.get()) != H5D_CONTIGUOUS || H5Pget_nfilters(creation.get()) != 0 ||
       H5Pget_external_count(creation.get()) != 0 || H5Pget_sieve_buf_size(access.get(), &sieve) < 0 || sieve != 0) {
