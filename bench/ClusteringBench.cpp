@@ -130,7 +130,11 @@ void BM_HierarchicalClustering(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Kmeans)->Args({20000, 100})->Args({100000, 500})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Kmeans)
+    ->Args({20000, 100})
+    ->Args({100000, 500})
+    ->Args({1000000, 100})
+    ->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_HierarchicalClustering)
     ->Args({2000, 100})
     ->Args({20000, 100})

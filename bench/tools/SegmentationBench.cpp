@@ -76,6 +76,21 @@ tavri::ms::MzRange::Range segmentationAxisIntervals(const tavri::ms::SpectraGrou
   return intervals;
 }
 
+// FNV-1a over every spot's label: two builds label alike where their hashes agree.
+std::uint32_t segmentationLabelsHash(const std::shared_ptr<tavri::ms::StorageObject>& result, std::size_t spots) {
+  const auto labels = std::dynamic_pointer_cast<tavri::ms::Labels>(result);
+  if (!labels) return 0;
+  labels->load();
+  std::uint32_t hash = 2166136261U;
+  for (std::size_t spot = 0; spot < spots; ++spot) {
+    const std::uint64_t label = labels->getLabel(spot);
+    for (int byte = 0; byte < 8; ++byte) {
+      hash = (hash ^ static_cast<std::uint32_t>((label >> (8 * byte)) & 0xFFU)) * 16777619U;
+    }
+  }
+  return hash;
+}
+
 void SegmentationKmeans(benchmark::State& state) {
   const char* project = std::getenv("TAVRI_BENCH_SEGMENTATION_PROJECT");
   const auto storage = tavri::ms::storage::hdf5::HDF5Storage::open(project ? std::string(project) : segmentationProject());
@@ -87,6 +102,7 @@ void SegmentationKmeans(benchmark::State& state) {
   double cluster = 0.0;
   double store = 0.0;
   std::size_t passes = 0;
+  std::uint32_t labelsHash = 0;
   for (auto _ : state) {
     clock.reset();
     const auto kmeans = std::make_shared<tavri::math::clustering::Kmeans>(
@@ -103,6 +119,7 @@ void SegmentationKmeans(benchmark::State& state) {
     cluster = clock.seconds(10, 11);
     store = clock.seconds(11, 12);
     passes = kmeans->getIteration();
+    labelsHash = segmentationLabelsHash(tool.getResult(), storage->getRootRegion()->getSpots().size());
     if (tool.getResult()) storage->removeObject(*tool.getResult());
     state.ResumeTiming();
   }
@@ -110,6 +127,7 @@ void SegmentationKmeans(benchmark::State& state) {
   state.counters["cluster_s"] = cluster;
   state.counters["store_s"] = store;
   state.counters["passes"] = static_cast<double>(passes);
+  state.counters["labels_hash"] = static_cast<double>(labelsHash);
   state.counters["threads"] = omp_get_max_threads();
   state.counters["peak_rss_MB"] = tavri::bench::peakResidentMB();
   state.counters["spots"] = static_cast<double>(storage->getRootRegion()->getSpots().size());

@@ -330,8 +330,14 @@ std::shared_ptr<Registration> IStorage::getRegistration() {
   return doGetRegistration();
 }
 
+bool IStorage::doGetIntensityBlockBesideLock(ColumnMajorIntensityBlock&, std::uint64_t, std::uint64_t, std::uint64_t,
+                                             std::uint64_t) {
+  return false;
+}
+
 void IStorage::getIntensityBlock(ColumnMajorIntensityBlock& block, std::uint64_t firstBin, std::uint64_t lastBin,
                                  std::uint64_t firstSpot, std::uint64_t lastSpot) {
+  if (doGetIntensityBlockBesideLock(block, firstBin, lastBin, firstSpot, lastSpot)) return;
   StorageLock lock(mutex_);
   doGetIntensityBlock(block, firstBin, lastBin, firstSpot, lastSpot);
 }

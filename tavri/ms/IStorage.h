@@ -648,6 +648,11 @@ protected:
   virtual std::shared_ptr<Registration> doGetRegistration() = 0;
   virtual std::shared_ptr<Registration> doAddRegistration(const std::vector<RegistrationSection>& sections,
                                                           const std::string& name) = 0;
+  /// Called without the mutex before doGetIntensityBlock: a storage that can read the block
+  /// safely beside its mutex (several threads at once) does so and answers true; false sends
+  /// the read, and every refusal of it, to doGetIntensityBlock under the mutex.
+  virtual bool doGetIntensityBlockBesideLock(ColumnMajorIntensityBlock& block, std::uint64_t firstBin,
+                                             std::uint64_t lastBin, std::uint64_t firstSpot, std::uint64_t lastSpot);
   virtual void doGetIntensityBlock(ColumnMajorIntensityBlock& block, std::uint64_t firstBin, std::uint64_t lastBin,
                                    std::uint64_t firstSpot, std::uint64_t lastSpot) = 0;
   virtual void doGetIntensityBlock(RowMajorIntensityBlock& block, std::uint64_t firstBin, std::uint64_t lastBin,

@@ -1,11 +1,13 @@
 #include "tavri/ms/tools/loadSpotGraph.h"
 
 #include <algorithm>
+#include <atomic>
 #include <boost/numeric/interval.hpp>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "tavri/ms/pipeline/computeIntervalIntensities.h"
 #include "tavri/ms/pipeline/smoothSpots.h"
 #include "tavri/ms/tools/SpotBlock.h"
+#include "tavri/platform/LargestMagnitude.h"
 
 namespace tavri::ms::tools {
 
@@ -29,20 +32,14 @@ namespace {
 
 constexpr std::uint64_t kLoadSpotGraphLastStep = 8;
 constexpr std::size_t kLoadSpotGraphBlockSpots = 16;
-/// Most threads of the read: the storage serves one read at a time, and beyond four the threads
-/// mostly wait for it (10^5 spectra of 10^4 bins on 7 cores: 0.69 to 0.80 s on four threads,
-/// 0.83 to 1.26 s on seven).
-constexpr int kLoadSpotGraphMostThreads = 4;
-/// Blocks per thread and round: long enough that the wait at a round's end costs little, short
-/// enough that a cancellation is seen soon (4 threads read about 80 MB of 10^4 bins per round).
-constexpr std::size_t kLoadSpotGraphRoundBlocksPerThread = 32;
 
 // The interval intensities of `count` spectra of single-precision samples, spectrum s at
 // spectra + s * stride: the sample of largest magnitude (the first on ties) or the
 // single-precision mean, 0 for an empty range, divided by the spot's divisor, into out[s]. One
-// spectrum after the other, each interval's comparisons and sums in bin order: the intervals
-// of one spectrum overlap in the processor, and its samples come in order (reducing the block's
-// spectra side by side, bin by bin, took twice as long).
+// spectrum after the other, each interval's sums in bin order and its largest magnitude the
+// walk's in bin order (found four samples at a time): the intervals of one spectrum overlap in
+// the processor, and its samples come in order (reducing the block's spectra side by side, bin
+// by bin, took twice as long).
 void loadSpotGraphIntervalIntensities(const float* spectra, std::size_t stride, std::size_t count,
                                       const std::vector<MassIndexRange>& ranges, pipeline::IntervalProcessingMode mode,
                                       const double* divisors, boost::numeric::ublas::vector<double>* out) {
@@ -55,10 +52,7 @@ void loadSpotGraphIntervalIntensities(const float* spectra, std::size_t stride, 
       float value = 0.0F;
       if (last + 1 > first) {
         if (mode == pipeline::IntervalProcessingMode::MAXIMUM) {
-          value = spectrum[first];
-          for (std::uint64_t bin = first + 1; bin <= last; ++bin) {
-            if (std::abs(spectrum[bin]) > std::abs(value)) value = spectrum[bin];
-          }
+          value = platform::largestMagnitude(spectrum + first, last - first + 1);
         } else {
           for (std::uint64_t bin = first; bin <= last; ++bin) value += spectrum[bin];
           value /= static_cast<float>(last - first + 1);
@@ -109,26 +103,37 @@ math::filtering::SpotGraph loadSpotGraph(const std::shared_ptr<SpectraGroup>& sp
   }
 
   const std::size_t progressInterval = static_cast<std::size_t>(std::min(static_cast<double>(n) / 100.0, 100.0)) + 1;
-  // A round of blocks at a time, this thread takes each spot's factor and coordinate in spot
-  // order up to the first that fails, then the threads read and reduce the round's blocks, each
-  // into a buffer of its own: the storage serves one read at a time, the reductions run side by
-  // side, and each block's values are those of the block read alone. This thread then reports
-  // the progress in spot order and stops at a cancellation or at the first failure, a block's
-  // failed read before its spots', as reading block by block would.
+  // The threads take the blocks in turn, each block's factors, coordinates, read and reduction
+  // into a buffer of the thread's own; the storage reads the spectra of several blocks at once
+  // where it can. No thread waits for another between blocks (a round of blocks would make
+  // every thread wait for the slowest, on a busy machine for a descheduled one). This thread
+  // (OpenMP's master, the caller) hands on the finished blocks in spot order between its own:
+  // it reports the progress, and stops the others at a cancellation or at the first failure,
+  // a block's failed read before its spots', as reading block by block would.
   const std::vector<SpotBlock> spotBlocks = findSpotBlocks(spots, kLoadSpotGraphBlockSpots);
-  const int threads = std::clamp(omp_get_max_threads(), 1, kLoadSpotGraphMostThreads);
-  const std::size_t roundBlocks = static_cast<std::size_t>(threads) * kLoadSpotGraphRoundBlocksPerThread;
-  std::vector<ColumnMajorIntensityBlock> buffers(static_cast<std::size_t>(threads));
-  std::vector<LoadSpotGraphBlockOutcome> outcomes(std::min(roundBlocks, spotBlocks.size()));
-  std::vector<double> divisors;
-  for (std::size_t roundBegin = 0; roundBegin < spotBlocks.size(); roundBegin += roundBlocks) {
-    const std::size_t roundEnd = std::min(roundBegin + roundBlocks, spotBlocks.size());
-    const std::size_t firstPosition = spotBlocks[roundBegin].position;
-    const std::size_t endPosition = spotBlocks[roundEnd - 1].position + spotBlocks[roundEnd - 1].count;
-    divisors.assign(endPosition - firstPosition, 1.0);
-    std::size_t failedAt = endPosition;
+  const std::size_t blockCount = spotBlocks.size();
+  const auto mostThreads = static_cast<std::size_t>(std::max(omp_get_max_threads(), 1));
+  const int threads = static_cast<int>(std::clamp<std::size_t>(blockCount, 1, mostThreads));
+  std::vector<LoadSpotGraphBlockOutcome> outcomes(blockCount);
+  const std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[blockCount]);
+  for (std::size_t b = 0; b < blockCount; ++b) done[b].store(false, std::memory_order_relaxed);
+  std::atomic<std::size_t> nextBlock{0};
+  std::atomic<bool> stop{false};
+  std::size_t handedOn = 0;
+  bool cancelled = false;
+  std::size_t cancelledAt = 0;
+  std::exception_ptr failure;
+  // What the callback threw on this thread inside the threads' region.
+  std::exception_ptr callbackFailure;
+
+  const auto loadBlock = [&](std::size_t b, ColumnMajorIntensityBlock& buffer, std::vector<double>& divisors) {
+    const SpotBlock& spotBlock = spotBlocks[b];
+    LoadSpotGraphBlockOutcome& outcome = outcomes[b];
+    divisors.assign(spotBlock.count, 1.0);
+    std::size_t valid = spotBlock.count;
     std::exception_ptr spotFailure;
-    for (std::size_t h = firstPosition; h < endPosition; ++h) {
+    for (std::size_t k = 0; k < spotBlock.count; ++k) {
+      const std::size_t h = spotBlock.position + k;
       try {
         const std::uint64_t spot = spots[h];
         if (normalization) {
@@ -136,55 +141,80 @@ math::filtering::SpotGraph loadSpotGraph(const std::shared_ptr<SpectraGroup>& sp
             throw InvalidParameterException("Normalization " + normalization->getName().toString() +
                                             " has no factor for spot " + std::to_string(spot));
           }
-          divisors[h - firstPosition] = factors[spot];
+          divisors[k] = factors[spot];
         }
         const auto coordinate = registration->getCoordinate(spot);
         graph.positions[h] = {coordinate(0), coordinate(1), coordinate(2)};
       } catch (...) {
-        failedAt = h;
+        valid = k;
         spotFailure = std::current_exception();
         break;
       }
     }
-
-    const auto roundCount = static_cast<std::int64_t>(roundEnd - roundBegin);
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (roundCount > 1)
-    for (std::int64_t b = 0; b < roundCount; ++b) {
-      const SpotBlock& spotBlock = spotBlocks[roundBegin + static_cast<std::size_t>(b)];
-      LoadSpotGraphBlockOutcome& outcome = outcomes[static_cast<std::size_t>(b)];
-      outcome = {};
-      // A block after the first failing spot is never reached.
-      if (spotBlock.position > failedAt) continue;
-      try {
-        ColumnMajorIntensityBlock& block = buffers[static_cast<std::size_t>(omp_get_thread_num())];
-        spectraGroup->getSpectra(block, spotBlock.firstSpot, spotBlock.firstSpot + spotBlock.count - 1);
-        outcome.loaded = std::min(spotBlock.count, failedAt - spotBlock.position);
-        if (outcome.loaded < spotBlock.count) outcome.failure = spotFailure;
-        loadSpotGraphIntervalIntensities(&block.data()[0], block.size1(), outcome.loaded, ranges, mode,
-                                         &divisors[spotBlock.position - firstPosition],
-                                         &graph.values[spotBlock.position]);
-      } catch (...) {
-        outcome = {0, std::current_exception()};
-      }
+    try {
+      spectraGroup->getSpectra(buffer, spotBlock.firstSpot, spotBlock.firstSpot + spotBlock.count - 1);
+      outcome = {valid, spotFailure};
+      loadSpotGraphIntervalIntensities(&buffer.data()[0], buffer.size1(), valid, ranges, mode, divisors.data(),
+                                       &graph.values[spotBlock.position]);
+    } catch (...) {
+      outcome = {0, std::current_exception()};
     }
-
-    for (std::size_t b = roundBegin; b < roundEnd; ++b) {
-      const SpotBlock& spotBlock = spotBlocks[b];
-      const LoadSpotGraphBlockOutcome& outcome = outcomes[b - roundBegin];
+  };
+  // On this thread only: the finished blocks from handedOn on, in spot order.
+  const auto handOn = [&]() {
+    while (!cancelled && !failure && handedOn < blockCount && done[handedOn].load(std::memory_order_acquire)) {
+      const SpotBlock& spotBlock = spotBlocks[handedOn];
+      const LoadSpotGraphBlockOutcome& outcome = outcomes[handedOn];
       for (std::size_t k = 0; k < outcome.loaded; ++k) {
         const std::size_t h = spotBlock.position + k;
         if (h % progressInterval == 0 && callback.progress(100.0 * static_cast<double>(h) / static_cast<double>(n))) {
-          // As far as it got: the later spots of the round stay unloaded.
-          for (std::size_t later = h + 1; later < endPosition; ++later) {
-            graph.values[later] = {};
-            graph.positions[later] = {};
-          }
-          return graph;
+          cancelled = true;
+          cancelledAt = h;
+          break;
         }
       }
-      if (outcome.failure) std::rethrow_exception(outcome.failure);
+      if (!cancelled && outcome.failure) failure = outcome.failure;
+      if (cancelled || failure) stop.store(true, std::memory_order_relaxed);
+      ++handedOn;
+    }
+  };
+
+#pragma omp parallel num_threads(threads) if (threads > 1)
+  {
+    ColumnMajorIntensityBlock buffer;
+    std::vector<double> divisors;
+    const bool master = omp_get_thread_num() == 0;
+    while (!stop.load(std::memory_order_relaxed)) {
+      const std::size_t b = nextBlock.fetch_add(1, std::memory_order_relaxed);
+      if (b >= blockCount) break;
+      try {
+        loadBlock(b, buffer, divisors);
+      } catch (...) {
+        outcomes[b] = {0, std::current_exception()};
+      }
+      done[b].store(true, std::memory_order_release);
+      if (master) {
+        try {
+          handOn();
+        } catch (...) {
+          callbackFailure = std::current_exception();
+          stop.store(true, std::memory_order_relaxed);
+        }
+      }
     }
   }
+  if (callbackFailure) std::rethrow_exception(callbackFailure);
+  // Every block taken is finished now; those left to hand on go in order.
+  handOn();
+  if (cancelled) {
+    // As far as it got: the later spots stay unloaded.
+    for (std::size_t later = cancelledAt + 1; later < n; ++later) {
+      graph.values[later] = {};
+      graph.positions[later] = {};
+    }
+    return graph;
+  }
+  if (failure) std::rethrow_exception(failure);
 
   if (strength != pipeline::SmoothingStrength::NONE && n > 0) {
     if (!pipeline::smoothSpots(graph, *registration, spots, strength, callback)) {

@@ -179,6 +179,15 @@ public:
                  std::uint64_t firstColumn, std::uint64_t lastColumn) const;
   void readBlock(const Hdf5DataSet& dataSet, DoubleMatrix& matrix, std::uint64_t firstRow, std::uint64_t lastRow,
                  std::uint64_t firstColumn, std::uint64_t lastColumn) const;
+  /// Reads the whole rows [firstRow, lastRow] of a two-dimensional dataset of single-precision
+  /// values into target (row after row) with pread, outside this file's mutex, so that several
+  /// threads read at once. False, with target's contents unspecified, where that cannot be done
+  /// safely: the dataset is not stored contiguously and unfiltered as this processor's floats
+  /// in this file, the rows lie outside it, the file's bytes there are not yet what HDF5 reads (a
+  /// journal read over them, writes held back), or the file changed while they were read. The
+  /// caller then reads through readBlock. The rows must hold `columns` values.
+  bool readRowsBeside(const Hdf5DataSet& dataSet, std::uint64_t firstRow, std::uint64_t lastRow, std::uint64_t columns,
+                      float* target) const;
   /// Writes the matrix at (firstRow, firstColumn); it must fit inside the dataset. Checks the
   /// free space first (a seventh of the raw size for a compressed dataset).
   void writeBlock(const Hdf5DataSet& dataSet, const FloatMatrix& matrix, std::uint64_t firstRow,

@@ -1,13 +1,19 @@
 #include <boost/numeric/ublas/matrix.hpp>
 #include <boost/numeric/ublas/vector.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <stdexcept>
 
 #include "tavri/ms/storage/hdf5/HDF5FileImpl.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/ms/storage/hdf5/Hdf5FileSupport.h"
+#include "tavri/ms/storage/hdf5/JournalFormat.h"
 #include "tavri/ms/storage/hdf5/JournalingFileDriver.h"
 
 // Datasets of the project file: creation by the chunking rules, typed values, vectors,
@@ -352,6 +358,109 @@ void HDF5File::Impl::readBlock(const Hdf5DataSet& handle, boost::numeric::ublas:
       H5Dread(dataSet, hdf5FileMemoryType<T>(), memory.get(), space.get(), H5P_DEFAULT, &matrix.data()[0]) < 0) {
     throwHdf5Failure("HDF5File::readBlock : Cannot read dataset " + path.toString());
   }
+}
+
+namespace {
+
+// Whether the dataset's values can be read from the file as they lie there, and where: two
+// dimensions of floats stored as this processor keeps them, contiguous without filters or
+// external files, allocated whole, in a file read without a data sieve (whose writes reach the
+// file only later).
+struct Hdf5FileBesideLayout {
+  std::uint64_t offset = UINT64_MAX;  ///< none
+  std::uint64_t rows = 0;
+  std::uint64_t columns = 0;
+  /// Not allocated yet (HDF5 allocates a contiguous dataset at its first write): ask again.
+  bool unallocated = false;
+};
+
+Hdf5FileBesideLayout hdf5FileFindBesideLayout(hid_t file, hid_t dataSet) {
+  const Hdf5Handle type(H5Dget_type(dataSet), H5Tclose);
+  const Hdf5Handle space(H5Dget_space(dataSet), H5Sclose);
+  const Hdf5Handle creation(H5Dget_create_plist(dataSet), H5Pclose);
+  const Hdf5Handle access(H5Fget_access_plist(file), H5Pclose);
+  std::array<hsize_t, 2> shape{};
+  std::size_t sieve = 1;
+  if (!type.valid() || !space.valid() || !creation.valid() || !access.valid() ||
+      H5Tequal(type.get(), H5T_NATIVE_FLOAT) <= 0 || H5Sget_simple_extent_ndims(space.get()) != 2 ||
+      H5Sget_simple_extent_dims(space.get(), shape.data(), nullptr) < 0 ||
+      H5Pget_layout(creation.get()) != H5D_CONTIGUOUS || H5Pget_nfilters(creation.get()) != 0 ||
+      H5Pget_external_count(creation.get()) != 0 || H5Pget_sieve_buf_size(access.get(), &sieve) < 0 || sieve != 0) {
+    return {};
+  }
+  if (shape[1] == 0 || shape[0] > UINT64_MAX / sizeof(float) / shape[1]) return {};
+  const haddr_t offset = H5Dget_offset(dataSet);
+  if (offset == HADDR_UNDEF || H5Dget_storage_size(dataSet) < shape[0] * shape[1] * sizeof(float)) {
+    Hdf5FileBesideLayout unallocated;
+    unallocated.unallocated = true;
+    return unallocated;
+  }
+  return {offset, shape[0], shape[1], false};
+}
+
+}  // namespace
+
+HDF5File::Impl::BesideHandle::~BesideHandle() {
+  if (handle >= 0) ::close(handle);
+}
+
+bool HDF5File::readRowsBeside(const Hdf5DataSet& dataSet, std::uint64_t firstRow, std::uint64_t lastRow,
+                              std::uint64_t columns, float* target) const {
+  std::shared_ptr<const Impl::BesideHandle> handle;
+  JournalingFileDriver::StoredRange stored{};
+  hid_t dataSetId = H5I_INVALID_HID;
+  std::uint64_t offset = 0;
+  std::uint64_t bytes = 0;
+  std::string fileName;
+  {
+    Hdf5FileCall call(impl_->mutex);
+    fileName = impl_->fileName;
+    if (!dataSet.state_ || dataSet.state_->owner != impl_.get()) return false;
+    Hdf5DataSet::State& state = *dataSet.state_;
+    dataSetId = state.id.load();
+    if (dataSetId < 0) return false;
+    if (state.besideId != dataSetId) {
+      const Hdf5FileBesideLayout layout = hdf5FileFindBesideLayout(impl_->id(), dataSetId);
+      if (layout.unallocated) return false;
+      state.besideId = dataSetId;
+      state.besideOffset = layout.offset;
+      state.besideRows = layout.rows;
+      state.besideColumns = layout.columns;
+    }
+    if (state.besideOffset == UINT64_MAX || state.besideColumns != columns || firstRow > lastRow ||
+        lastRow >= state.besideRows) {
+      return false;
+    }
+    const std::uint64_t rowBytes = state.besideColumns * sizeof(float);
+    offset = state.besideOffset + firstRow * rowBytes;
+    bytes = (lastRow - firstRow + 1) * rowBytes;
+    const auto found = JournalingFileDriver::findStoredRange(impl_->id(), offset, bytes);
+    if (!found) return false;
+    stored = *found;
+    // A descriptor of our own: HDF5's may close and its number go to another file meanwhile.
+    struct stat status {};
+    if (::fstat(stored.handle, &status) != 0) return false;
+    handle = impl_->besideHandle;
+    if (!handle || handle->device != status.st_dev || handle->inode != status.st_ino) {
+      auto own = std::make_shared<Impl::BesideHandle>();
+      own->handle = ::fcntl(stored.handle, F_DUPFD_CLOEXEC, 0);
+      if (own->handle < 0) return false;
+      own->device = status.st_dev;
+      own->inode = status.st_ino;
+      impl_->besideHandle = own;
+      handle = std::move(own);
+    }
+  }
+  try {
+    if (JournalFormat::readAt(handle->handle, offset, bytes, target, fileName) != bytes) return false;
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+  // The bytes read are the dataset's only when nothing changed the file or reopened the
+  // dataset meanwhile: every write and cut goes through the journaled file and counts there.
+  Hdf5FileCall call(impl_->mutex);
+  const auto now = JournalingFileDriver::findStoredRange(impl_->id(), offset, bytes);
+  return now && now->file == stored.file && now->changes == stored.changes && dataSet.state_->id.load() == dataSetId;
 }
 
 Hdf5DataSet HDF5File::openDataSet(const Hdf5Path& path, ChunkCache cache) {

@@ -53,6 +53,18 @@ struct HDF5File::Impl {
   /// The logs of structure writes still kept by their readers (noteStructureWrites).
   std::vector<std::weak_ptr<StructureWrites>> structureWriteLogs;
   mutable std::recursive_mutex mutex;
+  /// A descriptor of its own of the file HDF5 has open, for reads beside HDF5 (readRowsBeside):
+  /// a reader keeps it open while it reads, whatever happens to HDF5's meanwhile.
+  struct BesideHandle {
+    int handle = -1;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    BesideHandle() = default;
+    BesideHandle(const BesideHandle&) = delete;
+    BesideHandle& operator=(const BesideHandle&) = delete;
+    ~BesideHandle();
+  };
+  mutable std::shared_ptr<const BesideHandle> besideHandle;
   bool compression = false;
   std::uint64_t chunkRows = 2048;
   std::uint64_t chunkColumns = 128;

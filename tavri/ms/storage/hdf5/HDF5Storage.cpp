@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
+#include <tuple>
 #include <utility>
 
 #include "tavri/Assert.h"
@@ -875,6 +877,32 @@ std::shared_ptr<Registration> HDF5Storage::doGetRegistration() {
 }
 
 std::pair<std::uint64_t, std::uint64_t> HDF5Storage::getSpectraExtent() const { return {extent_.bins, extent_.spots}; }
+
+// The storage's mutex guards only the look at the extent and the dataset: the rows are read
+// beside it, and the file's own checks make sure they are the dataset's.
+bool HDF5Storage::doGetIntensityBlockBesideLock(ColumnMajorIntensityBlock& block, std::uint64_t firstBin,
+                                                std::uint64_t lastBin, std::uint64_t firstSpot,
+                                                std::uint64_t lastSpot) {
+  std::shared_ptr<HDF5File> file;
+  Hdf5DataSet spectra;
+  std::uint64_t bins = 0;
+  {
+    const std::lock_guard<std::recursive_mutex> lock(getMutex());
+    if (!file_) return false;
+    std::uint64_t spots = 0;
+    std::tie(bins, spots) = getSpectraExtent();
+    if (lastSpot == kHDF5StorageToEnd && spots > 0) lastSpot = spots - 1;
+    // As doGetIntensityBlock reads "spectra": every bin of fewer spots than bins.
+    if (bins == 0 || firstBin != 0 || (lastBin != kHDF5StorageToEnd && lastBin + 1 != bins) || firstSpot > lastSpot ||
+        lastSpot >= spots || lastSpot - firstSpot >= bins - 1) {
+      return false;
+    }
+    file = file_;
+    spectra = spectraDataset_;
+  }
+  block.resize(bins, lastSpot - firstSpot + 1, false);
+  return file->readRowsBeside(spectra, firstSpot, lastSpot, bins, &block.data()[0]);
+}
 
 void HDF5Storage::doGetIntensityBlock(ColumnMajorIntensityBlock& block, std::uint64_t firstBin, std::uint64_t lastBin,
                                       std::uint64_t firstSpot, std::uint64_t lastSpot) {

@@ -255,6 +255,9 @@ protected:
   std::shared_ptr<Registration> doGetRegistration() override;
   std::shared_ptr<Registration> doAddRegistration(const std::vector<RegistrationSection>& sections,
                                                   const std::string& name) override;
+  /// Whole spectra of fewer spots than bins straight from the file (HDF5File::readRowsBeside).
+  bool doGetIntensityBlockBesideLock(ColumnMajorIntensityBlock& block, std::uint64_t firstBin, std::uint64_t lastBin,
+                                     std::uint64_t firstSpot, std::uint64_t lastSpot) override;
   void doGetIntensityBlock(ColumnMajorIntensityBlock& block, std::uint64_t firstBin, std::uint64_t lastBin,
                            std::uint64_t firstSpot, std::uint64_t lastSpot) override;
   void doGetIntensityBlock(RowMajorIntensityBlock& block, std::uint64_t firstBin, std::uint64_t lastBin,

@@ -5,6 +5,7 @@
 #include <hdf5.h>
 
 #include <atomic>
+#include <cstdint>
 
 #include "tavri/ms/storage/hdf5/Hdf5DataSet.h"
 
@@ -71,6 +72,12 @@ struct Hdf5DataSet::State {
   const void* const owner;  ///< the file it was opened through
   /// The access properties it was opened with, for opening it again; none for the defaults.
   const Hdf5Handle access;
+  /// Found under the file's mutex by HDF5File::readRowsBeside for the id besideId: where the
+  /// values start in the file (UINT64_MAX where they cannot be read beside HDF5) and the shape.
+  hid_t besideId = H5I_INVALID_HID;
+  std::uint64_t besideOffset = UINT64_MAX;
+  std::uint64_t besideRows = 0;
+  std::uint64_t besideColumns = 0;
 };
 
 }  // namespace tavri::ms::storage::hdf5

@@ -161,6 +161,11 @@ void JournaledFile::read(std::uint64_t offset, std::uint64_t size, void* buffer)
   journaledFileOverlay(oldBytes_, offset, size, target);
 }
 
+bool JournaledFile::readsAsStored(std::uint64_t offset, std::uint64_t size) const {
+  return gathered_.empty() && oldBytes_.empty() && offset <= end_ && size <= end_ - offset &&
+         offset + size <= diskSize_;
+}
+
 std::size_t JournaledFile::readThroughBlocks(std::uint64_t offset, std::size_t size, unsigned char* target) const {
   if (blocks_.empty()) blocks_.resize(kJournaledFileBlockSlots);
   std::size_t done = 0;
@@ -199,6 +204,7 @@ void JournaledFile::forgetBlocks(std::uint64_t offset, std::uint64_t size) {
 }
 
 void JournaledFile::write(std::uint64_t offset, std::uint64_t size, const void* buffer) {
+  ++changes_;
   // Held unless bytes a waiting cut left before it must be zeroed first.
   if (gathering_ && size > 0 && size <= kJournaledFileGatherPiece && end_ >= std::min(offset, checkpointEnd_)) {
     gather(offset, size, buffer);
@@ -216,6 +222,7 @@ void JournaledFile::write(std::uint64_t offset, std::uint64_t size, const void* 
 // A cut below the checkpoint's end waits for the next checkpoint: until then those bytes stay
 // in the file, so they need no copy in the journal (HDF5 cuts off what it freed at the end).
 void JournaledFile::truncate(std::uint64_t size) {
+  ++changes_;
   writeGathered();
   clearUpTo(size);
   save(end_, 0);  // the journal's header comes first

@@ -42,6 +42,12 @@ public:
   /// hundred bytes, scattered over a few blocks) are served from blocks of the file kept in
   /// memory; every change of the file through this object updates them.
   void read(std::uint64_t offset, std::uint64_t size, void* buffer) const;
+  /// True when read would answer the range's bytes as they lie in the file at getHandle(): no
+  /// old bytes of a read-only opening and no held writes, and all of it below the end and on
+  /// disk. Then a pread of the handle reads what read would, until the next change.
+  bool readsAsStored(std::uint64_t offset, std::uint64_t size) const;
+  /// Counts the calls that may change what read answers (writes, held ones too, and cuts).
+  std::uint64_t getChangeCount() const { return changes_; }
   void write(std::uint64_t offset, std::uint64_t size, const void* buffer);
   /// Bytes below the checkpoint's end stay in the file until the next checkpoint.
   void truncate(std::uint64_t size);
@@ -147,6 +153,7 @@ private:
 
   std::string fileName_;
   int handle_ = -1;
+  std::uint64_t changes_ = 0;
   int journal_ = -1;
   /// The journal's header, mapped once it was first written.
   void* header_ = nullptr;

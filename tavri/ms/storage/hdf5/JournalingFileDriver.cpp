@@ -257,6 +257,13 @@ bool JournalingFileDriver::checkpoint(hid_t file) {
   }
 }
 
+std::optional<JournalingFileDriver::StoredRange> JournalingFileDriver::findStoredRange(hid_t file, std::uint64_t offset,
+                                                                                     std::uint64_t size) {
+  const JournaledFile* journaled = journalingFileDriverJournaledFile(file);
+  if (journaled == nullptr || !journaled->readsAsStored(offset, size)) return std::nullopt;
+  return StoredRange{journaled->getHandle(), journaled->getChangeCount(), journaled};
+}
+
 void JournalingFileDriver::beginGroup(hid_t file, bool gather) {
   if (JournaledFile* journaled = journalingFileDriverJournaledFile(file)) journaled->beginGroup(gather);
 }

@@ -6,6 +6,7 @@
 #include <hdf5.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,16 @@ public:
   /// Allocates the blocks of the open file's range (see JournaledFile::reserve); nothing for a
   /// file of another driver.
   static void reserve(hid_t file, std::uint64_t offset, std::uint64_t size);
+  /// Where the open file's bytes in the range are what HDF5 reads there (see
+  /// JournaledFile::readsAsStored): the file's descriptor, valid while the file stays open, the
+  /// count of its changes so far, and which journaled file it is; nothing otherwise, and for a
+  /// file of another driver.
+  struct StoredRange {
+    int handle;
+    std::uint64_t changes;
+    const void* file;
+  };
+  static std::optional<StoredRange> findStoredRange(hid_t file, std::uint64_t offset, std::uint64_t size);
   /// Flushes every file open with this driver and makes that its checkpoint; answers the names
   /// of those flushed whole. For the crash hook, before it closes the library.
   static std::vector<std::string> checkpointOpenFiles();

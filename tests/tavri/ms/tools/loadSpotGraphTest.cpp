@@ -386,7 +386,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LoaderRoundCase{"oneThread", 1, 0, 2200}, LoaderRoundCase{"fourThreads", 4, 0, 2200},
                     LoaderRoundCase{"stoppedInALaterRound", 4, 100, 2200},
                     LoaderRoundCase{"stoppedOnOneThread", 1, 60, 2200},
-                    LoaderRoundCase{"missingFactor", 4, 0, 2100}),
+                    LoaderRoundCase{"missingFactor", 4, 0, 2100},
+                    LoaderRoundCase{"stoppedOnSevenThreads", 7, 40, 2200},
+                    LoaderRoundCase{"missingFactorOnSevenThreads", 7, 0, 1500}),
     [](const auto& info) { return std::string(info.param.name); });
 }  // namespace
 }  // namespace tavri::ms::tools

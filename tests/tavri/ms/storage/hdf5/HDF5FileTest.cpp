@@ -500,6 +500,68 @@ TEST_F(HDF5FileTest, BlocksAreInclusiveAndTheLargestIndexMeansToTheEnd) {
   EXPECT_FALSE(file.isCompressed(images));
 }
 
+// Rows of floats taken straight from the file must be what HDF5 reads there, and refused where
+// the file's bytes are not.
+TEST_F(HDF5FileTest, WholeRowsReadBesideHdf5AreWhatHdf5ReadsOrRefused) {
+  const auto rows = [](const HDF5File& file, const Hdf5DataSet& dataSet, std::uint64_t first, std::uint64_t last,
+                       std::uint64_t columns) {
+    std::vector<float> values((last - first + 1) * columns, -7.0F);
+    if (!file.readRowsBeside(dataSet, first, last, columns, values.data())) return std::vector<float>{};
+    return values;
+  };
+  const auto hdf5Rows = [](const HDF5File& file, const Hdf5DataSet& dataSet, std::uint64_t first, std::uint64_t last) {
+    HDF5File::FloatMatrix block;
+    file.readBlock(dataSet, block, first, last, 0, std::numeric_limits<std::uint64_t>::max());
+    return std::vector<float>(block.data().begin(), block.data().end());
+  };
+  HDF5File::FloatMatrix values(6, 5);
+  for (unsigned r = 0; r < 6; ++r) {
+    for (unsigned c = 0; c < 5; ++c) values(r, c) = static_cast<float>(10 * r + c) + 0.5F;
+  }
+  {
+    HDF5File file(path(), true);
+    file.writeValue(Hdf5Path("before"), 1.0);
+    const Hdf5DataSet spectra = file.createDataSet2D(Hdf5Path("spectra"), HDF5File::DataType::Float, 6, 5);
+    EXPECT_EQ(rows(file, spectra, 0, 0, 5), std::vector<float>{}) << "not written, not allocated";
+    file.writeBlock(spectra, values, 0, 0);
+    EXPECT_EQ(rows(file, spectra, 0, 5, 5), hdf5Rows(file, spectra, 0, 5));
+    EXPECT_EQ(rows(file, spectra, 2, 3, 5), hdf5Rows(file, spectra, 2, 3));
+    EXPECT_EQ(rows(file, spectra, 2, 3, 5)[0], 20.5F);
+    HDF5File::FloatMatrix patch(1, 2, -1.0F);
+    file.writeBlock(spectra, patch, 4, 3);
+    EXPECT_EQ(rows(file, spectra, 4, 4, 5), (std::vector<float>{40.5F, 41.5F, 42.5F, -1.0F, -1.0F}));
+    EXPECT_EQ(rows(file, spectra, 4, 6, 5), std::vector<float>{}) << "past the last row";
+    EXPECT_EQ(rows(file, spectra, 3, 2, 5), std::vector<float>{});
+    EXPECT_EQ(rows(file, spectra, 0, 0, 4), std::vector<float>{}) << "rows of another length";
+
+    const Hdf5DataSet doubles = file.createDataSet2D(Hdf5Path("doubles"), HDF5File::DataType::Double, 2, 2);
+    file.writeMatrix(Hdf5Path("doubles"), HDF5File::DoubleMatrix(2, 2, 1.0));
+    EXPECT_EQ(rows(file, doubles, 0, 1, 2), std::vector<float>{});
+    file.setCompression(true);
+    const Hdf5DataSet chunked = file.createDataSet2D(Hdf5Path("chunked"), HDF5File::DataType::Float, 6, 5);
+    file.writeBlock(chunked, values, 0, 0);
+    EXPECT_TRUE(file.isCompressed(chunked));
+    EXPECT_EQ(rows(file, chunked, 0, 1, 5), std::vector<float>{});
+    file.flushAndCollect();
+  }
+  // A writer killed after changing the rows leaves their old bytes in the journal: read only,
+  // the file reads as at its last flush, which the bytes in the file are not.
+  const int exit = test::runInChildProcess([&] {
+    HDF5File file(path(), false);
+    const Hdf5DataSet spectra = file.openDataSet(Hdf5Path("spectra"));
+    file.writeBlock(spectra, HDF5File::FloatMatrix(6, 5, 3.0F), 0, 0);
+    ::kill(::getpid(), SIGKILL);
+    return 0;
+  });
+  ASSERT_EQ(exit, 128 + SIGKILL);
+  HDF5File file(path(), HDF5File::Access::ReadOnly);
+  const Hdf5DataSet spectra = file.openDataSet(Hdf5Path("spectra"));
+  EXPECT_EQ(rows(file, spectra, 0, 1, 5), std::vector<float>{});
+  EXPECT_EQ(hdf5Rows(file, spectra, 0, 0), (std::vector<float>{0.5F, 1.5F, 2.5F, 3.5F, 4.5F}));
+  file.reopenForWriting();
+  EXPECT_EQ(rows(file, spectra, 0, 0, 5), (std::vector<float>{0.5F, 1.5F, 2.5F, 3.5F, 4.5F})) << "rolled back";
+}
+
 TEST_F(HDF5FileTest, DatasetsCloseWithTheirFileAndBelongToIt) {
   auto file = std::make_unique<HDF5File>(path(), true);
   HDF5File other(path("other.tvl"), true);
