@@ -147,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
     Hdf5StorageBuilder, Hdf5StorageBuilderShapes,
     testing::Values(BuilderShapeCase{"uncompressedWholeAndPartialGroups", false, 300, 300, "300 True True None\n"},
                     BuilderShapeCase{"uncompressedWholeGroupsOnlyOfFewer", false, 300, 256, "256 True True None\n"},
+                    BuilderShapeCase{"uncompressedOddSpectraCount", false, 300, 299, "299 True True None\n"},
                     BuilderShapeCase{"compressedPartialChunkRows", true, 300, 300, "300 True True (16, 300)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
