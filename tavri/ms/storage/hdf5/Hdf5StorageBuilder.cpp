@@ -5,10 +5,6 @@
 
 #include <omp.h>
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <condition_variable>
@@ -40,6 +36,7 @@
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/ms/storage/hdf5/Hdf5Names.h"
 #include "tavri/ms/storage/hdf5/SchemaVersion.h"
+#include "tavri/platform/FloatTranspose.h"
 #include "tavri/platform/SystemMemory.h"
 #include "tavri/platform/WholeFileLock.h"
 #include "tavri/utils/Logger.h"
@@ -89,41 +86,15 @@ int builderPreparingThreads() { return std::clamp(omp_get_max_threads() - 2, 1, 
 
 // Copies bins [firstBin, endBin) of the first count spectra (rows of block, bins values each)
 // into the columns from firstColumn on of images (columns values per row), whose row r holds
-// bin firstBin + r. Tiles of 32 x 32 keep both sides in the cache; inside them four spectra
-// by four bins go through the vector registers at a time.
+// bin firstBin + r. Tiles of 32 x 32 keep both sides in the cache.
 void builderTranspose(const float* block, std::uint64_t bins, std::uint64_t count, std::uint64_t firstBin,
                       std::uint64_t endBin, float* images, std::uint64_t columns, std::uint64_t firstColumn) {
   constexpr std::uint64_t tile = 32;
   for (std::uint64_t b0 = firstBin; b0 < endBin; b0 += tile) {
     const std::uint64_t b1 = std::min(b0 + tile, endBin);
     for (std::uint64_t s0 = 0; s0 < count; s0 += tile) {
-      const std::uint64_t s1 = std::min(s0 + tile, count);
-      std::uint64_t s = s0;
-#if defined(__SSE2__)
-      for (; s + 4 <= s1; s += 4) {
-        const float* row = block + s * bins;
-        std::uint64_t b = b0;
-        for (; b + 4 <= b1; b += 4) {
-          __m128 r0 = _mm_loadu_ps(row + b);
-          __m128 r1 = _mm_loadu_ps(row + bins + b);
-          __m128 r2 = _mm_loadu_ps(row + 2 * bins + b);
-          __m128 r3 = _mm_loadu_ps(row + 3 * bins + b);
-          _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-          float* out = images + (b - firstBin) * columns + firstColumn + s;
-          _mm_storeu_ps(out, r0);
-          _mm_storeu_ps(out + columns, r1);
-          _mm_storeu_ps(out + 2 * columns, r2);
-          _mm_storeu_ps(out + 3 * columns, r3);
-        }
-        for (; b < b1; ++b) {
-          for (std::uint64_t k = 0; k < 4; ++k) images[(b - firstBin) * columns + firstColumn + s + k] = row[k * bins + b];
-        }
-      }
-#endif
-      for (; s < s1; ++s) {
-        const float* row = block + s * bins;
-        for (std::uint64_t b = b0; b < b1; ++b) images[(b - firstBin) * columns + firstColumn + s] = row[b];
-      }
+      platform::transposeFloats(block + s0 * bins + b0, bins, std::min(s0 + tile, count) - s0, b1 - b0,
+                                images + (b0 - firstBin) * columns + firstColumn + s0, columns);
     }
   }
 }
