@@ -16,20 +16,9 @@ void MeanSpectrumSums::add(const float* values, std::size_t count, double factor
 
 void MeanSpectrumSums::addBins(const float* values, std::size_t firstBin, std::size_t endBin, double factor) {
   const std::size_t bins = std::min(endBin, sum_.size());
-  double* sum = sum_.data();
-  double* squares = squares_.data();
-  double* maximum = maximum_.data();
-  for (std::size_t bin = firstBin; bin < bins; ++bin) {
-    const double x = factor * static_cast<double>(values[bin]);
-    // Zero, subnormal, infinite and undefined values are left out (NaN fails both tests).
-    // Written without a branch, so that whole vectors of bins are added at once: adding 0.0
-    // leaves a sum of normal numbers as it is, to the bit.
-    const double magnitude = std::abs(x);
-    const bool usable = magnitude >= std::numeric_limits<double>::min() && magnitude <= std::numeric_limits<double>::max();
-    sum[bin] += usable ? x : 0.0;
-    squares[bin] += usable ? x * x : 0.0;
-    maximum[bin] = usable && x > maximum[bin] ? x : maximum[bin];
-  }
+  if (firstBin >= bins) return;
+  platform::addSpotToBins(sum_.data() + firstBin, squares_.data() + firstBin, maximum_.data() + firstBin,
+                          values + firstBin, bins - firstBin, factor);
 }
 
 void MeanSpectrumSums::addSpots(std::size_t bin, const float* values, std::size_t count, const double* factors) {

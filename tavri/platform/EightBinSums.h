@@ -19,4 +19,10 @@ struct EightBinSums {
 /// bin at a time.
 void addEightBins(EightBinSums& sums, const float* values, std::size_t count, const double* factors);
 
+/// Adds one spot's values of count consecutive bins, each scaled by factor, to the bins' sums
+/// (sum, squares, maximum, count entries each) by the same rule: the same bits as adding one
+/// bin at a time.
+void addSpotToBins(double* sum, double* squares, double* maximum, const float* values, std::size_t count,
+                   double factor);
+
 }  // namespace tavri::platform

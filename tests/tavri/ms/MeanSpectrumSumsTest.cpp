@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace tavri::ms {
@@ -106,6 +107,35 @@ TEST(MeanSpectrumSums, EightBinsAtOnceGiveTheSameBitsAsOneBinAtATime) {
     together.addSpots(0, values.data(), spots, factors.data());
     together.addSpots(9, values.data() + 9 * spots, spots, factors.data());
     EXPECT_EQ(meanSpectrumSumsBits(together, spots + 1), meanSpectrumSumsBits(alone, spots + 1)) << spots << " spots";
+  }
+}
+
+// A spot added over a range of bins, as the import adds each spectrum, gives every bin the same
+// bits as the bin taking its spots alone, for ranges that start and end anywhere.
+TEST(MeanSpectrumSums, ARangeOfBinsGivesTheSameBitsAsOneBinAtATime) {
+  std::mt19937_64 random(11);
+  const std::vector<float> special{0.0F, -0.0F, std::numeric_limits<float>::denorm_min(),
+                                   std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                   std::nanf(""), 3e38F, -2.5F};
+  constexpr std::size_t bins = 37;
+  constexpr std::size_t spots = 50;
+  std::vector<float> spectra(spots * bins);  // spot-major, as spectra are stored
+  for (float& value : spectra) {
+    value = random() % 4 == 0 ? special[random() % special.size()]
+                              : std::uniform_real_distribution<float>(-10.0F, 1000.0F)(random);
+  }
+  std::vector<double> factors(spots);
+  for (double& factor : factors) factor = random() % 7 == 0 ? 1e-300 : std::uniform_real_distribution<double>(-3.0, 7.0)(random);
+  for (const auto& [firstBin, endBin] : std::vector<std::pair<std::size_t, std::size_t>>{{0, bins}, {3, 29}, {9, 17}, {5, 6}, {30, 80}}) {
+    MeanSpectrumSums alone(bins);
+    MeanSpectrumSums ranged(bins);
+    std::vector<float> column(spots);
+    for (std::size_t bin = firstBin; bin < std::min(endBin, bins); ++bin) {
+      for (std::size_t spot = 0; spot < spots; ++spot) column[spot] = spectra[spot * bins + bin];
+      alone.addSpots(bin, column.data(), spots, factors.data());
+    }
+    for (std::size_t spot = 0; spot < spots; ++spot) ranged.addBins(&spectra[spot * bins], firstBin, endBin, factors[spot]);
+    EXPECT_EQ(meanSpectrumSumsBits(ranged, spots), meanSpectrumSumsBits(alone, spots)) << firstBin << " to " << endBin;
   }
 }
 

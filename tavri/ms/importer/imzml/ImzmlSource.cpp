@@ -24,6 +24,7 @@
 #include "tavri/ms/importer/imzml/ImzmlValues.h"
 #include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tavri/ms/importer/imzml/renderImageToBytes.h"
+#include "tavri/platform/FiniteValues.h"
 #include "tavri/platform/ReadOnlyFile.h"
 #include "tavri/utils/Encoding.h"
 #include "tavri/utils/HsvColor.h"
@@ -77,13 +78,10 @@ struct ImzmlSourceArrayBytes {
 
 const char* imzmlSourceArrayName(bool mz) { return mz ? "m/z array" : "intensity array"; }
 
-// Index and value of the first value that is not finite; none when all are. The first pass
-// has no early exit, so that it runs over whole vectors of values at once.
+// Index and value of the first value that is not finite; none when all are.
 template <typename T>
 std::optional<std::pair<std::size_t, T>> imzmlSourceFirstNotFinite(const std::vector<T>& values) {
-  bool finite = true;
-  for (const T value : values) finite &= (value - value) == (value - value);  // NaN for an infinity or NaN
-  if (finite) return std::nullopt;
+  if (platform::allFinite(values.data(), values.size())) return std::nullopt;
   const auto found = std::find_if(values.begin(), values.end(), [](T value) { return !std::isfinite(value); });
   return std::make_pair(static_cast<std::size_t>(found - values.begin()), *found);
 }

@@ -200,6 +200,20 @@ public:
   /// writes into allocated blocks skip reserving each one); nothing for a dataset with chunks
   /// or without storage yet, or where the file system cannot. The file's size stays.
   void reserveSpace(const Hdf5DataSet& dataSet);
+  /// Bytes of an uncompressed, contiguous dataset whose storage is placed (after its first
+  /// write): size bytes from bytes, at offset bytes into the dataset.
+  struct DataSetBytes {
+    std::uint64_t offset;
+    std::uint64_t size;
+    const void* bytes;
+  };
+  /// Where the dataset's contiguous storage starts in the file; Hdf5Exception for a dataset with
+  /// chunks or without storage yet.
+  std::uint64_t getStorageOffset(const Hdf5DataSet& dataSet) const;
+  /// Writes the pieces into the dataset straight through the file's driver, as HDF5 writes raw
+  /// data (no copy on the way), sharing one pair of marks in the journal; checks the free space
+  /// first. Hdf5Exception for a dataset with chunks or without storage, or a piece beyond it.
+  void writeDataSetBytes(const Hdf5DataSet& dataSet, const std::vector<DataSetBytes>& pieces);
 
   /// The bytes of a dataset of 8-bit characters.
   void readChars(const Hdf5Path& path, std::vector<char>& bytes) const;

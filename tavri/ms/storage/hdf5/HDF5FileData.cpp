@@ -674,6 +674,46 @@ void HDF5File::reserveSpace(const Hdf5DataSet& dataSet) {
   JournalingFileDriver::reserve(impl_->id(), offset, H5Dget_storage_size(id));
 }
 
+std::uint64_t HDF5File::getStorageOffset(const Hdf5DataSet& dataSet) const {
+  Hdf5FileCall call(impl_->mutex);
+  const hid_t id = impl_->dataSetId(dataSet, "getStorageOffset");
+  const Hdf5Handle properties(H5Dget_create_plist(id), H5Pclose);
+  const haddr_t offset = H5Dget_offset(id);
+  if (!properties.valid() || H5Pget_layout(properties.get()) != H5D_CONTIGUOUS || offset == HADDR_UNDEF) {
+    throw Hdf5Exception("HDF5File::getStorageOffset : Dataset " + dataSet.getPath().toString() +
+                        " has no contiguous storage in the file");
+  }
+  return offset;
+}
+
+void HDF5File::writeDataSetBytes(const Hdf5DataSet& dataSet, const std::vector<DataSetBytes>& pieces) {
+  const std::uint64_t offset = getStorageOffset(dataSet);
+  Hdf5FileCall call(impl_->mutex);
+  const hid_t id = impl_->dataSetId(dataSet, "writeDataSetBytes");
+  const std::uint64_t size = H5Dget_storage_size(id);
+  std::uint64_t bytes = 0;
+  for (const auto& piece : pieces) {
+    if (piece.offset > size || piece.size > size - piece.offset) {
+      throw Hdf5Exception("HDF5File::writeDataSetBytes : " + std::to_string(piece.size) + " bytes at " +
+                          std::to_string(piece.offset) + " do not fit into the " + std::to_string(size) +
+                          " bytes of dataset " + dataSet.getPath().toString());
+    }
+    bytes += piece.size;
+  }
+  checkFreeSpace(bytes);
+  try {
+    Impl::WriteGroup group(impl_->id());
+    for (const auto& piece : pieces) {
+      if (piece.size > 0) JournalingFileDriver::write(impl_->id(), offset + piece.offset, piece.size, piece.bytes);
+    }
+    group.end();
+  } catch (const std::runtime_error& error) {
+    throw Hdf5Exception("HDF5File::writeDataSetBytes : Cannot write dataset " + dataSet.getPath().toString() + ": " +
+                        error.what());
+  }
+  impl_->count();
+}
+
 void HDF5File::readChars(const Hdf5Path& path, std::vector<char>& bytes) const {
   Hdf5FileCall call(impl_->mutex);
   const Hdf5Handle dataSet = impl_->openDataSet(path, "readChars");

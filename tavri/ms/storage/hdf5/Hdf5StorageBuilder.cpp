@@ -36,6 +36,7 @@
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/ms/storage/hdf5/Hdf5Names.h"
 #include "tavri/ms/storage/hdf5/SchemaVersion.h"
+#include "tavri/platform/FloatTranspose.h"
 #include "tavri/platform/SystemMemory.h"
 #include "tavri/platform/WholeFileLock.h"
 #include "tavri/utils/Logger.h"
@@ -59,6 +60,10 @@ constexpr char kBuilderTemporaryDataSet[] = "tmp";
 constexpr std::uint64_t kBuilderImageGroupBytes = 64 * 1024 * 1024;
 constexpr std::uint64_t kBuilderImageGroupLargestBytes = 192 * 1024 * 1024;
 constexpr std::uint64_t kBuilderImagePieceBytes = 24 * 1024;
+/// The page of the file system's cache, and the most the ion images' held bytes (under two
+/// pages per bin) may take; with more bins the columns are written as they come.
+constexpr std::uint64_t kBuilderPageBytes = 4096;
+constexpr std::uint64_t kBuilderHeldPagesLargestBytes = 96 * 1024 * 1024;
 
 // Spectra per ion-image group: as many blocks as the buffer holds, at least one, no more than
 // the spectra announced need.
@@ -85,17 +90,15 @@ int builderPreparingThreads() { return std::clamp(omp_get_max_threads() - 2, 1, 
 
 // Copies bins [firstBin, endBin) of the first count spectra (rows of block, bins values each)
 // into the columns from firstColumn on of images (columns values per row), whose row r holds
-// bin firstBin + r.
+// bin firstBin + r. Tiles of 32 x 32 keep both sides in the cache.
 void builderTranspose(const float* block, std::uint64_t bins, std::uint64_t count, std::uint64_t firstBin,
                       std::uint64_t endBin, float* images, std::uint64_t columns, std::uint64_t firstColumn) {
   constexpr std::uint64_t tile = 32;
   for (std::uint64_t b0 = firstBin; b0 < endBin; b0 += tile) {
     const std::uint64_t b1 = std::min(b0 + tile, endBin);
     for (std::uint64_t s0 = 0; s0 < count; s0 += tile) {
-      for (std::uint64_t s = s0; s < std::min(s0 + tile, count); ++s) {
-        const float* row = block + s * bins;
-        for (std::uint64_t b = b0; b < b1; ++b) images[(b - firstBin) * columns + firstColumn + s] = row[b];
-      }
+      platform::transposeFloats(block + s0 * bins + b0, bins, std::min(s0 + tile, count) - s0, b1 - b0,
+                                images + (b0 - firstBin) * columns + firstColumn + s0, columns);
     }
   }
 }
@@ -232,6 +235,8 @@ struct Hdf5StorageBuilder::Pipeline {
     std::uint64_t group = 0;
     /// Spectra transposed into it so far, by any thread.
     std::uint64_t filled = 0;
+    /// Whole, and not yet handed to the writer: that waits for the groups before it.
+    bool whole = false;
   };
 
   explicit Pipeline(int threads)
@@ -286,6 +291,8 @@ struct Hdf5StorageBuilder::Pipeline {
   std::array<ImageGroup, 2> groups;
   /// Spectra per image group.
   std::uint64_t groupSpectra = 0;
+  /// The next image group for the writer: groups are written in their order.
+  std::uint64_t nextImageGroup = 0;
   /// The block the caller fills and the spectra in it so far (the caller's thread only).
   std::size_t filling = 0;
   std::uint64_t filled = 0;
@@ -590,13 +597,20 @@ void Hdf5StorageBuilder::prepareBlock(std::size_t index) {
     if (!pipeline.waitFor([&] { return group.group == groupIndex; })) return;
     builderTranspose(rows, binCount_, block.count, 0, binCount_, &group.images(0, 0), group.images.size2(),
                      block.first - groupIndex * pipeline.groupSpectra);
-    bool whole = false;
     {
       const std::lock_guard<std::mutex> lock(pipeline.mutex);
       group.filled += block.count;
-      whole = group.filled == pipeline.groupSpectra;
+      group.whole = group.filled == pipeline.groupSpectra;
+      // Whole groups in their order, each after those before it; posted under the lock, so
+      // that two threads cannot post them the other way round.
+      for (;;) {
+        auto& next = pipeline.groups[pipeline.nextImageGroup % pipeline.groups.size()];
+        if (next.group != pipeline.nextImageGroup || !next.whole) break;
+        next.whole = false;
+        const std::uint64_t ready = pipeline.nextImageGroup++;
+        pipeline.writing.post(pipeline.guarded([this, ready] { writeImageGroup(ready); }));
+      }
     }
-    if (whole) pipeline.writing.post(pipeline.guarded([this, groupIndex] { writeImageGroup(groupIndex); }));
   }
   pipeline.writing.post(pipeline.guarded([this, index] { writeBlock(index); }));
 }
@@ -627,8 +641,17 @@ void Hdf5StorageBuilder::writeImageGroup(std::uint64_t groupIndex) {
     // Written first, the group gives "images" its place in the file: all of it is allocated.
     file_->writeBlock(imagesDataset_, &group.images(0, 0), 1, count, 0, 0);
     file_->reserveSpace(imagesDataset_);
+    holdImagePages_ = binCount_ * 2 * kBuilderPageBytes <= kBuilderHeldPagesLargestBytes;
+    if (holdImagePages_) {
+      imagesStorageOffset_ = file_->getStorageOffset(imagesDataset_);
+      imageHeads_.resize(binCount_);
+      imageTails_.resize(binCount_);
+      imageTailStarts_.assign(binCount_, 0);
+    }
   }
-  if (count == group.images.size2()) {
+  if (holdImagePages_) {
+    writeImageColumns(&group.images(0, 0), group.images.size2(), count, firstColumn);
+  } else if (count == group.images.size2()) {
     file_->writeBlock(imagesDataset_, group.images, 0, firstColumn);
   } else {
     // The last, partial group: its columns a few rows at a time, without a second buffer.
@@ -651,6 +674,72 @@ void Hdf5StorageBuilder::writeImageGroup(std::uint64_t groupIndex) {
   pipeline.changed.notify_all();
 }
 
+void Hdf5StorageBuilder::writeImageColumns(const float* images, std::uint64_t stride, std::uint64_t count,
+                                           std::uint64_t firstColumn) {
+  const std::uint64_t offset = imagesStorageOffset_;
+  // The file's page boundaries as dataset offsets (the dataset need not start on one): the last
+  // at or before an offset (0 before the first) and the first at or after it.
+  const auto pageBefore = [offset](std::uint64_t at) {
+    const std::uint64_t address = (offset + at) / kBuilderPageBytes * kBuilderPageBytes;
+    return address < offset ? 0 : address - offset;
+  };
+  const auto pageAfter = [offset](std::uint64_t at) {
+    return (offset + at + kBuilderPageBytes - 1) / kBuilderPageBytes * kBuilderPageBytes - offset;
+  };
+  std::vector<HDF5File::DataSetBytes> pieces;
+  pieces.reserve(2 * binCount_);
+  std::vector<std::uint64_t> written(binCount_);
+  for (std::uint64_t r = 0; r < binCount_; ++r) {
+    const auto* values = reinterpret_cast<const unsigned char*>(images + r * stride);
+    const std::uint64_t start = (r * spectraCount_ + firstColumn) * sizeof(float);
+    const std::uint64_t end = start + count * sizeof(float);
+    std::uint64_t from = start;
+    if (firstColumn == 0) {
+      // The row's first page waits for the end of the row before it.
+      const std::uint64_t headEnd = std::min(end, pageAfter(start));
+      imageHeads_[r].assign(values, values + (headEnd - start));
+      imageTails_[r].clear();
+      imageTailStarts_[r] = headEnd;
+      from = headEnd;
+    }
+    const std::uint64_t upTo = std::max(pageBefore(end), imageTailStarts_[r]);
+    written[r] = upTo;
+    if (upTo == imageTailStarts_[r]) continue;
+    const auto& tail = imageTails_[r];
+    pieces.push_back({imageTailStarts_[r], tail.size(), tail.data()});
+    pieces.push_back({from, upTo - from, values + (from - start)});
+  }
+  file_->writeDataSetBytes(imagesDataset_, pieces);
+  for (std::uint64_t r = 0; r < binCount_; ++r) {
+    const auto* values = reinterpret_cast<const unsigned char*>(images + r * stride);
+    const std::uint64_t start = (r * spectraCount_ + firstColumn) * sizeof(float);
+    const std::uint64_t end = start + count * sizeof(float);
+    auto& tail = imageTails_[r];
+    if (written[r] > imageTailStarts_[r]) {
+      tail.assign(values + (written[r] - start), values + (end - start));
+      imageTailStarts_[r] = written[r];
+    } else {
+      // Still inside one page: the new bytes join those held.
+      const std::uint64_t from = std::max(start, imageTailStarts_[r] + tail.size());
+      tail.insert(tail.end(), values + (from - start), values + (end - start));
+    }
+  }
+}
+
+void Hdf5StorageBuilder::writeHeldImagePages() {
+  if (!holdImagePages_) return;
+  std::vector<HDF5File::DataSetBytes> pieces;
+  pieces.reserve(2 * binCount_);
+  for (std::uint64_t r = 0; r < binCount_; ++r) {
+    pieces.push_back({r * spectraCount_ * sizeof(float), imageHeads_[r].size(), imageHeads_[r].data()});
+    pieces.push_back({imageTailStarts_[r], imageTails_[r].size(), imageTails_[r].data()});
+  }
+  file_->writeDataSetBytes(imagesDataset_, pieces);
+  holdImagePages_ = false;
+  std::vector<std::vector<unsigned char>>().swap(imageHeads_);
+  std::vector<std::vector<unsigned char>>().swap(imageTails_);
+}
+
 void Hdf5StorageBuilder::finishBlocks() {
   Pipeline& pipeline = *pipeline_;
   if (pipeline.filled > 0) handOverBlock();
@@ -663,6 +752,7 @@ void Hdf5StorageBuilder::finishBlocks() {
   }
   pipeline.writing.waitIdle();
   pipeline.rethrow();
+  writeHeldImagePages();
 }
 
 std::shared_ptr<IStorage> Hdf5StorageBuilder::build(Callback& callback) {

@@ -19,9 +19,10 @@ class HDF5Storage;
 /// skeleton; spectra are gathered 128 at a time, mapped onto the project's mass axis and freed
 /// of their baseline when asked to, and stored twice: spot by spot in "spectra" and bin by bin
 /// in "images". Uncompressed, the ion images of 64 to 192 MiB of spectra are collected and
-/// written straight into "images"; compressed, they pass through one temporary file per
-/// 12,800 bins, since a chunk of "images" needs every spectrum. build writes the spot data,
-/// rasters and registration and opens the project.
+/// written straight into "images", in whole pages of the file's cache, in the spectra's order;
+/// compressed, they pass through one temporary file per 12,800 bins, since a chunk of "images"
+/// needs every spectrum. build writes the spot data, rasters and registration and opens the
+/// project.
 ///
 /// Threads of the builder's own work behind the caller's: several prepare the blocks of 128
 /// spectra (rebinning them, removing baselines), show them to the spectra observer and
@@ -93,6 +94,11 @@ private:
   // On the writing thread.
   void writeBlock(std::size_t index);
   void writeImageGroup(std::uint64_t groupIndex);
+  /// Writes count columns of each bin's ion image from firstColumn on (row r at
+  /// images + r * stride) in whole pages of the file where it can, holding the rest back.
+  void writeImageColumns(const float* images, std::uint64_t stride, std::uint64_t count, std::uint64_t firstColumn);
+  /// Writes what writeImageColumns held back.
+  void writeHeldImagePages();
   /// Hands over the last block and group and waits until all is written; throws a failure.
   void finishBlocks();
   void moveImages(Callback& callback, bool& cancelled);
@@ -122,6 +128,16 @@ private:
   Hdf5DataSet imagesDataset_;
   std::unique_ptr<algorithms::IBaselineRemoval> baselineRemoval_;
   std::unique_ptr<algorithms::Rebinning> rebinning_;
+  /// Uncompressed, the ion images go to the file in whole pages: a page written in two parts
+  /// far apart in time may have left the page cache in between, and the second part then
+  /// waits for the disk to read the first one back. Per bin: the bytes of its first page (the
+  /// page it shares with the bin before it, written at the end) and those after its last
+  /// whole page so far, from imageTailStarts_ on (offsets into the dataset).
+  bool holdImagePages_ = false;
+  std::uint64_t imagesStorageOffset_ = 0;
+  std::vector<std::vector<unsigned char>> imageHeads_;
+  std::vector<std::vector<unsigned char>> imageTails_;
+  std::vector<std::uint64_t> imageTailStarts_;
   /// The blocks, image groups and threads; stopped first on destruction.
   std::unique_ptr<Pipeline> pipeline_;
 };

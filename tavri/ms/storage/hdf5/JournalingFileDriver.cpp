@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -275,6 +276,12 @@ void JournalingFileDriver::endGroup(hid_t file) {
 
 void JournalingFileDriver::reserve(hid_t file, std::uint64_t offset, std::uint64_t size) {
   if (JournaledFile* journaled = journalingFileDriverJournaledFile(file)) journaled->reserve(offset, size);
+}
+
+void JournalingFileDriver::write(hid_t file, std::uint64_t offset, std::uint64_t size, const void* buffer) {
+  JournaledFile* journaled = journalingFileDriverJournaledFile(file);
+  if (journaled == nullptr) throw std::runtime_error("the file has no journal");
+  journaled->write(offset, size, buffer);
 }
 
 std::vector<std::string> JournalingFileDriver::checkpointOpenFiles() {

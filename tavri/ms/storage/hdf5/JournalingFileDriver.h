@@ -42,6 +42,9 @@ public:
     const void* file;
   };
   static std::optional<StoredRange> findStoredRange(hid_t file, std::uint64_t offset, std::uint64_t size);
+  /// Writes the bytes at the file address as the driver writes HDF5's (see JournaledFile::write);
+  /// std::runtime_error for a file of another driver or a failed write.
+  static void write(hid_t file, std::uint64_t offset, std::uint64_t size, const void* buffer);
   /// Flushes every file open with this driver and makes that its checkpoint; answers the names
   /// of those flushed whole. For the crash hook, before it closes the library.
   static std::vector<std::string> checkpointOpenFiles();

@@ -166,6 +166,13 @@ std::vector<DamagedImzmlCase> damagedImzmlCases() {
        }),
        StrEq("Spectrum 4 (id \"Scan=5\"): the intensity array holds the value inf at position 1, which is not "
              "finite.")},
+      {"intensityNotFiniteLast",
+       damagedFixture([](tavri::test::ImzMlFixture& f) {
+         auto& intensities = f.spectra()[1].intensities;
+         intensities.back() = -std::numeric_limits<float>::infinity();
+       }),
+       StrEq("Spectrum 1 (id \"Scan=2\"): the intensity array holds the value -inf at position 4, which is not "
+             "finite.")},
       {"mzNotFinite",
        damagedFixture([](tavri::test::ImzMlFixture& f) { f.processed().spectra()[3].mz[2] = kDamagedNan; }),
        StrEq("Spectrum 3 (id \"Scan=4\"): the m/z array holds the value nan at position 2, which is not finite.")},

@@ -115,13 +115,14 @@ struct BuilderShapeCase {
   std::uint64_t announced;
   std::uint64_t added;
   std::string probe;
+  std::uint64_t bins = 50001;
 };
 
 void PrintTo(const BuilderShapeCase& c, std::ostream* out) { *out << c.name; }
 
 class Hdf5StorageBuilderShapes : public testing::TestWithParam<BuilderShapeCase> {};
 
-// 50,001 bins: uncompressed, the builder's buffer holds the ion images of 256 spectra, so
+// 50,001 bins unless the case says otherwise: uncompressed, the builder's buffer holds the ion images of 256 spectra, so
 // "images" is written in groups of 256 columns and a last, narrower one, which goes out in
 // pieces of rows (50,001 is no multiple of them). Compressed: four temporary files, the last of
 // 11,601 bins, and a last chunk row of one bin.
@@ -129,7 +130,7 @@ TEST_P(Hdf5StorageBuilderShapes, ReadsBackWhatWasWritten) {
   const auto& c = GetParam();
   test::TempDir dir;
   const std::string file = dir.file("p.tvl");
-  const std::uint64_t bins = 50001;
+  const std::uint64_t bins = c.bins;
   {
     Hdf5StorageBuilder builder(file, builderAxis(100, bins), c.announced, "Spectra", c.compressed);
     builder.addRaster(TransformMatrix(), {50, 50});
@@ -147,6 +148,11 @@ INSTANTIATE_TEST_SUITE_P(
     Hdf5StorageBuilder, Hdf5StorageBuilderShapes,
     testing::Values(BuilderShapeCase{"uncompressedWholeAndPartialGroups", false, 300, 300, "300 True True None\n"},
                     BuilderShapeCase{"uncompressedWholeGroupsOnlyOfFewer", false, 300, 256, "256 True True None\n"},
+                    BuilderShapeCase{"uncompressedOddSpectraCount", false, 300, 299, "299 True True None\n"},
+                    // 2,000 bins: groups of 8,320 spectra, whose ion images go to the file in
+                    // whole pages, the bytes between held back until the end.
+                    BuilderShapeCase{"uncompressedInWholePagesOverTwoGroups", false, 8500, 8500, "8500 True True None\n", 2000},
+                    BuilderShapeCase{"uncompressedInWholePagesOfFewer", false, 9000, 8999, "8999 True True None\n", 2000},
                     BuilderShapeCase{"compressedPartialChunkRows", true, 300, 300, "300 True True (16, 300)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
