@@ -1,6 +1,7 @@
 #include "tavri/ms/algorithms/TicPreservingRebinning.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -98,6 +99,20 @@ void TicPreservingRebinning::rebin(const std::vector<double>& sourceAxis, const 
         }
         break;
       }
+    }
+    return;
+  }
+  if (sourceAxis.size() == targetCount &&
+      std::memcmp(sourceAxis.data(), targetAxis.data(), targetCount * sizeof(double)) == 0) {
+    // The target's own axis: each source bin is its target bin, so the walk below would pair
+    // point t with target t alone and add its whole share to 0. The same sums, without the walk.
+    float* values = out.data();
+    const double* lo = target.lo.data();
+    const double* hi = target.hi.data();
+    for (std::size_t t = 0; t < targetCount; ++t) {
+      const double width = hi[t] - lo[t];
+      const double share = width / width * static_cast<double>(sourceIntensities[t]);
+      if (lo[t] <= hi[t] && isUsable(share)) values[t] = 0.0F + static_cast<float>(share);
     }
     return;
   }

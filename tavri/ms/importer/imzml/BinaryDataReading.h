@@ -17,6 +17,8 @@ class ReadOnlyFile;
 
 namespace tavri::ms::importer::imzml {
 
+class IbdBlock;
+
 /// A new number of the kind, 0.
 std::shared_ptr<Number> createNumber(NumberType numberType);
 /// Width of the kind in bytes.
@@ -41,11 +43,12 @@ std::vector<float> readFloatArray(const platform::ReadOnlyFile& ibd, const Binar
                                   const std::string& arrayName = "Binary data array");
 std::vector<double> readDoubleArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array,
                                     const std::string& arrayName = "Binary data array");
-/// The same into values, whose memory is reused: no allocation once it is large enough.
+/// The same into values, whose memory is reused: no allocation once it is large enough. An
+/// array that lies whole inside block is taken from it, without reading the file.
 void readFloatArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const std::string& arrayName,
-                    std::vector<float>& values);
+                    std::vector<float>& values, const IbdBlock* block = nullptr);
 void readDoubleArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const std::string& arrayName,
-                     std::vector<double>& values);
+                     std::vector<double>& values, const IbdBlock* block = nullptr);
 
 /// (element count, last value, first value) of the array, reading only those two elements.
 std::tuple<std::uint64_t, double, double> arrayBounds(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array,
