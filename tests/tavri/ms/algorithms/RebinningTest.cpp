@@ -152,6 +152,21 @@ TEST(TicPreservingRebinning, OnTheTargetsOwnAxisEveryUsableIntensityStaysToTheBi
     EXPECT_EQ(0, std::memcmp(out.data(), c.expected.data(), (out.size() - 1) * sizeof(float)))
         << testing::PrintToString(out);
   }
+  // A long spectrum against the walk: -0 in place of the axis's 0 gives the very same bins.
+  std::vector<double> axis = randomAxis(3, 100.0, 1001, 0.05, 0.5);
+  axis.front() = 0.0;
+  std::vector<float> intensities = randomIntensities(4, axis.size(), -10.0F, 1000.0F);
+  const std::vector<float> specials = {kRebinningNaN, kRebinningInf, -kRebinningInf, 0.0F, -0.0F, 1e-40F, 3e38F, -5.0F};
+  for (std::size_t i = 0; i < specials.size(); ++i) intensities[17 * i + 3] = specials[i];
+  std::vector<double> walked = axis;
+  walked.front() = -0.0;
+  const auto target = tic.prepareTarget(axis);
+  std::vector<float> own;
+  std::vector<float> walk;
+  tic.rebin(axis, intensities, *target, own);
+  tic.rebin(walked, intensities, *target, walk);
+  ASSERT_EQ(own.size(), walk.size());
+  EXPECT_EQ(0, std::memcmp(own.data(), walk.data(), own.size() * sizeof(float)));
 }
 
 TEST(TicPreservingRebinning, KeepsTheTotalOnACoarserAxisThatCoversTheSource) {
