@@ -12,6 +12,10 @@
 #include "tavri/ms/importer/imzml/TheNumber.h"
 #include "tavri/platform/ReadOnlyFile.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavri::ms::importer::imzml {
 
 namespace {
@@ -22,9 +26,13 @@ struct BinaryDataReadingSpan {
   std::size_t width;
 };
 
+const std::string& arrayNameText(const std::string& arrayName) { return arrayName; }
+std::string arrayNameText(const ArrayName& arrayName) { return arrayName(); }
+
 /// Where the array's bytes lie inside the file after every check, or the refusal.
+template <typename Name>
 BinaryDataReadingSpan checkedArrayBytes(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array,
-                                        const std::string& arrayName) {
+                                        const Name& name) {
   if (!array.numberType()) {
     throw std::invalid_argument("No number type specified");
   }
@@ -33,15 +41,15 @@ BinaryDataReadingSpan checkedArrayBytes(const platform::ReadOnlyFile& ibd, const
   const std::uint64_t offset = array.externalOffset().value_or(0);
   const std::uint64_t width = elementSize(*array.numberType());
   if (count == 0) {
-    throw InvalidImzmlException(arrayName + ": the array holds no values (external array length 0).");
+    throw InvalidImzmlException(arrayNameText(name) + ": the array holds no values (external array length 0).");
   }
   if (!fitsNumberType(array) || encodedLength / width != count) {
-    throw InvalidBinaryDataArrayException(arrayName + ": " + std::to_string(encodedLength) + " bytes for " +
+    throw InvalidBinaryDataArrayException(arrayNameText(name) + ": " + std::to_string(encodedLength) + " bytes for " +
                                           std::to_string(count) + " values of " + std::to_string(width) +
                                           " bytes.");
   }
   if (offset > ibd.size() || encodedLength > ibd.size() - offset) {
-    throw InvalidImzmlException(arrayName + ": " + std::to_string(encodedLength) + " bytes at offset " +
+    throw InvalidImzmlException(arrayNameText(name) + ": " + std::to_string(encodedLength) + " bytes at offset " +
                              std::to_string(offset) + " reach beyond the end of the .ibd file (" +
                              std::to_string(ibd.size()) + " bytes).");
   }
@@ -54,7 +62,18 @@ template <typename Stored, typename Out>
 void convertElements(const char* bytes, std::uint64_t count, std::vector<Out>& out) {
   out.resize(count);
   Out* values = out.data();
-  for (std::uint64_t i = 0; i < count; ++i) {
+  std::uint64_t i = 0;
+#if defined(__SSE2__)
+  if constexpr (std::is_same_v<Stored, float> && std::is_same_v<Out, double>) {
+    // m/z values stored as floats: four at a time, each exactly as the conversion below.
+    for (; i + 4 <= count; i += 4) {
+      const __m128 four = _mm_loadu_ps(reinterpret_cast<const float*>(bytes + i * sizeof(float)));
+      _mm_storeu_pd(values + i, _mm_cvtps_pd(four));
+      _mm_storeu_pd(values + i + 2, _mm_cvtps_pd(_mm_movehl_ps(four, four)));
+    }
+  }
+#endif
+  for (; i < count; ++i) {
     Stored value;
     std::memcpy(&value, bytes + i * sizeof(Stored), sizeof(Stored));
     values[i] = static_cast<Out>(static_cast<double>(value));
@@ -64,8 +83,8 @@ void convertElements(const char* bytes, std::uint64_t count, std::vector<Out>& o
 template <typename Out>
 constexpr NumberType kBinaryDataReadingOwnType = std::is_same_v<Out, float> ? NumberType::Float32 : NumberType::Float64;
 
-template <typename Out>
-void readArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const std::string& arrayName,
+template <typename Out, typename Name>
+void readArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const Name& arrayName,
                std::vector<Out>& values, const IbdBlock* block) {
   const auto span = checkedArrayBytes(ibd, array, arrayName);
   const NumberType type = *array.numberType();
@@ -148,6 +167,16 @@ void readFloatArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& ar
 }
 
 void readDoubleArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const std::string& arrayName,
+                     std::vector<double>& values, const IbdBlock* block) {
+  readArray(ibd, array, arrayName, values, block);
+}
+
+void readFloatArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const ArrayName& arrayName,
+                    std::vector<float>& values, const IbdBlock* block) {
+  readArray(ibd, array, arrayName, values, block);
+}
+
+void readDoubleArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const ArrayName& arrayName,
                      std::vector<double>& values, const IbdBlock* block) {
   readArray(ibd, array, arrayName, values, block);
 }

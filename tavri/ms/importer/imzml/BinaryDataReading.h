@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -49,6 +50,13 @@ void readFloatArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& ar
                     std::vector<float>& values, const IbdBlock* block = nullptr);
 void readDoubleArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const std::string& arrayName,
                      std::vector<double>& values, const IbdBlock* block = nullptr);
+/// The same with the array's name made only for a refusal: reading spectrum after spectrum
+/// builds no text.
+using ArrayName = std::function<std::string()>;
+void readFloatArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const ArrayName& arrayName,
+                    std::vector<float>& values, const IbdBlock* block);
+void readDoubleArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const ArrayName& arrayName,
+                     std::vector<double>& values, const IbdBlock* block);
 
 /// (element count, last value, first value) of the array, reading only those two elements.
 std::tuple<std::uint64_t, double, double> arrayBounds(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array,

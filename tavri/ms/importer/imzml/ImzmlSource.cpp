@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -30,6 +31,10 @@
 #include "tavri/utils/Encoding.h"
 #include "tavri/utils/HsvColor.h"
 #include "tavri/utils/StringUtils.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tavri::ms::importer::imzml {
 
@@ -79,13 +84,37 @@ struct ImzmlSourceArrayBytes {
 
 const char* imzmlSourceArrayName(bool mz) { return mz ? "m/z array" : "intensity array"; }
 
-// Index and value of the first value that is not finite; none when all are. The first pass
-// has no early exit, so that it runs over whole vectors of values at once.
+// Whether every value is finite: value - value is NaN for an infinity or NaN. No early exit,
+// so that it runs over whole vectors of values at once (SSE2 where the processor has it).
+template <typename T>
+bool imzmlSourceAllFinite(const T* values, std::size_t count) {
+  std::size_t i = 0;
+  bool finite = true;
+#if defined(__SSE2__)
+  if constexpr (std::is_same_v<T, float>) {
+    __m128 bad = _mm_setzero_ps();
+    for (; i + 4 <= count; i += 4) {
+      const __m128 difference = _mm_sub_ps(_mm_loadu_ps(values + i), _mm_loadu_ps(values + i));
+      bad = _mm_or_ps(bad, _mm_cmpunord_ps(difference, difference));
+    }
+    finite = _mm_movemask_ps(bad) == 0;
+  } else {
+    __m128d bad = _mm_setzero_pd();
+    for (; i + 2 <= count; i += 2) {
+      const __m128d difference = _mm_sub_pd(_mm_loadu_pd(values + i), _mm_loadu_pd(values + i));
+      bad = _mm_or_pd(bad, _mm_cmpunord_pd(difference, difference));
+    }
+    finite = _mm_movemask_pd(bad) == 0;
+  }
+#endif
+  for (; i < count; ++i) finite &= (values[i] - values[i]) == (values[i] - values[i]);
+  return finite;
+}
+
+// Index and value of the first value that is not finite; none when all are.
 template <typename T>
 std::optional<std::pair<std::size_t, T>> imzmlSourceFirstNotFinite(const std::vector<T>& values) {
-  bool finite = true;
-  for (const T value : values) finite &= (value - value) == (value - value);  // NaN for an infinity or NaN
-  if (finite) return std::nullopt;
+  if (imzmlSourceAllFinite(values.data(), values.size())) return std::nullopt;
   const auto found = std::find_if(values.begin(), values.end(), [](T value) { return !std::isfinite(value); });
   return std::make_pair(static_cast<std::size_t>(found - values.begin()), *found);
 }
@@ -443,21 +472,25 @@ void ImzmlSource::readSpectrum(SpotId spot, ImportedSpectrum& into, bool withMzV
 
 void ImzmlSource::readArrays(SpotId spot, ImportedSpectrum& into, bool withMzValues, const IbdBlock* block) const {
   const Spectrum& spectrum = model_.spectra()[spot];
-  const std::string name = describeSpectrum(spot);
+  // The texts only for a refusal: a spectrum read builds none.
+  const auto mzName = [this, spot] { return describeSpectrum(spot) + ", m/z array"; };
+  const auto intensityName = [this, spot] { return describeSpectrum(spot) + ", intensity array"; };
   if (withMzValues) {
-    readDoubleArray(*ibd_, *spectrum.mzArray(), name + ", m/z array", into.mzValues, block);
+    readDoubleArray(*ibd_, *spectrum.mzArray(), ArrayName(mzName), into.mzValues, block);
   } else {
     into.mzValues.clear();
   }
-  readFloatArray(*ibd_, *spectrum.intensityArray(), name + ", intensity array", into.intensities, block);
+  readFloatArray(*ibd_, *spectrum.intensityArray(), ArrayName(intensityName), into.intensities, block);
   // Rebinning and every later sum would spread such a value over the whole project.
   if (const auto bad = imzmlSourceFirstNotFinite(into.mzValues)) {
-    throw InvalidImzmlException(name + ": the m/z array holds the value " + imzmlSourceNumber(bad->second) +
-                                " at position " + std::to_string(bad->first) + ", which is not finite.");
+    throw InvalidImzmlException(describeSpectrum(spot) + ": the m/z array holds the value " +
+                                imzmlSourceNumber(bad->second) + " at position " + std::to_string(bad->first) +
+                                ", which is not finite.");
   }
   if (const auto bad = imzmlSourceFirstNotFinite(into.intensities)) {
-    throw InvalidImzmlException(name + ": the intensity array holds the value " + imzmlSourceNumber(bad->second) +
-                                " at position " + std::to_string(bad->first) + ", which is not finite.");
+    throw InvalidImzmlException(describeSpectrum(spot) + ": the intensity array holds the value " +
+                                imzmlSourceNumber(bad->second) + " at position " + std::to_string(bad->first) +
+                                ", which is not finite.");
   }
   into.spotName = "Spectrum";
   into.rasterId = 0;

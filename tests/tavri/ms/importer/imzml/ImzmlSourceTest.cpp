@@ -481,9 +481,12 @@ TEST(ImzmlSource, SpectraReadInAnyOrderAreTheOnesReadAlone) {
     }
   }
   fixture.spectra()[200].intensities[7] = std::numeric_limits<float>::quiet_NaN();
+  auto& longer = fixture.spectra()[421];
+  longer.mz.push_back(longer.mz.back() + 0.5);
+  longer.intensities.push_back(-std::numeric_limits<float>::infinity());
   fixture.withIntensityArray(350, {std::string("999999999"), std::nullopt, std::nullopt, std::nullopt});
   ImzmlSourceRun run(fixture);
-  const std::vector<SpotId> failing = {200, 350};
+  const std::vector<SpotId> failing = {200, 350, 421};
   std::map<SpotId, ImzmlSourceRead> alone;
   for (const SpotId spot : failing) {
     ImzmlSourceRun lone(fixture.imzmlPath(), fixture.ibdPath());
@@ -497,7 +500,7 @@ TEST(ImzmlSource, SpectraReadInAnyOrderAreTheOnesReadAlone) {
   };
   std::vector<SpotId> order(fixture.spectra().size());
   std::iota(order.begin(), order.end(), SpotId{0});
-  for (const SpotId spot : {5, 6, 7, 590, 591, 3, 4, 400, 401, 402, 199, 200, 201, 599, 349, 350, 351, 0, 1}) {
+  for (const SpotId spot : {5, 6, 7, 590, 591, 3, 4, 400, 401, 402, 199, 200, 201, 599, 349, 350, 351, 421, 0, 1}) {
     order.push_back(spot);
   }
   for (const SpotId spot : order) {
