@@ -1,6 +1,5 @@
 #include "tavri/ms/algorithms/Rebinning.h"
 
-#include <cmath>
 #include <string>
 
 #include "tavri/InvalidParameterException.h"
@@ -24,7 +23,5 @@ void Rebinning::rebin(const std::vector<double>& sourceAxis, const std::vector<f
                       const Target& target, std::vector<float>& out) const {
   out = rebin(sourceAxis, sourceIntensities, target.getAxis());
 }
-
-bool Rebinning::isUsable(double value) { return std::isnormal(value); }
 
 }  // namespace tavri::ms::algorithms

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -43,8 +44,9 @@ public:
   static void checkSourceLength(const std::vector<double>& sourceAxis, const std::vector<float>& sourceIntensities);
 
 protected:
-  /// A normal floating-point number: finite, not zero and not subnormal.
-  static bool isUsable(double value);
+  /// A normal floating-point number: finite, not zero and not subnormal. Inline: the rebinnings
+  /// ask it for every value.
+  static bool isUsable(double value) { return std::isnormal(value); }
 };
 
 }  // namespace tavri::ms::algorithms

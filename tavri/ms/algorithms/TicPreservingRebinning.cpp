@@ -1,10 +1,16 @@
 #include "tavri/ms/algorithms/TicPreservingRebinning.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
 #include "tavri/InvalidParameterException.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tavri::ms::algorithms {
 
@@ -49,12 +55,57 @@ struct TicPreservingBins {
   }
 };
 
+// The overlap of each bin with itself over its width, as the walk divides it: 1, or NaN for a
+// bin without width or bounds.
+std::vector<double> ticPreservingWholeBins(const TicPreservingBins& bins) {
+  std::vector<double> whole(bins.lo.size());
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    const double width = bins.hi[i] - bins.lo[i];
+    whole[i] = bins.lo[i] <= bins.hi[i] ? width / width : std::numeric_limits<double>::quiet_NaN();
+  }
+  return whole;
+}
+
+// values[t] = 0 + (float)(whole[t] * intensities[t]) where that product is usable, else 0: the
+// walk's sum for a point that alone shares a target bin, four points at a time where the
+// processor has SSE2 (the same roundings: the scalar operations run on the same unit).
+void ticPreservingKeepWholeShares(const double* whole, const float* intensities, float* values, std::size_t count) {
+  std::size_t t = 0;
+#if defined(__SSE2__)
+  const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+  const __m128d smallest = _mm_set1_pd(std::numeric_limits<double>::min());
+  const __m128d largest = _mm_set1_pd(std::numeric_limits<double>::max());
+  const auto shareOf = [&](__m128d fraction, __m128 twoIntensities, __m128& kept) {
+    const __m128d share = _mm_mul_pd(fraction, _mm_cvtps_pd(twoIntensities));
+    const __m128d magnitude = _mm_and_pd(share, absMask);
+    const __m128d usable = _mm_and_pd(_mm_cmpge_pd(magnitude, smallest), _mm_cmple_pd(magnitude, largest));
+    kept = _mm_cvtpd_ps(share);
+    return usable;
+  };
+  for (; t + 4 <= count; t += 4) {
+    const __m128 four = _mm_loadu_ps(intensities + t);
+    __m128 low;
+    __m128 high;
+    const __m128d usableLow = shareOf(_mm_loadu_pd(whole + t), four, low);
+    const __m128d usableHigh = shareOf(_mm_loadu_pd(whole + t + 2), _mm_movehl_ps(four, four), high);
+    const __m128 kept = _mm_add_ps(_mm_setzero_ps(), _mm_movelh_ps(low, high));
+    const __m128 usable = _mm_shuffle_ps(_mm_castpd_ps(usableLow), _mm_castpd_ps(usableHigh), _MM_SHUFFLE(2, 0, 2, 0));
+    _mm_storeu_ps(values + t, _mm_and_ps(kept, usable));
+  }
+#endif
+  for (; t < count; ++t) {
+    const double share = whole[t] * static_cast<double>(intensities[t]);
+    values[t] = std::isnormal(share) ? 0.0F + static_cast<float>(share) : 0.0F;
+  }
+}
+
 // A target axis with its bins; an axis of fewer than two points has none (and is refused).
 class TicPreservingTarget : public Rebinning::Target {
 public:
   explicit TicPreservingTarget(const std::vector<double>& axis)
-      : Target(axis), bins(axis.size() < 2 ? std::vector<double>{} : axis) {}
+      : Target(axis), bins(axis.size() < 2 ? std::vector<double>{} : axis), wholeBins(ticPreservingWholeBins(bins)) {}
   TicPreservingBins bins;
+  std::vector<double> wholeBins;
 };
 
 }  // namespace
@@ -78,16 +129,27 @@ void TicPreservingRebinning::rebin(const std::vector<double>& sourceAxis, const 
   if (targetAxis.size() < 2) {
     throw InvalidParameterException("TIC preserving rebinning needs a target mass axis of at least two points.");
   }
-  out.assign(targetAxis.size(), 0.0F);
-  if (sourceAxis.empty()) {
-    return;
-  }
   // A target another rebinning prepared holds no bins: they are computed here then.
   const auto* own = dynamic_cast<const TicPreservingTarget*>(&prepared);
   TicPreservingBins computed;
   if (own == nullptr) computed.compute(targetAxis);
   const TicPreservingBins& target = own != nullptr ? own->bins : computed;
   const std::size_t targetCount = targetAxis.size();
+  if (sourceAxis.size() == targetCount &&
+      std::memcmp(sourceAxis.data(), targetAxis.data(), targetCount * sizeof(double)) == 0) {
+    // The target's own axis: each source bin is its target bin, so the walk below would pair
+    // point t with target t alone and add its share, the whole bin's, to 0. The same sums,
+    // without the walk and with the bin's fraction worked out once per target.
+    const std::vector<double> fractions = own != nullptr ? std::vector<double>{} : ticPreservingWholeBins(target);
+    const double* whole = own != nullptr ? own->wholeBins.data() : fractions.data();
+    out.resize(targetCount);
+    ticPreservingKeepWholeShares(whole, sourceIntensities.data(), out.data(), targetCount);
+    return;
+  }
+  out.assign(targetCount, 0.0F);
+  if (sourceAxis.empty()) {
+    return;
+  }
   if (sourceAxis.size() == 1) {
     // A single point has no bin of its own to share out.
     const double mz = sourceAxis[0];

@@ -2,15 +2,19 @@
 
 #include <cstddef>
 #include <cstring>
-#include <iterator>
 #include <stdexcept>
 #include <type_traits>
 
 #include "tavri/ms/importer/imzml/DoubleIterator.h"
+#include "tavri/ms/importer/imzml/IbdBlock.h"
 #include "tavri/ms/importer/imzml/InvalidBinaryDataArrayException.h"
 #include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tavri/ms/importer/imzml/TheNumber.h"
 #include "tavri/platform/ReadOnlyFile.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tavri::ms::importer::imzml {
 
@@ -22,9 +26,13 @@ struct BinaryDataReadingSpan {
   std::size_t width;
 };
 
+const std::string& arrayNameText(const std::string& arrayName) { return arrayName; }
+std::string arrayNameText(const ArrayName& arrayName) { return arrayName(); }
+
 /// Where the array's bytes lie inside the file after every check, or the refusal.
+template <typename Name>
 BinaryDataReadingSpan checkedArrayBytes(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array,
-                                        const std::string& arrayName) {
+                                        const Name& name) {
   if (!array.numberType()) {
     throw std::invalid_argument("No number type specified");
   }
@@ -33,91 +41,87 @@ BinaryDataReadingSpan checkedArrayBytes(const platform::ReadOnlyFile& ibd, const
   const std::uint64_t offset = array.externalOffset().value_or(0);
   const std::uint64_t width = elementSize(*array.numberType());
   if (count == 0) {
-    throw InvalidImzmlException(arrayName + ": the array holds no values (external array length 0).");
+    throw InvalidImzmlException(arrayNameText(name) + ": the array holds no values (external array length 0).");
   }
   if (!fitsNumberType(array) || encodedLength / width != count) {
-    throw InvalidBinaryDataArrayException(arrayName + ": " + std::to_string(encodedLength) + " bytes for " +
+    throw InvalidBinaryDataArrayException(arrayNameText(name) + ": " + std::to_string(encodedLength) + " bytes for " +
                                           std::to_string(count) + " values of " + std::to_string(width) +
                                           " bytes.");
   }
   if (offset > ibd.size() || encodedLength > ibd.size() - offset) {
-    throw InvalidImzmlException(arrayName + ": " + std::to_string(encodedLength) + " bytes at offset " +
+    throw InvalidImzmlException(arrayNameText(name) + ": " + std::to_string(encodedLength) + " bytes at offset " +
                              std::to_string(offset) + " reach beyond the end of the .ibd file (" +
                              std::to_string(ibd.size()) + " bytes).");
   }
   return {offset, count, static_cast<std::size_t>(width)};
 }
 
-/// Forward iterator over stored elements at any byte address, each read through memcpy and
-/// converted through double (as the number objects do, so both paths round alike).
-template <typename Stored, typename Out>
-class BinaryDataReadingIterator {
-public:
-  using iterator_category = std::forward_iterator_tag;
-  using value_type = Out;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const Out*;
-  using reference = Out;
-
-  explicit BinaryDataReadingIterator(const char* position) : position_(position) {}
-  Out operator*() const {
-    Stored value;
-    std::memcpy(&value, position_, sizeof(Stored));
-    return static_cast<Out>(static_cast<double>(value));
-  }
-  BinaryDataReadingIterator& operator++() {
-    position_ += sizeof(Stored);
-    return *this;
-  }
-  BinaryDataReadingIterator operator++(int) {
-    auto old = *this;
-    ++*this;
-    return old;
-  }
-  bool operator==(const BinaryDataReadingIterator& other) const { return position_ == other.position_; }
-  bool operator!=(const BinaryDataReadingIterator& other) const { return position_ != other.position_; }
-
-private:
-  const char* position_;
-};
-
-/// The stored elements of bytes converted into out, which is filled in one pass.
+/// The stored elements of bytes (at any address) converted into out through double, as the
+/// number objects convert them, so that both paths round alike.
 template <typename Stored, typename Out>
 void convertElements(const char* bytes, std::uint64_t count, std::vector<Out>& out) {
-  out.assign(BinaryDataReadingIterator<Stored, Out>(bytes),
-             BinaryDataReadingIterator<Stored, Out>(bytes + count * sizeof(Stored)));
+  out.resize(count);
+  Out* values = out.data();
+  std::uint64_t i = 0;
+#if defined(__SSE2__)
+  if constexpr (std::is_same_v<Stored, float> && std::is_same_v<Out, double>) {
+    // m/z values stored as floats: four at a time, each exactly as the conversion below.
+    for (; i + 4 <= count; i += 4) {
+      const __m128 four = _mm_loadu_ps(reinterpret_cast<const float*>(bytes + i * sizeof(float)));
+      _mm_storeu_pd(values + i, _mm_cvtps_pd(four));
+      _mm_storeu_pd(values + i + 2, _mm_cvtps_pd(_mm_movehl_ps(four, four)));
+    }
+  }
+#endif
+  for (; i < count; ++i) {
+    Stored value;
+    std::memcpy(&value, bytes + i * sizeof(Stored), sizeof(Stored));
+    values[i] = static_cast<Out>(static_cast<double>(value));
+  }
 }
 
 template <typename Out>
 constexpr NumberType kBinaryDataReadingOwnType = std::is_same_v<Out, float> ? NumberType::Float32 : NumberType::Float64;
 
-template <typename Out>
-void readArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const std::string& arrayName,
-               std::vector<Out>& values) {
+template <typename Out, typename Name>
+void readArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const Name& arrayName,
+               std::vector<Out>& values, const IbdBlock* block) {
   const auto span = checkedArrayBytes(ibd, array, arrayName);
   const NumberType type = *array.numberType();
+  const std::uint64_t length = span.count * span.width;
+  // Kept by the thread, so that reading spectrum after spectrum allocates nothing.
+  thread_local std::vector<char> own;
+  const char* bytes = nullptr;
+  const bool inBlock = block != nullptr && block->holds(span.offset, length);
   if (type == kBinaryDataReadingOwnType<Out>) {
-    // Stored as the result holds it: the read fills the result itself.
+    // Stored as the result holds it: the bytes are the values.
     values.resize(span.count);
-    ibd.readAt(span.offset, span.count * span.width, values.data());
+    if (inBlock) {
+      std::memcpy(values.data(), block->at(span.offset), length);
+    } else {
+      ibd.readAt(span.offset, length, values.data());
+    }
     return;
   }
-  // Kept by the thread, so that reading spectrum after spectrum allocates nothing.
-  thread_local std::vector<char> bytes;
-  bytes.resize(span.count * span.width);
-  ibd.readAt(span.offset, bytes.size(), bytes.data());
+  if (inBlock) {
+    bytes = block->at(span.offset);
+  } else {
+    own.resize(length);
+    ibd.readAt(span.offset, length, own.data());
+    bytes = own.data();
+  }
   switch (type) {
     case NumberType::Int32:
-      convertElements<std::int32_t>(bytes.data(), span.count, values);
+      convertElements<std::int32_t>(bytes, span.count, values);
       break;
     case NumberType::Int64:
-      convertElements<std::int64_t>(bytes.data(), span.count, values);
+      convertElements<std::int64_t>(bytes, span.count, values);
       break;
     case NumberType::Float32:
-      convertElements<float>(bytes.data(), span.count, values);
+      convertElements<float>(bytes, span.count, values);
       break;
     case NumberType::Float64:
-      convertElements<double>(bytes.data(), span.count, values);
+      convertElements<double>(bytes, span.count, values);
       break;
   }
 }
@@ -158,26 +162,36 @@ bool fitsNumberType(const BinaryDataArray& array) {
 }
 
 void readFloatArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const std::string& arrayName,
-                    std::vector<float>& values) {
-  readArray(ibd, array, arrayName, values);
+                    std::vector<float>& values, const IbdBlock* block) {
+  readArray(ibd, array, arrayName, values, block);
 }
 
 void readDoubleArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const std::string& arrayName,
-                     std::vector<double>& values) {
-  readArray(ibd, array, arrayName, values);
+                     std::vector<double>& values, const IbdBlock* block) {
+  readArray(ibd, array, arrayName, values, block);
+}
+
+void readFloatArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const ArrayName& arrayName,
+                    std::vector<float>& values, const IbdBlock* block) {
+  readArray(ibd, array, arrayName, values, block);
+}
+
+void readDoubleArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const ArrayName& arrayName,
+                     std::vector<double>& values, const IbdBlock* block) {
+  readArray(ibd, array, arrayName, values, block);
 }
 
 std::vector<float> readFloatArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array,
                                   const std::string& arrayName) {
   std::vector<float> values;
-  readArray(ibd, array, arrayName, values);
+  readArray(ibd, array, arrayName, values, nullptr);
   return values;
 }
 
 std::vector<double> readDoubleArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array,
                                     const std::string& arrayName) {
   std::vector<double> values;
-  readArray(ibd, array, arrayName, values);
+  readArray(ibd, array, arrayName, values, nullptr);
   return values;
 }
 

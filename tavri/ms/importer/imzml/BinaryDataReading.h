@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -16,6 +17,8 @@ class ReadOnlyFile;
 }
 
 namespace tavri::ms::importer::imzml {
+
+class IbdBlock;
 
 /// A new number of the kind, 0.
 std::shared_ptr<Number> createNumber(NumberType numberType);
@@ -41,11 +44,19 @@ std::vector<float> readFloatArray(const platform::ReadOnlyFile& ibd, const Binar
                                   const std::string& arrayName = "Binary data array");
 std::vector<double> readDoubleArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array,
                                     const std::string& arrayName = "Binary data array");
-/// The same into values, whose memory is reused: no allocation once it is large enough.
+/// The same into values, whose memory is reused: no allocation once it is large enough. An
+/// array that lies whole inside block is taken from it, without reading the file.
 void readFloatArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const std::string& arrayName,
-                    std::vector<float>& values);
+                    std::vector<float>& values, const IbdBlock* block = nullptr);
 void readDoubleArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const std::string& arrayName,
-                     std::vector<double>& values);
+                     std::vector<double>& values, const IbdBlock* block = nullptr);
+/// The same with the array's name made only for a refusal: reading spectrum after spectrum
+/// builds no text.
+using ArrayName = std::function<std::string()>;
+void readFloatArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const ArrayName& arrayName,
+                    std::vector<float>& values, const IbdBlock* block);
+void readDoubleArray(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array, const ArrayName& arrayName,
+                     std::vector<double>& values, const IbdBlock* block);
 
 /// (element count, last value, first value) of the array, reading only those two elements.
 std::tuple<std::uint64_t, double, double> arrayBounds(const platform::ReadOnlyFile& ibd, const BinaryDataArray& array,

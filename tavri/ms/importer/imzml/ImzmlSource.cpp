@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -21,14 +22,20 @@
 #include "tavri/ms/importer/scanMassAxes.h"
 #include "tavri/ms/importer/imzml/BinaryDataReading.h"
 #include "tavri/ms/importer/imzml/FileDigests.h"
+#include "tavri/ms/importer/imzml/ImzmlReadAhead.h"
 #include "tavri/ms/importer/imzml/ImzmlValues.h"
 #include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tavri/ms/importer/imzml/renderImageToBytes.h"
 #include "tavri/platform/FiniteValues.h"
 #include "tavri/platform/ReadOnlyFile.h"
+#include "tavri/platform/SystemMemory.h"
 #include "tavri/utils/Encoding.h"
 #include "tavri/utils/HsvColor.h"
 #include "tavri/utils/StringUtils.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tavri::ms::importer::imzml {
 
@@ -126,6 +133,7 @@ ImzmlSource::ImzmlSource(const MzML& model, const std::string& ibdPath, Callback
     addTicOverview(callback);
   }
   detectMassAxis(callback);
+  startReadAhead();
   callback.finished();
 }
 
@@ -432,27 +440,59 @@ void ImzmlSource::readSpectrum(SpotId spot, ImportedSpectrum& into, bool withMzV
     throw std::out_of_range("Spectrum " + std::to_string(spot) + " does not exist: the imzML file holds " +
                             std::to_string(spectra.size()) + " spectra.");
   }
-  const Spectrum& spectrum = spectra[spot];
-  const std::string name = describeSpectrum(spot);
+  if (readAhead_ && readAhead_->take(spot, withMzValues, into)) return;
+  readArrays(spot, into, withMzValues, nullptr);
+}
+
+void ImzmlSource::readArrays(SpotId spot, ImportedSpectrum& into, bool withMzValues, const IbdBlock* block) const {
+  const Spectrum& spectrum = model_.spectra()[spot];
+  // The texts only for a refusal: a spectrum read builds none.
+  const auto mzName = [this, spot] { return describeSpectrum(spot) + ", m/z array"; };
+  const auto intensityName = [this, spot] { return describeSpectrum(spot) + ", intensity array"; };
   if (withMzValues) {
-    readDoubleArray(*ibd_, *spectrum.mzArray(), name + ", m/z array", into.mzValues);
+    readDoubleArray(*ibd_, *spectrum.mzArray(), ArrayName(mzName), into.mzValues, block);
   } else {
     into.mzValues.clear();
   }
-  readFloatArray(*ibd_, *spectrum.intensityArray(), name + ", intensity array", into.intensities);
+  readFloatArray(*ibd_, *spectrum.intensityArray(), ArrayName(intensityName), into.intensities, block);
   // Rebinning and every later sum would spread such a value over the whole project.
   if (const auto bad = imzmlSourceFirstNotFinite(into.mzValues)) {
-    throw InvalidImzmlException(name + ": the m/z array holds the value " + imzmlSourceNumber(bad->second) +
-                                " at position " + std::to_string(bad->first) + ", which is not finite.");
+    throw InvalidImzmlException(describeSpectrum(spot) + ": the m/z array holds the value " +
+                                imzmlSourceNumber(bad->second) + " at position " + std::to_string(bad->first) +
+                                ", which is not finite.");
   }
   if (const auto bad = imzmlSourceFirstNotFinite(into.intensities)) {
-    throw InvalidImzmlException(name + ": the intensity array holds the value " + imzmlSourceNumber(bad->second) +
-                                " at position " + std::to_string(bad->first) + ", which is not finite.");
+    throw InvalidImzmlException(describeSpectrum(spot) + ": the intensity array holds the value " +
+                                imzmlSourceNumber(bad->second) + " at position " + std::to_string(bad->first) +
+                                ", which is not finite.");
   }
   into.spotName = "Spectrum";
   into.rasterId = 0;
   into.y = gridRow(*spectrum.scan().positionY());
   into.x = *spectrum.scan().positionX();
+}
+
+void ImzmlSource::startReadAhead() {
+  // Each spectrum of a processed file has arrays of its own, read at the disk's pace on
+  // several threads.
+  if (hasCommonMassAxis()) return;
+  const auto extentOf = [this](SpotId spot) {
+    ImzmlReadAhead::Extent extent{UINT64_MAX, 0, 0};
+    const Spectrum& spectrum = model_.spectra()[spot];
+    for (const BinaryDataArray* array : {&*spectrum.mzArray(), &*spectrum.intensityArray()}) {
+      const std::uint64_t offset = array->externalOffset().value_or(0);
+      const std::uint64_t length = array->externalEncodedLength().value_or(0);
+      extent.begin = std::min(extent.begin, offset);
+      extent.end = std::max(extent.end, length > UINT64_MAX - offset ? UINT64_MAX : offset + length);
+      extent.used += std::min(length, UINT64_MAX - extent.used);
+    }
+    return extent;
+  };
+  const auto readInto = [this](SpotId spot, bool withMzValues, const IbdBlock* block, ImportedSpectrum& into) {
+    readArrays(spot, into, withMzValues, block);
+  };
+  const unsigned threads = std::clamp((platform::getUsableCoreCount() + 1) / 2, 2U, 4U);
+  readAhead_ = std::make_unique<ImzmlReadAhead>(*ibd_, getNumberOfSpectra(), extentOf, readInto, threads);
 }
 
 SourceMassAxis ImzmlSource::getSpectrumMassRange(std::uint64_t index) const {

@@ -16,6 +16,9 @@ class ReadOnlyFile;
 
 namespace tavri::ms::importer::imzml {
 
+class IbdBlock;
+class ImzmlReadAhead;
+
 /// The import source of one imzML data set: the parsed and configured document and its binary
 /// file, open for reading for the source's life (read piece by piece, never mapped: the
 /// process keeps none of its pages). Construction checks the binary file (digest,
@@ -59,6 +62,8 @@ public:
   /// for an array value that is not finite.
   ImportedSpectrum getSpectrum(SpotId spot) const override;
   /// As getSpectrum; the arrays are read straight into the vectors. Safe from several threads.
+  /// The spectra of a processed file read one after another are read ahead on threads of the
+  /// source (a few batches of a few megabytes).
   void readSpectrum(SpotId spot, ImportedSpectrum& spectrum, bool withMzValues) const override;
   /// From the declared lowest and highest observed m/z when both are there, otherwise from the
   /// first and last value of the m/z array. Declared bounds that are not finite, lie outside
@@ -87,6 +92,9 @@ private:
   void writeMetaInformation();
   void addTicOverview(Callback& callback);
   void detectMassAxis(Callback& callback);
+  void startReadAhead();
+  /// The arrays of an existing spot into the spectrum, from the block where it holds them.
+  void readArrays(SpotId spot, ImportedSpectrum& into, bool withMzValues, const IbdBlock* block) const;
   /// "Spectrum <index> (id "<id>")" for error texts.
   std::string describeSpectrum(std::uint64_t index) const;
   /// The grid row of a file row: the file's first row lies highest in the world.
@@ -101,6 +109,8 @@ private:
   SourceMassAxis massAxis_;
   /// Smallest plus largest row of the file.
   std::uint64_t mirroredRows_ = 0;
+  /// Last: its threads read through the members above and stop before they go.
+  std::unique_ptr<ImzmlReadAhead> readAhead_;
 };
 
 }  // namespace tavri::ms::importer::imzml

@@ -122,6 +122,53 @@ TEST(TicPreservingRebinning, KeepsIntensityInTheLowerHalfOfTheFirstTargetBin) {
   EXPECT_NEAR(out[2], 9.5, 1e-5);
 }
 
+// A spectrum on the target's own axis (a processed file whose spectra share their m/z values):
+// each point's bin is the target bin, so every usable intensity stays at its point to the bit
+// and a point without a bin of its own (the middle of three equal values, a descending
+// stretch) keeps nothing.
+TEST(TicPreservingRebinning, OnTheTargetsOwnAxisEveryUsableIntensityStaysToTheBit) {
+  struct OwnAxisCase {
+    std::vector<double> axis;
+    std::vector<float> intensities;
+    std::vector<float> expected;
+  };
+  const std::vector<OwnAxisCase> cases = {
+      {{1, 2, 4, 7, 8}, {1.5F, 0.0F, -2.0F, 1e-40F, 3e38F}, {1.5F, 0.0F, -2.0F, 1e-40F, 3e38F}},
+      {{10, 10.5, 11, 11.5}, {kRebinningNaN, kRebinningInf, -0.0F, 7.0F}, {0.0F, 0.0F, 0.0F, 7.0F}},
+      {{1, 2, 2, 2, 3}, {1, 2, 3, 4, 5}, {1, 2, 0, 4, 5}},
+      {{1, 3, 2, 0.5, 4}, {1, 2, 3, 4, 5}, {1, 2, 0, 4, 5}},
+  };
+  const TicPreservingRebinning tic;
+  for (const auto& c : cases) {
+    const auto target = tic.prepareTarget(c.axis);
+    std::vector<float> out;
+    tic.rebin(c.axis, c.intensities, *target, out);
+    ASSERT_EQ(out.size(), c.expected.size());
+    EXPECT_EQ(0, std::memcmp(out.data(), c.expected.data(), out.size() * sizeof(float))) << testing::PrintToString(out);
+    // One value off by the least step takes the general walk: the same spectrum but for it.
+    std::vector<double> shifted = c.axis;
+    shifted.back() = std::nextafter(shifted.back(), 1e9);
+    tic.rebin(shifted, c.intensities, *target, out);
+    EXPECT_EQ(0, std::memcmp(out.data(), c.expected.data(), (out.size() - 1) * sizeof(float)))
+        << testing::PrintToString(out);
+  }
+  // A long spectrum against the walk: -0 in place of the axis's 0 gives the very same bins.
+  std::vector<double> axis = randomAxis(3, 100.0, 1001, 0.05, 0.5);
+  axis.front() = 0.0;
+  std::vector<float> intensities = randomIntensities(4, axis.size(), -10.0F, 1000.0F);
+  const std::vector<float> specials = {kRebinningNaN, kRebinningInf, -kRebinningInf, 0.0F, -0.0F, 1e-40F, 3e38F, -5.0F};
+  for (std::size_t i = 0; i < specials.size(); ++i) intensities[17 * i + 3] = specials[i];
+  std::vector<double> walked = axis;
+  walked.front() = -0.0;
+  const auto target = tic.prepareTarget(axis);
+  std::vector<float> own;
+  std::vector<float> walk;
+  tic.rebin(axis, intensities, *target, own);
+  tic.rebin(walked, intensities, *target, walk);
+  ASSERT_EQ(own.size(), walk.size());
+  EXPECT_EQ(0, std::memcmp(own.data(), walk.data(), own.size() * sizeof(float)));
+}
+
 TEST(TicPreservingRebinning, KeepsTheTotalOnACoarserAxisThatCoversTheSource) {
   const std::vector<double> source = randomAxis(11, 500.0, 1000, 0.05, 0.15);
   const std::vector<float> intensities = randomIntensities(12, source.size(), 0.0F, 1000.0F);

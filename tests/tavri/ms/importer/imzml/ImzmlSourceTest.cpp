@@ -7,8 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
+#include <map>
+#include <numeric>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "tavri/ms/algorithms/MassAxisType.h"
@@ -435,6 +439,73 @@ TEST(ImzmlSource, MissingTicSkipsTheOverviewWithAWarning) {
   ImzmlSourceRun run(fixture);
   EXPECT_EQ(run.callback.warnings_, std::vector<std::string>{"Not all spectra contain a TIC value."});
   EXPECT_TRUE(run.source->getOpticalImages().empty());
+}
+
+/// The spectrum's values, or the type and text of what reading it threw.
+struct ImzmlSourceRead {
+  std::vector<double> mz;
+  std::vector<float> intensities;
+  std::string failure;
+  bool operator==(const ImzmlSourceRead& other) const {
+    return mz == other.mz && intensities == other.intensities && failure == other.failure;
+  }
+};
+
+ImzmlSourceRead imzmlSourceRead(const ImzmlSource& source, SpotId spot) {
+  ImzmlSourceRead read;
+  try {
+    ImportedSpectrum spectrum;
+    source.readSpectrum(spot, spectrum, true);
+    read.mz = spectrum.mzValues;
+    read.intensities = spectrum.intensities;
+  } catch (const std::exception& e) {
+    read.failure = std::string(typeid(e).name()) + ": " + e.what();
+  }
+  return read;
+}
+
+// Spectra of a processed file read one after another are read ahead in batches of several
+// spectra; forwards, backwards and far ahead, each read is what a source reading that spectrum
+// alone gives, failures included, and the spectra beside a failing one still read.
+TEST(ImzmlSource, SpectraReadInAnyOrderAreTheOnesReadAlone) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.withGrid(30, 20).processed();
+  for (std::size_t k = 0; k < fixture.spectra().size(); ++k) {
+    auto& spectrum = fixture.spectra()[k];
+    spectrum.mz.resize(300);
+    spectrum.intensities.resize(300);
+    for (std::size_t i = 0; i < 300; ++i) {
+      spectrum.mz[i] = 100.0 + 0.5 * static_cast<double>(i) + 0.001 * static_cast<double>(k);
+      spectrum.intensities[i] = static_cast<float>(k + i);
+    }
+  }
+  fixture.spectra()[200].intensities[7] = std::numeric_limits<float>::quiet_NaN();
+  auto& longer = fixture.spectra()[421];
+  longer.mz.push_back(longer.mz.back() + 0.5);
+  longer.intensities.push_back(-std::numeric_limits<float>::infinity());
+  fixture.withIntensityArray(350, {std::string("999999999"), std::nullopt, std::nullopt, std::nullopt});
+  ImzmlSourceRun run(fixture);
+  const std::vector<SpotId> failing = {200, 350, 421};
+  std::map<SpotId, ImzmlSourceRead> alone;
+  for (const SpotId spot : failing) {
+    ImzmlSourceRun lone(fixture.imzmlPath(), fixture.ibdPath());
+    alone[spot] = imzmlSourceRead(*lone.source, spot);
+    ASSERT_FALSE(alone[spot].failure.empty()) << spot;
+  }
+  const auto expected = [&](SpotId spot) {
+    if (alone.count(spot) != 0) return alone[spot];
+    const auto& written = fixture.spectra()[spot];
+    return ImzmlSourceRead{written.mz, written.intensities, ""};
+  };
+  std::vector<SpotId> order(fixture.spectra().size());
+  std::iota(order.begin(), order.end(), SpotId{0});
+  for (const SpotId spot : {5, 6, 7, 590, 591, 3, 4, 400, 401, 402, 199, 200, 201, 599, 349, 350, 351, 421, 0, 1}) {
+    order.push_back(spot);
+  }
+  for (const SpotId spot : order) {
+    EXPECT_TRUE(imzmlSourceRead(*run.source, spot) == expected(spot)) << "spectrum " << spot;
+  }
 }
 
 // Below 4 GiB an offset that goes backwards is legal: arrays stored out of order stay where
