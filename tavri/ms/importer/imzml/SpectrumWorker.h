@@ -5,7 +5,9 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -48,6 +50,20 @@ public:
     append(value);
     put('\0');
   }
+  /// The same for UTF-8 texts.
+  void openElement(std::string_view name) {
+    put(kOpen);
+    append(name);
+    put('\0');
+    ++depth_;
+  }
+  void attribute(std::string_view key, std::string_view value) {
+    put(kAttribute);
+    append(key);
+    put('\0');
+    append(value);
+    put('\0');
+  }
   /// The innermost open element closes; at the end of the spectrum element the spectrum is
   /// handed over. Throws the refusal of an earlier spectrum.
   void closeElement();
@@ -67,6 +83,11 @@ private:
   };
 
   void append(const char16_t* text);
+  void append(std::string_view text) {
+    if (pending_.used + text.size() > pending_.text.size()) grow(text.size());
+    std::memcpy(pending_.text.data() + pending_.used, text.data(), text.size());
+    pending_.used += text.size();
+  }
   void put(char c) {
     if (pending_.used == pending_.text.size()) grow(1);
     pending_.text[pending_.used++] = c;
