@@ -71,18 +71,15 @@ std::size_t plainCharacterLength(const unsigned char* at, const unsigned char* e
   return length;
 }
 
-// Whether the value holds only characters the plain form allows; beyond is whether it holds
-// any beyond ASCII.
-bool plainValueIsPlain(std::string_view value, bool latin1, bool& beyond) {
+// Whether the value holds only characters the plain form allows.
+bool plainValueIsPlain(std::string_view value, bool latin1) {
   const auto* at = reinterpret_cast<const unsigned char*>(value.data());
   const auto* const end = at + value.size();
-  beyond = false;
   while (at < end) {
     if (*at < 0x80) {
       if (!plainIs(static_cast<char>(*at), kPlainValue)) return false;
       ++at;
     } else {
-      beyond = true;
       // Every byte of Latin-1 is a character.
       const std::size_t length = latin1 ? 1 : plainCharacterLength(at, end);
       if (length == 0) return false;
@@ -147,8 +144,9 @@ bool PlainMarkupReader::readFile(const std::string& path, Handler& handler) {
   } catch (const std::exception&) {
     return false;  // the full parser says why
   }
-  // Room for the longest tag the limits let pass and a large block after it.
-  std::vector<char> buffer(std::max<std::uint64_t>(std::uint64_t{4} << 20, 2 * maxLength_ + 4096));
+  // A block that stays in the processor's cache; it grows when one tag needs more room, up to
+  // the longest tag the limits let pass and as much again.
+  std::vector<char> buffer(std::size_t{256} << 10);
   std::uint64_t offset = 0;
   std::size_t filled = 0;
   while (true) {
@@ -168,6 +166,7 @@ bool PlainMarkupReader::readFile(const std::string& path, Handler& handler) {
     const auto rest = static_cast<std::size_t>(buffer.data() + filled - next_);
     std::memmove(buffer.data(), next_, rest);
     filled = rest;
+    if (2 * rest > buffer.size()) buffer.resize(2 * buffer.size());
   }
 }
 
@@ -189,10 +188,9 @@ PlainMarkupReader::Step PlainMarkupReader::scan(const char* end, bool last) {
   }
   while (at < end) {
     if (*at != '<') {
-      const auto* found = static_cast<const char*>(std::memchr(at, '<', static_cast<std::size_t>(end - at)));
-      const char* const stop = found ? found : end;
+      // Character data between elements is mostly a line break or nothing.
       const unsigned char kind = depth_ == 0 ? kPlainSpace : kPlainText;
-      for (; at < stop; ++at) {
+      for (; at < end && *at != '<'; ++at) {
         if (!plainIs(*at, kind)) return Step::outside;
       }
       continue;
@@ -303,11 +301,18 @@ PlainMarkupReader::Step PlainMarkupReader::scanStartTag(const char*& at, const c
     if (p == end) return Step::more;
     const char quote = *p++;
     if (quote != '"' && quote != '\'') return Step::outside;
-    const auto* close = static_cast<const char*>(std::memchr(p, quote, static_cast<std::size_t>(end - p)));
-    if (close == nullptr) return Step::more;
-    std::string_view value(p, static_cast<std::size_t>(close - p));
+    // Values are short: one pass finds the quote and looks at every byte before it.
+    const char* close = p;
     bool beyond = false;
-    if (!plainValueIsPlain(value, latin1_, beyond)) return Step::outside;
+    for (; close < end && *close != quote; ++close) {
+      if (!plainIs(*close, kPlainValue)) {
+        if (static_cast<unsigned char>(*close) < 0x80) return Step::outside;
+        beyond = true;
+      }
+    }
+    if (close == end) return Step::more;
+    std::string_view value(p, static_cast<std::size_t>(close - p));
+    if (beyond && !plainValueIsPlain(value, latin1_)) return Step::outside;
     if (beyond && latin1_) {
       const std::size_t index = attributes_.size();
       while (converted_.size() <= index) converted_.emplace_back();
@@ -324,7 +329,7 @@ PlainMarkupReader::Step PlainMarkupReader::scanStartTag(const char*& at, const c
   if (depth_ > 0 && plainIsTerm(name) && ++open_[depth_ - 1].terms > maxTerms_) return Step::outside;
   if (depth_ == open_.size()) open_.emplace_back();
   Open& opened = open_[depth_++];
-  opened.name.assign(name);
+  if (opened.name != name) opened.name.assign(name);  // the same element again, mostly
   opened.terms = 0;
   rootSeen_ = true;
   handler_->openElement(name, attributes_);

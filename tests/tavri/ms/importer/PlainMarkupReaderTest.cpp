@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "<mzML xmlns=\"http://psi.hupo.org/ms/mzml\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
                         "xsi:schemaLocation=\"http://psi.hupo.org/ms/mzml x.xsd\" version=\"1.1\">"
                         "<run xsi:type=\"t\" id=\"r\"/></mzML>"},
-        PlainMarkupCase{"latin1", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><a x=\"y\" y=\"\xb5\x80\xff\" z=\"a\xe4b\"/>"},
+        PlainMarkupCase{"latin1", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><a x=\"y\" y=\"\xb5\x80\xff\" z=\"a\xe4" "b\"/>"},
         PlainMarkupCase{"declarationAfterItsUse", "<a p:x=\"1\" xmlns:p=\"urn:p\" y=\"2\"/>"},
         PlainMarkupCase{"sameLocalNameWithoutPrefix", "<a xmlns:p=\"urn:p\" x=\"1\" p:x=\"2\"/>"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -165,6 +165,9 @@ TEST(PlainMarkupReader, ReadsUpToEveryLimit) {
 // Tags and character data cross the reads' blocks anywhere.
 TEST(PlainMarkupReader, ReadsAFileOfManyBlocksAsTheFullParser) {
   std::string document = "<?xml version=\"1.0\"?>\n<list xmlns=\"urn:x\">\n";
+  // Values far longer than a block, up to the limit.
+  document += "<long v=\"" + std::string(400000, 'v') + "\" w=\"" + std::string(1 << 19, 'w') + "\"/>\n";
+  document += "<long v=\"" + std::string((1 << 20) - 12, 'v') + "\"/>\n";
   for (int k = 0; document.size() < (std::size_t{9} << 20); ++k) {
     document += "<s id=\"Scan=" + std::to_string(k) + "\" v='" + std::string(static_cast<std::size_t>(k % 97), 'x') +
                 "'><cvParam value=\"" + std::to_string(k * 7) + "\"/>" + std::string(static_cast<std::size_t>(k % 13), ' ') +
