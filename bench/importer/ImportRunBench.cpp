@@ -253,4 +253,35 @@ void ImportFile(benchmark::State& state) {
 }
 BENCHMARK(ImportFile)->ArgName("compressed")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
+// The opening alone of the data set ImportFile imports: the document's parse (parse_s) and the
+// source built from it (source_s: the checks, region, overview and mass axis), with the peak
+// resident memory. It reads the ".ibd" only for its UUID and the mass axis.
+void ImzmlOpenFile(benchmark::State& state) {
+  const char* imzml = std::getenv("TAVRI_BENCH_IMZML");
+  if (imzml == nullptr) {
+    state.SkipWithError("TAVRI_BENCH_IMZML names no file (see bench/generate_imzml.py)");
+    return;
+  }
+  const std::string ibd = std::filesystem::path(imzml).replace_extension(".ibd").string();
+  double parseSeconds = 0.0;
+  double sourceSeconds = 0.0;
+  std::uint64_t spectra = 0;
+  for (auto _ : state) {
+    tavri::NoCallback callback;
+    const auto start = std::chrono::steady_clock::now();
+    tavri::ms::importer::imzml::MzML model(imzml);
+    tavri::ms::importer::imzml::parseImzmlFile(model, imzml, callback);
+    const auto parsed = std::chrono::steady_clock::now();
+    const tavri::ms::importer::imzml::ImzmlSource source(model, ibd, callback);
+    spectra = source.getNumberOfSpectra();
+    parseSeconds += std::chrono::duration<double>(parsed - start).count();
+    sourceSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - parsed).count();
+  }
+  state.counters["parse_s"] = parseSeconds;
+  state.counters["source_s"] = sourceSeconds;
+  state.counters["peak_rss_MB"] = tavri::bench::peakResidentMB();
+  state.SetLabel(std::to_string(spectra) + " spectra");
+}
+BENCHMARK(ImzmlOpenFile)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tavri/ms/Normalization.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/OpticalImage.h"
+#include "tavri/ms/PolygonSet.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/RegionGeometry.h"
 #include "tavri/ms/SamplePositions.h"
@@ -248,7 +249,8 @@ std::shared_ptr<IStorage> Importer::runImport(std::unique_ptr<Builder>& builder,
     const SourceId id = source.get();
     const auto& spotMap = spotMaps[id];
     const auto indices = getStoredIndices(id, spotMap);
-    const auto sourceRegion = region->createSubRegion(source->getName(), SpotList(indices));
+    // Its outline is its children's, set once they are made: none is made from its spots.
+    const auto sourceRegion = region->createSubRegionWithPolygons(source->getName(), SpotList(indices), PolygonSet());
     sourceRegion->setColor(utils::nextHexColor(color));
     sourceRegion->setMetaInformation(source->getMetaInformation());
     for (const auto& child : source->getRegions()) {

@@ -42,11 +42,16 @@ void ImzMlHandler::startElement(const XMLCh*, const XMLCh*, const XMLCh* qname,
   if (spectrumDepth_ == 0) {
     xercesToUtf8(qname, name_);
     if (!opensSpectrumOfRun(name_)) {
-      addElement(attributes);
+      auto& tag = newElement();
+      for (XMLSize_t index = 0; index < attributes.getLength(); ++index) {
+        xercesToUtf8(attributes.getQName(index), key_);
+        xercesToUtf8(attributes.getValue(index), value_);
+        tag.setAttribute(key_, value_);
+      }
+      enterElement(tag);
       return;
     }
-    if (!worker_) worker_ = std::make_unique<SpectrumWorker>(parsedSpectra_);
-    worker_->beginSpectrum(*groups_);
+    beginSpectrum();
   }
   // Spectra are not kept as elements: their text goes to the worker as it is read.
   ++spectrumDepth_;
@@ -56,29 +61,66 @@ void ImzMlHandler::startElement(const XMLCh*, const XMLCh*, const XMLCh* qname,
   }
 }
 
-void ImzMlHandler::addElement(const xercesc::Attributes& attributes) {
+void ImzMlHandler::openElement(std::string_view name, const PlainMarkupReader::Attributes& attributes) {
+  if (spectrumDepth_ == 0) {
+    if (!opensSpectrumOfRun(name)) {
+      name_.assign(name);
+      auto& tag = newElement();
+      for (const auto& [key, value] : attributes) tag.setAttribute(key, value);
+      enterElement(tag);
+      return;
+    }
+    beginSpectrum();
+  }
+  ++spectrumDepth_;
+  worker_->openElement(name);
+  for (const auto& [key, value] : attributes) worker_->attribute(key, value);
+}
+
+void ImzMlHandler::beginSpectrum() {
+  if (!worker_) worker_ = std::make_unique<SpectrumWorker>(parsedSpectra_);
+  worker_->beginSpectrum(*groups_);
+}
+
+ImzmlTag& ImzMlHandler::newElement() {
   ImzmlTag* tag = &root_;
   if (!objectStack_.empty()) tag = &objectStack_.back()->addChild(ImzmlTag());
   tag->reset(name_);
-  for (XMLSize_t index = 0; index < attributes.getLength(); ++index) {
-    xercesToUtf8(attributes.getQName(index), key_);
-    xercesToUtf8(attributes.getValue(index), value_);
-    tag->setAttribute(key_, value_);
+  return *tag;
+}
+
+void ImzMlHandler::enterElement(ImzmlTag& tag) {
+  objectStack_.push_back(&tag);
+  if (objectStack_.size() == 3 && tag.name() == "spectrumList" && handedSpectra_ == 0) {
+    reserveSpectra(tag.attribute("count"));
   }
-  objectStack_.push_back(tag);
-  if (objectStack_.size() == 3 && tag->name() == "spectrumList" && handedSpectra_ == 0) {
-    reserveSpectra(tag->attribute("count"));
-  }
+}
+
+void ImzMlHandler::closeSpectrumElement() {
+  // The scanner refuses an end tag that does not match its start tag.
+  if (--spectrumDepth_ == 0) ++handedSpectra_;
+  worker_->closeElement();
 }
 
 void ImzMlHandler::endElement(const XMLCh*, const XMLCh*, const XMLCh* qname) {
   if (spectrumDepth_ > 0) {
-    // The scanner refuses an end tag that does not match its start tag.
-    if (--spectrumDepth_ == 0) ++handedSpectra_;
-    worker_->closeElement();
+    closeSpectrumElement();
     return;
   }
   xercesToUtf8(qname, name_);
+  leaveElement();
+}
+
+void ImzMlHandler::closeElement(std::string_view name) {
+  if (spectrumDepth_ > 0) {
+    closeSpectrumElement();
+    return;
+  }
+  name_.assign(name);
+  leaveElement();
+}
+
+void ImzMlHandler::leaveElement() {
   TAVRI_ASSERT(name_ == objectStack_.back()->name(), "ImzMlHandler: Invalid xml, closing invalid element");
   const auto& tag = *objectStack_.back();
   if (objectStack_.size() == 2 && tag.name() == ReferenceableParamGroupList::kElement) {
@@ -101,7 +143,7 @@ void ImzMlHandler::reserveSpectra(const std::string& count) {
   parsedSpectra_.reserve(expected);
 }
 
-bool ImzMlHandler::opensSpectrumOfRun(const std::string& name) const {
+bool ImzMlHandler::opensSpectrumOfRun(std::string_view name) const {
   // Spectra read before the parameter groups stay elements until the document is read.
   return groups_ && objectStack_.size() == 3 && name == Spectrum::kElement &&
          objectStack_[2]->name() == "spectrumList" && objectStack_[1]->name() == "run";

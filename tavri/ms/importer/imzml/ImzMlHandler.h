@@ -6,8 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "tavri/ms/importer/PlainMarkupReader.h"
 #include "tavri/ms/importer/imzml/ImzmlTag.h"
 #include "tavri/ms/importer/imzml/ReferenceableParameterGroup.h"
 #include "tavri/ms/importer/imzml/Spectrum.h"
@@ -18,8 +20,9 @@ namespace tavri::ms::importer::imzml {
 /// Builds the element tree of an imzML document. Character data is dropped. Spectra are turned
 /// into records as soon as they close when the parameter groups came before the run, as
 /// mzML orders them, so a document of a million spectra is never held as a tree of elements;
-/// that work runs on a thread beside the reading (SpectrumWorker).
-class ImzMlHandler : public xercesc::DefaultHandler {
+/// that work runs on a thread beside the reading (SpectrumWorker). It takes the events of the
+/// full parser and of the plain reader alike.
+class ImzMlHandler : public xercesc::DefaultHandler, public PlainMarkupReader::Handler {
 public:
   ImzMlHandler();
   ~ImzMlHandler() override;
@@ -29,6 +32,8 @@ public:
   void startElement(const XMLCh* uri, const XMLCh* localname, const XMLCh* qname,
                     const xercesc::Attributes& attributes) override;
   void endElement(const XMLCh* uri, const XMLCh* localname, const XMLCh* qname) override;
+  void openElement(std::string_view name, const PlainMarkupReader::Attributes& attributes) override;
+  void closeElement(std::string_view name) override;
 
   /// The document element with every element not already turned into a record.
   const ImzmlTag& root() const { return root_; }
@@ -41,10 +46,18 @@ public:
   std::vector<Spectrum>& parsedSpectra() { return parsedSpectra_; }
 
 private:
-  /// The element of name_ into the tree.
-  void addElement(const xercesc::Attributes& attributes);
+  /// A new element of name_ in the tree, its attributes still to be set.
+  ImzmlTag& newElement();
+  /// The new element, with its attributes, becomes the innermost open one.
+  void enterElement(ImzmlTag& tag);
+  /// The innermost open element of the tree, named name_, closes.
+  void leaveElement();
+  /// A spectrum of the run begins, handed to the worker.
+  void beginSpectrum();
+  /// An element inside the spectrum being handed closes.
+  void closeSpectrumElement();
   /// Whether an element of this name opening now is a spectrum of the run.
-  bool opensSpectrumOfRun(const std::string& name) const;
+  bool opensSpectrumOfRun(std::string_view name) const;
   void reserveSpectra(const std::string& count);
 
   std::vector<ImzmlTag*> objectStack_;

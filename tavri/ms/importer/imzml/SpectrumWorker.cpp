@@ -1,6 +1,9 @@
 #include "tavri/ms/importer/imzml/SpectrumWorker.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -14,13 +17,23 @@ namespace tavri::ms::importer::imzml {
 namespace {
 
 // Spectra go over in batches, so the threads meet once per batch and not per spectrum; a few
-// batches in flight keep the memory of a document of any size bounded.
-constexpr std::size_t kSpectrumWorkerBatch = 128;
-constexpr std::size_t kSpectrumWorkerBatchesInFlight = 4;
+// batches in flight for each thread keep the memory of a document of any size bounded.
+constexpr std::size_t kSpectrumWorkerBatch = 512;
+constexpr std::size_t kSpectrumWorkerBatchesInFlight = 3;
+
+std::size_t spectrumWorkerCores() {
+  cpu_set_t cores;
+  if (::sched_getaffinity(0, sizeof(cores), &cores) != 0) return 1;
+  return static_cast<std::size_t>(std::max(1, CPU_COUNT(&cores)));
+}
 
 }  // namespace
 
-SpectrumWorker::SpectrumWorker(std::vector<Spectrum>& spectra) : spectra_(spectra) {}
+SpectrumWorker::SpectrumWorker(std::vector<Spectrum>& spectra)
+    : SpectrumWorker(spectra, std::min(kMaxThreads, spectrumWorkerCores())) {}
+
+SpectrumWorker::SpectrumWorker(std::vector<Spectrum>& spectra, std::size_t threads)
+    : spectra_(spectra), threadCount_(std::max<std::size_t>(1, threads)) {}
 
 SpectrumWorker::~SpectrumWorker() {
   {
@@ -28,7 +41,7 @@ SpectrumWorker::~SpectrumWorker() {
     stop_ = true;
   }
   changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  for (auto& thread : threads_) thread.join();
 }
 
 void SpectrumWorker::beginSpectrum(const ReferenceableParamGroupList& groups) {
@@ -70,15 +83,20 @@ void SpectrumWorker::closeElement() {
 void SpectrumWorker::finish() {
   if (pending_.spectra > 0) flush();
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return refusal_ || (queue_.empty() && !busy_); });
+  changed_.wait(lock, [this] { return refusalReady() || delivered_ == handedBatches_; });
   if (refusal_) std::rethrow_exception(refusal_);
 }
 
 void SpectrumWorker::flush() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return refusal_ || queue_.size() < kSpectrumWorkerBatchesInFlight; });
-  if (refusal_) std::rethrow_exception(refusal_);
+  changed_.wait(lock, [this] {
+    return refusalReady() || handedBatches_ - delivered_ < kSpectrumWorkerBatchesInFlight * threadCount_;
+  });
+  if (refusalReady()) std::rethrow_exception(refusal_);
   const auto* groups = pending_.groups;
+  pending_.sequence = handedBatches_++;
+  pending_.firstSpectrum = handedSpectra_;
+  handedSpectra_ += pending_.spectra;
   queue_.push_back(std::move(pending_));
   pending_ = Batch();
   if (!spareBatches_.empty()) {
@@ -86,41 +104,65 @@ void SpectrumWorker::flush() {
     spareBatches_.pop_back();
   }
   pending_.groups = groups;
-  if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+  if (threads_.size() < std::min<std::uint64_t>(threadCount_, handedBatches_)) threads_.emplace_back([this] { run(); });
   lock.unlock();
   changed_.notify_all();
 }
 
+void SpectrumWorker::recycle(Batch&& batch) {
+  batch.used = 0;
+  batch.spectra = 0;
+  batch.built.clear();
+  spareBatches_.push_back(std::move(batch));
+}
+
 void SpectrumWorker::run() {
+  Builder builder;
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {
     changed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
     if (stop_) return;
     Batch batch = std::move(queue_.front());
     queue_.pop_front();
-    busy_ = true;
+    if (refusal_ && batch.sequence > refusalSequence_) {
+      recycle(std::move(batch));
+      continue;
+    }
     lock.unlock();
     std::exception_ptr refusal;
     try {
-      build(batch);
+      build(builder, batch);
     } catch (...) {
       refusal = std::current_exception();
+      // The tree of the refused spectrum goes; an earlier batch may still come.
+      builder.open.clear();
+      builder.spectrum.releaseChildren(builder.spareTags);
     }
-    batch.used = 0;
-    batch.spectra = 0;
     lock.lock();
-    busy_ = false;
-    spareBatches_.push_back(std::move(batch));
-    if (refusal) {
+    if (refusal && (!refusal_ || batch.sequence < refusalSequence_)) {
       refusal_ = refusal;
-      queue_.clear();
+      refusalSequence_ = batch.sequence;
+    }
+    if (refusal_ && batch.sequence >= refusalSequence_) {
+      recycle(std::move(batch));
+    } else {
+      const auto sequence = batch.sequence;
+      built_.emplace(sequence, std::move(batch));
+    }
+    // The batches next in order join the list.
+    for (auto next = built_.begin(); next != built_.end() && next->first == delivered_; next = built_.begin()) {
+      if (refusal_ && delivered_ >= refusalSequence_) break;
+      auto& records = next->second.built;
+      spectra_.insert(spectra_.end(), std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()));
+      recycle(std::move(next->second));
+      built_.erase(next);
+      ++delivered_;
     }
     changed_.notify_all();
-    if (refusal_) return;
   }
 }
 
-void SpectrumWorker::build(const Batch& batch) {
+void SpectrumWorker::build(Builder& builder, Batch& batch) const {
   const char* at = batch.text.data();
   const char* const end = at + batch.used;
   const auto nextText = [&at, end] {
@@ -129,37 +171,41 @@ void SpectrumWorker::build(const Batch& batch) {
     at = zero + 1;
     return text;
   };
+  auto& open = builder.open;
+  auto& spareTags = builder.spareTags;
+  batch.built.reserve(batch.spectra);
   while (at < end) {
     switch (*at++) {
       case kOpen: {
-        ImzmlTag* tag = &spectrum_;
-        if (!open_.empty()) {
+        ImzmlTag* tag = &builder.spectrum;
+        if (!open.empty()) {
           ImzmlTag spare;
-          if (!spareTags_.empty()) {
-            spare = std::move(spareTags_.back());
-            spareTags_.pop_back();
+          if (!spareTags.empty()) {
+            spare = std::move(spareTags.back());
+            spareTags.pop_back();
           }
-          tag = &open_.back()->addChild(std::move(spare));
+          tag = &open.back()->addChild(std::move(spare));
         }
         tag->reset(nextText());
-        open_.push_back(tag);
+        open.push_back(tag);
         break;
       }
       case kAttribute: {
         const auto key = nextText();
-        open_.back()->setAttribute(key, nextText());
+        open.back()->setAttribute(key, nextText());
         break;
       }
       default:
-        open_.pop_back();
-        if (!open_.empty()) break;
+        open.pop_back();
+        if (!open.empty()) break;
         try {
-          spectra_.emplace_back(spectrum_, *batch.groups);
+          batch.built.emplace_back(builder.spectrum, *batch.groups);
         } catch (const InvalidImzmlException& refused) {
-          throw InvalidImzmlException(describeSpectrum(spectra_.size(), spectrum_.attribute("id")) + ": " +
-                                      refused.what());
+          throw InvalidImzmlException(describeSpectrum(batch.firstSpectrum + batch.built.size(),
+                                                       builder.spectrum.attribute("id")) +
+                                      ": " + refused.what());
         }
-        spectrum_.releaseChildren(spareTags_);
+        builder.spectrum.releaseChildren(spareTags);
         break;
     }
   }

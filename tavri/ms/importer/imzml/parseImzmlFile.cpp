@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "tavri/TavriException.h"
+#include "tavri/ms/importer/PlainMarkupReader.h"
 #include "tavri/ms/importer/SecureSaxReader.h"
 #include "tavri/ms/importer/imzml/ImzMlHandler.h"
 #include "tavri/ms/importer/imzml/InvalidImzmlException.h"
@@ -36,9 +37,27 @@ std::string imzmlParseError(const xercesc::SAXParseException& e) {
   return "Internal parser error: " + message + " (" + where + ")";
 }
 
+// Documents in the plain form writers emit are read by the plain reader; any other document,
+// and any that fails on the way, is read again from the start by the full parser, so that what
+// is accepted and refused, and every text of a refusal, stay the full parser's.
+bool parsePlainImzmlFile(MzML& model, const std::string& filePath) {
+  try {
+    ImzMlHandler handler;
+    handler.startDocument();
+    PlainMarkupReader reader;
+    if (!reader.readFile(filePath, handler)) return false;
+    handler.endDocument();
+    model = MzML(filePath, handler.root(), std::move(handler.parsedSpectra()));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace
 
 void parseImzmlFile(MzML& model, const std::string& filePath, Callback& callback) {
+  if (parsePlainImzmlFile(model, filePath)) return;
   try {
     SecureSaxReader reader;
     ImzMlHandler handler;

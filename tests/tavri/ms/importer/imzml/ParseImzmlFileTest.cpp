@@ -273,6 +273,26 @@ TEST(ParseImzmlFile, SpectraOfManyBatchesKeepTheirOrderAndTheFirstRefusal) {
   }
 }
 
+// Batches are built on several threads: of two refused spectra in batches far apart, the
+// earlier one is reported, however the threads' work falls.
+TEST(ParseImzmlFile, OfTwoRefusalsTheEarlierInTheDocumentIsReported) {
+  const tavri::test::TempDir dir;
+  for (const std::size_t first : {std::size_t{5}, std::size_t{1100}}) {
+    SCOPED_TRACE(first);
+    ImzMlFixture fixture(dir.path().string(), "two" + std::to_string(first));
+    fixture.withGrid(60, 50)
+        .withSpectrumXml(first, R"(<cvParam cvRef="UO" accession="UO:0000017" name="micrometer"/>)")
+        .withSpectrumXml(2900, R"(<cvParam cvRef="XX" accession="XX:1" name="other"/>)");
+    MzML model("before");
+    tavri::test::RecordingCallback callback;
+    EXPECT_THAT([&] { parseImzmlFile(model, fixture.write(), callback); },
+                testing::ThrowsMessage<InvalidImzmlException>(
+                    StartsWith("Unable to parse ImzMl: Spectrum " + std::to_string(first) + " (id \"Scan=" +
+                               std::to_string(first + 1) + "\"): cvParam: Unknown cvRef: <cvParam accession=UO:0000017")));
+    EXPECT_EQ(model.filePath(), "before");
+  }
+}
+
 // Texts beyond ASCII, within and beyond the basic plane, come through as UTF-8.
 TEST(ParseImzmlFile, ReadsTextBeyondAscii) {
   const tavri::test::TempDir dir;
