@@ -19,7 +19,7 @@ namespace tavri::ms::importer {
 /// It never decides about a document: at anything outside that form (a comment, a CDATA
 /// section, a processing instruction, a DOCTYPE, an entity or character reference, a prefixed
 /// element, a byte that is no XML character, a markup fault of any kind) and at anything the
-/// markup limits would refuse, read() returns false and the caller reads the document again
+/// markup limits would refuse, readFile() returns false and the caller reads the document again
 /// with the full parser, which accepts or refuses it with its own texts. Nothing outside the
 /// document is ever opened.
 class PlainMarkupReader {

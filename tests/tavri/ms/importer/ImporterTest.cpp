@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,6 +216,32 @@ TEST_F(ImporterRun, TwoImzmlSourcesEachGetTheirOwnRasterColourAndOnlyTheFirstIma
     images[image->getName().toString()] = image->getMetaValue("Overview Image");
   }
   EXPECT_EQ(images, (std::map<std::string, std::string>{{"A", "true"}, {"B", ""}}));
+}
+
+// A source's region and the root take the outline of their children, the source's one region
+// the rectangle around its spots.
+TEST_F(ImporterRun, SourceRegionAndRootTakeTheOutlineOfTheirChildren) {
+  tavri::test::ImzMlFixture fixture(dir_.path().string(), "A");
+  Importer importer;
+  importer.addSource(imzmlSource(fixture));
+  const auto storage = run(importer, {100, 125, 150, 175, 200}, 6);
+  ASSERT_NE(storage, nullptr);
+  const auto sourceRegion = storage->getRootRegion()->getSubRegions().at(0);
+  const auto child = sourceRegion->getSubRegions().at(0);
+  // The corners of one polygon, each once, in order of x and y: a union starts and turns it
+  // as it likes.
+  const auto corners = [](const PolygonSet& polygons) {
+    std::set<std::pair<double, double>> points;
+    for (const auto& polygon : polygons.getPolygons()) {
+      for (const auto& point : polygon) points.emplace(point.x, point.y);
+    }
+    return std::make_pair(polygons.size(), points);
+  };
+  const auto outline = corners(child->getPolygons());
+  const std::set<std::pair<double, double>> rectangle{{10, 10}, {70, 10}, {70, 50}, {10, 50}};
+  EXPECT_EQ(outline, std::make_pair(std::size_t{1}, rectangle));
+  EXPECT_EQ(corners(sourceRegion->getPolygons()), outline);
+  EXPECT_EQ(corners(storage->getRootRegion()->getPolygons()), outline);
 }
 
 TEST_F(ImporterRun, ExampleContinuousSpectraAreBitEqualToItsBinaryFile) {
