@@ -10,7 +10,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
-#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -28,13 +27,10 @@
 #include "tavri/ms/importer/imzml/renderImageToBytes.h"
 #include "tavri/platform/ReadOnlyFile.h"
 #include "tavri/platform/SystemMemory.h"
+#include "tavri/platform/ValueVectors.h"
 #include "tavri/utils/Encoding.h"
 #include "tavri/utils/HsvColor.h"
 #include "tavri/utils/StringUtils.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace tavri::ms::importer::imzml {
 
@@ -84,37 +80,10 @@ struct ImzmlSourceArrayBytes {
 
 const char* imzmlSourceArrayName(bool mz) { return mz ? "m/z array" : "intensity array"; }
 
-// Whether every value is finite: value - value is NaN for an infinity or NaN. No early exit,
-// so that it runs over whole vectors of values at once (SSE2 where the processor has it).
-template <typename T>
-bool imzmlSourceAllFinite(const T* values, std::size_t count) {
-  std::size_t i = 0;
-  bool finite = true;
-#if defined(__SSE2__)
-  if constexpr (std::is_same_v<T, float>) {
-    __m128 bad = _mm_setzero_ps();
-    for (; i + 4 <= count; i += 4) {
-      const __m128 difference = _mm_sub_ps(_mm_loadu_ps(values + i), _mm_loadu_ps(values + i));
-      bad = _mm_or_ps(bad, _mm_cmpunord_ps(difference, difference));
-    }
-    finite = _mm_movemask_ps(bad) == 0;
-  } else {
-    __m128d bad = _mm_setzero_pd();
-    for (; i + 2 <= count; i += 2) {
-      const __m128d difference = _mm_sub_pd(_mm_loadu_pd(values + i), _mm_loadu_pd(values + i));
-      bad = _mm_or_pd(bad, _mm_cmpunord_pd(difference, difference));
-    }
-    finite = _mm_movemask_pd(bad) == 0;
-  }
-#endif
-  for (; i < count; ++i) finite &= (values[i] - values[i]) == (values[i] - values[i]);
-  return finite;
-}
-
 // Index and value of the first value that is not finite; none when all are.
 template <typename T>
 std::optional<std::pair<std::size_t, T>> imzmlSourceFirstNotFinite(const std::vector<T>& values) {
-  if (imzmlSourceAllFinite(values.data(), values.size())) return std::nullopt;
+  if (platform::allFinite(values.data(), values.size())) return std::nullopt;
   const auto found = std::find_if(values.begin(), values.end(), [](T value) { return !std::isfinite(value); });
   return std::make_pair(static_cast<std::size_t>(found - values.begin()), *found);
 }
