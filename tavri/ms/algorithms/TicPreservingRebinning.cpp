@@ -7,10 +7,7 @@
 #include <memory>
 
 #include "tavri/InvalidParameterException.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "tavri/platform/ValueVectors.h"
 
 namespace tavri::ms::algorithms {
 
@@ -66,39 +63,6 @@ std::vector<double> ticPreservingWholeBins(const TicPreservingBins& bins) {
   return whole;
 }
 
-// values[t] = 0 + (float)(whole[t] * intensities[t]) where that product is usable, else 0: the
-// walk's sum for a point that alone shares a target bin, four points at a time where the
-// processor has SSE2 (the same roundings: the scalar operations run on the same unit).
-void ticPreservingKeepWholeShares(const double* whole, const float* intensities, float* values, std::size_t count) {
-  std::size_t t = 0;
-#if defined(__SSE2__)
-  const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-  const __m128d smallest = _mm_set1_pd(std::numeric_limits<double>::min());
-  const __m128d largest = _mm_set1_pd(std::numeric_limits<double>::max());
-  const auto shareOf = [&](__m128d fraction, __m128 twoIntensities, __m128& kept) {
-    const __m128d share = _mm_mul_pd(fraction, _mm_cvtps_pd(twoIntensities));
-    const __m128d magnitude = _mm_and_pd(share, absMask);
-    const __m128d usable = _mm_and_pd(_mm_cmpge_pd(magnitude, smallest), _mm_cmple_pd(magnitude, largest));
-    kept = _mm_cvtpd_ps(share);
-    return usable;
-  };
-  for (; t + 4 <= count; t += 4) {
-    const __m128 four = _mm_loadu_ps(intensities + t);
-    __m128 low;
-    __m128 high;
-    const __m128d usableLow = shareOf(_mm_loadu_pd(whole + t), four, low);
-    const __m128d usableHigh = shareOf(_mm_loadu_pd(whole + t + 2), _mm_movehl_ps(four, four), high);
-    const __m128 kept = _mm_add_ps(_mm_setzero_ps(), _mm_movelh_ps(low, high));
-    const __m128 usable = _mm_shuffle_ps(_mm_castpd_ps(usableLow), _mm_castpd_ps(usableHigh), _MM_SHUFFLE(2, 0, 2, 0));
-    _mm_storeu_ps(values + t, _mm_and_ps(kept, usable));
-  }
-#endif
-  for (; t < count; ++t) {
-    const double share = whole[t] * static_cast<double>(intensities[t]);
-    values[t] = std::isnormal(share) ? 0.0F + static_cast<float>(share) : 0.0F;
-  }
-}
-
 // A target axis with its bins; an axis of fewer than two points has none (and is refused).
 class TicPreservingTarget : public Rebinning::Target {
 public:
@@ -143,7 +107,7 @@ void TicPreservingRebinning::rebin(const std::vector<double>& sourceAxis, const 
     const std::vector<double> fractions = own != nullptr ? std::vector<double>{} : ticPreservingWholeBins(target);
     const double* whole = own != nullptr ? own->wholeBins.data() : fractions.data();
     out.resize(targetCount);
-    ticPreservingKeepWholeShares(whole, sourceIntensities.data(), out.data(), targetCount);
+    platform::keepNormalProducts(whole, sourceIntensities.data(), targetCount, out.data());
     return;
   }
   out.assign(targetCount, 0.0F);

@@ -11,10 +11,7 @@
 #include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tavri/ms/importer/imzml/TheNumber.h"
 #include "tavri/platform/ReadOnlyFile.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "tavri/platform/ValueVectors.h"
 
 namespace tavri::ms::importer::imzml {
 
@@ -63,16 +60,11 @@ void convertElements(const char* bytes, std::uint64_t count, std::vector<Out>& o
   out.resize(count);
   Out* values = out.data();
   std::uint64_t i = 0;
-#if defined(__SSE2__)
   if constexpr (std::is_same_v<Stored, float> && std::is_same_v<Out, double>) {
-    // m/z values stored as floats: four at a time, each exactly as the conversion below.
-    for (; i + 4 <= count; i += 4) {
-      const __m128 four = _mm_loadu_ps(reinterpret_cast<const float*>(bytes + i * sizeof(float)));
-      _mm_storeu_pd(values + i, _mm_cvtps_pd(four));
-      _mm_storeu_pd(values + i + 2, _mm_cvtps_pd(_mm_movehl_ps(four, four)));
-    }
+    // m/z values stored as floats: several at a time, each exactly as the conversion below.
+    platform::widenFloats(bytes, count, values);
+    i = count;
   }
-#endif
   for (; i < count; ++i) {
     Stored value;
     std::memcpy(&value, bytes + i * sizeof(Stored), sizeof(Stored));

@@ -10,7 +10,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
-#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -32,10 +31,6 @@
 #include "tavri/utils/Encoding.h"
 #include "tavri/utils/HsvColor.h"
 #include "tavri/utils/StringUtils.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace tavri::ms::importer::imzml {
 
