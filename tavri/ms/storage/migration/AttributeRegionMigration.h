@@ -19,9 +19,11 @@ public:
   explicit AttributeRegionMigration(const std::shared_ptr<IStorage>& storage);
 
   /// Creates a missing attribute, then gives each region from the root down, depth first, its
-  /// value ("Date" from the region's own "Date" meta value).
+  /// value ("Date" from the region's own "Date" meta value), and finishes the attribute last.
+  /// An attribute left unfinished by an update that stopped gives the regions still without a
+  /// value theirs.
   bool apply() override;
-  /// True when an attribute of the list is missing.
+  /// True when an attribute of the list is missing or unfinished.
   bool isNeeded() override;
 
 private:
