@@ -15,10 +15,6 @@
 
 namespace tavri::ms {
 
-namespace {
-void finishPredefinedAttribute(AttributeRegion& attribute);
-}  // namespace
-
 namespace details {
 
 /// The creators and finders of the predefined attributes, bound to one storage.
@@ -29,8 +25,6 @@ public:
   explicit PredefinedAttributeRegionsImpl(std::shared_ptr<IStorage> storage) : storage_(std::move(storage)) {
     using namespace std::placeholders;
     creators_[PredefinedAttribute::DATE] = std::bind(&PredefinedAttributeRegionsImpl::createDateAttribute, this, _1);
-    unfinishedCreators_[PredefinedAttribute::DATE] =
-        std::bind(&PredefinedAttributeRegionsImpl::createUnfinishedDateAttribute, this, _1);
     finders_[PredefinedAttribute::DATE] = std::bind(&PredefinedAttributeRegionsImpl::findDateAttribute, this, _1);
   }
 
@@ -42,17 +36,10 @@ public:
 
   std::shared_ptr<IStorage> storage_;
   std::map<PredefinedAttribute, Function> creators_;
-  std::map<PredefinedAttribute, Function> unfinishedCreators_;
   std::map<PredefinedAttribute, Function> finders_;
 
 private:
   std::shared_ptr<AttributeRegion> createDateAttribute(const std::shared_ptr<IStorage>& storage) const {
-    auto attribute = createUnfinishedDateAttribute(storage);
-    finishPredefinedAttribute(*attribute);
-    return attribute;
-  }
-
-  std::shared_ptr<AttributeRegion> createUnfinishedDateAttribute(const std::shared_ptr<IStorage>& storage) const {
     auto attribute = storage->addAttributeRegion(ObjectName("Date"), static_cast<std::int32_t>(AttributeRegionValueType::DATETIME));
     // Each change is written at once, as the user could make it.
     for (const std::int32_t flag : {NAME_EDITABLE, VALUE_EDITABLE, TYPE_EDITABLE, DELETEABLE, INHERITABLE, REGIONABLE}) {
@@ -60,6 +47,7 @@ private:
     }
     attribute->setFlag(COLUMN_VISIBLE);
     attribute->setFlag(PREDEFINED);
+    attribute->setMetaValue("Color", "#0000ff");
     return attribute;
   }
 
@@ -75,16 +63,8 @@ private:
 
 namespace {
 
-// Written last of a predefined attribute's own tags: without it, the values were not all given.
-constexpr char kPredefinedAttributeColorKey[] = "Color";
-constexpr char kPredefinedAttributeColor[] = "#0000ff";
-
 // The time stamp a region was made at, which its predefined date value tells.
 constexpr char kPredefinedRegionAdderDate[] = "Date";
-
-void finishPredefinedAttribute(AttributeRegion& attribute) {
-  attribute.setMetaValue(kPredefinedAttributeColorKey, kPredefinedAttributeColor);
-}
 
 const utils::Logger& predefinedAttributeRegionsLogger() {
   static const utils::Logger logger("PredefinedAttributeRegions");
@@ -166,16 +146,6 @@ std::shared_ptr<AttributeRegion> PredefinedAttributeRegions::find(PredefinedAttr
 std::shared_ptr<AttributeRegion> PredefinedAttributeRegions::create(PredefinedAttribute key) const {
   return impl_->call(impl_->creators_, key);
 }
-
-std::shared_ptr<AttributeRegion> PredefinedAttributeRegions::createUnfinished(PredefinedAttribute key) const {
-  return impl_->call(impl_->unfinishedCreators_, key);
-}
-
-bool PredefinedAttributeRegions::isUnfinished(const AttributeRegion& attribute) {
-  return attribute.hasFlag(PREDEFINED) && !attribute.hasMetaValue(kPredefinedAttributeColorKey);
-}
-
-void PredefinedAttributeRegions::finish(AttributeRegion& attribute) { finishPredefinedAttribute(attribute); }
 
 std::shared_ptr<AttributeRegion> PredefinedAttributeRegions::getOrCreate(PredefinedAttribute key) const {
   auto attribute = find(key);

@@ -33,13 +33,6 @@ public:
   /// when an attribute of its name exists in any letter case. Empty for an unknown key.
   std::shared_ptr<AttributeRegion> create(PredefinedAttribute key) const;
   std::shared_ptr<AttributeRegion> getOrCreate(PredefinedAttribute key) const;
-  /// create without the tag written last (its colour), for an update that gives every region
-  /// its value before finish: an update stopped half way leaves an unfinished attribute.
-  std::shared_ptr<AttributeRegion> createUnfinished(PredefinedAttribute key) const;
-  /// True for a predefined attribute that createUnfinished made and finish did not yet complete.
-  static bool isUnfinished(const AttributeRegion& attribute);
-  /// Writes what createUnfinished left out.
-  static void finish(AttributeRegion& attribute);
   /// Gives the region its value of the key's attribute, creating the attribute when missing.
   /// When a user's attribute already has the name in other letter case, the region gets no
   /// value and a warning is logged, so that creating regions still works.

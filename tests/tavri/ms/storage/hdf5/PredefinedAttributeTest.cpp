@@ -219,7 +219,7 @@ TEST(PredefinedDateUpdate, GivesEachTimeStampOneValueAndARegionWithoutOneThePres
 }
 
 // The update killed after a flush in its midst (the attribute made, the root, a and b given their
-// values): the next opening finds it unfinished and gives the other regions theirs, as the whole
+// values): the next opening finds regions without a value and gives them theirs, as the whole
 // update would have, without a second value of one time stamp.
 TEST(PredefinedDateUpdate, StoppedHalfWayIsCompletedAtTheNextOpening) {
   test::TempDir dir;
@@ -227,7 +227,7 @@ TEST(PredefinedDateUpdate, StoppedHalfWayIsCompletedAtTheNextOpening) {
   ASSERT_EQ(test::runAndKill([&] {
               const auto project = test::openProject(file);
               const PredefinedAttributeRegions predefined(project.storage);
-              const auto date = predefined.createUnfinished(PredefinedAttribute::DATE);
+              const auto date = predefined.getOrCreate(PredefinedAttribute::DATE);
               std::vector<std::shared_ptr<Region>> firstRegions{project.storage->getRootRegion()};
               for (const char* id : {"a", "b"}) {
                 firstRegions.push_back(std::dynamic_pointer_cast<Region>(project.storage->getObject(id)));
