@@ -175,21 +175,26 @@ TEST(PredefinedDateErrors, NameTheMissingObject) {
   EXPECT_THAT(text([] { addPredefinedValue(nullptr, nullptr); }), HasSubstr(": Object attributeRegion is null."));
 }
 
+// Regions a to e below the root, c and e made at a later second than the others; d without a
+// time stamp when asked.
+std::string writeStampedRegions(const test::TempDir& dir, bool withoutStampOfD) {
+  test::TestProject made(dir.file("p.tvl"));
+  made.spots(4, 3);
+  for (const char* id : {"a", "b", "c", "d", "e"}) made.region("/Regions", id, id, {0});
+  const std::string file = made.write();
+  storage::hdf5::HDF5File stamps(file, false);
+  stamps.setTag(storage::hdf5::Hdf5Path("/Regions/c"), "Date", "18-01-02 03:04:05");
+  stamps.setTag(storage::hdf5::Hdf5Path("/Regions/e"), "Date", "18-01-02 03:04:05");
+  if (withoutStampOfD) stamps.removeTag(storage::hdf5::Hdf5Path("/Regions/d"), "Date");
+  return file;
+}
+
 // The update of the first opening gives the regions of one time stamp one value, each other time
 // stamp its own, and a region without one the present moment.
 TEST(PredefinedDateUpdate, GivesEachTimeStampOneValueAndARegionWithoutOneThePresentMoment) {
   test::FixedLocalTime clock;  // 2026-03-05 07:08:09
   test::TempDir dir;
-  test::TestProject made(dir.file("p.tvl"));
-  made.spots(4, 3);
-  for (const char* id : {"a", "b", "c", "d", "e"}) made.region("/Regions", id, id, {0});
-  const std::string file = made.write();
-  {
-    storage::hdf5::HDF5File stamps(file, false);
-    stamps.setTag(storage::hdf5::Hdf5Path("/Regions/c"), "Date", "18-01-02 03:04:05");
-    stamps.setTag(storage::hdf5::Hdf5Path("/Regions/e"), "Date", "18-01-02 03:04:05");
-    stamps.removeTag(storage::hdf5::Hdf5Path("/Regions/d"), "Date");
-  }
+  const std::string file = writeStampedRegions(dir, true);
   const auto project = test::openProject(file);
   storage::migration::StorageMigration migration(project.storage);
   ASSERT_TRUE(migration.isNeeded());
@@ -211,6 +216,49 @@ TEST(PredefinedDateUpdate, GivesEachTimeStampOneValueAndARegionWithoutOneThePres
   ASSERT_TRUE(rootValue);
   EXPECT_EQ(rootValue->getName().toString(), "2017-03-15 10:22:33");
   EXPECT_EQ(date->getValues().size(), 3u);
+}
+
+// The update killed after a flush in its midst (the attribute made, the root, a and b given their
+// values): the next opening finds regions without a value and gives them theirs, as the whole
+// update would have, without a second value of one time stamp.
+TEST(PredefinedDateUpdate, StoppedHalfWayIsCompletedAtTheNextOpening) {
+  test::TempDir dir;
+  const std::string file = writeStampedRegions(dir, false);
+  ASSERT_EQ(test::runAndKill([&] {
+              const auto project = test::openProject(file);
+              const PredefinedAttributeRegions predefined(project.storage);
+              const auto date = predefined.getOrCreate(PredefinedAttribute::DATE);
+              std::vector<std::shared_ptr<Region>> firstRegions{project.storage->getRootRegion()};
+              for (const char* id : {"a", "b"}) {
+                firstRegions.push_back(std::dynamic_pointer_cast<Region>(project.storage->getObject(id)));
+              }
+              addPredefinedValueToRegions(firstRegions, date);
+              project.storage->flush();
+              raise(SIGKILL);
+            }),
+            128 + SIGKILL);
+  const std::string answer = test::answerOfChildProcess([&] {
+    const auto project = test::openProject(file);
+    storage::migration::StorageMigration migration(project.storage);
+    if (!migration.isNeeded()) return std::string("no update needed");
+    if (!migration.run()) return std::string("update failed");
+    const auto date = PredefinedAttributeRegions(project.storage).find(PredefinedAttribute::DATE);
+    std::map<std::string, std::vector<std::string>> members;
+    for (const auto& region : project.storage->getRegions()) {
+      const auto value = date->getValueOfRegion(*region, false);
+      members[value ? value->getName().toString() : "(none)"].push_back(region->getId());
+    }
+    std::string text;
+    for (auto& entry : members) {
+      std::sort(entry.second.begin(), entry.second.end());
+      text += entry.first + ":";
+      for (const auto& id : entry.second) text += " " + id;
+      text += "; ";
+    }
+    return text + std::to_string(date->getValues().size()) + " values, " + date->getMetaValue("Color") +
+           (storage::migration::StorageMigration(project.storage).isNeeded() ? ", needed again" : "");
+  });
+  EXPECT_EQ(answer, "2017-03-15 10:22:33: a b d; 2018-01-02 03:04:05: c e; 2 values, #0000ff");
 }
 
 // The update of the first opening that gives every region its "Date" value, killed at a share of
