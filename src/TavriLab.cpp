@@ -344,8 +344,6 @@ void TavriLab::openFile(QString filename) {
     tavriLabLog.warning() << "Another file is being opened, not opening " << filename.toStdString();
     return;
   }
-  // What the last opening held back belongs to its project: done before anything else.
-  model_->getOpeningFollowUp().run();
   if (tavriLabTasksPending()) {
     NotificationManager::instance().postWarning(tr("You can not open a new file while tasks are running"),
                                                 TavriLabTaskWarningSeconds);
@@ -376,22 +374,12 @@ void TavriLab::openFile(QString filename) {
     resetModel();
     ViewDataCache::instance().clear();
   };
-  // The update's flush waits for the opening's own (see below).
   auto storage = StorageOpenAndMigrationAssistant::open(path, autoConvertFileVersion_, suppressNetworkWarning_,
-                                                        leaveOpenProject,
-                                                        StorageOpenAndMigrationAssistant::UpdateFlush::BY_CALLER);
+                                                        leaveOpenProject);
   if (!storage) {
     tavriLabLog.info() << "Open File Failed";
     return;
   }
-  // The window shows the project before its flush and the root region's mean-spectrum task (a
-  // snapshot of every region) run; they run before the user's first input reaches the window.
-  OpeningFollowUp& followUp = model_->getOpeningFollowUp();
-  followUp.hold();
-  struct Release {
-    OpeningFollowUp& followUp;
-    ~Release() { followUp.release(); }
-  } release{followUp};
 
   setWindowTitle(baseTitle() + " - " + path);
   NotificationManager::instance().clearAll();
@@ -408,7 +396,6 @@ void TavriLab::openFile(QString filename) {
   // Binding the storage also reads its interval width and processing mode.
   tavriLabLog.info() << "Initializing model...";
   model_->setStorage(storage);
-  model_->flushStorageOnceShown();
   const bool squareAxis = global.hasValue("AxisType") && global.getValue("AxisType") == "Square";
   model_->setDisplayPrecision(peaks || squareAxis ? 5 : 3);
 
@@ -546,7 +533,6 @@ void TavriLab::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  model_->getOpeningFollowUp().run();
   closing_ = true;
   if (tavriLabTasksPending()) {
     prompts().information(this, tr("Cannot Close Tavri Lab"), tr("Cancel all scheduled or working tasks before exit"),
@@ -671,7 +657,6 @@ void TavriLab::onActionUncaughtException() {
 }
 
 void TavriLab::onActionModelReset() {
-  model_->getOpeningFollowUp().run();
   if (!mayCloseProject()) return;
   resetModel();
   showNoProject();
@@ -688,7 +673,6 @@ void TavriLab::closeApplicationFromStartDialog() {
 }
 
 void TavriLab::on_actionOpen_triggered() {
-  model_->getOpeningFollowUp().run();
   if (tavriLabTasksPending()) {
     NotificationManager::instance().postWarning(tr("You can not open a new file while tasks are running"),
                                                 TavriLabTaskWarningSeconds);

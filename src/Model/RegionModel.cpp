@@ -151,14 +151,6 @@ bool RegionModel::checkForMeanSpectrumTask(const std::string& regionId) {
 }
 
 void RegionModel::scheduleMeanSpectrumTask(const std::shared_ptr<tavri::ms::AbstractRegion>& region) {
-  // The task's snapshot copies every region: an opening shows its project first, and the
-  // region is looked at again then.
-  const QPointer<RegionModel> self(this);
-  if (getModel()->getOpeningFollowUp().add(this, [self] {
-        if (self) self->updateMeanSpectrumModel();
-      })) {
-    return;
-  }
   auto task = std::make_shared<MeanSpectrumTask>(region);
   regionModelConnectCompletionRefresh(*task, getModel());
   TaskProcessor::instance().schedule(task);

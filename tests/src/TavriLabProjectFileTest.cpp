@@ -3,22 +3,16 @@
 #include "tests/src/TavriLabTesting.h"
 
 #include <QToolButton>
-#include <QWheelEvent>
-
-#include <algorithm>
 
 #include <filesystem>
 
 #include "src/ModelControl/ModelControl.h"
 #include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tavri/ms/storage/hdf5/Hdf5Path.h"
-#include "tavri/ms/storage/migration/StorageMigration.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ElementsAre;
-using testing::IsEmpty;
 using tavri::test::ScriptedPrompts;
 
 // The main window shown at its size, its File menu clicked as a user clicks it.
@@ -48,100 +42,6 @@ protected:
     settle();
   }
 };
-
-// What the window shows first, and what it does before the user's first input: the opening's
-// flush and the root region's mean-spectrum task (whose snapshot copies every region) follow the
-// first paint of the opened project, and an input that comes before them finds them done.
-class TavriLabOpeningOrder : public TavriLabFileClicks {
-protected:
-  void SetUp() override {
-    TavriLabFileClicks::SetUp();
-    path_ = project("p.tvl");
-    QObject::connect(&TaskProcessor::instance(), &TaskProcessor::scheduledTask, window_.get(),
-            [this] { order_.push_back("task"); });
-  }
-  void TearDown() override {
-    if (window_) window_->removeEventFilter(&paints_);
-    TavriLabFileClicks::TearDown();
-  }
-
-  // Records the window's paints once the opening's click is done.
-  struct Paints : QObject {
-    std::vector<std::string>* order = nullptr;
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::Paint && order && (order->empty() || order->back() != "paint")) {
-        order->push_back("paint");
-      }
-      return false;
-    }
-  };
-
-  // File > Open and the file chosen; nothing of the event loop runs after the click.
-  void clickOpen() {
-    ScriptedPrompts prompts;
-    prompts.answerFile(path_);
-    clickFileMenu("actionOpen");
-    ASSERT_EQ(window_->windowTitle(), TavriLabTestTitle + " - " + path_);
-    paints_.order = &order_;
-    window_->installEventFilter(&paints_);
-  }
-
-  QString path_;
-  std::vector<std::string> order_;
-  Paints paints_;
-};
-
-TEST_F(TavriLabOpeningOrder, TheOpenedProjectIsPaintedBeforeTheRootRegionsMeanSpectrumIsScheduled) {
-  clickOpen();
-  EXPECT_THAT(order_, IsEmpty());
-  tavriLabTestWaitUntil([&] {
-    QCoreApplication::processEvents();
-    return !order_.empty() && order_.back() == "task";
-  });
-  ASSERT_GE(order_.size(), 2u);
-  EXPECT_EQ(order_.front(), "paint");
-  EXPECT_EQ(std::count(order_.begin(), order_.end(), "task"), 1);
-  settle();
-}
-
-struct TavriLabFirstInputCase {
-  const char* name;
-  std::function<void(QWidget&)> input;
-};
-
-class TavriLabFirstInput : public TavriLabOpeningOrder, public testing::WithParamInterface<TavriLabFirstInputCase> {};
-
-TEST_P(TavriLabFirstInput, FindsTheOpeningsTaskScheduledAndTheProjectUpdated) {
-  clickOpen();
-  ASSERT_THAT(order_, IsEmpty());
-  auto* tree = window_->centralWidget();
-  ASSERT_TRUE(tree && tree->isVisible() && tree->height() > 0);
-  GetParam().input(*tree);
-  // Before the input was handled, with no turn of the event loop between.
-  EXPECT_THAT(order_, ElementsAre("task"));
-  settle();
-  window_.reset();
-  model_.clear();
-  tavri::ms::storage::migration::StorageMigration update(reopen(path_));
-  EXPECT_FALSE(update.isNeeded());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, TavriLabFirstInput,
-    testing::Values(TavriLabFirstInputCase{"Key", [](QWidget& widget) { QTest::keyClick(&widget, Qt::Key_Shift); }},
-                    TavriLabFirstInputCase{"Click",
-                                           [](QWidget& widget) {
-                                             QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center());
-                                           }},
-                    TavriLabFirstInputCase{"Wheel",
-                                           [](QWidget& widget) {
-                                             QWheelEvent wheel(QPointF(widget.rect().center()),
-                                                               QPointF(widget.mapToGlobal(widget.rect().center())),
-                                                               QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                                                               Qt::NoScrollPhase, false);
-                                             QApplication::sendEvent(&widget, &wheel);
-                                           }}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 class TavriLabProjectFile : public TavriLabFileClicks {
 protected:
