@@ -468,13 +468,15 @@ void ImzmlSource::readArrays(SpotId spot, ImportedSpectrum& into, bool withMzVal
 }
 
 void ImzmlSource::startReadAhead() {
-  // Each spectrum of a processed file has arrays of its own, read at the disk's pace on
-  // several threads.
-  if (hasCommonMassAxis()) return;
-  const auto extentOf = [this](SpotId spot) {
+  // The spectra's arrays are read at the disk's pace on several threads. The m/z array that a
+  // continuous file's spectra share lies apart from their intensities: it bounds no batch, and a
+  // read that wants it takes it from the file.
+  const bool sharedMz = hasCommonMassAxis();
+  const auto extentOf = [this, sharedMz](SpotId spot) {
     ImzmlReadAhead::Extent extent{UINT64_MAX, 0, 0};
     const Spectrum& spectrum = model_.spectra()[spot];
     for (const BinaryDataArray* array : {&*spectrum.mzArray(), &*spectrum.intensityArray()}) {
+      if (sharedMz && array == &*spectrum.mzArray()) continue;
       const std::uint64_t offset = array->externalOffset().value_or(0);
       const std::uint64_t length = array->externalEncodedLength().value_or(0);
       extent.begin = std::min(extent.begin, offset);

@@ -464,26 +464,33 @@ ImzmlSourceRead imzmlSourceRead(const ImzmlSource& source, SpotId spot) {
   return read;
 }
 
-// Spectra of a processed file read one after another are read ahead in batches of several
-// spectra; forwards, backwards and far ahead, each read is what a source reading that spectrum
-// alone gives, failures included, and the spectra beside a failing one still read.
-TEST(ImzmlSource, SpectraReadInAnyOrderAreTheOnesReadAlone) {
+// Spectra read one after another are read ahead in batches of several spectra (of a
+// continuous file too, whose spectra share one m/z array); forwards, backwards and far ahead,
+// each read is what a source reading that spectrum alone gives, failures included, and the
+// spectra beside a failing one still read.
+class ImzmlSourceReadAhead : public testing::TestWithParam<bool> {};
+
+TEST_P(ImzmlSourceReadAhead, SpectraReadInAnyOrderAreTheOnesReadAlone) {
+  const bool processed = GetParam();
   const tavri::test::TempDir dir;
   ImzMlFixture fixture(dir.path().string());
-  fixture.withGrid(30, 20).processed();
+  fixture.withGrid(30, 20);
+  if (processed) fixture.processed();
   for (std::size_t k = 0; k < fixture.spectra().size(); ++k) {
     auto& spectrum = fixture.spectra()[k];
     spectrum.mz.resize(300);
     spectrum.intensities.resize(300);
     for (std::size_t i = 0; i < 300; ++i) {
-      spectrum.mz[i] = 100.0 + 0.5 * static_cast<double>(i) + 0.001 * static_cast<double>(k);
+      spectrum.mz[i] = 100.0 + 0.5 * static_cast<double>(i) + (processed ? 0.001 * static_cast<double>(k) : 0.0);
       spectrum.intensities[i] = static_cast<float>(k + i);
     }
   }
   fixture.spectra()[200].intensities[7] = std::numeric_limits<float>::quiet_NaN();
   auto& longer = fixture.spectra()[421];
-  longer.mz.push_back(longer.mz.back() + 0.5);
-  longer.intensities.push_back(-std::numeric_limits<float>::infinity());
+  // A continuous file's spectra all have the one m/z array's length.
+  if (processed) longer.mz.push_back(longer.mz.back() + 0.5);
+  if (processed) longer.intensities.push_back(0.0f);
+  longer.intensities.back() = -std::numeric_limits<float>::infinity();
   fixture.withIntensityArray(350, {std::string("999999999"), std::nullopt, std::nullopt, std::nullopt});
   ImzmlSourceRun run(fixture);
   const std::vector<SpotId> failing = {200, 350, 421};
@@ -507,6 +514,9 @@ TEST(ImzmlSource, SpectraReadInAnyOrderAreTheOnesReadAlone) {
     EXPECT_TRUE(imzmlSourceRead(*run.source, spot) == expected(spot)) << "spectrum " << spot;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ImzmlSourceReadAhead, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "processed" : "continuous"; });
 
 // Below 4 GiB an offset that goes backwards is legal: arrays stored out of order stay where
 // the document puts them.
