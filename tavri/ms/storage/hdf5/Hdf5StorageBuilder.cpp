@@ -55,11 +55,13 @@ constexpr std::uint64_t kBuilderImageBlockChunk = 128;
 constexpr char kBuilderTemporaryDataSet[] = "tmp";
 /// The buffer of ion-image columns an uncompressed build collects before writing them; one
 /// is written while the next is filled. Each bin's columns of a group go to the file in one
-/// piece, and the kernel copies pieces of 6 KiB at two thirds the speed of 24 KiB ones: with
-/// many bins the buffer grows until the pieces are that long, up to its largest size.
+/// piece, and the kernel copies pieces of 6 KiB at two thirds the speed of 24 KiB ones and
+/// those at about two thirds the speed of 96 KiB ones (each write costs its call, and its pages
+/// come in small folios): with many bins the buffer grows until the pieces are that long, up
+/// to its largest size.
 constexpr std::uint64_t kBuilderImageGroupBytes = 64 * 1024 * 1024;
 constexpr std::uint64_t kBuilderImageGroupLargestBytes = 192 * 1024 * 1024;
-constexpr std::uint64_t kBuilderImagePieceBytes = 24 * 1024;
+constexpr std::uint64_t kBuilderImagePieceBytes = 64 * 1024;
 /// The page of the file system's cache, and the most the ion images' held bytes (under two
 /// pages per bin) may take; with more bins the columns are written as they come.
 constexpr std::uint64_t kBuilderPageBytes = 4096;
