@@ -14,7 +14,12 @@
 #include <vtkImageActor.h>
 #include <vtkImageData.h>
 #include <vtkLookupTable.h>
+#include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
+#include <vtkCommand.h>
+#include <vtkExecutive.h>
+#include <vtkInformation.h>
+#include <vtkInformationExecutivePortKey.h>
 #include <vtkNew.h>
 #include <vtkPlane.h>
 #include <vtkRenderWindow.h>
@@ -269,14 +274,20 @@ TEST_F(MzViewItemTest, ANewLoadColoursItsOwnImagesOnlyAndLaterScalesRecolourThem
   MzImageModel& image = open(mzItemRamp(11, 100), 11);
   load(image);
   image.setIntensityScaleInterval(Interval(0, 500));
-  vtkSmartPointer<vtkImageData> previous = stackActor()->GetInput();
-  const vtkMTimeType previousTime = previous->GetMTime();
+  // The mapper of the shown image, which the next image's colours reuse.
+  vtkAlgorithm* mapper =
+      vtkExecutive::PRODUCER()->GetExecutive(stackActor()->GetInput()->GetInformation())->GetAlgorithm();
+  int mappings = 0;
+  vtkNew<vtkCallbackCommand> counter;
+  counter->SetClientData(&mappings);
+  counter->SetCallback([](vtkObject*, unsigned long, void* count, void*) { ++*static_cast<int*>(count); });
+  mapper->AddObserver(vtkCommand::EndEvent, counter);
   // Another range over the same bin: the load sets the whole scale again before its intensities
   // arrive.
   image.setMzRange({Interval(99.5, 100.5)});
   ASSERT_EQ(image.getIntensityScaleInterval().upper(), 1000);
-  EXPECT_EQ(previous->GetMTime(), previousTime) << "the images being replaced were coloured again";
-  EXPECT_NE(stackActor()->GetInput(), previous.GetPointer());
+  EXPECT_EQ(mappings, 1) << "the images being replaced were coloured again";
+  mapper->RemoveObserver(counter);
   const auto before = shownColour(2 + 5, 2);
   image.setIntensityScaleInterval(Interval(0, 100));
   EXPECT_NE(shownColour(2 + 5, 2), before) << "a scale change after the load recolours the new images";
