@@ -68,11 +68,30 @@ std::array<double, 3> OutlineFrame::getCorner(int index) const {
   return index >= 1 && index <= 3 ? corners_[index] : corners_[0];
 }
 
+// One mapper, table and line set for every outline: a new box (the tile view's, whose label
+// moves it at every image) refills them instead of making and collecting a new pipeline.
 void OutlineFrame::beginLines() {
-  points_ = vtkSmartPointer<vtkPoints>::New();
-  lines_ = vtkSmartPointer<vtkPolyData>::New();
-  lines_->AllocateEstimate(32, 2);
-  scalars_ = vtkSmartPointer<vtkFloatArray>::New();
+  if (!lines_) {
+    points_ = vtkSmartPointer<vtkPoints>::New();
+    lines_ = vtkSmartPointer<vtkPolyData>::New();
+    scalars_ = vtkSmartPointer<vtkFloatArray>::New();
+    lines_->AllocateEstimate(32, 2);
+    lines_->SetPoints(points_);
+    lines_->GetCellData()->SetScalars(scalars_);
+    table_ = vtkSmartPointer<vtkLookupTable>::New();
+    table_->SetNumberOfTableValues(2);
+    table_->SetTableRange(-1, 1);
+    auto mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
+    mapper->SetInputData(lines_);
+    mapper->SetScalarModeToUseCellData();
+    mapper->SetLookupTable(table_);
+    mapper->UseLookupTableScalarRangeOn();
+    actor_->SetMapper(mapper);
+  }
+  // Its cells and points emptied with their memory kept.
+  lines_->Reset();
+  points_->Reset();
+  scalars_->Reset();
   nextPointId_ = 0;
 }
 
@@ -87,16 +106,9 @@ void OutlineFrame::addLine(const std::array<double, 3>& from, const std::array<d
 }
 
 void OutlineFrame::endLines() {
-  lines_->GetCellData()->SetScalars(scalars_);
-  lines_->SetPoints(points_);
-  auto table = vtkSmartPointer<vtkLookupTable>::New();
-  table->SetNumberOfTableValues(2);
-  for (vtkIdType i = 0; i < 2; ++i) table->SetTableValue(i, color_[0], color_[1], color_[2], color_[3]);
-  table->SetTableRange(-1, 1);
-  auto mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
-  mapper->SetInputData(lines_);
-  mapper->SetScalarModeToUseCellData();
-  mapper->SetLookupTable(table);
-  mapper->UseLookupTableScalarRangeOn();
-  actor_->SetMapper(mapper);
+  for (vtkIdType i = 0; i < 2; ++i) table_->SetTableValue(i, color_[0], color_[1], color_[2], color_[3]);
+  table_->Modified();
+  points_->Modified();
+  scalars_->Modified();
+  lines_->Modified();
 }

@@ -7,6 +7,7 @@
 
 class vtkActor;
 class vtkFloatArray;
+class vtkLookupTable;
 class vtkPoints;
 class vtkPolyData;
 
@@ -39,6 +40,7 @@ private:
   vtkSmartPointer<vtkPoints> points_;
   vtkSmartPointer<vtkPolyData> lines_;
   vtkSmartPointer<vtkFloatArray> scalars_;
+  vtkSmartPointer<vtkLookupTable> table_;
   long long nextPointId_ = 0;
   double width_ = 1;
   double height_ = 1;

@@ -179,6 +179,7 @@ void MzViewItem::rebuild() {
     // Kept without the picture of the image they showed, once no view holds them any more.
     for (const auto& actor : keptStackActors_) actor->SetInputData(nullptr);
     for (const auto& actor : keptTileActors_) actor->SetInputData(nullptr);
+    for (const auto& mapper : keptColorMappers_) mapper->SetInputData(nullptr);
   }
 }
 
@@ -190,6 +191,7 @@ void MzViewItem::keepActors() {
     keptTileActors_ = std::move(tile);
   }
   if (tileLabel_) keptLabel_ = tileLabel_;
+  if (!colorMappers_.empty()) keptColorMappers_ = colorMappers_;
 }
 
 void MzViewItem::clearProps() {
@@ -214,11 +216,13 @@ void MzViewItem::build2D(const std::vector<vtkSmartPointer<vtkImageActor>>& stac
   const auto images = mzViewItemImages(model_, *image_, model_->getInitialRegistration());
   if (images.empty()) mzViewItemLog.warning() << "No image to draw: the project has no spots on the initial registration";
   const bool reuse = stackActors.size() == images.size() && tileActors.size() == images.size();
+  // The mappers go with the actors: the reused actors already show their outputs.
+  const bool reuseMappers = reuse && keptColorMappers_.size() == images.size();
   for (std::size_t i = 0; i < images.size(); ++i) {
     const auto& image = images[i];
     auto mapper =
         ViewItemPipelines::colorMapper(ViewItemPipelines::denoised(image, kernelSize_, intensityRange_.lower()),
-                                       lookupTable_);
+                                       lookupTable_, reuseMappers ? keptColorMappers_[i].Get() : nullptr);
     mapper->Update();
     colorMappers_.push_back(mapper);
     stackProps_.add(ViewItemPipelines::imageActor(mapper, image, interpolate_, reuse ? stackActors[i] : nullptr));

@@ -87,6 +87,8 @@ private:
   std::vector<vtkSmartPointer<vtkImageActor>> keptStackActors_;
   std::vector<vtkSmartPointer<vtkImageActor>> keptTileActors_;
   vtkSmartPointer<vtkTextActor3D> keptLabel_;
+  // The mappers whose outputs the kept actors show.
+  std::vector<vtkSmartPointer<vtkImageMapToColors>> keptColorMappers_;
   Interval intensityRange_{0, 0};
   // The model's load count at the last rebuild.
   std::uint64_t builtGeneration_ = 0;

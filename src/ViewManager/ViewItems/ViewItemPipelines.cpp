@@ -17,6 +17,7 @@
 #include <vtkImageWrapPad.h>
 #include <vtkLookupTable.h>
 #include <vtkMatrix4x4.h>
+#include <vtkMultiThreader.h>
 #include <vtkPiecewiseFunction.h>
 #include <vtkPlane.h>
 #include <vtkPointData.h>
@@ -53,8 +54,10 @@ void ViewItemPipelines::fillRamp(vtkLookupTable* table, vtkColorTransferFunction
   }
 }
 
-vtkSmartPointer<vtkImageMapToColors> ViewItemPipelines::colorMapper(vtkImageData* values, vtkLookupTable* table) {
-  auto mapper = vtkSmartPointer<vtkPartedImageMapToColors>::New();
+vtkSmartPointer<vtkImageMapToColors> ViewItemPipelines::colorMapper(vtkImageData* values, vtkLookupTable* table,
+                                                                    vtkImageMapToColors* reuse) {
+  vtkSmartPointer<vtkImageMapToColors> mapper = vtkPartedImageMapToColors::SafeDownCast(reuse);
+  if (!mapper) mapper = vtkSmartPointer<vtkPartedImageMapToColors>::New();
   mapper->SetInputData(values);
   mapper->SetLookupTable(table);
   // From here on the workers pay: 10^6 values map in half the time on them, 10^5 as fast alone.
@@ -63,6 +66,10 @@ vtkSmartPointer<vtkImageMapToColors> ViewItemPipelines::colorMapper(vtkImageData
   if (values->GetNumberOfPoints() < threadedValues) {
     mapper->SetEnableSMP(false);
     mapper->SetNumberOfThreads(1);
+  } else {
+    // What a new mapper starts with.
+    mapper->SetEnableSMP(vtkThreadedImageAlgorithm::GetGlobalDefaultEnableSMP());
+    mapper->SetNumberOfThreads(vtkMultiThreader::GetGlobalDefaultNumberOfThreads());
   }
   return mapper;
 }

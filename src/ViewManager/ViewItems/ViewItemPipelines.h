@@ -47,7 +47,10 @@ public:
   /// Maps the values through the table into colours (on its first update). An image of fewer
   /// than 2^18 values is mapped on the calling thread: waking VTK's worker threads for it
   /// costs as much as the mapping saves, and they go on spinning for the GUI thread's CPU.
-  static vtkSmartPointer<vtkImageMapToColors> colorMapper(vtkImageData* values, vtkLookupTable* table);
+  /// `reuse`, when given, maps the new values instead of a new mapper: its output, the
+  /// image its actors show, stays the same object and keeps its colours' memory.
+  static vtkSmartPointer<vtkImageMapToColors> colorMapper(vtkImageData* values, vtkLookupTable* table,
+                                                          vtkImageMapToColors* reuse = nullptr);
   /// The image itself, or its median-denoised copy when the kernel is larger than 1.
   static vtkSmartPointer<vtkImageData> denoised(vtkImageData* image, int kernel, double background);
   /// An image actor over the filter's output at the pixel-to-world matrix of the image: `reuse`

@@ -20,6 +20,8 @@
 #include <vtkInteractorStyleTrackballCamera.h>
 #include <vtkNew.h>
 #include <vtkRenderWindowInteractor.h>
+#include <vtkPropCollection.h>
+#include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 #include <vtkTextActor.h>
 
@@ -338,6 +340,23 @@ void AbstractSpatialView::reattachColorbar() {
   colorbar_->setRenderer(renderer_);
   colorbar_->setInteractor(interactor_);
   colorbar_->updateLayout();
+}
+
+std::vector<vtkSmartPointer<vtkProp>> AbstractSpatialView::takeProps() {
+  std::vector<vtkSmartPointer<vtkProp>> taken;
+  vtkPropCollection* props = renderer_->GetViewProps();
+  vtkCollectionSimpleIterator it;
+  props->InitTraversal(it);
+  while (vtkProp* prop = props->GetNextProp(it)) taken.emplace_back(prop);
+  for (const auto& prop : taken) prop->RemoveConsumer(renderer_);
+  props->RemoveAllItems();
+  return taken;
+}
+
+void AbstractSpatialView::releaseLeft(const std::vector<vtkSmartPointer<vtkProp>>& taken) {
+  for (const auto& prop : taken) {
+    if (!renderer_->HasViewProp(prop)) prop->ReleaseGraphicsResources(renderer_->GetRenderWindow());
+  }
 }
 
 void AbstractSpatialView::resizeEvent(QResizeEvent* event) {

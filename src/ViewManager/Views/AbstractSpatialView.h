@@ -4,6 +4,10 @@
 
 #include <array>
 #include <initializer_list>
+#include <vector>
+
+#include <vtkProp.h>
+#include <vtkSmartPointer.h>
 
 #include "src/ViewManager/Views/AbstractVtkView.h"
 #include "src/ViewManager/Views/ViewerModel.h"
@@ -81,6 +85,12 @@ protected:
   std::array<double, 3> displayToWorld(double x, double y) const;
   /// Gives the colour bar this view's renderer and interactor again.
   void reattachColorbar();
+  /// Every prop out of the renderer, in order, without releasing what it holds on the graphics
+  /// side (removing a prop from a renderer releases its textures and buffers): those the view
+  /// puts back keep theirs.
+  std::vector<vtkSmartPointer<vtkProp>> takeProps();
+  /// Releases the graphics side of the props taken that the renderer does not hold again.
+  void releaseLeft(const std::vector<vtkSmartPointer<vtkProp>>& taken);
   /// The view's actions in order with a separator before each of the given positions, then a
   /// separator and the denoising box.
   void fillToolbar(std::initializer_list<int> separatorsBefore);

@@ -195,15 +195,7 @@ void StackView::onImagesChanged() {
   // (removing a prop from a renderer releases them), only those that leave release theirs.
   // The colour bar's sliders are among them: their widgets stay on and their representations
   // come back with the colour bar.
-  std::vector<vtkSmartPointer<vtkProp>> previous;
-  {
-    vtkPropCollection* props = renderer_->GetViewProps();
-    vtkCollectionSimpleIterator it;
-    props->InitTraversal(it);
-    while (vtkProp* prop = props->GetNextProp(it)) previous.emplace_back(prop);
-    for (const auto& prop : previous) prop->RemoveConsumer(renderer_);
-    props->RemoveAllItems();
-  }
+  const std::vector<vtkSmartPointer<vtkProp>> previous = takeProps();
   overview_->clear();
   int shown = 0;
   if (items_) {
@@ -236,9 +228,7 @@ void StackView::onImagesChanged() {
   renderer_->AddViewProp(scaleBar_);
   renderer_->AddActor(selectionRectangle_.getActor());
   renderer_->AddActor2D(frameRateText_);
-  for (const auto& prop : previous) {
-    if (!renderer_->HasViewProp(prop)) prop->ReleaseGraphicsResources(renderer_->GetRenderWindow());
-  }
+  releaseLeft(previous);
   requestRender();
   // Items come with a project's opening.
   if (items_ && !items_->empty() && !firstImageWarmedUp_) queueFirstImageWarmUp();

@@ -128,7 +128,8 @@ void TileView::layoutTiles() {
   }
 
   // The colour bar's widgets stay on: their representations come back with the colour bar below.
-  renderer_->RemoveAllViewProps();
+  // The tiles that stay keep their textures and buffers.
+  const std::vector<vtkSmartPointer<vtkProp>> previous = takeProps();
   tileOfItem_.clear();
   itemAtTile_.clear();
 
@@ -169,6 +170,7 @@ void TileView::layoutTiles() {
     colorbar_->updateLayout();
   }
   renderer_->AddActor2D(frameRateText_);
+  releaseLeft(previous);
   controlAction_->setItemCount(tileCount_);
 }
 

@@ -228,10 +228,11 @@ bool View3D::propsInView() const {
 
 void View3D::onItemChanged() {
   if (bulkChange_) return;
-  if (colorbar_) colorbar_->setInteractor(nullptr);
+  // The colour bar's widgets stay on: their representations come back with the colour bar below,
+  // and the props that stay keep their textures and buffers.
   const int planeShown = planeWidget_->GetEnabled();
   planeWidget_->Off();
-  renderer_->RemoveAllViewProps();
+  const std::vector<vtkSmartPointer<vtkProp>> previous = takeProps();
   planeWidget_->SetInteractor(interactor_);
   planeWidget_->SetEnabled(planeShown);
   if (items_) {
@@ -240,6 +241,7 @@ void View3D::onItemChanged() {
   if (!propsInView() && !clipAction_->isChecked() && !sliceAction_->isChecked()) resetCamera();
   reattachColorbar();
   renderer_->AddActor2D(frameRateText_);
+  releaseLeft(previous);
   // The rebuild took the warning away: check it again and show the new scene.
   onUpdateView();
 }

@@ -13,12 +13,24 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
 
 vtkIdType outlineLines(const OutlineFrame& frame) {
   return vtkPolyData::SafeDownCast(frame.getActor()->GetMapper()->GetInput())->GetNumberOfLines();
+}
+
+// What the mapper draws changed since `since`: its lines or its colours.
+bool outlineChangedSince(const OutlineFrame& frame, vtkMTimeType since) {
+  vtkMapper* mapper = frame.getActor()->GetMapper();
+  return mapper->GetInput()->GetMTime() > since || mapper->GetLookupTable()->GetMTime() > since;
+}
+
+vtkMTimeType outlineDrawn(const OutlineFrame& frame) {
+  vtkMapper* mapper = frame.getActor()->GetMapper();
+  return std::max(mapper->GetInput()->GetMTime(), mapper->GetLookupTable()->GetMTime());
 }
 
 TEST(OutlineFrame, ShowsNothingUntilVisibleAndOutlined) {
@@ -69,13 +81,17 @@ TEST(OutlineFrame, TheSameBoxAgainKeepsItsOutlineAndAnyChangeDrawsAnew) {
   OutlineFrame frame;
   const double box[6] = {0, 10, 0, 5, 0, 0};
   frame.setBounds(box);
-  vtkMapper* drawn = frame.getActor()->GetMapper();
+  vtkMapper* mapper = frame.getActor()->GetMapper();
+  vtkMTimeType drawn = outlineDrawn(frame);
   frame.setBounds(box);
-  EXPECT_EQ(frame.getActor()->GetMapper(), drawn);
+  EXPECT_FALSE(outlineChangedSince(frame, drawn));
 
+  // A new box is drawn by the same mapper and table, refilled.
   const double wider[6] = {0, 20, 0, 5, 0, 0};
   frame.setBounds(wider);
-  EXPECT_NE(frame.getActor()->GetMapper(), drawn);
+  EXPECT_TRUE(outlineChangedSince(frame, drawn));
+  EXPECT_EQ(frame.getActor()->GetMapper(), mapper);
+  EXPECT_EQ(outlineLines(frame), 4);
   double corner[6];
   frame.getActor()->GetMapper()->GetInput()->GetBounds(corner);
   EXPECT_EQ(corner[1], 20);
@@ -97,20 +113,20 @@ TEST(OutlineFrame, TheSameBoxAgainKeepsItsOutlineAndAnyChangeDrawsAnew) {
 TEST(OutlineFrame, TheSameCornersAgainKeepTheirOutlineAndAnyChangeDrawsAnew) {
   OutlineFrame frame;
   frame.setCorners(0, 0, 4, 0, 4, 3, 0, 3);
-  vtkMapper* drawn = frame.getActor()->GetMapper();
+  vtkMTimeType drawn = outlineDrawn(frame);
   frame.setCorners(0, 0, 4, 0, 4, 3, 0, 3);
-  EXPECT_EQ(frame.getActor()->GetMapper(), drawn);
+  EXPECT_FALSE(outlineChangedSince(frame, drawn));
 
   frame.setCorners(0, 0, 5, 0, 5, 3, 0, 3);
-  EXPECT_NE(frame.getActor()->GetMapper(), drawn);
+  EXPECT_TRUE(outlineChangedSince(frame, drawn));
   double bounds[6];
   frame.getActor()->GetMapper()->GetInput()->GetBounds(bounds);
   EXPECT_EQ(bounds[1], 5);
 
-  drawn = frame.getActor()->GetMapper();
+  drawn = outlineDrawn(frame);
   frame.setColor(0, 0, 1, 1);
   frame.setCorners(0, 0, 5, 0, 5, 3, 0, 3);
-  EXPECT_NE(frame.getActor()->GetMapper(), drawn);
+  EXPECT_TRUE(outlineChangedSince(frame, drawn));
   double rgba[4];
   vtkLookupTable::SafeDownCast(frame.getActor()->GetMapper()->GetLookupTable())->GetTableValue(0, rgba);
   EXPECT_THAT(rgba, testing::ElementsAre(0, 0, 1, 1));

@@ -14,7 +14,9 @@
 #include <vtkImageActor.h>
 #include <vtkImageData.h>
 #include <vtkLookupTable.h>
+#include <vtkCallbackCommand.h>
 #include <vtkCamera.h>
+#include <vtkCommand.h>
 #include <vtkNew.h>
 #include <vtkPlane.h>
 #include <vtkRenderWindow.h>
@@ -268,15 +270,25 @@ TEST_F(MzViewItemTest, ValuesAboveTheScaleTakeItsTopColour) {
 TEST_F(MzViewItemTest, ANewLoadColoursItsOwnImagesOnlyAndLaterScalesRecolourThem) {
   MzImageModel& image = open(mzItemRamp(11, 100), 11);
   load(image);
+  // The shown image is the output of the mapper the next image's colours reuse: each colouring
+  // modifies it the same number of times.
+  vtkImageData* shown = stackActor()->GetInput();
+  int modifications = 0;
+  vtkNew<vtkCallbackCommand> counter;
+  counter->SetClientData(&modifications);
+  counter->SetCallback([](vtkObject*, unsigned long, void* count, void*) { ++*static_cast<int*>(count); });
+  shown->AddObserver(vtkCommand::ModifiedEvent, counter);
   image.setIntensityScaleInterval(Interval(0, 500));
-  vtkSmartPointer<vtkImageData> previous = stackActor()->GetInput();
-  const vtkMTimeType previousTime = previous->GetMTime();
+  const int oneColouring = modifications;
+  ASSERT_GT(oneColouring, 0);
+  modifications = 0;
   // Another range over the same bin: the load sets the whole scale again before its intensities
   // arrive.
   image.setMzRange({Interval(99.5, 100.5)});
   ASSERT_EQ(image.getIntensityScaleInterval().upper(), 1000);
-  EXPECT_EQ(previous->GetMTime(), previousTime) << "the images being replaced were coloured again";
-  EXPECT_NE(stackActor()->GetInput(), previous.GetPointer());
+  ASSERT_EQ(stackActor()->GetInput(), shown);
+  EXPECT_EQ(modifications, oneColouring) << "the images being replaced were coloured again";
+  shown->RemoveObserver(counter);
   const auto before = shownColour(2 + 5, 2);
   image.setIntensityScaleInterval(Interval(0, 100));
   EXPECT_NE(shownColour(2 + 5, 2), before) << "a scale change after the load recolours the new images";
