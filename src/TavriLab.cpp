@@ -124,7 +124,7 @@ const QString TavriLabResourceCenter = QStringLiteral("https://www.tavri.org/med
 class TavriLabLeaving {
 public:
   explicit TavriLabLeaving(OpeningFollowUp& followUp) : followUp_(followUp) { followUp_.leave(); }
-  ~TavriLabLeaving() { followUp_.release(); }
+  ~TavriLabLeaving() { followUp_.stay(); }
   TavriLabLeaving(const TavriLabLeaving&) = delete;
   TavriLabLeaving& operator=(const TavriLabLeaving&) = delete;
 

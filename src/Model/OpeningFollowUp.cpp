@@ -58,6 +58,7 @@ OpeningFollowUp::~OpeningFollowUp() {
 
 void OpeningFollowUp::hold() {
   holding_ = true;
+  setAside_ = false;
 }
 
 bool OpeningFollowUp::add(const void* key, std::function<void()> work, OnLeave onLeave) {
@@ -104,6 +105,10 @@ void OpeningFollowUp::leave() {
   watchInput(false);
   setAside_ = true;
   runKeptOnLeaving();
+}
+
+void OpeningFollowUp::stay() {
+  if (setAside_) release();
 }
 
 void OpeningFollowUp::discard() {

@@ -42,6 +42,10 @@ public:
   /// unrun until `release` (the project stays after all) or `discard` (it goes). A leaving is
   /// then never refused for a task that its own input would have made.
   void leave();
+  /// The user stays in the project after `leave` after all: the work set aside is held again,
+  /// as `release` holds it. Nothing when nothing is set aside (the project went, or a new
+  /// opening holds its own).
+  void stay();
   bool isPending() const { return !work_.empty(); }
   /// Drops the held work unrun and stops holding.
   void discard();
