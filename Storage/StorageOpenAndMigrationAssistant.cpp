@@ -73,10 +73,10 @@ bool storageOpenHasBugTag(const QString& path) {
 
 std::shared_ptr<tavri::ms::IStorage> StorageOpenAndMigrationAssistant::open(const QString& path, bool autoConvert,
                                                                            bool suppressNetworkWarning,
-                                                                           const OpenedCall& opened) {
-  OpenResult result = tryOpen(path, autoConvert, suppressNetworkWarning, OpenState::FIRST_ATTEMPT, opened);
+                                                                           const OpenedCall& opened, UpdateFlush flush) {
+  OpenResult result = tryOpen(path, autoConvert, suppressNetworkWarning, OpenState::FIRST_ATTEMPT, opened, flush);
   while (result.state == OpenState::CONVERTED) {
-    result = tryOpen(path, autoConvert, suppressNetworkWarning, OpenState::CONVERTED, opened);
+    result = tryOpen(path, autoConvert, suppressNetworkWarning, OpenState::CONVERTED, opened, flush);
   }
   return result.storage;
 }
@@ -84,7 +84,8 @@ std::shared_ptr<tavri::ms::IStorage> StorageOpenAndMigrationAssistant::open(cons
 StorageOpenAndMigrationAssistant::OpenResult StorageOpenAndMigrationAssistant::tryOpen(QString path, bool autoConvert,
                                                                                         bool suppressNetworkWarning,
                                                                                         OpenState previousState,
-                                                                                        const OpenedCall& opened) {
+                                                                                        const OpenedCall& opened,
+                                                                                        UpdateFlush flush) {
   QWidget* parent = QApplication::activeWindow();
   storageOpenAndMigrationAssistantLog.info() << "Opening File: " << storageOpenUtf8(path);
 
@@ -143,7 +144,7 @@ StorageOpenAndMigrationAssistant::OpenResult StorageOpenAndMigrationAssistant::t
       global.setValue(kStorageOpenNetworkCount, std::to_string(count));
       storage->setGlobalMetaInformation(global);
     }
-    migrate(storage, callOpened);
+    migrate(storage, callOpened, flush);
     if (!openedFailure) {
       if (count > 0) {
         storageOpenAndMigrationAssistantLog.info()
@@ -211,7 +212,7 @@ StorageOpenAndMigrationAssistant::OpenState StorageOpenAndMigrationAssistant::co
 }
 
 bool StorageOpenAndMigrationAssistant::migrate(const std::shared_ptr<tavri::ms::IStorage>& storage,
-                                               const OpenedCall& opened) {
+                                               const OpenedCall& opened, UpdateFlush flush) {
   // One look at the project decides; the update then runs the steps without asking again.
   tavri::ms::storage::migration::StorageMigration migration(storage);
   // Most projects need nothing: no dialog for them.
@@ -221,7 +222,7 @@ bool StorageOpenAndMigrationAssistant::migrate(const std::shared_ptr<tavri::ms::
     return true;
   }
   storageOpenAndMigrationAssistantLog.info() << "Storage needs migration. Running...";
-  if (!updateStorage(migration, storage, opened)) {
+  if (!updateStorage(migration, storage, opened, flush)) {
     storageOpenAndMigrationAssistantLog.warning() << "Storage migration failed.";
     return false;
   }
@@ -231,7 +232,7 @@ bool StorageOpenAndMigrationAssistant::migrate(const std::shared_ptr<tavri::ms::
 
 bool StorageOpenAndMigrationAssistant::updateStorage(tavri::ms::storage::migration::StorageMigration& migration,
                                                      const std::shared_ptr<tavri::ms::IStorage>& storage,
-                                                     const OpenedCall& opened) {
+                                                     const OpenedCall& opened, UpdateFlush flush) {
   TAVRI_ASSERT_NOT_NULL(storage);
   bool migrated = false;
   ProgressReportDialog dialog(QApplication::activeWindow());
@@ -253,7 +254,7 @@ bool StorageOpenAndMigrationAssistant::updateStorage(tavri::ms::storage::migrati
         callback.status(0, 0, status);
         migrated = migration.run();
         // What the update wrote must survive a crash once it is reported done.
-        if (migrated) storage->flush();
+        if (migrated && flush == UpdateFlush::NOW) storage->flush();
         callback.finished();
       },
       0);

@@ -35,23 +35,31 @@ public:
   /// directly, it must not throw (it runs in the dialog's event loop).
   using OpenedCall = std::function<void()>;
 
+  /// Who keeps the update's changes: its own flush before it is reported done, or the caller's
+  /// later one (a crash before it leaves the file as it was, and the next opening updates it
+  /// again).
+  enum class UpdateFlush { NOW = 0, BY_CALLER = 1 };
+
   /// The open project; empty when it could not be opened (the user has been told why), and then
   /// `opened` was not called.
   static std::shared_ptr<tavri::ms::IStorage> open(const QString& path, bool autoConvert,
-                                                   bool suppressNetworkWarning, const OpenedCall& opened = {});
+                                                   bool suppressNetworkWarning, const OpenedCall& opened = {},
+                                                   UpdateFlush flush = UpdateFlush::NOW);
   /// One attempt. After CONVERTED the file is closed and is to be opened anew; an attempt after
   /// a conversion does not repeat the network warning.
   static OpenResult tryOpen(QString path, bool autoConvert, bool suppressNetworkWarning, OpenState previousState,
-                            const OpenedCall& opened = {});
+                            const OpenedCall& opened = {}, UpdateFlush flush = UpdateFlush::NOW);
   /// Updates the opened project for the newest features under a progress dialog without Cancel,
   /// calling `opened` meanwhile (at once when nothing is to be updated). False when the update
   /// failed (the dialog has told the user); the project stays usable.
-  static bool migrate(const std::shared_ptr<tavri::ms::IStorage>& storage, const OpenedCall& opened = {});
+  static bool migrate(const std::shared_ptr<tavri::ms::IStorage>& storage, const OpenedCall& opened = {},
+                      UpdateFlush flush = UpdateFlush::NOW);
   /// Runs the steps of a migration already found needed under a progress dialog without Cancel:
   /// the steps are not asked again here. `opened` runs in the dialog's event loop while they do.
   /// True when every needed step succeeded.
   static bool updateStorage(tavri::ms::storage::migration::StorageMigration& migration,
-                            const std::shared_ptr<tavri::ms::IStorage>& storage, const OpenedCall& opened = {});
+                            const std::shared_ptr<tavri::ms::IStorage>& storage, const OpenedCall& opened = {},
+                            UpdateFlush flush = UpdateFlush::NOW);
   static void showUnexpectedError();
 
 private:

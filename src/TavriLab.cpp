@@ -118,6 +118,20 @@ const QString TavriLabUpdateColor = QStringLiteral("#cefcce");
 const QString TavriLabWebsite = QStringLiteral("https://www.tavri.org");
 const QString TavriLabResourceCenter = QStringLiteral("https://www.tavri.org/mediacenter/");
 
+// The user leaves the open project: what its opening still holds back is set aside (its flush
+// runs, its task is not made, so the leaving is not refused for it) and is held again when the
+// project stays after all. A project that went has dropped it.
+class TavriLabLeaving {
+public:
+  explicit TavriLabLeaving(OpeningFollowUp& followUp) : followUp_(followUp) { followUp_.leave(); }
+  ~TavriLabLeaving() { followUp_.stay(); }
+  TavriLabLeaving(const TavriLabLeaving&) = delete;
+  TavriLabLeaving& operator=(const TavriLabLeaving&) = delete;
+
+private:
+  OpeningFollowUp& followUp_;
+};
+
 bool tavriLabTasksPending() {
   const auto& processor = TaskProcessor::instance();
   return processor.getQueuedTaskCount() > 0 || processor.hasCurrentTask();
@@ -344,6 +358,7 @@ void TavriLab::openFile(QString filename) {
     tavriLabLog.warning() << "Another file is being opened, not opening " << filename.toStdString();
     return;
   }
+  const TavriLabLeaving leaving(model_->getOpeningFollowUp());
   if (tavriLabTasksPending()) {
     NotificationManager::instance().postWarning(tr("You can not open a new file while tasks are running"),
                                                 TavriLabTaskWarningSeconds);
@@ -374,12 +389,22 @@ void TavriLab::openFile(QString filename) {
     resetModel();
     ViewDataCache::instance().clear();
   };
+  // The update's flush waits for the opening's own (see below).
   auto storage = StorageOpenAndMigrationAssistant::open(path, autoConvertFileVersion_, suppressNetworkWarning_,
-                                                        leaveOpenProject);
+                                                        leaveOpenProject,
+                                                        StorageOpenAndMigrationAssistant::UpdateFlush::BY_CALLER);
   if (!storage) {
     tavriLabLog.info() << "Open File Failed";
     return;
   }
+  // The window shows the project before its flush and the root region's mean-spectrum task (a
+  // snapshot of every region) run; they run before the user's first input reaches the window.
+  OpeningFollowUp& followUp = model_->getOpeningFollowUp();
+  followUp.hold();
+  struct Release {
+    OpeningFollowUp& followUp;
+    ~Release() { followUp.release(); }
+  } release{followUp};
 
   setWindowTitle(baseTitle() + " - " + path);
   NotificationManager::instance().clearAll();
@@ -396,6 +421,7 @@ void TavriLab::openFile(QString filename) {
   // Binding the storage also reads its interval width and processing mode.
   tavriLabLog.info() << "Initializing model...";
   model_->setStorage(storage);
+  model_->flushStorageOnceShown();
   const bool squareAxis = global.hasValue("AxisType") && global.getValue("AxisType") == "Square";
   model_->setDisplayPrecision(peaks || squareAxis ? 5 : 3);
 
@@ -533,6 +559,7 @@ void TavriLab::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  const TavriLabLeaving leaving(model_->getOpeningFollowUp());
   closing_ = true;
   if (tavriLabTasksPending()) {
     prompts().information(this, tr("Cannot Close Tavri Lab"), tr("Cancel all scheduled or working tasks before exit"),
@@ -657,6 +684,7 @@ void TavriLab::onActionUncaughtException() {
 }
 
 void TavriLab::onActionModelReset() {
+  const TavriLabLeaving leaving(model_->getOpeningFollowUp());
   if (!mayCloseProject()) return;
   resetModel();
   showNoProject();
@@ -673,6 +701,7 @@ void TavriLab::closeApplicationFromStartDialog() {
 }
 
 void TavriLab::on_actionOpen_triggered() {
+  const TavriLabLeaving leaving(model_->getOpeningFollowUp());
   if (tavriLabTasksPending()) {
     NotificationManager::instance().postWarning(tr("You can not open a new file while tasks are running"),
                                                 TavriLabTaskWarningSeconds);

@@ -7,7 +7,10 @@
 // each opening is the project's first: the update that gives every region its "Date" value and
 // the root region's mean spectrum (scheduled, then waited for before the image) come with it.
 // Counters: start_ms (until the main window is shown), open_ms (from there until the event loop
-// would run: the opening), image_ms (Return to the end of the view's render), image_read_ms
+// would run: the opening), painted_ms (from there until the first swap of a view's frame after the
+// opening: the opened project on the screen), ready_ms (from there until the root region's
+// mean-spectrum task is scheduled, the last of the opening's work, which may follow the window's
+// first frame), image_ms (Return to the end of the view's render), image_read_ms
 // (Return handled: the intensities read and the view items rebuilt, before the frame is drawn),
 // image_shown_ms (Return to the swap of the window's compose that shows the frame: the widgets'
 // paint, Qt's compose of the window and the swap after the render), frame_ms and frame_shown_ms
@@ -164,6 +167,8 @@ private:
 struct ProgramBenchRun {
   double startMs = 0.0;
   double openMs = 0.0;
+  double paintedMs = 0.0;
+  double readyMs = 0.0;
   double imageMs = 0.0;
   double imageDataMs = 0.0;
   double imageShownMs = 0.0;
@@ -260,6 +265,11 @@ ProgramBenchRun programBenchStart(const std::string& file) {
   options.singleShotTimer = [&](int, std::function<void()>) {
     if (!shown) shown = ProgramBenchClock::now();
   };
+  // The opening's mean-spectrum task, scheduled inside the opening or after its first frame.
+  std::optional<ProgramBenchClock::time_point> scheduled;
+  const auto scheduling = QObject::connect(&TaskProcessor::instance(), &TaskProcessor::scheduledTask, [&] {
+    if (!scheduled) scheduled = ProgramBenchClock::now();
+  });
   options.runEventLoop = [&] {
     const auto opened = ProgramBenchClock::now();
     TavriLab* window = programBenchWindow();
@@ -269,6 +279,18 @@ ProgramBenchRun programBenchStart(const std::string& file) {
     }
     run.startMs = programBenchMilliseconds(start, shown.value_or(start));
     run.openMs = programBenchMilliseconds(shown.value_or(start), opened);
+    {
+      ProgramBenchRenders renders(*window);
+      const auto painted = renders.waitForSwap(opened);
+      const auto deadline = ProgramBenchClock::now() + std::chrono::seconds(10);
+      while (!scheduled && ProgramBenchClock::now() < deadline) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (!painted || !scheduled) {
+        run.error = "the opened project was not shown or scheduled no mean spectrum";
+        return 0;
+      }
+      run.paintedMs = programBenchMilliseconds(shown.value_or(start), *painted);
+      run.readyMs = programBenchMilliseconds(shown.value_or(start), std::max(opened, *scheduled));
+    }
     tavri::bench::waitForGuiTasks();
     programBenchFirstImage(*window, run);
     return 0;
@@ -279,6 +301,7 @@ ProgramBenchRun programBenchStart(const std::string& file) {
   // start here must schedule the root region's mean spectrum as a program's first start does.
   TaskProcessor::instance().startThread();
   startUp(options, 1, argv);
+  QObject::disconnect(scheduling);
   // Each start adds its own log sink; keep one start's worth.
   boost::log::core::get()->remove_all_sinks();
   return run;
@@ -295,6 +318,8 @@ void ProgramStartOpenFirstImage(benchmark::State& state) {
   qputenv("QT_QPA_PLATFORM", "xcb");
   double start = 0.0;
   double open = 0.0;
+  double painted = 0.0;
+  double ready = 0.0;
   double image = 0.0;
   double imageData = 0.0;
   double imageShown = 0.0;
@@ -314,12 +339,14 @@ void ProgramStartOpenFirstImage(benchmark::State& state) {
     }
     state.SetIterationTime((run.startMs + run.openMs + run.imageShownMs) / 1000.0);
     std::fprintf(stderr,
-                 "run %d: start %.1f ms, open %.1f ms, image %.2f ms (read and built %.2f ms), shown %.2f ms; "
+                 "run %d: start %.1f ms, open %.1f ms, painted %.1f ms, ready %.1f ms, image %.2f ms (read and built %.2f ms), shown %.2f ms; "
                  "unchanged frame %.2f ms, shown %.2f ms\n",
-                 runs, run.startMs, run.openMs, run.imageMs, run.imageDataMs, run.imageShownMs, run.frameMs,
+                 runs, run.startMs, run.openMs, run.paintedMs, run.readyMs, run.imageMs, run.imageDataMs, run.imageShownMs, run.frameMs,
                  run.frameShownMs);
     start += run.startMs;
     open += run.openMs;
+    painted += run.paintedMs;
+    ready += run.readyMs;
     image += run.imageMs;
     imageData += run.imageDataMs;
     imageShown += run.imageShownMs;
@@ -332,6 +359,8 @@ void ProgramStartOpenFirstImage(benchmark::State& state) {
   if (runs == 0) return;
   state.counters["start_ms"] = start / runs;
   state.counters["open_ms"] = open / runs;
+  state.counters["painted_ms"] = painted / runs;
+  state.counters["ready_ms"] = ready / runs;
   state.counters["image_ms"] = image / runs;
   state.counters["image_read_ms"] = imageData / runs;
   state.counters["image_shown_ms"] = imageShown / runs;

@@ -151,6 +151,18 @@ bool RegionModel::checkForMeanSpectrumTask(const std::string& regionId) {
 }
 
 void RegionModel::scheduleMeanSpectrumTask(const std::shared_ptr<tavri::ms::AbstractRegion>& region) {
+  // The task's snapshot copies every region: an opening shows its project first, and the
+  // region is looked at again then. A user who leaves the project before that does not wait
+  // for the task: the next opening makes it.
+  const QPointer<RegionModel> self(this);
+  if (getModel()->getOpeningFollowUp().add(
+          this,
+          [self] {
+            if (self) self->updateMeanSpectrumModel();
+          },
+          OpeningFollowUp::OnLeave::DROP)) {
+    return;
+  }
   auto task = std::make_shared<MeanSpectrumTask>(region);
   regionModelConnectCompletionRefresh(*task, getModel());
   TaskProcessor::instance().schedule(task);

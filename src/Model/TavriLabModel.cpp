@@ -460,8 +460,7 @@ std::string TavriLabModel::describeObject(const std::string& id) const {
   }
 }
 
-void TavriLabModel::notifyStorageUpdated(std::string, std::string type) {
-  tavriLabModelLog.info() << "Updating to storage updated";
+void TavriLabModel::flushStorage() {
   if (!storage_) return;
   try {
     storage_->flush();
@@ -470,6 +469,18 @@ void TavriLabModel::notifyStorageUpdated(std::string, std::string type) {
     storage_.reset();
     throw;
   }
+}
+
+void TavriLabModel::flushStorageOnceShown() {
+  // An opening's changes are kept by one flush once its project is shown; until then a crash
+  // leaves the file as it was, and the next opening makes them again.
+  if (!openingFollowUp_.add(&openingFollowUp_, [this] { flushStorage(); })) flushStorage();
+}
+
+void TavriLabModel::notifyStorageUpdated(std::string, std::string type) {
+  tavriLabModelLog.info() << "Updating to storage updated";
+  if (!storage_) return;
+  flushStorageOnceShown();
   for (const StorageRefresh& row : storageRefreshes_) {
     if (type.empty() || row.types.empty() || std::find(row.types.begin(), row.types.end(), type) != row.types.end()) {
       row.refresh();
@@ -537,6 +548,8 @@ void TavriLabModel::updateRegionModels() {
 
 void TavriLabModel::clear() {
   tavriLabModelLog.info() << "Clear";
+  // What an opening held back was for the project that goes now.
+  openingFollowUp_.discard();
   spectra_->clear();
   addCurrentSpectrum();
   regions_->clear();

@@ -9,6 +9,7 @@
 
 #include "Common/storageobserver/StorageObserver.h"
 #include "src/Model/ModelsBase.h"
+#include "src/Model/OpeningFollowUp.h"  // a member by value
 #include "src/Model/SpectraGroupModel.h"  // a member by value
 #include "tavri/ms/MzRange.h"
 #include "tavri/ms/Quantity.h"
@@ -121,6 +122,10 @@ public:
   ModelList<TemporaryRegionModel>& getSelectedRegions();
   /// Re-reads both region lists from the project: what a change of a region kind refreshes.
   void updateRegionModels();
+  /// Flushes the project now, or once the opening's held work runs while an opening holds it.
+  void flushStorageOnceShown();
+  /// The work an opening holds back until its project is shown.
+  OpeningFollowUp& getOpeningFollowUp() { return openingFollowUp_; }
 
 public Q_SLOTS:
   void clear() override;
@@ -131,7 +136,8 @@ public Q_SLOTS:
   void onStorageObjectLinked(std::string id, std::string type, std::string parentId, std::string parentType);
   void onStorageObjectUnlinked(std::string id, std::string type, std::string parentId, std::string parentType);
   void onStorageGlobalChange();
-  /// Flushes the project and refreshes the models that can show the changed kind of object.
+  /// Flushes the project (once the opening's held work runs, while an opening holds it back)
+  /// and refreshes the models that can show the changed kind of object.
   void notifyStorageUpdated(std::string id, std::string type);
 
 Q_SIGNALS:
@@ -155,6 +161,8 @@ Q_SIGNALS:
 
 private:
   void addCurrentSpectrum();
+  /// Flushes the open project; a failed flush lets go of it.
+  void flushStorage();
   enum class IntervalChange { WIDTH, MODE, BOTH };
   void applyIntervalChange(IntervalChange change, bool widthChanged, bool modeChanged);
   void readIntervalSettings();
@@ -174,6 +182,7 @@ private:
 
   std::shared_ptr<tavri::ms::IStorage> storage_;
   StorageObserver observer_;
+  OpeningFollowUp openingFollowUp_;
   tavri::ms::Spot activeSpot_ = tavri::ms::NO_SPOT;
   tavri::ms::MzRange::Range selectedRange_;
   std::shared_ptr<tavri::ms::Registration> initialRegistration_;

@@ -3,16 +3,23 @@
 #include "tests/src/TavriLabTesting.h"
 
 #include <QToolButton>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 #include <filesystem>
 
+#include "src/Model/MeanSpectrumTask.h"
 #include "src/ModelControl/ModelControl.h"
 #include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tavri/ms/storage/hdf5/Hdf5Path.h"
+#include "tavri/ms/storage/migration/StorageMigration.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ElementsAre;
+using testing::IsEmpty;
 using tavri::test::ScriptedPrompts;
 
 // The main window shown at its size, its File menu clicked as a user clicks it.
@@ -42,6 +49,181 @@ protected:
     settle();
   }
 };
+
+// What the window shows first, and what it does before the user's first input: the opening's
+// flush and the root region's mean-spectrum task (whose snapshot copies every region) follow the
+// first paint of the opened project, and an input that comes before them finds them done.
+class TavriLabOpeningOrder : public TavriLabFileClicks {
+protected:
+  void SetUp() override {
+    TavriLabFileClicks::SetUp();
+    path_ = project("p.tvl");
+    QObject::connect(&TaskProcessor::instance(), &TaskProcessor::scheduledTask, window_.get(),
+            [this] { order_.push_back("task"); });
+  }
+  void TearDown() override {
+    if (window_) window_->removeEventFilter(&paints_);
+    TavriLabFileClicks::TearDown();
+  }
+
+  // Records the window's paints once the opening's click is done.
+  struct Paints : QObject {
+    std::vector<std::string>* order = nullptr;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint && order && (order->empty() || order->back() != "paint")) {
+        order->push_back("paint");
+      }
+      return false;
+    }
+  };
+
+  // File > Open and the file chosen; nothing of the event loop runs after the click.
+  void clickOpen() {
+    ScriptedPrompts prompts;
+    prompts.answerFile(path_);
+    clickFileMenu("actionOpen");
+    ASSERT_EQ(window_->windowTitle(), TavriLabTestTitle + " - " + path_);
+    paints_.order = &order_;
+    window_->installEventFilter(&paints_);
+  }
+
+  QString path_;
+  std::vector<std::string> order_;
+  Paints paints_;
+};
+
+TEST_F(TavriLabOpeningOrder, TheOpenedProjectIsPaintedBeforeTheRootRegionsMeanSpectrumIsScheduled) {
+  clickOpen();
+  EXPECT_THAT(order_, IsEmpty());
+  tavriLabTestWaitUntil([&] {
+    QCoreApplication::processEvents();
+    return !order_.empty() && order_.back() == "task";
+  });
+  ASSERT_GE(order_.size(), 2u);
+  EXPECT_EQ(order_.front(), "paint");
+  EXPECT_EQ(std::count(order_.begin(), order_.end(), "task"), 1);
+  settle();
+}
+
+struct TavriLabFirstInputCase {
+  const char* name;
+  std::function<void(QWidget&)> input;
+};
+
+class TavriLabFirstInput : public TavriLabOpeningOrder, public testing::WithParamInterface<TavriLabFirstInputCase> {};
+
+TEST_P(TavriLabFirstInput, FindsTheOpeningsTaskScheduledAndTheProjectUpdated) {
+  clickOpen();
+  ASSERT_THAT(order_, IsEmpty());
+  auto* tree = window_->centralWidget();
+  ASSERT_TRUE(tree && tree->isVisible() && tree->height() > 0);
+  GetParam().input(*tree);
+  // Before the input was handled, with no turn of the event loop between.
+  EXPECT_THAT(order_, ElementsAre("task"));
+  settle();
+  window_.reset();
+  model_.clear();
+  tavri::ms::storage::migration::StorageMigration update(reopen(path_));
+  EXPECT_FALSE(update.isNeeded());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, TavriLabFirstInput,
+    testing::Values(TavriLabFirstInputCase{"Key", [](QWidget& widget) { QTest::keyClick(&widget, Qt::Key_A); }},
+                    TavriLabFirstInputCase{"Click",
+                                           [](QWidget& widget) {
+                                             QTest::mouseClick(&widget, Qt::LeftButton, {}, widget.rect().center());
+                                           }},
+                    TavriLabFirstInputCase{"Wheel",
+                                           [](QWidget& widget) {
+                                             QWheelEvent wheel(QPointF(widget.rect().center()),
+                                                               QPointF(widget.mapToGlobal(widget.rect().center())),
+                                                               QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                                                               Qt::NoScrollPhase, false);
+                                             QApplication::sendEvent(&widget, &wheel);
+                                           }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Leaving the project right after the window shows it, before anything ran what the opening
+// held back: the leaving is not refused for the root region's mean-spectrum task it would have
+// made; the opening's flush still keeps the update, and the next opening makes the task.
+struct TavriLabLeaveCase {
+  const char* name;
+  std::function<void(TavriLab&, ScriptedPrompts&, const QString& other)> leave;
+  bool closes;
+};
+
+class TavriLabLeaveAfterOpening : public TavriLabOpeningOrder, public testing::WithParamInterface<TavriLabLeaveCase> {
+protected:
+  static bool updateNeeded(const QString& path) {
+    return tavri::ms::storage::migration::StorageMigration(reopen(path)).isNeeded();
+  }
+};
+
+TEST_P(TavriLabLeaveAfterOpening, IsNotRefusedAndKeepsTheUpdate) {
+  const auto& c = GetParam();
+  const QString other = project("other.tvl");
+  ASSERT_TRUE(updateNeeded(path_));
+  clickOpen();
+  // The keyboard back on the window once the file dialog has gone, as the window system gives
+  // it (the offscreen platform gives it back only at a turn of the event loop).
+  QApplication::setActiveWindow(window_.get());
+  ASSERT_EQ(QApplication::activeWindow(), window_.get());
+  ASSERT_TRUE(model_.getOpeningFollowUp().isPending());
+  {
+    // A refusal would be a box the test does not answer.
+    ScriptedPrompts prompts;
+    c.leave(*window_, prompts, other);
+    EXPECT_TRUE(prompts.boxes().empty());
+    EXPECT_EQ(window_->isVisible(), !c.closes);
+    if (!c.closes) EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle + " - " + other);
+    EXPECT_THAT(notifications(), IsEmpty());
+  }
+  // Nor after the leaving's own event: the left project's task is not made (another project
+  // opened makes its own).
+  settle();
+  EXPECT_EQ(std::count(order_.begin(), order_.end(), "task"), c.closes ? 0 : 1);
+  window_.reset();
+  model_.clear();
+  EXPECT_FALSE(updateNeeded(path_));
+
+  // The next opening makes the task.
+  TaskProcessor::instance().startThread();
+  window_ = std::make_unique<TavriLab>(&model_, true);
+  window_->setSingleShotTimer(timer_.timer());
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  std::size_t tasks = 0;
+  QObject::connect(&TaskProcessor::instance(), &TaskProcessor::scheduledTask, window_.get(),
+                   [&tasks](const std::shared_ptr<Task>& task) {
+                     if (std::dynamic_pointer_cast<MeanSpectrumTask>(task)) ++tasks;
+                   });
+  ScriptedPrompts prompts;
+  openThroughTheMenu(prompts, path_);
+  EXPECT_EQ(tasks, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TavriLabLeaveAfterOpening,
+    testing::Values(
+        // As the keys of a keyboard arrive, Ctrl, then Q, with no turn of the event loop
+        // between them: the shortcut map sees them.
+        TavriLabLeaveCase{"Exit",
+                          [](TavriLab& window, ScriptedPrompts&, const QString&) {
+                            QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+                          },
+                          true},
+        // The title bar's close: the window system asks the window to close.
+        TavriLabLeaveCase{"TitleBar", [](TavriLab& window, ScriptedPrompts&,
+                                         const QString&) { window.windowHandle()->close(); },
+                          true},
+        TavriLabLeaveCase{"OpenAnother",
+                          [](TavriLab& window, ScriptedPrompts& prompts, const QString& other) {
+                            prompts.answerFile(other);
+                            QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+                          },
+                          false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class TavriLabProjectFile : public TavriLabFileClicks {
 protected:
