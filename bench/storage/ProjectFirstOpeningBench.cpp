@@ -8,12 +8,17 @@
 // after it (opened.tvl) stay in that folder, for the script and for h5dump.
 // ProjectFirstOpeningPieces10000Regions times the same opening piece by piece as the script
 // does, and then the mean-spectrum task's snapshot of the regions and its flush; it keeps the
-// project with its snapshot (snapshot.tvl).
+// project with its snapshot (snapshot.tvl). Its first run is also given alone (first_open_ms and
+// so on, with the pages each piece took fresh from the kernel, first_open_faults and so on): the
+// program opens a project in a fresh heap, as that run does; the later runs find the heap the
+// run before left, whose many freed blocks slow malloc down and need no new pages.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,6 +34,13 @@ using ProjectFirstOpeningClock = std::chrono::steady_clock;
 
 double projectFirstOpeningMs(ProjectFirstOpeningClock::time_point from, ProjectFirstOpeningClock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The pages the process has taken from the kernel so far (minor faults).
+long projectFirstOpeningFaults() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
 }
 
 // A copy of the file under that name in the folder of TAVRI_BENCH_FIRST_OPENING_KEEP, if set.
@@ -114,32 +126,46 @@ void ProjectFirstOpeningPieces10000Regions(benchmark::State& state) {
     std::filesystem::copy_file(pristine, copy, std::filesystem::copy_options::overwrite_existing);
     state.ResumeTiming();
     ProjectFirstOpeningClock::time_point marks[kPieces + 1];
-    marks[0] = ProjectFirstOpeningClock::now();
+    long faults[kPieces + 1];
+    const auto mark = [&](int piece) {
+      marks[piece] = ProjectFirstOpeningClock::now();
+      faults[piece] = projectFirstOpeningFaults();
+    };
+    mark(0);
     std::shared_ptr<tavri::ms::IStorage> storage = tavri::ms::storage::hdf5::HDF5Storage::open(copy);
-    marks[1] = ProjectFirstOpeningClock::now();
+    mark(1);
     if (!updateFirstOpening(storage)) {
       state.SkipWithError("the project needed no update or the update failed");
       break;
     }
-    marks[2] = ProjectFirstOpeningClock::now();
+    mark(2);
     storage->flush();
-    marks[3] = ProjectFirstOpeningClock::now();
+    mark(3);
     auto snapshot = storage->createSnapshot(tavri::ms::IStorage::SnapshotContents::RegionsOnly);
-    marks[4] = ProjectFirstOpeningClock::now();
+    mark(4);
     snapshot->flush();
-    marks[5] = ProjectFirstOpeningClock::now();
+    mark(5);
     state.PauseTiming();
     if (runs == 0) keepFirstOpeningFile(keep, copy, "snapshot.tvl");
     snapshot.reset();
     storage.reset();
     state.ResumeTiming();
+    // One line of times (bench/reference/first_opening.py reads it), one of fresh pages.
+    std::string pages = "fresh pages " + std::to_string(runs) + ":";
     std::fprintf(stderr, "pieces %d:", runs);
     for (int piece = 0; piece < kPieces; ++piece) {
       const double ms = projectFirstOpeningMs(marks[piece], marks[piece + 1]);
+      const long fresh = faults[piece + 1] - faults[piece];
+      const std::string name(names[piece], std::strlen(names[piece]) - 3);
       sums[piece] += ms;
+      if (runs == 0) {
+        state.counters["first_" + name + "_ms"] = ms;
+        state.counters["first_" + name + "_faults"] = static_cast<double>(fresh);
+      }
       std::fprintf(stderr, " %s %.1f", names[piece], ms);
+      pages += " " + name + " " + std::to_string(fresh);
     }
-    std::fprintf(stderr, "\n");
+    std::fprintf(stderr, "\n%s\n", pages.c_str());
     ++runs;
   }
   if (runs == 0) return;
