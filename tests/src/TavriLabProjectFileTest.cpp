@@ -225,6 +225,27 @@ INSTANTIATE_TEST_SUITE_P(
                           false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An exit refused for another task right after the opening: the project stays, and the
+// opening's task, set aside by the exit, is made after all.
+TEST_F(TavriLabOpeningOrder, AnExitRefusedForAnotherTaskStillMakesTheOpeningsTask) {
+  clickOpen();
+  QApplication::setActiveWindow(window_.get());
+  auto gate = std::make_shared<TavriLabTestGateTask>();
+  TaskProcessor::instance().schedule(gate);
+  order_.clear();
+  {
+    ScriptedPrompts prompts;
+    prompts.answer(QMessageBox::Ok);
+    QTest::keyClick(window_.get(), Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_EQ(prompts.boxes().size(), 1u);
+    EXPECT_EQ(prompts.boxes()[0].text, "Cancel all scheduled or working tasks before exit");
+  }
+  EXPECT_TRUE(window_->isVisible());
+  gate->open();
+  settle();
+  EXPECT_EQ(std::count(order_.begin(), order_.end(), "task"), 1);
+}
+
 class TavriLabProjectFile : public TavriLabFileClicks {
 protected:
   void SetUp() override {
