@@ -116,6 +116,8 @@ MzViewItem::MzViewItem(MzImageModel* image, TavriLabModel* model, bool threeDEna
   // image before it.
   keptStackActors_.push_back(vtkSmartPointer<vtkImageActor>::New());
   keptTileActors_.push_back(vtkSmartPointer<vtkImageActor>::New());
+  // And the colour mapper whose output they show.
+  keptColorMappers_.push_back(ViewItemPipelines::colorMapper(nullptr, lookupTable_));
   auto label = mzViewItemNewTileLabel();
   // Its font at its size is readied with the item, while the project opens, with the glyphs of
   // any m/z text: a first image's Return loads none.
