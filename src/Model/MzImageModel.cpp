@@ -181,8 +181,11 @@ void MzImageModel::updateNormalization() {
 
 void MzImageModel::reloadData() {
   mzImageModelLog.info() << "Reloading Data";
-  rawIntensities_.resize(0, false);
-  intensities_.resize(0);
+  // The read writes into the previous image's buffers: an image of as many spots takes no new
+  // memory, and none that the heap must find for every image.
+  LoadInput input;
+  input.rawIntensities.swap(rawIntensities_);
+  input.intensities.swap(intensities_);
   valueRange_.reset();
   loadState_ = 0;
   const std::uint64_t generation = ++reloadGeneration_;
@@ -192,7 +195,6 @@ void MzImageModel::reloadData() {
   const SpectraGroupModel* groupModel = getModel() ? &getModel()->getSpectraGroupModel() : nullptr;
   if (groupModel && groupModel->getSpectraGroup() && !mzRange_.empty() &&
       !groupModel->getNormalizationFactors().empty()) {
-    LoadInput input;
     input.spectraGroup = groupModel->getSpectraGroup();
     input.massAxis = groupModel->getMassAxis();
     input.mzRange = mzRange_;

@@ -13,6 +13,22 @@
 OutlineFrame::OutlineFrame() : actor_(vtkSmartPointer<vtkActor>::New()) {
   actor_->SetVisibility(false);
   actor_->GetProperty()->SetLineWidth(2);
+  // Made with its view, so that its first outline (a first image's tile) only fills it.
+  points_ = vtkSmartPointer<vtkPoints>::New();
+  lines_ = vtkSmartPointer<vtkPolyData>::New();
+  scalars_ = vtkSmartPointer<vtkFloatArray>::New();
+  lines_->AllocateEstimate(32, 2);
+  lines_->SetPoints(points_);
+  lines_->GetCellData()->SetScalars(scalars_);
+  table_ = vtkSmartPointer<vtkLookupTable>::New();
+  table_->SetNumberOfTableValues(2);
+  table_->SetTableRange(-1, 1);
+  auto mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
+  mapper->SetInputData(lines_);
+  mapper->SetScalarModeToUseCellData();
+  mapper->SetLookupTable(table_);
+  mapper->UseLookupTableScalarRangeOn();
+  actor_->SetMapper(mapper);
 }
 
 void OutlineFrame::setCorners(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
@@ -71,23 +87,6 @@ std::array<double, 3> OutlineFrame::getCorner(int index) const {
 // One mapper, table and line set for every outline: a new box (the tile view's, whose label
 // moves it at every image) refills them instead of making and collecting a new pipeline.
 void OutlineFrame::beginLines() {
-  if (!lines_) {
-    points_ = vtkSmartPointer<vtkPoints>::New();
-    lines_ = vtkSmartPointer<vtkPolyData>::New();
-    scalars_ = vtkSmartPointer<vtkFloatArray>::New();
-    lines_->AllocateEstimate(32, 2);
-    lines_->SetPoints(points_);
-    lines_->GetCellData()->SetScalars(scalars_);
-    table_ = vtkSmartPointer<vtkLookupTable>::New();
-    table_->SetNumberOfTableValues(2);
-    table_->SetTableRange(-1, 1);
-    auto mapper = vtkSmartPointer<vtkPolyDataMapper>::New();
-    mapper->SetInputData(lines_);
-    mapper->SetScalarModeToUseCellData();
-    mapper->SetLookupTable(table_);
-    mapper->UseLookupTableScalarRangeOn();
-    actor_->SetMapper(mapper);
-  }
   // Its cells and points emptied with their memory kept.
   lines_->Reset();
   points_->Reset();

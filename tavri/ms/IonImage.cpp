@@ -337,6 +337,13 @@ void IonImage::load(const SpectraGroup& group, const std::vector<double>& massAx
                     std::size_t spotCount, const std::vector<float>& factors, bool mean,
                     boost::numeric::ublas::vector<double>& raw, boost::numeric::ublas::vector<double>& intensities,
                     Normalized& normalized, Callback& callback, const std::function<void()>& someIntervalEmpty) {
+  // The memory of the image given, for the image made; without one it stays empty.
+  boost::numeric::ublas::vector<double> lent;
+  lent.swap(intensities);
+  const auto image = [&]() -> boost::numeric::ublas::vector<double>& {
+    intensities.swap(lent);
+    return intensities;
+  };
   const std::vector<std::uint64_t> indices = findMassIndicesInIntervals(massAxis, mzRange);
   const std::vector<MassIndexRange> ranges = findNonEmptyMassIndexRanges(massAxis, mzRange);
   if (ranges.size() < mzRange.size() && someIntervalEmpty) someIntervalEmpty();
@@ -381,7 +388,7 @@ void IonImage::load(const SpectraGroup& group, const std::vector<double>& massAx
         const float* values = block.data().begin() + row * block.size2();
         if (divided && spots == spotCount && rowsCounted + 1 == rowsTotal) {
           if (firstRow) raw.resize(spotCount, false);
-          normalized = addLastRowAndNormalize(values, rows, mean, firstRow, raw, factors, intensities);
+          normalized = addLastRowAndNormalize(values, rows, mean, firstRow, raw, factors, image());
           firstRow = false;
           dividedWithLastRow = true;
         } else if (firstRow) {
@@ -406,7 +413,7 @@ void IonImage::load(const SpectraGroup& group, const std::vector<double>& massAx
   if (firstRow) zeros(spotCount);
   if (!dividedWithLastRow) {
     if (mean && !raw.empty()) divide(&raw[0], raw.size(), rows);
-    if (divided) normalized = normalize(raw, factors, intensities);
+    if (divided) normalized = normalize(raw, factors, image());
   }
   callback.finished();
 }

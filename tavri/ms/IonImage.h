@@ -39,7 +39,9 @@ public:
   /// 0 where no bin is) and, when the factors are as many as the spots, the image and its range.
   /// Reports progress about every 500 ms; a cancellation before the first bin leaves every spot
   /// at 0, one after the last leaves the raw image undivided by the factors and no image.
-  /// `someIntervalEmpty` is called first when an interval holds no bin.
+  /// `someIntervalEmpty` is called first when an interval holds no bin. The raw image and the
+  /// image given (a previous image's) lend their memory: the image is written into it, or left
+  /// empty where none is made.
   static void load(const SpectraGroup& group, const std::vector<double>& massAxis, const MzRange::Range& mzRange,
                    std::size_t spotCount, const std::vector<float>& factors, bool mean,
                    boost::numeric::ublas::vector<double>& raw, boost::numeric::ublas::vector<double>& intensities,

@@ -57,7 +57,8 @@ std::vector<vtkSmartPointer<vtkImageActor>> mzViewItemImageActors(const PropGrou
 // region or registration. The fill sits one colour step below the intensities: from the range
 // the image found as it loaded, or, with a NaN among them, from a pass of the images' own.
 std::vector<vtkSmartPointer<vtkExtendedImageData>> mzViewItemImages(
-    const TavriLabModel* model, const MzImageModel& image, const std::shared_ptr<tavri::ms::Registration>& registration) {
+    const TavriLabModel* model, const MzImageModel& image, const std::shared_ptr<tavri::ms::Registration>& registration,
+    const std::vector<vtkSmartPointer<vtkExtendedImageData>>& reuse = {}) {
   if (model == nullptr || !model->getStorage() || !registration) return {};
   const auto root = model->getStorage()->getRootRegion();
   if (!root) return {};
@@ -66,7 +67,7 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> mzViewItemImages(
   const double fill = range ? spotImagesFillBelow(range->lower(), range->upper()) : mzViewItemNoFill;
   const auto spots = ViewDataCache::instance().getSpots(root);
   return buildSpotImages(intensities.empty() ? nullptr : &intensities[0], intensities.size(), spots->toVector(),
-                         registration, fill);
+                         registration, fill, reuse);
 }
 
 // Every character the labels' m/z texts are written with, whatever the image: the digits and
@@ -115,6 +116,8 @@ MzViewItem::MzViewItem(MzImageModel* image, TavriLabModel* model, bool threeDEna
   // image before it.
   keptStackActors_.push_back(vtkSmartPointer<vtkImageActor>::New());
   keptTileActors_.push_back(vtkSmartPointer<vtkImageActor>::New());
+  // And the colour mapper whose output they show.
+  keptColorMappers_.push_back(ViewItemPipelines::colorMapper(nullptr, lookupTable_));
   auto label = mzViewItemNewTileLabel();
   // Its font at its size is readied with the item, while the project opens, with the glyphs of
   // any m/z text: a first image's Return loads none.
@@ -180,6 +183,7 @@ void MzViewItem::rebuild() {
     for (const auto& actor : keptStackActors_) actor->SetInputData(nullptr);
     for (const auto& actor : keptTileActors_) actor->SetInputData(nullptr);
     for (const auto& mapper : keptColorMappers_) mapper->SetInputData(nullptr);
+    keptImages_.clear();
   }
 }
 
@@ -213,7 +217,12 @@ void MzViewItem::build2D(const std::vector<vtkSmartPointer<vtkImageActor>>& stac
   tileProps_.props.clear();
   const auto& intensities = image_->getIntensities();
   if (intensities.empty()) return;
-  const auto images = mzViewItemImages(model_, *image_, model_->getInitialRegistration());
+  // The kept mappers' images are written again when the mappers are reused below.
+  const bool reuseImages = stackActors.size() == keptColorMappers_.size() &&
+                           tileActors.size() == keptColorMappers_.size() && kernelSize_ == 1;
+  const auto images = mzViewItemImages(model_, *image_, model_->getInitialRegistration(),
+                                       reuseImages ? keptImages_ : std::vector<vtkSmartPointer<vtkExtendedImageData>>{});
+  keptImages_ = images;
   if (images.empty()) mzViewItemLog.warning() << "No image to draw: the project has no spots on the initial registration";
   const bool reuse = stackActors.size() == images.size() && tileActors.size() == images.size();
   // The mappers go with the actors: the reused actors already show their outputs.

@@ -16,6 +16,7 @@
 
 class vtkActor;
 class vtkColorTransferFunction;
+class vtkExtendedImageData;
 class vtkImageActor;
 class vtkImageMapToColors;
 class vtkLookupTable;
@@ -89,6 +90,8 @@ private:
   vtkSmartPointer<vtkTextActor3D> keptLabel_;
   // The mappers whose outputs the kept actors show.
   std::vector<vtkSmartPointer<vtkImageMapToColors>> keptColorMappers_;
+  // The spot images of the last 2-D build: the next one writes them again.
+  std::vector<vtkSmartPointer<vtkExtendedImageData>> keptImages_;
   Interval intensityRange_{0, 0};
   // The model's load count at the last rebuild.
   std::uint64_t builtGeneration_ = 0;

@@ -63,6 +63,7 @@ vtkSmartPointer<vtkImageMapToColors> ViewItemPipelines::colorMapper(vtkImageData
   // From here on the workers pay: 10^6 values map in half the time on them, 10^5 as fast alone.
   // Below, the mapping goes in parts on the program's kept threads, which wake sooner.
   constexpr vtkIdType threadedValues = vtkIdType{1} << 18;
+  if (values == nullptr) return mapper;
   if (values->GetNumberOfPoints() < threadedValues) {
     mapper->SetEnableSMP(false);
     mapper->SetNumberOfThreads(1);

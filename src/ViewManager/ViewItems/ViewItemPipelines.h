@@ -48,7 +48,8 @@ public:
   /// than 2^18 values is mapped on the calling thread: waking VTK's worker threads for it
   /// costs as much as the mapping saves, and they go on spinning for the GUI thread's CPU.
   /// `reuse`, when given, maps the new values instead of a new mapper: its output, the
-  /// image its actors show, stays the same object and keeps its colours' memory.
+  /// image its actors show, stays the same object and keeps its colours' memory. Without values,
+  /// a mapper made ahead of them.
   static vtkSmartPointer<vtkImageMapToColors> colorMapper(vtkImageData* values, vtkLookupTable* table,
                                                           vtkImageMapToColors* reuse = nullptr);
   /// The image itself, or its median-denoised copy when the kernel is larger than 1.

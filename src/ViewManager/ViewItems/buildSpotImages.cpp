@@ -132,16 +132,26 @@ std::shared_ptr<const std::vector<SpotRasterLayout>> buildSpotImagesLayouts(
 std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImagesOf(
     const double* values, std::size_t count, const std::vector<tavri::ms::Spot>& spots,
     const std::shared_ptr<const tavri::ms::SpotList>& shared,
-    const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue) {
+    const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue,
+    const std::vector<vtkSmartPointer<vtkExtendedImageData>>& reuse) {
   fillValue = buildSpotImagesFillValue(values, count, fillValue);
   const auto fill = static_cast<float>(fillValue);
   std::vector<vtkSmartPointer<vtkExtendedImageData>> images;
   const auto layouts = buildSpotImagesLayouts(spots, shared, registration);
   for (const auto& layout : *layouts) {
     if (layout.voxelSpots.empty()) continue;
+    const int extent[6] = {0, static_cast<int>(layout.imageWidth()) - 1, 0, static_cast<int>(layout.imageHeight()) - 1,
+                           0, 0};
+    vtkSmartPointer<vtkExtendedImageData> image;
+    if (images.size() < reuse.size() && reuse[images.size()] &&
+        std::equal(extent, extent + 6, reuse[images.size()]->GetExtent())) {
+      // Its scalars, held by it alone, keep their memory through the allocation.
+      image = reuse[images.size()];
+    } else {
+      image = vtkSmartPointer<vtkExtendedImageData>::New();
+      image->SetExtent(extent[0], extent[1], extent[2], extent[3], extent[4], extent[5]);
+    }
     // Every voxel is either a spot's or in a fill run: the image is written once.
-    auto image = vtkSmartPointer<vtkExtendedImageData>::New();
-    image->SetExtent(0, static_cast<int>(layout.imageWidth()) - 1, 0, static_cast<int>(layout.imageHeight()) - 1, 0, 0);
     image->AllocateScalars(VTK_FLOAT, 1);
     auto* voxels = static_cast<float*>(image->GetScalarPointer());
     for (const auto& [first, end] : layout.fillRuns) std::fill(voxels + first, voxels + end, fill);
@@ -166,6 +176,7 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImagesOf(
     offset(0, 3) = static_cast<double>(layout.xOrigin) - 2.0;
     offset(1, 3) = static_cast<double>(layout.yOrigin) - 2.0;
     image->SetMatrix(tavri::ms::multiplyTransforms(layout.pixelToWorld, offset));
+    image->Modified();
     images.push_back(image);
   }
   return images;
@@ -182,13 +193,14 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(
 std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSharedSpotImages(
     const std::vector<double>& values, const std::shared_ptr<const tavri::ms::SpotList>& spots,
     const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue) {
-  return buildSpotImagesOf(values.data(), values.size(), spots->toVector(), spots, registration, fillValue);
+  return buildSpotImagesOf(values.data(), values.size(), spots->toVector(), spots, registration, fillValue, {});
 }
 
 std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(
     const double* values, std::size_t count, const std::vector<tavri::ms::Spot>& spots,
-    const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue) {
-  return buildSpotImagesOf(values, count, spots, nullptr, registration, fillValue);
+    const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue,
+    const std::vector<vtkSmartPointer<vtkExtendedImageData>>& reuse) {
+  return buildSpotImagesOf(values, count, spots, nullptr, registration, fillValue, reuse);
 }
 
 double spotImagesFillBelow(double lowest, double highest) {

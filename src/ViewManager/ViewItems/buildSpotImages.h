@@ -25,9 +25,12 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(
     const std::vector<double>& values, const std::vector<tavri::ms::Spot>& spots,
     const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue);
 /// The same with count values from values on, where the caller's values are not a vector.
+/// An image of `reuse` (the previous images of the same spots) with the extent of the new one
+/// is written again in place, keeping its memory, instead of a new image.
 std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(
     const double* values, std::size_t count, const std::vector<tavri::ms::Spot>& spots,
-    const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue);
+    const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue,
+    const std::vector<vtkSmartPointer<vtkExtendedImageData>>& reuse = {});
 
 /// The same for spots shared by their owner and never changed: the cache keeps the list itself.
 std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSharedSpotImages(

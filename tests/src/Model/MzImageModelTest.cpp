@@ -302,6 +302,20 @@ TEST_F(MzImageModelTest, NoSampleInAnyIntervalLeavesNoData) {
   EXPECT_EQ(intensities.count(), 1);
 }
 
+// The next read writes into the image before it: where it makes no image, none of the one
+// before is left.
+TEST_F(MzImageModelTest, NoSampleAfterAnImageLeavesNoneOfItsValues) {
+  MzImageModel& image = open({100, 101}, {{1, 5}, {2, 6}});
+  model_.setIntervalWidth(tavri::ms::Quantity(0.01, tavri::ms::QuantityUnit::DALTON));
+  image.setMzRange({Interval(101, 101)});
+  ASSERT_THAT(mzImageTestValues(image), testing::ElementsAre(5.0, 6.0));
+  image.setMzRange({Interval(100.3, 100.6)});
+  EXPECT_TRUE(image.getIntensities().empty());
+  EXPECT_FALSE(image.hasData());
+  image.setMzRange({Interval(100, 100)});
+  EXPECT_THAT(mzImageTestValues(image), testing::ElementsAre(1.0, 2.0));
+}
+
 TEST_F(MzImageModelTest, GroupClearedWhileLoadingLeavesTheImageEmpty) {
   MzImageModel& image = open({100, 101}, {{1, 5}, {2, 6}});
   // Runs in the events the progress dialog processes around the load, as a storage refresh would.

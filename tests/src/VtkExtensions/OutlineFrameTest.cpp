@@ -36,9 +36,12 @@ vtkMTimeType outlineDrawn(const OutlineFrame& frame) {
 TEST(OutlineFrame, ShowsNothingUntilVisibleAndOutlined) {
   OutlineFrame frame;
   EXPECT_FALSE(frame.getActor()->GetVisibility());
-  EXPECT_EQ(frame.getActor()->GetMapper(), nullptr);
+  // Its mapper is made with it, with no line to draw.
+  ASSERT_NE(frame.getActor()->GetMapper(), nullptr);
+  EXPECT_EQ(outlineLines(frame), 0);
   frame.setVisible(true);
   EXPECT_TRUE(frame.getActor()->GetVisibility());
+  EXPECT_EQ(outlineLines(frame), 0);
 }
 
 TEST(OutlineFrame, BoxesWithoutDepthHaveFourLinesAndWithDepthTwelve) {
