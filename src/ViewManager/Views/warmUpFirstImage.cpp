@@ -29,19 +29,24 @@ WarmUpProps warmUpViewProps(vtkRenderer* renderer) {
   return props;
 }
 
-// Two by two RGBA pixels around the camera's focal point, one of them transparent as the pixels
-// without a spot are: drawn as the translucent layer an ion image is.
+// Three by three RGBA pixels around the camera's focal point, some of them transparent as the
+// pixels without a spot are: drawn as the translucent layer an ion image or a region's filling
+// is. The software rasteriser draws textures whose sides are powers of two with variants of
+// their own, and rasters seldom have such sides.
 vtkSmartPointer<vtkImageData> warmUpSampleImage(vtkCamera* camera) {
+  constexpr int side = 3;
   auto image = vtkSmartPointer<vtkImageData>::New();
-  image->SetDimensions(2, 2, 1);
+  image->SetDimensions(side, side, 1);
   const double spacing = std::max(camera->GetParallelScale() / 8, 1e-3);
   const double* focal = camera->GetFocalPoint();
   image->SetSpacing(spacing, spacing, 1);
-  image->SetOrigin(focal[0] - spacing / 2, focal[1] - spacing / 2, 0);
+  image->SetOrigin(focal[0] - spacing, focal[1] - spacing, 0);
   image->AllocateScalars(VTK_UNSIGNED_CHAR, 4);
   auto* pixels = static_cast<unsigned char*>(image->GetScalarPointer());
   const unsigned char values[16] = {0, 0, 0, 0, 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255};
-  std::copy(values, values + 16, pixels);
+  for (int pixel = 0; pixel < side * side; ++pixel) {
+    std::copy_n(values + pixel % 4 * 4, 4, pixels + pixel * 4);
+  }
   return image;
 }
 

@@ -12,6 +12,7 @@
 #include <vtkRenderWindow.h>
 #include <vtkScalarBarActor.h>
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -35,6 +36,20 @@ extern "C" void (*__glewLinkProgram)(unsigned int program);
 // And those for glGenBuffers and glGenVertexArrays.
 extern "C" void (*__glewGenBuffers)(int n, unsigned int* buffers);
 extern "C" void (*__glewGenVertexArrays)(int n, unsigned int* arrays);
+
+// The software rasteriser's entry point that finishes each of its shader variants, interposed
+// here (the program's symbols are exported, so the driver binds to this one first): every
+// variant llvmpipe makes, compiled or found in its cache, passes through it.
+namespace {
+std::atomic<int> stackViewFirstImageVariantsMade{0};
+}  // namespace
+
+extern "C" void* LLVMGetPointerToGlobal(void* engine, void* global) {
+  using Next = void* (*)(void*, void*);
+  static const auto next = reinterpret_cast<Next>(dlsym(RTLD_NEXT, "LLVMGetPointerToGlobal"));
+  ++stackViewFirstImageVariantsMade;
+  return next(engine, global);
+}
 
 namespace {
 
@@ -108,10 +123,12 @@ void stackViewFirstImageIdle() {
 
 class StackViewFirstImage : public testing::Test {
 protected:
-  void SetUp() override {
+  // 4 x 3 spots of 10 µm, each its own intensity: a colour-mapped image.
+  void SetUp() override { open(4, 3); }
+
+  void open(std::uint64_t columns, std::uint64_t rows) {
     ViewDataCache::instance().clear();
-    // 4 x 3 spots of 10 µm, each its own intensity: a colour-mapped image.
-    model_.setStorage(tavri::test::buildRasterProject(folder_.file("p.tvl"), 4, 3, 10));
+    model_.setStorage(tavri::test::buildRasterProject(folder_.file("p.tvl"), columns, rows, 10));
     model_.getSpectraGroupModel().setSpectraGroup(model_.getStorage()->getSpectraGroups());
     colorbar_.setSpectraGroupModel(&model_.getSpectraGroupModel());
     view_.setColorbar(&colorbar_);
@@ -148,6 +165,36 @@ TEST_F(StackViewFirstImage, LinksNoGlProgram) {
   }
   ASSERT_GE(frames.frames(), 1) << "the image was drawn";
   EXPECT_EQ(links, 0);
+}
+
+// A raster whose sides are no powers of two, as most are.
+class StackViewFirstImageOfAnOddRaster : public StackViewFirstImage {
+protected:
+  void SetUp() override { open(5, 3); }
+};
+
+// The rasteriser's shader variants made while `act` runs and the event loop draws what it asked
+// for in the view.
+int stackViewFirstImageVariantsMadeWhile(QVTKOpenGLNativeWidget* widget, const std::function<void()>& act) {
+  const StackViewFirstImageFrames frames(widget->renderWindow());
+  const int before = stackViewFirstImageVariantsMade;
+  act();
+  stackViewFirstImageIdle();
+  EXPECT_GE(frames.frames(), 1) << "the view drew";
+  return stackViewFirstImageVariantsMade - before;
+}
+
+// The first image's translucent texture, of the raster's size, is drawn by a variant the
+// opening's warm-up made: its frame makes none, as a region's filling of that size makes none.
+TEST_F(StackViewFirstImageOfAnOddRaster, MakesNoRasteriserVariant) {
+  QVTKOpenGLNativeWidget* widget = renderWidget();
+  ASSERT_TRUE(widget->isVisible() && widget->width() > 0 && widget->height() > 0);
+  // The view's warm-up, which the opening queued, drawn in its own frames.
+  if (stackViewFirstImageVariantsMadeWhile(widget, [] {}) == 0) GTEST_SKIP() << "the views are not drawn by llvmpipe";
+  // What the side panel's m/z row sets when the user types 100 and presses Return.
+  EXPECT_EQ(stackViewFirstImageVariantsMadeWhile(
+                widget, [this] { ion_->setMzRange({MzImageModel::Interval(99.5, 100.5)}); }),
+            0);
 }
 
 // The GL buffers and vertex arrays made while `ask` runs and the event loop draws what it asked
