@@ -26,6 +26,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <exception>
+#include <future>
 #include <stdexcept>
 #include <utility>
 
@@ -80,6 +82,7 @@
 #include "Common/tasks/TaskProcessor.h"
 #include "ui_TavriLab.h"
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
+#include "src/ViewManager/ViewItems/buildSpotImages.h"
 #include "src/ViewManager/ViewManager.h"
 #include "Common/notificationcenter/NotificationCenter.h"
 #include "Common/notificationmanager/NotificationManager.h"
@@ -397,6 +400,22 @@ void TavriLab::openFile(QString filename) {
     tavriLabLog.info() << "Open File Failed";
     return;
   }
+  // The root region's images are laid out beside the model's binding, which draws nothing: its
+  // view item then finds the layout in the view-data cache. Joined before that item is made,
+  // and by the future on any way out, while this opening holds the storage and no leaving can
+  // clear the cache.
+  auto rootLayout = std::async(
+      std::launch::async,
+      [root = storage->getRootRegion(),
+       registration = TavriLabModel::initialRegistrationOf(storage->getRegistrations())] {
+        if (!root || !registration) return;
+        try {
+          prepareSharedSpotImages(root->getSharedSpots(), registration);
+        } catch (const std::exception& e) {
+          // The view item meets the same fault and reports it as before.
+          tavriLabLog.warning() << "The root region's images were not laid out ahead: " << e.what();
+        }
+      });
   // The window shows the project before its flush and the root region's mean-spectrum task (a
   // snapshot of every region) run; they run before the user's first input reaches the window.
   OpeningFollowUp& followUp = model_->getOpeningFollowUp();
@@ -435,6 +454,7 @@ void TavriLab::openFile(QString filename) {
   ui_->actionRegionImport->setEnabled(!opticalImages.empty());
 
   tavriLabLog.info() << "Loading root region...";
+  rootLayout.wait();
   model_->getRegions().add()->setRegion(storage->getRootRegion());
 
   tavriLabLog.info() << "Loading default SpectraGroup...";

@@ -425,17 +425,23 @@ void TavriLabModel::updateRegistrations() {
   registration_.reset();
   if (!storage_) return;
   const auto registrations = storage_->getRegistrations();
+  initialRegistration_ = initialRegistrationOf(registrations);
   for (const auto& registration : registrations) {
-    if (registration->getMetaValue("Initial") == "true") {
-      initialRegistration_ = registration;
-    } else {
-      registration_ = registration;
-    }
+    if (registration->getMetaValue("Initial") != "true") registration_ = registration;
   }
   if (registrations.size() == 1) registration_.reset();
   tavriLabModelLog.info() << "emit registrationsChanged";
   Q_EMIT registrationsChanged(registration_);
   tavriLabModelLog.info() << "done emit registrationsChanged";
+}
+
+std::shared_ptr<tavri::ms::Registration> TavriLabModel::initialRegistrationOf(
+    const std::vector<std::shared_ptr<tavri::ms::Registration>>& registrations) {
+  std::shared_ptr<tavri::ms::Registration> initial;
+  for (const auto& registration : registrations) {
+    if (registration->getMetaValue("Initial") == "true") initial = registration;
+  }
+  return initial;
 }
 
 std::vector<double> TavriLabModel::getSpotSize(tavri::ms::Spot spot) const {

@@ -93,6 +93,10 @@ public:
   /// The last registration other than the initial one; null when the project has only that.
   const std::shared_ptr<tavri::ms::Registration>& getRegistration() const { return registration_; }
   void updateRegistrations();
+  /// The registration of the list getInitialRegistration holds once the storage is bound: the
+  /// last one marked initial; null when none is.
+  static std::shared_ptr<tavri::ms::Registration> initialRegistrationOf(
+      const std::vector<std::shared_ptr<tavri::ms::Registration>>& registrations);
   /// The spot's size in µm (x, y, then z) as the data set declares it: from the 3-D
   /// registration when the project has one, else from the initial one. Empty without a
   /// project or for a spot the registration does not hold.

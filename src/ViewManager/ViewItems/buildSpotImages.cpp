@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
 #include "src/ViewManager/ViewItems/SpotRasterLayout.h"
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
 #include "src/VtkExtensions/vtkExtendedImageData.h"
+#include "tavri/ms/IStorage.h"
 #include "tavri/ms/IonImage.h"
 #include "tavri/ms/Registration.h"
 #include "tavri/ms/SpotList.h"
@@ -22,6 +24,7 @@
 namespace {
 
 constexpr std::size_t buildSpotImagesReservedRasters = 1000;
+constexpr std::size_t buildSpotImagesLockedSpots = 4096;
 
 double buildSpotImagesFillValue(const double* values, std::size_t count, double fillValue) {
   if (fillValue != std::numeric_limits<double>::lowest() || count == 0) return fillValue;
@@ -73,7 +76,15 @@ std::shared_ptr<const std::vector<SpotRasterLayout>> buildSpotImagesLayouts(
   std::unordered_map<std::int32_t, std::size_t> rasterIndex;
   // The mapper of the last spot's raster, unless that spot had none.
   std::optional<std::size_t> last;
+  // Every spot asks the storage twice: taken per block of spots, its lock costs a thread that
+  // reads the project meanwhile a wait per block rather than one per spot.
+  const auto storage = registration->getStorage();
+  std::unique_lock<std::recursive_mutex> held;
   for (std::size_t i = 0; i < spots.size(); ++i) {
+    if (storage && i % buildSpotImagesLockedSpots == 0) {
+      if (held) held.unlock();
+      held = std::unique_lock<std::recursive_mutex>(storage->getMutex());
+    }
     // Spots come raster by raster, and a mapper tells a spot's raster itself: the last spot's
     // mapper is offered the next spot first, and only a spot it refuses is looked up by its
     // raster. The registration's raster index of each spot was read twice before.
@@ -107,6 +118,7 @@ std::shared_ptr<const std::vector<SpotRasterLayout>> buildSpotImagesLayouts(
       spotsOfPixels.emplace(entry, i);
     }
   }
+  if (held) held.unlock();
   std::vector<SpotRasterLayout> layouts;
   layouts.reserve(mappers.size());
   for (std::size_t r = 0; r < mappers.size(); ++r) {
@@ -194,6 +206,11 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSharedSpotImages(
     const std::vector<double>& values, const std::shared_ptr<const tavri::ms::SpotList>& spots,
     const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue) {
   return buildSpotImagesOf(values.data(), values.size(), spots->toVector(), spots, registration, fillValue, {});
+}
+
+void prepareSharedSpotImages(const std::shared_ptr<const tavri::ms::SpotList>& spots,
+                             const std::shared_ptr<tavri::ms::Registration>& registration) {
+  buildSpotImagesLayouts(spots->toVector(), spots, registration);
 }
 
 std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(

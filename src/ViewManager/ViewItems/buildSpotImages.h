@@ -36,6 +36,10 @@ std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSpotImages(
 std::vector<vtkSmartPointer<vtkExtendedImageData>> buildSharedSpotImages(
     const std::vector<double>& values, const std::shared_ptr<const tavri::ms::SpotList>& spots,
     const std::shared_ptr<tavri::ms::Registration>& registration, double fillValue);
+/// Lays out the images of shared spots into the view-data cache without drawing them, so that
+/// their first images find the layout there; safe on a thread of its own.
+void prepareSharedSpotImages(const std::shared_ptr<const tavri::ms::SpotList>& spots,
+                             const std::shared_ptr<tavri::ms::Registration>& registration);
 /// One colour step below lowest: a 255th of [lowest, highest], 0.1 for a flat range. The fill a
 /// fill value of the lowest double becomes.
 double spotImagesFillBelow(double lowest, double highest);

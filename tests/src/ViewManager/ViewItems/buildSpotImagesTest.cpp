@@ -13,12 +13,14 @@
 #include <numeric>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "src/ViewManager/ViewItems/ViewDataCache.h"
 #include "src/VtkExtensions/vtkExtendedImageData.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/ObjectName.h"
+#include "tavri/ms/Region.h"
 #include "tavri/ms/Registration.h"
 #include "tavri/ms/RegistrationSection.h"
 #include "tests/support/TempDir.h"
@@ -157,6 +159,33 @@ std::vector<float> spotImageVoxels(vtkExtendedImageData* image) {
   const int* dimensions = image->GetDimensions();
   const auto* voxels = static_cast<float*>(image->GetScalarPointer());
   return std::vector<float>(voxels, voxels + static_cast<std::size_t>(dimensions[0]) * dimensions[1]);
+}
+
+// The opening lays out the root region's images on a thread of its own before its view item is
+// made: the item's drawing takes that very entry, and draws what it would have laid out itself.
+TEST_F(BuildSpotImagesTest, ALayoutPreparedOnAnotherThreadIsTheOneTheDrawingTakes) {
+  const auto registration =
+      project({{0, 0, 0}, {1, 4, 4}, {0, 1, 0}}, {tavri::ms::TransformMatrix(), spotImagesRaster(10, 1000, 0)});
+  const auto spots = storage_->getRootRegion()->getSharedSpots();
+  ASSERT_EQ(spots->size(), 3U);
+  std::thread([&] { prepareSharedSpotImages(spots, registration); }).join();
+  auto& cache = ViewDataCache::instance();
+  const auto prepared = cache.find(ViewDataCache::computeSharedKey(spots, registration));
+  ASSERT_NE(prepared, nullptr);
+  const auto drawn = buildSharedSpotImages({1, 2, 3}, spots, registration, -1);
+  EXPECT_EQ(cache.find(ViewDataCache::computeSharedKey(spots, registration)), prepared);
+  cache.clear();
+  const auto alone = buildSharedSpotImages({1, 2, 3}, spots, registration, -1);
+  ASSERT_EQ(drawn.size(), 2U);
+  ASSERT_EQ(alone.size(), 2U);
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    EXPECT_THAT(spotImageVoxels(drawn[i]), testing::ElementsAreArray(spotImageVoxels(alone[i])));
+    for (int row = 0; row < 4; ++row) {
+      for (int column = 0; column < 4; ++column) {
+        EXPECT_EQ(drawn[i]->GetMatrix()->GetElement(row, column), alone[i]->GetMatrix()->GetElement(row, column));
+      }
+    }
+  }
 }
 
 // Spots of two rasters in one list: a row's values are copied as one run of the list, which a
