@@ -15,7 +15,6 @@
 
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "Common/CentroidAndWidthWidget.h"
@@ -186,18 +185,23 @@ protected:
 TEST_F(MzCorrelationPlotBehindTest, ImagesTypedWithTheStackViewInFrontShowWhenTheTabIsClicked) {
   const auto typed = openWindow();
   ASSERT_EQ(typed->manager->getTabs()->currentIndex(), ViewManager::STACK_VIEW);
-  // The first images bring the plot's page; later ones, after a region is shown, its labels.
-  for (const auto& [before, mz] : {std::pair{"", "400"}, std::pair{"region", "500"}}) {
-    SCOPED_TRACE(mz);
+  // The first images bring the plot's page; later ones, after a region is shown, new labels.
+  struct Step {
+    bool regionFirst;
+    const char* first;
+    const char* then;
+  };
+  for (const Step& step : {Step{false, "300", "400"}, Step{true, "200", "500"}}) {
+    SCOPED_TRACE(step.then);
     clickTab(*typed, ViewManager::STACK_VIEW);
-    if (std::string(before) == "region") showRegion(a_);
-    type(*typed, mz == std::string("400") ? "300" : "200");
-    type(*typed, mz);
+    if (step.regionFirst) showRegion(a_);
+    type(*typed, step.first);
+    type(*typed, step.then);
     clickTab(*typed, ViewManager::MZ_CORRELATION_PLOT);
     const QImage behind = plotPicture(*typed);
     const QComboBox& xChoice = *typed->manager->getMzCorrelationPlot()->findChild<QComboBox*>("xImageChoice");
     ASSERT_EQ(xChoice.count(), 1);
-    EXPECT_TRUE(xChoice.currentText().startsWith(mz)) << xChoice.currentText().toStdString();
+    EXPECT_TRUE(xChoice.currentText().startsWith(step.then)) << xChoice.currentText().toStdString();
     typed->widget.hide();
 
     // A window opened on the same image, with the plot's tab in front from the start.
@@ -209,8 +213,8 @@ TEST_F(MzCorrelationPlotBehindTest, ImagesTypedWithTheStackViewInFrontShowWhenTh
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&typed->widget));
     ASSERT_EQ(behind.size(), front.size());
     if (behind != front) {
-      tavri::test::keepPicture(behind, QStringLiteral("MzCorrelationPlotBehind") + mz);
-      tavri::test::keepPicture(front, QStringLiteral("MzCorrelationPlotFront") + mz);
+      tavri::test::keepPicture(behind, QStringLiteral("MzCorrelationPlotBehind") + step.then);
+      tavri::test::keepPicture(front, QStringLiteral("MzCorrelationPlotFront") + step.then);
     }
     EXPECT_TRUE(behind == front) << "the plot behind the stack view shows what a plot in front shows";
   }
