@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <charconv>
 #include <string>
+#include <utility>
 
 #include <boost/numeric/ublas/vector.hpp>
 
@@ -150,6 +151,7 @@ MzCorrelationPlot::MzCorrelationPlot(QWidget* parent)
 MzCorrelationPlot::~MzCorrelationPlot() = default;
 
 void MzCorrelationPlot::setModel(SpectraGroupModel* model) {
+  catchUp();
   if (model_) {
     disconnect(model_, nullptr, this, nullptr);
     ModelList<MzImageModel>& images = model_->getMzImageModels();
@@ -243,20 +245,42 @@ void MzCorrelationPlot::updateImageChoice(MzImageModel* model) {
     removeImageFromChoices(model);
     return;
   }
+  applyUsableChoice(model, labelOf(*model), false);
+}
+
+void MzCorrelationPlot::applyUsableChoice(MzImageModel* model, const QString& label, bool hidden) {
   const QVariant data = QVariant::fromValue<QObject*>(model);
   const int xIndex = xChoice_->findData(data);
   const int yIndex = yChoice_->findData(data);
   if (xIndex < 0 && yIndex < 0) {
-    addImageToChoices(model);
+    for (QComboBox* choice : {xChoice_, yChoice_}) choice->addItem(label, data);
     return;
   }
-  const QString label = labelOf(*model);
   if (xIndex >= 0) xChoice_->setItemText(xIndex, label);
   if (yIndex >= 0) yChoice_->setItemText(yIndex, label);
-  if (!bulk_ && (xIndex == xChoice_->currentIndex() || yIndex == yChoice_->currentIndex())) onPlotSettingsChanged(false);
+  if (!hidden && !bulk_ && (xIndex == xChoice_->currentIndex() || yIndex == yChoice_->currentIndex())) {
+    onPlotSettingsChanged(false);
+  }
+}
+
+// Replays what the hidden plot left, as it would have done it then: hidden, so without plotting.
+void MzCorrelationPlot::catchUp() {
+  if (pendingChoices_.empty() && !pageStatePending_) return;
+  const bool page = std::exchange(pageStatePending_, false);
+  const std::vector<PendingChoice> pending = std::move(pendingChoices_);
+  pendingChoices_.clear();
+  {
+    const QSignalBlocker blockX(xChoice_);
+    const QSignalBlocker blockY(yChoice_);
+    for (const PendingChoice& choice : pending) {
+      if (choice.model) applyUsableChoice(choice.model, choice.label, true);
+    }
+  }
+  if (page) updatePageState();
 }
 
 void MzCorrelationPlot::onMzImageModelAdded(int idx) {
+  catchUp();
   MzImageModel* model = model_->getMzImageModels().at(idx);
   connect(model, &MzImageModel::instensitiesChanged, this, &MzCorrelationPlot::onIntensitiesChanged);
   connect(model, &QObject::destroyed, this, &MzCorrelationPlot::onMzImageModelDestroyed);
@@ -267,13 +291,22 @@ void MzCorrelationPlot::onMzImageModelAdded(int idx) {
 }
 
 void MzCorrelationPlot::onIntensitiesChanged() {
-  if (auto* model = qobject_cast<MzImageModel*>(sender())) updateImageChoice(model);
+  auto* model = qobject_cast<MzImageModel*>(sender());
+  // The table shows every choice at once: with it on, nothing waits.
+  if (model && !isVisible() && !isTableShown() && hasSpectraGroup() && isUsable(*model)) {
+    pendingChoices_.push_back({model, labelOf(*model)});
+    pageStatePending_ = pageStatePending_ || !bulk_;
+    return;
+  }
+  catchUp();
+  if (model) updateImageChoice(model);
   if (bulk_) return;
   updatePageState();
   recomputeTableIfShown();
 }
 
 void MzCorrelationPlot::onMzImageModelDestroyed(QObject* model) {
+  catchUp();
   removeImageFromChoices(model);
   if (bulk_) return;
   updatePageState();
@@ -281,12 +314,14 @@ void MzCorrelationPlot::onMzImageModelDestroyed(QObject* model) {
 }
 
 void MzCorrelationPlot::onBeginBulkChange() {
+  catchUp();
   bulk_ = true;
   xChoice_->blockSignals(true);
   yChoice_->blockSignals(true);
 }
 
 void MzCorrelationPlot::onEndBulkChange() {
+  catchUp();
   bulk_ = false;
   xChoice_->blockSignals(false);
   yChoice_->blockSignals(false);
@@ -296,6 +331,7 @@ void MzCorrelationPlot::onEndBulkChange() {
 }
 
 void MzCorrelationPlot::onSpectraGroupChanged() {
+  catchUp();
   ModelList<MzImageModel>& images = model_->getMzImageModels();
   for (std::size_t i = 0; i < images.size(); ++i) updateImageChoice(images.at(static_cast<int>(i)));
   updatePageState();
@@ -312,16 +348,19 @@ void MzCorrelationPlot::onRegionModelAdded(int idx) {
 }
 
 void MzCorrelationPlot::onRegionSettingsChanged() {
+  catchUp();
   if (!bulk_ && ui_->actionEncode_marker_by_region_color->isChecked()) on_actionEncode_marker_by_region_color_triggered(true);
 }
 
 void MzCorrelationPlot::onRegionChanged() {
+  catchUp();
   if (bulk_) return;
   onPlotSettingsChanged(false);
   recomputeTableIfShown();
 }
 
 void MzCorrelationPlot::onMinimalIntervalWidthChanged() {
+  catchUp();
   for (QComboBox* choice : {xChoice_, yChoice_}) {
     for (int i = 0; i < choice->count(); ++i) {
       if (auto* model = qobject_cast<MzImageModel*>(choice->itemData(i).value<QObject*>())) {
@@ -393,6 +432,7 @@ void MzCorrelationPlot::onPlotSettingsChanged() {
 
 void MzCorrelationPlot::onPlotSettingsChanged(bool force) {
   if (!force && !isVisible()) return;
+  catchUp();
   MzImageModel* x = currentImage(*xChoice_);
   MzImageModel* y = currentImage(*yChoice_);
   if (x && y && hasSpectraGroup()) {
@@ -441,6 +481,7 @@ void MzCorrelationPlot::updateLineOfBestFit(const std::vector<double>& x, const 
 }
 
 void MzCorrelationPlot::on_actionEncode_marker_by_region_color_triggered(bool) {
+  catchUp();
   if (!hasSpectraGroup()) return;
   rebuildSpotMaps();
   const std::size_t mapped = positionToSpot_.size();
@@ -499,6 +540,7 @@ std::vector<std::uint64_t> MzCorrelationPlot::selectedSpots() const {
 }
 
 void MzCorrelationPlot::onLeftMouseClick() {
+  catchUp();
   if (!hasSpectraGroup()) return;
   const std::vector<std::size_t> selected = ui_->scatterPlot->getSelectedIndices();
   ui_->actionSave_as_Region->setEnabled(!selected.empty());
@@ -510,6 +552,7 @@ void MzCorrelationPlot::onLeftMouseClick() {
 }
 
 void MzCorrelationPlot::on_actionSave_as_Region_triggered() {
+  catchUp();
   TavriLabModel* application = model_ ? model_->getModel() : nullptr;
   if (!application || !application->getStorage() || !hasSpectraGroup()) return;
   const std::vector<std::uint64_t> spots = selectedSpots();
@@ -521,6 +564,7 @@ void MzCorrelationPlot::on_actionSave_as_Region_triggered() {
 }
 
 void MzCorrelationPlot::on_actionShow_correlation_table_toggled(bool showTable) {
+  catchUp();
   if (showTable) ui_->actionShow_Histograms->setChecked(false);
   for (QAction* action : {ui_->actionShow_Histograms, ui_->actionEncode_marker_by_region_color,
                           ui_->actionSave_screenshot, ui_->actionReset_Zoom}) {
@@ -534,11 +578,13 @@ void MzCorrelationPlot::on_actionShow_correlation_table_toggled(bool showTable) 
 }
 
 void MzCorrelationPlot::on_actionShow_Histograms_toggled(bool show) {
+  catchUp();
   ui_->xHistogram->setVisible(show);
   ui_->yHistogram->setVisible(show);
 }
 
 void MzCorrelationPlot::on_actionOnly_use_visible_regions_triggered() {
+  catchUp();
   onPlotSettingsChanged(false);
   recomputeTableIfShown();
 }
@@ -554,6 +600,7 @@ void MzCorrelationPlot::on_actionReset_Zoom_triggered() {
 }
 
 vtkSmartPointer<vtkImageData> MzCorrelationPlot::composeImage(int width, int height) {
+  catchUp();
   if (!ui_->actionShow_Histograms->isChecked()) return ui_->scatterPlot->renderToImage(width, height);
   // Odd sizes: the second histogram and the scatter take the extra pixel, so the picture
   // keeps its size without a seam.
@@ -581,6 +628,7 @@ void MzCorrelationPlot::on_actionSave_screenshot_triggered() {
 }
 
 void MzCorrelationPlot::on_actionCopy_to_clipboard_triggered() {
+  catchUp();
   if (isTableShown()) {
     copyTableText();
     return;
@@ -589,11 +637,13 @@ void MzCorrelationPlot::on_actionCopy_to_clipboard_triggered() {
 }
 
 void MzCorrelationPlot::showEvent(QShowEvent* event) {
+  catchUp();
   if (ui_->stackedWidget->currentIndex() == 0) onPlotSettingsChanged(true);
   QWidget::showEvent(event);
 }
 
 void MzCorrelationPlot::computeCorrelationTable() {
+  catchUp();
   const int count = xChoice_->count();
   if (count == 0) return;
   const auto modelAt = [this](int i) { return qobject_cast<MzImageModel*>(xChoice_->itemData(i).value<QObject*>()); };
@@ -677,6 +727,7 @@ void MzCorrelationPlot::computeCorrelationTable() {
 }
 
 void MzCorrelationPlot::copyTableText() {
+  catchUp();
   const int rows = proxy_->rowCount();
   const int columns = proxy_->columnCount();
   QString text = QStringLiteral("\t");
@@ -693,6 +744,7 @@ void MzCorrelationPlot::copyTableText() {
 }
 
 void MzCorrelationPlot::saveToBookmark(tavri::ms::Bookmark& bookmark, tavri::ms::MetaInformation& info) {
+  catchUp();
   info.enterGroup("MzCorrelationPlot");
   if (xChoice_->currentIndex() >= 0) info.setValue("MzBox1Index", std::to_string(xChoice_->currentIndex()));
   if (yChoice_->currentIndex() >= 0) info.setValue("MzBox2Index", std::to_string(yChoice_->currentIndex()));
@@ -717,6 +769,7 @@ void MzCorrelationPlot::saveToBookmark(tavri::ms::Bookmark& bookmark, tavri::ms:
 }
 
 void MzCorrelationPlot::restoreBookmark(tavri::ms::MetaInformation& info) {
+  catchUp();
   info.enterGroup("MzCorrelationPlot");
   int index = 0;
   if (info.hasValue("MzBox1Index") && mzCorrelationPlotInt(info.getValue("MzBox1Index"), index)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -88,6 +89,11 @@ private:
   void addImageToChoices(MzImageModel* model);
   void removeImageFromChoices(QObject* model);
   void updateImageChoice(MzImageModel* model);
+  /// `updateImageChoice` for a usable image with its label; `hidden` as a hidden plot does it,
+  /// without plotting.
+  void applyUsableChoice(MzImageModel* model, const QString& label, bool hidden);
+  /// What a new usable image deferred while the plot was hidden, in the order it came.
+  void catchUp();
   void updatePageState();
   bool hasSpectraGroup() const;
   bool isTableShown() const;
@@ -116,4 +122,12 @@ private:
   std::vector<std::int64_t> spotToPosition_;
   std::vector<std::uint64_t> positionToSpot_;
   bool bulk_ = false;
+  // A hidden plot notes its new images' choices and page and applies them when anything reads
+  // them: typing images with another view in front costs no combo box or page changes.
+  struct PendingChoice {
+    QPointer<MzImageModel> model;
+    QString label;
+  };
+  std::vector<PendingChoice> pendingChoices_;
+  bool pageStatePending_ = false;
 };

@@ -2,24 +2,32 @@
 // through the central model.
 #include <QAction>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QImage>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <QTest>
 #include <QToolBar>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Common/CentroidAndWidthWidget.h"
+#include "src/Model/ModelList.h"
+#include "src/Model/MzImageModel.h"
+#include "src/Model/SpectraGroupModel.h"
 #include "src/ViewManager/ViewManager.h"
 #include "src/ViewManager/Views/MzCorrelationPlot/MzCorrelationPlot.h"
 #include "tavri/ms/Bookmark.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/MetaInformation.h"
+#include "tavri/ms/Quantity.h"
 #include "tests/src/VtkExtensions/Plots/ChartTesting.h"
 #include "tests/src/VtkExtensions/Plots/PlotTestProject.h"
 
@@ -120,6 +128,96 @@ TEST_F(MzCorrelationPlotTabTest, ABookmarkWithoutEllipsesRestoresNone) {
   settle();
   EXPECT_EQ(choice("ellipseChoice").currentIndex(), 0);
   EXPECT_EQ(choice("ellipseChoice").currentText(), "No error ellipse");
+}
+
+// The view manager below an m/z field, as the main window holds the side panel's m/z image row
+// above the views; the field's edit sets the first image's interval as the row does.
+class MzCorrelationPlotBehindTest : public tavri::test::PlotTestProject {
+protected:
+  struct Window {
+    QWidget widget;
+    CentroidAndWidthWidget* field = nullptr;
+    ViewManager* manager = nullptr;
+  };
+
+  std::unique_ptr<Window> openWindow() {
+    auto window = std::make_unique<Window>();
+    auto* layout = new QVBoxLayout(&window->widget);
+    window->field = new CentroidAndWidthWidget;
+    window->field->setWidth(tavri::ms::Quantity(0.5, tavri::ms::QuantityUnit::DALTON));
+    layout->addWidget(window->field);
+    window->manager = new ViewManager;
+    layout->addWidget(window->manager, 1);
+    MzImageModel* image = model_.getSpectraGroupModel().getMzImageModels().at(0);
+    CentroidAndWidthWidget* field = window->field;
+    QObject::connect(field, &CentroidAndWidthWidget::valueEdited, [image, field] { image->setMzRange({field->getInterval()}); });
+    window->manager->setup(&model_, false);
+    window->widget.resize(900, 700);
+    tavri::test::showAndExpose(window->widget);
+    return window;
+  }
+
+  static void type(Window& window, const char* mz) {
+    auto* centroid = window.field->findChild<QDoubleSpinBox*>("centroidBox");
+    ASSERT_TRUE(centroid && centroid->isVisible() && centroid->width() > 0);
+    QTest::mouseClick(centroid, Qt::LeftButton);
+    QTest::keyClick(centroid, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(centroid, mz);
+    QTest::keyClick(centroid, Qt::Key_Return);
+    settle();
+  }
+
+  static void clickTab(Window& window, int tab) {
+    QTabBar* tabs = window.manager->getTabs()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(tab).center());
+    ASSERT_EQ(window.manager->getTabs()->currentIndex(), tab);
+    settle();
+  }
+
+  static QImage plotPicture(Window& window) {
+    MzCorrelationPlot& plot = *window.manager->getMzCorrelationPlot();
+    EXPECT_TRUE(plot.isVisible() && plot.width() > 0 && plot.height() > 0);
+    // The pixels are compared, not the format the grab came in.
+    return plot.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  }
+};
+
+TEST_F(MzCorrelationPlotBehindTest, ImagesTypedWithTheStackViewInFrontShowWhenTheTabIsClicked) {
+  const auto typed = openWindow();
+  ASSERT_EQ(typed->manager->getTabs()->currentIndex(), ViewManager::STACK_VIEW);
+  // The first images bring the plot's page; later ones, after a region is shown, new labels.
+  struct Step {
+    bool regionFirst;
+    const char* first;
+    const char* then;
+  };
+  for (const Step& step : {Step{false, "300", "400"}, Step{true, "200", "500"}}) {
+    SCOPED_TRACE(step.then);
+    clickTab(*typed, ViewManager::STACK_VIEW);
+    if (step.regionFirst) showRegion(a_);
+    type(*typed, step.first);
+    type(*typed, step.then);
+    clickTab(*typed, ViewManager::MZ_CORRELATION_PLOT);
+    const QImage behind = plotPicture(*typed);
+    const QComboBox& xChoice = *typed->manager->getMzCorrelationPlot()->findChild<QComboBox*>("xImageChoice");
+    ASSERT_EQ(xChoice.count(), 1);
+    EXPECT_TRUE(xChoice.currentText().startsWith(step.then)) << xChoice.currentText().toStdString();
+    typed->widget.hide();
+
+    // A window opened on the same image, with the plot's tab in front from the start.
+    const auto fresh = openWindow();
+    clickTab(*fresh, ViewManager::MZ_CORRELATION_PLOT);
+    const QImage front = plotPicture(*fresh);
+    fresh->widget.hide();
+    typed->widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&typed->widget));
+    ASSERT_EQ(behind.size(), front.size());
+    if (behind != front) {
+      tavri::test::keepPicture(behind, QStringLiteral("MzCorrelationPlotBehind") + step.then);
+      tavri::test::keepPicture(front, QStringLiteral("MzCorrelationPlotFront") + step.then);
+    }
+    EXPECT_TRUE(behind == front) << "the plot behind the stack view shows what a plot in front shows";
+  }
 }
 
 }  // namespace
