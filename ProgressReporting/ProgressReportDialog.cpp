@@ -188,11 +188,15 @@ void ProgressReportDialog::run(std::function<void()> work, int delay) {
   hide();
 }
 
-bool ProgressReportDialog::runDeferred(const std::function<void(tavri::Callback&)>& work, int delay) {
+bool ProgressReportDialog::runDeferred(const std::function<void(tavri::Callback&)>& work, int delay,
+                                       bool onCallingThread) {
   ProgressReportDialogRelay relay;
   std::atomic<bool> failed{false};
-  // Deferred work is mostly the quick kind (an ion image's read): a kept thread runs it.
-  auto done = startProgressWorkOnKeptThread([&work, &relay] { work(relay); }, relay, failed);
+  // Deferred work is mostly the quick kind (an ion image's read): a kept thread runs it, or the
+  // calling thread when it is too small to keep the user waiting.
+  const auto relayed = [&work, &relay] { work(relay); };
+  auto done = onCallingThread ? runProgressWorkHere(relayed, relay, failed)
+                              : startProgressWorkOnKeptThread(relayed, relay, failed);
   const bool quick = done.wait_for(std::chrono::milliseconds(std::max(delay, 0))) == std::future_status::ready;
   if (quick) {
     // As run does: the work's queued calls now, the paints later.

@@ -27,8 +27,10 @@ public:
   /// As run, for work that is mostly quick: no dialog exists while the work is within the
   /// delay. One is built when the delay has passed (it shows at once and can be cancelled) or
   /// when the work has a warning or an error to report, which then reach the user as run
-  /// reports them. True when the work failed.
-  static bool runDeferred(const std::function<void(tavri::Callback&)>& work, int delay);
+  /// reports them. True when the work failed. Work too small to keep the user waiting runs on
+  /// the calling thread (onCallingThread), without the hand-over to a kept thread and back; its
+  /// reports reach the user as a quick work's do.
+  static bool runDeferred(const std::function<void(tavri::Callback&)>& work, int delay, bool onCallingThread = false);
   QtCallback& getCallback();
   void disableCancel();
   bool hasError() const;

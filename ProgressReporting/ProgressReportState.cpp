@@ -94,3 +94,11 @@ std::future<void> startProgressWorkOnKeptThread(std::function<void()> work, tavr
                                                 std::atomic<bool>& hasError) {
   return ProgressWorkThreads::shared().start(progressReportStateGuarded(std::move(work), callback, hasError, [] {}));
 }
+
+std::future<void> runProgressWorkHere(std::function<void()> work, tavri::Callback& callback,
+                                      std::atomic<bool>& hasError) {
+  progressReportStateGuarded(std::move(work), callback, hasError, [] {})();
+  std::promise<void> done;
+  done.set_value();
+  return done.get_future();
+}

@@ -49,3 +49,6 @@ std::future<void> startProgressWork(std::function<void()> work, tavri::Callback&
 /// work that runs often and briefly, where a thread's start and end would be much of its time.
 std::future<void> startProgressWorkOnKeptThread(std::function<void()> work, tavri::Callback& callback,
                                                 std::atomic<bool>& hasError);
+/// As startProgressWork, on the calling thread: the future is ready once the work has returned.
+std::future<void> runProgressWorkHere(std::function<void()> work, tavri::Callback& callback,
+                                      std::atomic<bool>& hasError);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -20,8 +21,10 @@
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "tavri/Callback.h"
+#include "tavri/ms/IStorage.h"
 #include "tavri/ms/IonImage.h"
 #include "tavri/ms/MetaInformation.h"
+#include "tavri/ms/MzIntervals.h"
 #include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/utils/Logger.h"
@@ -46,6 +49,15 @@ std::optional<MzImageModel::Interval> mzImageModelParseInterval(const QString& t
   const double upper = bounds[1].toDouble(&upperOk);
   if (!lowerOk || !upperOk || !(lower <= upper)) return std::nullopt;
   return MzImageModel::Interval(lower, upper);
+}
+
+// A read of at most 2^18 values (1 MB of floats; in a compressed project each bin read inflates
+// the 16 bins of its chunk, 16 MB) ends within tens of milliseconds even cold from a disk, far
+// within the progress dialog's delay of 500 ms: it cannot keep the user waiting.
+bool mzImageModelSmallRead(const std::vector<double>& massAxis, const MzImageModel::Range& range, std::size_t spots) {
+  std::uint64_t bins = 0;
+  for (const auto& [first, last] : tavri::ms::findNonEmptyMassIndexRanges(massAxis, range)) bins += last + 1 - first;
+  return bins * spots <= (std::uint64_t{1} << 18);
 }
 
 }  // namespace
@@ -201,9 +213,23 @@ void MzImageModel::reloadData() {
     input.spotCount = groupModel->getSpotList().size();
     input.factors = groupModel->getSharedNormalizationFactors();
     input.mode = getModel()->getIntervalProcessingMode();
+    // A small read runs here, without the hand-over to the read thread and back, holding the
+    // storage's lock while it is free: one that would wait for another thread's hold goes to the
+    // read thread, whose dialog shows after the delay.
+    std::unique_lock<std::recursive_mutex> held;
+    const std::shared_ptr<tavri::ms::IStorage> storage = input.spectraGroup->getStorage();
+    if (storage && mzImageModelSmallRead(input.massAxis, input.mzRange, input.spotCount)) {
+      held = std::unique_lock<std::recursive_mutex>(storage->getMutex(), std::try_to_lock);
+    }
+    const bool here = held.owns_lock();
     // Most reads end within the delay: they never build the dialog.
-    ProgressReportDialog::runDeferred([this, &input](tavri::Callback& callback) { loadIntensities(input, callback); },
-                                      500);
+    ProgressReportDialog::runDeferred(
+        [this, &input, &held](tavri::Callback& callback) {
+          // Let go as the read ends, before a dialog of its warnings waits for the user.
+          const std::unique_lock<std::recursive_mutex> reading = std::move(held);
+          loadIntensities(input, callback);
+        },
+        500, here);
     // A reload started meanwhile (a storage refresh during the dialog) has already put its own result.
     if (generation != reloadGeneration_) return;
     loadState_ = 1;

@@ -13,9 +13,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <ostream>
@@ -30,6 +32,7 @@
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "ProgressReporting/ProgressReportWidget.h"
 #include "tavri/Assert.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/gui/PendingPaint.h"
 #include "tests/support/gui/ScriptedPrompts.h"
 
@@ -310,6 +313,67 @@ TEST(ProgressReportDialog, DeferredWorksOneAfterAnotherRunOnOneThread) {
   EXPECT_EQ(seen[2], seen[0] + 2);
   EXPECT_TRUE(prompts.boxes().empty());
 }
+
+// A deferred work too small to keep the user waiting runs on the calling thread: its queued
+// calls, warnings and errors still reach the user as a quick work's on a kept thread do.
+struct CallingThreadCase {
+  const char* name;
+  std::function<void(tavri::Callback&)> work;
+  bool failed;
+  std::vector<std::string> boxes;
+  std::vector<std::string> warnings;
+};
+
+class ProgressReportCallingThread : public testing::TestWithParam<CallingThreadCase> {};
+
+TEST_P(ProgressReportCallingThread, ReportsAsAQuickWorkOnAKeptThread) {
+  tavri::test::ScriptedPrompts prompts;
+  if (!GetParam().boxes.empty()) prompts.answer(QMessageBox::Ok);
+  tavri::test::LogCapture log;
+  std::thread::id ranOn;
+  bool queuedRan = false;
+  const bool failed = ProgressReportDialog::runDeferred(
+      [&](tavri::Callback& callback) {
+        ranOn = std::this_thread::get_id();
+        callback.status(0, 0, "Small");
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { queuedRan = true; }, Qt::QueuedConnection);
+        GetParam().work(callback);
+      },
+      120000, true);
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+  EXPECT_EQ(failed, GetParam().failed);
+  EXPECT_TRUE(queuedRan) << "a storage notification queued meanwhile is handled before the run returns";
+  std::vector<std::string> boxes;
+  for (const auto& box : prompts.boxes()) boxes.push_back((box.title + ": " + box.text).toStdString());
+  EXPECT_EQ(boxes, GetParam().boxes);
+  std::vector<std::string> warnings;
+  for (const std::string& line : log.lines()) {
+    if (line.find("[ProgressReportDialog] [warning]") != std::string::npos) warnings.push_back(line);
+  }
+  EXPECT_EQ(warnings.size(), GetParam().warnings.size());
+  for (std::size_t i = 0; i < std::min(warnings.size(), GetParam().warnings.size()); ++i) {
+    EXPECT_THAT(warnings[i], testing::HasSubstr(GetParam().warnings[i]));
+  }
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProgressReportDialog, ProgressReportCallingThread,
+    testing::Values(
+        CallingThreadCase{"quiet", [](tavri::Callback& callback) { callback.finished(); }, false, {}, {}},
+        CallingThreadCase{"warning",
+                          [](tavri::Callback& callback) {
+                            callback.warning("2 spectra skipped");
+                            callback.finished();
+                          },
+                          false,
+                          {},
+                          {"2 spectra skipped"}},
+        CallingThreadCase{"thrown", [](tavri::Callback&) { throw std::runtime_error("disk full"); }, true,
+                          {"Error occured: disk full"}, {}},
+        CallingThreadCase{"reported", [](tavri::Callback& callback) { callback.error("no access"); }, true,
+                          {"Error occured: no access"}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The work stands at a gate the test opens only after the user has pressed Cancel in the shown
 // dialog and confirmed: with no delay the dialog comes at once, and nothing depends on timing.

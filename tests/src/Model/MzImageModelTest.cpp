@@ -2,16 +2,20 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTimer>
 #include <boost/numeric/interval.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <mutex>
 #include <numeric>
 #include <vector>
 #include <string>
 #include <limits>
+#include <thread>
 
 #include "Common/notificationmanager/NotificationManager.h"
 #include "src/Model/SpectraGroupModel.h"
@@ -290,6 +294,27 @@ TEST_F(MzImageModelTest, IntervalOffTheAxisWarnsAndTheOthersLoad) {
   EXPECT_THAT(mzImageTestValues(image), testing::ElementsAre(5.0, 6.0));
   EXPECT_THAT(log.messages("NotificationManager"),
               testing::Contains("At least one selected interval has no data"));
+}
+
+// Another thread holds the project (a task writing its result) when a small image is asked for:
+// the read waits for it on the read thread, not on the window's, whose events go on (the
+// progress dialog's, after the delay) and here let the holder go. Read on the window's thread,
+// it would wait for the holder, and the holder for the window's events, for ever.
+TEST_F(MzImageModelTest, ASmallReadWaitsForAnotherThreadsHoldOffTheWindowsThread) {
+  MzImageModel& image = open({100, 101}, {{1, 5}, {2, 6}});
+  std::promise<void> held;
+  std::promise<void> release;
+  std::thread holder([&] {
+    const std::lock_guard<std::recursive_mutex> lock(model_.getStorage()->getMutex());
+    held.set_value();
+    release.get_future().wait();
+  });
+  held.get_future().wait();
+  QTimer::singleShot(0, [&] { release.set_value(); });
+  image.setMzRange({Interval(101, 101)});
+  holder.join();
+  EXPECT_THAT(mzImageTestValues(image), testing::ElementsAre(5.0, 6.0));
+  EXPECT_TRUE(image.hasData());
 }
 
 TEST_F(MzImageModelTest, NoSampleInAnyIntervalLeavesNoData) {
