@@ -734,16 +734,20 @@ void TavriLab::on_actionOpen_triggered() {
       tr("All supported Formats (*.tvl *.h5 *.qsx *.imzML);;Tavri Lab File (*.tvl);;Tavri Lab 2014 File(*.h5);;"
          "Rastovue Sequence File (*.qsx);;imzML File (*.imzML);;Any File (*.*)"));
   if (file.isEmpty()) return;
-  const QFileInfo info(file);
-  const QString importOnly = tavriLabImportOnlyQuestion(info.suffix());
-  if (!importOnly.isEmpty()) {
-    const auto answer = prompts().information(this, tr("Information"), importOnly, QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes) return;
-    runImporterWizard(file);
-  } else {
+  if (!openOrOfferImport(file)) return;
+  settings.setValue(QStringLiteral("LastLoadDir"), QFileInfo(file).absolutePath());
+}
+
+bool TavriLab::openOrOfferImport(const QString& file) {
+  const QString importOnly = tavriLabImportOnlyQuestion(QFileInfo(file).suffix());
+  if (importOnly.isEmpty()) {
     openFile(file);
+    return true;
   }
-  settings.setValue(QStringLiteral("LastLoadDir"), info.absolutePath());
+  const auto answer = prompts().information(this, tr("Information"), importOnly, QMessageBox::Yes | QMessageBox::No);
+  if (answer != QMessageBox::Yes) return false;
+  runImporterWizard(file);
+  return true;
 }
 
 void TavriLab::runImporterWizard(const QString& file) {

@@ -60,6 +60,9 @@ public:
   void setSingleShotTimer(SingleShotTimer timer);
   /// Tests: where Help looks for the user guide instead of the program's own folder.
   void setGuideFolder(const QString& folder);
+  /// Opens a project file; a data file that only the import reads (imzML, Rastovue sequences)
+  /// gets the question whether to import it instead. False when the user declines.
+  bool openOrOfferImport(const QString& file);
 
 public Q_SLOTS:
   /// Opens the project file in place of the open one; `fileOpenedSuccessfully` tells success.

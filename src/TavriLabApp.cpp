@@ -71,5 +71,5 @@ void TavriLabApp::restoreWindowState() {
 }
 
 void TavriLabApp::openFile(const std::filesystem::path& file) {
-  mainWindow_->openFile(QString::fromUtf8(file.string().c_str()));
+  mainWindow_->openOrOfferImport(QString::fromUtf8(file.string().c_str()));
 }

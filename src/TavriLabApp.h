@@ -24,6 +24,7 @@ public:
   int showStartDialog();
   void showMainWindow();
   void restoreWindowState();
+  /// The command line's file: a project opens; a data file that only the import reads gets its question.
   void openFile(const std::filesystem::path& file);
 
 private:

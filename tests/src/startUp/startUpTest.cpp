@@ -1,9 +1,12 @@
 #include "src/startUp.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
+#include <QWizard>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -112,11 +115,14 @@ public:
   }
 };
 std::unique_ptr<StartUpTestPrompts> startUpTestPrompts;
+// What the next start-ups' prompts answer besides their start dialogs, queued as each is made.
+std::function<void(tavri::test::ScriptedPrompts&)> startUpTestMoreAnswers;
 
 void startUpTestAnswerStartDialogs() {
   static const bool registered = [] {
     qAddPreRoutine([] {
       startUpTestPrompts = std::make_unique<StartUpTestPrompts>();
+      if (startUpTestMoreAnswers) startUpTestMoreAnswers(*startUpTestPrompts);
       qAddPostRoutine([] { startUpTestPrompts.reset(); });
     });
     return true;
@@ -266,6 +272,75 @@ TEST(startUp, AProjectOnTheCommandLineOpensInTheShownWindow) {
   EXPECT_LT(startUpTestIndex(lines, "Sucessfully opened File: " + path),
             startUpTestIndex(lines, "Starting main event loop"));
 }
+
+// A data file on the command line gets the question File > Open asks, not a refusal as a project.
+struct StartUpImportOnlyCase {
+  const char* name;
+  QMessageBox::StandardButton answer;
+  bool imported;
+};
+
+class StartUpImportOnly : public testing::TestWithParam<StartUpImportOnlyCase> {};
+
+TEST_P(StartUpImportOnly, AnImzmlFileOnTheCommandLineOffersTheImport) {
+  const auto& c = GetParam();
+  startUpTestAnswerStartDialogs();
+  const std::string path = TAVRI_TEST_DATA_DIR "/imzml/Example_Continuous.imzML";
+  QStringList wizardFiles;
+  startUpTestMoreAnswers = [&](tavri::test::ScriptedPrompts& prompts) {
+    prompts.answer(c.answer);
+    if (c.imported) {
+      prompts.answerDialog<QWizard>([&](QWizard& wizard) {
+        // On the data sets page the file is listed.
+        QTest::mouseClick(wizard.button(QWizard::NextButton), Qt::LeftButton);
+        QTest::qWaitFor([&] {
+          for (const auto* view : wizard.currentPage()->findChildren<QAbstractItemView*>()) {
+            const QAbstractItemModel* model = view->model();
+            if (model == nullptr || !view->isVisible()) continue;
+            for (const auto& item : model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("Example_Continuous"),
+                                                 -1, Qt::MatchContains | Qt::MatchRecursive)) {
+              wizardFiles << item.data().toString();
+            }
+          }
+          return !wizardFiles.isEmpty();
+        });
+        wizard.reject();
+      });
+    }
+  };
+  StartUpTestArguments arguments({"tavrilab", "-m", "--disable-vtk", path});
+  StartupOptions options;
+  std::vector<tavri::test::ScriptedPrompts::Asked> asked;
+  QString title;
+  options.runEventLoop = [&] {
+    asked = startUpTestPrompts->asked();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (qobject_cast<TavriLab*>(widget) && widget->isVisible()) title = widget->windowTitle();
+    }
+    return 0;
+  };
+  EXPECT_EQ(startUpTestParse(options, arguments.argc(), arguments.argv()), 0);
+  startUpTestMoreAnswers = nullptr;
+
+  ASSERT_GE(asked.size(), 1u);
+  EXPECT_EQ(asked[0].kind, tavri::test::ScriptedPrompts::Kind::Information);
+  EXPECT_EQ(asked[0].title, "Information");
+  EXPECT_EQ(asked[0].text,
+            "Tavri Lab can not open imzML files (*.imzML) directly. The data needs to be imported first. Do you want "
+            "to open the importer?");
+  ASSERT_EQ(asked.size(), c.imported ? 2u : 1u);
+  if (c.imported) {
+    EXPECT_EQ(asked[1].dialogClass, "ImporterWizard");
+    EXPECT_FALSE(wizardFiles.isEmpty());
+  }
+  // No project opened and none refused.
+  EXPECT_EQ(title, "Tavri Lab 2017r - for research use only - not for use in diagnostic procedures");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, StartUpImportOnly,
+                         testing::Values(StartUpImportOnlyCase{"Imported", QMessageBox::Yes, true},
+                                         StartUpImportOnlyCase{"Declined", QMessageBox::No, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(startUp, TheStartDialogsCloseRequestEndsWithThree) {
   startUpTestAnswerStartDialogs();
