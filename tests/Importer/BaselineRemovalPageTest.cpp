@@ -200,6 +200,34 @@ TEST_F(BaselineRemovalPageTest, AnEmptySpectrumIsReportedAndNotComputed) {
   EXPECT_EQ(prompts.boxes()[0].text, "This Spectrum is empty");
 }
 
+// "12" typed into the spectrum field passes through "1", an empty spectrum: only the number
+// typed is shown, once the field is left, and nothing is said of the spectrum passed through.
+TEST_F(BaselineRemovalPageTest, ASpectrumNumberTypedShowsThatSpectrumAlone) {
+  std::map<tavri::ms::importer::SpotId, tavri::ms::importer::ImportedSpectrum> spectra;
+  for (std::uint64_t i = 0; i < 13; ++i) {
+    spectra[i] = i == 1 ? tavri::ms::importer::ImportedSpectrum({}, {}, "empty", 0, 0, i)
+                        : tavri::ms::importer::ImportedSpectrum({100, 150, 200}, {1, 2, 3}, "s" + std::to_string(i), 0,
+                                                                0, i);
+  }
+  auto source = std::make_unique<tavri::ms::importer::test::MemorySource>(std::move(spectra));
+  source->withRegionOfAll();
+  model_->addSource(std::move(source));
+  tavri::test::ScriptedPrompts prompts;
+  show();
+  wizard_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard_));
+  auto* spin = child<QSpinBox>("spectrumSpinBox");
+  ASSERT_TRUE(spin->isVisible() && spin->height() > 0);
+  EXPECT_EQ(spin->text(), "Spectrum 6 (s6)");
+  QTest::mouseClick(spin, Qt::LeftButton, Qt::NoModifier, QPoint(spin->width() / 2, spin->height() / 2));
+  QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(spin, "12");
+  QTest::keyClick(spin, Qt::Key_Tab);
+  EXPECT_EQ(spin->value(), 12);
+  EXPECT_EQ(spin->text(), "Spectrum 12 (s12)");
+  EXPECT_TRUE(prompts.boxes().empty());
+}
+
 // An axis of one m/z value, which the TIC preserving rebinning refuses, leaves the preview empty.
 TEST_F(BaselineRemovalPageTest, AnAxisOfOneValueShowsNoPreview) {
   model_->addSource(baselineSource(300, tavri::ms::algorithms::LINEAR));
