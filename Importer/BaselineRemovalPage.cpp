@@ -216,8 +216,14 @@ void BaselineRemovalPage::performBaselineRemoval() {
       }
     }
     std::vector<float> intensities = currentSpectrum_.intensities;
-    if (auto rebinning = importproject::createRebinning(rebinningType)) {
-      intensities = rebinning->rebin(currentSpectrum_.mzValues, currentSpectrum_.intensities, axis);
+    if (auto rebinning = importproject::createRebinning(rebinningType); rebinning && !axis.empty()) {
+      try {
+        intensities = rebinning->rebin(currentSpectrum_.mzValues, currentSpectrum_.intensities, axis);
+      } catch (const std::exception& e) {
+        // An axis the rebinning refuses (a single m/z value) gives no preview; the run says why.
+        baselineRemovalPageLog().info() << "No rebinned spectrum for the preview: " << e.what();
+        axis.clear();
+      }
     }
     if (axis.empty() || intensities.size() != axis.size()) return;
     previewAxis_ = std::move(axis);

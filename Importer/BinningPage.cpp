@@ -462,6 +462,25 @@ bool BinningPage::validatePage() {
     prompts().warning(this, tr("Error"), tr("Empty common mass axis"), QMessageBox::Ok);
     return false;
   }
+  // Resampling needs bins: an axis of one m/z value has none (the TIC preserving rebinning
+  // refuses it), and a project of one m/z value holds no spectra to speak of.
+  if (model_->getEffectiveRebinningType() != importproject::RebinningType::None) {
+    const auto& axis = model_->getMassAxisDefinition();
+    QString refusal;
+    if (commonMinMz_ >= commonMaxMz_) {
+      refusal = tr("The mass ranges of the data sets share a single m/z value: there is no common mass range to "
+                   "resample onto.");
+    } else if (axis.getMinMz() >= axis.getMaxMz()) {
+      refusal = tr("The minimal and the maximal mass are equal: choose a maximal mass above the minimal mass.");
+    } else if (axis.getDataPoints() < 2) {
+      refusal = tr("The common mass axis needs at least 2 data points: press \"Set to Maximum\" beside "
+                   "\"Resulting data points\".");
+    }
+    if (!refusal.isEmpty()) {
+      prompts().warning(this, tr("Error"), refusal, QMessageBox::Ok);
+      return false;
+    }
+  }
   return true;
 }
 

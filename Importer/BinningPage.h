@@ -29,7 +29,8 @@ public:
 
   void initializePage() override;
   /// False while the common axis cannot be computed; "Empty common mass axis" for a range
-  /// whose minimum lies above its maximum.
+  /// whose minimum lies above its maximum; a box saying why for an axis to resample onto that
+  /// has one m/z value only (equal bounds, or a single data point).
   bool validatePage() override;
   /// The baseline page for line spectra; for peak lists the run page, without baseline removal.
   int nextId() const override;

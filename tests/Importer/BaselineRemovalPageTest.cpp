@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 #include <QWizard>
 
@@ -57,6 +58,20 @@ private:
     return tavri::ms::importer::ImportedSpectrum(mz, intensities, "Spectrum", 0, 0, 0);
   }
 };
+
+// Pixels of a pure hue, whatever the line's smoothing: red 0xff0000, blue 0x0000ff.
+int baselineCountColour(const QImage& picture, QRgb colour) {
+  int count = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor pixel = picture.pixelColor(x, y);
+      const bool red = pixel.red() > 180 && pixel.green() < 90 && pixel.blue() < 90;
+      const bool blue = pixel.blue() > 180 && pixel.red() < 90 && pixel.green() < 90;
+      count += colour == 0xff0000 ? red : blue;
+    }
+  }
+  return count;
+}
 
 class BaselineRemovalPageTest : public testing::Test {
 protected:
@@ -185,6 +200,57 @@ TEST_F(BaselineRemovalPageTest, AnEmptySpectrumIsReportedAndNotComputed) {
   EXPECT_EQ(prompts.boxes()[0].text, "This Spectrum is empty");
 }
 
+// "12" typed into the spectrum field passes through "1", an empty spectrum: only the number
+// typed is shown, once the field is left, and nothing is said of the spectrum passed through.
+TEST_F(BaselineRemovalPageTest, ASpectrumNumberTypedShowsThatSpectrumAlone) {
+  std::map<tavri::ms::importer::SpotId, tavri::ms::importer::ImportedSpectrum> spectra;
+  for (std::uint64_t i = 0; i < 13; ++i) {
+    spectra[i] = i == 1 ? tavri::ms::importer::ImportedSpectrum({}, {}, "empty", 0, 0, i)
+                        : tavri::ms::importer::ImportedSpectrum({100, 150, 200}, {1, 2, 3}, "s" + std::to_string(i), 0,
+                                                                0, i);
+  }
+  auto source = std::make_unique<tavri::ms::importer::test::MemorySource>(std::move(spectra));
+  source->withRegionOfAll();
+  model_->addSource(std::move(source));
+  tavri::test::ScriptedPrompts prompts;
+  show();
+  wizard_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard_));
+  auto* spin = child<QSpinBox>("spectrumSpinBox");
+  ASSERT_TRUE(spin->isVisible() && spin->height() > 0);
+  EXPECT_EQ(spin->text(), "Spectrum 6 (s6)");
+  QTest::mouseClick(spin, Qt::LeftButton, Qt::NoModifier, QPoint(spin->width() / 2, spin->height() / 2));
+  QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(spin, "12");
+  QTest::keyClick(spin, Qt::Key_Tab);
+  EXPECT_EQ(spin->value(), 12);
+  EXPECT_EQ(spin->text(), "Spectrum 12 (s12)");
+  EXPECT_TRUE(prompts.boxes().empty());
+}
+
+// An axis of one m/z value, which the TIC preserving rebinning refuses, leaves the preview empty.
+TEST_F(BaselineRemovalPageTest, AnAxisOfOneValueShowsNoPreview) {
+  model_->addSource(baselineSource(300, tavri::ms::algorithms::LINEAR));
+  model_->setAutoRebinning(false);
+  ASSERT_EQ(model_->getEffectiveRebinningType(), tavri::ms::importproject::RebinningType::TicPreserving);
+  tavri::ms::algorithms::MassAxisDefinition axis;
+  axis.setMinMz(100);
+  axis.setMaxMz(1000);
+  axis.setDataPoints(1);
+  axis.setType(tavri::ms::algorithms::LINEAR);
+  model_->setMassAxisDefinition(axis);
+  page_ = new BaselineRemovalPage(model_, &wizard_);
+  wizard_.setPage(3, page_);
+  wizard_.resize(900, 700);
+  wizard_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard_));
+  EXPECT_EQ(algorithm(), "Convolution");
+  auto* original = child<Plotter>("originalPlotter");
+  ASSERT_TRUE(original->isVisible() && original->height() > 0);
+  EXPECT_EQ(baselineCountColour(original->renderImage(400, 200), 0x0000ff), 0);
+  EXPECT_EQ(baselineCountColour(original->renderImage(400, 200), 0xff0000), 0);
+}
+
 TEST_F(BaselineRemovalPageTest, ASelectionInEitherPlotShowsInBothAndZoomsBoth) {
   model_->addSource(baselineSource(5000, tavri::ms::algorithms::LINEAR));
   show();
@@ -212,19 +278,7 @@ TEST_F(BaselineRemovalPageTest, ASelectionInEitherPlotShowsInBothAndZoomsBoth) {
 TEST_F(BaselineRemovalPageTest, ThePreviewDrawsTheSpectrumWithItsBaselineInRedAndNothingBelowForNone) {
   model_->addSource(std::make_unique<BaselinePeakSource>());
   show();
-  // Pixels of a pure hue, whatever the line's smoothing: red 0xff0000, blue 0x0000ff.
-  const auto countColour = [](const QImage& picture, QRgb colour) {
-    int count = 0;
-    for (int y = 0; y < picture.height(); ++y) {
-      for (int x = 0; x < picture.width(); ++x) {
-        const QColor pixel = picture.pixelColor(x, y);
-        const bool red = pixel.red() > 180 && pixel.green() < 90 && pixel.blue() < 90;
-        const bool blue = pixel.blue() > 180 && pixel.red() < 90 && pixel.green() < 90;
-        count += colour == 0xff0000 ? red : blue;
-      }
-    }
-    return count;
-  };
+  const auto countColour = &baselineCountColour;
   auto* original = child<Plotter>("originalPlotter");
   auto* lower = child<Plotter>("baselinePlotter");
   // The peak stands out of the red baseline in the upper plot and alone in the lower one.

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -112,10 +113,28 @@ public:
   QString fixture(const std::string& stem = "A") const {
     return QString::fromStdString(tavri::test::ImzMlFixture(dir_.path().string(), stem).write());
   }
+  /// Fixture A's six spectra on n m/z values from first to last in equal steps.
+  QString axisFixture(const std::string& stem, double first, double last, std::size_t n) const {
+    tavri::test::ImzMlFixture file(dir_.path().string(), stem);
+    const std::vector<double> mz = tavri::test::evenAxis(first, last, n);
+    for (std::size_t k = 0; k < file.spectra().size(); ++k) {
+      auto& spectrum = file.spectra()[k];
+      spectrum.mz = mz;
+      spectrum.intensities.resize(mz.size());
+      for (std::size_t i = 0; i < mz.size(); ++i) spectrum.intensities[i] = static_cast<float>(1 + (i + k) % 7);
+      spectrum.tic.reset();
+    }
+    return QString::fromStdString(file.write());
+  }
   QString fixtureWithoutPixelSize() const {
     tavri::test::ImzMlFixture file(dir_.path().string(), "NoPixelSize");
     file.withScanSettingsParams("");
     return QString::fromStdString(file.write());
+  }
+
+  template <class T>
+  T* onPage(const char* name) const {
+    return wizard_->currentPage()->findChild<T*>(name);
   }
 
   // What a user does, on the widgets they see.
@@ -625,6 +644,139 @@ TEST_F(ImporterWizardTest, AMassTypedOutOfRangeHoldsNextUntilThePageTakesItsOwnV
   EXPECT_NE(edit->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::red));
   EXPECT_TRUE(nextButton->isEnabled());
 }
+
+// Numbers typed on the mass-range page, Auto cleared, each field left with Tab, on a data set of
+// m/z 100 to 1000 in steps of 1 (901 values): the page acts on the number typed, not on those its
+// text passes through ("100" on the way to "1000" is the minimal mass), and Next goes on to the
+// baseline page or says why it cannot, the wizard staying usable.
+struct ImporterWizardTyped {
+  const char* field;
+  const char* text;
+};
+
+struct ImporterWizardMassRangeCase {
+  const char* name;
+  std::vector<ImporterWizardTyped> typed;
+  double minMz;
+  double maxMz;
+  int points;  // "Resulting data points" afterwards
+  int mostPoints;  // its largest value then
+  /// The refusal at Next; empty when Next goes on.
+  const char* refusal;
+  /// What the user then clicks to give the range its data points back.
+  const char* recovery = "autoAxisCheckBox";
+};
+
+void PrintTo(const ImporterWizardMassRangeCase& c, std::ostream* out) { *out << c.name; }
+
+class ImporterWizardMassRange : public ImporterWizardTest,
+                                public testing::WithParamInterface<ImporterWizardMassRangeCase> {
+public:
+  /// A click into the visible field, its number selected, the text typed, then Tab.
+  void typeInto(const ImporterWizardTyped& typed) {
+    auto* field = onPage<QAbstractSpinBox>(typed.field);
+    ASSERT_EQ(importerWizardUnseen(field), "") << typed.field;
+    ASSERT_TRUE(field->isEnabled()) << typed.field;
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(field->width() / 2, field->height() / 2));
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, typed.text);
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_FALSE(field->hasFocus()) << typed.field;
+  }
+};
+
+TEST_P(ImporterWizardMassRange, TheTypedNumberDecidesAndNextGoesOnOrSaysWhy) {
+  const ImporterWizardMassRangeCase& c = GetParam();
+  open({});
+  next();
+  addDataSet(axisFixture("Wide", 100, 1000, 901));
+  ASSERT_EQ(dataSets(), 1);
+  next();
+  ASSERT_EQ(wizard_->currentId(), 2);
+  // Back from the file dialog, the user's keys go to the wizard: focus moves on Tab there.
+  wizard_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(wizard_.get()));
+  auto* points = onPage<QSpinBox>("numberOfDatapointsBox");
+  ASSERT_EQ(points->value(), 901);
+  click(onPage<QAbstractButton>("autoAxisCheckBox"));
+  for (const auto& typed : c.typed) typeInto(typed);
+
+  EXPECT_EQ(onPage<QDoubleSpinBox>("minMzSelector")->value(), c.minMz);
+  EXPECT_EQ(onPage<QDoubleSpinBox>("maxMzSelector")->value(), c.maxMz);
+  EXPECT_EQ(points->value(), c.points);
+  EXPECT_EQ(points->maximum(), c.mostPoints);
+  ASSERT_TRUE(prompts_.boxes().empty());
+
+  if (*c.refusal == '\0') {
+    next();
+    EXPECT_EQ(wizard_->currentId(), 3);
+    EXPECT_TRUE(prompts_.boxes().empty());
+    return;
+  }
+  QString title, text;
+  bool over = false;
+  prompts_.answerShown(QMessageBox::Ok, [&](QMessageBox& box) {
+    title = box.windowTitle();
+    text = box.text();
+    over = box.isModal() && box.parentWidget() && box.parentWidget()->window() == wizard_.get();
+  });
+  next();
+  EXPECT_EQ(title, "Error");
+  EXPECT_EQ(text, c.refusal);
+  EXPECT_TRUE(over);
+  ASSERT_EQ(wizard_->currentId(), 2);
+  // Still usable: the data points come back, and Next goes on.
+  click(onPage<QAbstractButton>(c.recovery));
+  EXPECT_EQ(points->value(), 901);
+  next();
+  EXPECT_EQ(wizard_->currentId(), 3);
+  EXPECT_EQ(prompts_.boxes().size(), 1u);
+}
+
+// Two data sets whose ranges meet at 550: the common axis would be that one value.
+TEST_F(ImporterWizardTest, DataSetsSharingOneMassAreRefusedAtNext) {
+  open({});
+  next();
+  addDataSet(axisFixture("Low", 100, 550, 10));
+  addDataSet(axisFixture("High", 550, 1000, 10));
+  ASSERT_EQ(dataSets(), 2);
+  next();
+  ASSERT_EQ(wizard_->currentId(), 2);
+  EXPECT_EQ(onPage<QSpinBox>("numberOfDatapointsBox")->value(), 1);
+  QString text;
+  prompts_.answerShown(QMessageBox::Ok, [&](QMessageBox& box) { text = box.text(); });
+  next();
+  EXPECT_EQ(text, "The mass ranges of the data sets share a single m/z value: there is no common mass range to "
+                  "resample onto.");
+  EXPECT_EQ(wizard_->currentId(), 2);
+  // Back to the data sets, the wizard goes on as before.
+  click(wizard_->button(QWizard::BackButton));
+  EXPECT_EQ(wizard_->currentId(), 1);
+  EXPECT_EQ(dataSets(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TypedRanges, ImporterWizardMassRange,
+    testing::Values(
+        // The maximum retyped as it stood: nothing changes (its text passes through "100").
+        ImporterWizardMassRangeCase{"MaximumRetyped", {{"maxMzSelector", "1000"}}, 100, 1000, 901, 901, ""},
+        // 100, 101, ..., 550; and 150, ..., 1000.
+        ImporterWizardMassRangeCase{"MaximumLowered", {{"maxMzSelector", "550"}}, 100, 550, 451, 451, ""},
+        ImporterWizardMassRangeCase{"MinimumRaised", {{"minMzSelector", "150"}}, 150, 1000, 851, 851, ""},
+        ImporterWizardMassRangeCase{"FewerPoints", {{"numberOfDatapointsBox", "250"}}, 100, 1000, 250, 901, ""},
+        ImporterWizardMassRangeCase{"MaximumAtTheMinimum", {{"maxMzSelector", "100"}}, 100, 100, 1, 1,
+                                    "The minimal and the maximal mass are equal: choose a maximal mass above "
+                                    "the minimal mass."},
+        ImporterWizardMassRangeCase{"MinimumAtTheMaximum", {{"minMzSelector", "1000"}}, 1000, 1000, 1, 1,
+                                    "The minimal and the maximal mass are equal: choose a maximal mass above "
+                                    "the minimal mass."},
+        // Widening keeps the one data point the narrow range had, until the reset button.
+        ImporterWizardMassRangeCase{"OnePointWidened", {{"maxMzSelector", "100"}, {"maxMzSelector", "1000"}}, 100,
+                                    1000, 1, 1,
+                                    "The common mass axis needs at least 2 data points: press \"Set to Maximum\" "
+                                    "beside \"Resulting data points\".",
+                                    "resetNumberOfDatapointsButton"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The pixel size asked for a file without one, typed by a careless user after 9999 µm: a size
 // refused keeps its text, keeps OK disabled and is not replaced by the size typed before.
