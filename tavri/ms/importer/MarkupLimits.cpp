@@ -39,8 +39,9 @@ std::string markupLine(std::uint64_t line) { return " (line " + std::to_string(l
 
 }  // namespace
 
-MarkupLimits::MarkupLimits(std::uint64_t maxLength, std::uint64_t maxAttributes, std::uint64_t maxTerms)
-    : maxLength_(maxLength), maxAttributes_(maxAttributes), maxTerms_(maxTerms) {}
+MarkupLimits::MarkupLimits(std::uint64_t maxLength, std::uint64_t maxAttributes, std::uint64_t maxTerms,
+                           std::uint64_t maxDepth)
+    : maxLength_(maxLength), maxAttributes_(maxAttributes), maxTerms_(maxTerms), maxDepth_(maxDepth) {}
 
 bool MarkupLimits::isTerm() const {
   std::string_view local(name_);
@@ -54,6 +55,10 @@ void MarkupLimits::startElement() {
     const Open& parent = open_[depth_ - 1];
     throw TavriException("The element <" + parent.name + ">" + markupLine(parent.line) + " holds more than " +
                          std::to_string(maxTerms_) + " parameters.");
+  }
+  if (depth_ >= maxDepth_) {
+    throw TavriException("The element <" + name_ + ">" + markupLine(line_) + " is nested more than " +
+                         std::to_string(maxDepth_) + " levels deep.");
   }
   if (depth_ == open_.size()) open_.emplace_back();
   Open& opened = open_[depth_++];

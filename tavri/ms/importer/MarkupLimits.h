@@ -11,7 +11,8 @@ namespace tavri::ms::importer {
 /// would hold whole in memory however large it grows: an attribute value, an element's name or
 /// the rest of its start tag beyond kMaxLength bytes, an element with more than kMaxAttributes
 /// attributes, or one holding more than kMaxTerms parameters (cvParam, userParam,
-/// referenceableParamGroupRef). Character data,
+/// referenceableParamGroupRef), and an element nested deeper than kMaxDepth levels (the document
+/// element is level 1), which the reader's element tree would follow. Character data,
 /// comments and blanks the parser streams, and they pass unbounded. Reads documents in UTF-8
 /// or another encoding that keeps the markup in single bytes.
 class MarkupLimits {
@@ -19,17 +20,21 @@ public:
   static constexpr std::uint64_t kMaxLength = std::uint64_t{1} << 20;
   static constexpr std::uint64_t kMaxAttributes = 10000;
   static constexpr std::uint64_t kMaxTerms = 10000;
+  // imzML nests its elements about 8 levels deep.
+  static constexpr std::uint64_t kMaxDepth = 100;
 
   MarkupLimits() = default;
   /// Limits of the caller's choosing, for tests.
-  MarkupLimits(std::uint64_t maxLength, std::uint64_t maxAttributes, std::uint64_t maxTerms);
+  MarkupLimits(std::uint64_t maxLength, std::uint64_t maxAttributes, std::uint64_t maxTerms,
+               std::uint64_t maxDepth = kMaxDepth);
 
   /// The next bytes of the document. Throws TavriException, naming the element, its line and
   /// the limit, at the first byte beyond a limit: "An attribute of the element <cvParam> (line
   /// 12) is longer than 1048576 bytes.", "The element <spectrum> (line 40) has more than 10000
   /// attributes.", "The element <spectrum> (line 40) holds more than 10000 parameters.", "The
   /// name of the element at line 40 is longer than 1048576 bytes.", "The start tag of the
-  /// element <spectrum> (line 40) is longer than 1048576 bytes outside its attributes' values.".
+  /// element <spectrum> (line 40) is longer than 1048576 bytes outside its attributes' values.",
+  /// "The element <a> (line 12) is nested more than 100 levels deep.".
   void scan(const char* bytes, std::size_t size);
 
 private:
@@ -42,6 +47,7 @@ private:
   std::uint64_t maxLength_ = kMaxLength;
   std::uint64_t maxAttributes_ = kMaxAttributes;
   std::uint64_t maxTerms_ = kMaxTerms;
+  std::uint64_t maxDepth_ = kMaxDepth;
 
   State state_ = State::text;
   std::uint64_t line_ = 1;

@@ -113,10 +113,12 @@ bool plainIsTerm(std::string_view name) {
 }  // namespace
 
 PlainMarkupReader::PlainMarkupReader()
-    : PlainMarkupReader(MarkupLimits::kMaxLength, MarkupLimits::kMaxAttributes, MarkupLimits::kMaxTerms) {}
+    : PlainMarkupReader(MarkupLimits::kMaxLength, MarkupLimits::kMaxAttributes, MarkupLimits::kMaxTerms,
+                        MarkupLimits::kMaxDepth) {}
 
-PlainMarkupReader::PlainMarkupReader(std::uint64_t maxLength, std::uint64_t maxAttributes, std::uint64_t maxTerms)
-    : maxLength_(maxLength), maxAttributes_(maxAttributes), maxTerms_(maxTerms) {}
+PlainMarkupReader::PlainMarkupReader(std::uint64_t maxLength, std::uint64_t maxAttributes, std::uint64_t maxTerms,
+                                     std::uint64_t maxDepth)
+    : maxLength_(maxLength), maxAttributes_(maxAttributes), maxTerms_(maxTerms), maxDepth_(maxDepth) {}
 
 void PlainMarkupReader::beginDocument() {
   started_ = false;
@@ -327,6 +329,7 @@ PlainMarkupReader::Step PlainMarkupReader::scanStartTag(const char*& at, const c
   if (depth_ == 0 && rootSeen_) return Step::outside;  // a second document element
   if (!acceptAttributes()) return Step::outside;
   if (depth_ > 0 && plainIsTerm(name) && ++open_[depth_ - 1].terms > maxTerms_) return Step::outside;
+  if (depth_ >= maxDepth_) return Step::outside;
   if (depth_ == open_.size()) open_.emplace_back();
   Open& opened = open_[depth_++];
   if (opened.name != name) opened.name.assign(name);  // the same element again, mostly

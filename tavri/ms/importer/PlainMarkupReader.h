@@ -37,9 +37,10 @@ public:
   /// With the limits of MarkupLimits.
   PlainMarkupReader();
   /// Limits of the caller's choosing, for tests: a start or end tag longer than maxLength
-  /// bytes, more than maxAttributes attributes or more than maxTerms parameters in an element
-  /// leave the document to the full parser.
-  PlainMarkupReader(std::uint64_t maxLength, std::uint64_t maxAttributes, std::uint64_t maxTerms);
+  /// bytes, more than maxAttributes attributes or more than maxTerms parameters in an element,
+  /// or an element deeper than maxDepth levels leave the document to the full parser.
+  PlainMarkupReader(std::uint64_t maxLength, std::uint64_t maxAttributes, std::uint64_t maxTerms,
+                    std::uint64_t maxDepth);
 
   /// Reads the local file at the UTF-8 path. False when the document lies outside the plain
   /// form or the file cannot be read; the handler's exceptions pass through.
@@ -66,6 +67,7 @@ private:
   std::uint64_t maxLength_;
   std::uint64_t maxAttributes_;
   std::uint64_t maxTerms_;
+  std::uint64_t maxDepth_;
 
   Handler* handler_ = nullptr;
   const char* next_ = nullptr;

@@ -8,9 +8,10 @@
 namespace tavri::ms::importer {
 namespace {
 
-// Attribute values and names of at most 12 bytes, 3 attributes and 2 parameters an element.
+// Attribute values and names of at most 12 bytes, 3 attributes and 2 parameters an element, 6
+// levels.
 std::string markupLimitsRefusal(const std::string& document, std::size_t piece) {
-  MarkupLimits limits(12, 3, 2);
+  MarkupLimits limits(12, 3, 2, 6);
   try {
     for (std::size_t at = 0; at < document.size(); at += piece) {
       limits.scan(document.data() + at, std::min(piece, document.size() - at));
@@ -66,7 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
                          "<![CDATA[<b x=\"1234567890123\"/>]]]><?pi <b x=\"1234567890123\"?></a>",
                          "none"},
         MarkupLimitsCase{"declarationWithAnInternalSubset",
-                         "<!DOCTYPE a [<!ENTITY e \"1234567890101234\">]>\n<a x=\"&e;\"/>", "none"}),
+                         "<!DOCTYPE a [<!ENTITY e \"1234567890101234\">]>\n<a x=\"&e;\"/>", "none"},
+        MarkupLimitsCase{"atTheDepthLimit", "<a><b><c><d><e><f/></e></d></c></b><b><c><d><e><f></f></e></d></c></b></a>",
+                         "none"},
+        MarkupLimitsCase{"deeperThanTheLimit", "<a>\n<b><c><d><e><f>\n<g/></f></e></d></c></b></a>",
+                         "The element <g> (line 3) is nested more than 6 levels deep."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

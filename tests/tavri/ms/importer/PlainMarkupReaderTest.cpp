@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tavri/TavriException.h"
+#include "tavri/ms/importer/MarkupLimits.h"
 #include "tavri/ms/importer/PlainMarkupReader.h"
 #include "tavri/ms/importer/SecureSaxReader.h"
 #include "tests/support/TempDir.h"
@@ -106,7 +107,7 @@ class PlainMarkupOutside : public testing::TestWithParam<PlainMarkupCase> {};
 // Whatever the full parser might read otherwise than the plain reader is left to it.
 TEST_P(PlainMarkupOutside, LeavesTheDocumentToTheFullParser) {
   PlainMarkupRecorder recorder;
-  EXPECT_FALSE(PlainMarkupReader(20, 3, 2).readText(GetParam().document, recorder));
+  EXPECT_FALSE(PlainMarkupReader(20, 3, 2, 6).readText(GetParam().document, recorder));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,16 +151,50 @@ INSTANTIATE_TEST_SUITE_P(
         PlainMarkupCase{"twoRoots", "<a/><b/>"},
         PlainMarkupCase{"textOutsideTheRoot", "<a/>x"},
         PlainMarkupCase{"truncatedTag", "<a><b x=\"1\""},
-        // The markup limits: 20 bytes a tag, 3 attributes, 2 parameters an element.
+        // The markup limits: 20 bytes a tag, 3 attributes, 2 parameters an element, 6 levels.
         PlainMarkupCase{"longTag", "<a><b x=\"123456789012\"/></a>"},
         PlainMarkupCase{"manyAttributes", "<a b='' c='' d='' e=''/>"},
-        PlainMarkupCase{"manyTerms", "<a><cvParam/><userParam/><referenceableParamGroupRef/></a>"}),
+        PlainMarkupCase{"manyTerms", "<a><cvParam/><userParam/><referenceableParamGroupRef/></a>"},
+        PlainMarkupCase{"deep", "<a><b><c><d><e><f><g/></f></e></d></c></b></a>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlainMarkupReader, ReadsUpToEveryLimit) {
   PlainMarkupRecorder recorder;
-  EXPECT_TRUE(PlainMarkupReader(20, 3, 2).readText("<a><b x=\"12345678901\"/><c b='' c='' d=''/><cvParam/><userParam/></a>",
-                                                   recorder));
+  EXPECT_TRUE(PlainMarkupReader(20, 3, 2, 6)
+                  .readText("<a><b x=\"12345678901\"/><c b='' c='' d=''/><cvParam/><userParam/></a>", recorder));
+  EXPECT_TRUE(PlainMarkupReader(20, 3, 2, 6).readText("<a><b><c><d><e><f/></e></d></c></b></a>", recorder));
+}
+
+// The documents of the limits' sizes, written as the plain form: at a limit the plain reader reads
+// what the full parser reads, one element beyond it leaves the document to the full parser, which
+// refuses it.
+TEST(PlainMarkupReader, ReadsUpToTheMarkupLimitsAsTheFullParserAndNoFurther) {
+  const auto nested = [](std::uint64_t levels) {
+    std::string document;
+    for (std::uint64_t level = 0; level < levels; ++level) document += "<a>";
+    for (std::uint64_t level = 0; level < levels; ++level) document += "</a>";
+    return document;
+  };
+  constexpr auto kDepth = MarkupLimits::kMaxDepth;
+  struct LimitDocument {
+    const char* name;
+    std::string document;
+    bool plain;
+  };
+  const tavri::test::TempDir dir;
+  for (const auto& [name, document, plain] : {LimitDocument{"atTheDepth", nested(kDepth), true},
+                                              LimitDocument{"beyondTheDepth", nested(kDepth + 1), false}}) {
+    SCOPED_TRACE(name);
+    const auto path = plainMarkupWrite(dir, document);
+    PlainMarkupRecorder recorder;
+    const auto full = plainMarkupFullEvents(path);
+    EXPECT_EQ(PlainMarkupReader().readFile(path, recorder), plain);
+    if (plain) {
+      EXPECT_EQ(recorder.events_, full);
+    } else {
+      EXPECT_EQ(full, "refused");
+    }
+  }
 }
 
 // Tags and character data cross the reads' blocks anywhere.
