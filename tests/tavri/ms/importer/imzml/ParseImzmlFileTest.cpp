@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 #include <utility>
 
@@ -366,6 +367,15 @@ TEST(ParseImzmlFile, ReadsLongCharacterDataAndBlanksAsAnyOther) {
   EXPECT_EQ(parseFixture(fixture).spectra().size(), 6u);
 }
 
+// The line of the first occurrence of the text in the file.
+std::uint64_t lineOf(const std::string& path, const std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto at = document.find(text);
+  EXPECT_NE(at, std::string::npos) << text;
+  return 1 + static_cast<std::uint64_t>(std::count(document.begin(), document.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
 // The levels of an element tree and its elements, counted without a call per level.
 struct ImzmlTreeSize {
   std::size_t levels = 0;
@@ -386,6 +396,12 @@ ImzmlTreeSize imzmlTreeSize(const ImzmlTag& root) {
   return size;
 }
 
+std::string unknownElements(std::size_t count) {
+  std::string xml;
+  for (std::size_t k = 0; k < count; ++k) xml += "<x/>";
+  return xml;
+}
+
 struct BoundCase {
   const char* name;
   // Writes the document into the folder; its path and the text it is refused with.
@@ -403,6 +419,7 @@ TEST_P(ParseImzmlBound, BothReadersStopAtTheLimitAndTheDocumentIsRefused) {
   const auto expectBounded = [](const ImzMlHandler& handler) {
     const auto size = imzmlTreeSize(handler.root());
     EXPECT_LE(size.levels, MarkupLimits::kMaxDepth);
+    EXPECT_LE(size.elements, MarkupLimits::kMaxElements);
   };
   {
     ImzMlHandler handler;
@@ -438,6 +455,22 @@ INSTANTIATE_TEST_SUITE_P(
                     for (int level = 0; level < 1000000; ++level) out << "</a>";
                     out << "\n</mzML>\n";
                     return std::pair{path, std::string("The element <a> (line 3) is nested more than 100 levels deep.")};
+                  }},
+        // The limit and one more unknown elements in the software, besides the fixture's others.
+        BoundCase{"UnknownElementsBesideTheSpectra",
+                  [](const std::string& folder) {
+                    ImzMlFixture fixture(folder);
+                    const auto path = fixture.withSoftwareXml(unknownElements(MarkupLimits::kMaxElements + 1)).write();
+                    return std::pair{path, "The document holds more than 100000 elements outside its spectra: <x> (line " +
+                                               std::to_string(lineOf(path, "<x/>")) + ") is one too many."};
+                  }},
+        BoundCase{"UnknownElementsInASpectrum",
+                  [](const std::string& folder) {
+                    ImzMlFixture fixture(folder);
+                    const auto path = fixture.withSpectrumXml(2, unknownElements(MarkupLimits::kMaxElements + 1)).write();
+                    return std::pair{path, "The element <spectrum> (line " +
+                                               std::to_string(lineOf(path, "<spectrum id=\"Scan=3\"")) +
+                                               ") holds more than 100000 elements."};
                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
