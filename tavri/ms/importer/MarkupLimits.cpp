@@ -39,8 +39,13 @@ std::string markupLine(std::uint64_t line) { return " (line " + std::to_string(l
 
 }  // namespace
 
-MarkupLimits::MarkupLimits(std::uint64_t maxLength, std::uint64_t maxAttributes, std::uint64_t maxTerms)
-    : maxLength_(maxLength), maxAttributes_(maxAttributes), maxTerms_(maxTerms) {}
+MarkupLimits::MarkupLimits(std::uint64_t maxLength, std::uint64_t maxAttributes, std::uint64_t maxTerms,
+                           std::uint64_t maxDepth, std::uint64_t maxElements)
+    : maxLength_(maxLength),
+      maxAttributes_(maxAttributes),
+      maxTerms_(maxTerms),
+      maxDepth_(maxDepth),
+      maxElements_(maxElements) {}
 
 bool MarkupLimits::isTerm() const {
   std::string_view local(name_);
@@ -55,11 +60,27 @@ void MarkupLimits::startElement() {
     throw TavriException("The element <" + parent.name + ">" + markupLine(parent.line) + " holds more than " +
                          std::to_string(maxTerms_) + " parameters.");
   }
+  if (depth_ >= maxDepth_) {
+    throw TavriException("The element <" + name_ + ">" + markupLine(line_) + " is nested more than " +
+                         std::to_string(maxDepth_) + " levels deep.");
+  }
+  const bool spectrum = depth_ == 3 && isSpectrumOfRun(name_, open_[1].name, open_[2].name);
+  if (depth_ > 3 && open_[3].spectrum) {
+    if (++elementsInSpectrum_ > maxElements_) {
+      throw TavriException("The element <" + open_[3].name + ">" + markupLine(open_[3].line) + " holds more than " +
+                           std::to_string(maxElements_) + " elements.");
+    }
+  } else if (!spectrum && ++elementsOutside_ > maxElements_) {
+    throw TavriException("The document holds more than " + std::to_string(maxElements_) +
+                         " elements outside its spectra: <" + name_ + ">" + markupLine(line_) + " is one too many.");
+  }
+  if (spectrum) elementsInSpectrum_ = 0;
   if (depth_ == open_.size()) open_.emplace_back();
   Open& opened = open_[depth_++];
   opened.name.assign(name_);
   opened.line = line_;
   opened.terms = 0;
+  opened.spectrum = spectrum;
   tagLength_ = 0;
   attributes_ = 0;
 }

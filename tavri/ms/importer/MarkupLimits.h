@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavri::ms::importer {
@@ -11,7 +12,11 @@ namespace tavri::ms::importer {
 /// would hold whole in memory however large it grows: an attribute value, an element's name or
 /// the rest of its start tag beyond kMaxLength bytes, an element with more than kMaxAttributes
 /// attributes, or one holding more than kMaxTerms parameters (cvParam, userParam,
-/// referenceableParamGroupRef). Character data,
+/// referenceableParamGroupRef). It refuses as well what the reader's element tree would grow
+/// without bound: an element nested deeper than kMaxDepth levels (the document element is level
+/// 1), more than kMaxElements elements outside the spectra of the run, or more than kMaxElements
+/// inside one of them (a spectrum of the run is a "spectrum" in a "spectrumList" in a "run" in
+/// the document element). Character data,
 /// comments and blanks the parser streams, and they pass unbounded. Reads documents in UTF-8
 /// or another encoding that keeps the markup in single bytes.
 class MarkupLimits {
@@ -19,17 +24,31 @@ public:
   static constexpr std::uint64_t kMaxLength = std::uint64_t{1} << 20;
   static constexpr std::uint64_t kMaxAttributes = 10000;
   static constexpr std::uint64_t kMaxTerms = 10000;
+  // imzML nests its elements about 8 levels deep and writers put some thousand elements
+  // (software, instruments, their parameters) besides the spectra, a few dozen into each.
+  static constexpr std::uint64_t kMaxDepth = 100;
+  static constexpr std::uint64_t kMaxElements = 100000;
 
   MarkupLimits() = default;
   /// Limits of the caller's choosing, for tests.
-  MarkupLimits(std::uint64_t maxLength, std::uint64_t maxAttributes, std::uint64_t maxTerms);
+  MarkupLimits(std::uint64_t maxLength, std::uint64_t maxAttributes, std::uint64_t maxTerms,
+               std::uint64_t maxDepth = kMaxDepth, std::uint64_t maxElements = kMaxElements);
+
+  /// Whether an element of this name that opens at level 4 inside elements of these names at
+  /// levels 2 and 3 is a spectrum of the run: the reader turns those into records one by one.
+  static bool isSpectrumOfRun(std::string_view name, std::string_view level2, std::string_view level3) {
+    return name == "spectrum" && level3 == "spectrumList" && level2 == "run";
+  }
 
   /// The next bytes of the document. Throws TavriException, naming the element, its line and
   /// the limit, at the first byte beyond a limit: "An attribute of the element <cvParam> (line
   /// 12) is longer than 1048576 bytes.", "The element <spectrum> (line 40) has more than 10000
   /// attributes.", "The element <spectrum> (line 40) holds more than 10000 parameters.", "The
   /// name of the element at line 40 is longer than 1048576 bytes.", "The start tag of the
-  /// element <spectrum> (line 40) is longer than 1048576 bytes outside its attributes' values.".
+  /// element <spectrum> (line 40) is longer than 1048576 bytes outside its attributes' values.",
+  /// "The element <a> (line 12) is nested more than 100 levels deep.", "The document holds more
+  /// than 100000 elements outside its spectra: <userParam> (line 100012) is one too many.",
+  /// "The element <spectrum> (line 40) holds more than 100000 elements.".
   void scan(const char* bytes, std::size_t size);
 
 private:
@@ -42,6 +61,8 @@ private:
   std::uint64_t maxLength_ = kMaxLength;
   std::uint64_t maxAttributes_ = kMaxAttributes;
   std::uint64_t maxTerms_ = kMaxTerms;
+  std::uint64_t maxDepth_ = kMaxDepth;
+  std::uint64_t maxElements_ = kMaxElements;
 
   State state_ = State::text;
   std::uint64_t line_ = 1;
@@ -66,9 +87,13 @@ private:
     std::string name;
     std::uint64_t line = 0;
     std::uint64_t terms = 0;
+    bool spectrum = false;
   };
   std::vector<Open> open_;
   std::size_t depth_ = 0;
+  /// Elements outside the spectra of the run, and inside the one open.
+  std::uint64_t elementsOutside_ = 0;
+  std::uint64_t elementsInSpectrum_ = 0;
 };
 
 }  // namespace tavri::ms::importer

@@ -113,16 +113,24 @@ bool plainIsTerm(std::string_view name) {
 }  // namespace
 
 PlainMarkupReader::PlainMarkupReader()
-    : PlainMarkupReader(MarkupLimits::kMaxLength, MarkupLimits::kMaxAttributes, MarkupLimits::kMaxTerms) {}
+    : PlainMarkupReader(MarkupLimits::kMaxLength, MarkupLimits::kMaxAttributes, MarkupLimits::kMaxTerms,
+                        MarkupLimits::kMaxDepth, MarkupLimits::kMaxElements) {}
 
-PlainMarkupReader::PlainMarkupReader(std::uint64_t maxLength, std::uint64_t maxAttributes, std::uint64_t maxTerms)
-    : maxLength_(maxLength), maxAttributes_(maxAttributes), maxTerms_(maxTerms) {}
+PlainMarkupReader::PlainMarkupReader(std::uint64_t maxLength, std::uint64_t maxAttributes, std::uint64_t maxTerms,
+                                     std::uint64_t maxDepth, std::uint64_t maxElements)
+    : maxLength_(maxLength),
+      maxAttributes_(maxAttributes),
+      maxTerms_(maxTerms),
+      maxDepth_(maxDepth),
+      maxElements_(maxElements) {}
 
 void PlainMarkupReader::beginDocument() {
   started_ = false;
   latin1_ = false;
   rootSeen_ = false;
   depth_ = 0;
+  elementsOutside_ = 0;
+  elementsInSpectrum_ = 0;
   prefixes_.clear();
 }
 
@@ -327,10 +335,19 @@ PlainMarkupReader::Step PlainMarkupReader::scanStartTag(const char*& at, const c
   if (depth_ == 0 && rootSeen_) return Step::outside;  // a second document element
   if (!acceptAttributes()) return Step::outside;
   if (depth_ > 0 && plainIsTerm(name) && ++open_[depth_ - 1].terms > maxTerms_) return Step::outside;
+  if (depth_ >= maxDepth_) return Step::outside;
+  const bool spectrum = depth_ == 3 && MarkupLimits::isSpectrumOfRun(name, open_[1].name, open_[2].name);
+  if (depth_ > 3 && open_[3].spectrum) {
+    if (++elementsInSpectrum_ > maxElements_) return Step::outside;
+  } else if (!spectrum && ++elementsOutside_ > maxElements_) {
+    return Step::outside;
+  }
+  if (spectrum) elementsInSpectrum_ = 0;
   if (depth_ == open_.size()) open_.emplace_back();
   Open& opened = open_[depth_++];
   if (opened.name != name) opened.name.assign(name);  // the same element again, mostly
   opened.terms = 0;
+  opened.spectrum = spectrum;
   rootSeen_ = true;
   handler_->openElement(name, attributes_);
   if (empty) {

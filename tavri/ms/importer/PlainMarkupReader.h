@@ -37,9 +37,11 @@ public:
   /// With the limits of MarkupLimits.
   PlainMarkupReader();
   /// Limits of the caller's choosing, for tests: a start or end tag longer than maxLength
-  /// bytes, more than maxAttributes attributes or more than maxTerms parameters in an element
-  /// leave the document to the full parser.
-  PlainMarkupReader(std::uint64_t maxLength, std::uint64_t maxAttributes, std::uint64_t maxTerms);
+  /// bytes, more than maxAttributes attributes or more than maxTerms parameters in an element,
+  /// an element deeper than maxDepth levels, more than maxElements elements outside the spectra
+  /// of the run or inside one of them leave the document to the full parser.
+  PlainMarkupReader(std::uint64_t maxLength, std::uint64_t maxAttributes, std::uint64_t maxTerms,
+                    std::uint64_t maxDepth, std::uint64_t maxElements);
 
   /// Reads the local file at the UTF-8 path. False when the document lies outside the plain
   /// form or the file cannot be read; the handler's exceptions pass through.
@@ -66,6 +68,8 @@ private:
   std::uint64_t maxLength_;
   std::uint64_t maxAttributes_;
   std::uint64_t maxTerms_;
+  std::uint64_t maxDepth_;
+  std::uint64_t maxElements_;
 
   Handler* handler_ = nullptr;
   const char* next_ = nullptr;
@@ -80,9 +84,13 @@ private:
   struct Open {
     std::string name;
     std::uint64_t terms = 0;
+    bool spectrum = false;
   };
   std::vector<Open> open_;
   std::size_t depth_ = 0;
+  /// Elements outside the spectra of the run, and inside the one open, as the limits count them.
+  std::uint64_t elementsOutside_ = 0;
+  std::uint64_t elementsInSpectrum_ = 0;
   /// Namespace prefixes declared, with the depth of the element that declared them.
   std::vector<std::pair<std::string, std::size_t>> prefixes_;
 };

@@ -8,6 +8,16 @@ namespace tavri::ms::importer::imzml {
 
 ImzmlTag::ImzmlTag(std::string name) : name_(std::move(name)) {}
 
+ImzmlTag::~ImzmlTag() {
+  // The grandchildren move up before each child goes, so that no child's destructor has
+  // children to take down: the stack stays flat however deep the tree.
+  while (!children_.empty()) {
+    std::vector<ImzmlTag> grandchildren = std::move(children_.back().children_);
+    children_.pop_back();
+    for (auto& grandchild : grandchildren) children_.push_back(std::move(grandchild));
+  }
+}
+
 void ImzmlTag::setAttribute(std::string_view key, std::string_view value) {
   for (std::size_t index = 0; index < attributeCount_; ++index) {
     if (attributes_[index].first == key) {
@@ -59,11 +69,17 @@ void ImzmlTag::reset(std::string_view name) {
 }
 
 void ImzmlTag::releaseChildren(std::vector<ImzmlTag>& pool) {
-  for (auto& child : children_) {
-    child.releaseChildren(pool);
-    pool.push_back(std::move(child));
-  }
+  std::size_t next = pool.size();
+  for (auto& child : children_) pool.push_back(std::move(child));
   children_.clear();
+  // Level by level, each released tag's children follow it: no call per level. The pool may
+  // move while it grows, so its tags are reached by index.
+  for (; next < pool.size(); ++next) {
+    for (std::size_t index = 0; index < pool[next].children_.size(); ++index) {
+      pool.push_back(std::move(pool[next].children_[index]));
+    }
+    pool[next].children_.clear();
+  }
 }
 
 

@@ -9,10 +9,16 @@
 namespace tavri::ms::importer::imzml {
 
 /// One XML element as read: qualified name, attributes, children in document order. Character
-/// data is not kept. A plain value: copying copies the subtree.
+/// data is not kept. A plain value: copying copies the subtree. A tree of any depth is taken
+/// down without a call per level.
 class ImzmlTag {
 public:
   explicit ImzmlTag(std::string name = std::string());
+  ~ImzmlTag();
+  ImzmlTag(const ImzmlTag&) = default;
+  ImzmlTag(ImzmlTag&&) noexcept = default;
+  ImzmlTag& operator=(const ImzmlTag&) = default;
+  ImzmlTag& operator=(ImzmlTag&&) noexcept = default;
 
   const std::string& name() const { return name_; }
   std::size_t childCount() const { return children_.size(); }

@@ -8,9 +8,10 @@
 namespace tavri::ms::importer {
 namespace {
 
-// Attribute values and names of at most 12 bytes, 3 attributes and 2 parameters an element.
+// Attribute values and names of at most 12 bytes, 3 attributes and 2 parameters an element, 6
+// levels, 6 elements outside the spectra of the run and 6 in each.
 std::string markupLimitsRefusal(const std::string& document, std::size_t piece) {
-  MarkupLimits limits(12, 3, 2);
+  MarkupLimits limits(12, 3, 2, 6, 6);
   try {
     for (std::size_t at = 0; at < document.size(); at += piece) {
       limits.scan(document.data() + at, std::min(piece, document.size() - at));
@@ -66,7 +67,34 @@ INSTANTIATE_TEST_SUITE_P(
                          "<![CDATA[<b x=\"1234567890123\"/>]]]><?pi <b x=\"1234567890123\"?></a>",
                          "none"},
         MarkupLimitsCase{"declarationWithAnInternalSubset",
-                         "<!DOCTYPE a [<!ENTITY e \"1234567890101234\">]>\n<a x=\"&e;\"/>", "none"}),
+                         "<!DOCTYPE a [<!ENTITY e \"1234567890101234\">]>\n<a x=\"&e;\"/>", "none"},
+        MarkupLimitsCase{"atTheDepthLimit", "<a><b><c><d><e><f></f></e></d></c></b></a>", "none"},
+        // Outside the spectra: mzML, run, spectrumList and three x; the spectra hold six, none
+        // and six.
+        MarkupLimitsCase{"atTheElementLimits",
+                         "<mzML><run><spectrumList>\n<spectrum><scan><cvParam/></scan><x/><x/><x/><x/></spectrum>\n"
+                         "<spectrum/><spectrum><x/><x/><x/><x/><x/><x></x></spectrum></spectrumList></run>"
+                         "<x/><x/><x/></mzML>",
+                         "none"},
+        MarkupLimitsCase{"deeperThanTheLimit", "<a>\n<b><c><d><e><f>\n<g/></f></e></d></c></b></a>",
+                         "The element <g> (line 3) is nested more than 6 levels deep."},
+        MarkupLimitsCase{"manyElementsOutsideTheSpectra", "<mzML>\n<x/><x></x><x/>\n<x/><x/><y/></mzML>",
+                         "The document holds more than 6 elements outside its spectra: <y> (line 3) is one too many."},
+        MarkupLimitsCase{"manyElementsInASpectrum",
+                         "<mzML><run><spectrumList>\n<spectrum>\n<x><x/><x/></x><x/><x/><x/><y/></spectrum>"
+                         "</spectrumList></run></mzML>",
+                         "The element <spectrum> (line 2) holds more than 6 elements."},
+        // Only a spectrum in the run's list is one: elsewhere it is an element as any other.
+        MarkupLimitsCase{"spectraElsewhereAreElements",
+                         "<mzML><run><spectrum/><spectrum/></run><cvList><spectrumList><spectrum/></spectrumList>"
+                         "</cvList></mzML>",
+                         "The document holds more than 6 elements outside its spectra: <spectrum> (line 1) is one too "
+                         "many."},
+        MarkupLimitsCase{"prefixedSpectraAreElements",
+                         "<mzML><run><spectrumList><ms:spectrum/><ms:spectrum/><ms:spectrum/><ms:spectrum/>"
+                         "</spectrumList></run></mzML>",
+                         "The document holds more than 6 elements outside its spectra: <ms:spectrum> (line 1) is one "
+                         "too many."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

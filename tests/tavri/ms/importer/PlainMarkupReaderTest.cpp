@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tavri/TavriException.h"
+#include "tavri/ms/importer/MarkupLimits.h"
 #include "tavri/ms/importer/PlainMarkupReader.h"
 #include "tavri/ms/importer/SecureSaxReader.h"
 #include "tests/support/TempDir.h"
@@ -106,7 +107,7 @@ class PlainMarkupOutside : public testing::TestWithParam<PlainMarkupCase> {};
 // Whatever the full parser might read otherwise than the plain reader is left to it.
 TEST_P(PlainMarkupOutside, LeavesTheDocumentToTheFullParser) {
   PlainMarkupRecorder recorder;
-  EXPECT_FALSE(PlainMarkupReader(20, 3, 2).readText(GetParam().document, recorder));
+  EXPECT_FALSE(PlainMarkupReader(20, 3, 2, 6, 6).readText(GetParam().document, recorder));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,16 +151,76 @@ INSTANTIATE_TEST_SUITE_P(
         PlainMarkupCase{"twoRoots", "<a/><b/>"},
         PlainMarkupCase{"textOutsideTheRoot", "<a/>x"},
         PlainMarkupCase{"truncatedTag", "<a><b x=\"1\""},
-        // The markup limits: 20 bytes a tag, 3 attributes, 2 parameters an element.
+        // The markup limits: 20 bytes a tag, 3 attributes, 2 parameters an element, 6 levels, 6
+        // elements outside the spectra of the run and 6 in each.
         PlainMarkupCase{"longTag", "<a><b x=\"123456789012\"/></a>"},
         PlainMarkupCase{"manyAttributes", "<a b='' c='' d='' e=''/>"},
-        PlainMarkupCase{"manyTerms", "<a><cvParam/><userParam/><referenceableParamGroupRef/></a>"}),
+        PlainMarkupCase{"manyTerms", "<a><cvParam/><userParam/><referenceableParamGroupRef/></a>"},
+        PlainMarkupCase{"deep", "<a><b><c><d><e><f><g/></f></e></d></c></b></a>"},
+        PlainMarkupCase{"manyElementsOutsideTheSpectra", "<mzML><x/><x></x><x/><x/><x/><y/></mzML>"},
+        PlainMarkupCase{"manyElementsInASpectrum",
+                        "<mzML><run><spectrumList><spectrum><x><x/><x/></x><x/><x/><x/><y/></spectrum>"
+                        "</spectrumList></run></mzML>"},
+        PlainMarkupCase{"spectraElsewhereAreElements",
+                        "<mzML><run><spectrum/><spectrum/></run><cvList><spectrumList><spectrum/></spectrumList>"
+                        "</cvList></mzML>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlainMarkupReader, ReadsUpToEveryLimit) {
   PlainMarkupRecorder recorder;
-  EXPECT_TRUE(PlainMarkupReader(20, 3, 2).readText("<a><b x=\"12345678901\"/><c b='' c='' d=''/><cvParam/><userParam/></a>",
-                                                   recorder));
+  EXPECT_TRUE(PlainMarkupReader(20, 3, 2, 6, 6)
+                  .readText("<a><b x=\"12345678901\"/><c b='' c='' d=''/><cvParam/><userParam/></a>", recorder));
+  EXPECT_TRUE(PlainMarkupReader(20, 3, 2, 6, 6).readText("<a><b><c><d><e><f/></e></d></c></b></a>", recorder));
+  // Six elements outside the spectra, six in the first and the last spectrum.
+  EXPECT_TRUE(PlainMarkupReader(20, 3, 2, 6, 6)
+                  .readText("<mzML><run><spectrumList><spectrum><scan><cvParam/></scan><x/><x/><x/><x/></spectrum>"
+                            "<spectrum/><spectrum><x/><x/><x/><x/><x/><x></x></spectrum></spectrumList></run>"
+                            "<x/><x/><x/></mzML>",
+                            recorder));
+}
+
+// The documents of the limits' sizes, written as the plain form: at a limit the plain reader reads
+// what the full parser reads, one element beyond it leaves the document to the full parser, which
+// refuses it.
+TEST(PlainMarkupReader, ReadsUpToTheMarkupLimitsAsTheFullParserAndNoFurther) {
+  const auto nested = [](std::uint64_t levels) {
+    std::string document;
+    for (std::uint64_t level = 0; level < levels; ++level) document += "<a>";
+    for (std::uint64_t level = 0; level < levels; ++level) document += "</a>";
+    return document;
+  };
+  // elements outside the spectra, including mzML, run and spectrumList; elements in one spectrum
+  const auto wide = [](std::uint64_t outside, std::uint64_t inSpectrum) {
+    std::string document = "<mzML>\n<run><spectrumList><spectrum>\n";
+    for (std::uint64_t k = 0; k < inSpectrum; ++k) document += "<x/>\n";
+    document += "</spectrum><spectrum/></spectrumList></run>\n";
+    for (std::uint64_t k = 3; k < outside; ++k) document += "<y/>\n";
+    return document + "</mzML>\n";
+  };
+  constexpr auto kDepth = MarkupLimits::kMaxDepth;
+  constexpr auto kElements = MarkupLimits::kMaxElements;
+  struct LimitDocument {
+    const char* name;
+    std::string document;
+    bool plain;
+  };
+  const tavri::test::TempDir dir;
+  for (const auto& [name, document, plain] : {LimitDocument{"atTheDepth", nested(kDepth), true},
+                                              LimitDocument{"beyondTheDepth", nested(kDepth + 1), false},
+                                              LimitDocument{"atBothElementLimits", wide(kElements, kElements), true},
+                                              LimitDocument{"beyondTheOutside", wide(kElements + 1, 0), false},
+                                              LimitDocument{"beyondTheSpectrum", wide(3, kElements + 1), false}}) {
+    SCOPED_TRACE(name);
+    const auto path = plainMarkupWrite(dir, document);
+    PlainMarkupRecorder recorder;
+    const auto full = plainMarkupFullEvents(path);
+    EXPECT_EQ(PlainMarkupReader().readFile(path, recorder), plain);
+    if (plain) {
+      EXPECT_EQ(recorder.events_, full);
+    } else {
+      EXPECT_EQ(full, "refused");
+    }
+  }
 }
 
 // Tags and character data cross the reads' blocks anywhere.
@@ -168,12 +229,14 @@ TEST(PlainMarkupReader, ReadsAFileOfManyBlocksAsTheFullParser) {
   // Values far longer than a block, up to the limit.
   document += "<long v=\"" + std::string(400000, 'v') + "\" w=\"" + std::string(1 << 19, 'w') + "\"/>\n";
   document += "<long v=\"" + std::string((1 << 20) - 12, 'v') + "\"/>\n";
+  // Elements by the hundred thousand are spectra of the run, as in a real document.
+  document += "<run><spectrumList>\n";
   for (int k = 0; document.size() < (std::size_t{9} << 20); ++k) {
-    document += "<s id=\"Scan=" + std::to_string(k) + "\" v='" + std::string(static_cast<std::size_t>(k % 97), 'x') +
-                "'><cvParam value=\"" + std::to_string(k * 7) + "\"/>" + std::string(static_cast<std::size_t>(k % 13), ' ') +
-                "</s>\n";
+    document += "<spectrum id=\"Scan=" + std::to_string(k) + "\" v='" +
+                std::string(static_cast<std::size_t>(k % 97), 'x') + "'><cvParam value=\"" + std::to_string(k * 7) +
+                "\"/>" + std::string(static_cast<std::size_t>(k % 13), ' ') + "</spectrum>\n";
   }
-  document += "</list>\n";
+  document += "</spectrumList></run>\n</list>\n";
   const tavri::test::TempDir dir;
   const auto path = plainMarkupWrite(dir, document);
   PlainMarkupRecorder recorder;

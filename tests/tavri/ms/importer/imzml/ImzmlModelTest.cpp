@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 
 #include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tavri/ms/importer/imzml/MzML.h"
@@ -71,6 +73,44 @@ TEST(ImzmlTag, TextAndAttributes) {
   EXPECT_THAT([&] { tag.attribute("value", true); },
               refusedWith("ImzmlTag: Requested attribute \"value\" not found in tag cvParam"));
   EXPECT_THAT([&] { CvParam{ImzmlTag("scan")}; }, refusedWith("cvParam: Tried to read tag: <scan >"));
+}
+
+// Runs the work on a thread whose stack holds a few thousand calls, not one per level of a tree
+// 100,000 levels deep.
+void onASmallStack(const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, std::size_t{256} << 10), 0);
+  pthread_t thread;
+  const auto run = [](void* job) -> void* {
+    (*static_cast<const std::function<void()>*>(job))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+std::unique_ptr<ImzmlTag> chainOfTags(std::size_t levels) {
+  auto root = std::make_unique<ImzmlTag>("a");
+  ImzmlTag* innermost = root.get();
+  for (std::size_t level = 1; level < levels; ++level) innermost = &innermost->addChild(ImzmlTag("a"));
+  return root;
+}
+
+TEST(ImzmlTag, ADeepTreeIsTakenDownWithoutACallPerLevel) {
+  constexpr std::size_t kLevels = 100000;
+  auto destroyed = chainOfTags(kLevels);
+  onASmallStack([&] { destroyed.reset(); });
+  EXPECT_EQ(destroyed, nullptr);
+
+  auto released = chainOfTags(kLevels);
+  std::vector<ImzmlTag> pool;
+  onASmallStack([&] { released->releaseChildren(pool); });
+  EXPECT_EQ(released->childCount(), 0u);
+  ASSERT_EQ(pool.size(), kLevels - 1);
+  for (const auto& tag : pool) ASSERT_EQ(tag.childCount(), 0u);
+  onASmallStack([&] { pool.clear(); });
 }
 
 TEST(ImzmlModel, SpectrumRequirements) {

@@ -2,11 +2,19 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
+#include <utility>
 
+#include "tavri/TavriException.h"
+#include "tavri/ms/importer/MarkupLimits.h"
+#include "tavri/ms/importer/PlainMarkupReader.h"
+#include "tavri/ms/importer/SecureSaxReader.h"
+#include "tavri/ms/importer/imzml/ImzMlHandler.h"
 #include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tavri/ms/importer/imzml/MzML.h"
 #include "tavri/ms/importer/imzml/parseImzmlFile.h"
@@ -358,6 +366,113 @@ TEST(ParseImzmlFile, ReadsLongCharacterDataAndBlanksAsAnyOther) {
   fixture.withSoftwareXml(std::string(3 << 20, ' ') + "<!-- " + std::string(3 << 20, '<') + " -->");
   EXPECT_EQ(parseFixture(fixture).spectra().size(), 6u);
 }
+
+// The line of the first occurrence of the text in the file.
+std::uint64_t lineOf(const std::string& path, const std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto at = document.find(text);
+  EXPECT_NE(at, std::string::npos) << text;
+  return 1 + static_cast<std::uint64_t>(std::count(document.begin(), document.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+// The levels of an element tree and its elements, counted without a call per level.
+struct ImzmlTreeSize {
+  std::size_t levels = 0;
+  std::size_t elements = 0;
+};
+
+ImzmlTreeSize imzmlTreeSize(const ImzmlTag& root) {
+  ImzmlTreeSize size;
+  if (root.name().empty()) return size;  // no element read
+  std::vector<std::pair<const ImzmlTag*, std::size_t>> pending{{&root, 1}};
+  while (!pending.empty()) {
+    const auto [tag, level] = pending.back();
+    pending.pop_back();
+    ++size.elements;
+    size.levels = std::max(size.levels, level);
+    for (const auto& child : tag->children()) pending.emplace_back(&child, level + 1);
+  }
+  return size;
+}
+
+std::string unknownElements(std::size_t count) {
+  std::string xml;
+  for (std::size_t k = 0; k < count; ++k) xml += "<x/>";
+  return xml;
+}
+
+struct BoundCase {
+  const char* name;
+  // Writes the document into the folder; its path and the text it is refused with.
+  std::function<std::pair<std::string, std::string>(const std::string& folder)> write;
+};
+
+class ParseImzmlBound : public testing::TestWithParam<BoundCase> {};
+
+// What the element tree would grow without bound is refused at its limit: the plain reader
+// leaves the document there, the full parser refuses it there, and neither keeps more elements
+// or levels than the limits let through.
+TEST_P(ParseImzmlBound, BothReadersStopAtTheLimitAndTheDocumentIsRefused) {
+  const tavri::test::TempDir dir;
+  const auto [path, refusal] = GetParam().write(dir.path().string());
+  const auto expectBounded = [](const ImzMlHandler& handler) {
+    const auto size = imzmlTreeSize(handler.root());
+    EXPECT_LE(size.levels, MarkupLimits::kMaxDepth);
+    EXPECT_LE(size.elements, MarkupLimits::kMaxElements);
+  };
+  {
+    ImzMlHandler handler;
+    handler.startDocument();
+    EXPECT_FALSE(PlainMarkupReader().readFile(path, handler));
+    expectBounded(handler);
+  }
+  {
+    SecureSaxReader reader;
+    ImzMlHandler handler;
+    reader.reader().setContentHandler(&handler);
+    EXPECT_THAT([&] { reader.parseFile(path); }, testing::ThrowsMessage<TavriException>(StrEq(refusal)));
+    expectBounded(handler);
+  }
+  MzML model("before");
+  tavri::test::RecordingCallback callback;
+  EXPECT_THAT([&] { parseImzmlFile(model, path, callback); },
+              testing::ThrowsMessage<InvalidImzmlException>(StrEq("Unable to parse ImzMl: " + refusal)));
+  EXPECT_EQ(callback.errors_.size(), 1u);
+  EXPECT_EQ(model.filePath(), "before");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImzML, ParseImzmlBound,
+    testing::Values(
+        // 7 MB, streamed: mzML is level 1, so the 100th <a> is level 101.
+        BoundCase{"MillionLevels",
+                  [](const std::string& folder) {
+                    const auto path = folder + "/deep.imzML";
+                    std::ofstream out(path, std::ios::binary);
+                    out << "<?xml version=\"1.0\"?>\n<mzML>\n";
+                    for (int level = 0; level < 1000000; ++level) out << "<a>";
+                    for (int level = 0; level < 1000000; ++level) out << "</a>";
+                    out << "\n</mzML>\n";
+                    return std::pair{path, std::string("The element <a> (line 3) is nested more than 100 levels deep.")};
+                  }},
+        // The limit and one more unknown elements in the software, besides the fixture's others.
+        BoundCase{"UnknownElementsBesideTheSpectra",
+                  [](const std::string& folder) {
+                    ImzMlFixture fixture(folder);
+                    const auto path = fixture.withSoftwareXml(unknownElements(MarkupLimits::kMaxElements + 1)).write();
+                    return std::pair{path, "The document holds more than 100000 elements outside its spectra: <x> (line " +
+                                               std::to_string(lineOf(path, "<x/>")) + ") is one too many."};
+                  }},
+        BoundCase{"UnknownElementsInASpectrum",
+                  [](const std::string& folder) {
+                    ImzMlFixture fixture(folder);
+                    const auto path = fixture.withSpectrumXml(2, unknownElements(MarkupLimits::kMaxElements + 1)).write();
+                    return std::pair{path, "The element <spectrum> (line " +
+                                               std::to_string(lineOf(path, "<spectrum id=\"Scan=3\"")) +
+                                               ") holds more than 100000 elements."};
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseImzmlFile, RefusesAnEntityExpansionBomb) {
   const tavri::test::TempDir dir;
