@@ -13,6 +13,7 @@
 #include <vtkRenderer.h>
 #include <vtkUnsignedCharArray.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Common/notificationmanager/NotificationManager.h"
@@ -21,10 +22,6 @@ namespace {
 
 constexpr double vtkDrawPolygonCloseDistance = 16;  // display pixels
 constexpr int vtkDrawPolygonWarningSeconds = 6;
-
-bool vtkDrawPolygonStrictlyBetween(double value, double a, double b) {
-  return (a < value && value < b) || (b < value && value < a);
-}
 
 }  // namespace
 
@@ -52,34 +49,36 @@ double vtkDrawPolygon::displayDistanceToFirst(double x, double y) const {
   return std::hypot(px - first[0], py - first[1]);
 }
 
+bool vtkDrawPolygon::segmentsMeet(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
+  // The side of the line p-q on which r lies, by the sign of the cross product: exactly 0 when r
+  // is p or q, so a shared end point is never taken for a crossing by rounding.
+  const auto side = [](const Vertex& p, const Vertex& q, const Vertex& r) {
+    const double cross = (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+    return (cross > 0) - (cross < 0);
+  };
+  const int c1 = side(a, b, c), d1 = side(a, b, d), a2 = side(c, d, a), b2 = side(c, d, b);
+  if (c1 == 0 && d1 == 0 && a2 == 0 && b2 == 0) {
+    // On one line: they meet where their extents overlap.
+    const auto overlap = [](double p0, double p1, double q0, double q1) {
+      return std::max(std::min(p0, p1), std::min(q0, q1)) <= std::min(std::max(p0, p1), std::max(q0, q1));
+    };
+    return overlap(a.x, b.x, c.x, d.x) && overlap(a.y, b.y, c.y, d.y);
+  }
+  return c1 * d1 <= 0 && a2 * b2 <= 0;
+}
+
 bool vtkDrawPolygon::crosses(const Vertex& q) const {
-  const std::size_t n = vertices_.size();
-  if (n < 3) return false;
+  if (vertices_.empty()) return false;
   const Vertex& last = vertices_.back();
-  const double dxS = q.x - last.x;
-  // The segment ending in the last vertex touches the new one and is not tested.
-  for (std::size_t i = 1; i + 1 < n; ++i) {
+  const auto same = [](const Vertex& u, const Vertex& v) { return u.x == v.x && u.y == v.y; };
+  for (std::size_t i = 1; i < vertices_.size(); ++i) {
     const Vertex& a = vertices_[i - 1];
     const Vertex& b = vertices_[i];
-    const double dxE = b.x - a.x;
-    if (dxE != 0 && dxS != 0) {
-      const double mE = (b.y - a.y) / dxE;
-      const double mS = (q.y - last.y) / dxS;
-      if (mE == mS) continue;  // parallel, also when overlapping
-      const double c = ((q.y - mS * q.x) - (b.y - mE * b.x)) / (mE - mS);
-      if (vtkDrawPolygonStrictlyBetween(c, a.x, b.x) && vtkDrawPolygonStrictlyBetween(c, last.x, q.x)) return true;
-    } else if (dxE != 0 || dxS != 0) {
-      // One vertical segment: its x range is a single value, so it is tested along y, at
-      // the height where the other segment's line passes its x.
-      const bool newVertical = dxS == 0;
-      const Vertex& v0 = newVertical ? last : a;
-      const Vertex& v1 = newVertical ? q : b;
-      const Vertex& o0 = newVertical ? a : last;
-      const Vertex& o1 = newVertical ? b : q;
-      const double c = v0.x;
-      const double y = o0.y + (o1.y - o0.y) / (o1.x - o0.x) * (c - o0.x);
-      if (vtkDrawPolygonStrictlyBetween(c, o0.x, o1.x) && vtkDrawPolygonStrictlyBetween(y, v0.y, v1.y)) return true;
-    }
+    // The sides that end where the new one starts or ends are its neighbours and meet it there:
+    // the last side, and for the closing side the first. A corner clicked twice adds a side of
+    // zero length, which is no side.
+    if (same(a, b) || same(a, last) || same(a, q) || same(b, last) || same(b, q)) continue;
+    if (segmentsMeet(a, b, last, q)) return true;
   }
   return false;
 }

@@ -12,7 +12,7 @@ class vtkActor;
 class vtkRenderer;
 
 /// Collects the vertices of a new polygon drawn in a view: a rubber band follows the mouse,
-/// green while the next vertex is allowed, red while it would make the polygon cross itself,
+/// green while the next vertex is allowed, red while it would make the polygon meet itself,
 /// blue while a click would close it.
 class vtkDrawPolygon : public QObject {
   Q_OBJECT
@@ -23,13 +23,13 @@ public:
   ~vtkDrawPolygon() override;
 
   /// A click at world (x, y): closes the polygon near the first vertex, otherwise adds a vertex
-  /// unless its segment would cross the polygon.
+  /// unless its side would meet a side that is not its neighbour.
   void addPoint(double x, double y);
   /// The mouse cursor at world (x, y).
   void setCurrentPoint(double x, double y);
   void removeLastPoint();
   /// Closes the polygon when it has three vertices or more, `distance` (display pixels) is
-  /// below 16 and the closing segment crosses nothing.
+  /// below 16 and the closing side meets no side but its two neighbours.
   bool tryClose(double distance);
 
   vtkActor* getActor() const;
@@ -45,7 +45,11 @@ private:
   };
 
   double displayDistanceToFirst(double x, double y) const;
+  /// True when the side from the last vertex to `q` crosses or touches a side of the polygon
+  /// that shares no end point with it; sides of zero length are no sides.
   bool crosses(const Vertex& q) const;
+  /// True when the closed segments a-b and c-d have a point in common.
+  static bool segmentsMeet(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d);
   void warn(const QString& text);
   void updatePolyline();
 

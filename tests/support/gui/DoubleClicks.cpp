@@ -22,10 +22,12 @@ void clickAt(QWindow* window, const QPoint& global, int pressTime) {
 
 }  // namespace
 
-void clickTwice(QWidget& widget, TwoClicks how) {
+void clickTwice(QWidget& widget, TwoClicks how) { clickTwice(widget, how, widget.rect().center()); }
+
+void clickTwice(QWidget& widget, TwoClicks how, const QPoint& point) {
   QWidget* top = widget.window();
   QWindow* window = top->windowHandle();
-  const QPoint at = widget.mapTo(top, widget.rect().center());
+  const QPoint at = widget.mapTo(top, point);
   if (how == TwoClicks::DoubleClick) {
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
     return;

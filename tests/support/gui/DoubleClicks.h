@@ -1,5 +1,6 @@
 #pragma once
 
+class QPoint;
 class QWidget;
 
 namespace tavri::test {
@@ -19,6 +20,8 @@ enum class TwoClicks {
 /// Clicks the widget twice as described; later QTest clicks are not taken for a double-click
 /// with these.
 void clickTwice(QWidget& widget, TwoClicks how);
+/// The same at the point `at` of the widget.
+void clickTwice(QWidget& widget, TwoClicks how, const QPoint& at);
 
 /// The case's name in a test's name.
 const char* twoClicksName(TwoClicks how);

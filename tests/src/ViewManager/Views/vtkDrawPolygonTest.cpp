@@ -16,6 +16,7 @@
 #include <vtkCellData.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,7 +105,7 @@ struct CrossingCase {
 
 class DrawPolygonCrossing : public DrawPolygonTest, public testing::WithParamInterface<CrossingCase> {};
 
-TEST_P(DrawPolygonCrossing, RefusesOnlyVerticesWhoseSegmentCrosses) {
+TEST_P(DrawPolygonCrossing, RefusesVerticesWhoseSideMeetsASideThatIsNotItsNeighbour) {
   const auto& c = GetParam();
   add(c.placed);
   tavri::test::LogCapture log;
@@ -129,12 +130,73 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         CrossingCase{"thirdVertexNeverRefused", {{20, 20}, {120, 20}}, {20, 21}, false},
         CrossingCase{"crossing", {{20, 20}, {120, 20}, {120, 120}}, {70, 10}, true},
+        // Back on the corner (120, 20): both sides there end where the new one ends.
         CrossingCase{"touchingAtAVertex", {{20, 20}, {120, 20}, {120, 120}, {70, 120}}, {120, 20}, false},
-        CrossingCase{"endingOnASegment", {{20, 20}, {120, 20}, {120, 120}, {70, 120}}, {70, 20}, false},
-        CrossingCase{"parallelOverlapping", {{20, 20}, {120, 20}, {120, 120}, {100, 120}}, {100, 20}, false},
+        // On the first side between its corners: the polygon would touch itself there.
+        CrossingCase{"endingOnASegment", {{20, 20}, {120, 20}, {120, 120}, {70, 120}}, {70, 20}, true},
+        CrossingCase{"parallelEndingOnASegment", {{20, 20}, {120, 20}, {120, 120}, {100, 120}}, {100, 20}, true},
+        CrossingCase{"parallelOverlapping", {{20, 20}, {120, 20}, {120, 120}, {100, 120}}, {100, 30}, false},
+        // Through the corner (70, 70), from one side of the line the first two sides make to the other.
+        CrossingCase{"throughACorner", {{20, 20}, {70, 70}, {120, 120}, {20, 120}}, {120, 20}, true},
         CrossingCase{"newVerticalCrosses", {{20, 40}, {120, 40}, {120, 120}, {70, 120}}, {70, 10}, true},
         CrossingCase{"testedVerticalCrossed", {{60, 20}, {60, 120}, {120, 120}, {120, 80}}, {20, 80}, true},
         CrossingCase{"bothVerticalNeverCross", {{60, 20}, {60, 120}, {120, 120}, {60, 150}}, {60, 160}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// `corners` corners on a circle, counter-clockwise from `startDegrees`.
+Points drawPolygonCircle(int corners, double radius, double cx, double cy, double startDegrees) {
+  Points points;
+  for (int k = 0; k < corners; ++k) {
+    const double angle = (startDegrees + 360.0 * k / corners) * 3.14159265358979323846 / 180;
+    points.emplace_back(cx + radius * std::cos(angle), cy + radius * std::sin(angle));
+  }
+  return points;
+}
+
+Points drawPolygonWithLastTwice(Points points) {
+  points.push_back(points.back());
+  return points;
+}
+
+struct ClosingCase {
+  const char* name;
+  Points placed;
+  bool closes;
+};
+
+class DrawPolygonClosing : public DrawPolygonTest, public testing::WithParamInterface<ClosingCase> {};
+
+// The closing side from the last corner to the first is a neighbour of the last side and of the
+// first: it meets both at a corner by design, whatever the rounding there.
+TEST_P(DrawPolygonClosing, ClosesUnlessTheClosingSideMeetsASideThatIsNotItsNeighbour) {
+  const auto& c = GetParam();
+  add(c.placed);
+  drawer_.setCurrentPoint(c.placed.front().first, c.placed.front().second);  // the line snaps shut
+  EXPECT_EQ(colourIndex(), c.closes ? 2 : 0);
+  tavri::test::LogCapture log;
+  EXPECT_EQ(drawer_.tryClose(0), c.closes);
+  if (c.closes) {
+    EXPECT_TRUE(warnings(log).empty());
+    EXPECT_THAT(closed_, ElementsAre(c.placed));
+  } else {
+    EXPECT_THAT(warnings(log), ElementsAre(HasSubstr(closingWarning)));
+    EXPECT_TRUE(closed_.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Polygons, DrawPolygonClosing,
+    testing::Values(ClosingCase{"aRectangle", {{50, 50}, {150, 50}, {150, 150}, {50, 150}}, true},
+                    ClosingCase{"aCircleOf24Corners", drawPolygonCircle(24, 160, 610, 410, 1), true},
+                    // Its first corner has an angle of 0.1 degrees.
+                    ClosingCase{"aSliver", {{100.5, 100.25}, {157.5, 100.35}, {157.5, 102.35}}, true},
+                    // A corner clicked twice adds a side of no length before the closing side.
+                    ClosingCase{"aHexagonWithItsLastCornerTwice",
+                                drawPolygonWithLastTwice(drawPolygonCircle(6, 40, 61, 41, 35)), true},
+                    ClosingCase{"aBowTie", {{20, 20}, {120, 20}, {20, 120}, {120, 120}}, false},
+                    // The corner (20, 70) lies on the closing side from (20, 120) to (20, 20).
+                    ClosingCase{"aCornerOnTheClosingSide", {{20, 20}, {120, 20}, {20, 70}, {120, 120}, {20, 120}},
+                                false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DrawPolygonTest, ARefusedClosingWarnsOnceAndTheClickIsTriedAsAVertex) {
