@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 #include "tavri/PhysicalMemory.h"
 #include "tavri/TavriException.h"
@@ -35,58 +36,25 @@ bool regionExchangeTextReadAll(std::istream& in, std::uint64_t maxTextSize, std:
   }
 }
 
-// One pass over the text checks its nesting and counts its values, before the tree that costs
-// memory per value is built. The count of values.
-std::uint64_t regionExchangeTextCheckShape(const std::string& text, const std::string& fileName) {
-  int depth = 0;
-  // Every object, array, text and number counts; a colon takes back the member name before it.
-  std::int64_t values = 0;
-  bool inString = false;
-  bool escaped = false;
-  bool inScalar = false;
-  for (const char c : text) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
-      }
-      continue;
-    }
-    const bool scalar = c != '"' && c != '{' && c != '[' && c != '}' && c != ']' && c != ':' && c != ',' &&
-                        c != ' ' && c != '\t' && c != '\r' && c != '\n';
-    if (scalar && !inScalar) ++values;
-    inScalar = scalar;
-    if (c == '"') {
-      inString = true;
-      ++values;
-    } else if (c == '{' || c == '[') {
-      ++values;
-      if (++depth > RegionExchangeText::kMaxNesting) {
-        throw RegionExchangeTextRefusal("The region exchange file nests deeper than " +
-                                        std::to_string(RegionExchangeText::kMaxNesting) + " levels.");
-      }
-    } else if (c == '}' || c == ']') {
-      --depth;
-    } else if (c == ':') {
-      --values;
-    }
+CompactJsonTree regionExchangeTextParse(std::string text, const std::string& fileName) {
+  const std::uint64_t textSize = text.size();
+  const std::uint64_t memoryLimit = RegionExchangeText::memoryLimit(textSize);
+  CompactJsonTree tree;
+  switch (tree.read(std::move(text), {RegionExchangeText::kMaxNesting, memoryLimit})) {
+    case CompactJsonTree::Outcome::kRead:
+      break;
+    case CompactJsonTree::Outcome::kTooDeep:
+      throw RegionExchangeTextRefusal("The region exchange file nests deeper than " +
+                                      std::to_string(RegionExchangeText::kMaxNesting) + " levels.");
+    case CompactJsonTree::Outcome::kTooLarge:
+      // The name without its folder: the caller's own message usually shows the whole path.
+      throw RegionExchangeTextRefusal(
+          "The region exchange file \"" + std::filesystem::path(fileName).filename().string() + "\" needs more than " +
+          std::to_string(memoryLimit) +
+          " bytes of memory to be read (regions, points, attributes), more than this program allows for a text of " +
+          std::to_string(textSize) + " bytes.");
   }
-  const std::uint64_t limit = RegionExchangeText::valueLimit(text.size());
-  if (values > 0 && static_cast<std::uint64_t>(values) > limit) {
-    // The name without its folder: the caller's own message usually shows the whole path.
-    const std::string name = std::filesystem::path(fileName).filename().string();
-    throw RegionExchangeTextRefusal("The region exchange file \"" + name + "\" holds more than " +
-                                    std::to_string(limit) +
-                                    " values (regions, points, attributes), more than this program reads.");
-  }
-  return values > 0 ? static_cast<std::uint64_t>(values) : 0;
-}
-
-CompactJsonTree regionExchangeTextParse(const std::string& text, const std::string& fileName) {
-  return CompactJsonTree::parse(text, regionExchangeTextCheckShape(text, fileName));
+  return tree;
 }
 
 std::uint64_t regionExchangeTextDefaultLimit() {
@@ -101,8 +69,8 @@ RegionExchangeText::RegionExchangeText() : maxTextSize_(regionExchangeTextDefaul
 
 RegionExchangeText::RegionExchangeText(std::uint64_t maxTextSize) : maxTextSize_(maxTextSize) {}
 
-std::uint64_t RegionExchangeText::valueLimit(std::uint64_t textSize) {
-  return std::max(kMinValueLimit, textSize / kTextBytesPerValue);
+std::uint64_t RegionExchangeText::memoryLimit(std::uint64_t textSize) {
+  return kMemoryPerTextByte * textSize + kMinMemoryLimit;
 }
 
 CompactJsonTree RegionExchangeText::parse(const std::string& fileName) const {
@@ -110,7 +78,7 @@ CompactJsonTree RegionExchangeText::parse(const std::string& fileName) const {
     utils::zip::ZipIFStream compressed(fileName);
     std::string text;
     if (compressed && regionExchangeTextReadAll(compressed, maxTextSize_, text)) {
-      return regionExchangeTextParse(text, fileName);
+      return regionExchangeTextParse(std::move(text), fileName);
     }
   } catch (const RegionExchangeTextRefusal&) {
     throw;
@@ -120,7 +88,7 @@ CompactJsonTree RegionExchangeText::parse(const std::string& fileName) const {
   std::ifstream plain(utils::utf8ToLocal8Bit(fileName), std::ios::in | std::ios::binary);
   std::string text;
   if (!plain || !regionExchangeTextReadAll(plain, maxTextSize_, text)) throw std::runtime_error("Unable to read the file.");
-  return regionExchangeTextParse(text, fileName);
+  return regionExchangeTextParse(std::move(text), fileName);
 }
 
 }  // namespace tavri::ms::io
