@@ -5,7 +5,6 @@
 #include <rapidjson/reader.h>
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "tavri/TavriException.h"
@@ -22,16 +21,20 @@ constexpr std::uint32_t kCompactJsonNull = kCompactJsonLiteral;
 constexpr std::uint32_t kCompactJsonTrue = kCompactJsonLiteral + 4;
 constexpr std::uint32_t kCompactJsonFalse = kCompactJsonLiteral + 8;
 
-// The text, read (and decoded in place) as by RapidJSON's in-situ stream, but ending at its size
-// (a NUL byte inside is a byte like any other) and counting the line feeds the reader takes:
-// the property tree's reader names the line of an error.
+// A std::string's text, read in place as by RapidJSON's in-situ stream, but ending at its size (a
+// NUL byte inside is a byte like any other; the string's own terminator ends the reading) and
+// counting the line feeds the reader takes, for the line of an error. Decoded texts are written
+// behind the reading position, as a text never grows on decoding; or only watched for a UTF-8
+// surrogate, which only a "\u" escape of a lone low surrogate can give.
+template <bool kDecode>
 class CompactJsonTreeStream {
 public:
   using Ch = char;
 
-  CompactJsonTreeStream(char* begin, char* end) : head_(begin), src_(begin), end_(end) {}
+  CompactJsonTreeStream(std::string& text, bool* decodedSurrogate)
+      : head_(text.data()), src_(head_), end_(head_ + text.size()), decodedSurrogate_(decodedSurrogate) {}
 
-  Ch Peek() const { return src_ == end_ ? '\0' : *src_; }
+  Ch Peek() const { return *src_; }
   Ch Take() {
     if (src_ == end_) return '\0';
     if (*src_ == '\n') ++lineFeeds_;
@@ -41,9 +44,17 @@ public:
   bool done() const { return src_ == end_; }
   int line() const { return lineFeeds_ + 1; }
 
-  // Decoded texts are written behind the reading position: a text never grows on decoding.
   Ch* PutBegin() { return dst_ = src_; }
-  void Put(Ch c) { *dst_++ = c; }
+  void Put(Ch c) {
+    if constexpr (kDecode) {
+      *dst_ = c;
+    } else {
+      const auto unit = static_cast<unsigned char>(c);
+      if (last_ == 0xED && unit >= 0xA0) *decodedSurrogate_ = true;
+      last_ = unit;
+    }
+    ++dst_;
+  }
   std::size_t PutEnd(Ch* begin) { return static_cast<std::size_t>(dst_ - begin); }
   void Flush() {}
 
@@ -52,6 +63,8 @@ private:
   char* src_;
   char* end_;
   char* dst_ = nullptr;
+  bool* decodedSurrogate_;
+  unsigned char last_ = 0;
   int lineFeeds_ = 0;
 };
 
@@ -60,8 +73,8 @@ private:
 
 // The reader works on a copy of the stream inside a string or number and copies it back after,
 // as with its own in-place stream: a number's text starts where the original stream stands.
-template <>
-struct rapidjson::StreamTraits<tavri::ms::io::CompactJsonTreeStream> {
+template <bool kDecode>
+struct rapidjson::StreamTraits<tavri::ms::io::CompactJsonTreeStream<kDecode>> {
   enum { copyOptimization = 1 };
 };
 
@@ -133,21 +146,10 @@ const char* compactJsonSyntaxError(rapidjson::ParseErrorCode code, const std::st
   }
 }
 
-// A decoded text holds a UTF-8 surrogate only from a "\u" escape of a low surrogate without its
-// high one: the reader refuses one in the text itself, and one of a high surrogate alone.
-bool compactJsonHoldsLoneLowSurrogate(const char* text, std::size_t size) {
-  const char* end = text + size;
-  for (const char* lead = text; (lead = static_cast<const char*>(std::memchr(lead, '\xED', end - lead))) != nullptr;
-       ++lead) {
-    if (lead + 1 < end && static_cast<unsigned char>(lead[1]) >= 0xA0) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
-// The reader's events: counted and checked against the limits on a first pass over the text as
-// written, built into the property tree's shape on a second pass that decodes the text in place.
+// The reader's events: counted and checked against the limits on a first pass that leaves the text
+// as written, built into the property tree's shape on a second pass that decodes it in place.
 class CompactJsonTree::Builder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Builder> {
 public:
   enum class Stop { kNone, kTooDeep, kTooLarge, kLoneLowSurrogate };
@@ -163,11 +165,11 @@ public:
   bool Bool(bool value) { return value ? add(kCompactJsonTrue, 4) : add(kCompactJsonFalse, 5); }
   bool RawNumber(const char* text, rapidjson::SizeType size, bool) { return add(offset(text), size); }
   bool String(const char* text, rapidjson::SizeType size, bool) {
-    if (tree_ == nullptr && compactJsonHoldsLoneLowSurrogate(text, size)) return stop(Stop::kLoneLowSurrogate);
+    if (decodedSurrogate_) return stop(Stop::kLoneLowSurrogate);
     return add(offset(text), size);
   }
   bool Key(const char* text, rapidjson::SizeType size, bool) {
-    if (tree_ == nullptr) return !compactJsonHoldsLoneLowSurrogate(text, size) || stop(Stop::kLoneLowSurrogate);
+    if (decodedSurrogate_) return stop(Stop::kLoneLowSurrogate);
     keyName_ = offset(text);
     keySize_ = size;
     return true;
@@ -179,6 +181,8 @@ public:
 
   Stop stopped() const { return stop_; }
   std::size_t values() const { return values_; }
+  // Set by the counting pass's stream.
+  bool* decodedSurrogate() { return &decodedSurrogate_; }
 
 private:
   struct Layer {
@@ -186,7 +190,6 @@ private:
     Node last;
   };
 
-  // Counting, the reader hands over copies of the texts.
   std::uint32_t offset(const char* text) const {
     return tree_ == nullptr ? 0 : static_cast<std::uint32_t>(text - tree_->text_.data());
   }
@@ -245,6 +248,7 @@ private:
   std::vector<Layer> stack_;
   std::uint32_t keyName_ = 0;
   std::uint32_t keySize_ = 0;
+  bool decodedSurrogate_ = false;
   Stop stop_ = Stop::kNone;
 };
 
@@ -252,17 +256,20 @@ namespace {
 
 // One pass of the reader over the whole text; false when the builder stopped it at a limit.
 // Syntax errors are thrown in the property tree reader's words, on its line.
-template <unsigned kFlags, typename Builder>
+template <bool kDecode, typename Builder>
 bool compactJsonPass(std::string& text, Builder& builder) {
-  CompactJsonTreeStream stream(text.data(), text.data() + text.size());
+  CompactJsonTreeStream<kDecode> stream(text, builder.decodedSurrogate());
   // A UTF-8 byte order mark is skipped, as the property tree's reader does.
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     for (int k = 0; k < 3; ++k) stream.Take();
   }
   rapidjson::Reader reader;
-  // Numbers keep their text; the text after the document is checked here.
-  const rapidjson::ParseResult result =
-      reader.Parse<kFlags | rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseNumbersAsStringsFlag>(stream, builder);
+  // Numbers keep their text; the text after the document is checked here; encodings are checked
+  // once, on the first pass.
+  constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseStopWhenDoneFlag |
+                              rapidjson::kParseNumbersAsStringsFlag |
+                              (kDecode ? 0u : static_cast<unsigned>(rapidjson::kParseValidateEncodingFlag));
+  const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, builder);
   if (result.Code() == rapidjson::kParseErrorTermination) {
     if (builder.stopped() != Builder::Stop::kLoneLowSurrogate) return false;
     compactJsonFail("invalid codepoint, stray low surrogate", stream.line());
@@ -283,7 +290,7 @@ CompactJsonTree::Outcome CompactJsonTree::read(std::string text, const Limits& l
   if (text.size() >= kCompactJsonLiteral) throw TavriException("The JSON document holds too much text.");
   // First the text as written: its errors and limits, before anything is kept.
   Builder counter(nullptr, limits, text.size());
-  if (!compactJsonPass<rapidjson::kParseValidateEncodingFlag>(text, counter)) {
+  if (!compactJsonPass<false>(text, counter)) {
     return counter.stopped() == Builder::Stop::kTooDeep ? Outcome::kTooDeep : Outcome::kTooLarge;
   }
   // Then the tree, in room for exactly the values counted.
@@ -291,7 +298,7 @@ CompactJsonTree::Outcome CompactJsonTree::read(std::string text, const Limits& l
   tree.nodes_.reserve(counter.values());
   tree.text_ = std::move(text);
   Builder builder(&tree, limits, tree.text_.size());
-  if (!compactJsonPass<rapidjson::kParseInsituFlag>(tree.text_, builder)) {
+  if (!compactJsonPass<true>(tree.text_, builder)) {
     throw TavriException("The JSON document read differently the second time.");
   }
   *this = std::move(tree);

@@ -34,6 +34,8 @@ public:
 
   /// The memory the tree holds: its text and the room for its nodes.
   std::uint64_t bytes() const;
+  /// The size of the text read.
+  std::uint64_t textSize() const { return text_.size(); }
 
   Node root() const { return 0; }
   std::string_view name(Node node) const;

@@ -35,6 +35,26 @@ constexpr Node kNone = CompactJsonTree::kNone;
 
 const std::uint64_t kRegionImportVersion = 1;
 
+// The records read from the tree take memory of their own: counted as they are made, at what
+// each keeps at the least, against the same limit as the tree (whose bytes do not count here).
+class RegionImportMemory {
+public:
+  RegionImportMemory(const RegionExchangeText& reader, const std::string& fileName, std::uint64_t textSize)
+      : reader_(reader), fileName_(fileName), textSize_(textSize), limit_(reader.allowedMemory(textSize)) {}
+
+  void take(std::uint64_t bytes) {
+    used_ += bytes;
+    if (used_ > limit_) throw reader_.memoryRefusal(fileName_, textSize_);
+  }
+
+private:
+  const RegionExchangeText& reader_;
+  const std::string& fileName_;
+  const std::uint64_t textSize_;
+  const std::uint64_t limit_;
+  std::uint64_t used_ = 0;
+};
+
 // A value as quoted in a refusal: long ones are cut, so a forged file cannot fill the message.
 std::string regionImportQuoted(const std::string& value) {
   const std::size_t kShown = 60;
@@ -83,10 +103,13 @@ TransformMatrix regionImportTransform(const std::string& text) {
   return transform;
 }
 
-void regionImportImage(const CompactJsonTree& tree, Node image, RegionImportData& importData) {
+void regionImportImage(const CompactJsonTree& tree, Node image, RegionImportData& importData,
+                       RegionImportMemory& memory) {
   if (const Node data = tree.find(image, "data"); data != kNone) {
     const std::string type = regionImportText(tree, image, "type");
     regionImportCheckImageType(type);
+    // The image's bytes: three for four characters.
+    memory.take(tree.text(data).size() / 4 * 3);
     const std::string bytes = utils::decodeBase64(std::string(tree.text(data)));
     importData.setImage(std::vector<char>(bytes.begin(), bytes.end()), type);
   }
@@ -123,12 +146,14 @@ PolygonSet::Point regionImportPoint(const std::string& text) {
   return {regionImportCoordinate(splitted[0], text), regionImportCoordinate(splitted[1], text)};
 }
 
-std::vector<AttributeRegionValueImportPtr> regionImportValues(const CompactJsonTree& tree, Node attributes) {
+std::vector<AttributeRegionValueImportPtr> regionImportValues(const CompactJsonTree& tree, Node attributes,
+                                                              RegionImportMemory& memory) {
   const AttributeNameTables names;
   std::vector<AttributeRegionValueImportPtr> values;
   for (Node member = tree.first(attributes); member != kNone; member = tree.next(member)) {
     const Node rawData = tree.find(member, "raw_data");
     if (rawData == kNone) continue;
+    memory.take(sizeof(AttributeRegionValueImport) + tree.name(member).size() + tree.text(rawData).size());
     const std::string name(tree.name(member));
     const auto type = names.getType(regionImportText(tree, member, "type"));
     AttributeValuePtr value;
@@ -142,22 +167,29 @@ std::vector<AttributeRegionValueImportPtr> regionImportValues(const CompactJsonT
   return values;
 }
 
-ImportedRegion regionImportRegion(const CompactJsonTree& tree, Node region) {
+ImportedRegion regionImportRegion(const CompactJsonTree& tree, Node region, RegionImportMemory& memory) {
+  memory.take(sizeof(ImportedRegion));
   MetaInformation metaInformation;
   if (const Node meta = tree.find(region, "metaInformation"); meta != kNone) {
     for (Node member = tree.first(meta); member != kNone; member = tree.next(member)) {
+      // The key and the value, and the key again in the list of keys.
+      memory.take(3 * sizeof(std::string) + 2 * tree.name(member).size() + tree.text(member).size());
       metaInformation.setValue(std::string(tree.name(member)), std::string(tree.text(member)));
     }
   }
   std::vector<AttributeRegionValueImportPtr> values;
   if (const Node attributes = tree.find(region, "attributes"); attributes != kNone) {
-    values = regionImportValues(tree, attributes);
+    values = regionImportValues(tree, attributes, memory);
   }
   PolygonSet polygons;
   if (const Node members = tree.find(region, "polygons"); members != kNone) {
     for (Node member = tree.first(members); member != kNone; member = tree.next(member)) {
+      // An outline keeps each polygon twice: in double and in fixed-point coordinates.
+      const std::size_t points = tree.size(member);
+      memory.take(sizeof(PolygonSet::Polygon) + sizeof(ClipperLib::Path) +
+                  points * (sizeof(PolygonSet::Point) + sizeof(ClipperLib::IntPoint)));
       PolygonSet::Polygon polygon;
-      polygon.reserve(tree.size(member));
+      polygon.reserve(points);
       for (Node point = tree.first(member); point != kNone; point = tree.next(point)) {
         polygon.push_back(regionImportPoint(std::string(tree.text(point))));
       }
@@ -167,15 +199,17 @@ ImportedRegion regionImportRegion(const CompactJsonTree& tree, Node region) {
   std::vector<ImportedRegion> subRegions;
   if (const Node children = tree.find(region, "subRegions"); children != kNone) {
     for (Node child = tree.first(children); child != kNone; child = tree.next(child)) {
-      subRegions.push_back(regionImportRegion(tree, child));
+      subRegions.push_back(regionImportRegion(tree, child, memory));
     }
   }
   return ImportedRegion(std::move(polygons), std::move(metaInformation), std::move(values), std::move(subRegions));
 }
 
-AttributeRegionImportPtr regionImportDefinition(const std::string& name, const CompactJsonTree& tree, Node definition) {
+AttributeRegionImportPtr regionImportDefinition(const std::string& name, const CompactJsonTree& tree, Node definition,
+                                                RegionImportMemory& memory) {
   const Node type = tree.find(definition, "type");
   if (type == kNone) return nullptr;
+  memory.take(sizeof(AttributeRegionImport) + name.size());
   const AttributeNameTables names;
   auto attribute = std::make_shared<AttributeRegionImport>(name, names.getType(std::string(tree.text(type))));
   if (const Node color = tree.find(definition, "color"); color != kNone) {
@@ -207,7 +241,9 @@ std::uint64_t regionImportVersion(const std::string& text) {
 void readRegionExchangeFile(const RegionImportDataPtr& importData, const std::string& filename) {
   TAVRI_ASSERT_NOT_NULL(importData);
   TAVRI_ASSERT(!filename.empty(), "Require a non-empty filename.");
-  const CompactJsonTree tree = RegionExchangeText().parse(filename);
+  const RegionExchangeText reader;
+  const CompactJsonTree tree = reader.parse(filename);
+  RegionImportMemory memory(reader, filename, tree.textSize());
   const Node root = tree.root();
 
   const Node versionMember = tree.find(root, "version");
@@ -226,17 +262,17 @@ void readRegionExchangeFile(const RegionImportDataPtr& importData, const std::st
     if (data == kNone) return;
   }
 
-  if (const Node image = tree.find(data, "image"); image != kNone) regionImportImage(tree, image, *importData);
+  if (const Node image = tree.find(data, "image"); image != kNone) regionImportImage(tree, image, *importData, memory);
   if (const Node regions = tree.find(data, "regions"); regions != kNone) {
     for (Node region = tree.first(regions); region != kNone; region = tree.next(region)) {
-      importData->addRegion(regionImportRegion(tree, region));
+      importData->addRegion(regionImportRegion(tree, region, memory));
     }
   }
   if (const Node attributes = tree.find(data, "attributes"); attributes != kNone) {
     for (Node member = tree.first(attributes); member != kNone; member = tree.next(member)) {
       if (tree.name(member).empty()) continue;
       const ObjectName name{std::string(tree.name(member))};
-      if (auto definition = regionImportDefinition(name.toString(), tree, member)) {
+      if (auto definition = regionImportDefinition(name.toString(), tree, member, memory)) {
         importData->addAttribute(std::move(definition));
       }
     }

@@ -544,13 +544,20 @@ TEST_P(RegionExchangeDrawings, ReadInBothContainersWithinTheMemoryLimit) {
 INSTANTIATE_TEST_SUITE_P(Polygons, RegionExchangeDrawings, testing::Values(100000, 1000000),
                          [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Points"; });
 
-// A document of that size whose "data" is an array of short values: "0" or arrays nested as deep
-// as allowed beside "data" (998 levels), each value two bytes a node; blanks fill it up.
-std::string regionExchangeShortValues(std::size_t size, bool nested) {
-  const std::string value = nested ? std::string(998, '[') + std::string(998, ']') : "0";
-  std::string text = "{\"version\": \"1\", \"data\": [" + value;
-  while (text.size() + 1 + value.size() + 2 <= size) text += "," + value;
-  text += "]}";
+enum class RegionExchangeShortValue { kZero, kNestedArrays, kEmptyRegion };
+
+// A document of that size whose "data" is an array of short values, "0" or arrays nested as deep
+// as allowed beside "data" (998 levels), two bytes a value; or whose "regions" are empty objects,
+// three bytes a region. Blanks fill it up.
+std::string regionExchangeShortValues(std::size_t size, RegionExchangeShortValue kind) {
+  const bool regions = kind == RegionExchangeShortValue::kEmptyRegion;
+  const std::string value = kind == RegionExchangeShortValue::kZero           ? "0"
+                            : kind == RegionExchangeShortValue::kNestedArrays ? std::string(998, '[') + std::string(998, ']')
+                                                                              : "{}";
+  const std::string tail = regions ? "]}}" : "]}";
+  std::string text = (regions ? "{\"version\": \"1\", \"data\": {\"regions\": [" : "{\"version\": \"1\", \"data\": [") + value;
+  while (text.size() + 1 + value.size() + tail.size() <= size) text += "," + value;
+  text += tail;
   if (size > text.size()) text.insert(1, size - text.size(), ' ');
   return text;
 }
@@ -558,7 +565,7 @@ std::string regionExchangeShortValues(std::size_t size, bool nested) {
 struct RegionExchangeShortValuesCase {
   const char* name;
   std::size_t size;
-  bool nested;
+  RegionExchangeShortValue kind;
   std::uint64_t refusedAt;  // 0: the document reads
 };
 
@@ -569,7 +576,7 @@ class RegionExchangeShortValues : public testing::TestWithParam<RegionExchangeSh
 TEST_P(RegionExchangeShortValues, RefuseBeyondTheMemoryLimitInBothContainers) {
   const auto& param = GetParam();
   test::TempDir dir;
-  const std::string text = regionExchangeShortValues(param.size, param.nested);
+  const std::string text = regionExchangeShortValues(param.size, param.kind);
   ASSERT_EQ(text.size(), param.size);
   for (const auto& name : regionExchangeWriteBoth(dir, text)) {
     SCOPED_TRACE(name);
@@ -581,7 +588,8 @@ TEST_P(RegionExchangeShortValues, RefuseBeyondTheMemoryLimitInBothContainers) {
       EXPECT_EQ(tree.size(tree.find(tree.root(), "data")), 499986u);
       EXPECT_EQ(tree.bytes(), 1000000u + 24u * 499989u);
     } else {
-      EXPECT_THAT([&] { RegionExchangeText().parse(file); },
+      auto data = std::make_shared<RegionImportData>();
+      EXPECT_THAT([&] { readRegionExchangeFile(data, file); },
                   testing::ThrowsMessage<TavriException>(StrEq(
                       "The region exchange file \"" + name + "\" needs more than " + std::to_string(param.refusedAt) +
                       " bytes of memory to be read (regions, points, attributes), more than this program allows for "
@@ -592,12 +600,18 @@ TEST_P(RegionExchangeShortValues, RefuseBeyondTheMemoryLimitInBothContainers) {
 }
 
 // Two bytes a node of 24: 12.5 times the text where at most six times the text and 16 MiB are
-// allowed; below 2.4 MB the 16 MiB hold such a file. Refused at 6 * 4,000,000 + 16,777,216 bytes.
+// allowed; below 2.4 MB the 16 MiB hold such a file. An empty region takes a node for three bytes
+// (nine times the text with it: its tree is allowed) and a record of more than 200 bytes. Refused
+// at 6 * 4,000,000 + 16,777,216 bytes.
 INSTANTIATE_TEST_SUITE_P(
     Limits, RegionExchangeShortValues,
-    testing::Values(RegionExchangeShortValuesCase{"TinyValuesUnderTheFloor", 1000000, false, 0},
-                    RegionExchangeShortValuesCase{"TinyValuesBeyondTheLimit", 4000000, false, 40777216},
-                    RegionExchangeShortValuesCase{"NestedArraysBeyondTheLimit", 4000000, true, 40777216}),
+    testing::Values(
+        RegionExchangeShortValuesCase{"TinyValuesUnderTheFloor", 1000000, RegionExchangeShortValue::kZero, 0},
+        RegionExchangeShortValuesCase{"TinyValuesBeyondTheLimit", 4000000, RegionExchangeShortValue::kZero, 40777216},
+        RegionExchangeShortValuesCase{"NestedArraysBeyondTheLimit", 4000000, RegionExchangeShortValue::kNestedArrays,
+                                      40777216},
+        RegionExchangeShortValuesCase{"EmptyRegionsBeyondTheLimit", 4000000, RegionExchangeShortValue::kEmptyRegion,
+                                      40777216}),
     [](const testing::TestParamInfo<RegionExchangeShortValuesCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
