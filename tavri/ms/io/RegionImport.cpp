@@ -35,26 +35,6 @@ constexpr Node kNone = CompactJsonTree::kNone;
 
 const std::uint64_t kRegionImportVersion = 1;
 
-// The records read from the tree take memory of their own: counted as they are made, at what
-// each keeps at the least, against the same limit as the tree (whose bytes do not count here).
-class RegionImportMemory {
-public:
-  RegionImportMemory(const RegionExchangeText& reader, const std::string& fileName, std::uint64_t textSize)
-      : reader_(reader), fileName_(fileName), textSize_(textSize), limit_(reader.allowedMemory(textSize)) {}
-
-  void take(std::uint64_t bytes) {
-    used_ += bytes;
-    if (used_ > limit_) throw reader_.memoryRefusal(fileName_, textSize_);
-  }
-
-private:
-  const RegionExchangeText& reader_;
-  const std::string& fileName_;
-  const std::uint64_t textSize_;
-  const std::uint64_t limit_;
-  std::uint64_t used_ = 0;
-};
-
 // A value as quoted in a refusal: long ones are cut, so a forged file cannot fill the message.
 std::string regionImportQuoted(const std::string& value) {
   const std::size_t kShown = 60;
@@ -103,13 +83,10 @@ TransformMatrix regionImportTransform(const std::string& text) {
   return transform;
 }
 
-void regionImportImage(const CompactJsonTree& tree, Node image, RegionImportData& importData,
-                       RegionImportMemory& memory) {
+void regionImportImage(const CompactJsonTree& tree, Node image, RegionImportData& importData) {
   if (const Node data = tree.find(image, "data"); data != kNone) {
     const std::string type = regionImportText(tree, image, "type");
     regionImportCheckImageType(type);
-    // The image's bytes: three for four characters.
-    memory.take(tree.text(data).size() / 4 * 3);
     const std::string bytes = utils::decodeBase64(std::string(tree.text(data)));
     importData.setImage(std::vector<char>(bytes.begin(), bytes.end()), type);
   }
@@ -146,14 +123,12 @@ PolygonSet::Point regionImportPoint(const std::string& text) {
   return {regionImportCoordinate(splitted[0], text), regionImportCoordinate(splitted[1], text)};
 }
 
-std::vector<AttributeRegionValueImportPtr> regionImportValues(const CompactJsonTree& tree, Node attributes,
-                                                              RegionImportMemory& memory) {
+std::vector<AttributeRegionValueImportPtr> regionImportValues(const CompactJsonTree& tree, Node attributes) {
   const AttributeNameTables names;
   std::vector<AttributeRegionValueImportPtr> values;
   for (Node member = tree.first(attributes); member != kNone; member = tree.next(member)) {
     const Node rawData = tree.find(member, "raw_data");
     if (rawData == kNone) continue;
-    memory.take(sizeof(AttributeRegionValueImport) + tree.name(member).size() + tree.text(rawData).size());
     const std::string name(tree.name(member));
     const auto type = names.getType(regionImportText(tree, member, "type"));
     AttributeValuePtr value;
@@ -167,29 +142,22 @@ std::vector<AttributeRegionValueImportPtr> regionImportValues(const CompactJsonT
   return values;
 }
 
-ImportedRegion regionImportRegion(const CompactJsonTree& tree, Node region, RegionImportMemory& memory) {
-  memory.take(sizeof(ImportedRegion));
+ImportedRegion regionImportRegion(const CompactJsonTree& tree, Node region) {
   MetaInformation metaInformation;
   if (const Node meta = tree.find(region, "metaInformation"); meta != kNone) {
     for (Node member = tree.first(meta); member != kNone; member = tree.next(member)) {
-      // The key and the value, and the key again in the list of keys.
-      memory.take(3 * sizeof(std::string) + 2 * tree.name(member).size() + tree.text(member).size());
       metaInformation.setValue(std::string(tree.name(member)), std::string(tree.text(member)));
     }
   }
   std::vector<AttributeRegionValueImportPtr> values;
   if (const Node attributes = tree.find(region, "attributes"); attributes != kNone) {
-    values = regionImportValues(tree, attributes, memory);
+    values = regionImportValues(tree, attributes);
   }
   PolygonSet polygons;
   if (const Node members = tree.find(region, "polygons"); members != kNone) {
     for (Node member = tree.first(members); member != kNone; member = tree.next(member)) {
-      // An outline keeps each polygon twice: in double and in fixed-point coordinates.
-      const std::size_t points = tree.size(member);
-      memory.take(sizeof(PolygonSet::Polygon) + sizeof(ClipperLib::Path) +
-                  points * (sizeof(PolygonSet::Point) + sizeof(ClipperLib::IntPoint)));
       PolygonSet::Polygon polygon;
-      polygon.reserve(points);
+      polygon.reserve(tree.size(member));
       for (Node point = tree.first(member); point != kNone; point = tree.next(point)) {
         polygon.push_back(regionImportPoint(std::string(tree.text(point))));
       }
@@ -199,17 +167,15 @@ ImportedRegion regionImportRegion(const CompactJsonTree& tree, Node region, Regi
   std::vector<ImportedRegion> subRegions;
   if (const Node children = tree.find(region, "subRegions"); children != kNone) {
     for (Node child = tree.first(children); child != kNone; child = tree.next(child)) {
-      subRegions.push_back(regionImportRegion(tree, child, memory));
+      subRegions.push_back(regionImportRegion(tree, child));
     }
   }
   return ImportedRegion(std::move(polygons), std::move(metaInformation), std::move(values), std::move(subRegions));
 }
 
-AttributeRegionImportPtr regionImportDefinition(const std::string& name, const CompactJsonTree& tree, Node definition,
-                                                RegionImportMemory& memory) {
+AttributeRegionImportPtr regionImportDefinition(const std::string& name, const CompactJsonTree& tree, Node definition) {
   const Node type = tree.find(definition, "type");
   if (type == kNone) return nullptr;
-  memory.take(sizeof(AttributeRegionImport) + name.size());
   const AttributeNameTables names;
   auto attribute = std::make_shared<AttributeRegionImport>(name, names.getType(std::string(tree.text(type))));
   if (const Node color = tree.find(definition, "color"); color != kNone) {
@@ -221,6 +187,62 @@ AttributeRegionImportPtr regionImportDefinition(const std::string& name, const C
     }
   }
   return attribute;
+}
+
+// What the records read from a region take at the least, found before any is made: the region's
+// own, each meta information entry's key and value (and the key again in the list of keys), each
+// attribute value's, and each polygon twice, in double and in fixed-point coordinates.
+std::uint64_t regionImportRegionBytes(const CompactJsonTree& tree, Node region) {
+  std::uint64_t bytes = sizeof(ImportedRegion);
+  if (const Node meta = tree.find(region, "metaInformation"); meta != kNone) {
+    for (Node member = tree.first(meta); member != kNone; member = tree.next(member)) {
+      bytes += 3 * sizeof(std::string) + 2 * tree.name(member).size() + tree.text(member).size();
+    }
+  }
+  if (const Node attributes = tree.find(region, "attributes"); attributes != kNone) {
+    for (Node member = tree.first(attributes); member != kNone; member = tree.next(member)) {
+      const Node rawData = tree.find(member, "raw_data");
+      if (rawData != kNone) {
+        bytes += sizeof(AttributeRegionValueImport) + tree.name(member).size() + tree.text(rawData).size();
+      }
+    }
+  }
+  if (const Node members = tree.find(region, "polygons"); members != kNone) {
+    for (Node member = tree.first(members); member != kNone; member = tree.next(member)) {
+      bytes += sizeof(PolygonSet::Polygon) + sizeof(ClipperLib::Path) +
+               tree.size(member) * (sizeof(PolygonSet::Point) + sizeof(ClipperLib::IntPoint));
+    }
+  }
+  if (const Node children = tree.find(region, "subRegions"); children != kNone) {
+    for (Node child = tree.first(children); child != kNone; child = tree.next(child)) {
+      bytes += regionImportRegionBytes(tree, child);
+    }
+  }
+  return bytes;
+}
+
+// ... and those of the whole data object: the image's bytes (three for four characters), the
+// regions and the attribute definitions.
+std::uint64_t regionImportDataBytes(const CompactJsonTree& tree, Node data) {
+  std::uint64_t bytes = 0;
+  if (const Node image = tree.find(data, "image"); image != kNone) {
+    if (const Node bytesOfImage = tree.find(image, "data"); bytesOfImage != kNone) {
+      bytes += tree.text(bytesOfImage).size() / 4 * 3;
+    }
+  }
+  if (const Node regions = tree.find(data, "regions"); regions != kNone) {
+    for (Node region = tree.first(regions); region != kNone; region = tree.next(region)) {
+      bytes += regionImportRegionBytes(tree, region);
+    }
+  }
+  if (const Node attributes = tree.find(data, "attributes"); attributes != kNone) {
+    for (Node member = tree.first(attributes); member != kNone; member = tree.next(member)) {
+      if (!tree.name(member).empty() && tree.find(member, "type") != kNone) {
+        bytes += sizeof(AttributeRegionImport) + tree.name(member).size();
+      }
+    }
+  }
+  return bytes;
 }
 
 // Blanks around the number are allowed, as files written by hand have them.
@@ -243,7 +265,6 @@ void readRegionExchangeFile(const RegionImportDataPtr& importData, const std::st
   TAVRI_ASSERT(!filename.empty(), "Require a non-empty filename.");
   const RegionExchangeText reader;
   const CompactJsonTree tree = reader.parse(filename);
-  RegionImportMemory memory(reader, filename, tree.textSize());
   const Node root = tree.root();
 
   const Node versionMember = tree.find(root, "version");
@@ -261,18 +282,22 @@ void readRegionExchangeFile(const RegionImportDataPtr& importData, const std::st
     data = tree.find(root, "data");
     if (data == kNone) return;
   }
+  // The records are bounded like the tree, apart from it.
+  if (regionImportDataBytes(tree, data) > reader.allowedMemory(tree.textSize())) {
+    throw reader.memoryRefusal(filename, tree.textSize());
+  }
 
-  if (const Node image = tree.find(data, "image"); image != kNone) regionImportImage(tree, image, *importData, memory);
+  if (const Node image = tree.find(data, "image"); image != kNone) regionImportImage(tree, image, *importData);
   if (const Node regions = tree.find(data, "regions"); regions != kNone) {
     for (Node region = tree.first(regions); region != kNone; region = tree.next(region)) {
-      importData->addRegion(regionImportRegion(tree, region, memory));
+      importData->addRegion(regionImportRegion(tree, region));
     }
   }
   if (const Node attributes = tree.find(data, "attributes"); attributes != kNone) {
     for (Node member = tree.first(attributes); member != kNone; member = tree.next(member)) {
       if (tree.name(member).empty()) continue;
       const ObjectName name{std::string(tree.name(member))};
-      if (auto definition = regionImportDefinition(name.toString(), tree, member, memory)) {
+      if (auto definition = regionImportDefinition(name.toString(), tree, member)) {
         importData->addAttribute(std::move(definition));
       }
     }
