@@ -12,6 +12,7 @@ packages=(
   libhdf5-dev hdf5-tools hdf5-filter-plugin
   libxerces-c-dev libcrypto++-dev libdlib-dev libsqlite3-dev libpng-dev zlib1g-dev libpolyclipping-dev
   libopenblas-dev liblapack-dev liblapacke-dev
+  rapidjson-dev  # region exchange files are read by its SAX reader in place: error codes and offsets, numbers as written
   # GUI: Qt 5, VTK 9 (through X only), libvips; Xvfb and Mesa render the GUI tests
   qtbase5-dev libqt5svg5-dev qt5-image-formats-plugins libvtk9-dev libvtk9-qt-dev libvips-dev
   libfreetype-dev  # the library under VTK's text, given a glyph cache that works

@@ -8,18 +8,34 @@
 
 namespace tavri::ms::io {
 
-/// A JSON document read by the property tree's JSON grammar into the property tree's shape, held
-/// in a few words per value instead of a few hundred: every value is a node, every text lies in
-/// one buffer. A value is its text (numbers, true, false and null as written, empty for objects
-/// and arrays) and its members in file order, each with its name (empty in arrays).
+/// A JSON document in the property tree's shape, held in its own text and a few words per value
+/// instead of a few hundred bytes: every value is a node, every name and text lies in the
+/// document's text, decoded in place. A value is its text (numbers, true, false and null as
+/// written, empty for objects and arrays) and its members in file order, each with its name
+/// (empty in arrays).
 class CompactJsonTree {
 public:
   using Node = std::uint32_t;
   static constexpr Node kNone = ~Node{0};
 
-  /// The document of the text; valueCount, the number of values expected, reserves room. Errors
-  /// are the property tree's JSON reader's, for a text without file name.
-  static CompactJsonTree parse(const std::string& text, std::size_t valueCount);
+  /// Bounds that read() checks as it goes, before the stack or the tree grows past them.
+  struct Limits {
+    int maxNesting;          ///< objects and arrays inside each other
+    std::uint64_t maxBytes;  ///< what bytes() may reach
+  };
+
+  enum class Outcome { kRead, kTooDeep, kTooLarge };
+
+  /// Reads the document of the text, which the tree then keeps. kTooDeep when an object or array
+  /// lies deeper than maxNesting, kTooLarge when the tree would hold more than maxBytes; the tree
+  /// is then empty, as it is after an error. Errors are the property tree's JSON reader's
+  /// (json_parser_error, for a text without file name), with its texts and line numbers.
+  [[nodiscard]] Outcome read(std::string text, const Limits& limits);
+
+  /// The memory the tree holds: its text and the room for its nodes.
+  std::uint64_t bytes() const;
+  /// The size of the text read.
+  std::uint64_t textSize() const { return text_.size(); }
 
   Node root() const { return 0; }
   std::string_view name(Node node) const;
@@ -45,7 +61,7 @@ private:
   };
 
   std::vector<Entry> nodes_;
-  std::string texts_;
+  std::string text_;
 };
 
 }  // namespace tavri::ms::io

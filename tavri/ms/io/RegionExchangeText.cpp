@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
+#include <system_error>
+#include <utility>
 
 #include "tavri/PhysicalMemory.h"
 #include "tavri/TavriException.h"
@@ -35,74 +38,52 @@ bool regionExchangeTextReadAll(std::istream& in, std::uint64_t maxTextSize, std:
   }
 }
 
-// One pass over the text checks its nesting and counts its values, before the tree that costs
-// memory per value is built. The count of values.
-std::uint64_t regionExchangeTextCheckShape(const std::string& text, const std::string& fileName) {
-  int depth = 0;
-  // Every object, array, text and number counts; a colon takes back the member name before it.
-  std::int64_t values = 0;
-  bool inString = false;
-  bool escaped = false;
-  bool inScalar = false;
-  for (const char c : text) {
-    if (inString) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        inString = false;
-      }
-      continue;
-    }
-    const bool scalar = c != '"' && c != '{' && c != '[' && c != '}' && c != ']' && c != ':' && c != ',' &&
-                        c != ' ' && c != '\t' && c != '\r' && c != '\n';
-    if (scalar && !inScalar) ++values;
-    inScalar = scalar;
-    if (c == '"') {
-      inString = true;
-      ++values;
-    } else if (c == '{' || c == '[') {
-      ++values;
-      if (++depth > RegionExchangeText::kMaxNesting) {
-        throw RegionExchangeTextRefusal("The region exchange file nests deeper than " +
-                                        std::to_string(RegionExchangeText::kMaxNesting) + " levels.");
-      }
-    } else if (c == '}' || c == ']') {
-      --depth;
-    } else if (c == ':') {
-      --values;
-    }
+CompactJsonTree regionExchangeTextParse(const RegionExchangeText& reader, std::string text,
+                                        const std::string& fileName) {
+  const std::uint64_t textSize = text.size();
+  CompactJsonTree tree;
+  switch (tree.read(std::move(text), {RegionExchangeText::kMaxNesting, reader.allowedMemory(textSize)})) {
+    case CompactJsonTree::Outcome::kRead:
+      break;
+    case CompactJsonTree::Outcome::kTooDeep:
+      throw RegionExchangeTextRefusal("The region exchange file nests deeper than " +
+                                      std::to_string(RegionExchangeText::kMaxNesting) + " levels.");
+    case CompactJsonTree::Outcome::kTooLarge:
+      throw RegionExchangeTextRefusal(reader.memoryRefusal(fileName, textSize).what());
   }
-  const std::uint64_t limit = RegionExchangeText::valueLimit(text.size());
-  if (values > 0 && static_cast<std::uint64_t>(values) > limit) {
-    // The name without its folder: the caller's own message usually shows the whole path.
-    const std::string name = std::filesystem::path(fileName).filename().string();
-    throw RegionExchangeTextRefusal("The region exchange file \"" + name + "\" holds more than " +
-                                    std::to_string(limit) +
-                                    " values (regions, points, attributes), more than this program reads.");
-  }
-  return values > 0 ? static_cast<std::uint64_t>(values) : 0;
+  return tree;
 }
 
-CompactJsonTree regionExchangeTextParse(const std::string& text, const std::string& fileName) {
-  return CompactJsonTree::parse(text, regionExchangeTextCheckShape(text, fileName));
-}
-
-std::uint64_t regionExchangeTextDefaultLimit() {
+// The memory available now; when it is unknown (0), nothing is bounded by it.
+std::uint64_t regionExchangeTextAvailableMemory() {
   const std::uint64_t available = getAvailablePhysicalMemory();
-  // 0: the memory is unknown.
-  return available == 0 ? RegionExchangeText::kMaxTextSize : std::min(available, RegionExchangeText::kMaxTextSize);
+  return available == 0 ? std::numeric_limits<std::uint64_t>::max() : available;
 }
 
 }  // namespace
 
-RegionExchangeText::RegionExchangeText() : maxTextSize_(regionExchangeTextDefaultLimit()) {}
+RegionExchangeText::RegionExchangeText() : maxMemory_(regionExchangeTextAvailableMemory()) {
+  maxTextSize_ = std::min(maxMemory_, kMaxTextSize);
+}
 
-RegionExchangeText::RegionExchangeText(std::uint64_t maxTextSize) : maxTextSize_(maxTextSize) {}
+RegionExchangeText::RegionExchangeText(std::uint64_t maxTextSize)
+    : maxTextSize_(maxTextSize), maxMemory_(std::numeric_limits<std::uint64_t>::max()) {}
 
-std::uint64_t RegionExchangeText::valueLimit(std::uint64_t textSize) {
-  return std::max(kMinValueLimit, textSize / kTextBytesPerValue);
+std::uint64_t RegionExchangeText::memoryLimit(std::uint64_t textSize) {
+  return kMemoryPerTextByte * textSize + kMinMemoryLimit;
+}
+
+std::uint64_t RegionExchangeText::allowedMemory(std::uint64_t textSize) const {
+  return std::min(memoryLimit(textSize), maxMemory_);
+}
+
+TavriException RegionExchangeText::memoryRefusal(const std::string& fileName, std::uint64_t textSize) const {
+  // The name without its folder: the caller's own message usually shows the whole path.
+  return TavriException("The region exchange file \"" + std::filesystem::path(fileName).filename().string() +
+                        "\" needs more than " + std::to_string(allowedMemory(textSize)) +
+                        " bytes of memory to be read (regions, points, attributes), more than this program allows for "
+                        "a text of " +
+                        std::to_string(textSize) + " bytes.");
 }
 
 CompactJsonTree RegionExchangeText::parse(const std::string& fileName) const {
@@ -110,17 +91,22 @@ CompactJsonTree RegionExchangeText::parse(const std::string& fileName) const {
     utils::zip::ZipIFStream compressed(fileName);
     std::string text;
     if (compressed && regionExchangeTextReadAll(compressed, maxTextSize_, text)) {
-      return regionExchangeTextParse(text, fileName);
+      return regionExchangeTextParse(*this, std::move(text), fileName);
     }
   } catch (const RegionExchangeTextRefusal&) {
     throw;
   } catch (const std::exception&) {
     // Not a zlib stream of JSON: the plain attempt decides.
   }
-  std::ifstream plain(utils::utf8ToLocal8Bit(fileName), std::ios::in | std::ios::binary);
+  const std::string path = utils::utf8ToLocal8Bit(fileName);
+  std::ifstream plain(path, std::ios::in | std::ios::binary);
   std::string text;
+  // Room for the whole file at once: growing by doubling would hold the text one and a half times.
+  std::error_code unknown;
+  const std::uint64_t fileSize = std::filesystem::file_size(path, unknown);
+  if (!unknown) text.reserve(static_cast<std::size_t>(std::min(fileSize, maxTextSize_)));
   if (!plain || !regionExchangeTextReadAll(plain, maxTextSize_, text)) throw std::runtime_error("Unable to read the file.");
-  return regionExchangeTextParse(text, fileName);
+  return regionExchangeTextParse(*this, std::move(text), fileName);
 }
 
 }  // namespace tavri::ms::io

@@ -189,6 +189,62 @@ AttributeRegionImportPtr regionImportDefinition(const std::string& name, const C
   return attribute;
 }
 
+// What the records read from a region take at the least, found before any is made: the region's
+// own, each meta information entry's key and value (and the key again in the list of keys), each
+// attribute value's, and each polygon twice, in double and in fixed-point coordinates.
+std::uint64_t regionImportRegionBytes(const CompactJsonTree& tree, Node region) {
+  std::uint64_t bytes = sizeof(ImportedRegion);
+  if (const Node meta = tree.find(region, "metaInformation"); meta != kNone) {
+    for (Node member = tree.first(meta); member != kNone; member = tree.next(member)) {
+      bytes += 3 * sizeof(std::string) + 2 * tree.name(member).size() + tree.text(member).size();
+    }
+  }
+  if (const Node attributes = tree.find(region, "attributes"); attributes != kNone) {
+    for (Node member = tree.first(attributes); member != kNone; member = tree.next(member)) {
+      const Node rawData = tree.find(member, "raw_data");
+      if (rawData != kNone) {
+        bytes += sizeof(AttributeRegionValueImport) + tree.name(member).size() + tree.text(rawData).size();
+      }
+    }
+  }
+  if (const Node members = tree.find(region, "polygons"); members != kNone) {
+    for (Node member = tree.first(members); member != kNone; member = tree.next(member)) {
+      bytes += sizeof(PolygonSet::Polygon) + sizeof(ClipperLib::Path) +
+               tree.size(member) * (sizeof(PolygonSet::Point) + sizeof(ClipperLib::IntPoint));
+    }
+  }
+  if (const Node children = tree.find(region, "subRegions"); children != kNone) {
+    for (Node child = tree.first(children); child != kNone; child = tree.next(child)) {
+      bytes += regionImportRegionBytes(tree, child);
+    }
+  }
+  return bytes;
+}
+
+// ... and those of the whole data object: the image's bytes (three for four characters), the
+// regions and the attribute definitions.
+std::uint64_t regionImportDataBytes(const CompactJsonTree& tree, Node data) {
+  std::uint64_t bytes = 0;
+  if (const Node image = tree.find(data, "image"); image != kNone) {
+    if (const Node bytesOfImage = tree.find(image, "data"); bytesOfImage != kNone) {
+      bytes += tree.text(bytesOfImage).size() / 4 * 3;
+    }
+  }
+  if (const Node regions = tree.find(data, "regions"); regions != kNone) {
+    for (Node region = tree.first(regions); region != kNone; region = tree.next(region)) {
+      bytes += regionImportRegionBytes(tree, region);
+    }
+  }
+  if (const Node attributes = tree.find(data, "attributes"); attributes != kNone) {
+    for (Node member = tree.first(attributes); member != kNone; member = tree.next(member)) {
+      if (!tree.name(member).empty() && tree.find(member, "type") != kNone) {
+        bytes += sizeof(AttributeRegionImport) + tree.name(member).size();
+      }
+    }
+  }
+  return bytes;
+}
+
 // Blanks around the number are allowed, as files written by hand have them.
 std::uint64_t regionImportVersion(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r\n");
@@ -207,7 +263,8 @@ std::uint64_t regionImportVersion(const std::string& text) {
 void readRegionExchangeFile(const RegionImportDataPtr& importData, const std::string& filename) {
   TAVRI_ASSERT_NOT_NULL(importData);
   TAVRI_ASSERT(!filename.empty(), "Require a non-empty filename.");
-  const CompactJsonTree tree = RegionExchangeText().parse(filename);
+  const RegionExchangeText reader;
+  const CompactJsonTree tree = reader.parse(filename);
   const Node root = tree.root();
 
   const Node versionMember = tree.find(root, "version");
@@ -224,6 +281,10 @@ void readRegionExchangeFile(const RegionImportDataPtr& importData, const std::st
   if (version == 1) {
     data = tree.find(root, "data");
     if (data == kNone) return;
+  }
+  // The records are bounded like the tree, apart from it.
+  if (regionImportDataBytes(tree, data) > reader.allowedMemory(tree.textSize())) {
+    throw reader.memoryRefusal(filename, tree.textSize());
   }
 
   if (const Node image = tree.find(data, "image"); image != kNone) regionImportImage(tree, image, *importData);

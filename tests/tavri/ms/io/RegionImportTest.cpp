@@ -491,65 +491,128 @@ TEST(RegionExchangeText, RefusesDeepNesting) {
   EXPECT_EQ(regionExchangeVersion(RegionExchangeText().parse(dir.file("texts.tvx"))), "1");
 }
 
-// A document of that many values (the root, "version", "data", "p" and each point of "p"),
-// padded with blanks to that size.
-std::string regionExchangeTextOfValues(std::uint64_t values, std::size_t size) {
-  std::string points;
-  for (std::uint64_t k = 4; k < values; ++k) points += k == 4 ? "\"1,2\"" : ",\"1,2\"";
-  std::string text = "{\"version\": \"1\", \"data\": {\"p\": [" + points + "]}}";
+// Both containers of the text.
+std::vector<std::string> regionExchangeWriteBoth(test::TempDir& dir, const std::string& text) {
+  test::writeWholeFile(dir.file("plain.tvx"), text);
+  utils::zip::ZipOFStream out(dir.file("zipped.tvx"));
+  out << text;
+  out.close();
+  return {"plain.tvx", "zipped.tvx"};
+}
+
+// A region exchange file of one region whose one polygon has that many integer points, each
+// "x,y" of three digits a coordinate (ten bytes a point, as another program's drawing has them):
+// (100, 100), (101, 100), ... (999, 100), (100, 101), ...
+std::string regionExchangeDrawing(int points) {
+  std::string text = R"({"version": "1", "data": {"regions": [{"metaInformation": {"name": "Drawn"}, )"
+                     R"("polygons": {"polygon_0": [)";
+  for (int k = 0; k < points; ++k) {
+    text += k == 0 ? "\"" : ",\"";
+    text += std::to_string(100 + k % 900) + "," + std::to_string(100 + k / 900 % 900) + "\"";
+  }
+  return text + "]}}]}}";
+}
+
+class RegionExchangeDrawings : public testing::TestWithParam<int> {};
+
+TEST_P(RegionExchangeDrawings, ReadInBothContainersWithinTheMemoryLimit) {
+  const int points = GetParam();
+  test::TempDir dir;
+  const std::string text = regionExchangeDrawing(points);
+  for (const auto& name : regionExchangeWriteBoth(dir, text)) {
+    SCOPED_TRACE(name);
+    auto data = std::make_shared<RegionImportData>();
+    readRegionExchangeFile(data, dir.file(name));
+    ASSERT_EQ(data->getRegions().size(), 1u);
+    const auto& polygons = data->getRegions()[0].getPolygons();
+    ASSERT_EQ(polygons.size(), 1u);
+    const auto& polygon = polygons.getPolygon(0);
+    ASSERT_EQ(polygon.size(), static_cast<std::size_t>(points));
+    EXPECT_EQ(polygon[0], (PolygonSet::Point{100, 100}));
+    EXPECT_EQ(polygon[901], (PolygonSet::Point{101, 101}));
+    // Point k - 1 = 900 q + r: (100 + r, 100 + q mod 900).
+    EXPECT_EQ(polygon.back(), points == 100000 ? (PolygonSet::Point{199, 211}) : (PolygonSet::Point{199, 311}));
+    // The tree holds the text and 24 bytes a value: the points and the root, "version", "data",
+    // "regions", the region, "metaInformation", "name", "polygons" and "polygon_0".
+    const std::uint64_t bytes = RegionExchangeText().parse(dir.file(name)).bytes();
+    EXPECT_EQ(bytes, text.size() + 24 * (points + 9));
+    EXPECT_LE(bytes, RegionExchangeText::memoryLimit(text.size()));
+  }
+}
+
+// 100,000 points make a file of 1 MB, 10^6 one of 10 MB.
+INSTANTIATE_TEST_SUITE_P(Polygons, RegionExchangeDrawings, testing::Values(100000, 1000000),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Points"; });
+
+enum class RegionExchangeShortValue { kZero, kNestedArrays, kEmptyRegion };
+
+// A document of that size whose "data" is an array of short values, "0" or arrays nested as deep
+// as allowed beside "data" (998 levels), two bytes a value; or whose "regions" are empty objects,
+// three bytes a region. Blanks fill it up.
+std::string regionExchangeShortValues(std::size_t size, RegionExchangeShortValue kind) {
+  const bool regions = kind == RegionExchangeShortValue::kEmptyRegion;
+  const std::string value = kind == RegionExchangeShortValue::kZero           ? "0"
+                            : kind == RegionExchangeShortValue::kNestedArrays ? std::string(998, '[') + std::string(998, ']')
+                                                                              : "{}";
+  const std::string tail = regions ? "]}}" : "]}";
+  std::string text = (regions ? "{\"version\": \"1\", \"data\": {\"regions\": [" : "{\"version\": \"1\", \"data\": [") + value;
+  while (text.size() + 1 + value.size() + tail.size() <= size) text += "," + value;
+  text += tail;
   if (size > text.size()) text.insert(1, size - text.size(), ' ');
   return text;
 }
 
-struct RegionExchangeValuesCase {
+struct RegionExchangeShortValuesCase {
   const char* name;
-  std::uint64_t values;
   std::size_t size;
+  RegionExchangeShortValue kind;
   std::uint64_t refusedAt;  // 0: the document reads
 };
 
-void PrintTo(const RegionExchangeValuesCase& param, std::ostream* out) { *out << param.name; }
+void PrintTo(const RegionExchangeShortValuesCase& param, std::ostream* out) { *out << param.name; }
 
-class RegionExchangeValues : public testing::TestWithParam<RegionExchangeValuesCase> {};
+class RegionExchangeShortValues : public testing::TestWithParam<RegionExchangeShortValuesCase> {};
 
-TEST_P(RegionExchangeValues, RefusesMoreValuesThanTheLimitInBothContainers) {
+TEST_P(RegionExchangeShortValues, RefuseBeyondTheMemoryLimitInBothContainers) {
   const auto& param = GetParam();
   test::TempDir dir;
-  const std::string text = regionExchangeTextOfValues(param.values, param.size);
-  ASSERT_GE(text.size(), param.size);
-  test::writeWholeFile(dir.file("plain.tvx"), text);
-  {
-    utils::zip::ZipOFStream out(dir.file("zipped.tvx"));
-    out << text;
-    out.close();
-  }
-  for (const std::string name : {"plain.tvx", "zipped.tvx"}) {
+  const std::string text = regionExchangeShortValues(param.size, param.kind);
+  ASSERT_EQ(text.size(), param.size);
+  for (const auto& name : regionExchangeWriteBoth(dir, text)) {
     SCOPED_TRACE(name);
     const std::string file = dir.file(name);
     if (param.refusedAt == 0) {
       const CompactJsonTree tree = RegionExchangeText().parse(file);
-      EXPECT_EQ(tree.size(tree.find(tree.find(tree.root(), "data"), "p")), param.values - 4);
+      // 28 bytes of the rest, two a value (the last without its comma) and a blank; 24 bytes a value
+      // with the root, "version" and "data" beside the text.
+      EXPECT_EQ(tree.size(tree.find(tree.root(), "data")), 499986u);
+      EXPECT_EQ(tree.bytes(), 1000000u + 24u * 499989u);
     } else {
-      EXPECT_THAT([&] { RegionExchangeText().parse(file); },
-                  testing::ThrowsMessage<TavriException>(
-                      StrEq("The region exchange file \"" + name + "\" holds more than " +
-                            std::to_string(param.refusedAt) +
-                            " values (regions, points, attributes), more than this program reads.")));
+      auto data = std::make_shared<RegionImportData>();
+      EXPECT_THAT([&] { readRegionExchangeFile(data, file); },
+                  testing::ThrowsMessage<TavriException>(StrEq(
+                      "The region exchange file \"" + name + "\" needs more than " + std::to_string(param.refusedAt) +
+                      " bytes of memory to be read (regions, points, attributes), more than this program allows for "
+                      "a text of " +
+                      std::to_string(param.size) + " bytes.")));
     }
   }
 }
 
-// Small files may hold up to the floor; larger ones one value per kTextBytesPerValue bytes.
+// Two bytes a node of 24: 12.5 times the text where at most six times the text and 16 MiB are
+// allowed; below 2.4 MB the 16 MiB hold such a file. An empty region takes a node for three bytes
+// (nine times the text with it: its tree is allowed) and a record of more than 200 bytes. Refused
+// at 6 * 4,000,000 + 16,777,216 bytes.
 INSTANTIATE_TEST_SUITE_P(
-    Limits, RegionExchangeValues,
+    Limits, RegionExchangeShortValues,
     testing::Values(
-        RegionExchangeValuesCase{"SmallAtTheFloor", RegionExchangeText::kMinValueLimit, 0, 0},
-        RegionExchangeValuesCase{"SmallBeyondTheFloor", RegionExchangeText::kMinValueLimit + 1, 0,
-                                 RegionExchangeText::kMinValueLimit},
-        RegionExchangeValuesCase{"LargeAtItsLimit", 150000, 150000 * RegionExchangeText::kTextBytesPerValue, 0},
-        RegionExchangeValuesCase{"LargeBeyondItsLimit", 150001,
-                                 150001 * RegionExchangeText::kTextBytesPerValue - 1, 150000}),
-    [](const testing::TestParamInfo<RegionExchangeValuesCase>& info) { return std::string(info.param.name); });
+        RegionExchangeShortValuesCase{"TinyValuesUnderTheFloor", 1000000, RegionExchangeShortValue::kZero, 0},
+        RegionExchangeShortValuesCase{"TinyValuesBeyondTheLimit", 4000000, RegionExchangeShortValue::kZero, 40777216},
+        RegionExchangeShortValuesCase{"NestedArraysBeyondTheLimit", 4000000, RegionExchangeShortValue::kNestedArrays,
+                                      40777216},
+        RegionExchangeShortValuesCase{"EmptyRegionsBeyondTheLimit", 4000000, RegionExchangeShortValue::kEmptyRegion,
+                                      40777216}),
+    [](const testing::TestParamInfo<RegionExchangeShortValuesCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tavri::ms::io
