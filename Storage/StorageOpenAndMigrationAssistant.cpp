@@ -24,6 +24,7 @@
 #include "tavri/ms/storage/hdf5/Hdf5Names.h"
 #include "tavri/ms/storage/hdf5/Hdf5Path.h"
 #include "tavri/ms/storage/hdf5/IncompleteImportException.h"
+#include "tavri/ms/storage/hdf5/JournalSetAsideException.h"
 #include "tavri/ms/storage/hdf5/NotHdf5Exception.h"
 #include "tavri/ms/storage/hdf5/NotTavriFormatException.h"
 #include "tavri/ms/storage/hdf5/SchemaUpgrade.h"
@@ -317,6 +318,10 @@ void StorageOpenAndMigrationAssistant::reportFailure(const QString& path, QWidge
     storageOpenWarning(parent, QObject::tr("The file is opened in another instance and cannot be opened twice."));
   } catch (const hdf5::IncompleteImportException& e) {
     // The storage's own words say what happened and what to do.
+    storageOpenAndMigrationAssistantLog.info() << e.what();
+    storageOpenWarning(parent, QString::fromUtf8(e.what()));
+  } catch (const hdf5::JournalSetAsideException& e) {
+    // Also where the journal that might restore the project was kept.
     storageOpenAndMigrationAssistantLog.info() << e.what();
     storageOpenWarning(parent, QString::fromUtf8(e.what()));
   } catch (const hdf5::Hdf5Exception& e) {

@@ -169,6 +169,17 @@ INSTANTIATE_TEST_SUITE_P(
                       return test.current("held.tvl");
                     },
                     "The file is opened in another instance and cannot be opened twice."},
+        RefusalCase{"DamagedWithAJournalNotItsOwn",
+                    [](StorageOpenAndMigrationAssistantTest& test, tavri::test::TempDir&) {
+                      // Cut short, and beside it a journal of a format no version wrote.
+                      const std::string file = test.current("cut.tvl");
+                      std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+                      std::ofstream(file + ".journal", std::ios::binary) << "TVLUNDO9" << std::string(300, '\0');
+                      return file;
+                    },
+                    "The project %1 was not restored to its last saved state after the program writing it stopped: "
+                    "it is not a journal this program can read. Its journal was kept as %1.journal.stale. The "
+                    "project cannot be opened as it is."},
         RefusalCase{"ReadOnly",
                     [](StorageOpenAndMigrationAssistantTest& test, tavri::test::TempDir&) {
                       const std::string file = test.current("ro.tvl");

@@ -19,6 +19,7 @@
 #include "tavri/ms/storage/hdf5/HDF5FileImpl.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/ms/storage/hdf5/Hdf5FileSupport.h"
+#include "tavri/ms/storage/hdf5/JournalSetAsideException.h"
 #include "tavri/ms/storage/hdf5/JournaledFile.h"
 #include "tavri/ms/storage/hdf5/JournalingFileDriver.h"
 #include "tavri/ms/storage/hdf5/NotHdf5Exception.h"
@@ -205,10 +206,22 @@ void HDF5File::Impl::abandon() {
   releaseLock();
 }
 
+void HDF5File::Impl::throwIfJournalSetAside(const std::string& failure) const {
+  if (!setAside) return;
+  hdf5FileLogger().error() << "Cannot use " << fileName << " as it is: " << failure;
+  throw JournalSetAsideException(fileName, setAside->reason, setAside->keptAs);
+}
+
 void HDF5File::Impl::openExisting(hid_t access) {
   // Our lock comes first: HDF5 touches no file that another of our programs holds, and a
   // journal is rolled back only when no one writes the file.
   takeLock(O_RDWR);
+  // Only a journal this opening sets aside counts: the rollback or, read-only, HDF5's opening
+  // of the file sets it aside.
+  JournaledFile::takeSetAside(fileName);
+  const auto noteSetAside = [this] {
+    if (auto found = JournaledFile::takeSetAside(fileName)) setAside = std::move(found);
+  };
   // Opened for reading, the file and its journal stay as they are; writing starts from the
   // last saved state.
   if (checked && std::filesystem::exists(JournaledFile::getJournalName(fileName))) {
@@ -222,6 +235,7 @@ void HDF5File::Impl::openExisting(hid_t access) {
       releaseLock();
       throw Hdf5Exception("HDF5File : Cannot restore file " + fileName + " to its last saved state: " + error.what());
     }
+    noteSetAside();
   }
   const htri_t isHdf5 = H5Fis_hdf5(fileName.c_str());
   if (isHdf5 <= 0) {
@@ -231,10 +245,19 @@ void HDF5File::Impl::openExisting(hid_t access) {
   }
   try {
     file = openFile(access, readOnly && !checked ? H5F_ACC_RDONLY : H5F_ACC_RDWR);
+  } catch (const FileLockedException&) {
+    abandon();
+    throw;
+  } catch (const Hdf5Exception& error) {
+    noteSetAside();
+    abandon();
+    throwIfJournalSetAside(error.what());
+    throw;
   } catch (...) {
     abandon();
     throw;
   }
+  noteSetAside();
 }
 
 Hdf5Handle HDF5File::Impl::openFile(hid_t access, unsigned flags) {
@@ -300,13 +323,19 @@ void HDF5File::Impl::createNew(hid_t access) {
     abandon();
     throw Hdf5Exception("HDF5File : Cannot create file " + fileName + ": " + error.what());
   }
-  file = Hdf5Handle(H5Fcreate(fileName.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access), H5Fclose);
+  // The user block holds the stamp that tells the file's journal from another's, also once the
+  // file was moved or copied.
+  const Hdf5Handle creation(H5Pcreate(H5P_FILE_CREATE), H5Pclose);
+  if (creation.valid() && H5Pset_userblock(creation.get(), JournalingFileDriver::kUserBlockSize) >= 0) {
+    file = Hdf5Handle(H5Fcreate(fileName.c_str(), H5F_ACC_TRUNC, creation.get(), access), H5Fclose);
+  }
   // HDF5 opened the empty file with O_TRUNC, which makes ext4 write back every page of it at
   // the next close of the file (its guard for files truncated and rewritten). Closing our own
   // handle now spends that guard while nothing is written yet; closing the project later does
   // not stall on seconds of writeback.
   ::close(handle);
-  if (!file.valid() || H5Fflush(file.get(), H5F_SCOPE_GLOBAL) < 0 || !JournalingFileDriver::checkpoint(file.get())) {
+  if (!file.valid() || H5Fflush(file.get(), H5F_SCOPE_GLOBAL) < 0 || !JournalingFileDriver::stamp(file.get()) ||
+      !JournalingFileDriver::checkpoint(file.get())) {
     const Hdf5ErrorRecord error = readHdf5ErrorStack();
     abandon();
     if (error.lockRefused) throw FileLockedException(fileName);
@@ -709,6 +738,11 @@ std::uint64_t HDF5File::getFileSize() const {
     return 0;
   }
   return size;
+}
+
+void HDF5File::throwIfJournalSetAside(const std::string& failure) const {
+  Hdf5FileCall call(impl_->mutex);
+  impl_->throwIfJournalSetAside(failure);
 }
 
 bool HDF5File::isAtItsPath() const {

@@ -29,7 +29,9 @@ class Hdf5Handle;
 /// A process killed at any moment, in the middle of a flush too, leaves the file as it was after
 /// its last completed flush (or as it was opened): the next opening rolls back the undo journal
 /// "<file>.journal" that lies beside the file while it is open for writing; a clean close
-/// removes it. The journal does not survive a power failure the file's writes did not.
+/// removes it. The journal does not survive a power failure the file's writes did not. A new
+/// file has a user block of 512 bytes, where the journal keeps a stamp that finds the file's
+/// journal also after the pair was moved or copied (see JournaledFile).
 class HDF5File {
 public:
   /// Element type of a dataset in the file.
@@ -60,7 +62,8 @@ public:
   /// Opens an existing file (whatever the create flag), or creates a missing one when the flag
   /// is set. The name is UTF-8. Throws FileNotFoundException (missing, no create flag; nothing
   /// is created), NotHdf5Exception, FileLockedException (held by another process or another
-  /// HDF5File of this process) or Hdf5Exception.
+  /// HDF5File of this process), JournalSetAsideException (HDF5 cannot open a file whose journal
+  /// was set aside) or Hdf5Exception.
   HDF5File(const std::string& fileName, bool create);
   /// Opens an existing file. Read-only, nothing is written to the file until reopenForWriting,
   /// also when a program that died while writing left it marked as open: the mark is then
@@ -278,6 +281,10 @@ public:
   /// removed, moved away or replaced at its name: it stays readable and writable through this
   /// object, but what is written then is lost with it when it closes.
   bool isAtItsPath() const;
+  /// Throws JournalSetAsideException when the opening set aside a journal beside the file that
+  /// did not belong to it instead of restoring from it, and logs the failure; nothing otherwise.
+  /// For a caller that finds the file cannot be used as it is (the failure says why).
+  void throwIfJournalSetAside(const std::string& failure) const;
   /// Writes everything (a flush), then copies the open file as it is now, through its open
   /// handle, into a new file at the name, also when the file's own name leads nowhere anymore.
   /// The copy opens as a file closed cleanly. Refused (Hdf5Exception) for a file read-only here

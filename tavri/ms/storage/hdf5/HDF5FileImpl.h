@@ -11,6 +11,7 @@
 
 #include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tavri/ms/storage/hdf5/Hdf5Handle.h"
+#include "tavri/ms/storage/hdf5/JournaledFile.h"
 
 namespace tavri::utils {
 class FileLock;
@@ -28,6 +29,8 @@ struct HDF5File::Impl {
   bool readOnly = false;
   /// Opened for writing by HDF5 but read-only to its users until accepted (Access::Checked).
   bool checked = false;
+  /// The journal beside the file that the opening set aside instead of restoring from.
+  std::optional<JournaledFile::SetAside> setAside;
   /// The access properties of a read-only open, for reopening for writing.
   Hdf5Handle accessList;
   /// The creation list of contiguous datasets (fill never, allocation late), made at first use.
@@ -115,6 +118,8 @@ struct HDF5File::Impl {
   /// Closes the HDF5 file; false when HDF5 failed. Removes the journal after a whole close.
   bool closeFile();
   void openExisting(hid_t access);
+  /// See HDF5File::throwIfJournalSetAside.
+  void throwIfJournalSetAside(const std::string& failure) const;
   /// Opens the file with the flags; clears the mark of a writer that died (in memory only when
   /// reading) unless the file is checked.
   Hdf5Handle openFile(hid_t access, unsigned flags);

@@ -141,15 +141,25 @@ std::shared_ptr<HDF5Storage> HDF5Storage::open(const std::string& fileName) {
     hdf5StorageLogger().info() << "Checking " << fileName << " read-only: " << e.what();
     file = std::make_shared<HDF5File>(fileName, HDF5File::Access::ReadOnly);
   }
-  // Said first: whatever else such a project lacks comes from the import that stopped.
-  const Hdf5Path root;
-  if (file->hasTag(root, importer::kImportFinishedKey) && file->getTag(root, importer::kImportFinishedKey) == "false") {
-    throw IncompleteImportException();
+  try {
+    // Said first: whatever else such a project lacks comes from the import that stopped.
+    const Hdf5Path root;
+    if (file->hasTag(root, importer::kImportFinishedKey) && file->getTag(root, importer::kImportFinishedKey) == "false") {
+      throw IncompleteImportException();
+    }
+    auto storage = create(file, Hdf5Path());
+    file->reopenForWriting();
+    storage->purgeSnapshots();
+    return storage;
+  } catch (const WrongSchemaVersionException&) {
+    throw;
+  } catch (const IncompleteImportException&) {
+    throw;
+  } catch (const std::exception& e) {
+    // Damaged as it is: the journal that did not belong to it is what the user must hear of.
+    file->throwIfJournalSetAside(e.what());
+    throw;
   }
-  auto storage = create(file, Hdf5Path());
-  file->reopenForWriting();
-  storage->purgeSnapshots();
-  return storage;
 }
 
 std::shared_ptr<HDF5Storage> HDF5Storage::create(const std::shared_ptr<HDF5File>& file, const Hdf5Path& root) {

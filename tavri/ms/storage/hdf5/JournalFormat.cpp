@@ -8,10 +8,32 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
 namespace tavri::ms::storage::hdf5 {
+namespace {
+
+constexpr const char* kJournalFormatOtherStamp = "the journal belongs to another project";
+constexpr const char* kJournalFormatOtherVersion =
+    "the file is not as the journal's last write left it: it is another version of the project, or was changed "
+    "afterwards";
+constexpr const char* kJournalFormatOtherFile = "the file was moved, copied or replaced after the journal was written";
+constexpr const char* kJournalFormatChanged = "the file was changed after the journal's last write";
+
+// The stamp's checksum, in one byte order on every machine: the project file travels.
+void journalFormatPutLittleEndian(unsigned char* bytes, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+std::uint32_t journalFormatGetLittleEndian(const unsigned char* bytes) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value |= std::uint32_t(bytes[i]) << (8 * i);
+  return value;
+}
+
+}  // namespace
 
 void JournalFormat::fail(const std::string& what, const std::string& name) {
   const int error = errno;
@@ -136,13 +158,13 @@ std::optional<JournalFormat::Mark> JournalFormat::decode(const unsigned char* by
   return mark;
 }
 
-std::size_t JournalFormat::markAt(const Mark& mark) {
-  return kIdentitySize + (mark.sequence % 2) * kMarkSize;
+std::size_t JournalFormat::markAt(const Mark& mark, std::size_t identitySize) {
+  return identitySize + (mark.sequence % 2) * kMarkSize;
 }
 
-void JournalFormat::writeMark(int journal, const Mark& mark, const std::string& name) {
+void JournalFormat::writeMark(int journal, const Mark& mark, const std::string& name, std::size_t identitySize) {
   const MarkBytes bytes = encode(mark);
-  writeAt(journal, markAt(mark), bytes.size(), bytes.data(), name);
+  writeAt(journal, markAt(mark, identitySize), bytes.size(), bytes.data(), name);
 }
 
 JournalFormat::Header JournalFormat::readHeader(int journal, const std::string& name) {
@@ -151,22 +173,32 @@ JournalFormat::Header JournalFormat::readHeader(int journal, const std::string& 
   if (::fstat(journal, &status) != 0) fail("Cannot read", name);
   unsigned char bytes[kHeaderSize];
   const std::size_t got = readAt(journal, 0, sizeof(bytes), bytes, name);
-  if (std::memcmp(bytes, kMagic, std::min(got, sizeof(kMagic))) != 0) {
+  const std::size_t magic = std::min(got, sizeof(kMagic));
+  const bool stamped = std::memcmp(bytes, kMagic, magic) == 0;
+  if (!stamped && std::memcmp(bytes, kPreviousMagic, magic) != 0) {
     header.kind = Header::Kind::unknown;
     return header;
   }
-  if (got < sizeof(bytes)) return header;
+  header.identitySize = stamped ? kIdentitySize : kPreviousIdentitySize;
+  if (got < header.identitySize + 2 * kMarkSize) return header;
   header.kind = Header::Kind::unknown;
-  if (get<std::uint32_t>(bytes + 48) != checksum(bytes, 48)) return header;
+  const std::size_t checked = header.identitySize - 4;
+  if (get<std::uint32_t>(bytes + checked) != checksum(bytes, checked)) return header;
   header.end = get<std::uint64_t>(bytes + 8);
   header.file.device = get<std::uint64_t>(bytes + 16);
   header.file.inode = get<std::uint64_t>(bytes + 24);
   header.file.bornSeconds = get<std::int64_t>(bytes + 32);
   header.file.bornNanoseconds = get<std::uint32_t>(bytes + 40);
-  header.file.bornKnown = (get<std::uint32_t>(bytes + 44) & kBornKnown) != 0;
+  const auto flags = get<std::uint32_t>(bytes + 44);
+  header.file.bornKnown = (flags & kBornKnown) != 0;
+  if (stamped && (flags & kStamped) != 0) {
+    Stamp stamp{};
+    std::memcpy(stamp.data(), bytes + 48, kStampSize);
+    header.stamp = stamp;
+  }
   std::optional<Mark> latest;
   for (std::size_t slot = 0; slot < 2; ++slot) {
-    const auto mark = decode(bytes + kIdentitySize + slot * kMarkSize);
+    const auto mark = decode(bytes + header.identitySize + slot * kMarkSize);
     if (mark && (!latest || mark->sequence > latest->sequence)) latest = mark;
   }
   if (!latest) return header;
@@ -175,7 +207,8 @@ JournalFormat::Header JournalFormat::readHeader(int journal, const std::string& 
   return header;
 }
 
-std::vector<unsigned char> JournalFormat::encodeHeader(std::uint64_t end, const FileStatus& file, const Mark& mark) {
+std::vector<unsigned char> JournalFormat::encodeHeader(std::uint64_t end, const FileStatus& file, const Mark& mark,
+                                                       const std::optional<Stamp>& stamp) {
   std::vector<unsigned char> bytes(kHeaderSize);
   std::memcpy(bytes.data(), kMagic, sizeof(kMagic));
   put(bytes, 8, end);
@@ -183,8 +216,9 @@ std::vector<unsigned char> JournalFormat::encodeHeader(std::uint64_t end, const 
   put(bytes, 24, file.inode);
   put(bytes, 32, file.bornSeconds);
   put(bytes, 40, file.bornNanoseconds);
-  put(bytes, 44, file.bornKnown ? kBornKnown : std::uint32_t(0));
-  put(bytes, 48, checksum(bytes.data(), 48));
+  put(bytes, 44, (file.bornKnown ? kBornKnown : std::uint32_t(0)) | (stamp ? kStamped : std::uint32_t(0)));
+  if (stamp) std::copy(stamp->begin(), stamp->end(), bytes.begin() + 48);
+  put(bytes, kIdentitySize - 4, checksum(bytes.data(), kIdentitySize - 4));
   const MarkBytes slot = encode(mark);
   std::copy(slot.begin(), slot.end(), bytes.begin() + static_cast<std::ptrdiff_t>(markAt(mark)));
   return bytes;
@@ -193,7 +227,13 @@ std::vector<unsigned char> JournalFormat::encodeHeader(std::uint64_t end, const 
 // Why the journal does not belong to the open file as it is now; empty when it does.
 std::string JournalFormat::mismatch(const Header& header, int file, const std::string& name) {
   const FileStatus status = statusOf(file, name);
-  if (!sameFile(header.file, status)) return "another file has taken its place";
+  if (header.stamp) {
+    // Where the file lies, its inode and its times say nothing of a copy.
+    const std::optional<Stamp> stamp = readStamp(file, name);
+    if (!stamp || *stamp != *header.stamp) return kJournalFormatOtherStamp;
+  } else if (!sameFile(header.file, status)) {
+    return kJournalFormatOtherFile;
+  }
   const Mark& mark = header.mark;
   bool same = false;
   if (mark.changing) {
@@ -205,19 +245,21 @@ std::string JournalFormat::mismatch(const Header& header, int file, const std::s
   } else {
     // The probe of the last change: a file of another's bytes whose times repeat ours (a copy
     // within the same clock tick on a kernel without fine-grained stamps) still differs there.
-    same = status.size == mark.lowSize && status.times == mark.times &&
+    same = status.size == mark.lowSize && (header.stamp || status.times == mark.times) &&
            (mark.probeSize == 0 || probe(file, mark.probeOffset, mark.probeSize, name) == mark.probeNew);
   }
-  return same ? std::string() : "the file was changed after the journal's last write";
+  if (same) return {};
+  return header.stamp ? kJournalFormatOtherVersion : kJournalFormatChanged;
 }
 
 // Calls back with every whole record of the journal, in order.
-void JournalFormat::readRecords(int journal, const std::string& name, std::uint64_t end,
+void JournalFormat::readRecords(int journal, const std::string& name, const Header& header,
                                 const std::function<void(std::uint64_t offset, const std::vector<unsigned char>& bytes)>& each) {
   struct stat status {};
   if (::fstat(journal, &status) != 0) fail("Cannot read", name);
   const auto size = static_cast<std::uint64_t>(status.st_size);
-  std::uint64_t at = kHeaderSize;
+  const std::uint64_t end = header.end;
+  std::uint64_t at = header.identitySize + 2 * kMarkSize;
   std::vector<unsigned char> bytes;
   while (at + kRecordHeaderSize <= size) {
     unsigned char record[kRecordHeaderSize];
@@ -233,6 +275,36 @@ void JournalFormat::readRecords(int journal, const std::string& name, std::uint6
     each(offset, bytes);
     at += length;
   }
+}
+
+JournalFormat::Stamp JournalFormat::newStamp() {
+  std::random_device random;
+  Stamp stamp{};
+  for (std::size_t at = 0; at < stamp.size(); at += sizeof(std::uint32_t)) {
+    const auto value = static_cast<std::uint32_t>(random());
+    std::memcpy(stamp.data() + at, &value, sizeof(value));
+  }
+  return stamp;
+}
+
+JournalFormat::StampArea JournalFormat::encodeStamp(const Stamp& stamp) {
+  StampArea area{};
+  std::memcpy(area.data(), kStampMagic, sizeof(kStampMagic));
+  std::copy(stamp.begin(), stamp.end(), area.begin() + sizeof(kStampMagic));
+  journalFormatPutLittleEndian(area.data() + sizeof(kStampMagic) + kStampSize,
+                               checksum(area.data(), sizeof(kStampMagic) + kStampSize));
+  return area;
+}
+
+std::optional<JournalFormat::Stamp> JournalFormat::readStamp(int file, const std::string& name) {
+  StampArea area{};
+  if (readAt(file, 0, area.size(), area.data(), name) != area.size()) return std::nullopt;
+  if (std::memcmp(area.data(), kStampMagic, sizeof(kStampMagic)) != 0) return std::nullopt;
+  const std::size_t stamped = sizeof(kStampMagic) + kStampSize;
+  if (journalFormatGetLittleEndian(area.data() + stamped) != checksum(area.data(), stamped)) return std::nullopt;
+  Stamp stamp{};
+  std::copy(area.begin() + sizeof(kStampMagic), area.begin() + stamped, stamp.begin());
+  return stamp;
 }
 
 }  // namespace tavri::ms::storage::hdf5

@@ -20,30 +20,48 @@ namespace tavri::ms::storage::hdf5 {
 /// was never started, its record comes first.
 ///
 /// Whose journal it is: a path can meet a journal written for another file (a backup copied
-/// over the file keeps its inode, sizes may match). The header names the file (device, inode
-/// and birth time, which a reused inode number does not keep), and around every change of the
-/// file a mark records its state: before it "changing", with the size bounds and the first
-/// bytes (old and new, as CRC-32) the change writes; after it the size, the change and
-/// modification times and the new first bytes again. Any later change of the file by someone
-/// else gives it another change time (since Linux 6.13 a change after our look at the stamp
-/// always gets a later one; before, only a change within the same clock tick, milliseconds
-/// after the kill, could repeat it, and then the bytes differ). So a journal is rolled back
-/// only when the file is the same one and is as the last mark left it: exactly its recorded
-/// state, or, killed inside a change, a size within the bounds and the first bytes of the change
-/// either old or new (a page is written whole). The marks alternate between two slots by
-/// sequence number, so a torn mark leaves the one before it. The cost per write of the file: a
-/// status call, a short read where it overwrites, the marks stored in a mapping; the pieces of
-/// one dataset write share one pair of marks and one status call (a group).
+/// over the file keeps its inode, sizes may match; another project renamed to its name), and a
+/// journal can meet its own file under another inode (the pair moved to another file system or
+/// copied, the file rewritten by a copy of itself as sync tools do). A project made by this
+/// program carries a stamp in its first bytes (a user block, which HDF5 leaves to the program):
+/// 16 random bytes written when it is created, kept by every copy. The header names the file by
+/// that stamp, and by device, inode and birth time (which a reused inode number does not keep)
+/// for a file without one; around every change of the file a mark records its state: before it
+/// "changing", with the size bounds and the first bytes (old and new, as CRC-32) the change
+/// writes; after it the size, the change and modification times and the new first bytes again.
+/// So a journal is rolled back only when the file is the one it names and is as the last mark
+/// left it: exactly its recorded state, or, killed inside a change, a size within the bounds and
+/// the first bytes of the change either old or new (a page is written whole). A stamped file is
+/// told from another version of its project by its size and bytes alone: a copy has times of its
+/// own. An unstamped one also by its times: any later change of the file by someone else gives
+/// it another change time (since Linux 6.13 a change after our look at the times always gets a
+/// later one; before, only a change within the same clock tick, milliseconds after the kill,
+/// could repeat it, and then the bytes differ). Journals of the previous format ("TVLUNDO2",
+/// without a stamp) are read as those of an unstamped file. The marks alternate between two
+/// slots by sequence number, so a torn mark leaves the one before it. The cost per write of the
+/// file: a status call, a short read where it overwrites, the marks stored in a mapping; the
+/// pieces of one dataset write share one pair of marks and one status call (a group).
 class JournalFormat {
 public:
-  static constexpr char kMagic[8] = {'T', 'V', 'L', 'U', 'N', 'D', 'O', '2'};
-  static constexpr std::size_t kIdentitySize = 52;
+  static constexpr char kMagic[8] = {'T', 'V', 'L', 'U', 'N', 'D', 'O', '3'};
+  /// The previous format: no stamp, a shorter identity; still read.
+  static constexpr char kPreviousMagic[8] = {'T', 'V', 'L', 'U', 'N', 'D', 'O', '2'};
+  static constexpr std::size_t kIdentitySize = 68;
+  static constexpr std::size_t kPreviousIdentitySize = 52;
   static constexpr std::size_t kMarkSize = 76;
   static constexpr std::size_t kHeaderSize = kIdentitySize + 2 * kMarkSize;
   static constexpr std::size_t kRecordHeaderSize = 8 + 8 + 4;
   static constexpr std::uint64_t kProbeSize = 256;
   static constexpr std::uint32_t kBornKnown = 1;
+  static constexpr std::uint32_t kStamped = 2;
   static constexpr std::uint32_t kChanging = 1;
+  /// The stamp's place at the start of the file: magic, the stamp, CRC-32 of both (little-endian).
+  static constexpr char kStampMagic[8] = {'T', 'V', 'L', 'S', 'T', 'M', 'P', '1'};
+  static constexpr std::size_t kStampSize = 16;
+  static constexpr std::size_t kStampAreaSize = 8 + kStampSize + 4;
+
+  using Stamp = std::array<unsigned char, kStampSize>;
+  using StampArea = std::array<unsigned char, kStampAreaSize>;
 
   // The change and modification times of a file.
   struct Times {
@@ -89,8 +107,12 @@ public:
   struct Header {
     enum class Kind { nothing, known, unknown };
     Kind kind = Kind::nothing;
+    /// Where the marks begin: the identity of this journal's format.
+    std::size_t identitySize = kIdentitySize;
     std::uint64_t end = 0;
     FileStatus file;
+    /// Nothing for a file without a stamp and for the previous format.
+    std::optional<Stamp> stamp;
     Mark mark;
   };
 
@@ -123,16 +145,24 @@ public:
   static MarkBytes encode(const Mark& mark);
   /// Nothing for a torn mark or an empty slot.
   static std::optional<Mark> decode(const unsigned char* bytes);
-  /// Where the mark's slot lies in the journal.
-  static std::size_t markAt(const Mark& mark);
-  static void writeMark(int journal, const Mark& mark, const std::string& name);
+  /// Where the mark's slot lies in a journal whose identity has that size.
+  static std::size_t markAt(const Mark& mark, std::size_t identitySize = kIdentitySize);
+  static void writeMark(int journal, const Mark& mark, const std::string& name,
+                        std::size_t identitySize = kIdentitySize);
   static Header readHeader(int journal, const std::string& name);
-  static std::vector<unsigned char> encodeHeader(std::uint64_t end, const FileStatus& file, const Mark& mark);
+  /// A header of this format; the stamp of a stamped file.
+  static std::vector<unsigned char> encodeHeader(std::uint64_t end, const FileStatus& file, const Mark& mark,
+                                                 const std::optional<Stamp>& stamp);
   /// Why the journal does not belong to the open file as it is now; empty when it does.
   static std::string mismatch(const Header& header, int file, const std::string& name);
   /// Calls back with every whole record of the journal, in order.
-  static void readRecords(int journal, const std::string& name, std::uint64_t end,
+  static void readRecords(int journal, const std::string& name, const Header& header,
                           const std::function<void(std::uint64_t offset, const std::vector<unsigned char>& bytes)>& each);
+  /// 16 random bytes.
+  static Stamp newStamp();
+  static StampArea encodeStamp(const Stamp& stamp);
+  /// The stamp at the start of the file; nothing where the file has none.
+  static std::optional<Stamp> readStamp(int file, const std::string& name);
 };
 
 }  // namespace tavri::ms::storage::hdf5

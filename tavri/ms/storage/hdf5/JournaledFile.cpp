@@ -9,11 +9,14 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
+#include <type_traits>
 
 #include "tavri/ms/storage/hdf5/JournalFormat.h"
 #include "tavri/utils/Logger.h"
@@ -41,6 +44,8 @@ constexpr std::uint64_t kJournaledFileGatherLimit = std::uint64_t{64} << 20;
 constexpr std::uint64_t kJournaledFileGatherGap = 4096;
 constexpr std::uint64_t kJournaledFileGatherSpan = std::uint64_t{1} << 20;
 
+static_assert(std::is_same_v<JournalFormat::Stamp, std::array<unsigned char, 16>>, "the stamp JournaledFile keeps");
+
 std::atomic<std::uint64_t> journaledFileWrites{0};
 std::atomic<std::uint64_t> journaledFileKillAt{0};
 
@@ -60,24 +65,64 @@ void journaledFileCountWrite() {
   }
 }
 
-// A journal of ours restores only the file it was written for: once that file is gone or another
-// has taken its place it serves nothing, and goes. One this program cannot read is moved out of
-// the file's way instead, kept for whoever wants to look at it, as it may be another version's.
-// When it must not stay (a writer could not start its own), failing to remove or move it throws.
-void journaledFileRetire(const std::string& fileName, const std::string& reason, bool known, bool mustGo) {
+// Names tried in turn for a journal set aside: one set aside earlier is never written over.
+constexpr int kJournaledFileStaleNames = 100;
+
+std::mutex& journaledFileSetAsideMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::map<std::string, JournaledFile::SetAside>& journaledFileSetAsides() {
+  static std::map<std::string, JournaledFile::SetAside> setAsides;
+  return setAsides;
+}
+
+void journaledFileNoteSetAside(const std::string& fileName, const std::string& reason, const std::string& keptAs) {
+  const std::lock_guard<std::mutex> guard(journaledFileSetAsideMutex());
+  journaledFileSetAsides()[fileName] = JournaledFile::SetAside{reason, keptAs};
+}
+
+// Renames the journal to the first free one of its set-aside names; answers that name, or
+// nothing with errno set.
+std::string journaledFileMoveAside(const std::string& fileName) {
   const std::string journalName = JournaledFile::getJournalName(fileName);
-  const std::string staleName = JournaledFile::getStaleJournalName(fileName);
-  const bool gone = known ? ::unlink(journalName.c_str()) == 0 : ::rename(journalName.c_str(), staleName.c_str()) == 0;
-  if (!gone) {
+  for (int n = 1; n <= kJournaledFileStaleNames; ++n) {
+    const std::string staleName =
+        JournaledFile::getStaleJournalName(fileName) + (n == 1 ? std::string() : "." + std::to_string(n));
+    if (::renameat2(AT_FDCWD, journalName.c_str(), AT_FDCWD, staleName.c_str(), RENAME_NOREPLACE) == 0) return staleName;
+    if (errno == EINVAL) {
+      // A file system that cannot rename without replacing: nobody else touches these names
+      // while we hold the file's lock.
+      struct stat taken {};
+      if (::lstat(staleName.c_str(), &taken) == 0) continue;
+      if (::rename(journalName.c_str(), staleName.c_str()) == 0) return staleName;
+    }
+    if (errno != EEXIST) return {};
+  }
+  errno = EEXIST;
+  return {};
+}
+
+// A journal that is not restored from is set aside, never removed: it may hold the last saved
+// state of a file that is somewhere else now (moved without it, or put back later), and whoever
+// looks for it finds it beside the file. When it must not stay (a writer could not start its
+// own), failing to move it throws.
+void journaledFileRetire(const std::string& fileName, const std::string& reason, bool mustGo) {
+  const std::string journalName = JournaledFile::getJournalName(fileName);
+  const std::string keptAs = journaledFileMoveAside(fileName);
+  if (keptAs.empty()) {
     if (errno == ENOENT) return;
-    if (mustGo) JournalFormat::fail(known ? "Cannot remove" : "Cannot set aside", journalName);
+    if (mustGo) JournalFormat::fail("Cannot set aside", journalName);
     const std::string error = std::generic_category().message(errno);
     journaledFileLogger().warning() << "Did not restore " << fileName << " from " << journalName << ": " << reason
                                     << "; the journal stays where it is (" << error << ")";
+    journaledFileNoteSetAside(fileName, reason, journalName);
     return;
   }
   journaledFileLogger().warning() << "Did not restore " << fileName << " from " << journalName << ": " << reason
-                                  << (known ? "; removed the journal" : "; kept the journal as " + staleName);
+                                  << "; kept the journal as " << keptAs;
+  journaledFileNoteSetAside(fileName, reason, keptAs);
 }
 
 // -1 when there is no journal.
@@ -101,6 +146,7 @@ void journaledFileOverlay(const std::map<std::uint64_t, std::vector<unsigned cha
 }
 
 constexpr const char* kJournaledFileUnknown = "it is not a journal this program can read";
+constexpr const char* kJournaledFileGone = "its file no longer exists";
 
 }  // namespace
 
@@ -118,6 +164,12 @@ JournaledFile::JournaledFile(const std::string& fileName, int openFlags) : fileN
   checkpointEnd_ = end_;
   diskSize_ = end_;
   zerosFrom_ = end_;
+  try {
+    stamp_ = JournalFormat::readStamp(handle_, fileName);
+  } catch (...) {
+    ::close(handle_);
+    throw;
+  }
   if ((openFlags & O_ACCMODE) != O_RDONLY) return;
   // Read only: a journal left behind is read, not rolled back; the file shows its checkpoint.
   const std::string journalName = getJournalName(fileName);
@@ -129,14 +181,14 @@ JournaledFile::JournaledFile(const std::string& fileName, int openFlags) : fileN
     if (header.kind == JournalFormat::Header::Kind::unknown) foreign = kJournaledFileUnknown;
     if (header.kind == JournalFormat::Header::Kind::known) foreign = JournalFormat::mismatch(header, handle_, fileName);
     if (header.kind == JournalFormat::Header::Kind::known && foreign.empty()) {
-      JournalFormat::readRecords(journal, journalName, header.end,
-                               [&](std::uint64_t offset, const std::vector<unsigned char>& bytes) {
-                                 oldBytes_[offset] = bytes;
-                               });
+      JournalFormat::readRecords(journal, journalName, header,
+                                 [&](std::uint64_t offset, const std::vector<unsigned char>& bytes) {
+                                   oldBytes_[offset] = bytes;
+                                 });
       end_ = header.end;
     }
     ::close(journal);
-    if (!foreign.empty()) journaledFileRetire(fileName, foreign, header.kind == JournalFormat::Header::Kind::known, false);
+    if (!foreign.empty()) journaledFileRetire(fileName, foreign, false);
   } catch (...) {
     ::close(journal);
     ::close(handle_);
@@ -267,6 +319,13 @@ void JournaledFile::checkpoint() {
   }
   checkpointEnd_ = end_;
   zerosFrom_ = std::max(checkpointEnd_, diskSize_);
+}
+
+void JournaledFile::stamp() {
+  const JournalFormat::Stamp first = JournalFormat::newStamp();
+  const JournalFormat::StampArea area = JournalFormat::encodeStamp(first);
+  write(0, area.size(), area.data());
+  stamp_ = first;
 }
 
 // Bytes between the end and the offset read as zeros, as in a file that grows; those a waiting
@@ -498,7 +557,7 @@ void JournaledFile::save(std::uint64_t offset, std::uint64_t size, const unsigne
     markSequence_ = 1;
     mark.sequence = markSequence_;
     try {
-      appendToJournal(JournalFormat::encodeHeader(checkpointEnd_, status, mark));
+      appendToJournal(JournalFormat::encodeHeader(checkpointEnd_, status, mark, stamp_));
     } catch (const std::runtime_error&) {
       // Nothing of the file has changed yet: a journal that could not take its header (a full
       // disk) would only be left behind.
@@ -668,15 +727,13 @@ void JournaledFile::rollBack(const std::string& fileName) {
   if (journal < 0) return;
   int file = -1;
   std::string foreign;
-  bool known = false;
   try {
     const JournalFormat::Header header = JournalFormat::readHeader(journal, journalName);
-    known = header.kind == JournalFormat::Header::Kind::known;
     if (header.kind == JournalFormat::Header::Kind::unknown) foreign = kJournaledFileUnknown;
     if (header.kind == JournalFormat::Header::Kind::known) {
       file = ::open(fileName.c_str(), O_RDWR | O_CLOEXEC);
       if (file < 0 && errno != ENOENT) JournalFormat::fail("Cannot open", fileName);
-      foreign = file < 0 ? "its file no longer exists" : JournalFormat::mismatch(header, file, fileName);
+      foreign = file < 0 ? kJournaledFileGone : JournalFormat::mismatch(header, file, fileName);
     }
     if (header.kind == JournalFormat::Header::Kind::known && foreign.empty()) {
       // Killed while restoring, the next opening restores again: the file is ours whatever
@@ -685,13 +742,13 @@ void JournaledFile::rollBack(const std::string& fileName) {
       restoring.sequence = header.mark.sequence + 1;
       restoring.changing = true;
       restoring.highSize = std::numeric_limits<std::uint64_t>::max();
-      JournalFormat::writeMark(journal, restoring, journalName);
+      JournalFormat::writeMark(journal, restoring, journalName, header.identitySize);
       std::uint64_t restored = 0;
-      JournalFormat::readRecords(journal, journalName, header.end,
-                               [&](std::uint64_t offset, const std::vector<unsigned char>& bytes) {
-                                 JournalFormat::writeAt(file, offset, bytes.size(), bytes.data(), fileName);
-                                 restored += bytes.size();
-                               });
+      JournalFormat::readRecords(journal, journalName, header,
+                                 [&](std::uint64_t offset, const std::vector<unsigned char>& bytes) {
+                                   JournalFormat::writeAt(file, offset, bytes.size(), bytes.data(), fileName);
+                                   restored += bytes.size();
+                                 });
       if (::ftruncate(file, static_cast<off_t>(header.end)) != 0) JournalFormat::fail("Cannot truncate", fileName);
       // The restored file reaches the disk before the journal that could restore it again goes.
       if (::fsync(file) != 0) JournalFormat::fail("Cannot write", fileName);
@@ -708,7 +765,7 @@ void JournaledFile::rollBack(const std::string& fileName) {
   if (foreign.empty()) {
     removeJournal(fileName);
   } else {
-    journaledFileRetire(fileName, foreign, known, true);
+    journaledFileRetire(fileName, foreign, true);
   }
 }
 
@@ -726,7 +783,17 @@ void JournaledFile::setAsideJournal(const std::string& fileName) {
   ::close(journal);
   if (header.kind == JournalFormat::Header::Kind::nothing) return removeJournal(fileName);
   const bool known = header.kind == JournalFormat::Header::Kind::known;
-  journaledFileRetire(fileName, known ? "its file no longer exists" : kJournaledFileUnknown, known, true);
+  journaledFileRetire(fileName, known ? kJournaledFileGone : kJournaledFileUnknown, true);
+}
+
+std::optional<JournaledFile::SetAside> JournaledFile::takeSetAside(const std::string& fileName) {
+  const std::lock_guard<std::mutex> guard(journaledFileSetAsideMutex());
+  auto& setAsides = journaledFileSetAsides();
+  const auto found = setAsides.find(fileName);
+  if (found == setAsides.end()) return std::nullopt;
+  SetAside setAside = std::move(found->second);
+  setAsides.erase(found);
+  return setAside;
 }
 
 void JournaledFile::removeJournal(const std::string& fileName) {

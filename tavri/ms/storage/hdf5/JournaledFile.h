@@ -2,9 +2,11 @@
 
 // Folder-private: the file under the project file's HDF5 driver. Include it only in this folder.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,10 +21,14 @@ namespace tavri::ms::storage::hdf5 {
 /// journal reaches the page cache before the overwrite does, which is all a killed process
 /// needs; a power failure is not covered (no fsync). Every failure throws std::runtime_error
 /// naming the file.
-/// A journal is rolled back only onto the file it was written for, left as the killed process
-/// left it: a journal that does not belong to the file at its path now (the file was replaced,
-/// changed afterwards or removed; a journal of an unknown format) is set aside as
-/// "<file>.journal.stale" with a warning, and the file is used as it is.
+/// A journal is rolled back only onto the file it was written for, as the killed process left
+/// it: one found beside a file under its name belongs to it unless what the journal records of
+/// the file says otherwise. A stamped file (see stamp) is told by its stamp and its bytes, so
+/// the pair moved or copied elsewhere, or the file rewritten by a copy of itself, still rolls
+/// back; a file without a stamp by its device and inode too. A journal that does not belong to
+/// the file at its path now (another project, another version of this one, a file changed
+/// afterwards or removed; a journal of an unknown format) is never removed: it is set aside as
+/// "<file>.journal.stale" with a warning (takeSetAside tells it), and the file is used as it is.
 class JournaledFile {
 public:
   /// Opens the file with the open(2) flags. A read-only opening of a file with a journal left
@@ -68,18 +74,32 @@ public:
   void beginGroup(bool gather = false);
   void endGroup();
 
+  /// Gives a new file its stamp, in the bytes HDF5 leaves to the program at its start (a user
+  /// block): 16 random bytes that every copy of the file keeps and the file's journals name.
+  /// Call it once, before the file's first checkpoint.
+  void stamp();
+
   /// "<file>.journal".
   static std::string getJournalName(const std::string& fileName);
-  /// "<file>.journal.stale": where a journal this program cannot read goes.
+  /// "<file>.journal.stale": where a journal that is not restored from goes ("….stale.2",
+  /// "….stale.3" and so on when that name is taken: none is written over).
   static std::string getStaleJournalName(const std::string& fileName);
   /// Restores the file to its checkpoint from a journal left behind, then removes the journal;
-  /// nothing when there is none. A journal of a file that is gone or replaced restores nothing
-  /// and is removed; one this program cannot read is set aside. Call it holding the file's lock,
-  /// before anything reads it.
+  /// nothing when there is none. A journal that does not belong to the file restores nothing
+  /// and is set aside. Call it holding the file's lock, before anything reads it.
   static void rollBack(const std::string& fileName);
-  /// Removes a journal left beside a file that did not exist (one just created at its path), or
-  /// sets it aside when this program cannot read it; nothing when there is none.
+  /// Sets aside a journal left beside a file that did not exist (one just created at its path);
+  /// removes an empty one; nothing when there is none.
   static void setAsideJournal(const std::string& fileName);
+  /// Why a journal was not restored from, and where it went.
+  struct SetAside {
+    std::string reason;
+    /// Its name now; its own name when it could not be moved.
+    std::string keptAs;
+  };
+  /// The latest journal of the file that this process set aside instead of restoring from, and
+  /// forgets it; nothing when there was none since the last call.
+  static std::optional<SetAside> takeSetAside(const std::string& fileName);
   /// Removes the journal of a file closed cleanly, or one a new file of that name must not meet.
   static void removeJournal(const std::string& fileName);
 
@@ -153,6 +173,8 @@ private:
 
   std::string fileName_;
   int handle_ = -1;
+  /// The stamp in the file; nothing for a file without one.
+  std::optional<std::array<unsigned char, 16>> stamp_;
   std::uint64_t changes_ = 0;
   int journal_ = -1;
   /// The journal's header, mapped once it was first written.

@@ -235,6 +235,23 @@ JournaledFile* journalingFileDriverJournaledFile(hid_t file) {
   return static_cast<JournaledFile*>(handle);
 }
 
+// Runs the action on the journaled file under the open file; false, with an HDF5 error pushed,
+// for a file of another driver and when the action fails.
+bool journalingFileDriverRun(const char* function, hid_t minor, hid_t file, void (JournaledFile::*action)()) {
+  JournaledFile* journaled = journalingFileDriverJournaledFile(file);
+  if (journaled == nullptr) {
+    journalingFileDriverPush(function, minor, "the file has no journal");
+    return false;
+  }
+  try {
+    (journaled->*action)();
+    return true;
+  } catch (const std::exception& error) {
+    journalingFileDriverPush(function, minor, error.what());
+    return false;
+  }
+}
+
 }  // namespace
 
 herr_t JournalingFileDriver::use(hid_t fileAccess) {
@@ -243,19 +260,12 @@ herr_t JournalingFileDriver::use(hid_t fileAccess) {
   return H5Pset_driver(fileAccess, id, nullptr);
 }
 
+bool JournalingFileDriver::stamp(hid_t file) {
+  return journalingFileDriverRun(__func__, H5E_WRITEERROR, file, &JournaledFile::stamp);
+}
+
 bool JournalingFileDriver::checkpoint(hid_t file) {
-  JournaledFile* journaled = journalingFileDriverJournaledFile(file);
-  if (journaled == nullptr) {
-    journalingFileDriverPush(__func__, H5E_CANTFLUSH, "the file has no journal");
-    return false;
-  }
-  try {
-    journaled->checkpoint();
-    return true;
-  } catch (const std::exception& error) {
-    journalingFileDriverPush(__func__, H5E_CANTFLUSH, error.what());
-    return false;
-  }
+  return journalingFileDriverRun(__func__, H5E_CANTFLUSH, file, &JournaledFile::checkpoint);
 }
 
 std::optional<JournalingFileDriver::StoredRange> JournalingFileDriver::findStoredRange(hid_t file, std::uint64_t offset,

@@ -21,6 +21,13 @@ public:
   /// Sets the driver on the file access properties; registers it with HDF5 when needed (again
   /// after the library was closed).
   static herr_t use(hid_t fileAccess);
+  /// The user block a new project file is created with: HDF5 leaves it to the program, and the
+  /// journal keeps the file's stamp there (see JournaledFile::stamp).
+  static constexpr hsize_t kUserBlockSize = 512;
+  /// Gives the new file, created with that user block, its first stamp; call it before its
+  /// first checkpoint. False (with an HDF5 error pushed) for a file of another driver or when
+  /// the stamp cannot be written.
+  static bool stamp(hid_t file);
   /// Makes the open file's present state its checkpoint; call it right after HDF5 flushed it.
   /// False (with an HDF5 error pushed) when the file was not opened with this driver or the
   /// journal cannot be emptied.

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -82,8 +83,11 @@ protected:
   }
 
   /// A writer killed before that write of flushTwice's second flush (of so many) leaves the
-  /// file that the flush before it wrote, byte for byte, or past the flush what it wrote.
-  void expectKilledFlushGoesBack(std::uint64_t killAt, std::uint64_t writes) const {
+  /// file that the flush before it wrote, byte for byte, or past the flush what it wrote; also
+  /// once the user took the pair elsewhere (road answers the project's path afterwards, which
+  /// goes to taken).
+  void expectKilledFlushGoesBack(std::uint64_t killAt, std::uint64_t writes,
+                                 std::string (*road)(const std::string&) = nullptr, std::string* taken = nullptr) const {
     std::unique_ptr<HDF5File> file;  // still open when the child is killed
     ASSERT_EQ(test::runAndKill([&] {
                 file = std::make_unique<HDF5File>(path(), false);
@@ -92,24 +96,45 @@ protected:
               128 + SIGKILL);
     const bool inside = killAt <= writes;
     ASSERT_TRUE(std::filesystem::exists(journal())) << "emptied by the flush when it ended";
+    const std::string project = road != nullptr ? road(path()) : path();
+    const std::string projectJournal = JournaledFile::getJournalName(project);
+    if (taken != nullptr) *taken = project;
 
     if (inside) {
       // Read through the journal, then rolled back, it is the checkpoint byte for byte.
       const std::string checkpoint = hdf5FileJournalBytes(path("checkpoint.tvl"));
       {
-        const JournaledFile reading(path(), O_RDONLY);
+        const JournaledFile reading(project, O_RDONLY);
         std::string seen(reading.getSize(), 'x');
         reading.read(0, seen.size(), seen.data());
         EXPECT_EQ(seen, checkpoint) << "read before write " << killAt << " of " << writes;
       }
-      JournaledFile::rollBack(path());
-      EXPECT_EQ(hdf5FileJournalBytes(path()), checkpoint) << "killed before write " << killAt << " of " << writes;
+      JournaledFile::rollBack(project);
+      EXPECT_EQ(hdf5FileJournalBytes(project), checkpoint) << "killed before write " << killAt << " of " << writes;
     }
-    EXPECT_EQ(test::answerOfChildProcess([&] { return hdf5FileJournalState(HDF5File(path(), false)); }),
+    EXPECT_EQ(test::answerOfChildProcess([&] { return hdf5FileJournalState(HDF5File(project, false)); }),
               inside ? "50 groups, g0 group 0" : "74 groups, g0 changed")
         << "killed before write " << killAt << " of " << writes;
-    EXPECT_FALSE(std::filesystem::exists(journal())) << "rolled back";
-    EXPECT_FALSE(std::filesystem::exists(path() + ".journal.stale")) << "killed before write " << killAt;
+    EXPECT_FALSE(std::filesystem::exists(projectJournal)) << "rolled back";
+    EXPECT_FALSE(std::filesystem::exists(projectJournal + ".stale")) << "killed before write " << killAt;
+  }
+
+  /// expectKilledFlushGoesBack for a kill before each write of the second flush and after it,
+  /// each from the file as it was before; halfway then looks at the project killed in the middle.
+  void expectEveryKillGoesBack(std::string (*road)(const std::string&),
+                               const std::function<void(const std::string& project)>& halfway = {}) const {
+    const std::uint64_t writes = countSecondFlushWrites();
+    ASSERT_GT(writes, 5u);
+    const std::string pristine = path("pristine.tvl");
+    std::filesystem::copy_file(path(), pristine);
+    for (std::uint64_t killAt = 1; killAt <= writes + 1; ++killAt) {
+      std::filesystem::copy_file(pristine, path(), std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::remove(journal());
+      std::string project;
+      expectKilledFlushGoesBack(killAt, writes, road, &project);
+      if (testing::Test::HasFailure()) break;
+      if (killAt == writes / 2 && halfway) halfway(project);
+    }
   }
 
   /// A writer that changes the file and is killed before that write of its flush.
@@ -147,17 +172,36 @@ INSTANTIATE_TEST_SUITE_P(Writes, HDF5FileKilledInAFlush, testing::Values(0.0, 0.
 
 // The writes of a flush share marks of the file's state: a kill between any two of them still
 // goes back to the flush before.
-TEST_F(HDF5FileJournal, AFlushKilledAtAnyOfItsWritesGoesBackToTheFlushBefore) {
-  const std::uint64_t writes = countSecondFlushWrites();
-  ASSERT_GT(writes, 5u);
-  const std::string pristine = path("pristine.tvl");
-  std::filesystem::copy_file(path(), pristine);
-  for (std::uint64_t killAt = 1; killAt <= writes + 1; ++killAt) {
-    std::filesystem::copy_file(pristine, path(), std::filesystem::copy_options::overwrite_existing);
-    expectKilledFlushGoesBack(killAt, writes);
-    if (HasFailure()) break;
-  }
+TEST_F(HDF5FileJournal, AFlushKilledAtAnyOfItsWritesGoesBackToTheFlushBefore) { expectEveryKillGoesBack(nullptr); }
+
+// What the user did with the pair after the writer was killed (left in place: above).
+struct HDF5FileRoadCase {
+  const char* name;
+  std::string (*road)(const std::string& path);
+};
+
+class HDF5FileKilledAndTaken : public HDF5FileJournal, public testing::WithParamInterface<HDF5FileRoadCase> {};
+
+// Killed at any write of a flush and then moved, copied or rewritten by a copy of itself, the
+// project still goes back to exactly the flush before: its journal belongs to it wherever the
+// pair lies. The reopened file is a plain HDF5 file with its user block, as h5py reads it.
+TEST_P(HDF5FileKilledAndTaken, GoesBackToExactlyTheFlushBefore) {
+  expectEveryKillGoesBack(GetParam().road, [&](const std::string& project) {
+    EXPECT_EQ(test::runH5py(dir_.path().string(),
+                            "f = h5py.File(sys.argv[1], 'r')\n"
+                            "print(f.userblock_size, len(f), 'g60' in f, list(f['g49/values'][:2]))\n",
+                            project),
+              "512 50 False [49.0, 49.0]\n");
+  });
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, HDF5FileKilledAndTaken,
+    testing::Values(HDF5FileRoadCase{"MovedToAnotherFileSystem", &test::moveWithJournalToAnotherFileSystem},
+                    HDF5FileRoadCase{"CopiedWithItsJournal", &test::copyWithJournal},
+                    HDF5FileRoadCase{"ReplacedByACopyOfItself", &test::replaceByACopyOfItself},
+                    HDF5FileRoadCase{"RewrittenInPlaceByACopyOfItself", &test::rewriteInPlaceByACopyOfItself}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A deep copy writes the data of its small datasets in runs as it ends, their old bytes first:
 // killed at any of its writes, into space the file freed before its last flush or past its end,
@@ -352,17 +396,67 @@ TEST_F(HDF5FileJournal, TheFilesLockCoversItsJournal) {
 }
 
 TEST_F(HDF5FileJournal, ANewFileNeverMeetsTheJournalOfAnEarlierOne) {
-  // A journal left by a writer killed in a flush, of a file that was deleted afterwards.
+  // A journal left by a writer killed in a flush, of a file that was moved away without it.
   killInAFlush(5);
-  ASSERT_TRUE(std::filesystem::exists(journal()));
-  std::filesystem::remove(path());
+  const std::string left = hdf5FileJournalBytes(journal());
+  std::filesystem::rename(path(), path("elsewhere.tvl"));
   {
     HDF5File file(path(), true);
     hdf5FileJournalAdd(file, 0, 2);
   }
   EXPECT_FALSE(std::filesystem::exists(journal()));
-  EXPECT_FALSE(std::filesystem::exists(journal() + ".stale")) << "it restores nothing that is here";
+  EXPECT_EQ(hdf5FileJournalBytes(journal() + ".stale"), left) << "it may hold the last flush of the file moved away";
   EXPECT_EQ(hdf5FileJournalState(HDF5File(path(), false)), "2 groups, g0 group 0");
+}
+
+// An older copy of the same project put in its place after a writer was killed there: it has
+// the project's stamp, but not the state the journal's last write left, and the journal rolled
+// back onto it would mix two versions. It opens as it is, and the journal is kept.
+TEST_F(HDF5FileJournal, AnOlderVersionOfTheProjectInItsPlaceOpensAsItIsAndTheJournalIsKept) {
+  const std::string older = hdf5FileJournalBytes(path());
+  {
+    HDF5File file(path(), false);
+    hdf5FileJournalAdd(file, 25, 50);
+  }
+  killInAFlush(3);
+  const std::string left = hdf5FileJournalBytes(journal());
+  test::copyOverInPlace(path(), older);
+  EXPECT_EQ(test::answerOfChildProcess([&] {
+              const test::LogCapture log;
+              std::string text = hdf5FileJournalState(HDF5File(path(), false));
+              for (const std::string& message : log.messages("JournaledFile")) text += "\n" + message;
+              return text;
+            }),
+            "25 groups, g0 group 0\nDid not restore " + path() + " from " + journal() +
+                ": the file is not as the journal's last write left it: it is another version of the project, or "
+                "was changed afterwards; kept the journal as " +
+                journal() + ".stale");
+  EXPECT_FALSE(std::filesystem::exists(journal()));
+  EXPECT_EQ(hdf5FileJournalBytes(journal() + ".stale"), left);
+}
+
+// A damaged project beside another project's journal, opened for writing and for reading: HDF5
+// refuses it, and the refusal says that the journal was set aside and where it is.
+TEST_F(HDF5FileJournal, AProjectThatCannotBeOpenedTellsOfTheJournalSetAside) {
+  killInAFlush(3);
+  std::filesystem::rename(journal(), path("other.journal"));
+  std::filesystem::remove(path());
+  {
+    HDF5File file(path(), true);
+    hdf5FileJournalAdd(file, 0, 3);
+  }
+  std::filesystem::resize_file(path(), std::filesystem::file_size(path()) / 2);
+  const std::string refusal = "The project " + path() +
+                              " was not restored to its last saved state after the program writing it stopped: the "
+                              "journal belongs to another project. Its journal was kept as " +
+                              journal() + ".stale. The project cannot be opened as it is.";
+  for (const auto access : {HDF5File::Access::ReadWrite, HDF5File::Access::ReadOnly}) {
+    std::filesystem::copy_file(path("other.journal"), journal());
+    std::filesystem::remove(journal() + ".stale");
+    EXPECT_EQ(test::errorInChildProcess([&] { HDF5File(path(), access); }), refusal);
+    EXPECT_FALSE(std::filesystem::exists(journal()));
+    EXPECT_EQ(hdf5FileJournalBytes(journal() + ".stale"), hdf5FileJournalBytes(path("other.journal")));
+  }
 }
 
 // A project put at the path after a writer was killed there: the journal left behind is not
@@ -370,7 +464,6 @@ TEST_F(HDF5FileJournal, ANewFileNeverMeetsTheJournalOfAnEarlierOne) {
 struct HDF5FileReplacementCase {
   const char* name;
   void (*replace)(const std::string& path, const std::string& project);
-  const char* reason;  ///< logged when the journal is set aside
 };
 
 void hdf5FileJournalCopiedOver(const std::string& path, const std::string& project) {
@@ -408,7 +501,7 @@ protected:
   std::string killAndReplace() {
     killInAFlush(countFlushWrites());
     const std::string left = hdf5FileJournalBytes(journal());
-    EXPECT_GT(left.size(), 204u) << "the flush had saved old bytes";
+    EXPECT_GT(left.size(), 220u) << "the flush had saved old bytes";
     {
       HDF5File other(path("other.tvl"), true);
       hdf5FileJournalAdd(other, 0, 3);
@@ -428,46 +521,43 @@ protected:
     return text;
   }
 
-  std::string removed() const {
-    return std::string("Did not restore ") + path() + " from " + journal() + ": " + GetParam().reason +
-           "; removed the journal";
+  std::string setAside() const {
+    return "Did not restore " + path() + " from " + journal() + ": the journal belongs to another project; kept the " +
+           "journal as " + journal() + ".stale";
   }
 };
 
 constexpr const char* kHDF5FileJournalNew = "3 groups, g0 group 0, g2 2 2 2 2 2 2 2 2 2 2";
 
-TEST_P(HDF5FileJournalReplaced, OpensAsTheNewProjectAndRemovesTheJournal) {
-  killAndReplace();
+TEST_P(HDF5FileJournalReplaced, OpensAsTheNewProjectAndSetsTheJournalAside) {
+  const std::string left = killAndReplace();
   const std::string answer = test::answerOfChildProcess([&] {
     const test::LogCapture log;
     std::string text = contents(HDF5File(path(), false));
     for (const std::string& message : log.messages("JournaledFile")) text += "\n" + message;
     return text;
   });
-  EXPECT_EQ(answer, std::string(kHDF5FileJournalNew) + "\n" + removed());
+  EXPECT_EQ(answer, std::string(kHDF5FileJournalNew) + "\n" + setAside());
   EXPECT_FALSE(std::filesystem::exists(journal()));
-  EXPECT_FALSE(std::filesystem::exists(journal() + ".stale"));
+  EXPECT_EQ(hdf5FileJournalBytes(journal() + ".stale"), left);
   EXPECT_EQ(contents(HDF5File(path(), false)), kHDF5FileJournalNew) << "opened again";
 }
 
 TEST_P(HDF5FileJournalReplaced, AReadOnlyOpeningReadsTheNewFile) {
-  killAndReplace();
+  const std::string left = killAndReplace();
   const std::string replaced = hdf5FileJournalBytes(path());
   EXPECT_EQ(test::answerOfChildProcess([&] { return contents(HDF5File(path(), HDF5File::Access::ReadOnly)); }),
             kHDF5FileJournalNew);
   EXPECT_EQ(hdf5FileJournalBytes(path()), replaced) << "read only";
   EXPECT_FALSE(std::filesystem::exists(journal()));
-  EXPECT_FALSE(std::filesystem::exists(journal() + ".stale"));
+  EXPECT_EQ(hdf5FileJournalBytes(journal() + ".stale"), left);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Projects, HDF5FileJournalReplaced,
-    testing::Values(HDF5FileReplacementCase{"CopiedOver", &hdf5FileJournalCopiedOver,
-                                            "the file was changed after the journal's last write"},
-                    HDF5FileReplacementCase{"CopiedOverWithTheSameSize", &hdf5FileJournalCopiedOverWithTheSameSize,
-                                            "the file was changed after the journal's last write"},
-                    HDF5FileReplacementCase{"RenamedOver", &hdf5FileJournalRenamedOver,
-                                            "another file has taken its place"}),
+    testing::Values(HDF5FileReplacementCase{"CopiedOver", &hdf5FileJournalCopiedOver},
+                    HDF5FileReplacementCase{"CopiedOverWithTheSameSize", &hdf5FileJournalCopiedOverWithTheSameSize},
+                    HDF5FileReplacementCase{"RenamedOver", &hdf5FileJournalRenamedOver}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "tavri/TavriException.h"
@@ -70,6 +72,47 @@ void copyOverInPlace(const std::string& fileName, const std::string& bytes) {
   const bool whole = ::write(handle, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   ::close(handle);
   if (!whole) throw std::runtime_error("cannot write " + fileName);
+}
+
+namespace {
+
+// A fresh folder of that name beside the file, and the file's name in it.
+std::filesystem::path hdf5TestToolsFreshFolderFor(const std::string& fileName, const std::string& folderName) {
+  const std::filesystem::path folder = std::filesystem::path(fileName).parent_path() / folderName;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  return folder / std::filesystem::path(fileName).filename();
+}
+
+}  // namespace
+
+std::string moveWithJournalToAnotherFileSystem(const std::string& fileName) {
+  const std::string moved = hdf5TestToolsFreshFolderFor(fileName, "moved").string();
+  for (const std::string suffix : {"", ".journal"}) {
+    std::filesystem::copy_file(fileName + suffix, moved + suffix);
+    std::filesystem::last_write_time(moved + suffix, std::filesystem::last_write_time(fileName + suffix));
+    std::filesystem::remove(fileName + suffix);
+  }
+  return moved;
+}
+
+std::string copyWithJournal(const std::string& fileName) {
+  const std::string copy = hdf5TestToolsFreshFolderFor(fileName, "copy").string();
+  for (const std::string suffix : {"", ".journal"}) std::filesystem::copy_file(fileName + suffix, copy + suffix);
+  return copy;
+}
+
+std::string replaceByACopyOfItself(const std::string& fileName) {
+  std::filesystem::copy_file(fileName, fileName + ".sync", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::rename(fileName + ".sync", fileName);
+  return fileName;
+}
+
+std::string rewriteInPlaceByACopyOfItself(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  copyOverInPlace(fileName, bytes);
+  return fileName;
 }
 
 std::string fileSha256(const std::string& fileName) {

@@ -23,6 +23,18 @@ int runCommand(const std::string& command);
 /// inode. Throws std::runtime_error when it cannot.
 void copyOverInPlace(const std::string& fileName, const std::string& bytes);
 
+/// What a user does with a project file and the journal beside it; each answers the project's
+/// path afterwards and throws std::filesystem::filesystem_error when it cannot.
+/// mv into the folder "moved" beside it, as to another file system: both copied with their
+/// times, then the originals removed (new inodes).
+std::string moveWithJournalToAnotherFileSystem(const std::string& fileName);
+/// cp of both into the folder "copy" beside it; the originals stay.
+std::string copyWithJournal(const std::string& fileName);
+/// As a sync tool puts a file it fetched: a copy written beside it, renamed over it.
+std::string replaceByACopyOfItself(const std::string& fileName);
+/// Its own bytes written over it in place, the inode kept (cp onto it).
+std::string rewriteInPlaceByACopyOfItself(const std::string& fileName);
+
 /// The SHA-256 digest of the file's bytes as hex text (coreutils' sha256sum).
 std::string fileSha256(const std::string& fileName);
 

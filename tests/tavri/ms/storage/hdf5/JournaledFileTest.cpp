@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tavri/ms/storage/hdf5/JournalFormat.h"
 #include "tavri/ms/storage/hdf5/JournaledFile.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
@@ -27,8 +28,8 @@ using testing::ElementsAre;
 using testing::StrEq;
 using testing::ThrowsMessage;
 
-// The journal's header: the file's identity (52 bytes) and two marks of its state (76 each).
-constexpr std::uint64_t kJournaledFileTestHeader = 204;
+// The journal's header: the file's identity (68 bytes) and two marks of its state (76 each).
+constexpr std::uint64_t kJournaledFileTestHeader = 220;
 
 std::string journaledFileTestRead(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -64,6 +65,19 @@ protected:
     EXPECT_THAT(log.lines(), testing::Not(testing::Contains(testing::HasSubstr("Did not restore"))))
         << "killed before write " << killAt;
     EXPECT_FALSE(std::filesystem::exists(journal() + ".stale"));
+  }
+
+  /// Writes "A" ten times at 100 and is killed right after the record of its second write,
+  /// "B" ten times at 500, reached the journal, before the write.
+  void killAfterTheSecondRecord() const {
+    ASSERT_EQ(test::runInChildProcess([&] {
+                JournaledFile opened(file(), O_RDWR);
+                opened.write(100, 10, "AAAAAAAAAA");
+                JournaledFile::killBeforeWrite(2);
+                opened.write(500, 10, "BBBBBBBBBB");
+                return 0;
+              }),
+              128 + SIGKILL);
   }
 
   /// Killed before each of its first `writes` writes, a process running `change` leaves a file
@@ -225,15 +239,7 @@ struct JournaledFileTornCase {
 class JournaledFileTorn : public JournaledFileTest, public testing::WithParamInterface<JournaledFileTornCase> {};
 
 TEST_P(JournaledFileTorn, RollsBackTheWholeRecordsAndIgnoresTheTornOne) {
-  // Killed right after the second record reached the journal, before its write.
-  ASSERT_EQ(test::runInChildProcess([&] {
-              JournaledFile opened(file(), O_RDWR);
-              opened.write(100, 10, "AAAAAAAAAA");
-              JournaledFile::killBeforeWrite(2);
-              opened.write(500, 10, "BBBBBBBBBB");
-              return 0;
-            }),
-            128 + SIGKILL);
+  killAfterTheSecondRecord();
   std::string firstDone = original_;
   firstDone.replace(100, 10, "AAAAAAAAAA");
   ASSERT_EQ(journaledFileTestRead(file()), firstDone);
@@ -256,6 +262,70 @@ INSTANTIATE_TEST_SUITE_P(Records, JournaledFileTorn,
                                          JournaledFileTornCase{"WrongChecksum", 30, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A stamped file is its journal's wherever the pair went, and a torn last record still ends
+// the journal there.
+TEST_F(JournaledFileTest, ATornJournalOfAStampedFileMovedElsewhereRollsBackItsWholeRecords) {
+  {
+    JournaledFile opened(file(), O_RDWR);
+    opened.stamp();
+    opened.checkpoint();
+  }
+  JournaledFile::removeJournal(file());
+  const std::string stamped = journaledFileTestRead(file());
+  ASSERT_EQ(stamped.substr(0, 8), "TVLSTMP1");
+  killAfterTheSecondRecord();
+  std::string torn = journaledFileTestRead(journal());
+  ASSERT_EQ(torn.size(), kJournaledFileTestHeader + 2 * (20u + 10u));
+  torn.resize(torn.size() - 5);
+  journaledFileTestWrite(journal(), torn);
+  const std::string moved = test::moveWithJournalToAnotherFileSystem(file());
+  test::LogCapture log;
+  JournaledFile::rollBack(moved);
+  EXPECT_EQ(journaledFileTestRead(moved), stamped);
+  EXPECT_FALSE(std::filesystem::exists(moved + ".journal"));
+  EXPECT_FALSE(std::filesystem::exists(moved + ".journal.stale"));
+  EXPECT_THAT(log.lines(), testing::Not(testing::Contains(testing::HasSubstr("Did not restore"))));
+}
+
+// The journal as the previous version wrote it: magic "TVLUNDO2", the identity without a stamp
+// (52 bytes, its CRC-32 at 48), then the same marks and records.
+std::string journaledFileTestPreviousFormat(const std::string& journal) {
+  std::string previous = "TVLUNDO2" + journal.substr(8, 40);
+  const std::uint32_t crc = JournalFormat::checksum(previous.data(), previous.size());
+  previous.append(reinterpret_cast<const char*>(&crc), sizeof(crc));
+  return previous + journal.substr(JournalFormat::kIdentitySize);
+}
+
+// A journal left by the previous version, which knew its file by device and inode only: it still
+// rolls back onto its file where it lies, and is set aside once another file is at the path.
+TEST_F(JournaledFileTest, AJournalOfThePreviousFormatIsStillRead) {
+  for (const bool replaced : {false, true}) {
+    journaledFileTestWrite(file(), original_);
+    changeAndDie([](JournaledFile& opened) {
+      opened.write(100, 5, "AAAAA");
+      opened.write(990, 20, "CCCCCCCCCCCCCCCCCCCC");
+    });
+    const std::string previous = journaledFileTestPreviousFormat(journaledFileTestRead(journal()));
+    journaledFileTestWrite(journal(), previous);
+    if (replaced) test::replaceByACopyOfItself(file());
+    const std::string killed = journaledFileTestRead(file());
+    test::LogCapture log;
+    JournaledFile::rollBack(file());
+    EXPECT_EQ(journaledFileTestRead(file()), replaced ? killed : original_) << replaced;
+    EXPECT_FALSE(std::filesystem::exists(journal()));
+    if (!replaced) {
+      EXPECT_FALSE(std::filesystem::exists(journal() + ".stale"));
+      continue;
+    }
+    EXPECT_EQ(journaledFileTestRead(journal() + ".stale"), previous);
+    EXPECT_THAT(log.messages("JournaledFile"),
+                ElementsAre("Did not restore " + file() + " from " + journal() +
+                            ": the file was moved, copied or replaced after the journal was written; kept the journal "
+                            "as " +
+                            journal() + ".stale"));
+  }
+}
+
 TEST_F(JournaledFileTest, ATornJournalHeaderMeansNothingWasChanged) {
   journaledFileTestWrite(journal(), "TVLUND");
   JournaledFile::rollBack(file());
@@ -273,7 +343,7 @@ struct JournaledFileReplacedCase {
 };
 
 constexpr const char* kJournaledFileTestChanged = "the file was changed after the journal's last write";
-constexpr const char* kJournaledFileTestOther = "another file has taken its place";
+constexpr const char* kJournaledFileTestOther = "the file was moved, copied or replaced after the journal was written";
 
 void journaledFileTestLeftAlone(const std::string&, const std::string&) {}
 
@@ -322,10 +392,10 @@ protected:
     return journalBytes;
   }
 
-  /// The log's lines when the journal was removed: a warning.
-  std::vector<std::string> removed() const {
+  /// The log's lines when the journal was set aside: a warning.
+  std::vector<std::string> setAside() const {
     return {std::string("[JournaledFile] [warning]: Did not restore ") + file() + " from " + journal() + ": " +
-            GetParam().foreign + "; removed the journal"};
+            GetParam().foreign + "; kept the journal as " + journal() + ".stale"};
   }
 };
 
@@ -341,8 +411,8 @@ TEST_P(JournaledFileReplaced, RollsBackOnlyOntoTheFileItWasWrittenFor) {
     return;
   }
   EXPECT_EQ(journaledFileTestRead(file()), replaced);
-  EXPECT_FALSE(std::filesystem::exists(journal() + ".stale")) << "it restores nothing that is here";
-  EXPECT_EQ(log.lines(), removed());
+  EXPECT_EQ(journaledFileTestRead(journal() + ".stale"), journalBytes) << "never removed";
+  EXPECT_EQ(log.lines(), setAside());
 }
 
 TEST_P(JournaledFileReplaced, AReadOnlyOpeningReadsTheCheckpointOnlyOfItsOwnFile) {
@@ -358,7 +428,8 @@ TEST_P(JournaledFileReplaced, AReadOnlyOpeningReadsTheCheckpointOnlyOfItsOwnFile
   EXPECT_EQ(journaledFileTestRead(file()), replaced) << "read only";
   EXPECT_EQ(std::filesystem::exists(journal()), GetParam().foreign == nullptr);
   if (GetParam().foreign != nullptr) {
-    EXPECT_EQ(log.lines(), removed());
+    EXPECT_EQ(log.lines(), setAside());
+    EXPECT_TRUE(std::filesystem::exists(journal() + ".stale"));
   }
 }
 
@@ -541,11 +612,12 @@ TEST_F(JournaledFileTest, AFileCopiedOverAfterAKillInsideAGroupIsNotRestored) {
             }),
             128 + SIGKILL);
   test::copyOverInPlace(file(), std::string(original_.size(), 'n'));
+  const std::string left = journaledFileTestRead(journal());
   test::LogCapture log;
   JournaledFile::rollBack(file());
   EXPECT_EQ(journaledFileTestRead(file()), std::string(original_.size(), 'n'));
   EXPECT_FALSE(std::filesystem::exists(journal()));
-  EXPECT_FALSE(std::filesystem::exists(journal() + ".stale"));
+  EXPECT_EQ(journaledFileTestRead(journal() + ".stale"), left);
   EXPECT_THAT(log.lines(), testing::Contains(testing::HasSubstr("Did not restore")));
 }
 
@@ -633,19 +705,27 @@ TEST_F(JournaledFileTest, AJournalOfAnUnknownFormatIsSetAside) {
                           ": it is not a journal this program can read; kept the journal as " + journal() + ".stale"));
 }
 
-// A journal whose file is gone restores nothing: it goes, and so does nothing else.
-TEST_F(JournaledFileTest, AJournalWhoseFileIsGoneIsRemoved) {
+// A journal whose file is gone restores nothing here, but may hold the last saved state of the
+// file moved elsewhere: it is set aside beside one set aside earlier, which stays as it was.
+TEST_F(JournaledFileTest, AJournalWhoseFileIsGoneIsSetAsideBesideAnEarlierOne) {
   journaledFileTestWrite(journal() + ".stale", "older");
   changeAndDie([](JournaledFile& opened) { opened.write(0, 4, "HEAD"); });
+  const std::string left = journaledFileTestRead(journal());
   std::filesystem::remove(file());
   test::LogCapture log;
   JournaledFile::rollBack(file());
   EXPECT_FALSE(std::filesystem::exists(file()));
   EXPECT_FALSE(std::filesystem::exists(journal()));
   EXPECT_EQ(journaledFileTestRead(journal() + ".stale"), "older") << "not ours to judge";
+  EXPECT_EQ(journaledFileTestRead(journal() + ".stale.2"), left);
   EXPECT_THAT(log.messages("JournaledFile"),
               ElementsAre("Did not restore " + file() + " from " + journal() +
-                          ": its file no longer exists; removed the journal"));
+                          ": its file no longer exists; kept the journal as " + journal() + ".stale.2"));
+  const auto setAside = JournaledFile::takeSetAside(file());
+  ASSERT_TRUE(setAside.has_value());
+  EXPECT_EQ(setAside->reason, "its file no longer exists");
+  EXPECT_EQ(setAside->keptAs, journal() + ".stale.2");
+  EXPECT_FALSE(JournaledFile::takeSetAside(file()).has_value()) << "told once";
 }
 
 // The first change meets a disk that takes no byte: it fails, and no journal is left beside
