@@ -47,11 +47,18 @@ bool ImzmlReadAhead::take(SpotId spot, bool withMzValues, ImportedSpectrum& into
     scheduled_ = next_ = spot;
     for (unsigned i = 0; i < threadCount_; ++i) threads_.emplace_back([this] { run(); });
   }
-  if (withMzValues != withMzValues_ || spot < next_ || spot >= spectra_) return false;
-  if (spot >= scheduled_) restartAt(spot, lock);
   for (;;) {
+    // Checked again after every wait: another caller may have gone past the spot or started over.
+    if (withMzValues != withMzValues_ || spot < next_ || spot >= spectra_) return false;
+    if (spot >= scheduled_ && spot > next_) {
+      restartAt(spot, lock);
+      continue;
+    }
     Batch& batch = batchOf(takenBatches_);
-    changed_.wait(lock, [&] { return batch.ready; });
+    if (!batch.ready) {
+      changed_.wait(lock);
+      continue;
+    }
     if (spot < batch.first + batch.count) {
       const std::uint64_t i = spot - batch.first;
       std::swap(into, batch.spectra[i]);
@@ -68,6 +75,7 @@ bool ImzmlReadAhead::take(SpotId spot, bool withMzValues, ImportedSpectrum& into
       return true;
     }
     // Passed over: the caller skips its spectra.
+    next_ = batch.first + batch.count;
     batch.ready = false;
     ++takenBatches_;
     changed_.notify_all();

@@ -12,6 +12,7 @@
 #include <numeric>
 #include <memory>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -66,6 +67,40 @@ std::string imzmlSourceFailure(ImzMlFixture& fixture) {
 }
 
 std::string imzmlSourceExample(const std::string& name) { return std::string(TAVRI_TEST_DATA_DIR) + "/imzml/" + name; }
+
+// Fixture A's values on a 40 x 25 grid, 200 values per array: 1000 spectra, batches of them
+// read ahead.
+ImzMlFixture& imzmlSourceManySpectra(ImzMlFixture& fixture, bool processed) {
+  fixture.withGrid(40, 25);
+  if (processed) fixture.processed();
+  for (std::size_t k = 0; k < fixture.spectra().size(); ++k) {
+    auto& spectrum = fixture.spectra()[k];
+    spectrum.mz.resize(200);
+    spectrum.intensities.resize(200);
+    for (std::size_t i = 0; i < 200; ++i) {
+      spectrum.mz[i] = 100.0 + static_cast<double>(i) + (processed ? 0.001 * static_cast<double>(k) : 0.0);
+      spectrum.intensities[i] = static_cast<float>(k + i);
+    }
+  }
+  return fixture;
+}
+
+/// Reads every spectrum with its m/z values, on as many threads as given at once, thread t the
+/// spots t, t + threads, ... in order; each read goes to check.
+void imzmlSourceReadAll(const ImzmlSource& source, unsigned threads,
+                        const std::function<void(SpotId, const ImportedSpectrum&)>& check = {}) {
+  std::vector<std::thread> readers;
+  for (unsigned t = 0; t < threads; ++t) {
+    readers.emplace_back([&source, &check, t, threads] {
+      ImportedSpectrum spectrum;
+      for (SpotId spot = t; spot < source.getNumberOfSpectra(); spot += threads) {
+        source.readSpectrum(spot, spectrum, true);
+        if (check) check(spot, spectrum);
+      }
+    });
+  }
+  for (auto& reader : readers) reader.join();
+}
 
 TEST(ImzmlSource, FixtureA) {
   const tavri::test::TempDir dir;
@@ -512,6 +547,20 @@ TEST_P(ImzmlSourceReadAhead, SpectraReadInAnyOrderAreTheOnesReadAlone) {
   }
   for (const SpotId spot : order) {
     EXPECT_TRUE(imzmlSourceRead(*run.source, spot) == expected(spot)) << "spectrum " << spot;
+  }
+}
+
+// Several threads reading at once, each its share of the spectra in order: every read is the
+// spectrum written.
+TEST_P(ImzmlSourceReadAhead, SpectraReadOnSeveralThreadsAtOnceAreTheOnesWritten) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  ImzmlSourceRun run(imzmlSourceManySpectra(fixture, GetParam()));
+  for (const unsigned threads : {2U, 4U}) {
+    imzmlSourceReadAll(*run.source, threads, [&](SpotId spot, const ImportedSpectrum& spectrum) {
+      EXPECT_EQ(spectrum.intensities, fixture.spectra()[spot].intensities) << spot;
+      EXPECT_EQ(spectrum.mzValues, fixture.spectra()[spot].mz) << spot;
+    });
   }
 }
 
