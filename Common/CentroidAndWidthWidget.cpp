@@ -28,6 +28,31 @@ QString centroidAndWidthSuffix(QuantityUnit unit) {
   }
 }
 
+bool centroidAndWidthRelative(QuantityUnit unit) {
+  return unit == QuantityUnit::PPM || unit == QuantityUnit::PERCENT;
+}
+
+// The smallest width as the width box holds it: 3 decimals, rounded up, so that the width
+// named is one the box takes ("0.001 Da", not "0.000 Da" for 0.000075 Da).
+double centroidAndWidthRoundedUp(double value) {
+  const double rounded = QString::number(value, 'f', 3).toDouble();
+  return rounded < value * (1.0 - 1e-12) ? rounded + 0.001 : rounded;
+}
+
+// The unit typed at the end of a width, right or wrong in its number ("0,5 Da"); none for a
+// number alone or one followed by the box's suffix.
+std::optional<QuantityUnit> centroidAndWidthUnitTyped(QString text, const QString& suffix) {
+  if (!suffix.isEmpty() && text.endsWith(suffix)) return std::nullopt;
+  static const QRegularExpression unit(QStringLiteral(R"((?:^|[\d\s.,])(mDa|Da|ppm|%)\s*$)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  const QString typed = unit.match(text).captured(1).toLower();
+  if (typed == "mda") return QuantityUnit::MILLI_DALTON;
+  if (typed == "da") return QuantityUnit::DALTON;
+  if (typed == "ppm") return QuantityUnit::PPM;
+  if (typed == "%") return QuantityUnit::PERCENT;
+  return std::nullopt;
+}
+
 // A width as typed: a number with or without one of the units, e.g. "5 ppm", "0.5Da", "2 %".
 std::optional<Quantity> centroidAndWidthTyped(QString text, const QString& suffix, QuantityUnit shownUnit) {
   // The box's own suffix, where the text still ends with it.
@@ -57,6 +82,8 @@ CentroidAndWidthWidget::CentroidAndWidthWidget(QWidget* parent)
   centroidGuard_ = NumberFieldGuard::guard(ui_->centroidBox);
   widthGuard_ = NumberFieldGuard::guard(ui_->widthBox);
   widthGuard_->setAlsoAccepts([this](const QString& text) { return typedWidth(text).has_value(); });
+  // The smallest width is named in the unit being typed.
+  connect(ui_->widthBox->findChild<QLineEdit*>(), &QLineEdit::textChanged, this, [this] { describeWidth(); });
   describeWidth();
   ui_->centroidBox->installEventFilter(this);
   ui_->widthBox->installEventFilter(this);
@@ -73,14 +100,28 @@ CentroidAndWidthWidget::CentroidAndWidthWidget(QWidget* parent)
 
 CentroidAndWidthWidget::~CentroidAndWidthWidget() = default;
 
+std::optional<Quantity> CentroidAndWidthWidget::minimalWidthIn(QuantityUnit unit) const {
+  // Da and mDa, or ppm and %, convert at any m/z; between the two kinds only at the centroid.
+  const bool sameKind = centroidAndWidthRelative(unit) == centroidAndWidthRelative(minimalWidth_.getUnit());
+  if (!hasValue() && !sameKind) return std::nullopt;
+  return minimalWidth_.expressedAt(hasValue() ? ui_->centroidBox->value() : 1.0, unit);
+}
+
+void CentroidAndWidthWidget::updateWidthMinimum() {
+  // A width below the new minimum is raised to it: the field shows the width the interval has.
+  const auto minimal = minimalWidthIn(widthUnit());
+  ui_->widthBox->setMinimum(minimal ? centroidAndWidthRoundedUp(minimal->getValue()) : 0.0);
+  describeWidth();
+}
+
 std::optional<Quantity> CentroidAndWidthWidget::typedWidth(const QString& text) const {
   auto typed = centroidAndWidthTyped(text, ui_->widthBox->suffix(), widthUnit());
   if (!typed) return std::nullopt;
-  const double c = hasValue() ? ui_->centroidBox->value() : 0.0;
-  const double minimal = typed->getUnit() == minimalWidth_.getUnit()
-                             ? minimalWidth_.getValue()
-                             : minimalWidth_.expressedAt(c, typed->getUnit()).getValue();
-  if (typed->getValue() < minimal || typed->getValue() > ui_->widthBox->maximum()) return std::nullopt;
+  // Compared with the smallest width as it is named; without a centroid a width of the other
+  // kind is taken, and raised to the smallest once the centroid comes.
+  const auto minimal = minimalWidthIn(typed->getUnit());
+  const double lowest = minimal ? centroidAndWidthRoundedUp(minimal->getValue()) : 0.0;
+  if (typed->getValue() < lowest || typed->getValue() > ui_->widthBox->maximum()) return std::nullopt;
   return typed;
 }
 
@@ -92,11 +133,9 @@ bool CentroidAndWidthWidget::takeTypedWidthUnit() {
   if (!typed || (typed->getUnit() == widthUnit() && ui_->widthBox->validate(text, pos) == QValidator::Acceptable)) {
     return false;
   }
-  const double c = hasValue() ? ui_->centroidBox->value() : 0.0;
   ui_->widthBox->setSuffix(centroidAndWidthSuffix(typed->getUnit()));
-  ui_->widthBox->setMinimum(minimalWidth_.expressedAt(c, typed->getUnit()).getValue());
+  updateWidthMinimum();
   ui_->widthBox->setValue(typed->getValue());
-  describeWidth();
   // The same number in another unit is another width, though the box's value stayed.
   widthEdited_ = true;
   refreshLabel();
@@ -104,10 +143,20 @@ bool CentroidAndWidthWidget::takeTypedWidthUnit() {
 }
 
 void CentroidAndWidthWidget::describeWidth() {
-  widthGuard_->setDescription(tr("Enter a width of at least %1 with its unit, such as 0.5 Da, 50 mDa, 5 ppm or "
-                                 "0.01 %; a number alone is taken in the unit shown.")
-                                  .arg(QString::number(ui_->widthBox->minimum(), 'f', ui_->widthBox->decimals()) +
-                                       ui_->widthBox->suffix()));
+  // The form's values are set before the guards exist.
+  if (widthGuard_ == nullptr) return;
+  const QuantityUnit shown = widthUnit();
+  const QuantityUnit typed =
+      centroidAndWidthUnitTyped(ui_->widthBox->findChild<QLineEdit*>()->displayText(), ui_->widthBox->suffix())
+          .value_or(shown);
+  // Without a centroid a smallest width of the other kind has no size in the unit typed: it is
+  // named in its own.
+  const Quantity minimal = minimalWidthIn(typed).value_or(minimalWidth_);
+  widthGuard_->setDescription(tr("Enter a width of at least %1 with its unit (Da, mDa, ppm or %); a number alone is "
+                                 "taken in %2.")
+                                  .arg(QString::number(centroidAndWidthRoundedUp(minimal.getValue()), 'f', 3) +
+                                           centroidAndWidthSuffix(minimal.getUnit()),
+                                       centroidAndWidthSuffix(shown).trimmed()));
 }
 
 void CentroidAndWidthWidget::setMassAxis(const std::vector<double>& axis) {
@@ -159,6 +208,7 @@ void CentroidAndWidthWidget::setCompactMode(bool compact) {
 
 void CentroidAndWidthWidget::setWidthUnit(Quantity width) {
   ui_->widthBox->setSuffix(centroidAndWidthSuffix(width.getUnit()));
+  updateWidthMinimum();
 }
 
 void CentroidAndWidthWidget::refreshLabel() {
@@ -171,9 +221,10 @@ void CentroidAndWidthWidget::setCentroid(double c) {
 }
 
 void CentroidAndWidthWidget::setWidth(Quantity w) {
+  // The unit first: the value is held to the smallest width in its own unit.
+  setWidthUnit(w);
   ui_->widthBox->setValue(w.getValue());
   refreshLabel();
-  setWidthUnit(w);
 }
 
 void CentroidAndWidthWidget::setMzPrecision(int precision) {
@@ -185,7 +236,10 @@ void CentroidAndWidthWidget::setInterval(tavri::ms::MzRange::Interval interval) 
   const double upper = interval.upper();
   const double c = (lower + upper) / 2;
   ui_->centroidBox->setValue(c);
-  ui_->widthBox->setValue(Quantity(upper - c, QuantityUnit::DALTON).expressedAt(c, widthUnit()).getValue());
+  // No interval ([0, 0], an empty selection) has no width: the width typed stays.
+  if (lower != 0.0 || upper != 0.0) {
+    ui_->widthBox->setValue(Quantity(upper - c, QuantityUnit::DALTON).expressedAt(c, widthUnit()).getValue());
+  }
   centroidEdited_ = false;
   widthEdited_ = false;
   refreshLabel();
@@ -195,14 +249,12 @@ void CentroidAndWidthWidget::setMinimalIntervalWidth(Quantity w) {
   const auto interval = getInterval();
   minimalWidth_ = w;
   setWidthUnit(w);
-  ui_->widthBox->setMinimum(w.getValue());
   if (hasValue()) {
     setInterval(interval);
   } else {
     ui_->widthBox->setValue(w.getValue());
     refreshLabel();
   }
-  describeWidth();
 }
 
 void CentroidAndWidthWidget::displaySpecial(const QString& text) {
@@ -221,6 +273,8 @@ void CentroidAndWidthWidget::displayNoData() {
 
 void CentroidAndWidthWidget::on_centroidBox_valueChanged(double) {
   centroidEdited_ = true;
+  // A smallest width in another kind of unit than the one shown is another number at each m/z.
+  updateWidthMinimum();
   refreshLabel();
 }
 

@@ -66,12 +66,19 @@ private:
   void displaySpecial(const QString& text);
   void showEditors();
   tavri::ms::QuantityUnit widthUnit() const;
+  /// The smallest width in the unit, at the centroid shown; without a centroid only in a unit
+  /// of the minimal width's own kind (Da and mDa, or ppm and %).
+  std::optional<tavri::ms::Quantity> minimalWidthIn(tavri::ms::QuantityUnit unit) const;
+  /// The width box's minimum: the smallest width in the unit shown (0 while it is not known),
+  /// which raises a smaller width to it.
+  void updateWidthMinimum();
   /// The width the text gives, in the unit typed with it (else the unit shown), when the box
   /// may take it.
   std::optional<tavri::ms::Quantity> typedWidth(const QString& text) const;
   /// A width typed with another unit than the one shown becomes the box's unit and value.
   bool takeTypedWidthUnit();
-  /// The width box's range in the unit shown, in the text of its refusals and its tool tip.
+  /// The smallest width in the unit being typed (else the unit shown), in the text of the width
+  /// box's refusals and its tool tip.
   void describeWidth();
 
   std::unique_ptr<Ui::CentroidAndWidthWidget> ui_;

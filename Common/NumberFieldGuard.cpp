@@ -6,6 +6,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QSpinBox>
 #include <QToolTip>
 #include <QValidator>
@@ -17,20 +18,40 @@
 
 namespace {
 
+// The toolkit's boxes drop the group separator of their locale and read what is left: "0,05"
+// became 5, "800,5" 8005. A typed number never holds one, so a text with one is refused.
+bool numberFieldHoldsGroupSeparator(const QAbstractSpinBox& box, const QString& text) {
+  // A box that shows them writes them itself.
+  if (box.isGroupSeparatorShown()) return false;
+  const QLocale locale = box.locale();
+  const QChar group = locale.groupSeparator();
+  if (group.isNull() || group == locale.decimalPoint()) return false;
+  if (!box.specialValueText().isEmpty() && text == box.specialValueText()) return false;
+  QString number = text;
+  const QString prefix = box.property("prefix").toString();
+  const QString suffix = box.property("suffix").toString();
+  if (!prefix.isEmpty() && number.startsWith(prefix)) number.remove(0, prefix.size());
+  if (!suffix.isEmpty() && number.endsWith(suffix)) number.chop(suffix.size());
+  return number.contains(group);
+}
+
 // Stands in front of the box's own validator on its line edit: a key that makes the text
 // invalid is kept (as intermediate text the box does not take) instead of being dropped.
 // The box's own validator completes the text with the suffix; a box that takes other units as
 // typed keeps the text as typed, and drops its suffix behind a unit typed before it.
 class NumberFieldKeepTypedText : public QValidator {
 public:
-  NumberFieldKeepTypedText(const QValidator* own, const QAbstractSpinBox& box, const bool& asTyped, QObject* parent)
+  NumberFieldKeepTypedText(const QValidator* own, QAbstractSpinBox& box, const bool& asTyped, QObject* parent)
       : QValidator(parent), own_(own), box_(box), asTyped_(asTyped) {}
 
   State validate(QString& input, int& pos) const override {
     if (own_ == nullptr) return Intermediate;
     QString completed = input;
     int completedPos = pos;
-    const State state = own_->validate(completed, completedPos);
+    State state = own_->validate(completed, completedPos);
+    const bool separated = numberFieldHoldsGroupSeparator(box_, completed);
+    holdTracking(separated);
+    if (state == Acceptable && separated) state = Intermediate;
     if (!asTyped_) {
       if (state == Invalid) return Intermediate;
       input = completed;
@@ -53,14 +74,35 @@ public:
   }
 
 private:
+  // Runs before the box sees the new text: while it holds a group separator, a box that follows
+  // its text as typed does not (it would take 15 of "1,5" meanwhile), until the separator goes.
+  void holdTracking(bool hold) const {
+    if (hold && !trackingHeld_ && box_.keyboardTracking()) {
+      trackingHeld_ = true;
+      box_.setKeyboardTracking(false);
+    } else if (!hold && trackingHeld_) {
+      trackingHeld_ = false;
+      box_.setKeyboardTracking(true);
+    }
+  }
+
   QPointer<const QValidator> own_;
-  const QAbstractSpinBox& box_;
+  QAbstractSpinBox& box_;
   const bool& asTyped_;
+  mutable bool trackingHeld_ = false;
 };
 
+// The box's locale without group separators: a range names numbers as they can be typed.
+QLocale numberFieldTypedLocale(const QAbstractSpinBox& box) {
+  QLocale locale = box.locale();
+  locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+  return locale;
+}
+
 QString numberFieldNumber(const QAbstractSpinBox& box, double value, int decimals) {
+  const QLocale locale = numberFieldTypedLocale(box);
   // The boxes that keep every digit show their value in general notation.
-  return decimals > 15 ? box.locale().toString(value, 'g', 9) : box.locale().toString(value, 'f', decimals);
+  return decimals > 15 ? locale.toString(value, 'g', 9) : locale.toString(value, 'f', decimals);
 }
 
 QString numberFieldRange(const QAbstractSpinBox& box) {
@@ -68,8 +110,9 @@ QString numberFieldRange(const QAbstractSpinBox& box) {
   QString suffix = box.property("suffix").toString();
   if (suffix.trimmed().size() > 4) suffix.clear();
   if (const auto* ints = qobject_cast<const QSpinBox*>(&box)) {
+    const QLocale locale = numberFieldTypedLocale(box);
     return NumberFieldGuard::tr("Enter a whole number from %1 to %2.")
-        .arg(box.locale().toString(ints->minimum()) + suffix, box.locale().toString(ints->maximum()) + suffix);
+        .arg(locale.toString(ints->minimum()) + suffix, locale.toString(ints->maximum()) + suffix);
   }
   const auto* doubles = qobject_cast<const QDoubleSpinBox*>(&box);
   if (doubles == nullptr) return {};
@@ -148,6 +191,9 @@ NumberFieldGuard::NumberFieldGuard(QAbstractSpinBox* box)
     connect(doubles, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &NumberFieldGuard::onValueChanged);
   }
   box_->installEventFilter(this);
+  // Guarded after it was shown (or focused, as a dialog's boxes are when it opens), the box has
+  // its value before any edit now.
+  held_ = box_->property("value");
 }
 
 NumberFieldGuard* NumberFieldGuard::guard(QAbstractSpinBox* box) {
@@ -172,6 +218,7 @@ bool NumberFieldGuard::isValid() const {
   if (edit_ == nullptr || !box_->isEnabled() || box_->isReadOnly()) return true;
   QString text = edit_->displayText();
   if (!box_->specialValueText().isEmpty() && text == box_->specialValueText()) return true;
+  if (numberFieldHoldsGroupSeparator(*box_, text)) return false;
   int pos = edit_->cursorPosition();
   if (box_->validate(text, pos) == QValidator::Acceptable) return true;
   return alsoAccepts_ && alsoAccepts_(edit_->displayText());

@@ -17,7 +17,8 @@ class QLineEdit;
 /// makes the text invalid, so "1e30" became 130 and 99999 became 9; guarded, the box keeps the
 /// text as typed, shows it in red while the box cannot take it, refuses Return on it (the
 /// dialog's default button is not pressed with the previous value) and names its range in its
-/// tool tip and at the refusal.
+/// tool tip and at the refusal. A text with the group separator of the box's locale is never
+/// taken: the toolkit would drop the separator and read "0,05" as 5.
 class NumberFieldGuard : public QObject {
   Q_OBJECT
 public:
@@ -27,8 +28,8 @@ public:
   /// button given stays disabled; what the dialog itself sets on a button holds otherwise.
   static void guardAll(QWidget* root, std::initializer_list<QAbstractButton*> buttons = {});
 
-  /// The box takes its text: the text is one of its values, inside its range (or the box is
-  /// disabled or read-only).
+  /// The box takes its text: the text is one of its values, inside its range, without a group
+  /// separator (or the box is disabled or read-only).
   bool isValid() const;
   /// What the box takes, e.g. "Enter a number from 0.00 to 9999.00."; a text set with
   /// setDescription replaces the one made from the box's range.

@@ -26,12 +26,14 @@ inline std::string imzmlBenchParam(const std::string& cvRef, const std::string& 
          std::to_string(value) + "\"/>";
 }
 
-/// The import source of an imzML pair: the document parsed, the binary file checked.
+/// The import source of an imzML pair as the import makes it: the document parsed, the binary
+/// file checked, a declared digest taken beside the spectra's read (and checked at the import's end).
 inline std::unique_ptr<ms::importer::imzml::ImzmlSource> openImzml(const std::string& imzml, const std::string& ibd) {
   NoCallback callback;
   ms::importer::imzml::MzML model(imzml);
   ms::importer::imzml::parseImzmlFile(model, imzml, callback);
-  return std::make_unique<ms::importer::imzml::ImzmlSource>(model, ibd, callback);
+  return std::make_unique<ms::importer::imzml::ImzmlSource>(model, ibd, callback,
+                                                            ms::importer::imzml::ImzmlSource::DigestCheck::BesideTheRead);
 }
 
 /// A generated imzML pair of 32-bit float arrays, continuous or processed, written on

@@ -11,6 +11,7 @@
 
 #include "Common/CentroidAndWidthWidget.h"
 #include "Storage/RegionTree/RegionTreeWidget.h"
+#include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/Modules/ChosenObject.h"
 #include "src/Modules/ModuleInputs.h"
@@ -195,6 +196,8 @@ void ModuleCorrelation::refreshInputs() {
   const tavri::ms::Quantity half = model_->getIntervalWidth() * 0.5;
   ui_->referenceIntervalWidget->setWidth(half);
   ui_->referenceIntervalWidget->setMinimalIntervalWidth(half);
+  // The reference image is one of the data's m/z values: one outside its mass axis is refused.
+  ui_->referenceIntervalWidget->setMassAxis(model_->getSpectraGroupModel().getMassAxis());
   onChangeRegionToCorrelateOn();
   ui_->mzRangeSelector->showRangesOf(*model_, MzRangeSelector::Initial::Empty);
 }

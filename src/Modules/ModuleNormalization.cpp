@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Common/CentroidAndWidthWidget.h"
+#include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/Modules/ModuleInputs.h"
 #include "src/Modules/ModuleTask.h"
@@ -88,6 +89,8 @@ void ModuleNormalization::refreshInputs() {
   ui_->peakWidget->setMinimalIntervalWidth(half);
   ui_->peakWidget->setWidth(half);
   ui_->peakWidget->setMzPrecision(model_->getDisplayPrecision());
+  // The peak is one of the data's m/z values: one outside its mass axis is refused as typed.
+  ui_->peakWidget->setMassAxis(model_->getSpectraGroupModel().getMassAxis());
 }
 
 bool ModuleNormalization::validate(tavri::Callback& reporter) {

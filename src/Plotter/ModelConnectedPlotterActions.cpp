@@ -82,15 +82,16 @@ void ModelConnectedPlotter::showNoSlotBox(QWidget* parent, bool critical) {
 void ModelConnectedPlotter::onMouseSelectionChanged() {
   if (selectionGuard_) return;
   SelectionItem* selection = ui_->plotter->getSelection();
-  centroidAndWidthWidget_->setInterval(selection->getRange());
-  if (selection->getIntervals().size() >= 2) centroidAndWidthWidget_->displayMultiSelection();
-
+  const bool several = selection->getIntervals().size() >= 2;
   tavri::ms::MzRange::Range n = selection->getIntervals();
   if (model_ != nullptr) tavri::ms::normalizeIntervals(n, model_->getIntervalWidth(), false);
   {
     ModelConnectedPlotterGuard guard(selectionGuard_);
     selection->setIntervals(n);
   }
+  // The field shows the selection as it is used: one narrower than the project's width, widened.
+  centroidAndWidthWidget_->setInterval(selection->getRange());
+  if (several) centroidAndWidthWidget_->displayMultiSelection();
 
   const bool enabled = !n.empty() && model_ != nullptr && model_->getStorage() != nullptr;
   for (QAction* action : {ui_->actionSave_selection_as_m_z_intervals,
@@ -111,6 +112,11 @@ void ModelConnectedPlotter::onMouseSelectionChanged() {
 }
 
 void ModelConnectedPlotter::onCentroidandWidthValueEdited() {
+  // A width typed before the m/z selects nothing (not an interval at m/z 0).
+  if (!centroidAndWidthWidget_->hasValue()) {
+    ui_->plotter->getSelection()->setIntervals({});
+    return;
+  }
   ui_->plotter->getSelection()->setIntervals({centroidAndWidthWidget_->getInterval()});
   if (!ui_->actionLock_Axes->isChecked()) ui_->plotter->fitToItems();
 }

@@ -347,15 +347,16 @@ void ModelConnectedPlotter::setThresholdSpectrumDrawMode(int mode) {
 void ModelConnectedPlotter::onMinimalIntervalWidthChanged() {
   if (model_ == nullptr) return;
   const auto& width = model_->getIntervalWidth();
-  tavri::ms::Quantity minimal = width * 0.5;
-  // A width on show keeps the unit it is read in when a project with another unit comes: not
-  // 6.177 Da turned into 6177.000 mDa. Only an empty field takes the project's unit.
+  // The field holds the smallest width in the project's unit, so that it is the same width at
+  // every m/z. A width on show keeps the unit it is read in when a project with another unit
+  // comes: not 6.177 Da turned into 6177.000 mDa. Only an empty field takes the project's unit.
+  const tavri::ms::Quantity shownUnit = centroidAndWidthWidget_->getWidthQuantity();
+  centroidAndWidthWidget_->setMinimalIntervalWidth(width * 0.5);
   if (centroidAndWidthWidget_->hasValue()) {
-    const auto shown = centroidAndWidthWidget_->getInterval();
-    minimal = minimal.expressedAt((shown.lower() + shown.upper()) / 2,
-                                  centroidAndWidthWidget_->getWidthQuantity().getUnit());
+    const auto used = centroidAndWidthWidget_->getInterval();
+    centroidAndWidthWidget_->setWidthUnit(shownUnit);
+    centroidAndWidthWidget_->setInterval(used);
   }
-  centroidAndWidthWidget_->setMinimalIntervalWidth(minimal);
   auto selection = ui_->plotter->getSelection()->getIntervals();
   tavri::ms::normalizeIntervals(selection, width, true);
   ui_->plotter->getSelection()->setIntervals(selection);

@@ -5,18 +5,24 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "Common/CentroidAndWidthWidget.h"
 #include "Common/DoubleLineEdit.h"
+#include "Common/NumberFieldGuard.h"
 #include "Common/ScientificDoubleSpinBox.h"
 #include "Common/SlidableSpinBox.h"
+#include "tests/support/gui/ScopedDefaultLocale.h"
 
 using tavri::ms::Quantity;
 using tavri::ms::QuantityUnit;
@@ -71,6 +77,74 @@ INSTANTIATE_TEST_SUITE_P(
                     ScientificTypedCase{"AsShown", "1.23456789e-05", 1.23456789e-05},
                     ScientificTypedCase{"Plain", "0.25", 0.25},
                     ScientificTypedCase{"AboveTheRange", "2e3", 0.5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A guarded box, as the program guards every one, refuses a typed group separator of its
+// locale: the toolkit would drop it ("1,5" became 15, "1.000" under German 1000).
+struct GroupSeparatorCase {
+  const char* name;
+  bool german;
+  bool scientific;  // a ScientificDoubleSpinBox from 0 to 100000, else a whole-number box
+  const char* typed;
+  double value;     // what the box holds after Return: 7 where it keeps the value before
+};
+
+void PrintTo(const GroupSeparatorCase& c, std::ostream* out) { *out << c.name; }
+
+class GuardedBoxGroupSeparator : public testing::TestWithParam<GroupSeparatorCase> {};
+
+TEST_P(GuardedBoxGroupSeparator, IsRefusedAndTheValueBeforeStays) {
+  const auto& c = GetParam();
+  const tavri::test::ScopedDefaultLocale locale(tavri::test::ScopedDefaultLocale::germanOr(c.german));
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  QAbstractSpinBox* box = nullptr;
+  if (c.scientific) {
+    auto* doubles = new ScientificDoubleSpinBox;
+    doubles->setRange(0, 100000);
+    doubles->setValue(7);
+    box = doubles;
+  } else {
+    auto* ints = new QSpinBox;
+    ints->setRange(0, 100000);
+    ints->setValue(7);
+    box = ints;
+  }
+  layout->addWidget(box);
+  layout->addWidget(new QLineEdit);
+  NumberFieldGuard::guard(box);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QSignalSpy values(box, c.scientific ? SIGNAL(valueChanged(double)) : SIGNAL(valueChanged(int)));
+  QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->width() / 3, box->height() / 2));
+  QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(box, c.typed);
+  const bool refused = c.value == 7;
+  EXPECT_EQ(NumberFieldGuard::guard(box)->isValid(), !refused);
+  // Return leaves a refused text as typed; leaving the box shows the value before.
+  QTest::keyClick(box, Qt::Key_Return);
+  if (refused) EXPECT_EQ(box->text(), c.typed);
+  QTest::keyClick(box, Qt::Key_Tab);
+  EXPECT_FALSE(box->hasFocus());
+  EXPECT_EQ(box->property("value").toDouble(), c.value);
+  // Meanwhile the box held what stood before the separator (1), never the number without it.
+  if (refused) {
+    for (const auto& emitted : values) EXPECT_THAT(emitted[0].toDouble(), testing::AnyOf(1.0, 7.0));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, GuardedBoxGroupSeparator,
+    testing::Values(GroupSeparatorCase{"WholeNumberWithAComma", false, false, "1,5", 7},
+                    GroupSeparatorCase{"WholeNumberWithThousands", false, false, "1,000", 7},
+                    GroupSeparatorCase{"WholeNumber", false, false, "15", 15},
+                    GroupSeparatorCase{"GermanWholeNumberWithThousands", true, false, "1.000", 7},
+                    GroupSeparatorCase{"ScientificWithThousands", false, true, "1,000", 7},
+                    GroupSeparatorCase{"ScientificWithAComma", false, true, "1,5e2", 7},
+                    GroupSeparatorCase{"Scientific", false, true, "1.5e2", 150},
+                    GroupSeparatorCase{"GermanScientificWithThousands", true, true, "1.000", 7},
+                    GroupSeparatorCase{"GermanScientificWithItsDecimalComma", true, true, "1,5", 1.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A scroll area taller than its view, holding the box.

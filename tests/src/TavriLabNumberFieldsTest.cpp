@@ -9,6 +9,9 @@
 #include "Common/CentroidAndWidthWidget.h"
 #include "Plotter/Plotter.h"
 #include "Plotter/SelectionItem.h"
+#include "src/Model/ModelList.h"
+#include "src/Model/MzImageModel.h"
+#include "src/Model/SpectraGroupModel.h"
 #include "src/Plotter/ModelConnectedPlotter.h"
 #include "tests/src/TavriLabTesting.h"
 
@@ -113,6 +116,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- the m/z field of the spectrum view over a project whose mass axis runs 100 to 200 --------
 
+struct NumberFieldsWidthCase {
+  const char* name;
+  const char* typed;
+  const char* shown;     // the field's text after Return
+  double halfWidthDa;    // the selection's half width at the m/z selected; 0: refused, the width before stays
+  const char* smallest;  // the smallest width a refusal names, in the unit typed
+};
+
+void PrintTo(const NumberFieldsWidthCase& c, std::ostream* out) { *out << c.name; }
+
+QString numberFieldsWidthRefusal(const char* smallest, const char* unitShown) {
+  return QString("Enter a width of at least %1 with its unit (Da, mDa, ppm or %); a number alone is taken in %2.")
+      .arg(smallest, unitShown);
+}
+
 class TavriLabPlotFields : public TavriLabNumberFieldsTest {
 protected:
   ModelConnectedPlotter* plot() const { return window_->findChild<ModelConnectedPlotter*>(); }
@@ -124,6 +142,41 @@ protected:
   }
   std::vector<tavri::ms::MzRange::Interval> selection() const {
     return plot()->getPlotter()->getSelection()->getIntervals();
+  }
+  /// Opens a project of three spots over the axis with the interval width given as the project
+  /// stores it (its value and its unit's number).
+  void openWithIntervalWidth(const std::vector<double>& axis, const char* width, const char* unit) {
+    const std::string file = folder_.file("p.tvl");
+    {
+      std::vector<std::vector<float>> spectra(3, std::vector<float>(axis.size(), 1.0F));
+      auto storage = tavri::test::buildProject(file, axis, spectra);
+      tavri::ms::MetaInformation global;
+      global.setValue("IntervalWidth", width);
+      global.setValue("IntervalWidthMode", unit);
+      storage->setGlobalMetaInformation(global);
+      storage->flush();
+    }
+    open(QString::fromStdString(file));
+  }
+  /// The half width of the one interval selected, centred on the m/z.
+  double halfWidthAt(double mz) const {
+    EXPECT_EQ(selection().size(), 1u);
+    if (selection().size() != 1u) return 0;
+    EXPECT_NEAR((selection()[0].lower() + selection()[0].upper()) / 2, mz, 1e-9);
+    return selection()[0].upper() - mz;
+  }
+  /// Types the case's width at the m/z selected: the width taken is the selection's, or a refused
+  /// one leaves the half width before and names the smallest width in the unit typed.
+  void typeWidth(const NumberFieldsWidthCase& c, double mz, double before, double tolerance, const char* unitShown) {
+    numberFieldsType(widthBox(), c.typed);
+    EXPECT_EQ(widthBox()->text(), c.shown);
+    if (c.halfWidthDa > 0) {
+      EXPECT_NEAR(halfWidthAt(mz), c.halfWidthDa, tolerance);
+      return;
+    }
+    EXPECT_NEAR(halfWidthAt(mz), before, 1e-12);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), numberFieldsWidthRefusal(c.smallest, unitShown));
   }
 };
 
@@ -165,46 +218,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- the width field beside it: a width typed with its unit is taken in that unit ------------
 
-struct NumberFieldsWidthCase {
-  const char* name;
-  const char* typed;
-  const char* shown;     // the field's text after Return
-  double halfWidthDa;    // the selection's half width at m/z 150; 0: refused, the width before stays
-};
-
-void PrintTo(const NumberFieldsWidthCase& c, std::ostream* out) { *out << c.name; }
-
 class TavriLabPlotWidthUnits : public TavriLabPlotFields, public testing::WithParamInterface<NumberFieldsWidthCase> {};
 
 TEST_P(TavriLabPlotWidthUnits, TakesTheWidthInTheUnitTypedWithIt) {
   const NumberFieldsWidthCase& c = GetParam();
   showWindow();
   // An interval width of 1 ppm: the field takes widths from 0.5 ppm on.
-  const std::string file = folder_.file("p.tvl");
-  {
-    auto storage = tavri::test::buildProject(file, {100, 200}, {{1, 2}, {3, 4}, {5, 6}});
-    tavri::ms::MetaInformation global;
-    global.setValue("IntervalWidth", "1");
-    global.setValue("IntervalWidthMode", "2");
-    storage->setGlobalMetaInformation(global);
-    storage->flush();
-  }
-  open(QString::fromStdString(file));
+  openWithIntervalWidth({100, 200}, "1", "2");
   numberFieldsType(centroidBox(), "150");
-  ASSERT_EQ(selection().size(), 1u);
-  const double before = selection()[0].upper() - 150;
-  numberFieldsType(widthBox(), c.typed);
-  EXPECT_EQ(widthBox()->text(), c.shown);
-  ASSERT_EQ(selection().size(), 1u);
-  if (c.halfWidthDa > 0) {
-    // The selection is c ± w; 5 ppm at 150 is 0.00075 Da.
-    EXPECT_NEAR(selection()[0].upper() - 150, c.halfWidthDa, 1e-9);
-    EXPECT_NEAR(150 - selection()[0].lower(), c.halfWidthDa, 1e-9);
-  } else {
-    EXPECT_NEAR(selection()[0].upper() - 150, before, 1e-12);
-    EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), "Enter a width of at least 0.500 ppm with its unit, such as 0.5 Da, 50 mDa, 5 ppm "
-                                "or 0.01 %; a number alone is taken in the unit shown.");
+  const double before = halfWidthAt(150);
+  // The selection is c ± w; 5 ppm at 150 is 0.00075 Da.
+  typeWidth(c, 150, before, 1e-9, "ppm");
+  if (c.halfWidthDa == 0) {
     // Typed over, the refused text gives way to the next width whole.
     numberFieldsType(widthBox(), "50 mDa");
     EXPECT_EQ(widthBox()->text(), "50.000 mDa");
@@ -212,21 +237,93 @@ TEST_P(TavriLabPlotWidthUnits, TakesTheWidthInTheUnitTypedWithIt) {
   }
 }
 
+// 0.5 ppm at m/z 150 is 0.075 mDa, or 0.000075 Da: named as the smallest the box takes, 0.001 Da.
 INSTANTIATE_TEST_SUITE_P(
     TypedWidths, TavriLabPlotWidthUnits,
-    testing::Values(NumberFieldsWidthCase{"Ppm", "5 ppm", "5.000 ppm", 0.00075},
-                    NumberFieldsWidthCase{"PpmWithoutSpace", "5ppm", "5.000 ppm", 0.00075},
-                    NumberFieldsWidthCase{"Dalton", "0.5 Da", "0.500 Da", 0.5},
-                    NumberFieldsWidthCase{"Millidalton", "50 mDa", "50.000 mDa", 0.05},
-                    NumberFieldsWidthCase{"Percent", "0.01 %", "0.010 %", 0.015},
-                    NumberFieldsWidthCase{"LowerCase", "0.2 da", "0.200 Da", 0.2},
-                    NumberFieldsWidthCase{"NumberAlone", "3", "3.000 ppm", 0.00045},
-                    NumberFieldsWidthCase{"Smallest", "0.5 ppm", "0.500 ppm", 0.000075},
-                    NumberFieldsWidthCase{"BelowTheSmallest", "0.2 ppm", "0.2 ppm", 0},
-                    NumberFieldsWidthCase{"BelowTheSmallestInAnotherUnit", "0.01 mDa", "0.01 mDa", 0},
-                    NumberFieldsWidthCase{"UnknownUnit", "5 kDa", "5 kDa", 0},
-                    NumberFieldsWidthCase{"Letters", "abc", "abc", 0},
-                    NumberFieldsWidthCase{"Negative", "-5 ppm", "-5 ppm", 0}),
+    testing::Values(NumberFieldsWidthCase{"Ppm", "5 ppm", "5.000 ppm", 0.00075, ""},
+                    NumberFieldsWidthCase{"PpmWithoutSpace", "5ppm", "5.000 ppm", 0.00075, ""},
+                    NumberFieldsWidthCase{"Dalton", "0.5 Da", "0.500 Da", 0.5, ""},
+                    NumberFieldsWidthCase{"Millidalton", "50 mDa", "50.000 mDa", 0.05, ""},
+                    NumberFieldsWidthCase{"Percent", "0.01 %", "0.010 %", 0.015, ""},
+                    NumberFieldsWidthCase{"LowerCase", "0.2 da", "0.200 Da", 0.2, ""},
+                    NumberFieldsWidthCase{"NumberAlone", "3", "3.000 ppm", 0.00045, ""},
+                    NumberFieldsWidthCase{"Smallest", "0.5 ppm", "0.500 ppm", 0.000075, ""},
+                    NumberFieldsWidthCase{"BelowTheSmallest", "0.2 ppm", "0.2 ppm", 0, "0.500 ppm"},
+                    NumberFieldsWidthCase{"BelowTheSmallestInAnotherUnit", "0.01 mDa", "0.01 mDa", 0, "0.075 mDa"},
+                    NumberFieldsWidthCase{"UnknownUnit", "5 kDa", "5 kDa", 0, "0.500 ppm"},
+                    NumberFieldsWidthCase{"Letters", "abc", "abc", 0, "0.500 ppm"},
+                    NumberFieldsWidthCase{"Negative", "-5 ppm", "-5 ppm", 0, "0.500 ppm"},
+                    NumberFieldsWidthCase{"NegativeNumberAlone", "-1", "-1 ppm", 0, "0.500 ppm"},
+                    NumberFieldsWidthCase{"CommaWithAUnit", "15,5 Da", "15,5 Da", 0, "0.001 Da"},
+                    NumberFieldsWidthCase{"CommaAlone", "0,5", "0,5 ppm", 0, "0.500 ppm"},
+                    NumberFieldsWidthCase{"ThousandsSeparatorAlone", "1,000", "1,000 ppm", 0, "0.500 ppm"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- the width field over a data set whose bins lie 9.884 Da apart, its interval width two bins
+
+class TavriLabPlotWidthInBins : public TavriLabPlotFields {
+protected:
+  /// 92 bins from m/z 100 on, 9.884 Da apart; an interval width of 19.768 Da: the field takes
+  /// half widths from 9.884 Da on.
+  void openBinnedProject() {
+    std::vector<double> axis;
+    for (int bin = 0; bin < 92; ++bin) axis.push_back(100 + 9.884 * bin);
+    openWithIntervalWidth(axis, "19.768", "1");
+  }
+};
+
+class TavriLabPlotTypedWidthInBins : public TavriLabPlotWidthInBins,
+                                     public testing::WithParamInterface<NumberFieldsWidthCase> {};
+
+// The field takes a width the image is made at, or names the smallest in the unit typed.
+TEST_P(TavriLabPlotTypedWidthInBins, UsesTheWidthShownOrNamesTheSmallestInTheUnitTyped) {
+  const NumberFieldsWidthCase& c = GetParam();
+  showWindow();
+  openBinnedProject();
+  numberFieldsType(centroidBox(), "300");
+  EXPECT_EQ(widthBox()->text(), "9.884 Da");
+  const double before = halfWidthAt(300);
+  EXPECT_NEAR(before, 9.884, 1e-9);
+  // 32946.667 ppm at 300 are 9.8840001 Da.
+  typeWidth(c, 300, before, 1e-6, "Da");
+}
+
+// At m/z 300, 9.884 Da are 32946.667 ppm (rounded up), 9884 mDa and 3.295 %.
+INSTANTIATE_TEST_SUITE_P(
+    TypedWidths, TavriLabPlotTypedWidthInBins,
+    testing::Values(NumberFieldsWidthCase{"PpmBelowTheSmallest", "3 ppm", "3 ppm", 0, "32946.667 ppm"},
+                    NumberFieldsWidthCase{"DaltonBelowTheSmallest", "0.5 Da", "0.5 Da", 0, "9.884 Da"},
+                    NumberFieldsWidthCase{"MillidaltonBelowTheSmallest", "50 mDa", "50 mDa", 0, "9884.000 mDa"},
+                    NumberFieldsWidthCase{"PercentBelowTheSmallest", "0.01 %", "0.01 %", 0, "3.295 %"},
+                    NumberFieldsWidthCase{"CommaWithTheUnitShown", "15,5 Da", "15,5 Da", 0, "9.884 Da"},
+                    NumberFieldsWidthCase{"CommaAlone", "15,5", "15,5 Da", 0, "9.884 Da"},
+                    NumberFieldsWidthCase{"NegativeNumberAlone", "-1", "-1 Da", 0, "9.884 Da"},
+                    NumberFieldsWidthCase{"SmallestInPpm", "32946.667 ppm", "32946.667 ppm", 9.884, ""},
+                    NumberFieldsWidthCase{"PpmAboveTheSmallest", "40000 ppm", "40000.000 ppm", 12, ""},
+                    NumberFieldsWidthCase{"Point", "15.5 Da", "15.500 Da", 15.5, ""},
+                    NumberFieldsWidthCase{"Smallest", "9.884", "9.884 Da", 9.884, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TavriLabPlotWidthInBins, AWidthTypedBeforeTheMzStaysAndIsRaisedToTheSmallestAtTheMz) {
+  showWindow();
+  openBinnedProject();
+  ASSERT_EQ(centroidBox()->text(), "None");
+  numberFieldsType(widthBox(), "5 ppm");
+  EXPECT_EQ(widthBox()->text(), "5.000 ppm");
+  EXPECT_TRUE(selection().empty());
+  EXPECT_FALSE(imageButton()->isEnabled());
+  // 5 ppm at m/z 300 are 0.0015 Da, less than the data's 9.884 Da: the field shows what is used.
+  numberFieldsType(centroidBox(), "300");
+  EXPECT_EQ(widthBox()->text(), "32946.667 ppm");
+  EXPECT_NEAR(halfWidthAt(300), 9.884, 1e-6);
+  EXPECT_EQ(plot()->getCentroidAndWidthWidget()->getText(), "300.000 m/z ± 32946.667 ppm");
+  // The image is made at that width.
+  ASSERT_TRUE(imageButton()->isVisible() && imageButton()->isEnabled());
+  QTest::mouseClick(imageButton(), Qt::LeftButton, Qt::NoModifier, imageButton()->rect().center());
+  const MzImageModel* image = model_.getSpectraGroupModel().getMzImageModels().getCurrentModel();
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(image->getMzRange().size(), 1u);
+  EXPECT_NEAR(image->getMzRange()[0].upper() - 300, 9.884, 1e-6);
+  EXPECT_NEAR(300 - image->getMzRange()[0].lower(), 9.884, 1e-6);
+}
 }  // namespace

@@ -348,6 +348,11 @@ std::shared_ptr<IStorage> Importer::runImport(std::unique_ptr<Builder>& builder,
 
   callback.status(4, kImporterSteps, "Adding Custom Sources Data");
   for (const auto& source : sources_) source->addCustomData(*storage, spotMaps[source.get()]);
+  // A check of what a source read (its file's digest, taken beside the spectra's read) has had
+  // every step since the spectra to catch up: only a project it passes is finished.
+  for (const auto& source : sources_) {
+    if (!source->finishReading(callback)) return {};
+  }
 
   importRecord.setValue("End time", importerNow());
   importRecord.leaveGroup();

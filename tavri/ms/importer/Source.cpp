@@ -50,6 +50,8 @@ void Source::prepare() {}
 
 void Source::addCustomData(IStorage&, const std::map<SpotId, std::uint64_t>&) {}
 
+bool Source::finishReading(Callback&) { return true; }
+
 std::set<SpotId> collectAllSpots(const Source& source) {
   std::set<SpotId> spots;
   collectSourceSpots(source.getRegions(), spots);

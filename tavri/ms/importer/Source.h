@@ -17,6 +17,10 @@
 #include "tavri/ms/importer/SourceOpticalImage.h"
 #include "tavri/ms/importer/SpotId.h"
 
+namespace tavri {
+class Callback;
+}
+
 namespace tavri::ms {
 class IStorage;
 }
@@ -69,6 +73,10 @@ public:
   /// Called at the end of an import with the new storage and the stored spectrum index of
   /// every spot of this source; does nothing here.
   virtual void addCustomData(IStorage& storage, const std::map<SpotId, std::uint64_t>& spotToSpectrum);
+  /// Called at the end of an import, before the project is marked finished: a source that
+  /// checks the file it read while the import went on (a digest) finishes the check and throws
+  /// when it fails; false when the callback cancelled before it was done. True here.
+  virtual bool finishReading(Callback& callback);
 
   const std::string& getName() const { return name_; }
   void setName(const std::string& name) { name_ = name; }

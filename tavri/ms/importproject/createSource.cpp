@@ -57,8 +57,10 @@ std::unique_ptr<importer::Source> createImzmlSource(const std::string& text, con
   importer::imzml::ImzmlFileQuery query(text, reports);
   reports.throwIfReported();
   query.commitConfig(config);
-  auto source = std::make_unique<importer::imzml::ImzmlSource>(query.validate().model(), ibdPath, reports);
-  // A failed digest check leaves a source of nothing; the run must not import without it.
+  // The digest is taken beside the spectra's read and checked at the end of the import, which
+  // throws the construction's text of a failed check then.
+  auto source = std::make_unique<importer::imzml::ImzmlSource>(query.validate().model(), ibdPath, reports,
+                                                               importer::imzml::ImzmlSource::DigestCheck::BesideTheRead);
   reports.throwIfReported();
   return source;
 }

@@ -272,6 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(MzImageControlTypedCase{"Exponent", "1e30", "1e30 m/z", 0},
                     MzImageControlTypedCase{"AboveTheData", "200", "200 m/z", 0},
                     MzImageControlTypedCase{"BelowTheData", "99.5", "99.5 m/z", 0},
+                    // Read without the comma it would be m/z 105, inside the data.
+                    MzImageControlTypedCase{"Comma", "10,5", "10,5 m/z", 0},
                     MzImageControlTypedCase{"Lowest", "100", "100.000 m/z", 100},
                     MzImageControlTypedCase{"Highest", "110", "110.000 m/z", 110},
                     MzImageControlTypedCase{"Inside", "105", "105.000 m/z", 105}),

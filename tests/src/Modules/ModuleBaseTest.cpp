@@ -12,11 +12,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -56,6 +58,7 @@
 #include "tests/src/Modules/TestModule.h"
 #include "tests/src/Modules/TestModuleTask.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/gui/ScopedDefaultLocale.h"
 #include "tests/support/gui/ScriptedPrompts.h"
 
 namespace tavri::test {
@@ -95,6 +98,12 @@ protected:
     QTest::keyClick(&classes, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(&classes, "2");
     ASSERT_EQ(classes.value(), 2);
+  }
+  /// The half width the labels "seg" of the task record.
+  std::string recordedIntervalWidth() const {
+    const auto results = objectsNamed("seg");
+    EXPECT_EQ(results.size(), 1u);
+    return results.size() == 1u ? results[0]->getMetaValue("Tool/Parameters/Interval Width") : "<no labels>";
   }
   /// Presses OK and answers the one task the dialog scheduled, after it ran.
   std::shared_ptr<Task> runOk(QDialog& dialog) {
@@ -182,9 +191,7 @@ TEST_P(ModuleBaseIntervalWidth, ShowsTheHalfWidthAndPassesTheWidthUsed) {
   ASSERT_TRUE(task);
   const auto& width = std::dynamic_pointer_cast<ModuleTask>(task)->getIntervalWidth();
   EXPECT_EQ(width, param.received) << width.getValue();
-  const auto results = objectsNamed("seg");
-  ASSERT_EQ(results.size(), 1u);
-  EXPECT_EQ(results[0]->getMetaValue("Tool/Parameters/Interval Width"), param.recorded);
+  EXPECT_EQ(recordedIntervalWidth(), param.recorded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -203,6 +210,72 @@ INSTANTIATE_TEST_SUITE_P(
                           "± 10.000 mDa", {20, ms::QuantityUnit::MILLI_DALTON}},
         IntervalWidthCase{"Typed", {0.5, ms::QuantityUnit::DALTON}, "0.300", "± 0.300 Da", "± 0.300 Da",
                           {0.6, ms::QuantityUnit::DALTON}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A width typed under the box's locale: a group separator is never part of a typed number, and
+// a negative width is refused with the range, whatever the locale makes of the marks.
+struct TypedIntervalWidthCase {
+  const char* name;
+  bool german;        // the locale the dialog is made under: else the C locale
+  const char* typed;
+  const char* shown;     // the box's text once typed
+  const char* recorded;  // what OK records: the typed width taken, or the shown ± 0.250 Da kept
+};
+
+void PrintTo(const TypedIntervalWidthCase& c, std::ostream* out) { *out << c.name; }
+
+class ModuleBaseTypedIntervalWidth : public ModuleBaseTest,
+                                     public testing::WithParamInterface<TypedIntervalWidthCase> {};
+
+TEST_P(ModuleBaseTypedIntervalWidth, TakesTheWidthTypedOrRefusesItNamingTheRange) {
+  const auto& c = GetParam();
+  model_.setIntervalWidth({0.5, ms::QuantityUnit::DALTON});
+  const ScopedDefaultLocale locale(ScopedDefaultLocale::germanOr(c.german));
+  ModuleSegmentation dialog(&model_, nullptr);
+  fillSegmentation(dialog);
+  // Active, as a dialog opened from the menu is: the box gets the focus and loses it on Tab.
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  auto& box = child<QDoubleSpinBox>(dialog, "intervalWidthBox");
+  ASSERT_TRUE(box.isVisible() && box.width() > 0);
+  QTest::mouseClick(&box, Qt::LeftButton);
+  QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(&box, c.typed);
+  EXPECT_EQ(box.text(), c.shown);
+  const bool taken = std::string(c.recorded) != "± 0.250 Da";
+  QAbstractButton* ok = okButton(dialog);
+  EXPECT_EQ(ok->isEnabled(), taken);
+  auto* edit = box.findChild<QLineEdit*>();
+  EXPECT_EQ(edit->palette().color(QPalette::Active, QPalette::Text) == QColor(Qt::red), !taken);
+  if (!taken) {
+    // Return says what the box takes and leaves the text; leaving the box shows the width before.
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(box.text(), c.shown);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), c.german ? "Enter a number from 0,000 Da to 100000000,000 Da."
+                                         : "Enter a number from 0.000 Da to 100000000.000 Da.");
+    QTest::keyClick(&box, Qt::Key_Tab);
+    EXPECT_EQ(box.text(), c.german ? "± 0,250 Da" : "± 0.250 Da");
+    EXPECT_TRUE(ok->isEnabled());
+  }
+  ASSERT_TRUE(runOk(dialog));
+  EXPECT_EQ(recordedIntervalWidth(), c.recorded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, ModuleBaseTypedIntervalWidth,
+    testing::Values(
+        TypedIntervalWidthCase{"CommaBeforeHundredths", false, "0,05", "± 0,05 Da", "± 0.250 Da"},
+        TypedIntervalWidthCase{"CommaBeforeTenths", false, "0,6", "± 0,6 Da", "± 0.250 Da"},
+        TypedIntervalWidthCase{"CommaInAnExponent", false, "1,5e-3", "± 1,5e-3 Da", "± 0.250 Da"},
+        TypedIntervalWidthCase{"ThousandsSeparator", false, "1,000", "± 1,000 Da", "± 0.250 Da"},
+        TypedIntervalWidthCase{"Negative", false, "-1", "± -1 Da", "± 0.250 Da"},
+        TypedIntervalWidthCase{"Point", false, "0.05", "± 0.05 Da", "± 0.050 Da"},
+        TypedIntervalWidthCase{"GermanComma", true, "0,05", "± 0,05 Da", "± 0.050 Da"},
+        TypedIntervalWidthCase{"GermanPoint", true, "0.05", "± 0.05 Da", "± 0.250 Da"},
+        TypedIntervalWidthCase{"GermanThousandsSeparator", true, "1.000", "± 1.000 Da", "± 0.250 Da"},
+        TypedIntervalWidthCase{"GermanNegative", true, "-1", "± -1 Da", "± 0.250 Da"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct NormalizationCase {

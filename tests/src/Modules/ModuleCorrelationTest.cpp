@@ -4,6 +4,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QTest>
+#include <QToolTip>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -137,11 +138,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ModuleCorrelationTest, AReferenceOutsideTheAxisIsRefused) {
   fill({"A", "R"});
   chooseItem(modeBox(), "Correlate with m/z Image");
+  // Active, as a dialog opened from the menu is: the box loses the focus on Tab.
+  dialog_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog_));
   auto& centroid = *referenceInterval().findChild<QDoubleSpinBox*>("centroidBox");
   QTest::mouseClick(&centroid, Qt::LeftButton);
   QTest::keyClick(&centroid, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(&centroid, "400");
+  // The box refuses it as typed, naming the data's mass range (m/z 100 to 299.5).
+  EXPECT_EQ(centroid.text(), "400 m/z");
+  EXPECT_FALSE(okButton(dialog_)->isEnabled());
+  QTest::keyClick(&centroid, Qt::Key_Return);
+  ASSERT_TRUE(dialog_.isVisible());
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), "Enter an m/z from 100.000 to 299.500, the mass range of the data.");
   QTest::keyClick(&centroid, Qt::Key_Tab);
+  EXPECT_EQ(centroid.text(), "None");
   pressOkExpectingRefusal("Selected m/z value is not in range");
 }
 

@@ -5,7 +5,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QTest>
+#include <QToolTip>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include "tavri/ms/Quantity.h"
 #include "tavri/ms/tools/ToolNormalization.h"
 #include "tests/src/Modules/ModuleDialogTest.h"
+#include "tests/support/gui/ScopedDefaultLocale.h"
 
 namespace tavri::test {
 namespace {
@@ -129,12 +132,93 @@ INSTANTIATE_TEST_SUITE_P(Modules, ModuleNormalizationMethod,
                                          NormalizationMethodCase{"Root Mean Square", 2}),
                          [](const auto& info) { return moduleDialogTestName(info.param.method); });
 
+// The peak's m/z and width as a careless user types them, under the C and the German locale:
+// a number with a group separator, a negative width or an m/z outside the data's mass axis
+// (100 to 299.5) stays visibly refused with what the box takes, and OK records the peak before.
+struct TypedPeakCase {
+  const char* name;
+  bool german;
+  const char* box;
+  const char* typed;
+  const char* shown;     // the box's text once typed
+  const char* recorded;  // "Peak mz" at OK; [149.9,150.1] where the typed text is refused
+  const char* refusal;   // what Return on a refused text says
+};
+
+void PrintTo(const TypedPeakCase& c, std::ostream* out) { *out << c.name; }
+
+const char* const kPeakMzRange = "Enter an m/z from 100.000 to 299.500, the mass range of the data.";
+const char* const kPeakWidthRange =
+    "Enter a width of at least 0.100 Da with its unit (Da, mDa, ppm or %); a number alone is taken in Da.";
+
+// The locale goes first: the fixture's dialog takes it when it is made.
+class ModuleNormalizationTypedPeak : private ScopedDefaultLocale,
+                                     public ModuleNormalizationTest,
+                                     public testing::WithParamInterface<TypedPeakCase> {
+protected:
+  ModuleNormalizationTypedPeak() : ScopedDefaultLocale(germanOr(GetParam().german)) {}
+};
+
+TEST_P(ModuleNormalizationTypedPeak, TakesThePeakTypedOrRefusesItNamingTheRange) {
+  const auto& c = GetParam();
+  model_.setIntervalWidth({0.2, ms::QuantityUnit::DALTON});
+  show(dialog_);
+  // Active, as a dialog opened from the menu is: its boxes get the focus and lose it on Tab.
+  dialog_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog_));
+  typeInPeak("centroidBox", "150");
+  auto& box = *peak().findChild<QDoubleSpinBox*>(c.box);
+  QTest::mouseClick(&box, Qt::LeftButton);
+  QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(&box, c.typed);
+  EXPECT_EQ(box.text(), c.shown);
+  const bool refused = c.refusal != nullptr;
+  EXPECT_EQ(okButton(dialog_)->isEnabled(), !refused);
+  EXPECT_EQ(box.findChild<QLineEdit*>()->palette().color(QPalette::Active, QPalette::Text) == QColor(Qt::red), refused);
+  if (refused) {
+    QTest::keyClick(&box, Qt::Key_Return);
+    ASSERT_TRUE(dialog_.isVisible());
+    EXPECT_EQ(box.text(), c.shown);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), c.refusal);
+  }
+  // Leaving the box keeps what it takes; a refused text gives way to the peak before.
+  QTest::keyClick(&box, Qt::Key_Tab);
+  EXPECT_TRUE(okButton(dialog_)->isEnabled());
+  const auto task = runFrom<ModuleTask>(dialog_);
+  ASSERT_TRUE(task);
+  EXPECT_EQ(task->getMetaInformation().getValue("Tool/Parameters/Peak mz"), c.recorded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, ModuleNormalizationTypedPeak,
+    testing::Values(
+        TypedPeakCase{"CommaInTheMz", false, "centroidBox", "800,5", "800,5 m/z", "[149.9,150.1]", kPeakMzRange},
+        TypedPeakCase{"CommaInAnMzOfTheData", false, "centroidBox", "150,5", "150,5 m/z", "[149.9,150.1]",
+                      kPeakMzRange},
+        TypedPeakCase{"GermanCommaInTheMz", true, "centroidBox", "150,5", "150,5 m/z", "[149.9,150.1]", kPeakMzRange},
+        TypedPeakCase{"BelowTheData", false, "centroidBox", "99.9", "99.9 m/z", "[149.9,150.1]", kPeakMzRange},
+        TypedPeakCase{"AboveTheData", false, "centroidBox", "299.6", "299.6 m/z", "[149.9,150.1]", kPeakMzRange},
+        TypedPeakCase{"FarAboveTheData", false, "centroidBox", "8005", "8005 m/z", "[149.9,150.1]", kPeakMzRange},
+        TypedPeakCase{"LowestOfTheData", false, "centroidBox", "100", "100 m/z", "[99.9,100.1]", nullptr},
+        TypedPeakCase{"HighestOfTheData", false, "centroidBox", "299.5", "299.5 m/z", "[299.4,299.6]", nullptr},
+        TypedPeakCase{"InsideTheData", false, "centroidBox", "150.5", "150.5 m/z", "[150.4,150.6]", nullptr},
+        TypedPeakCase{"CommaInTheWidth", false, "widthBox", "0,5", "0,5 Da", "[149.9,150.1]", kPeakWidthRange},
+        TypedPeakCase{"GermanCommaInTheWidth", true, "widthBox", "0,5", "0,5 Da", "[149.9,150.1]", kPeakWidthRange},
+        TypedPeakCase{"CommaInTheWidthWithItsUnit", false, "widthBox", "0,5 Da", "0,5 Da", "[149.9,150.1]",
+                      kPeakWidthRange},
+        TypedPeakCase{"NegativeWidth", false, "widthBox", "-1", "-1 Da", "[149.9,150.1]", kPeakWidthRange},
+        TypedPeakCase{"WidthBelowTheSmallest", false, "widthBox", "0.05", "0.05 Da", "[149.9,150.1]",
+                      kPeakWidthRange},
+        TypedPeakCase{"Width", false, "widthBox", "0.5", "0.5 Da", "[149.5,150.5]", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ModuleNormalizationTest, AnIntervalWithoutDataStoresNothing) {
   // Half of it is the narrowest width the widget takes.
   model_.setIntervalWidth({0.2, ms::QuantityUnit::DALTON});
   show(dialog_);
-  // The project's spectra end at m/z 299.5.
-  typeInPeak("centroidBox", "400.1");
+  // The project's bins lie 0.5 apart: [150.1, 150.3] holds none of them.
+  typeInPeak("centroidBox", "150.2");
   typeInPeak("widthBox", "0.1");
   const std::size_t before = model_.getStorage()->getNormalizations().size();
   const auto task = runFrom<ModuleTask>(dialog_);
@@ -143,7 +227,7 @@ TEST_F(ModuleNormalizationTest, AnIntervalWithoutDataStoresNothing) {
   EXPECT_EQ(model_.getStorage()->getNormalizations().size(), before);
   EXPECT_THAT(task->getResults(), IsEmpty());
   const auto& record = task->getMetaInformation();
-  EXPECT_EQ(record.getValue("Tool/Parameters/Peak mz"), "[400,400.2]");
+  EXPECT_EQ(record.getValue("Tool/Parameters/Peak mz"), "[150.1,150.3]");
   EXPECT_EQ(record.getValue("Tool/Name"), "Normalization to Peak");
   for (const auto& [key, value] : record.getValues()) {
     EXPECT_EQ(key.rfind("Tool/Input Data", 0), std::string::npos) << key;

@@ -20,6 +20,7 @@
 #include "tavri/ms/importer/SourceVisitor.h"
 #include "tavri/ms/importer/scanMassAxes.h"
 #include "tavri/ms/importer/imzml/BinaryDataReading.h"
+#include "tavri/ms/importer/imzml/FileDigest.h"
 #include "tavri/ms/importer/imzml/FileDigests.h"
 #include "tavri/ms/importer/imzml/ImzmlReadAhead.h"
 #include "tavri/ms/importer/imzml/ImzmlValues.h"
@@ -90,7 +91,7 @@ std::optional<std::pair<std::size_t, T>> imzmlSourceFirstNotFinite(const std::ve
 
 }  // namespace
 
-ImzmlSource::ImzmlSource(const MzML& model, const std::string& ibdPath, Callback& callback)
+ImzmlSource::ImzmlSource(const MzML& model, const std::string& ibdPath, Callback& callback, DigestCheck digestCheck)
     : Source(imzmlSourceStem(model.filePath())), imzmlPath_(model.filePath()), ibdPath_(ibdPath), model_(model) {
   try {
     ibd_ = std::make_unique<platform::ReadOnlyFile>(utils::utf8ToLocal8Bit(ibdPath));
@@ -115,6 +116,8 @@ ImzmlSource::ImzmlSource(const MzML& model, const std::string& ibdPath, Callback
   callback.status(0, 0, "Reading " + imzmlPath_);
   if (!imzmlSourceFileContent(model_).hasChecksum()) {
     callback.warning("The provided imzML file does not provide a hash value. Unable to check file integrity.");
+  } else if (digestCheck == DigestCheck::BesideTheRead) {
+    digest_ = std::make_unique<FileDigest>(declaresMd5() ? FileDigest::Kind::Md5 : FileDigest::Kind::Sha1);
   } else if (!checkIntegrity(callback)) {
     return;
   }
@@ -228,24 +231,41 @@ void ImzmlSource::checkArrayLayout() const {
   }
 }
 
+bool ImzmlSource::declaresMd5() const {
+  // An empty declaration beside a filled one is no digest: the one that is given is checked.
+  const auto& md5 = imzmlSourceFileContent(model_).md5();
+  return md5 && !md5->empty();
+}
+
+bool ImzmlSource::isDeclaredDigest(const std::vector<unsigned char>& computed) const {
+  const auto& content = imzmlSourceFileContent(model_);
+  const auto& declared = declaresMd5() ? content.md5() : content.sha1();
+  return utils::toLowerCase(declared.value_or("")) == imzmlSourceHex(computed);
+}
+
+std::string ImzmlSource::failedDigestText() const {
+  return "File integrity check failed. The .idb file (" + imzmlSourceFileName(ibdPath_) +
+         ") has not been correctly transfered.";
+}
+
 bool ImzmlSource::checkIntegrity(Callback& callback) const {
   callback.status(0, 0, "Checking file integrity. This may take some time.");
-  const auto& content = imzmlSourceFileContent(model_);
-  // An empty declaration beside a filled one is no digest: check the one that is given.
-  std::string expected;
-  std::string computed;
-  if (content.md5() && !content.md5()->empty()) {
-    expected = *content.md5();
-    computed = imzmlSourceHex(fileMd5(ibdPath_));
-  } else if (content.sha1() && !content.sha1()->empty()) {
-    expected = *content.sha1();
-    computed = imzmlSourceHex(fileSha1(ibdPath_));
-  }
-  if (utils::toLowerCase(expected) != computed) {
-    callback.error("File integrity check failed. The .idb file (" + imzmlSourceFileName(ibdPath_) +
-                   ") has not been correctly transfered.");
+  if (!isDeclaredDigest(declaresMd5() ? fileMd5(ibdPath_) : fileSha1(ibdPath_))) {
+    callback.error(failedDigestText());
     return false;
   }
+  return true;
+}
+
+bool ImzmlSource::finishReading(Callback& callback) {
+  if (!digest_ || digestChecked_) return true;
+  try {
+    if (!readAhead_->finishDigest([&callback] { return callback.isCancelled(); })) return false;
+  } catch (const std::exception&) {
+    throw InvalidImzmlException("Unable to read file: " + ibdPath_);
+  }
+  digestChecked_ = true;
+  if (!isDeclaredDigest(digest_->finish())) throw InvalidImzmlException(failedDigestText());
   return true;
 }
 
@@ -489,7 +509,11 @@ void ImzmlSource::startReadAhead() {
     readArrays(spot, into, withMzValues, block);
   };
   const unsigned threads = std::clamp((platform::getUsableCoreCount() + 1) / 2, 2U, 4U);
-  readAhead_ = std::make_unique<ImzmlReadAhead>(*ibd_, getNumberOfSpectra(), extentOf, readInto, threads);
+  ImzmlReadAhead::Digest digest;
+  if (digest_) {
+    digest = [this](const unsigned char* bytes, std::size_t count) { digest_->update(bytes, count); };
+  }
+  readAhead_ = std::make_unique<ImzmlReadAhead>(*ibd_, getNumberOfSpectra(), extentOf, readInto, threads, digest);
 }
 
 SourceMassAxis ImzmlSource::getSpectrumMassRange(std::uint64_t index) const {

@@ -16,15 +16,16 @@ class ReadOnlyFile;
 
 namespace tavri::ms::importer::imzml {
 
+class FileDigest;
 class IbdBlock;
 class ImzmlReadAhead;
 
 /// The import source of one imzML data set: the parsed and configured document and its binary
 /// file, open for reading for the source's life (read piece by piece, never mapped: the
-/// process keeps none of its pages). Construction checks the binary file (digest,
-/// UUID), builds one region over all spectra, the meta information, a grey-scale overview from
-/// the total ion currents and the mass axis; afterwards spectra are served by their 0-based
-/// position in the document.
+/// process keeps none of its pages). Construction checks the binary file (UUID, and the digest
+/// unless it is taken beside the spectra's read), builds one region over all spectra, the meta
+/// information, a grey-scale overview from the total ion currents and the mass axis;
+/// afterwards spectra are served by their 0-based position in the document.
 ///
 /// imzML counts rows from the top ("top down": row 1 is the first row scanned), while the
 /// project's world y grows upward. The source therefore turns file row y into grid row
@@ -38,6 +39,14 @@ public:
   /// Above this many pixels the overview is skipped with a warning.
   static constexpr std::uint64_t kMaxOverviewPixels = std::uint64_t{1} << 26;
 
+  /// When the digest the document declares for the binary file is checked.
+  enum class DigestCheck {
+    /// The construction reads the whole file first and reports a mismatch through its callback.
+    AtConstruction,
+    /// Taken beside the spectra's read, on the bytes they are read from; finishReading checks it.
+    BesideTheRead
+  };
+
   /// The model must carry pixel sizes (a committed configuration). Throws InvalidImzmlException,
   /// naming the spectrum by index and id where one is at fault, for a binary file that cannot
   /// be opened or is shorter than its 16-byte UUID, a document without spectra, a pixel size
@@ -45,9 +54,10 @@ public:
   /// kMaxPosition or beyond the coordinate range of outlines, two spectra at one position, an
   /// array inside the UUID bytes or sharing bytes with another one (the m/z array of a
   /// continuous file excepted), and any array that cannot be read while the mass axis is
-  /// detected. A failed digest check is reported through the callback's error and leaves the
-  /// source without region, image or mass axis.
-  ImzmlSource(const MzML& model, const std::string& ibdPath, Callback& callback);
+  /// detected. A failed digest check at construction is reported through the callback's error and
+  /// leaves the source without region, image or mass axis.
+  ImzmlSource(const MzML& model, const std::string& ibdPath, Callback& callback,
+              DigestCheck digestCheck = DigestCheck::AtConstruction);
   ~ImzmlSource() override;
 
   const std::vector<std::shared_ptr<Region>>& getRegions() const override { return regions_; }
@@ -69,6 +79,12 @@ public:
   /// first and last value of the m/z array. Declared bounds that are not finite, lie outside
   /// the array's first and last value or in the wrong order are refused (InvalidImzmlException).
   SourceMassAxis getSpectrumMassRange(std::uint64_t index) const override;
+  /// With the digest taken beside the read: waits until it has taken the whole binary file
+  /// (reading what no spectrum read) and throws InvalidImzmlException with the construction's
+  /// text of a failed check when it differs from the declared one, "Unable to read file: " and
+  /// the path when the file cannot be read; false when the callback cancels first. Nothing to
+  /// do otherwise.
+  bool finishReading(Callback& callback) override;
   /// True for a continuous binary file.
   bool hasCommonMassAxis() const override;
   SourceMassAxis getMassAxisDefinition() const override { return massAxis_; }
@@ -87,6 +103,11 @@ private:
   /// array that the spectra of a continuous file share.
   void checkArrayLayout() const;
   bool checkIntegrity(Callback& callback) const;
+  /// The declared digest's kind: MD5 when one is given, otherwise SHA-1.
+  bool declaresMd5() const;
+  /// Whether the computed digest is the declared one.
+  bool isDeclaredDigest(const std::vector<unsigned char>& computed) const;
+  std::string failedDigestText() const;
   void checkIbdUuid(Callback& callback) const;
   void setUpRegion();
   void writeMetaInformation();
@@ -109,6 +130,9 @@ private:
   SourceMassAxis massAxis_;
   /// Smallest plus largest row of the file.
   std::uint64_t mirroredRows_ = 0;
+  /// The digest taken beside the read until finishReading checks it.
+  std::unique_ptr<FileDigest> digest_;
+  bool digestChecked_ = false;
   /// Last: its threads read through the members above and stop before they go.
   std::unique_ptr<ImzmlReadAhead> readAhead_;
 };

@@ -22,6 +22,7 @@
 #include "tavri/ms/algorithms/TicPreservingRebinning.h"
 #include "tavri/ms/importer/imzml/ImzmlFileQuery.h"
 #include "tavri/ms/importer/imzml/ImzmlSource.h"
+#include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tavri/ms/storage/hdf5/Hdf5StorageBuilder.h"
 #include "tavri/ms/tools/ToolNormalization.h"
 #include "tests/support/RecordingCallback.h"
@@ -94,10 +95,13 @@ protected:
   std::string file() const { return dir_.file("p.tvl"); }
 
   // An imzML source of the fixture as the import makes it.
-  std::unique_ptr<imzml::ImzmlSource> imzmlSource(tavri::test::ImzMlFixture& fixture) {
+  std::unique_ptr<imzml::ImzmlSource> imzmlSource(
+      tavri::test::ImzMlFixture& fixture,
+      imzml::ImzmlSource::DigestCheck digestCheck = imzml::ImzmlSource::DigestCheck::AtConstruction) {
     const std::string path = fixture.write();
     const imzml::ImzmlFileQuery query(path, sourceCallback_);
-    return std::make_unique<imzml::ImzmlSource>(query.validate().model(), fixture.ibdPath(), sourceCallback_);
+    return std::make_unique<imzml::ImzmlSource>(query.validate().model(), fixture.ibdPath(), sourceCallback_,
+                                                digestCheck);
   }
 
   tavri::test::TempDir dir_;
@@ -386,6 +390,34 @@ TEST_F(ImporterRun, CancelAfterASpectrumReturnsNothing) {
   importer.addSource(std::move(source));
   callback_.setRule(tavri::test::RecordingCallback::cancelledAfterProgress(1));
   EXPECT_EQ(run(importer, {100, 200, 300}, 60), nullptr);
+  EXPECT_THAT(callback_.statuses_, Not(Contains("Creating regions")));
+}
+
+// The digest taken beside the spectra's read is checked at the end of the run: a binary file
+// changed after its document declared the SHA-1 leaves the run with the text of a failed check.
+TEST_F(ImporterRun, AChangedBinaryFileIsRefusedWhenTheSpectraAreIn) {
+  tavri::test::ImzMlFixture fixture(dir_.path().string());
+  auto source = imzmlSource(fixture, imzml::ImzmlSource::DigestCheck::BesideTheRead);
+  fixture.flipIbdBit(fixture.intensityOffset(3));
+  Importer importer;
+  importer.addSource(std::move(source));
+  EXPECT_THAT([&] { run(importer, {100, 125, 150, 175, 200}, 6); },
+              testing::ThrowsMessage<imzml::InvalidImzmlException>(
+                  StrEq("File integrity check failed. The .idb file (A.ibd) has not been correctly transfered.")));
+  EXPECT_THAT(callback_.statuses_, Contains("Adding Custom Sources Data"));
+}
+
+// Cancelled, the run ends without the digest: no check, no failure, though the file changed.
+TEST_F(ImporterRun, ACancelledRunEndsWithoutTheDigest) {
+  tavri::test::ImzMlFixture fixture(dir_.path().string());
+  fixture.withGrid(40, 25);
+  auto source = imzmlSource(fixture, imzml::ImzmlSource::DigestCheck::BesideTheRead);
+  fixture.flipIbdBit(fixture.intensityOffset(999));
+  Importer importer;
+  importer.addSource(std::move(source));
+  callback_.setRule(tavri::test::RecordingCallback::cancelledAfterProgress(1));
+  EXPECT_EQ(run(importer, {100, 125, 150, 175, 200}, 1000), nullptr);
+  EXPECT_THAT(callback_.errors_, IsEmpty());
   EXPECT_THAT(callback_.statuses_, Not(Contains("Creating regions")));
 }
 

@@ -71,6 +71,19 @@ std::string damagedTerm(const std::string& accession, const std::string& name, c
          "\"/>";
 }
 
+// Fixture A with a gap of 4 bytes before every array and 8 bytes after the last, its SHA-1
+// declared, then one byte of its binary file changed.
+std::function<void(const std::filesystem::path&)> damagedByte(
+    const std::function<std::uint64_t(const tavri::test::ImzMlFixture&)>& offset) {
+  return [offset](const std::filesystem::path& folder) {
+    tavri::test::ImzMlFixture fixture(folder.string(), "A");
+    fixture.withGapsBeforeArrays(4).withTrailingBytes(8).write();
+    fixture.flipIbdBit(offset(fixture));
+  };
+}
+
+const char* const kDamagedDigest = "File integrity check failed. The .idb file (A.ibd) has not been correctly transfered.";
+
 tavri::test::ImzMlFixture::ArrayOverride damagedOffset(const std::string& offset) {
   return {offset, std::nullopt, std::nullopt, std::nullopt};
 }
@@ -187,6 +200,17 @@ std::vector<DamagedImzmlCase> damagedImzmlCases() {
          f.withProlog("<!DOCTYPE mzML [<!ENTITY e \"fixture\">]>\n").withSoftwareXml("&e;");
        }),
        StartsWith(kDamagedParse + "entities are not supported: the document refers to the entity 'e' (line ")},
+      // A byte of the binary file changed after the document declared its SHA-1: wherever it lies,
+      // the digest taken beside the spectra's read refuses it.
+      {"changedByteOfASpectrum",
+       damagedByte([](const tavri::test::ImzMlFixture& f) { return f.intensityOffset(3) + 4; }), StrEq(kDamagedDigest)},
+      {"changedByteOfTheSharedMzArray",
+       damagedByte([](const tavri::test::ImzMlFixture& f) { return f.mzOffset(0); }), StrEq(kDamagedDigest)},
+      {"changedByteOfAGap",
+       damagedByte([](const tavri::test::ImzMlFixture& f) { return f.intensityOffset(5) - 1; }), StrEq(kDamagedDigest)},
+      {"changedLastByte",
+       damagedByte([](const tavri::test::ImzMlFixture& f) { return std::filesystem::file_size(f.ibdPath()) - 1; }),
+       StrEq(kDamagedDigest)},
       {"pixelSizeZero", damagedFixture([](tavri::test::ImzMlFixture&) {}),
        StrEq("The pixel size x 0 is not a positive number."), 0.0},
       // The standard's examples.
@@ -215,6 +239,30 @@ std::vector<DamagedImzmlCase> damagedImzmlCases() {
 
 INSTANTIATE_TEST_SUITE_P(Imports, DamagedImzmlImport, testing::ValuesIn(damagedImzmlCases()),
                          [](const auto& info) { return info.param.name + std::to_string(info.index); });
+
+// The digest covers the bytes the spectra are read from: a byte of the last of 10,000 spectra
+// changed once the run has begun (after the document, the source and the mass axis) is refused.
+// Until then the run has read at most a few batches of 256 spectra, and the digest no further.
+TEST(ImzmlImportDigest, ABinaryFileChangedWhileItsSpectraAreReadIsRefused) {
+  tavri::test::TempDir dir;
+  tavri::test::ImzMlFixture fixture(dir.path().string(), "A");
+  fixture.withGrid(100, 100).write();
+  const auto target = dir.path() / "p.tvl";
+  auto project = test::importProjectInto(dir.path(), target);
+  project.addSource("0", test::imzmlSourceDescription("A", fixture.imzmlPath()));
+  const std::uint64_t changed = fixture.intensityOffset(9999) + 4;
+  tavri::test::RecordingCallback callback([&](const tavri::test::RecordingCallback::Report& report) {
+    if (report.kind == tavri::test::RecordingCallback::Kind::Status && report.text == "Importing spectra") {
+      fixture.flipIbdBit(changed);
+    }
+    return false;
+  });
+  ImportProjectRunner runner;
+  EXPECT_THAT([&] { runner.run(project, callback); }, testing::ThrowsMessage<TavriException>(StrEq(kDamagedDigest)));
+  EXPECT_THAT(callback.statuses_, testing::Contains("Importing spectra"));
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_FALSE(std::filesystem::exists(target.string() + ".tmp"));
+}
 
 // What the reader finds without refusing reaches the run's callback and the log.
 TEST(ImzmlImportWarnings, ReachTheRunsCallbackAndTheLog) {

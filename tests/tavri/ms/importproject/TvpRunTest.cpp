@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                          p.addSource("0", source);
                        },
                        "", 2, "ImzmlFileQuery: try to commit config with errors:\n"},
-        // The digest check fails before the builder exists.
+        // The digest taken beside the spectra's read fails at the run's end: what the builder made goes.
         TvpFailureCase{"digestMismatch",
                        [](ImportProject& p, tavri::test::TempDir& dir) {
                          tavri::test::ImzMlFixture(dir.path().string(), "A")

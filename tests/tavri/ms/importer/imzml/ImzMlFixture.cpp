@@ -14,6 +14,11 @@ namespace tavri::test {
 
 namespace {
 
+// Bytes no array holds, none of them 0, so that they differ from a sparse file's holes.
+void appendFixtureFiller(std::string& bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) bytes += static_cast<char>(0x80 | (bytes.size() & 0x7f));
+}
+
 template <typename T>
 void appendFixtureValues(std::string& bytes, const std::vector<T>& values) {
   const auto* data = reinterpret_cast<const char*>(values.data());
@@ -92,6 +97,8 @@ ImzMlFixture& ImzMlFixture::withIntensityArray(std::size_t k, const ArrayOverrid
   return *this;
 }
 ImzMlFixture& ImzMlFixture::withSpectrumCount(const std::string& count) { spectrumCount_ = count; return *this; }
+ImzMlFixture& ImzMlFixture::withGapsBeforeArrays(std::size_t bytes) { gapBytes_ = bytes; return *this; }
+ImzMlFixture& ImzMlFixture::withTrailingBytes(std::size_t bytes) { trailingBytes_ = bytes; return *this; }
 
 std::string ImzMlFixture::imzmlPath() const { return folder_ + "/" + stem_ + ".imzML"; }
 std::string ImzMlFixture::ibdPath() const { return folder_ + "/" + stem_ + ".ibd"; }
@@ -102,14 +109,17 @@ std::string ImzMlFixture::ibdBytes() {
   intensityOffsets_.clear();
   for (std::size_t k = 0; k < spectra_.size(); ++k) {
     if (processed_ || k == 0) {
+      appendFixtureFiller(bytes, gapBytes_);
       mzOffsets_.push_back(bytes.size());
       appendFixtureValues(bytes, spectra_[k].mz);
     } else {
       mzOffsets_.push_back(mzOffsets_.front());
     }
+    appendFixtureFiller(bytes, gapBytes_);
     intensityOffsets_.push_back(bytes.size());
     appendFixtureValues(bytes, spectra_[k].intensities);
   }
+  appendFixtureFiller(bytes, trailingBytes_);
   return bytes;
 }
 
@@ -182,6 +192,16 @@ std::string ImzMlFixture::documentText(const std::string& sha1) const {
   if (groupsAfterRun_) xml << groups.str();
   xml << "</mzML>\n";
   return xml.str();
+}
+
+void ImzMlFixture::flipIbdBit(std::uint64_t offset) const {
+  std::fstream ibd(ibdPath(), std::ios::binary | std::ios::in | std::ios::out);
+  char byte = 0;
+  ibd.seekg(static_cast<std::streamoff>(offset));
+  ibd.get(byte);
+  ibd.seekp(static_cast<std::streamoff>(offset));
+  ibd.put(static_cast<char>(byte ^ 1));
+  if (!ibd) throw std::runtime_error("ImzMlFixture: cannot change " + ibdPath());
 }
 
 std::string ImzMlFixture::write() {

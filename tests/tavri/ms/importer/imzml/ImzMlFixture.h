@@ -88,6 +88,10 @@ public:
   ImzMlFixture& withIntensityArray(std::size_t k, const ArrayOverride& array);
   /// The count attribute of the spectrum list (the number of spectra unless given).
   ImzMlFixture& withSpectrumCount(const std::string& count);
+  /// This many filler bytes before every array, which no array holds; the SHA-1 covers them.
+  ImzMlFixture& withGapsBeforeArrays(std::size_t bytes);
+  /// This many filler bytes after the last array; the SHA-1 covers them.
+  ImzMlFixture& withTrailingBytes(std::size_t bytes);
 
   /// Writes both files and returns the path of the ".imzML".
   std::string write();
@@ -95,6 +99,12 @@ public:
   std::string ibdPath() const;
   /// The SHA-1 of the last written binary file, 40 lower-case hexadecimal digits.
   const std::string& sha1() const { return sha1_; }
+  /// Flips the lowest bit of the byte at offset of the written binary file (a value there stays
+  /// finite and in order); the declared digest stays the one of the bytes written.
+  void flipIbdBit(std::uint64_t offset) const;
+  /// Where spectrum k's arrays lie in the last written binary file.
+  std::uint64_t mzOffset(std::size_t k) const { return mzOffsets_.at(k); }
+  std::uint64_t intensityOffset(std::size_t k) const { return intensityOffsets_.at(k); }
 
 private:
   std::string ibdBytes();
@@ -124,6 +134,8 @@ private:
   std::string prolog_;
   std::vector<ArrayOverride> intensityOverrides_;
   std::optional<std::string> spectrumCount_;
+  std::size_t gapBytes_ = 0;
+  std::size_t trailingBytes_ = 0;
   std::vector<std::uint64_t> mzOffsets_;
   std::vector<std::uint64_t> intensityOffsets_;
   std::string sha1_;

@@ -7,17 +7,20 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <numeric>
 #include <memory>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
 #include "tavri/ms/algorithms/MassAxisType.h"
 #include "tavri/ms/importer/imzml/ImzmlFileQuery.h"
 #include "tavri/ms/importer/imzml/InvalidBinaryDataArrayException.h"
+#include "tavri/ms/importer/imzml/InvalidImzmlException.h"
 #include "tavri/ms/importer/imzml/parseImzmlFile.h"
 #include "tavri/utils/HsvColor.h"
 #include "tavri/utils/Md5.h"
@@ -39,9 +42,10 @@ struct ImzmlSourceRun {
   tavri::test::RecordingCallback callback;
   std::unique_ptr<ImzmlSource> source;
 
-  ImzmlSourceRun(const std::string& imzmlPath, const std::string& ibdPath) {
+  ImzmlSourceRun(const std::string& imzmlPath, const std::string& ibdPath,
+                 ImzmlSource::DigestCheck digestCheck = ImzmlSource::DigestCheck::AtConstruction) {
     const ImzmlFileQuery query(imzmlPath, callback);
-    source = std::make_unique<ImzmlSource>(query.validate().model(), ibdPath, callback);
+    source = std::make_unique<ImzmlSource>(query.validate().model(), ibdPath, callback, digestCheck);
   }
   explicit ImzmlSourceRun(ImzMlFixture& fixture) : ImzmlSourceRun(fixture.write(), fixture.ibdPath()) {}
 };
@@ -66,6 +70,40 @@ std::string imzmlSourceFailure(ImzMlFixture& fixture) {
 }
 
 std::string imzmlSourceExample(const std::string& name) { return std::string(TAVRI_TEST_DATA_DIR) + "/imzml/" + name; }
+
+// Fixture A's values on a 40 x 25 grid, 200 values per array: 1000 spectra, batches of them
+// read ahead.
+ImzMlFixture& imzmlSourceManySpectra(ImzMlFixture& fixture, bool processed) {
+  fixture.withGrid(40, 25);
+  if (processed) fixture.processed();
+  for (std::size_t k = 0; k < fixture.spectra().size(); ++k) {
+    auto& spectrum = fixture.spectra()[k];
+    spectrum.mz.resize(200);
+    spectrum.intensities.resize(200);
+    for (std::size_t i = 0; i < 200; ++i) {
+      spectrum.mz[i] = 100.0 + static_cast<double>(i) + (processed ? 0.001 * static_cast<double>(k) : 0.0);
+      spectrum.intensities[i] = static_cast<float>(k + i);
+    }
+  }
+  return fixture;
+}
+
+/// Reads every spectrum with its m/z values, on as many threads as given at once, thread t the
+/// spots t, t + threads, ... in order; each read goes to check.
+void imzmlSourceReadAll(const ImzmlSource& source, unsigned threads,
+                        const std::function<void(SpotId, const ImportedSpectrum&)>& check = {}) {
+  std::vector<std::thread> readers;
+  for (unsigned t = 0; t < threads; ++t) {
+    readers.emplace_back([&source, &check, t, threads] {
+      ImportedSpectrum spectrum;
+      for (SpotId spot = t; spot < source.getNumberOfSpectra(); spot += threads) {
+        source.readSpectrum(spot, spectrum, true);
+        if (check) check(spot, spectrum);
+      }
+    });
+  }
+  for (auto& reader : readers) reader.join();
+}
 
 TEST(ImzmlSource, FixtureA) {
   const tavri::test::TempDir dir;
@@ -324,23 +362,134 @@ INSTANTIATE_TEST_SUITE_P(
             {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ImzmlSource, RightMd5IsCheckedInPlaceOfTheSha1) {
-  const tavri::test::TempDir dir;
-  ImzMlFixture fixture(dir.path().string());
-  fixture.write();
-  // MD5 of the bytes the fixture writes, computed from the file itself
-  std::ifstream ibd(fixture.ibdPath(), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(ibd)), std::istreambuf_iterator<char>());
+/// The MD5 of the file, computed from its bytes, in hexadecimal digits of the given case.
+std::string imzmlSourceMd5(const std::string& path, const char* digits) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   utils::Md5 md5;
   md5.update(bytes);
   md5.finalize();
   std::string hex;
   for (unsigned char byte : md5.getDigest()) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
+    hex += digits[byte >> 4];
+    hex += digits[byte & 15];
   }
-  fixture.withSha1(kImzmlSourceWrongSha1).withMd5(hex);
+  return hex;
+}
+
+// The binary file of many spectra with a gap before every array and bytes after the last.
+ImzMlFixture& imzmlSourceDigestFixture(ImzMlFixture& fixture, bool processed) {
+  return imzmlSourceManySpectra(fixture, processed).withGapsBeforeArrays(24).withTrailingBytes(1000);
+}
+
+struct ImzmlSourceBesideCase {
+  const char* name;
+  bool processed;
+  /// Threads reading the spectra; 0: none is read before the check.
+  unsigned readers;
+};
+
+class ImzmlSourceDigestBesideTheRead : public testing::TestWithParam<ImzmlSourceBesideCase> {};
+
+// The declared SHA-1 is Crypto++'s of the whole file as the fixture wrote it (gaps, trailing
+// bytes and UUID included): the digest taken beside the read, or without any read, equals it.
+TEST_P(ImzmlSourceDigestBesideTheRead, IsTheSha1OfTheWholeFile) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  imzmlSourceDigestFixture(fixture, GetParam().processed);
+  ImzmlSourceRun run(fixture.write(), fixture.ibdPath(), ImzmlSource::DigestCheck::BesideTheRead);
+  // nothing is reported before the spectra are read
+  EXPECT_THAT(run.callback.errors_, testing::IsEmpty());
+  EXPECT_THAT(run.callback.statuses_, testing::Not(testing::Contains("Checking file integrity. This may take some time.")));
+  imzmlSourceReadAll(*run.source, GetParam().readers);
+  tavri::test::RecordingCallback check;
+  EXPECT_TRUE(run.source->finishReading(check));
+  EXPECT_THAT(check.errors_, testing::IsEmpty());
+  EXPECT_EQ(run.source->getSpectrum(999).intensities, fixture.spectra()[999].intensities);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ImzmlSourceDigestBesideTheRead,
+    testing::Values(ImzmlSourceBesideCase{"continuousOneReader", false, 1},
+                    ImzmlSourceBesideCase{"continuousFourReaders", false, 4},
+                    ImzmlSourceBesideCase{"continuousNothingRead", false, 0},
+                    ImzmlSourceBesideCase{"processedOneReader", true, 1},
+                    ImzmlSourceBesideCase{"processedFourReaders", true, 4},
+                    ImzmlSourceBesideCase{"processedNothingRead", true, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ImzmlSourceChangedByteCase {
+  const char* name;
+  bool processed;
+  /// The offset of the changed byte in the written file.
+  std::function<std::uint64_t(const ImzMlFixture&)> offset;
+};
+
+class ImzmlSourceChangedByte : public testing::TestWithParam<ImzmlSourceChangedByteCase> {};
+
+// One byte of the binary file changed after the document declared its SHA-1: refused with the
+// text of a failed check at construction, wherever the byte lies and whether a spectrum reads it.
+TEST_P(ImzmlSourceChangedByte, IsRefusedWhenTheReadEnds) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  imzmlSourceDigestFixture(fixture, GetParam().processed).write();
+  fixture.flipIbdBit(GetParam().offset(fixture));
+  ImzmlSourceRun run(fixture.imzmlPath(), fixture.ibdPath(), ImzmlSource::DigestCheck::BesideTheRead);
+  imzmlSourceReadAll(*run.source, 2);
+  tavri::test::RecordingCallback check;
+  EXPECT_THAT([&] { run.source->finishReading(check); },
+              testing::ThrowsMessage<InvalidImzmlException>(StrEq(kImzmlSourceFailedDigest)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ImzmlSourceChangedByte,
+    testing::Values(
+        ImzmlSourceChangedByteCase{"theSharedMzArray", false, [](const ImzMlFixture& f) { return f.mzOffset(0) + 800; }},
+        ImzmlSourceChangedByteCase{"aSpectrumsIntensities", false,
+                                   [](const ImzMlFixture& f) { return f.intensityOffset(500) + 400; }},
+        ImzmlSourceChangedByteCase{"aProcessedSpectrumsMz", true, [](const ImzMlFixture& f) { return f.mzOffset(700); }},
+        ImzmlSourceChangedByteCase{"aGap", false, [](const ImzMlFixture& f) { return f.intensityOffset(500) - 1; }},
+        ImzmlSourceChangedByteCase{"theLastByte", true,
+                                   [](const ImzMlFixture& f) {
+                                     return std::filesystem::file_size(f.ibdPath()) - 1;
+                                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImzmlSource, ADeclaredMd5IsTakenBesideTheReadInPlaceOfTheSha1) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  imzmlSourceDigestFixture(fixture, false).write();
+  const std::string md5 = imzmlSourceMd5(fixture.ibdPath(), "0123456789abcdef");
+  for (const auto& [md5Text, refused] : {std::make_pair(md5, false), std::make_pair(std::string(32, '0'), true)}) {
+    fixture.withSha1(kImzmlSourceWrongSha1).withMd5(md5Text);
+    ImzmlSourceRun run(fixture.write(), fixture.ibdPath(), ImzmlSource::DigestCheck::BesideTheRead);
+    imzmlSourceReadAll(*run.source, 1);
+    tavri::test::RecordingCallback check;
+    if (refused) {
+      EXPECT_THROW(run.source->finishReading(check), InvalidImzmlException);
+    } else {
+      EXPECT_TRUE(run.source->finishReading(check));
+    }
+  }
+}
+
+// The file shrank after the source opened it: the digest cannot read its end.
+TEST(ImzmlSource, ABinaryFileThatShrinksBeforeTheDigestEndsIsRefused) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  imzmlSourceDigestFixture(fixture, false).write();
+  ImzmlSourceRun run(fixture.imzmlPath(), fixture.ibdPath(), ImzmlSource::DigestCheck::BesideTheRead);
+  std::filesystem::resize_file(fixture.ibdPath(), std::filesystem::file_size(fixture.ibdPath()) - 10);
+  tavri::test::RecordingCallback check;
+  EXPECT_THAT([&] { run.source->finishReading(check); },
+              testing::ThrowsMessage<InvalidImzmlException>(StrEq("Unable to read file: " + fixture.ibdPath())));
+}
+
+TEST(ImzmlSource, RightMd5IsCheckedInPlaceOfTheSha1) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.write();
+  fixture.withSha1(kImzmlSourceWrongSha1).withMd5(imzmlSourceMd5(fixture.ibdPath(), "0123456789ABCDEF"));
   ImzmlSourceRun run(fixture);
   EXPECT_THAT(run.callback.errors_, testing::IsEmpty());
 }
@@ -512,6 +661,20 @@ TEST_P(ImzmlSourceReadAhead, SpectraReadInAnyOrderAreTheOnesReadAlone) {
   }
   for (const SpotId spot : order) {
     EXPECT_TRUE(imzmlSourceRead(*run.source, spot) == expected(spot)) << "spectrum " << spot;
+  }
+}
+
+// Several threads reading at once, each its share of the spectra in order: every read is the
+// spectrum written.
+TEST_P(ImzmlSourceReadAhead, SpectraReadOnSeveralThreadsAtOnceAreTheOnesWritten) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  ImzmlSourceRun run(imzmlSourceManySpectra(fixture, GetParam()));
+  for (const unsigned threads : {2U, 4U}) {
+    imzmlSourceReadAll(*run.source, threads, [&](SpotId spot, const ImportedSpectrum& spectrum) {
+      EXPECT_EQ(spectrum.intensities, fixture.spectra()[spot].intensities) << spot;
+      EXPECT_EQ(spectrum.mzValues, fixture.spectra()[spot].mz) << spot;
+    });
   }
 }
 
