@@ -289,7 +289,7 @@ void JournaledFile::writeFile(std::uint64_t offset, std::uint64_t size, const vo
   journaledFileCountWrite();
   // Forgotten first: a write that fails halfway leaves no kept block of the old bytes.
   forgetBlocks(offset, size);
-  JournalFormat::writeAt(handle_, offset, size, buffer, fileName_);
+  writeAt(offset, size, buffer);
   writeBehind(offset, size);
   touch(offset, size);
   markChanged(offset, probeSize, probe);
@@ -445,13 +445,26 @@ void JournaledFile::writeInGroup(std::uint64_t offset, std::uint64_t size, const
   }
   journaledFileCountWrite();
   forgetBlocks(offset, size);
-  JournalFormat::writeAt(handle_, offset, size, buffer, fileName_);
+  writeAt(offset, size, buffer);
   ++groupPieces_;
   groupPieceOffset_ = offset;
   groupPieceSize_ = size;
   touch(offset, size);
   // As the write left it: a write past the end makes the file end there.
   diskSize_ = high;
+}
+
+void JournaledFile::writeAt(std::uint64_t offset, std::uint64_t size, const void* buffer) {
+  try {
+    JournalFormat::writeAt(handle_, offset, size, buffer, fileName_);
+  } catch (...) {
+    // Written in part (a full disk takes what it has room for), perhaps past the end: the marks
+    // of later changes start from the size the file has now, and the bytes count as written.
+    struct stat status {};
+    if (::fstat(handle_, &status) == 0) diskSize_ = std::max(diskSize_, static_cast<std::uint64_t>(status.st_size));
+    touch(offset, size);
+    throw;
+  }
 }
 
 void JournaledFile::closeGroupMark() {

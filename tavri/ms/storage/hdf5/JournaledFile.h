@@ -122,6 +122,8 @@ private:
   void clearUpTo(std::uint64_t offset);
   /// Writes the bytes into the file between marks of its state in the journal.
   void writeFile(std::uint64_t offset, std::uint64_t size, const void* buffer);
+  /// Writes the bytes into the file; one that fails may have written a part.
+  void writeAt(std::uint64_t offset, std::uint64_t size, const void* buffer);
   /// Cuts the file to the size between marks of its state in the journal.
   void cutFile(std::uint64_t size);
   /// Marks in the journal that the file is being changed: its size, should the change stop
