@@ -1,14 +1,24 @@
-// The disk that holds the open project fills up: the window goes without ending the program.
+// The disk that holds the project fills up: the window says so in the user's words, and it goes
+// without ending the program.
 #include "tests/src/TavriLabTesting.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
+#include "tavri/ms/storage/hdf5/JournaledFile.h"
+#include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+using tavri::ms::storage::hdf5::JournaledFile;
 using tavri::test::ScriptedPrompts;
+
+const QString kTavriLabFullDiskOpen =
+    "The project cannot be opened: the disk that holds it is full. The project is kept as it was last saved. "
+    "Free some space on the disk and open it again.";
 
 // The main window shown at its size, a project of the test on a disk that fills.
 class TavriLabFullDisk : public TavriLabTest {
@@ -20,6 +30,11 @@ protected:
     path_ = project("p.tvl");
   }
 
+  void TearDown() override {
+    JournaledFile::failFromWrite(0);
+    TavriLabTest::TearDown();
+  }
+
   // File > Open, the project chosen in its dialog.
   void openThroughTheMenu() {
     ScriptedPrompts prompts;
@@ -28,6 +43,9 @@ protected:
     settle();
     ASSERT_EQ(window_->windowTitle(), TavriLabTestTitle + " - " + path_);
   }
+
+  // From now on the disk takes no more: every write of the project fails.
+  static void fillTheDisk() { JournaledFile::failFromWrite(1); }
 
   QString path_;
 };
@@ -47,6 +65,24 @@ TEST_F(TavriLabFullDisk, AWriteThatFailsAsTheWindowGoesDoesNotEndTheProgram) {
         std::exit(0);
       },
       testing::ExitedWithCode(0), "");
+}
+
+TEST_F(TavriLabFullDisk, OpeningSaysTheDiskIsFullAndLeavesTheProjectAsItWas) {
+  const std::string before = tavri::test::fileSha256(path_.toStdString());
+  fillTheDisk();
+  ScriptedPrompts prompts;
+  prompts.answerFile(path_);
+  prompts.answer(QMessageBox::Ok);
+  clickFileMenu("actionOpen");
+
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].kind, ScriptedPrompts::Kind::Critical);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error");
+  EXPECT_EQ(prompts.boxes()[0].text, kTavriLabFullDiskOpen);
+  EXPECT_EQ(model_.getStorage(), nullptr);
+  EXPECT_EQ(window_->windowTitle(), TavriLabTestTitle);
+  EXPECT_EQ(tavri::test::fileSha256(path_.toStdString()), before);
+  EXPECT_FALSE(fs::exists(path_.toStdString() + ".journal"));
 }
 
 }  // namespace

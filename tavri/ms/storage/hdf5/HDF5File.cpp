@@ -14,6 +14,7 @@
 #include <system_error>
 #include <type_traits>
 
+#include "tavri/ms/storage/hdf5/DiskFullException.h"
 #include "tavri/ms/storage/hdf5/FileLockedException.h"
 #include "tavri/ms/storage/hdf5/FileNotFoundException.h"
 #include "tavri/ms/storage/hdf5/HDF5FileImpl.h"
@@ -220,7 +221,7 @@ void HDF5File::Impl::openExisting(hid_t access) {
       JournaledFile::rollBack(fileName);
     } catch (const std::runtime_error& error) {
       releaseLock();
-      throw Hdf5Exception("HDF5File : Cannot restore file " + fileName + " to its last saved state: " + error.what());
+      throwHdf5Failure("HDF5File : Cannot restore file " + fileName + " to its last saved state", error);
     }
   }
   const htri_t isHdf5 = H5Fis_hdf5(fileName.c_str());
@@ -242,6 +243,9 @@ Hdf5Handle HDF5File::Impl::openFile(hid_t access, unsigned flags) {
   if (opened.valid()) return opened;
   const Hdf5ErrorRecord refusal = readHdf5ErrorStack();
   if (refusal.lockRefused) throw FileLockedException(fileName);
+  if (refusal.noSpace) {
+    throw DiskFullException("HDF5File : Cannot open file " + fileName + ": " + refusal.description);
+  }
   if (checked) throw Hdf5Exception("HDF5File : Cannot check " + fileName + " for writing: " + refusal.description);
   // A program that died while writing leaves the file marked as open for writing. Nobody
   // holds it now (both locks were free), so clear the mark instead of asking for h5clear.
@@ -298,7 +302,7 @@ void HDF5File::Impl::createNew(hid_t access) {
   } catch (const std::runtime_error& error) {
     ::close(handle);
     abandon();
-    throw Hdf5Exception("HDF5File : Cannot create file " + fileName + ": " + error.what());
+    throwHdf5Failure("HDF5File : Cannot create file " + fileName, error);
   }
   file = Hdf5Handle(H5Fcreate(fileName.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access), H5Fclose);
   // HDF5 opened the empty file with O_TRUNC, which makes ext4 write back every page of it at
@@ -310,6 +314,7 @@ void HDF5File::Impl::createNew(hid_t access) {
     const Hdf5ErrorRecord error = readHdf5ErrorStack();
     abandon();
     if (error.lockRefused) throw FileLockedException(fileName);
+    if (error.noSpace) throw DiskFullException("HDF5File : Cannot create file " + fileName + ": " + error.description);
     throw Hdf5Exception("HDF5File : Cannot create file " + fileName + ": " + error.description);
   }
 }
@@ -413,6 +418,7 @@ bool HDF5File::Impl::flushAndCheckpoint() {
     group.end();
   } catch (const std::runtime_error& error) {
     hdf5FileLogger().error() << error.what();
+    pushDriverError(__func__, error, H5E_WRITEERROR);
     return false;
   }
   // Once HDF5 has written everything, the file as it is becomes what a crash goes back to.
@@ -427,7 +433,7 @@ void HDF5File::Impl::checkFreeSpace(std::uint64_t bytes) const {
     text.imbue(std::locale::classic());
     text << "Disk full, Available: " << available / 1048576 << "MB, Needed: " << needed / 1048576.0 << "MB";
     hdf5FileLogger().error() << text.str();
-    throw Hdf5Exception(text.str());
+    throw DiskFullException(text.str());
   }
 }
 
@@ -741,7 +747,7 @@ void HDF5File::saveCopy(const std::string& copyName) {
     ::close(target);
     std::error_code ignored;
     std::filesystem::remove(copyName, ignored);
-    throw Hdf5Exception(failure + ": " + std::generic_category().message(error));
+    throwHdf5Failure(failure, std::system_error(error, std::generic_category()));
   };
   // The bytes below HDF5's end of file; past the end on disk they are zeros, which the final
   // size gives.
@@ -834,8 +840,7 @@ void HDF5File::reopenForWriting() {
     try {
       JournaledFile::rollBack(impl_->fileName);
     } catch (const std::runtime_error& error) {
-      throw Hdf5Exception("HDF5File : Cannot restore file " + impl_->fileName +
-                          " to its last saved state: " + error.what());
+      throwHdf5Failure("HDF5File : Cannot restore file " + impl_->fileName + " to its last saved state", error);
     }
     impl_->file = impl_->openFile(impl_->accessList.get(), H5F_ACC_RDWR);
   } catch (...) {

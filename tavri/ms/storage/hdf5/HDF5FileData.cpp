@@ -138,7 +138,11 @@ std::size_t hdf5FileChunkBytes(hid_t dataSet, const Hdf5Path& path) {
 }  // namespace
 
 HDF5File::Impl::WriteGroup::WriteGroup(hid_t file, bool gather) : file_(file) {
-  JournalingFileDriver::beginGroup(file_, gather);
+  try {
+    JournalingFileDriver::beginGroup(file_, gather);
+  } catch (const std::runtime_error& error) {
+    throwHdf5Failure("HDF5File : Cannot begin writing", error);
+  }
 }
 
 HDF5File::Impl::WriteGroup::~WriteGroup() {
@@ -152,7 +156,11 @@ HDF5File::Impl::WriteGroup::~WriteGroup() {
 
 void HDF5File::Impl::WriteGroup::end() {
   open_ = false;
-  JournalingFileDriver::endGroup(file_);
+  try {
+    JournalingFileDriver::endGroup(file_);
+  } catch (const std::runtime_error& error) {
+    throwHdf5Failure("HDF5File : Cannot finish writing", error);
+  }
 }
 
 Hdf5Handle HDF5File::Impl::openDataSet(const Hdf5Path& path, const std::string& operation, hid_t access) const {
@@ -708,8 +716,7 @@ void HDF5File::writeDataSetBytes(const Hdf5DataSet& dataSet, const std::vector<D
     }
     group.end();
   } catch (const std::runtime_error& error) {
-    throw Hdf5Exception("HDF5File::writeDataSetBytes : Cannot write dataset " + dataSet.getPath().toString() + ": " +
-                        error.what());
+    throwHdf5Failure("HDF5File::writeDataSetBytes : Cannot write dataset " + dataSet.getPath().toString(), error);
   }
   impl_->count();
 }

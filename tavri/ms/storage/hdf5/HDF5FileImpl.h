@@ -90,7 +90,8 @@ struct HDF5File::Impl {
     ~WriteGroup();
     WriteGroup(const WriteGroup&) = delete;
     WriteGroup& operator=(const WriteGroup&) = delete;
-    /// Throws what the group's closing mark met (std::runtime_error).
+    /// Throws what the group's closing mark met (Hdf5Exception, DiskFullException); so does the
+    /// constructor for its opening mark.
     void end();
 
   private:

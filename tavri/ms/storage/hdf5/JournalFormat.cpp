@@ -15,7 +15,8 @@ namespace tavri::ms::storage::hdf5 {
 
 void JournalFormat::fail(const std::string& what, const std::string& name) {
   const int error = errno;
-  throw std::runtime_error(what + " " + name + ": " + std::generic_category().message(error));
+  // The error's code tells a full disk from other failures; the text reads "<what> <name>: <errno's text>".
+  throw std::system_error(error, std::generic_category(), what + " " + name);
 }
 
 std::uint32_t JournalFormat::checksum(const void* bytes, std::size_t size, std::uint32_t crc) {

@@ -51,12 +51,14 @@ const utils::Logger& journaledFileLogger() {
 
 // Every change to either file passes here first, so the test hook can stop the process there.
 std::atomic<std::uint64_t> journaledFileFailAt{0};
+std::atomic<bool> journaledFileFailAfter{false};
 
 void journaledFileCountWrite() {
   const std::uint64_t count = ++journaledFileWrites;
   if (count == journaledFileKillAt.load()) ::raise(SIGKILL);
-  if (count == journaledFileFailAt.load()) {
-    throw std::runtime_error("Cannot write: " + std::generic_category().message(ENOSPC));
+  const std::uint64_t failAt = journaledFileFailAt.load();
+  if (count == failAt || (failAt != 0 && count > failAt && journaledFileFailAfter.load())) {
+    throw std::system_error(ENOSPC, std::generic_category(), "Cannot write");
   }
 }
 
@@ -754,6 +756,13 @@ void JournaledFile::killBeforeWrite(std::uint64_t count) {
 
 void JournaledFile::failBeforeWrite(std::uint64_t count) {
   journaledFileWrites = 0;
+  journaledFileFailAfter = false;
+  journaledFileFailAt = count;
+}
+
+void JournaledFile::failFromWrite(std::uint64_t count) {
+  journaledFileWrites = 0;
+  journaledFileFailAfter = true;
   journaledFileFailAt = count;
 }
 

@@ -18,7 +18,7 @@ namespace tavri::ms::storage::hdf5 {
 /// (the file is restored and cut to the checkpoint's end) before the file is opened again. The
 /// journal reaches the page cache before the overwrite does, which is all a killed process
 /// needs; a power failure is not covered (no fsync). Every failure throws std::runtime_error
-/// naming the file.
+/// naming the file, a failed system call std::system_error with its error code.
 /// A journal is rolled back only onto the file it was written for, left as the killed process
 /// left it: a journal that does not belong to the file at its path now (the file was replaced,
 /// changed afterwards or removed; a journal of an unknown format) is set aside as
@@ -90,7 +90,10 @@ public:
   /// Test hook: the countth write from now fails as on a full disk (the write throws, nothing
   /// of it is written); 0 never does.
   static void failBeforeWrite(std::uint64_t count);
-  /// Writes counted since the last killBeforeWrite or failBeforeWrite.
+  /// Test hook: the countth write from now and every later one fail as on a disk that stays
+  /// full; 0 never does (as failBeforeWrite(0)).
+  static void failFromWrite(std::uint64_t count);
+  /// Writes counted since the last killBeforeWrite, failBeforeWrite or failFromWrite.
   static std::uint64_t getWriteCount();
 
 private:

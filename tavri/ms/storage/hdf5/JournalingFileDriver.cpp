@@ -82,7 +82,7 @@ H5FD_t* journalingFileDriverOpen(const char* name, unsigned flags, hid_t, haddr_
     opened->inode = status.st_ino;
     return &opened->base;
   } catch (const std::exception& error) {
-    journalingFileDriverPush(__func__, H5E_CANTOPENFILE, error.what());
+    pushDriverError(__func__, error, H5E_CANTOPENFILE);
     return nullptr;
   }
 }
@@ -136,7 +136,7 @@ herr_t journalingFileDriverRead(H5FD_t* file, H5FD_mem_t, hid_t, haddr_t address
     journalingFileDriverOf(file)->file->read(address, size, buffer);
     return 0;
   } catch (const std::exception& error) {
-    journalingFileDriverPush(__func__, H5E_READERROR, error.what());
+    pushDriverError(__func__, error, H5E_READERROR);
     return -1;
   }
 }
@@ -146,7 +146,7 @@ herr_t journalingFileDriverWrite(H5FD_t* file, H5FD_mem_t, hid_t, haddr_t addres
     journalingFileDriverOf(file)->file->write(address, size, buffer);
     return 0;
   } catch (const std::exception& error) {
-    journalingFileDriverPush(__func__, H5E_WRITEERROR, error.what());
+    pushDriverError(__func__, error, H5E_WRITEERROR);
     return -1;
   }
 }
@@ -161,7 +161,7 @@ herr_t journalingFileDriverTruncate(H5FD_t* file, hid_t, hbool_t) {
     opened->file->truncate(opened->allocated);
     return 0;
   } catch (const std::exception& error) {
-    journalingFileDriverPush(__func__, H5E_WRITEERROR, error.what());
+    pushDriverError(__func__, error, H5E_WRITEERROR);
     return -1;
   }
 }
@@ -253,7 +253,7 @@ bool JournalingFileDriver::checkpoint(hid_t file) {
     journaled->checkpoint();
     return true;
   } catch (const std::exception& error) {
-    journalingFileDriverPush(__func__, H5E_CANTFLUSH, error.what());
+    pushDriverError(__func__, error, H5E_CANTFLUSH);
     return false;
   }
 }
