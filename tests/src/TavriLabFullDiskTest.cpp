@@ -1,5 +1,6 @@
-// The disk that holds the project fills up: the window says so in the user's words, and it goes
-// without ending the program.
+// The disk that holds the open project fills up: the window says so in the user's words, the
+// exit ends the program cleanly, and the project stays as it was last saved, a file that other
+// programs open (h5py) as well as this one.
 #include "tests/src/TavriLabTesting.h"
 
 #include <cstdlib>
@@ -16,6 +17,9 @@ namespace fs = std::filesystem;
 using tavri::ms::storage::hdf5::JournaledFile;
 using tavri::test::ScriptedPrompts;
 
+const QString kTavriLabFullDiskSave =
+    "The disk that holds the project is full: the last change could not be saved. The project is kept as it "
+    "was last saved. Tavri Lab will close now; free some space on the disk before you open the project again.";
 const QString kTavriLabFullDiskOpen =
     "The project cannot be opened: the disk that holds it is full. The project is kept as it was last saved. "
     "Free some space on the disk and open it again.";
@@ -47,8 +51,54 @@ protected:
   // From now on the disk takes no more: every write of the project fails.
   static void fillTheDisk() { JournaledFile::failFromWrite(1); }
 
+  // A bookmark saved on the full disk, its box answered, then File > Exit, whose autosave
+  // bookmark the disk refuses too. The window lets go of the project.
+  void saveAndExit(ScriptedPrompts& prompts) {
+    fillTheDisk();
+    saveBookmark(prompts, "Full", QMessageBox::Ok);
+    prompts.answer(QMessageBox::Ok);
+    clickFileMenu("actionExit");
+    ASSERT_FALSE(window_->isVisible());
+    window_.reset();
+    model_.clear();
+  }
+
   QString path_;
 };
+
+TEST_F(TavriLabFullDisk, ASaveTheDiskRefusesSaysSoAndTheExitKeepsTheProjectAsLastSaved) {
+  openThroughTheMenu();
+  ScriptedPrompts prompts;
+  saveAndExit(prompts);
+
+  ASSERT_EQ(prompts.boxes().size(), 2u);
+  for (const auto& box : prompts.boxes()) {
+    EXPECT_EQ(box.kind, ScriptedPrompts::Kind::Critical);
+    EXPECT_EQ(box.title, "Error");
+    EXPECT_EQ(box.text, kTavriLabFullDiskSave);
+    EXPECT_TRUE(box.detailedText.isEmpty());
+  }
+  // Closed as a file closed cleanly: another program opens it and finds no bookmark.
+  EXPECT_FALSE(fs::exists(path_.toStdString() + ".journal"));
+  EXPECT_EQ(tavri::test::runH5py(folder_.path().string(), "print(list(h5py.File(sys.argv[1], 'r')['Bookmarks']))",
+                                 path_.toStdString()),
+            "[]\n");
+  JournaledFile::failFromWrite(0);
+  EXPECT_TRUE(reopen(path_)->getBookmarks().empty());
+}
+
+// The program's end after that road: the exit handlers run (HDF5's too) and the code is 0.
+TEST_F(TavriLabFullDisk, TheExitAfterASaveTheDiskRefusedEndsTheProgramWithZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        openThroughTheMenu();
+        ScriptedPrompts prompts;
+        saveAndExit(prompts);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
 
 // A listener of the model whose write to the project fails as the window goes (the disk is
 // full): the failure does not end the program.

@@ -114,6 +114,11 @@ bool isDiskFull(const std::exception& error) {
                                system->code() == std::error_code(EDQUOT, std::generic_category()));
 }
 
+void pushHdf5Failure(const char* function, const Hdf5ErrorRecord& failure) {
+  H5Epush2(H5E_DEFAULT, __FILE__, function, __LINE__, H5E_ERR_CLS, H5E_VFL,
+           failure.noSpace ? H5E_NOSPACE : H5E_WRITEERROR, "%s", failure.description.c_str());
+}
+
 void pushDriverError(const char* function, const std::exception& error, hid_t otherwise) {
   // HDF5 has no error of a full disk; its "no space" of memory, under the driver's major number,
   // stands for it.
