@@ -17,6 +17,7 @@
 #include "tavri/Assert.h"
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/MetaInformation.h"
+#include "tavri/ms/storage/hdf5/DiskFullException.h"
 #include "tavri/ms/storage/hdf5/FileLockedException.h"
 #include "tavri/ms/storage/hdf5/FileNotFoundException.h"
 #include "tavri/ms/storage/hdf5/HDF5File.h"
@@ -324,6 +325,13 @@ void StorageOpenAndMigrationAssistant::reportFailure(const QString& path, QWidge
     // Also where the journal that might restore the project was kept.
     storageOpenAndMigrationAssistantLog.info() << e.what();
     storageOpenWarning(parent, QString::fromUtf8(e.what()));
+  } catch (const hdf5::DiskFullException& e) {
+    // The log has the failed write; the user learns what to do and that nothing was lost.
+    storageOpenAndMigrationAssistantLog.error() << "Cannot open file, the disk is full: " << e.what();
+    prompts().critical(parent, QObject::tr("Error"),
+                       QObject::tr("The project cannot be opened: the disk that holds it is full. The project is "
+                                   "kept as it was last saved. Free some space on the disk and open it again."),
+                       QMessageBox::Ok);
   } catch (const hdf5::Hdf5Exception& e) {
     storageOpenAndMigrationAssistantLog.info() << "Cannot open file, unexpected Hdf5Exception: " << e.what();
     showUnexpectedError();

@@ -13,6 +13,7 @@
 #include "Common/NumberFieldGuard.h"
 #include "Common/showErrorBox.h"
 #include "tavri/StackTrace.h"
+#include "tavri/ms/storage/hdf5/DiskFullException.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/utils/Logger.h"
 
@@ -53,6 +54,12 @@ bool TavriApplication::notify(QObject* receiver, QEvent* event) {
     // Every number box, the editors of table cells too, keeps what the user types.
     if (event->type() == QEvent::Show) tavriApplicationGuardNumberBox(receiver);
     return QApplication::notify(receiver, event);
+  } catch (const tavri::ms::storage::hdf5::DiskFullException& e) {
+    // What failed and where is for the log; the user learns what to do and what is kept.
+    tavriApplicationLog.error() << "HDF5 Exception occured: " << e.what();
+    text = tr("The disk that holds the project is full: the last change could not be saved. The project is "
+              "kept as it was last saved. Tavri Lab will close now; free some space on the disk before you "
+              "open the project again.");
   } catch (const tavri::ms::storage::hdf5::Hdf5Exception& e) {
     // The project file's errors: the file layer wraps every HDF5 failure in this one type.
     tavriApplicationLog.error() << "HDF5 Exception occured: " << e.what();
@@ -60,12 +67,8 @@ bool TavriApplication::notify(QObject* receiver, QEvent* event) {
               "space is available for storing additional objects to the data set. It is possible "
               "that the new created objects are corrupt and not usable. In order to maintain the "
               "file integrity the application will now close.");
-    if (developerDetails_) {
-      const QString what = QString::fromStdString(e.what());
-      const QString pattern = tr("HDF5 Exception occured (DEV): %1 \r\n\r\n%2");
-      text = pattern.arg(ErrorText(what).getMessage(), QString()).trimmed();
-      details = pattern.arg(what, tavriApplicationStackTrace());
-    }
+    // The failed operation and its paths are a developer's: behind the details button.
+    if (developerDetails_) details = QString::fromStdString(e.what()) + "\r\n\r\n" + tavriApplicationStackTrace();
   } catch (const std::exception& e) {
     tavriApplicationLog.error() << "Exception occured: " << e.what();
     text = tr("An exception occured. Tavri Lab will close now.");

@@ -244,7 +244,13 @@ TavriLab::TavriLab(TavriLabModel* model, bool disableVtk, QWidget* parent)
 }
 
 TavriLab::~TavriLab() {
-  model_->clear();
+  // Nothing may leave a destructor: a last write the project cannot take (a full disk) goes to
+  // the log, and the project file closes as it was last saved.
+  try {
+    model_->clear();
+  } catch (const std::exception& e) {
+    tavriLabLog.error() << "Leaving the project failed: " << e.what();
+  }
   TaskProcessor::instance().stopThread();
   shutdownFilter_.setActive(false);
   QCoreApplication::instance()->removeNativeEventFilter(&shutdownFilter_);

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "tavri/Assert.h"
+#include "tavri/ms/storage/hdf5/DiskFullException.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/gui/ScriptedPrompts.h"
@@ -98,11 +99,28 @@ INSTANTIATE_TEST_SUITE_P(
                      "objects are corrupt and not usable. In order to maintain the file integrity the application "
                      "will now close.",
                      ""},
+        // The failed operation and its paths are behind the details button, not in the text.
         EscapingCase{"ProjectFileWithDeveloperDetails", true,
                      [] { throw tavri::ms::storage::hdf5::Hdf5Exception("Unable to write dataset /a"); },
                      "HDF5 Exception occured: Unable to write dataset /a",
-                     "HDF5 Exception occured (DEV): Unable to write dataset /a",
-                     "HDF5 Exception occured (DEV): Unable to write dataset /a \n\n"},
+                     "An error occured during the access of the dataset.\nPlease ensure that enough disk space is "
+                     "available for storing additional objects to the data set. It is possible that the new created "
+                     "objects are corrupt and not usable. In order to maintain the file integrity the application "
+                     "will now close.",
+                     "Unable to write dataset /a\n\n"},
+        // What failed and where goes to the log only.
+        EscapingCase{"DiskFullWithDeveloperDetails", true,
+                     [] {
+                       throw tavri::ms::storage::hdf5::DiskFullException(
+                           "HDF5File::writeVector : Cannot write dataset /Regions/r/PolygonPoints: Cannot write "
+                           "/data/p.tvl.journal: No space left on device");
+                     },
+                     "HDF5 Exception occured: HDF5File::writeVector : Cannot write dataset /Regions/r/PolygonPoints: "
+                     "Cannot write /data/p.tvl.journal: No space left on device",
+                     "The disk that holds the project is full: the last change could not be saved. The project is "
+                     "kept as it was last saved. Tavri Lab will close now; free some space on the disk before you "
+                     "open the project again.",
+                     ""},
         EscapingCase{"Unknown", true, [] { throw 7; }, "UNKNOWN Exception occured: ",
                      "An exception occured. Tavri Lab will close now.",
                      "An exception occured. Tavri Lab will close now.\n\n"}),

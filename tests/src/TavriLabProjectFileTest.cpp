@@ -31,17 +31,6 @@ protected:
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
   }
 
-  // File, then the entry.
-  void clickFileMenu(const char* entry) {
-    QMenuBar* bar = window_->menuBar();
-    auto* file = window_->findChild<QMenu*>("menuFile");
-    QAction* item = action(entry);
-    ASSERT_TRUE(bar->isVisible() && file && item);
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
-    ASSERT_TRUE(file->isVisible() && file->actionGeometry(item).height() > 0);
-    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(item).center());
-  }
-
   // File > Open, the file chosen in its dialog.
   void openThroughTheMenu(ScriptedPrompts& prompts, const QString& path) {
     prompts.answerFile(path);
@@ -255,21 +244,6 @@ protected:
     ScriptedPrompts prompts;
     openThroughTheMenu(prompts, path_);
     ASSERT_EQ(window_->windowTitle(), TavriLabTestTitle + " - " + path_);
-  }
-
-  // The side panel's bookmark button, its dialog answered with the name typed and Save clicked.
-  void saveBookmark(ScriptedPrompts& prompts, const QString& name) {
-    prompts.answerDialog([name](QDialog& dialog) {
-      auto* edit = dialog.findChild<QLineEdit*>("saveNameBox");
-      auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
-      ASSERT_TRUE(edit && buttons && edit->isVisible() && edit->width() > 0);
-      QTest::mouseClick(edit, Qt::LeftButton);
-      QTest::keyClicks(edit, name);
-      QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
-    });
-    QToolButton* button = window_->findChild<ModelControl*>()->getSaveBookmarkButton();
-    ASSERT_TRUE(button->isVisible() && button->isEnabled() && button->width() > 0 && button->height() > 0);
-    QTest::mouseClick(button, Qt::LeftButton);
   }
 
   // Until the prompts have asked that many times; the bound only turns a hang into a failure.

@@ -25,6 +25,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <boost/numeric/interval.hpp>
 
@@ -45,6 +46,7 @@
 
 #include "ProgressReporting/ProgressReportDialog.h"
 #include "src/Model/RegionModel.h"
+#include "src/ModelControl/ModelControl.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "Common/notificationcenter/NotificationWidget.h"
@@ -158,6 +160,35 @@ protected:
   // The project file as it is on disk once the window has let go of it.
   static std::shared_ptr<tavri::ms::IStorage> reopen(const QString& path) {
     return tavri::test::reopenSessionProject(path);
+  }
+
+  // File, then the entry, clicked on the shown window.
+  void clickFileMenu(const char* entry) {
+    QMenuBar* bar = window_->menuBar();
+    auto* file = window_->findChild<QMenu*>("menuFile");
+    QAction* item = action(entry);
+    ASSERT_TRUE(bar->isVisible() && file && item);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+    ASSERT_TRUE(file->isVisible() && file->actionGeometry(item).height() > 0);
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(item).center());
+  }
+
+  // The side panel's bookmark button, its dialog answered with the name typed and Save clicked;
+  // a box that the save shows then is answered with the button given.
+  void saveBookmark(tavri::test::ScriptedPrompts& prompts, const QString& name,
+                    QMessageBox::StandardButton boxAfterwards = QMessageBox::NoButton) {
+    prompts.answerDialog([name](QDialog& dialog) {
+      auto* edit = dialog.findChild<QLineEdit*>("saveNameBox");
+      auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
+      ASSERT_TRUE(edit && buttons && edit->isVisible() && edit->width() > 0);
+      QTest::mouseClick(edit, Qt::LeftButton);
+      QTest::keyClicks(edit, name);
+      QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+    });
+    if (boxAfterwards != QMessageBox::NoButton) prompts.answer(boxAfterwards);
+    QToolButton* button = window_->findChild<ModelControl*>()->getSaveBookmarkButton();
+    ASSERT_TRUE(button->isVisible() && button->isEnabled() && button->width() > 0 && button->height() > 0);
+    QTest::mouseClick(button, Qt::LeftButton);
   }
 
   QAction* action(const QString& objectName) const {

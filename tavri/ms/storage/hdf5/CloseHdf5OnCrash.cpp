@@ -13,7 +13,11 @@ int closeHdf5OnCrash(void*) {
   // Flushed and made checkpoints first: should the closing die halfway, the files go back to
   // this point. Their journals go once the library has closed them.
   const std::vector<std::string> flushed = JournalingFileDriver::checkpointOpenFiles();
-  H5close();
+  {
+    // A close whose writes fail would leave the library half torn down.
+    const JournalingFileDriver::HoldingFailures holding;
+    H5close();
+  }
   for (const std::string& name : flushed) {
     try {
       JournaledFile::removeJournal(name);

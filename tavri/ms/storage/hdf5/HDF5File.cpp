@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <locale>
@@ -14,6 +15,7 @@
 #include <system_error>
 #include <type_traits>
 
+#include "tavri/ms/storage/hdf5/DiskFullException.h"
 #include "tavri/ms/storage/hdf5/FileLockedException.h"
 #include "tavri/ms/storage/hdf5/FileNotFoundException.h"
 #include "tavri/ms/storage/hdf5/HDF5FileImpl.h"
@@ -93,6 +95,63 @@ struct HDF5FileWalkEntry {
   std::shared_ptr<const HDF5FileWalkStep> way;  // the group itself first
 };
 
+// The superblock of 1.10's latest format takes 48 bytes; whatever clears the mark of a writer
+// must go into place in one write.
+constexpr std::uint64_t kHdf5FileMarkSpan = 4096;
+
+// Clears the mark of a writer in the superblock of a file at rest (rolled back to a checkpoint,
+// or a copy) through a descriptor open for writing. HDF5 makes the superblock without the mark
+// in an opening that holds every change back, so a full disk does not stop it; only the bytes it
+// changed then go into their place, in one write. Answers what went wrong; empty when done.
+std::string hdf5FileClearWriterMark(const std::string& fileName, int handle) {
+  const auto held = std::make_shared<JournalingFileDriver::HeldWrites>();
+  const Hdf5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+  hbool_t clear = 1;
+  bool closed = access.valid() && H5Pset_libver_bounds(access.get(), H5F_LIBVER_LATEST, H5F_LIBVER_LATEST) >= 0 &&
+                JournalingFileDriver::use(access.get()) >= 0 &&
+                H5Pset(access.get(), "clear_status_flags", &clear) >= 0;
+  if (closed) {
+    JournalingFileDriver::holdWritesOfOpening(fileName, held);
+    Hdf5Handle opened(H5Fopen(fileName.c_str(), H5F_ACC_RDWR, access.get()), JournalingFileDriver::closeFile);
+    JournalingFileDriver::holdWritesOfOpening(fileName, nullptr);
+    closed = opened.valid() && opened.close() >= 0;
+  }
+  if (!closed) return readHdf5ErrorStack().description;
+  struct stat status {};
+  if (::fstat(handle, &status) != 0) return std::generic_category().message(errno);
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  std::uint64_t begin = UINT64_MAX;
+  std::uint64_t end = 0;
+  for (const auto& change : held->changes) {
+    if (change.cut) {
+      if (change.offset != size) return "the opening changes the size of the file";
+      continue;
+    }
+    begin = std::min(begin, change.offset);
+    end = std::max<std::uint64_t>(end, change.offset + change.bytes.size());
+  }
+  if (end == 0) return {};
+  if (end > size || end - begin > kHdf5FileMarkSpan) return "the opening changes more than the superblock";
+  std::vector<unsigned char> bytes(end - begin);
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t got = ::pread(handle, bytes.data() + done, bytes.size() - done, static_cast<off_t>(begin + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got < 0 ? std::generic_category().message(errno) : "the file is shorter than it was";
+    done += static_cast<std::size_t>(got);
+  }
+  for (const auto& change : held->changes) {
+    if (!change.cut) std::copy(change.bytes.begin(), change.bytes.end(), bytes.begin() + (change.offset - begin));
+  }
+  for (;;) {
+    const ssize_t put = ::pwrite(handle, bytes.data(), bytes.size(), static_cast<off_t>(begin));
+    if (put < 0 && errno == EINTR) continue;
+    if (put != static_cast<ssize_t>(bytes.size())) {
+      return put < 0 ? std::generic_category().message(errno) : "the superblock was written in part";
+    }
+    return {};
+  }
+}
+
 }  // namespace
 
 HDF5File::Impl::Impl() : freeSpace(&utils::getFreeDiskSpace) {}
@@ -100,6 +159,8 @@ HDF5File::Impl::Impl() : freeSpace(&utils::getFreeDiskSpace) {}
 HDF5File::Impl::~Impl() {
   std::lock_guard<std::recursive_mutex> guard(mutex);
   silenceHdf5ErrorPrinting();
+  // Closed whole however full the disk is; what it does not take is rolled back (closeFile).
+  const JournalingFileDriver::HoldingFailures holding;
   // Only the datasets opened through this file: HDF5 shares one file among all opens of it.
   for (auto& weak : dataSets) {
     if (auto state = weak.lock()) state->close();
@@ -132,9 +193,15 @@ bool HDF5File::Impl::closeFile() {
     return closed;
   }
   // A last checkpoint: a cut of the file's end that waits for one takes effect.
-  flushAndCheckpoint();
+  const bool flushed = flushAndCheckpoint();
+  const std::string flushFailure = flushed ? std::string() : readHdf5ErrorStack().description;
   const bool last = H5Fget_obj_count(file.get(), H5F_OBJ_ALL) == 1;
   if (file.close() < 0) return false;
+  // A copy of the closed driver's descriptor would keep its lock on the file.
+  besideHandle.reset();
+  // What the disk did not take of the last flush or of the closing: the file as its last
+  // checkpoint left it is whole, the state of the file now may not be.
+  const bool whole = flushed && !(held && held->holding);
   if (!last) {
     hdf5FileLogger().warning() << "HDF5 objects of " << fileName << " are still open; its journal stays";
     return true;
@@ -147,12 +214,39 @@ bool HDF5File::Impl::closeFile() {
     hdf5FileLogger().warning() << "Another file has taken the name " << fileName << "; the journal beside it stays";
     return true;
   }
+  if (!whole) {
+    const std::string failure = !flushed ? flushFailure : held->failure;
+    if (!nameFree) {
+      restoreCheckpoint(failure);
+      return true;
+    }
+    hdf5FileLogger().error() << "Cannot write the last changes of " << fileName << " (" << failure
+                             << "), which is gone from its name; the journal there stays";
+    return true;
+  }
   try {
     JournaledFile::removeJournal(fileName);
   } catch (const std::runtime_error& error) {
     hdf5FileLogger().error() << error.what();
   }
   return true;
+}
+
+void HDF5File::Impl::restoreCheckpoint(const std::string& failure) {
+  hdf5FileLogger().error() << "Cannot write the last changes of " << fileName << " (" << failure
+                           << "); it goes back to its state when it was last saved";
+  try {
+    JournaledFile::rollBack(fileName);
+  } catch (const std::runtime_error& error) {
+    hdf5FileLogger().error() << error.what() << "; the next opening restores the file";
+    return;
+  }
+  // Saved while open for writing, that state carries the mark of a writer, which other programs
+  // refuse; this program clears it on opening.
+  const std::string refusal = hdf5FileClearWriterMark(fileName, lockHandle);
+  if (!refusal.empty()) {
+    hdf5FileLogger().warning() << "The mark of a writer stays on " << fileName << ": " << refusal;
+  }
 }
 
 void HDF5File::Impl::takeLock(int flags) {
@@ -233,7 +327,7 @@ void HDF5File::Impl::openExisting(hid_t access) {
       JournaledFile::rollBack(fileName);
     } catch (const std::runtime_error& error) {
       releaseLock();
-      throw Hdf5Exception("HDF5File : Cannot restore file " + fileName + " to its last saved state: " + error.what());
+      throwHdf5Failure("HDF5File : Cannot restore file " + fileName + " to its last saved state", error);
     }
     noteSetAside();
   }
@@ -258,13 +352,17 @@ void HDF5File::Impl::openExisting(hid_t access) {
     throw;
   }
   noteSetAside();
+  held = JournalingFileDriver::getHeldWrites(file.get());
 }
 
 Hdf5Handle HDF5File::Impl::openFile(hid_t access, unsigned flags) {
-  Hdf5Handle opened(H5Fopen(fileName.c_str(), flags, access), H5Fclose);
+  Hdf5Handle opened(H5Fopen(fileName.c_str(), flags, access), JournalingFileDriver::closeFile);
   if (opened.valid()) return opened;
   const Hdf5ErrorRecord refusal = readHdf5ErrorStack();
   if (refusal.lockRefused) throw FileLockedException(fileName);
+  if (refusal.noSpace) {
+    throw DiskFullException("HDF5File : Cannot open file " + fileName + ": " + refusal.description);
+  }
   if (checked) throw Hdf5Exception("HDF5File : Cannot check " + fileName + " for writing: " + refusal.description);
   // A program that died while writing leaves the file marked as open for writing. Nobody
   // holds it now (both locks were free), so clear the mark instead of asking for h5clear.
@@ -272,7 +370,7 @@ Hdf5Handle HDF5File::Impl::openFile(hid_t access, unsigned flags) {
   Hdf5Handle clearing(H5Pcopy(access), H5Pclose);
   hbool_t clear = 1;
   if (clearing.valid() && H5Pset(clearing.get(), "clear_status_flags", &clear) >= 0) {
-    opened = Hdf5Handle(H5Fopen(fileName.c_str(), flags, clearing.get()), H5Fclose);
+    opened = Hdf5Handle(H5Fopen(fileName.c_str(), flags, clearing.get()), JournalingFileDriver::closeFile);
   }
   if (!opened.valid()) throw Hdf5Exception("HDF5File : Cannot open file " + fileName + ": " + refusal.description);
   hdf5FileLogger().warning() << "File " << fileName
@@ -321,13 +419,14 @@ void HDF5File::Impl::createNew(hid_t access) {
   } catch (const std::runtime_error& error) {
     ::close(handle);
     abandon();
-    throw Hdf5Exception("HDF5File : Cannot create file " + fileName + ": " + error.what());
+    throwHdf5Failure("HDF5File : Cannot create file " + fileName, error);
   }
   // The user block holds the stamp that tells the file's journal from another's, also once the
   // file was moved or copied.
   const Hdf5Handle creation(H5Pcreate(H5P_FILE_CREATE), H5Pclose);
   if (creation.valid() && H5Pset_userblock(creation.get(), JournalingFileDriver::kUserBlockSize) >= 0) {
-    file = Hdf5Handle(H5Fcreate(fileName.c_str(), H5F_ACC_TRUNC, creation.get(), access), H5Fclose);
+    file = Hdf5Handle(H5Fcreate(fileName.c_str(), H5F_ACC_TRUNC, creation.get(), access),
+                      JournalingFileDriver::closeFile);
   }
   // HDF5 opened the empty file with O_TRUNC, which makes ext4 write back every page of it at
   // the next close of the file (its guard for files truncated and rewritten). Closing our own
@@ -339,8 +438,10 @@ void HDF5File::Impl::createNew(hid_t access) {
     const Hdf5ErrorRecord error = readHdf5ErrorStack();
     abandon();
     if (error.lockRefused) throw FileLockedException(fileName);
+    if (error.noSpace) throw DiskFullException("HDF5File : Cannot create file " + fileName + ": " + error.description);
     throw Hdf5Exception("HDF5File : Cannot create file " + fileName + ": " + error.description);
   }
+  held = JournalingFileDriver::getHeldWrites(file.get());
 }
 
 Hdf5Handle HDF5File::Impl::openObject(const Hdf5Path& path) const {
@@ -436,16 +537,27 @@ bool HDF5File::Impl::flushAndCheckpoint() {
   // Thousands of scattered pieces of metadata: marks of the file's state around each would
   // cost a status call apiece, and a read of the old bytes and two writes each. Gathered, they
   // go out in runs at the group's end, their old bytes first.
-  WriteGroup group(id(), true);
-  if (H5Fflush(id(), H5F_SCOPE_LOCAL) < 0) return false;
+  Hdf5ErrorRecord failure;
   try {
-    group.end();
+    WriteGroup group(id(), true);
+    if (H5Fflush(id(), H5F_SCOPE_LOCAL) < 0) {
+      // Read before the group ends: its calls into HDF5 clear the error stack.
+      failure = readHdf5ErrorStack();
+      if (failure.description.empty()) failure.description = "HDF5 cannot write its cached data";
+    } else {
+      group.end();
+    }
   } catch (const std::runtime_error& error) {
-    hdf5FileLogger().error() << error.what();
-    return false;
+    failure.description = error.what();
+    failure.noSpace = isDiskFull(error);
   }
-  // Once HDF5 has written everything, the file as it is becomes what a crash goes back to.
-  return JournalingFileDriver::checkpoint(id());
+  if (failure.description.empty()) {
+    // Once HDF5 has written everything, the file as it is becomes what a crash goes back to.
+    return JournalingFileDriver::checkpoint(id());
+  }
+  hdf5FileLogger().error() << failure.description;
+  pushHdf5Failure(__func__, failure);
+  return false;
 }
 
 void HDF5File::Impl::checkFreeSpace(std::uint64_t bytes) const {
@@ -456,7 +568,7 @@ void HDF5File::Impl::checkFreeSpace(std::uint64_t bytes) const {
     text.imbue(std::locale::classic());
     text << "Disk full, Available: " << available / 1048576 << "MB, Needed: " << needed / 1048576.0 << "MB";
     hdf5FileLogger().error() << text.str();
-    throw Hdf5Exception(text.str());
+    throw DiskFullException(text.str());
   }
 }
 
@@ -494,6 +606,9 @@ void HDF5File::Impl::setUpLibraryOnce() {
     if (H5set_free_list_limits(-1, -1, -1, -1, -1, -1) < 0) {
       hdf5FileLogger().warning() << "Cannot lift the limits of HDF5's free lists";
     }
+    // Runs before HDF5's own exit handler, registered when the calls above started the library:
+    // files still open then close whole however full their disk is.
+    std::atexit(&JournalingFileDriver::holdFailuresFromNowOn);
   });
 }
 
@@ -775,7 +890,7 @@ void HDF5File::saveCopy(const std::string& copyName) {
     ::close(target);
     std::error_code ignored;
     std::filesystem::remove(copyName, ignored);
-    throw Hdf5Exception(failure + ": " + std::generic_category().message(error));
+    throwHdf5Failure(failure, std::system_error(error, std::generic_category()));
   };
   // The bytes below HDF5's end of file; past the end on disk they are zeros, which the final
   // size gives.
@@ -801,21 +916,15 @@ void HDF5File::saveCopy(const std::string& copyName) {
     std::filesystem::remove(copyName, ignored);
     throw Hdf5Exception(failure + ": " + std::generic_category().message(error));
   }
-  // The copy carries this open's writer's mark: one opening that clears it, closed at once,
-  // leaves a file that opens as if closed cleanly.
-  const Hdf5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
-  hbool_t clear = 1;
-  bool cleared = access.valid() && H5Pset_libver_bounds(access.get(), H5F_LIBVER_LATEST, H5F_LIBVER_LATEST) >= 0 &&
-                 H5Pset(access.get(), "clear_status_flags", &clear) >= 0;
-  if (cleared) {
-    Hdf5Handle copy(H5Fopen(copyName.c_str(), H5F_ACC_RDWR, access.get()), H5Fclose);
-    cleared = copy.valid() && copy.close() >= 0;
-  }
-  if (!cleared) {
-    const Hdf5ErrorRecord error = readHdf5ErrorStack();
+  // The copy carries this open's writer's mark: without it, it opens as if closed cleanly.
+  const int copy = ::open(copyName.c_str(), O_RDWR | O_CLOEXEC);
+  const std::string refusal =
+      copy < 0 ? std::generic_category().message(errno) : hdf5FileClearWriterMark(copyName, copy);
+  if (copy >= 0) ::close(copy);
+  if (!refusal.empty()) {
     std::error_code ignored;
     std::filesystem::remove(copyName, ignored);
-    throw Hdf5Exception(failure + ": " + error.description);
+    throw Hdf5Exception(failure + ": " + refusal);
   }
 }
 
@@ -868,8 +977,7 @@ void HDF5File::reopenForWriting() {
     try {
       JournaledFile::rollBack(impl_->fileName);
     } catch (const std::runtime_error& error) {
-      throw Hdf5Exception("HDF5File : Cannot restore file " + impl_->fileName +
-                          " to its last saved state: " + error.what());
+      throwHdf5Failure("HDF5File : Cannot restore file " + impl_->fileName + " to its last saved state", error);
     }
     impl_->file = impl_->openFile(impl_->accessList.get(), H5F_ACC_RDWR);
   } catch (...) {
@@ -878,6 +986,7 @@ void HDF5File::reopenForWriting() {
     throw;
   }
   impl_->readOnly = false;
+  impl_->held = JournalingFileDriver::getHeldWrites(impl_->file.get());
   impl_->reopenDataSets(dataSets);
 }
 

@@ -138,7 +138,11 @@ std::size_t hdf5FileChunkBytes(hid_t dataSet, const Hdf5Path& path) {
 }  // namespace
 
 HDF5File::Impl::WriteGroup::WriteGroup(hid_t file, bool gather) : file_(file) {
-  JournalingFileDriver::beginGroup(file_, gather);
+  try {
+    JournalingFileDriver::beginGroup(file_, gather);
+  } catch (const std::runtime_error& error) {
+    throwHdf5Failure("HDF5File : Cannot begin writing", error);
+  }
 }
 
 HDF5File::Impl::WriteGroup::~WriteGroup() {
@@ -152,12 +156,16 @@ HDF5File::Impl::WriteGroup::~WriteGroup() {
 
 void HDF5File::Impl::WriteGroup::end() {
   open_ = false;
-  JournalingFileDriver::endGroup(file_);
+  try {
+    JournalingFileDriver::endGroup(file_);
+  } catch (const std::runtime_error& error) {
+    throwHdf5Failure("HDF5File : Cannot finish writing", error);
+  }
 }
 
 Hdf5Handle HDF5File::Impl::openDataSet(const Hdf5Path& path, const std::string& operation, hid_t access) const {
   const MemberLocation member = locate(path);
-  Hdf5Handle dataSet(H5Dopen2(member.location, member.name.c_str(), access), H5Dclose);
+  Hdf5Handle dataSet(H5Dopen2(member.location, member.name.c_str(), access), JournalingFileDriver::closeDataSet);
   if (!dataSet.valid()) throwHdf5Failure("HDF5File::" + operation + " : Cannot open dataset " + path.toString());
   hdf5FileCheckFilters(dataSet.get(), path, operation);
   return dataSet;
@@ -228,7 +236,7 @@ Hdf5Handle HDF5File::Impl::createDataSet(const Hdf5Path& path, hid_t fileType, c
   if (space < 0) throwHdf5Failure("HDF5File::" + operation + " : Cannot make the extent of " + path.toString());
   Hdf5Handle dataSet(
       H5Dcreate2(member.location, member.name.c_str(), fileType, space, H5P_DEFAULT, properties.get(), H5P_DEFAULT),
-      H5Dclose);
+      JournalingFileDriver::closeDataSet);
   if (!dataSet.valid() && created != nullptr) {
     // HDF5 refuses a taken name before it makes anything; the refusal is told if the name is free.
     const Hdf5ErrorRecord refusal = readHdf5ErrorStack();
@@ -708,8 +716,7 @@ void HDF5File::writeDataSetBytes(const Hdf5DataSet& dataSet, const std::vector<D
     }
     group.end();
   } catch (const std::runtime_error& error) {
-    throw Hdf5Exception("HDF5File::writeDataSetBytes : Cannot write dataset " + dataSet.getPath().toString() + ": " +
-                        error.what());
+    throwHdf5Failure("HDF5File::writeDataSetBytes : Cannot write dataset " + dataSet.getPath().toString(), error);
   }
   impl_->count();
 }
@@ -729,7 +736,7 @@ void HDF5File::writeChars(const Hdf5Path& path, const char* bytes, std::uint64_t
   const Hdf5Handle space(H5Screate_simple(1, &extent, nullptr), H5Sclose);
   const Hdf5Handle dataSet(H5Dcreate2(impl_->id(), path.toString().c_str(), H5T_NATIVE_CHAR, space.get(), H5P_DEFAULT,
                                       H5P_DEFAULT, H5P_DEFAULT),
-                           H5Dclose);
+                           JournalingFileDriver::closeDataSet);
   if (!space.valid() || !dataSet.valid()) {
     throwHdf5Failure("HDF5File::writeChars : Cannot create dataset " + path.toString());
   }

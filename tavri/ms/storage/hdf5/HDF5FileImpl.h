@@ -12,6 +12,7 @@
 #include "tavri/ms/storage/hdf5/HDF5File.h"
 #include "tavri/ms/storage/hdf5/Hdf5Handle.h"
 #include "tavri/ms/storage/hdf5/JournaledFile.h"
+#include "tavri/ms/storage/hdf5/JournalingFileDriver.h"
 
 namespace tavri::utils {
 class FileLock;
@@ -50,6 +51,8 @@ struct HDF5File::Impl {
   std::vector<KeptStringType> stringTypes;
   std::shared_ptr<utils::FileLock> lock;
   Hdf5Handle file;
+  /// What the file's driver holds back from the disk (see JournalingFileDriver::HeldWrites).
+  std::shared_ptr<JournalingFileDriver::HeldWrites> held;
   std::uint16_t operationCounter = 0;
   /// The logs of tag writes still kept by their readers (noteTagWrites).
   std::vector<std::weak_ptr<TagWrites>> tagWriteLogs;
@@ -93,7 +96,8 @@ struct HDF5File::Impl {
     ~WriteGroup();
     WriteGroup(const WriteGroup&) = delete;
     WriteGroup& operator=(const WriteGroup&) = delete;
-    /// Throws what the group's closing mark met (std::runtime_error).
+    /// Throws what the group's closing mark met (Hdf5Exception, DiskFullException); so does the
+    /// constructor for its opening mark.
     void end();
 
   private:
@@ -115,8 +119,12 @@ struct HDF5File::Impl {
   /// Undoes a failed construction: the lock goes, and so does a file this object created; an
   /// existing file is rolled back to how it was found.
   void abandon();
-  /// Closes the HDF5 file; false when HDF5 failed. Removes the journal after a whole close.
+  /// Closes the HDF5 file; false when HDF5 failed. Removes the journal after a whole close; a
+  /// file whose last writes the disk did not take goes back to its last checkpoint instead.
   bool closeFile();
+  /// Rolls the closed file back to its last checkpoint and clears the mark of the writer there;
+  /// where it cannot, the journal stays for the next opening.
+  void restoreCheckpoint(const std::string& failure);
   void openExisting(hid_t access);
   /// See HDF5File::throwIfJournalSetAside.
   void throwIfJournalSetAside(const std::string& failure) const;

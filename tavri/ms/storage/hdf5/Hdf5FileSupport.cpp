@@ -1,11 +1,14 @@
 #include "tavri/ms/storage/hdf5/Hdf5FileSupport.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <locale>
 #include <sstream>
+#include <system_error>
 #include <vector>
 
+#include "tavri/ms/storage/hdf5/DiskFullException.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 
 namespace tavri::ms::storage::hdf5 {
@@ -18,6 +21,7 @@ herr_t hdf5FileSupportCollectError(unsigned, const H5E_error2_t* error, void* da
     if (error->func_name != nullptr) collected->function = error->func_name;
   }
   if (error->min_num == H5E_CANTLOCKFILE) collected->lockRefused = true;
+  if (error->maj_num == H5E_VFL && error->min_num == H5E_NOSPACE) collected->noSpace = true;
   return 0;
 }
 
@@ -92,7 +96,34 @@ Hdf5ErrorRecord readHdf5ErrorStack() {
 
 void throwHdf5Failure(const std::string& message) {
   const Hdf5ErrorRecord error = readHdf5ErrorStack();
-  throw Hdf5Exception(error.description.empty() ? message : message + ": " + error.description);
+  const std::string text = error.description.empty() ? message : message + ": " + error.description;
+  if (error.noSpace) throw DiskFullException(text);
+  throw Hdf5Exception(text);
+}
+
+void throwHdf5Failure(const std::string& message, const std::exception& error) {
+  const std::string text = message + ": " + error.what();
+  if (isDiskFull(error)) throw DiskFullException(text);
+  throw Hdf5Exception(text);
+}
+
+bool isDiskFull(const std::exception& error) {
+  if (dynamic_cast<const DiskFullException*>(&error) != nullptr) return true;
+  const auto* system = dynamic_cast<const std::system_error*>(&error);
+  return system != nullptr && (system->code() == std::errc::no_space_on_device ||
+                               system->code() == std::error_code(EDQUOT, std::generic_category()));
+}
+
+void pushHdf5Failure(const char* function, const Hdf5ErrorRecord& failure) {
+  H5Epush2(H5E_DEFAULT, __FILE__, function, __LINE__, H5E_ERR_CLS, H5E_VFL,
+           failure.noSpace ? H5E_NOSPACE : H5E_WRITEERROR, "%s", failure.description.c_str());
+}
+
+void pushDriverError(const char* function, const std::exception& error, hid_t otherwise) {
+  // HDF5 has no error of a full disk; its "no space" of memory, under the driver's major number,
+  // stands for it.
+  const hid_t minor = isDiskFull(error) ? H5E_NOSPACE : otherwise;
+  H5Epush2(H5E_DEFAULT, __FILE__, function, __LINE__, H5E_ERR_CLS, H5E_VFL, minor, "%s", error.what());
 }
 
 Hdf5Handle openDataSpace(hid_t dataSet, const Hdf5Path& path, const std::string& operation) {

@@ -4,6 +4,7 @@
 // this folder's .cpp files (it brings HDF5's C interface along).
 
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -31,13 +32,25 @@ struct Hdf5ErrorRecord {
   std::string description;  ///< of the innermost error, the most specific one
   std::string function;
   bool lockRefused = false;  ///< HDF5's own file lock was refused
+  bool noSpace = false;      ///< the file's driver met a full disk (see pushDriverError)
 };
 
 /// Reads the calling thread's error stack; call it right after the failing HDF5 call.
 Hdf5ErrorRecord readHdf5ErrorStack();
 
-/// Throws Hdf5Exception with the message and, when there is one, the stack's description.
+/// Throws Hdf5Exception with the message and, when there is one, the stack's description;
+/// DiskFullException where the stack says that the disk is full.
 [[noreturn]] void throwHdf5Failure(const std::string& message);
+/// Throws Hdf5Exception "<message>: <error's text>", or DiskFullException when the error is a
+/// full disk or quota.
+[[noreturn]] void throwHdf5Failure(const std::string& message, const std::exception& error);
+/// True for the system error of a full disk or quota (ENOSPC, EDQUOT), and DiskFullException.
+bool isDiskFull(const std::exception& error);
+/// Pushes the failure read from an error stack onto the calling thread's stack again.
+void pushHdf5Failure(const char* function, const Hdf5ErrorRecord& failure);
+/// Pushes the failure of the file driver's call onto the calling thread's HDF5 error stack, a full
+/// disk as such.
+void pushDriverError(const char* function, const std::exception& error, hid_t otherwise);
 
 // Dataspaces. Every failure names the operation ("HDF5File::<operation> : …") and the path.
 

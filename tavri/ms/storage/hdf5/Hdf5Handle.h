@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "tavri/ms/storage/hdf5/Hdf5DataSet.h"
+#include "tavri/ms/storage/hdf5/JournalingFileDriver.h"
 
 namespace tavri::ms::storage::hdf5 {
 
@@ -64,7 +65,7 @@ struct Hdf5DataSet::State {
 
   void close() {
     const hid_t open = id.exchange(H5I_INVALID_HID);
-    if (open >= 0) H5Dclose(open);
+    if (open >= 0) JournalingFileDriver::closeDataSet(open);
   }
 
   std::atomic<hid_t> id;

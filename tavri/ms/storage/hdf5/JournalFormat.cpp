@@ -37,7 +37,8 @@ std::uint32_t journalFormatGetLittleEndian(const unsigned char* bytes) {
 
 void JournalFormat::fail(const std::string& what, const std::string& name) {
   const int error = errno;
-  throw std::runtime_error(what + " " + name + ": " + std::generic_category().message(error));
+  // The error's code tells a full disk from other failures; the text reads "<what> <name>: <errno's text>".
+  throw std::system_error(error, std::generic_category(), what + " " + name);
 }
 
 std::uint32_t JournalFormat::checksum(const void* bytes, std::size_t size, std::uint32_t crc) {

@@ -116,7 +116,7 @@ public:
     Mark mark;
   };
 
-  /// Throws std::runtime_error "<what> <name>: <errno's text>".
+  /// Throws std::system_error of errno, "<what> <name>: <errno's text>".
   [[noreturn]] static void fail(const std::string& what, const std::string& name);
   static std::uint32_t checksum(const void* bytes, std::size_t size, std::uint32_t crc = 0);
   template <typename Bytes, typename T>

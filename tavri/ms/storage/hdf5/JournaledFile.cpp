@@ -56,12 +56,14 @@ const utils::Logger& journaledFileLogger() {
 
 // Every change to either file passes here first, so the test hook can stop the process there.
 std::atomic<std::uint64_t> journaledFileFailAt{0};
+std::atomic<bool> journaledFileFailAfter{false};
 
 void journaledFileCountWrite() {
   const std::uint64_t count = ++journaledFileWrites;
   if (count == journaledFileKillAt.load()) ::raise(SIGKILL);
-  if (count == journaledFileFailAt.load()) {
-    throw std::runtime_error("Cannot write: " + std::generic_category().message(ENOSPC));
+  const std::uint64_t failAt = journaledFileFailAt.load();
+  if (count == failAt || (failAt != 0 && count > failAt && journaledFileFailAfter.load())) {
+    throw std::system_error(ENOSPC, std::generic_category(), "Cannot write");
   }
 }
 
@@ -348,7 +350,7 @@ void JournaledFile::writeFile(std::uint64_t offset, std::uint64_t size, const vo
   journaledFileCountWrite();
   // Forgotten first: a write that fails halfway leaves no kept block of the old bytes.
   forgetBlocks(offset, size);
-  JournalFormat::writeAt(handle_, offset, size, buffer, fileName_);
+  writeAt(offset, size, buffer);
   writeBehind(offset, size);
   touch(offset, size);
   markChanged(offset, probeSize, probe);
@@ -504,13 +506,26 @@ void JournaledFile::writeInGroup(std::uint64_t offset, std::uint64_t size, const
   }
   journaledFileCountWrite();
   forgetBlocks(offset, size);
-  JournalFormat::writeAt(handle_, offset, size, buffer, fileName_);
+  writeAt(offset, size, buffer);
   ++groupPieces_;
   groupPieceOffset_ = offset;
   groupPieceSize_ = size;
   touch(offset, size);
   // As the write left it: a write past the end makes the file end there.
   diskSize_ = high;
+}
+
+void JournaledFile::writeAt(std::uint64_t offset, std::uint64_t size, const void* buffer) {
+  try {
+    JournalFormat::writeAt(handle_, offset, size, buffer, fileName_);
+  } catch (...) {
+    // Written in part (a full disk takes what it has room for), perhaps past the end: the marks
+    // of later changes start from the size the file has now, and the bytes count as written.
+    struct stat status {};
+    if (::fstat(handle_, &status) == 0) diskSize_ = std::max(diskSize_, static_cast<std::uint64_t>(status.st_size));
+    touch(offset, size);
+    throw;
+  }
 }
 
 void JournaledFile::closeGroupMark() {
@@ -808,6 +823,13 @@ void JournaledFile::killBeforeWrite(std::uint64_t count) {
 
 void JournaledFile::failBeforeWrite(std::uint64_t count) {
   journaledFileWrites = 0;
+  journaledFileFailAfter = false;
+  journaledFileFailAt = count;
+}
+
+void JournaledFile::failFromWrite(std::uint64_t count) {
+  journaledFileWrites = 0;
+  journaledFileFailAfter = true;
   journaledFileFailAt = count;
 }
 

@@ -20,7 +20,7 @@ namespace tavri::ms::storage::hdf5 {
 /// (the file is restored and cut to the checkpoint's end) before the file is opened again. The
 /// journal reaches the page cache before the overwrite does, which is all a killed process
 /// needs; a power failure is not covered (no fsync). Every failure throws std::runtime_error
-/// naming the file.
+/// naming the file, a failed system call std::system_error with its error code.
 /// A journal is rolled back only onto the file it was written for, as the killed process left
 /// it: one found beside a file under its name belongs to it unless what the journal records of
 /// the file says otherwise. A stamped file (see stamp) is told by its stamp and its bytes, so
@@ -110,7 +110,10 @@ public:
   /// Test hook: the countth write from now fails as on a full disk (the write throws, nothing
   /// of it is written); 0 never does.
   static void failBeforeWrite(std::uint64_t count);
-  /// Writes counted since the last killBeforeWrite or failBeforeWrite.
+  /// Test hook: the countth write from now and every later one fail as on a disk that stays
+  /// full; 0 never does (as failBeforeWrite(0)).
+  static void failFromWrite(std::uint64_t count);
+  /// Writes counted since the last killBeforeWrite, failBeforeWrite or failFromWrite.
   static std::uint64_t getWriteCount();
 
 private:
@@ -142,6 +145,8 @@ private:
   void clearUpTo(std::uint64_t offset);
   /// Writes the bytes into the file between marks of its state in the journal.
   void writeFile(std::uint64_t offset, std::uint64_t size, const void* buffer);
+  /// Writes the bytes into the file; one that fails may have written a part.
+  void writeAt(std::uint64_t offset, std::uint64_t size, const void* buffer);
   /// Cuts the file to the size between marks of its state in the journal.
   void cutFile(std::uint64_t size);
   /// Marks in the journal that the file is being changed: its size, should the change stop

@@ -4,8 +4,11 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -30,6 +33,8 @@ struct JournalingFileDriverFile {
   haddr_t allocated;  // HDF5's end of address space
   dev_t device;
   ino_t inode;
+  std::string name;
+  std::shared_ptr<JournalingFileDriver::HeldWrites> held;
 };
 
 constexpr haddr_t kJournalingFileDriverMaxAddress = (haddr_t(1) << (8 * sizeof(off_t) - 1)) - 1;
@@ -40,20 +45,89 @@ const JournalingFileDriverFile* journalingFileDriverOf(const H5FD_t* file) {
   return reinterpret_cast<const JournalingFileDriverFile*>(file);
 }
 
-// The journaled files open through this driver: a file's handle is checked against them instead
-// of asking HDF5 for a copy of the file's whole access list on every flush.
+// The files open through this driver: a file's handle is checked against them instead of asking
+// HDF5 for a copy of the file's whole access list on every flush. Never destroyed: HDF5's exit
+// handler closes files left open after the destructors of statics have run.
 std::mutex& journalingFileDriverOpenFilesMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* mutex = new std::mutex;
+  return *mutex;
 }
 
-std::set<const JournaledFile*>& journalingFileDriverOpenFiles() {
-  static std::set<const JournaledFile*> files;
-  return files;
+std::set<const JournalingFileDriverFile*>& journalingFileDriverOpenFiles() {
+  static auto* files = new std::set<const JournalingFileDriverFile*>;
+  return *files;
 }
+
+// Openings that hold every change, by file name (holdWritesOfOpening); under the mutex above.
+std::map<std::string, std::shared_ptr<JournalingFileDriver::HeldWrites>>& journalingFileDriverHeldOpenings() {
+  static auto* openings = new std::map<std::string, std::shared_ptr<JournalingFileDriver::HeldWrites>>;
+  return *openings;
+}
+
+// HoldingFailures alive on this thread: the driver's callbacks run on the thread of the HDF5 call.
+thread_local int journalingFileDriverHolding = 0;
 
 void journalingFileDriverPush(const char* function, hid_t minor, const std::string& text) {
   H5Epush2(H5E_DEFAULT, __FILE__, function, __LINE__, H5E_ERR_CLS, H5E_VFL, minor, "%s", text.c_str());
+}
+
+// The file's end as HDF5 sees it, held cuts and writes included.
+std::uint64_t journalingFileDriverEnd(const JournalingFileDriverFile& opened) {
+  std::uint64_t end = opened.file->getSize();
+  if (!opened.held->holding) return end;
+  for (const auto& change : opened.held->changes) {
+    end = change.cut ? change.offset : std::max<std::uint64_t>(end, change.offset + change.bytes.size());
+  }
+  return end;
+}
+
+// Puts the held changes over what was read of the range.
+void journalingFileDriverOverlay(const JournalingFileDriver::HeldWrites& held, std::uint64_t offset, std::uint64_t size,
+                                 unsigned char* target) {
+  const std::uint64_t stop = offset + size;
+  for (const auto& change : held.changes) {
+    if (change.cut) {
+      if (change.offset < stop) std::fill(target + (std::max(change.offset, offset) - offset), target + size, 0);
+      continue;
+    }
+    const std::uint64_t begin = std::max(offset, change.offset);
+    const std::uint64_t end = std::min<std::uint64_t>(stop, change.offset + change.bytes.size());
+    if (begin < end) std::memcpy(target + (begin - offset), change.bytes.data() + (begin - change.offset), end - begin);
+  }
+}
+
+// Writes the bytes, or cuts the file at the offset, or holds the change back (see HeldWrites);
+// false, with the failure pushed, where it fails.
+bool journalingFileDriverChange(JournalingFileDriverFile& opened, const char* function, std::uint64_t offset,
+                                std::uint64_t size, const void* bytes, bool cut) {
+  JournalingFileDriver::HeldWrites& held = *opened.held;
+  if (!held.holding) {
+    try {
+      if (cut) {
+        opened.file->truncate(offset);
+      } else {
+        opened.file->write(offset, size, bytes);
+      }
+      return true;
+    } catch (const std::exception& error) {
+      if (journalingFileDriverHolding == 0) {
+        pushDriverError(function, error, H5E_WRITEERROR);
+        return false;
+      }
+      held.holding = true;
+      held.diskFull = isDiskFull(error);
+      held.failure = error.what();
+    }
+  } else if (journalingFileDriverHolding == 0 && !held.failure.empty()) {
+    // What reaches the disk now would land beside changes that never will.
+    journalingFileDriverPush(function, held.diskFull ? H5E_NOSPACE : H5E_WRITEERROR,
+                             "Cannot write " + opened.name + ": it holds back what it could not write (" +
+                                 held.failure + ")");
+    return false;
+  }
+  const auto* first = static_cast<const unsigned char*>(bytes);
+  held.changes.push_back({offset, cut ? std::vector<unsigned char>() : std::vector<unsigned char>(first, first + size), cut});
+  return true;
 }
 
 H5FD_t* journalingFileDriverOpen(const char* name, unsigned flags, hid_t, haddr_t maxAddress) {
@@ -72,17 +146,25 @@ H5FD_t* journalingFileDriverOpen(const char* name, unsigned flags, hid_t, haddr_
       throw std::runtime_error(std::string("Cannot read the status of ") + name);
     }
     auto* opened = new JournalingFileDriverFile{};
+    opened->name = name;
     {
       const std::lock_guard<std::mutex> guard(journalingFileDriverOpenFilesMutex());
-      journalingFileDriverOpenFiles().insert(file.get());
+      journalingFileDriverOpenFiles().insert(opened);
+      auto& openings = journalingFileDriverHeldOpenings();
+      const auto held = openings.find(name);
+      if (held != openings.end()) {
+        opened->held = held->second;
+        opened->held->holding = true;
+      }
     }
+    if (!opened->held) opened->held = std::make_shared<JournalingFileDriver::HeldWrites>();
     opened->file = file.release();
     opened->allocated = 0;
     opened->device = status.st_dev;
     opened->inode = status.st_ino;
     return &opened->base;
   } catch (const std::exception& error) {
-    journalingFileDriverPush(__func__, H5E_CANTOPENFILE, error.what());
+    pushDriverError(__func__, error, H5E_CANTOPENFILE);
     return nullptr;
   }
 }
@@ -91,7 +173,7 @@ herr_t journalingFileDriverClose(H5FD_t* file) {
   JournalingFileDriverFile* opened = journalingFileDriverOf(file);
   {
     const std::lock_guard<std::mutex> guard(journalingFileDriverOpenFilesMutex());
-    journalingFileDriverOpenFiles().erase(opened->file);
+    journalingFileDriverOpenFiles().erase(opened);
   }
   delete opened->file;
   delete opened;
@@ -123,32 +205,30 @@ herr_t journalingFileDriverSetAllocated(H5FD_t* file, H5FD_mem_t, haddr_t addres
   return 0;
 }
 
-haddr_t journalingFileDriverGetEnd(const H5FD_t* file, H5FD_mem_t) { return journalingFileDriverOf(file)->file->getSize(); }
+haddr_t journalingFileDriverGetEnd(const H5FD_t* file, H5FD_mem_t) {
+  return journalingFileDriverEnd(*journalingFileDriverOf(file));
+}
 
-// The journaled file itself: checkpoint() finds it here.
+// The driver's own file: checkpoint() finds it here.
 herr_t journalingFileDriverGetHandle(H5FD_t* file, hid_t, void** handle) {
-  *handle = journalingFileDriverOf(file)->file;
+  *handle = journalingFileDriverOf(file);
   return 0;
 }
 
 herr_t journalingFileDriverRead(H5FD_t* file, H5FD_mem_t, hid_t, haddr_t address, size_t size, void* buffer) {
+  const JournalingFileDriverFile* opened = journalingFileDriverOf(file);
   try {
-    journalingFileDriverOf(file)->file->read(address, size, buffer);
+    opened->file->read(address, size, buffer);
+    if (opened->held->holding) journalingFileDriverOverlay(*opened->held, address, size, static_cast<unsigned char*>(buffer));
     return 0;
   } catch (const std::exception& error) {
-    journalingFileDriverPush(__func__, H5E_READERROR, error.what());
+    pushDriverError(__func__, error, H5E_READERROR);
     return -1;
   }
 }
 
 herr_t journalingFileDriverWrite(H5FD_t* file, H5FD_mem_t, hid_t, haddr_t address, size_t size, const void* buffer) {
-  try {
-    journalingFileDriverOf(file)->file->write(address, size, buffer);
-    return 0;
-  } catch (const std::exception& error) {
-    journalingFileDriverPush(__func__, H5E_WRITEERROR, error.what());
-    return -1;
-  }
+  return journalingFileDriverChange(*journalingFileDriverOf(file), __func__, address, size, buffer, false) ? 0 : -1;
 }
 
 herr_t journalingFileDriverFlush(H5FD_t*, hid_t, hbool_t) { return 0; }
@@ -156,14 +236,8 @@ herr_t journalingFileDriverFlush(H5FD_t*, hid_t, hbool_t) { return 0; }
 // As sec2: the file ends where HDF5's address space ends.
 herr_t journalingFileDriverTruncate(H5FD_t* file, hid_t, hbool_t) {
   JournalingFileDriverFile* opened = journalingFileDriverOf(file);
-  if (opened->allocated == opened->file->getSize()) return 0;
-  try {
-    opened->file->truncate(opened->allocated);
-    return 0;
-  } catch (const std::exception& error) {
-    journalingFileDriverPush(__func__, H5E_WRITEERROR, error.what());
-    return -1;
-  }
+  if (opened->allocated == journalingFileDriverEnd(*opened)) return 0;
+  return journalingFileDriverChange(*opened, __func__, opened->allocated, 0, nullptr, true) ? 0 : -1;
 }
 
 herr_t journalingFileDriverLock(H5FD_t* file, hbool_t write) {
@@ -224,15 +298,22 @@ hid_t journalingFileDriverId() {
   return id;
 }
 
-// The journaled file under an open HDF5 file; nullptr for another driver.
-JournaledFile* journalingFileDriverJournaledFile(hid_t file) {
+// The driver's file under an open HDF5 file; nullptr for another driver.
+JournalingFileDriverFile* journalingFileDriverFileOf(hid_t file) {
   // The handle of another driver (a descriptor, a member file) is never one of ours.
   void* handle = nullptr;
   if (H5Fget_vfd_handle(file, H5P_FILE_ACCESS_DEFAULT, &handle) < 0) return nullptr;
   const std::lock_guard<std::mutex> guard(journalingFileDriverOpenFilesMutex());
   const auto& files = journalingFileDriverOpenFiles();
-  if (files.find(static_cast<const JournaledFile*>(handle)) == files.end()) return nullptr;
-  return static_cast<JournaledFile*>(handle);
+  if (files.find(static_cast<const JournalingFileDriverFile*>(handle)) == files.end()) return nullptr;
+  return static_cast<JournalingFileDriverFile*>(handle);
+}
+
+// The journaled file under an open HDF5 file that writes to its disk; nullptr for another driver
+// and for a file that holds its changes back.
+JournaledFile* journalingFileDriverJournaledFile(hid_t file) {
+  JournalingFileDriverFile* opened = journalingFileDriverFileOf(file);
+  return opened != nullptr && !opened->held->holding ? opened->file : nullptr;
 }
 
 // Runs the action on the journaled file under the open file; false, with an HDF5 error pushed,
@@ -247,7 +328,8 @@ bool journalingFileDriverRun(const char* function, hid_t minor, hid_t file, void
     (journaled->*action)();
     return true;
   } catch (const std::exception& error) {
-    journalingFileDriverPush(function, minor, error.what());
+    // A full disk keeps its own code.
+    pushDriverError(function, error, minor);
     return false;
   }
 }
@@ -265,6 +347,14 @@ bool JournalingFileDriver::stamp(hid_t file) {
 }
 
 bool JournalingFileDriver::checkpoint(hid_t file) {
+  const JournalingFileDriverFile* opened = journalingFileDriverFileOf(file);
+  if (opened != nullptr && opened->held->holding) {
+    // What the disk holds is not what HDF5 wrote.
+    journalingFileDriverPush(__func__, opened->held->diskFull ? H5E_NOSPACE : H5E_CANTFLUSH,
+                             "Cannot save " + opened->name + ": it holds back what it could not write (" +
+                                 opened->held->failure + ")");
+    return false;
+  }
   return journalingFileDriverRun(__func__, H5E_CANTFLUSH, file, &JournaledFile::checkpoint);
 }
 
@@ -289,9 +379,14 @@ void JournalingFileDriver::reserve(hid_t file, std::uint64_t offset, std::uint64
 }
 
 void JournalingFileDriver::write(hid_t file, std::uint64_t offset, std::uint64_t size, const void* buffer) {
-  JournaledFile* journaled = journalingFileDriverJournaledFile(file);
-  if (journaled == nullptr) throw std::runtime_error("the file has no journal");
-  journaled->write(offset, size, buffer);
+  const JournalingFileDriverFile* opened = journalingFileDriverFileOf(file);
+  if (opened == nullptr) throw std::runtime_error("the file has no journal");
+  if (opened->held->holding) {
+    const std::string text = "it holds back what it could not write (" + opened->held->failure + ")";
+    if (opened->held->diskFull) throw std::system_error(ENOSPC, std::generic_category(), text);
+    throw std::runtime_error(text);
+  }
+  opened->file->write(offset, size, buffer);
 }
 
 std::vector<std::string> JournalingFileDriver::checkpointOpenFiles() {
@@ -312,5 +407,35 @@ std::vector<std::string> JournalingFileDriver::checkpointOpenFiles() {
   }
   return names;
 }
+
+JournalingFileDriver::HoldingFailures::HoldingFailures() { ++journalingFileDriverHolding; }
+
+JournalingFileDriver::HoldingFailures::~HoldingFailures() { --journalingFileDriverHolding; }
+
+std::shared_ptr<JournalingFileDriver::HeldWrites> JournalingFileDriver::getHeldWrites(hid_t file) {
+  const JournalingFileDriverFile* opened = journalingFileDriverFileOf(file);
+  return opened != nullptr ? opened->held : nullptr;
+}
+
+void JournalingFileDriver::holdWritesOfOpening(const std::string& fileName, std::shared_ptr<HeldWrites> held) {
+  const std::lock_guard<std::mutex> guard(journalingFileDriverOpenFilesMutex());
+  if (held) {
+    journalingFileDriverHeldOpenings()[fileName] = std::move(held);
+  } else {
+    journalingFileDriverHeldOpenings().erase(fileName);
+  }
+}
+
+herr_t JournalingFileDriver::closeDataSet(hid_t dataSet) {
+  const HoldingFailures holding;
+  return H5Dclose(dataSet);
+}
+
+herr_t JournalingFileDriver::closeFile(hid_t file) {
+  const HoldingFailures holding;
+  return H5Fclose(file);
+}
+
+void JournalingFileDriver::holdFailuresFromNowOn() { ++journalingFileDriverHolding; }
 
 }  // namespace tavri::ms::storage::hdf5
