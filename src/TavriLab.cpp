@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -26,12 +25,9 @@
 
 #include <algorithm>
 #include <csignal>
-#include <exception>
-#include <future>
 #include <stdexcept>
 #include <utility>
 
-#include "Common/FileDialogs.h"
 #include "Common/prompts/Prompts.h"
 #include "Importer/ImportVrlFileDialog.h"
 #include "Importer/ImporterWizard.h"
@@ -46,13 +42,11 @@
 #include "Registration/RegistrationWizard.h"
 #include "Tagging/DictionaryEditor.h"
 #include "Storage/StorageDictionaryAccess.h"
-#include "Storage/StorageOpenAndMigrationAssistant.h"
 #include "src/FileSettingsDialog.h"
 #include "src/GeneralSettings.h"
 #include "src/GeneralSettingsDialog.h"
-#include "src/Model/MzRangeModel.h"
 #include "src/Model/OpticalImageModel.h"
-#include "src/Model/RegionModel.h"
+#include "src/Model/ProjectSession.h"
 #include "src/Model/SpectraGroupModel.h"
 #include "src/Model/TavriLabModel.h"
 #include "src/ModelBehavior/AutoTransparencyReset.h"
@@ -94,11 +88,7 @@
 #include "src/UserGuideDialog.h"
 #include "Common/updatechecker/UpdateChecker.h"
 #include "Common/platform/UpdateFramework.h"
-#include "tavri/ms/AttributeRegion.h"
-#include "tavri/ms/Region.h"
-#include "tavri/ms/Bookmark.h"
 #include "tavri/ms/IStorage.h"
-#include "tavri/ms/MetaInformation.h"
 #include "tavri/ms/OpticalImage.h"
 #include "tavri/ms/SamplePositions.h"
 #include "tavri/ms/SpectraGroup.h"
@@ -111,7 +101,6 @@ const tavri::utils::Logger tavriLabLog("TavriLab");
 
 const QString TavriLabOfferColor = QStringLiteral("#ecf9fc");
 constexpr int TavriLabOfferSeconds = 10;
-constexpr int TavriLabTaskWarningSeconds = 6;
 
 // The update notification: some time after the first show, so that the start is not slowed.
 constexpr int TavriLabFirstUpdateCheckMs = 2500;
@@ -120,33 +109,6 @@ constexpr int TavriLabUpdateSeconds = 6;
 const QString TavriLabUpdateColor = QStringLiteral("#cefcce");
 const QString TavriLabWebsite = QStringLiteral("https://www.tavri.org");
 const QString TavriLabResourceCenter = QStringLiteral("https://www.tavri.org/mediacenter/");
-
-// The user leaves the open project: what its opening still holds back is set aside (its flush
-// runs, its task is not made, so the leaving is not refused for it) and is held again when the
-// project stays after all. A project that went has dropped it.
-class TavriLabLeaving {
-public:
-  explicit TavriLabLeaving(OpeningFollowUp& followUp) : followUp_(followUp) { followUp_.leave(); }
-  ~TavriLabLeaving() { followUp_.stay(); }
-  TavriLabLeaving(const TavriLabLeaving&) = delete;
-  TavriLabLeaving& operator=(const TavriLabLeaving&) = delete;
-
-private:
-  OpeningFollowUp& followUp_;
-};
-
-bool tavriLabTasksPending() {
-  const auto& processor = TaskProcessor::instance();
-  return processor.getQueuedTaskCount() > 0 || processor.hasCurrentTask();
-}
-
-// The open project's file under this path, also when it is spelled differently: it cannot be
-// opened a second time while it is open.
-bool tavriLabIsOpenFile(const std::string& openFile, const QString& path) {
-  if (openFile == path.toStdString()) return true;
-  const QString open = QFileInfo(QString::fromStdString(openFile)).canonicalFilePath();
-  return !open.isEmpty() && open == QFileInfo(path).canonicalFilePath();
-}
 
 // Data files that only the import makes a project of: the question that offers it, or none.
 QString tavriLabImportOnlyQuestion(const QString& suffix) {
@@ -176,19 +138,6 @@ const QString TavriLabSplitter2StateKey = QStringLiteral("MainWindow/splitter2st
 QString tavriLabDumpFileName() {
   return QStandardPaths::standardLocations(QStandardPaths::AppDataLocation).value(0) + "/" +
          QCoreApplication::applicationName() + ".ini";
-}
-
-bool tavriLabIsAutosave(const tavri::ms::StorageObject& object) {
-  return object.getMetaValue("Autosave") == "true";
-}
-
-// What the user is told of a project whose file has gone from its name.
-QString tavriLabProjectFileGone(const QString& fileName) {
-  return QCoreApplication::translate("TavriLab",
-                                     "The project file %1 no longer exists: it was deleted or moved while the project "
-                                     "was open. Tavri Lab still holds the whole project with every change made to "
-                                     "it, but no longer saves it under this name.")
-      .arg(fileName);
 }
 
 }  // namespace
@@ -286,13 +235,9 @@ TavriLab::TavriLab(TavriLabModel* model, bool disableVtk, QWidget* parent)
   connect(addDeveloperAction(tr("Restore registry")), &QAction::triggered, this, &TavriLab::onRestoreRegistry);
   connect(addDeveloperAction(tr("Open Log Console")), &QAction::triggered, this, &TavriLab::onOpenTailview);
 
-  // The project's file may be taken away while it is open: looked at after every write that
-  // reaches the window and after every task.
-  connect(model_, &TavriLabModel::storageUpdated, this, &TavriLab::queueProjectFileCheck);
-  connect(model_, &TavriLabModel::storageLinked, this, &TavriLab::queueProjectFileCheck);
-  connect(model_, &TavriLabModel::storageChanged, this, [this] { projectFileGoneTold_ = false; });
-  connect(&TaskProcessor::instance(), &TaskProcessor::finishedTask, this,
-          [this](const std::shared_ptr<Task>& task) { afterTask(task, true); }, Qt::QueuedConnection);
+  // After the model's other followers: the session watches the project's file through it.
+  session_ = new ProjectSession(*model_, this);
+  connectSession();
 
   restoreWindowState();
   updateRecentFileActions();
@@ -336,11 +281,11 @@ void TavriLab::setNotificationsDisabled(bool disabled) {
 }
 
 void TavriLab::setSuppressNetworkWarning(bool suppress) {
-  suppressNetworkWarning_ = suppress;
+  session_->setSuppressNetworkWarning(suppress);
 }
 
 void TavriLab::setAutoConvertFileVersion(bool autoConvert) {
-  autoConvertFileVersion_ = autoConvert;
+  session_->setAutoConvertFileVersion(autoConvert);
 }
 
 int TavriLab::showStartDialog() {
@@ -359,205 +304,49 @@ void TavriLab::setSingleShotTimer(SingleShotTimer timer) {
   singleShot_ = std::move(timer);
 }
 
+void TavriLab::connectSession() {
+  session_->setDialogParent(this);
+  session_->setAutosaveBookmarkSwitch(
+      [this] { return generalSettings_->getValue(GeneralSettings::SaveBookmark).toBool(); });
+  session_->setBusy([this](const QString& status, const std::function<void()>& work) {
+    ProgressReportDialog dialog(this);
+    dialog.disableCancel();
+    dialog.show();
+    dialog.getCallback().status(0, 0, status.toStdString());
+    // So that the dialog paints.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 30);
+    work();
+    dialog.getCallback().finished();
+    dialog.close();
+  });
+  session_->setRootLayout(&prepareSharedSpotImages);
+  connect(session_, &ProjectSession::opening, this,
+          [this](const QString& path) { setWindowTitle(baseTitle() + " - " + path); });
+  connect(session_, &ProjectSession::peakListsKnown, this, [this](bool peaks) {
+    ui_->actionToolPeakPicking->setEnabled(!peaks);
+    ui_->actionSegmentation->setEnabled(!peaks);
+  });
+  connect(session_, &ProjectSession::opticalImagesKnown, this, [this](bool any) {
+    ui_->actionCo_Register_New_Image->setEnabled(any);
+    ui_->actionRegionImport->setEnabled(any);
+  });
+  connect(session_, &ProjectSession::shown, this, [this](const QString& path) {
+    enableProjectActions();
+    addToRecentFiles(path);
+  });
+  // The offers' actions are the window's: they outlive the notification.
+  connect(session_, &ProjectSession::offered, this,
+          [this](const QString& message, const QString& choice, const std::function<void()>& choose) {
+            auto* action = new QAction(choice, this);
+            connect(action, &QAction::triggered, this, choose);
+            NotificationManager::instance().postMessage(message, action, TavriLabOfferSeconds, TavriLabOfferColor);
+          });
+  connect(session_, &ProjectSession::opened, this, &TavriLab::fileOpenedSuccessfully);
+  connect(session_, &ProjectSession::leftForAnother, this, [] { ViewDataCache::instance().clear(); });
+}
+
 void TavriLab::openFile(QString filename) {
-  // A lock held by this very thread fails to be taken as well (POSIX try-lock).
-  std::unique_lock<std::mutex> lock(openMutex_, std::try_to_lock);
-  if (!lock.owns_lock()) {
-    // Only a nested event loop of a running open can get here.
-    tavriLabLog.warning() << "Another file is being opened, not opening " << filename.toStdString();
-    return;
-  }
-  const TavriLabLeaving leaving(model_->getOpeningFollowUp());
-  if (tavriLabTasksPending()) {
-    NotificationManager::instance().postWarning(tr("You can not open a new file while tasks are running"),
-                                                TavriLabTaskWarningSeconds);
-    return;
-  }
-  const QString path = QDir::toNativeSeparators(filename);
-  tavriLabLog.info() << "Opening file " << path.toStdString();
-  // A project whose file has gone is not at its name: a new file there is another project.
-  if (model_->getStorage() && model_->getStorage()->isFileAtItsPath() &&
-      tavriLabIsOpenFile(model_->getStorage()->getFileName(), path)) {
-    tavriLabLog.info() << "File is already opened";
-    return;
-  }
-  if (savedCopy_ != path && !mayCloseProject()) return;
-  savedCopy_.clear();
-
-  // The open project stays until the new file has opened: a file that is no project, or one the
-  // user declines to convert, costs the user nothing. It is left once the file has opened, while
-  // the new project's update runs, if it needs one.
-  std::vector<tavri::ms::MzRange::Range> previousRanges;
-  const auto leaveOpenProject = [this, &previousRanges] {
-    createAutosaveBookmark();
-    auto& images = model_->getSpectraGroupModel().getMzImageModels();
-    for (std::size_t k = 0; k < images.size(); ++k) {
-      const auto& range = images.at(static_cast<int>(k))->getMzRange();
-      if (!range.empty()) previousRanges.push_back(range);
-    }
-    resetModel();
-    ViewDataCache::instance().clear();
-  };
-  // The update's flush waits for the opening's own (see below).
-  auto storage = StorageOpenAndMigrationAssistant::open(path, autoConvertFileVersion_, suppressNetworkWarning_,
-                                                        leaveOpenProject,
-                                                        StorageOpenAndMigrationAssistant::UpdateFlush::BY_CALLER);
-  if (!storage) {
-    tavriLabLog.info() << "Open File Failed";
-    return;
-  }
-  // The root region's images are laid out beside the model's binding, which draws nothing: its
-  // view item then finds the layout in the view-data cache. Joined before that item is made,
-  // and by the future on any way out, while this opening holds the storage and no leaving can
-  // clear the cache.
-  auto rootLayout = std::async(
-      std::launch::async,
-      [root = storage->getRootRegion(),
-       registration = TavriLabModel::initialRegistrationOf(storage->getRegistrations())] {
-        if (!root || !registration) return;
-        try {
-          prepareSharedSpotImages(root->getSharedSpots(), registration);
-        } catch (const std::exception& e) {
-          // The view item meets the same fault and reports it as before.
-          tavriLabLog.warning() << "The root region's images were not laid out ahead: " << e.what();
-        }
-      });
-  // The window shows the project before its flush and the root region's mean-spectrum task (a
-  // snapshot of every region) run; they run before the user's first input reaches the window.
-  OpeningFollowUp& followUp = model_->getOpeningFollowUp();
-  followUp.hold();
-  struct Release {
-    OpeningFollowUp& followUp;
-    ~Release() { followUp.release(); }
-  } release{followUp};
-
-  setWindowTitle(baseTitle() + " - " + path);
-  NotificationManager::instance().clearAll();
-  storage->setDefaultMetaValue(
-      "Produced by",
-      (QCoreApplication::applicationName() + " Version " + QCoreApplication::applicationVersion()).toStdString());
-  loadTagDictionary(storage);
-
-  auto global = storage->getGlobalMetaInformation();
-  const bool peaks = global.hasValue("SpectraType") && global.getValue("SpectraType") == "Peaks";
-  ui_->actionToolPeakPicking->setEnabled(!peaks);
-  ui_->actionSegmentation->setEnabled(!peaks);
-
-  // Binding the storage also reads its interval width and processing mode.
-  tavriLabLog.info() << "Initializing model...";
-  model_->setStorage(storage);
-  model_->flushStorageOnceShown();
-  const bool squareAxis = global.hasValue("AxisType") && global.getValue("AxisType") == "Square";
-  model_->setDisplayPrecision(peaks || squareAxis ? 5 : 3);
-
-  const auto opticalImages = storage->getOpticalImages();
-  for (const auto& image : opticalImages) {
-    if (image->getMetaValue("Overview Image") != "true") continue;
-    tavriLabLog.info() << "Loading overview image...";
-    model_->getOpticalImageModel().setOpticalImage(image);
-  }
-  ui_->actionCo_Register_New_Image->setEnabled(!opticalImages.empty());
-  ui_->actionRegionImport->setEnabled(!opticalImages.empty());
-
-  tavriLabLog.info() << "Loading root region...";
-  rootLayout.wait();
-  model_->getRegions().add()->setRegion(storage->getRootRegion());
-
-  tavriLabLog.info() << "Loading default SpectraGroup...";
-  model_->getSpectraGroupModel().setSpectraGroup(storage->getSpectraGroups());
-  enableProjectActions();
-  addToRecentFiles(path);
-  tavriLabLog.info() << "Sucessfully opened File: " << path.toStdString();
-  offerAutosaveRestore();
-  if (!previousRanges.empty()) offerMzImageRestore(previousRanges);
-  Q_EMIT fileOpenedSuccessfully();
-}
-
-void TavriLab::createAutosaveBookmark() {
-  const auto storage = model_->getStorage();
-  if (!storage || !generalSettings_->getValue(GeneralSettings::SaveBookmark).toBool()) return;
-  for (const auto& bookmark : storage->getBookmarks()) {
-    if (!tavriLabIsAutosave(*bookmark)) continue;
-    tavriLabLog.info() << "Removing old autosave Bookmark";
-    storage->removeObject(*bookmark);
-  }
-  tavriLabLog.info() << "Trying to create autosave Bookmark";
-  ProgressReportDialog dialog(this);
-  dialog.disableCancel();
-  dialog.show();
-  dialog.getCallback().status(0, 0, tr("Creating autosave bookmark").toStdString());
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 30);
-  const auto bookmark = model_->createBookmark(QStringLiteral("Autosave"));
-  if (bookmark) {
-    bookmark->setMetaValue("Autosave", "true");
-    storage->flush();
-    tavriLabLog.info() << "Created autosave Bookmark";
-  } else {
-    tavriLabLog.error() << "Failed to create autosave Bookmark";
-  }
-  dialog.getCallback().finished();
-  dialog.close();
-}
-
-void TavriLab::resetModel() {
-  NotificationManager::instance().clearAll();
-  // The old project closes only once the model has let go of everything in it.
-  const auto storage = model_->getStorage();
-  model_->clear();
-}
-
-void TavriLab::loadTagDictionary(const std::shared_ptr<tavri::ms::IStorage>& storage) {
-  tavriLabLog.info() << "Loading dictionary";
-  // An unreadable dictionary is reported once and comes back bound to no project: its text stays.
-  const auto dictionary = loadStorageDictionary(storage, this);
-  if (dictionary->getTags().empty()) {
-    tavriLabLog.info() << "Dictionary is empty, initializing";
-    dictionary->addTag(tr("Project 1").toStdString());
-    dictionary->addTag(tr("Project 2").toStdString());
-    // Made again by the next opening if a crash loses it: it waits for the opening's later flushes.
-    dictionary->saveUnflushed();
-  }
-  tavriLabLog.info() << "Successfully loaded dictionary";
-}
-
-void TavriLab::offerAutosaveRestore() {
-  tavriLabLog.info() << "Checking for autosave Bookmark";
-  std::shared_ptr<tavri::ms::Bookmark> autosave;
-  for (const auto& bookmark : model_->getStorage()->getBookmarks()) {
-    if (tavriLabIsAutosave(*bookmark)) {
-      autosave = bookmark;
-      break;
-    }
-  }
-  if (!autosave) {
-    tavriLabLog.info() << "No autosave Bookmark available";
-    return;
-  }
-  auto* action = new QAction(tr("Restore previous session"), this);
-  const std::string id = autosave->getId();
-  connect(action, &QAction::triggered, this, [this, id] {
-    const auto storage = model_->getStorage();
-    // The bookmark may be gone by now, or another project open.
-    const auto bookmark = storage ? std::dynamic_pointer_cast<tavri::ms::Bookmark>(storage->getObject(id)) : nullptr;
-    if (!bookmark) {
-      tavriLabLog.warning() << "The autosave bookmark " << id << " is gone";
-      return;
-    }
-    model_->restoreBookmark(bookmark);
-  });
-  NotificationManager::instance().postMessage(tr("You can continue your work where you stopped last time."), action,
-                                              TavriLabOfferSeconds, TavriLabOfferColor);
-}
-
-void TavriLab::offerMzImageRestore(const std::vector<tavri::ms::MzRange::Range>& ranges) {
-  const QString text = tr("Restore previous  m/z images");
-  auto* action = new QAction(text, this);
-  connect(action, &QAction::triggered, this, [this, ranges] {
-    if (!hasProject("Restore previous  m/z images")) return;
-    auto& images = model_->getSpectraGroupModel().getMzImageModels();
-    for (const auto& range : ranges) images.add()->setMzRange(range);
-  });
-  NotificationManager::instance().postMessage(text, action, TavriLabOfferSeconds, TavriLabOfferColor);
+  session_->open(filename);
 }
 
 void TavriLab::enableProjectActions() {
@@ -580,125 +369,11 @@ void TavriLab::setProjectActionsEnabled(bool enabled) {
 }
 
 void TavriLab::closeEvent(QCloseEvent* event) {
-  std::unique_lock<std::mutex> lock(openMutex_, std::try_to_lock);
-  if (!lock.owns_lock() || closing_) {
+  if (!session_->close()) {
     event->ignore();
     return;
   }
-  const TavriLabLeaving leaving(model_->getOpeningFollowUp());
-  closing_ = true;
-  if (tavriLabTasksPending()) {
-    prompts().information(this, tr("Cannot Close Tavri Lab"), tr("Cancel all scheduled or working tasks before exit"),
-                             QMessageBox::Ok);
-    event->ignore();
-    closing_ = false;
-    return;
-  }
-  if (!mayCloseProject()) {
-    event->ignore();
-    closing_ = false;
-    return;
-  }
-  TaskProcessor::instance().stopThread();
-  createAutosaveBookmark();
-  model_->clear();
   QMainWindow::closeEvent(event);
-}
-
-void TavriLab::queueProjectFileCheck() {
-  if (projectFileCheckQueued_) return;
-  projectFileCheckQueued_ = true;
-  QMetaObject::invokeMethod(this, &TavriLab::checkProjectFile, Qt::QueuedConnection);
-}
-
-void TavriLab::checkProjectFile() {
-  projectFileCheckQueued_ = false;
-  const auto storage = model_->getStorage();
-  if (!storage || projectFileGoneTold_ || closing_) return;
-  {
-    // Not in the middle of an opening or over another dialog: the next write, task or the
-    // exit asks then.
-    std::unique_lock<std::mutex> lock(openMutex_, std::try_to_lock);
-    if (!lock.owns_lock() || QApplication::activeModalWidget()) return;
-  }
-  if (storage->isFileAtItsPath()) return;
-  projectFileGoneTold_ = true;
-  const QString fileName = QString::fromStdString(storage->getFileName());
-  tavriLabLog.warning() << "The project file " << fileName.toStdString() << " no longer exists";
-  const auto answer = prompts().warning(this, tr("Project File Missing"),
-                                        tavriLabProjectFileGone(fileName) + "\n\n" +
-                                            tr("Save the project to a new file now?"),
-                                        QMessageBox::Save | QMessageBox::Ignore, QMessageBox::Save);
-  if (answer != QMessageBox::Save) return;
-  savedCopy_ = saveProjectCopy();
-  savedCopyBehind_ = !savedCopy_.isEmpty() && tavriLabTasksPending();
-  afterTask(nullptr, false);
-}
-
-bool TavriLab::mayCloseProject() {
-  const auto storage = model_->getStorage();
-  if (!storage || storage->isFileAtItsPath()) return true;
-  const QString fileName = QString::fromStdString(storage->getFileName());
-  tavriLabLog.warning() << "Closing the project whose file " << fileName.toStdString() << " no longer exists";
-  const auto answer = prompts().warning(
-      this, tr("Project File Missing"),
-      tavriLabProjectFileGone(fileName) + "\n\n" +
-          tr("Unless the file was moved, closing the project now loses it. Save the project to a new file first?"),
-      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
-  if (answer == QMessageBox::Discard) {
-    tavriLabLog.warning() << "The user left the project without saving it";
-    return true;
-  }
-  // A save that was cancelled or failed keeps the project open.
-  return answer == QMessageBox::Save && !saveProjectCopy().isEmpty();
-}
-
-QString TavriLab::saveProjectCopy() {
-  const auto storage = model_->getStorage();
-  const QFileInfo open(QString::fromStdString(storage->getFileName()));
-  const QString copy = getSaveFileNameWithLastDir(this, tr("Save Project As"), open.absolutePath(), open.fileName(),
-                                                  tr("Tavri Lab File (*.tvl);;All Files (*.*)"));
-  if (copy.isEmpty()) return QString();
-  const QString path = QDir::toNativeSeparators(copy);
-  return copyProjectTo(path) ? path : QString();
-}
-
-bool TavriLab::copyProjectTo(const QString& path) {
-  try {
-    model_->getStorage()->saveCopy(path.toStdString());
-  } catch (const std::exception& e) {
-    tavriLabLog.error() << "Cannot save the project to " << path.toStdString() << ": " << e.what();
-    prompts().critical(this, tr("Error"),
-                       tr("The project could not be saved to %1: %2").arg(path, QString::fromUtf8(e.what())),
-                       QMessageBox::Ok);
-    // Asked again at the next write.
-    projectFileGoneTold_ = false;
-    return false;
-  }
-  tavriLabLog.info() << "Saved the project to " << path.toStdString();
-  return true;
-}
-
-void TavriLab::afterTask(const std::shared_ptr<Task>& finished, bool again) {
-  if (savedCopy_.isEmpty()) {
-    queueProjectFileCheck();
-    return;
-  }
-  if (closing_) return;
-  if (tavriLabTasksPending()) {
-    // The worker lets go of a task right after telling of its end: once more then. Any other
-    // task still works on the project whose file has gone, and its end opens the copy.
-    if (again && finished && TaskProcessor::instance().isCurrentTask(finished)) {
-      QMetaObject::invokeMethod(this, [this, finished] { afterTask(finished, false); }, Qt::QueuedConnection);
-    }
-    return;
-  }
-  // The tasks went on writing to the project after the copy was taken: their results go too.
-  if (std::exchange(savedCopyBehind_, false) && !copyProjectTo(savedCopy_)) {
-    savedCopy_.clear();
-    return;
-  }
-  openFile(savedCopy_);
 }
 
 void TavriLab::on_actionExit_triggered() {
@@ -710,9 +385,7 @@ void TavriLab::onActionUncaughtException() {
 }
 
 void TavriLab::onActionModelReset() {
-  const TavriLabLeaving leaving(model_->getOpeningFollowUp());
-  if (!mayCloseProject()) return;
-  resetModel();
+  if (!session_->unload()) return;
   showNoProject();
 }
 
@@ -727,12 +400,8 @@ void TavriLab::closeApplicationFromStartDialog() {
 }
 
 void TavriLab::on_actionOpen_triggered() {
-  const TavriLabLeaving leaving(model_->getOpeningFollowUp());
-  if (tavriLabTasksPending()) {
-    NotificationManager::instance().postWarning(tr("You can not open a new file while tasks are running"),
-                                                TavriLabTaskWarningSeconds);
-    return;
-  }
+  const OpeningFollowUp::Leaving leaving(model_->getOpeningFollowUp());
+  if (session_->refusesOpeningForTasks()) return;
   QSettings settings;
   // While the start dialog runs the window is hidden: no parent then.
   const QString file = prompts().getOpenFileName(

@@ -6,27 +6,21 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "src/PreventShutdownEventFilter.h"  // a member by value
 #include "src/ProfileSettings.h"             // a member by value
-#include "tavri/ms/MzRange.h"                // the m/z images offered again after an open
 
 class QAction;
 class QCloseEvent;
 class QShowEvent;
 class GeneralSettings;
 class NotificationCenter;
+class ProjectSession;
 class TavriLabModel;
-class Task;
 
 namespace Ui {
 class TavriLab;
-}
-
-namespace tavri::ms {
-class IStorage;
 }
 
 /// The program's main window over the central model: the views, the spectrum plot and the
@@ -65,8 +59,8 @@ public:
   bool openOrOfferImport(const QString& file);
 
 public Q_SLOTS:
-  /// Opens the project file in place of the open one; `fileOpenedSuccessfully` tells success.
-  /// Refused while tasks are queued or running and while another open runs.
+  /// Opens the project file in place of the open one (`ProjectSession::open`);
+  /// `fileOpenedSuccessfully` tells success.
   void openFile(QString filename);
 
 Q_SIGNALS:
@@ -75,8 +69,7 @@ Q_SIGNALS:
   void fileOpenedSuccessfully();
 
 protected:
-  /// Refused while an open runs or tasks are queued or running; otherwise stops the task
-  /// worker, writes the autosave bookmark and clears the model.
+  /// Refused while the open project may not be left (`ProjectSession::close`).
   void closeEvent(QCloseEvent* event) override;
   /// Places the notification area over the shown window; the first show schedules the one
   /// automatic update check.
@@ -149,27 +142,8 @@ private:
   void connectModule(QAction* action);
   /// False, with a log line, when no project is open: the project entries then do nothing.
   bool hasProject(const char* entry) const;
-  /// Looks at the open project's file after a write or a task's end, at most once per turn of
-  /// the event loop.
-  void queueProjectFileCheck();
-  /// Tells the user, once per project, that the project's file has gone from its name, and
-  /// offers to save the project to a new file, which then opens in its place.
-  void checkProjectFile();
-  /// Before the open project closes: true when it may close; a project whose file has gone
-  /// from its name is saved to a new file first, or left, as the user chooses.
-  bool mayCloseProject();
-  /// Asks for a new file and copies the open project into it; the saved name, or empty.
-  QString saveProjectCopy();
-  /// Copies the open project into the file; false, with the user told why, when that failed.
-  bool copyProjectTo(const QString& path);
-  /// After a task's end (or none): the saved copy opens in place of the project whose file has
-  /// gone once no task runs; without a copy the project's file is looked at.
-  void afterTask(const std::shared_ptr<Task>& finished, bool again);
-  void createAutosaveBookmark();
-  void resetModel();
-  void loadTagDictionary(const std::shared_ptr<tavri::ms::IStorage>& storage);
-  void offerAutosaveRestore();
-  void offerMzImageRestore(const std::vector<tavri::ms::MzRange::Range>& ranges);
+  /// The open project's life tells the window what to show.
+  void connectSession();
   void enableProjectActions();
   /// Back to the state of no open project: the title without a path, the project entries off.
   void showNoProject();
@@ -197,21 +171,11 @@ private:
   QAction* uncaughtExceptionAction_ = nullptr;
   GeneralSettings* generalSettings_;
   TavriLabModel* model_;
+  ProjectSession* session_ = nullptr;
   ProfileSettings profileSettings_;
   PreventShutdownEventFilter shutdownFilter_;
-  bool closing_ = false;
-  bool projectFileCheckQueued_ = false;
-  /// The user has been told that the open project's file has gone from its name.
-  bool projectFileGoneTold_ = false;
-  /// A copy of such a project waiting to be opened in its place; behind when tasks wrote to the
-  /// project after it was taken.
-  QString savedCopy_;
-  bool savedCopyBehind_ = false;
-  bool autoConvertFileVersion_ = false;
-  bool suppressNetworkWarning_ = false;
   bool checkUpdateOnShow_ = true;
   bool updateCheckScheduled_ = false;
   SingleShotTimer singleShot_;
   QString guideFolder_;
-  std::mutex openMutex_;
 };

@@ -21,6 +21,20 @@ public:
   /// What becomes of held work when the user leaves the project before it ran.
   enum class OnLeave { RUN = 0, DROP = 1 };
 
+  /// The user leaving the project for the length of a scope: what its opening still holds back
+  /// is set aside (its flush runs, its task is not made, so the leaving is not refused for it)
+  /// and is held again when the project stays after all. A project that went has dropped it.
+  class Leaving {
+  public:
+    explicit Leaving(OpeningFollowUp& followUp) : followUp_(followUp) { followUp_.leave(); }
+    ~Leaving() { followUp_.stay(); }
+    Leaving(const Leaving&) = delete;
+    Leaving& operator=(const Leaving&) = delete;
+
+  private:
+    OpeningFollowUp& followUp_;
+  };
+
   explicit OpeningFollowUp(QObject* parent = nullptr);
   ~OpeningFollowUp() override;
 

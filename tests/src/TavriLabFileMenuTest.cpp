@@ -102,13 +102,7 @@ TEST_F(TavriLabTest, TheRestoredSessionNamesItsIonImageInThePlotsField) {
 TEST_F(TavriLabTest, WithSaveBookmarkOffTheBookmarksOfTheProjectLeftAreNotTouched) {
   QSettings().setValue("Settings/SaveBookmark", false);
   const QString first = project("first.tvl");
-  std::string kept;
-  {
-    auto storage = reopen(first);
-    auto bookmark = storage->addBookmark(tavri::ms::ObjectName("Autosave"), {}, {});
-    bookmark->setMetaValue("Autosave", "true");
-    kept = bookmark->getId();
-  }
+  const std::string kept = tavri::test::addAutosaveBookmark(first);
   open(first);
   open(project("second.tvl"));
   model_.clear();

@@ -254,15 +254,6 @@ protected:
     });
   }
 
-  static std::vector<std::string> bookmarkNames(const QString& file) {
-    std::vector<std::string> names;
-    const auto storage = reopen(file);
-    for (const auto& bookmark : storage->getBookmarks()) {
-      if (bookmark->getMetaValue("Autosave") != "true") names.push_back(storage->getName(*bookmark).toString());
-    }
-    return names;
-  }
-
   // The file removed, a bookmark "Before lunch" saved, its question answered with Save and the
   // copy's name.
   void removeEditAndSaveTheCopy(ScriptedPrompts& prompts) {

@@ -69,6 +69,7 @@
 #include "tavri/ms/storage/hdf5/HDF5Storage.h"
 #include "tavri/utils/tagging/StorageDictionary.h"
 #include "tests/src/DesktopUrlRecorder.h"
+#include "tests/src/Model/SessionTestProject.h"
 #include "tests/support/LogCapture.h"
 #include "tests/src/SettingsDialogTesting.h"
 #include "tests/support/TempDir.h"
@@ -111,11 +112,9 @@ inline void tavriLabTestWaitUntil(const std::function<bool()>& reached) {
   }
 }
 
-struct TavriLabTestProject {
-  std::string spectraType;
-  std::string axisType;
-  bool opticalImage = false;
-};
+using TavriLabTestProject = tavri::test::SessionProjectKind;
+using tavri::test::autosaveIds;
+using tavri::test::bookmarkNames;
 
 class TavriLabTest : public testing::Test {
 protected:
@@ -155,31 +154,12 @@ protected:
   }
 
   QString project(const std::string& name, const TavriLabTestProject& options = {}) {
-    const std::string file = folder_.file(name);
-    auto storage = tavri::test::buildProject(file, {100, 200}, {{1, 2}, {3, 4}, {5, 6}});
-    tavri::ms::MetaInformation global;
-    if (!options.spectraType.empty()) global.setValue("SpectraType", options.spectraType);
-    if (!options.axisType.empty()) global.setValue("AxisType", options.axisType);
-    if (!global.getValues().empty()) storage->setGlobalMetaInformation(global);
-    if (options.opticalImage) {
-      storage->addOpticalImage(tavri::ms::ObjectName("Slide"), tavri::ms::ImageRecord{{'x'}, ".png"},
-                               tavri::ms::TransformMatrix(), tavri::ms::TransformMatrix(), {0, 1, 2});
-    }
-    storage->flush();
-    return QString::fromStdString(file);
+    return tavri::test::writeSessionProject(folder_.file(name), options);
   }
 
   // The project file as it is on disk once the window has let go of it.
   static std::shared_ptr<tavri::ms::IStorage> reopen(const QString& path) {
-    return tavri::ms::storage::hdf5::HDF5Storage::open(path.toStdString());
-  }
-
-  static std::vector<std::string> autosaveIds(tavri::ms::IStorage& storage) {
-    std::vector<std::string> ids;
-    for (const auto& bookmark : storage.getBookmarks()) {
-      if (bookmark->getMetaValue("Autosave") == "true") ids.push_back(bookmark->getId());
-    }
-    return ids;
+    return tavri::test::reopenSessionProject(path);
   }
 
   // File, then the entry, clicked on the shown window.
