@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "src/Modules/TaskProgressWidget.h"
@@ -61,6 +62,41 @@ protected:
 
   // From now on the disk takes no more: every write of the project fails.
   static void fillTheDisk() { JournaledFile::failFromWrite(1); }
+
+  // Tools > Normalization to Peak, its peak typed and Return pressed; `afterOk` looks at the
+  // dialog then. The box that comes is answered.
+  void normalize(ScriptedPrompts& prompts, std::function<void(ModuleBase&)> afterOk = {}) {
+    prompts.answerDialog<ModuleBase>([afterOk](ModuleBase& dialog) {
+      auto* peak = dialog.findChild<QWidget*>("peakWidget");
+      ASSERT_NE(peak, nullptr);
+      auto* centroid = peak->findChild<QDoubleSpinBox*>("centroidBox");
+      ASSERT_TRUE(centroid && centroid->isVisible() && centroid->width() > 0);
+      QTest::mouseClick(centroid, Qt::LeftButton);
+      QTest::keyClick(centroid, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(centroid, "150");
+      QTest::keyClick(centroid, Qt::Key_Return);
+      if (afterOk) afterOk(dialog);
+    });
+    prompts.answer(QMessageBox::Ok);
+    clickMenu("menuTools", "actionToolNormalization");
+    settle();
+  }
+
+  // The entry of the task list whose task has this name.
+  TaskProgressWidget* entryOf(const QString& name) const {
+    for (auto* entry : window_->findChildren<TaskProgressWidget*>()) {
+      if (entry->getTask()->getName() == name) return entry;
+    }
+    return nullptr;
+  }
+
+  // The project's normalisations and bookmarks, counted by h5py.
+  std::string seenByH5py() const {
+    return tavri::test::runH5py(folder_.path().string(),
+                                "f = h5py.File(sys.argv[1], 'r')\n"
+                                "print(len(f['SpectraGroups/InitialMeasurement/Normalizations']), len(f['Bookmarks']))",
+                                path_.toStdString());
+  }
 
   // A bookmark saved on the full disk, its box answered, then File > Exit, whose autosave
   // bookmark the disk refuses too. The window lets go of the project.
@@ -162,24 +198,12 @@ void PrintTo(const FullDiskTaskCase& c, std::ostream* out) { *out << c.name; }
 
 class TavriLabFullDiskTask : public TavriLabFullDisk, public testing::WithParamInterface<FullDiskTaskCase> {
 protected:
-  // Tools > Normalization to Peak, its peak typed and Return pressed. The disk fills as the
-  // task starts: what the dialog writes itself (the task's snapshot) still goes through.
+  // The disk fills as the task starts: what the dialog writes itself (the task's snapshot)
+  // still goes through.
   void normalizeOnAFillingDisk(ScriptedPrompts& prompts) {
-    prompts.answerDialog<ModuleBase>([](ModuleBase& dialog) {
-      auto* peak = dialog.findChild<QWidget*>("peakWidget");
-      ASSERT_NE(peak, nullptr);
-      auto* centroid = peak->findChild<QDoubleSpinBox*>("centroidBox");
-      ASSERT_TRUE(centroid && centroid->isVisible() && centroid->width() > 0);
-      QTest::mouseClick(centroid, Qt::LeftButton);
-      QTest::keyClick(centroid, Qt::Key_A, Qt::ControlModifier);
-      QTest::keyClicks(centroid, "150");
-      QTest::keyClick(centroid, Qt::Key_Return);
-    });
-    prompts.answer(QMessageBox::Ok);
     const auto filling = QObject::connect(&TaskProcessor::instance(), &TaskProcessor::startingTask,
                                           [](const std::shared_ptr<Task>&) { fillTheDisk(); });
-    clickMenu("menuTools", "actionToolNormalization");
-    settle();
+    normalize(prompts);
     QObject::disconnect(filling);
   }
 
@@ -188,14 +212,6 @@ protected:
     QTabBar* bar = window_->findChild<ModelControl*>()->getTabWidget()->tabBar();
     ASSERT_TRUE(bar->isVisible() && bar->tabRect(tab).height() > 0);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
-  }
-
-  // The entry of the task list whose task has this name.
-  TaskProgressWidget* entryOf(const QString& name) const {
-    for (auto* entry : window_->findChildren<TaskProgressWidget*>()) {
-      if (entry->getTask()->getName() == name) return entry;
-    }
-    return nullptr;
   }
 };
 
@@ -248,12 +264,7 @@ TEST_P(TavriLabFullDiskTask, SaysTheDiskIsFullAndWhatIsKeptAndTheLogHasTheFailed
   for (const auto& saved : after.boxes()) EXPECT_EQ(saved.text.toStdString(), kTavriLabFullDiskSave.toStdString());
 
   EXPECT_FALSE(fs::exists(path_.toStdString() + ".journal"));
-  EXPECT_EQ(tavri::test::runH5py(folder_.path().string(),
-                                 "f = h5py.File(sys.argv[1], 'r')\n"
-                                 "print(len(f['SpectraGroups/InitialMeasurement/Normalizations']),"
-                                 " len(f['Bookmarks']))",
-                                 path_.toStdString()),
-            c.seenByH5py);
+  EXPECT_EQ(seenByH5py(), c.seenByH5py);
   JournaledFile::failFromWrite(0);
   const auto reopened = reopen(path_);
   EXPECT_TRUE(reopened->getNormalizations().empty());
@@ -267,5 +278,38 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FullDiskTaskCase{"ThenSpaceIsFreed", true, 0, {"After", "Autosave"}, "0 2\n"},
                     FullDiskTaskCase{"AndTheDiskStaysFull", false, 2, {}, "0 0\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The disk is full when OK is pressed: the task's snapshot does not fit. The box says so and
+// what is kept, the dialog stays open, nothing runs, and the project is as it was.
+TEST_F(TavriLabFullDisk, AToolStartedOnAFullDiskSaysSoAndRunsNothing) {
+  openThroughTheMenu();
+  tavri::test::LogCapture log;
+  ScriptedPrompts prompts;
+  bool stayedOpen = false;
+  fillTheDisk();
+  normalize(prompts, [&](ModuleBase& dialog) {
+    stayedOpen = dialog.isVisible();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+  });
+
+  ASSERT_EQ(prompts.boxes().size(), 1u);
+  EXPECT_EQ(prompts.boxes()[0].kind, ScriptedPrompts::Kind::Critical);
+  EXPECT_EQ(prompts.boxes()[0].title, "Error occured");
+  EXPECT_EQ(prompts.boxes()[0].text.toStdString(),
+            "The task cannot start: the disk that holds the project is full. The project is kept as it was last "
+            "saved. Free some space on the disk and start the task again.");
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_THAT(log.messages("Modules"),
+              testing::Contains(testing::StartsWith("Cannot prepare the task, the disk is full: HDF5File")));
+  EXPECT_EQ(entryOf(kTavriLabFullDiskTaskName), nullptr) << "nothing was scheduled";
+
+  JournaledFile::failFromWrite(0);
+  clickFileMenu("actionExit");
+  window_.reset();
+  model_.clear();
+  EXPECT_FALSE(fs::exists(path_.toStdString() + ".journal"));
+  EXPECT_EQ(seenByH5py(), "0 1\n");
+  EXPECT_TRUE(reopen(path_)->getNormalizations().empty());
+}
 
 }  // namespace
