@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 #include "Common/ErrorText.h"
 #include "Common/platform/TaskbarProgress.h"
@@ -69,6 +70,10 @@ void ProgressReportWidget::connectCallback(QtCallback* callback) {
           Qt::DirectConnection);
 }
 
+void ProgressReportWidget::setErrorWording(std::function<ErrorText(const QString&)> wording) {
+  errorWording_ = std::move(wording);
+}
+
 void ProgressReportWidget::setTaskbarWindow(QWidget* widget) {
   QWidget* top = widget ? widget->window() : window();
   taskbar_->setWindow(top->windowHandle());
@@ -128,7 +133,7 @@ void ProgressReportWidget::onErrorOccured(QString errorMessage) {
   state_.errorBoxShown = true;
   alertActiveWindow();
   // The caller and the user get the message; the log keeps the whole text.
-  const ErrorText error(errorMessage);
+  const ErrorText error = errorWording_ ? errorWording_(errorMessage) : ErrorText(errorMessage);
   state_.messages.append(error.getMessage());
   showErrorBox(this, QMessageBox::Critical, tr("Error occured"), error);
   taskbar_->hide();

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "Common/ErrorText.h"
 #include "Common/QtCallback.h"
 #include "ProgressReporting/ProgressReportState.h"
 
@@ -30,6 +31,9 @@ public:
   /// Ready for a new run: no messages, no error, no status, the next report sets the range.
   void reset();
   void connectCallback(QtCallback* callback);
+  /// How an error that arrives reads in the box and the messages; by default as ErrorText
+  /// splits the text. The task list lets the task word its failure.
+  void setErrorWording(std::function<ErrorText(const QString&)> wording);
   void setTaskbarWindow(QWidget* widget);
   QtCallback& getCallback();
   QStringList getMessages() const;
@@ -60,4 +64,5 @@ private:
   ProgressReportState state_;
   QtCallback callback_;
   TaskbarProgress* taskbar_;
+  std::function<ErrorText(const QString&)> errorWording_;
 };

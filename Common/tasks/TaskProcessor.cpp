@@ -1,6 +1,8 @@
 #include "Common/tasks/TaskProcessor.h"
 
 #include <exception>
+#include <mutex>
+#include <utility>
 
 #include "tavri/utils/Logger.h"
 
@@ -15,6 +17,31 @@ std::string taskProcessorQuoted(const std::shared_ptr<Task>& task) {
   return "\"" + task->getName().toStdString() + "\"";
 }
 
+struct TaskProcessorWording {
+  std::mutex mutex;
+  TaskProcessor::ErrorWording wording;
+};
+
+TaskProcessorWording& taskProcessorWording() {
+  static TaskProcessorWording installed;
+  return installed;
+}
+
+// The installed words for the error; none where there are none or finding them failed, so
+// that the failure is still reported.
+QString taskProcessorWordingOf(const std::exception& error) {
+  try {
+    auto& installed = taskProcessorWording();
+    const std::lock_guard<std::mutex> lock(installed.mutex);
+    return installed.wording ? installed.wording(error) : QString();
+  } catch (const std::exception& e) {
+    taskProcessorLog().error() << "Cannot word the error of a task: " << e.what();
+  } catch (...) {
+    taskProcessorLog().error() << "Cannot word the error of a task";
+  }
+  return QString();
+}
+
 }  // namespace
 
 TaskProcessor& TaskProcessor::instance() {
@@ -22,7 +49,16 @@ TaskProcessor& TaskProcessor::instance() {
   return processor;
 }
 
+void TaskProcessor::setErrorWording(ErrorWording wording) {
+  auto& installed = taskProcessorWording();
+  const std::lock_guard<std::mutex> lock(installed.mutex);
+  installed.wording = std::move(wording);
+}
+
 TaskProcessor::TaskProcessor() {
+  // Made before the processor, the wording outlives it: a task that fails while the
+  // processor's destructor waits for it still finds it.
+  taskProcessorWording();
   qRegisterMetaType<std::shared_ptr<Task>>("std::shared_ptr< Task >");
   startThread();
 }
@@ -161,10 +197,13 @@ void TaskProcessor::work() {
 void TaskProcessor::runTask(const std::shared_ptr<Task>& task) {
   taskProcessorLog().info() << "Processing task " << taskProcessorQuoted(task);
   Q_EMIT startingTask(task);
+  // A run that fails again in another way is told in its own words.
+  task->setErrorWording(QString());
   try {
     task->run();
   } catch (const std::exception& e) {
     taskProcessorLog().error() << "Exception in task " << taskProcessorQuoted(task) << ": " << e.what();
+    task->setErrorWording(taskProcessorWordingOf(e));
     task->callback.error(e.what());
   } catch (...) {
     taskProcessorLog().error() << "Unknown exception in task " << taskProcessorQuoted(task);

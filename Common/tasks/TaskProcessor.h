@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <exception>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -19,8 +21,15 @@ class TaskProcessor : public QObject {
   Q_OBJECT
 
 public:
+  /// The words a user reads for the exception a task's run threw (a full disk); empty where
+  /// the exception's own text says it.
+  using ErrorWording = std::function<QString(const std::exception&)>;
+
   /// The process-wide processor, created with its worker on first use.
   static TaskProcessor& instance();
+  /// For every processor: the application knows the errors of the libraries below this one.
+  /// The task's reported error and the log keep the exception's text either way.
+  static void setErrorWording(ErrorWording wording);
 
   /// Starts the worker; the process-wide one comes from `instance`.
   TaskProcessor();

@@ -55,6 +55,7 @@
 #include "tavri/ms/ObjectName.h"
 #include "tavri/ms/Region.h"
 #include "tavri/ms/SpectraGroup.h"
+#include "tavri/ms/storage/hdf5/DiskFullException.h"
 #include "tavri/utils/Logger.h"
 #include "tavri/utils/tagging/StorageDictionary.h"
 #include "tavri/Callback.h"
@@ -239,12 +240,24 @@ void ModuleBase::accept() {
     preparing.disableCancel();
     QThread* guiThread = thread();
     const std::string preparingText = tr("Preparing task").toStdString();
+    const std::string diskFullText =
+        tr("The task cannot start: the disk that holds the project is full. The project is kept as it was last "
+           "saved. Free some space on the disk and start the task again.")
+            .toStdString();
     preparing.run(
         [&] {
           auto& callback = preparing.getCallback();
           callback.status(0, 0, preparingText);
           callback.progress(0);
-          std::unique_ptr<ModuleTask> made(inputs->createTask(common.storage));
+          std::unique_ptr<ModuleTask> made;
+          try {
+            made.reset(inputs->createTask(common.storage));
+          } catch (const tavri::ms::storage::hdf5::DiskFullException& e) {
+            // The task's snapshot did not fit: what failed and where is for the log.
+            moduleBaseLog().error() << "Cannot prepare the task, the disk is full: " << e.what();
+            callback.error(diskFullText);
+            return;
+          }
           if (made) {
             made->setNormalization(common.normalization.findIn<tavri::ms::Normalization>(made->getSnapshot()));
             made->setSpectraGroup(common.spectraGroup.findIn<tavri::ms::SpectraGroup>(made->getSnapshot()));

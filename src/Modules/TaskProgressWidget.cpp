@@ -39,6 +39,8 @@ TaskProgressWidget::TaskProgressWidget(std::shared_ptr<Task> task, QWidget* pare
   connect(&processor, &TaskProcessor::startingTask, this, &TaskProgressWidget::onTaskProcessorStartedTask);
   connect(&processor, &TaskProcessor::finishedTask, this, &TaskProgressWidget::onTaskProcessorFinishedTask);
   ui_->progressWidget->connectCallback(&task_->callback);
+  ui_->progressWidget->setErrorWording(
+      [task = task_](const QString& reported) { return task->describeError(reported); });
   movie_->start();
   ui_->stackedWidget->setCurrentIndex(WAITING_PAGE);
   ui_->warningsLabel->hide();
@@ -67,7 +69,7 @@ bool TaskProgressWidget::isDone() const {
 
 void TaskProgressWidget::onTaskErrorOccured(QString message) {
   // The task processor has logged the whole text.
-  ui_->errorLabel->setText(ErrorText(message).getMessage());
+  ui_->errorLabel->setText(task_->describeError(message).getMessage());
   ui_->stackedWidget->setCurrentIndex(ERROR_PAGE);
   errorReported_ = true;
 }

@@ -10,9 +10,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
+#include <future>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 
+#include "Common/ErrorText.h"
+#include "Common/tasks/TaskProcessor.h"
 #include "tavri/Assert.h"
 #include "tavri/ms/storage/hdf5/DiskFullException.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
@@ -156,6 +165,109 @@ TEST(TavriApplicationNumberBoxes, ACellsNumberEditorKeepsWhatIsTypedAndTakesOnly
   QTest::keyClick(editor, Qt::Key_Return);
   QCoreApplication::processEvents();
   EXPECT_EQ(item->data(Qt::EditRole).toInt(), 12);
+}
+
+const QString kTavriApplicationTaskFullDisk =
+    "The disk that holds the project is full: the result of the task could not be saved. The project is kept as it "
+    "was last saved. Free some space on the disk before you go on working; until then no change to the project can "
+    "be saved.";
+
+// A task that fails as the test tells it, once per run.
+class TavriApplicationFailingTask : public Task {
+public:
+  explicit TavriApplicationFailingTask(std::vector<std::function<void()>> runs) : runs_(std::move(runs)) {
+    setName("A");
+  }
+  void run() override { runs_.at(done_++)(); }
+
+private:
+  std::vector<std::function<void()>> runs_;
+  std::size_t done_ = 0;
+};
+
+// Runs the task on a processor of its own, once for each of its failures; answers the errors it
+// reported, in order.
+std::vector<QString> tavriApplicationRunFailing(const std::shared_ptr<TavriApplicationFailingTask>& task,
+                                                std::size_t runs) {
+  std::vector<QString> reported;
+  std::promise<void> finished;
+  std::size_t left = runs;
+  QObject context;
+  TaskProcessor processor;
+  // On the worker; read here once the last run has finished.
+  QObject::connect(&task->callback, &QtCallback::errorOccured, &context,
+                   [&](const QString& text) { reported.push_back(text); }, Qt::DirectConnection);
+  QObject::connect(&processor, &TaskProcessor::finishedTask, &context, [&](const std::shared_ptr<Task>&) {
+    if (--left == 0) finished.set_value();
+  }, Qt::DirectConnection);
+  for (std::size_t run = 0; run < runs; ++run) processor.schedule(task);
+  finished.get_future().wait();
+  processor.stopThread();
+  return reported;
+}
+
+struct TaskErrorCase {
+  const char* name;
+  std::function<void()> fail;
+  bool diskFull;
+};
+
+void PrintTo(const TaskErrorCase& c, std::ostream* out) { *out << c.name; }
+
+class TavriApplicationTaskErrors : public testing::TestWithParam<TaskErrorCase> {};
+
+// A task's failure as its user reads it: a full disk (or quota) in the program's words, with the
+// failed write behind them; any other error as its own text. The reported error and the log line
+// keep the exception's text either way.
+TEST_P(TavriApplicationTaskErrors, AFullDiskIsToldInTheUsersWordsAndOtherErrorsAsTheirText) {
+  const auto& c = GetParam();
+  tavri::test::LogCapture log;
+  const auto task = std::make_shared<TavriApplicationFailingTask>(std::vector<std::function<void()>>{c.fail});
+  const std::vector<QString> reported = tavriApplicationRunFailing(task, 1);
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_THAT(log.messages("TaskProcessor"),
+              testing::Contains("Exception in task \"A\": " + reported[0].toStdString()));
+  const ErrorText read = task->describeError(reported[0]);
+  EXPECT_EQ(read.getMessage().toStdString(), (c.diskFull ? kTavriApplicationTaskFullDisk : reported[0]).toStdString());
+  EXPECT_EQ(read.getDetails().toStdString(), c.diskFull ? reported[0].toStdString() : std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tasks, TavriApplicationTaskErrors,
+    testing::Values(
+        TaskErrorCase{"ProjectFileDiskFull",
+                      [] {
+                        throw tavri::ms::storage::hdf5::DiskFullException(
+                            "HDF5File::writeVector : Cannot write dataset /Labels/l/Values: Cannot write "
+                            "/data/p.tvl.journal: No space left on device");
+                      },
+                      true},
+        TaskErrorCase{"SystemDiskFull",
+                      [] {
+                        throw std::system_error(ENOSPC, std::generic_category(), "Cannot write /data/p.tvl.journal");
+                      },
+                      true},
+        TaskErrorCase{"SystemQuota",
+                      [] { throw std::system_error(EDQUOT, std::system_category(), "Cannot write /data/p.tvl"); },
+                      true},
+        TaskErrorCase{"SystemOther",
+                      [] { throw std::system_error(EACCES, std::generic_category(), "Cannot write /data/p.tvl"); },
+                      false},
+        TaskErrorCase{"ProjectFileOther",
+                      [] { throw tavri::ms::storage::hdf5::Hdf5Exception("HDF5File::writeVector : Cannot write /a"); },
+                      false},
+        TaskErrorCase{"Standard", [] { throw std::runtime_error("Out of spots"); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The same task queued twice: the second run's other failure is not told as the first one's full disk.
+TEST(TavriApplicationTaskRuns, ARunAfterAFullDiskIsToldInItsOwnWords) {
+  const auto task = std::make_shared<TavriApplicationFailingTask>(std::vector<std::function<void()>>{
+      [] { throw tavri::ms::storage::hdf5::DiskFullException("HDF5File : full"); },
+      [] { throw std::runtime_error("Out of spots"); }});
+  const std::vector<QString> reported = tavriApplicationRunFailing(task, 2);
+  ASSERT_EQ(reported.size(), 2u);
+  EXPECT_EQ(task->describeError(reported[1]).getMessage().toStdString(), "Out of spots");
+  EXPECT_TRUE(task->describeError(reported[1]).getDetails().isEmpty());
 }
 
 }  // namespace

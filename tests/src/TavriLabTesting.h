@@ -163,14 +163,17 @@ protected:
   }
 
   // File, then the entry, clicked on the shown window.
-  void clickFileMenu(const char* entry) {
+  void clickFileMenu(const char* entry) { clickMenu("menuFile", entry); }
+
+  // The menu bar's menu, then its entry, clicked on the shown window.
+  void clickMenu(const char* menuName, const char* entry) {
     QMenuBar* bar = window_->menuBar();
-    auto* file = window_->findChild<QMenu*>("menuFile");
+    auto* menu = window_->findChild<QMenu*>(menuName);
     QAction* item = action(entry);
-    ASSERT_TRUE(bar->isVisible() && file && item);
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
-    ASSERT_TRUE(file->isVisible() && file->actionGeometry(item).height() > 0);
-    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(item).center());
+    ASSERT_TRUE(bar->isVisible() && menu && item);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(menu->isVisible() && menu->actionGeometry(item).height() > 0);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
   }
 
   // The side panel's bookmark button, its dialog answered with the name typed and Save clicked;

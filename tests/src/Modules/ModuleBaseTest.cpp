@@ -22,6 +22,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <memory>
 #include <set>
@@ -51,6 +52,7 @@
 #include "tavri/ms/SpectraGroup.h"
 #include "tavri/ms/SpotList.h"
 #include "tavri/ms/AttributeRegion.h"
+#include "tavri/ms/storage/hdf5/DiskFullException.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/utils/tagging/StorageDictionary.h"
 #include "tests/Storage/RegionTree/RegionTreeTestTools.h"
@@ -469,23 +471,60 @@ TEST_F(ModuleBaseTest, AValidationErrorIsShownAndTheDialogKeepsEveryInput) {
   EXPECT_EQ(child<MzRangeSelector>(dialog, "mzRangeSelector").getCurrentObject()->getId(), six_->getId());
 }
 
-TEST_F(ModuleBaseTest, ALibraryErrorWhileTheTaskIsBuiltIsShownAndNothingIsScheduled) {
+struct ModuleBaseBuildErrorCase {
+  const char* name;
+  std::function<void()> fail;
+  const char* boxText;
+  const char* logged;  // on the modules' channel; empty for nothing
+};
+
+void PrintTo(const ModuleBaseBuildErrorCase& c, std::ostream* out) { *out << c.name; }
+
+class ModuleBaseBuildError : public ModuleBaseTest, public testing::WithParamInterface<ModuleBaseBuildErrorCase> {};
+
+// A full disk where the task's snapshot is written says so and what is kept, the failed write
+// in the log; any other error of the library is shown with its text.
+TEST_P(ModuleBaseBuildError, IsShownAndNothingIsScheduled) {
+  const auto& c = GetParam();
   TestModule dialog(&model_);
-  dialog.build = [](const std::shared_ptr<ms::IStorage>&) -> ModuleTask* {
-    throw ms::storage::hdf5::Hdf5Exception("Unable to open dataset /Regions");
+  dialog.build = [&c](const std::shared_ptr<ms::IStorage>&) -> ModuleTask* {
+    c.fail();
+    return nullptr;
   };
   show(dialog);
   typeResultName(dialog, "broken");
+  LogCapture log;
   prompts_.answer(QMessageBox::Ok);
   pressOk(dialog);
   ASSERT_EQ(prompts_.asked().size(), 1u);
+  EXPECT_EQ(prompts_.asked()[0].kind, ScriptedPrompts::Kind::Critical);
   EXPECT_EQ(prompts_.asked()[0].title, "Error occured");
-  EXPECT_EQ(prompts_.asked()[0].text,
-            "Error accessing the dataset, is the disk still available and has memory left? Message: Unable to open "
-            "dataset /Regions");
+  EXPECT_EQ(prompts_.asked()[0].text.toStdString(), c.boxText);
+  EXPECT_TRUE(prompts_.asked()[0].detailedText.isEmpty());
+  if (*c.logged) EXPECT_THAT(log.messages("Modules"), testing::Contains(std::string(c.logged)));
   EXPECT_THAT(tasks_.scheduled(), IsEmpty());
   EXPECT_TRUE(dialog.isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, ModuleBaseBuildError,
+    testing::Values(
+        ModuleBaseBuildErrorCase{
+            "LibraryError", [] { throw ms::storage::hdf5::Hdf5Exception("Unable to open dataset /Regions"); },
+            "Error accessing the dataset, is the disk still available and has memory left? Message: Unable to open "
+            "dataset /Regions",
+            ""},
+        ModuleBaseBuildErrorCase{
+            "DiskFull",
+            [] {
+              throw ms::storage::hdf5::DiskFullException(
+                  "HDF5File : Cannot finish writing: Cannot write /data/p.tvl.journal: No space left on device");
+            },
+            "The task cannot start: the disk that holds the project is full. The project is kept as it was last "
+            "saved. Free some space on the disk and start the task again.",
+            "Cannot prepare the task, the disk is full: HDF5File : Cannot finish writing: Cannot write "
+            "/data/p.tvl.journal: No space left on device"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The frame's normalisation, or the module's m/z range.
 class ModuleBaseDeletedChoice : public ModuleBaseTest, public testing::WithParamInterface<const char*> {};
