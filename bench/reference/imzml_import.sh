@@ -6,25 +6,28 @@
 # and removed at the end. Prints name,n,d,threads,seconds,peak_rss_MB,load per run (load: the
 # one-minute load average as the run started).
 #
-#   bench/reference/imzml_import.sh [spectra] [values] [processed] [repetitions] [compressed]
+#   bench/reference/imzml_import.sh [spectra] [values] [processed] [repetitions] [compressed] [sha1]
 #
 # Defaults: 100000 spectra of 10000 values (a 4 GB ".ibd"; 8 GB processed), continuous (0),
-# 5 repetitions, uncompressed (0). TAVRI_BENCH_FOLDER names the folder (default /tmp),
-# TAVRI_BENCH_EXECUTABLE the benchmark (default build/bench/tavri_importer_bench). Run it from
-# the checkout.
+# 5 repetitions, uncompressed (0), no checksum of the ".ibd" in the document (0; 1 declares its
+# SHA-1, as writers do, which the import then checks). TAVRI_BENCH_FOLDER names the folder
+# (default /tmp), TAVRI_BENCH_EXECUTABLE the benchmark (default build/bench/tavri_importer_bench).
+# Run it from the checkout.
 set -eu
 spectra=${1:-100000}
 values=${2:-10000}
 processed=${3:-0}
 repetitions=${4:-5}
 compressed=${5:-0}
+sha1=${6:-0}
 folder=${TAVRI_BENCH_FOLDER:-/tmp}
 bench=${TAVRI_BENCH_EXECUTABLE:-build/bench/tavri_importer_bench}
 here=$(dirname "$0")
 stem="$folder/tavri-import-file-$$"
 trap 'rm -f "$stem.imzML" "$stem.ibd"' EXIT
 if [ "$processed" = 1 ]; then kind=--processed; else kind=; fi
-/usr/bin/python3 "$here/../generate_imzml.py" "$stem" --spectra "$spectra" --values "$values" $kind
+if [ "$sha1" = 1 ]; then digest=--sha1; else digest=; fi
+/usr/bin/python3 "$here/../generate_imzml.py" "$stem" --spectra "$spectra" --values "$values" $kind $digest
 # The data set's own writeback would otherwise fall on the first run alone.
 sync
 if [ "$compressed" = 1 ]; then lz4=--compressed; else lz4=; fi
