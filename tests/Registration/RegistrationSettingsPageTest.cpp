@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -291,5 +292,55 @@ TEST_F(RegistrationSettingsPageTest, UntickedRowsAreDrawnGrey) {
     }
   }
 }
+
+// A section's Z typed into its cell as the user does: a double-click, the keys, Return.
+struct TypedZCase {
+  const char* name;
+  const char* typed;
+  bool taken;
+  double z;  // the section's Z after Return, and after Escape where the cell refused the text
+};
+
+class RegistrationSettingsTypedZ : public RegistrationSettingsPageTest, public testing::WithParamInterface<TypedZCase> {};
+
+TEST_P(RegistrationSettingsTypedZ, ACellTakesTheNumberTypedOrRefusesIt) {
+  const auto& c = GetParam();
+  makeRecords({"A", "B"});
+  ASSERT_TRUE(tick("A"));
+  place("A", 7, 1);
+  page_->resize(863, 593);
+  page_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page_.get()));
+  auto* proxy = view_->model();
+  QModelIndex z;
+  for (int proxyRow = 0; proxyRow < proxy->rowCount(); ++proxyRow) {
+    if (proxy->index(proxyRow, 1).data().toString() == "Regions/A") z = proxy->index(proxyRow, 2);
+  }
+  ASSERT_TRUE(z.isValid());
+  const QRect cell = view_->visualRect(z);
+  ASSERT_GT(cell.height(), 0);
+  QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  QTest::mouseDClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  auto* editor = view_->viewport()->findChild<QAbstractSpinBox*>();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }));
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(editor, c.typed);
+  QTest::keyClick(editor, Qt::Key_Return);
+  // The cell's commit is queued behind the key.
+  QApplication::processEvents();
+  // A refused text stays in the open cell (a closed one is hidden at once, deleted later);
+  // Escape leaves it as it was.
+  EXPECT_EQ(editor->isVisible(), !c.taken);
+  if (!c.taken) QTest::keyClick(editor, Qt::Key_Escape);
+  EXPECT_EQ(record("A").getZ(), c.z);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, RegistrationSettingsTypedZ,
+                         testing::Values(TypedZCase{"decimalPoint", "2.5", true, 2.5},
+                                         // Read without the group separator, these were 25 and 1000.
+                                         TypedZCase{"decimalComma", "2,5", false, 7},
+                                         TypedZCase{"thousands", "1,000", false, 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
