@@ -4,10 +4,8 @@
 #include <QSpinBox>
 #include <boost/core/demangle.hpp>
 
-#include <cerrno>
 #include <exception>
 #include <sstream>
-#include <system_error>
 #include <typeinfo>
 
 #include "Common/ErrorText.h"
@@ -39,14 +37,7 @@ void tavriApplicationGuardNumberBox(QObject* receiver) {
 // A task whose write the disk had no room for: the user learns what was kept and what to do;
 // the failed operation and its paths stay in the log and behind the box's details.
 QString tavriApplicationTaskErrorWording(const std::exception& error) {
-  bool full = dynamic_cast<const tavri::ms::storage::hdf5::DiskFullException*>(&error) != nullptr;
-  if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
-    // A quota has no portable condition: its errno, as either category of errno values carries it.
-    const std::error_code& code = system->code();
-    const bool ofErrno = code.category() == std::generic_category() || code.category() == std::system_category();
-    full = full || code == std::errc::no_space_on_device || (ofErrno && code.value() == EDQUOT);
-  }
-  if (!full) return QString();
+  if (!tavri::ms::storage::hdf5::DiskFullException::isCause(error)) return QString();
   return TavriApplication::tr("The disk that holds the project is full: the result of the task could not be saved. "
                               "The project is kept as it was last saved. Free some space on the disk before you go "
                               "on working; until then no change to the project can be saved.");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 
 namespace tavri::ms::storage::hdf5 {
@@ -9,6 +11,10 @@ namespace tavri::ms::storage::hdf5 {
 class DiskFullException : public Hdf5Exception {
 public:
   explicit DiskFullException(const std::string& message) : Hdf5Exception(message) {}
+
+  /// True for this exception and for the system error of a full disk or quota (ENOSPC, EDQUOT,
+  /// of either category of errno values).
+  static bool isCause(const std::exception& error);
 };
 
 }  // namespace tavri::ms::storage::hdf5

@@ -549,7 +549,7 @@ bool HDF5File::Impl::flushAndCheckpoint() {
     }
   } catch (const std::runtime_error& error) {
     failure.description = error.what();
-    failure.noSpace = isDiskFull(error);
+    failure.noSpace = DiskFullException::isCause(error);
   }
   if (failure.description.empty()) {
     // Once HDF5 has written everything, the file as it is becomes what a crash goes back to.

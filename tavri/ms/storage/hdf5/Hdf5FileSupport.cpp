@@ -1,11 +1,9 @@
 #include "tavri/ms/storage/hdf5/Hdf5FileSupport.h"
 
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <locale>
 #include <sstream>
-#include <system_error>
 #include <vector>
 
 #include "tavri/ms/storage/hdf5/DiskFullException.h"
@@ -103,15 +101,8 @@ void throwHdf5Failure(const std::string& message) {
 
 void throwHdf5Failure(const std::string& message, const std::exception& error) {
   const std::string text = message + ": " + error.what();
-  if (isDiskFull(error)) throw DiskFullException(text);
+  if (DiskFullException::isCause(error)) throw DiskFullException(text);
   throw Hdf5Exception(text);
-}
-
-bool isDiskFull(const std::exception& error) {
-  if (dynamic_cast<const DiskFullException*>(&error) != nullptr) return true;
-  const auto* system = dynamic_cast<const std::system_error*>(&error);
-  return system != nullptr && (system->code() == std::errc::no_space_on_device ||
-                               system->code() == std::error_code(EDQUOT, std::generic_category()));
 }
 
 void pushHdf5Failure(const char* function, const Hdf5ErrorRecord& failure) {
@@ -122,7 +113,7 @@ void pushHdf5Failure(const char* function, const Hdf5ErrorRecord& failure) {
 void pushDriverError(const char* function, const std::exception& error, hid_t otherwise) {
   // HDF5 has no error of a full disk; its "no space" of memory, under the driver's major number,
   // stands for it.
-  const hid_t minor = isDiskFull(error) ? H5E_NOSPACE : otherwise;
+  const hid_t minor = DiskFullException::isCause(error) ? H5E_NOSPACE : otherwise;
   H5Epush2(H5E_DEFAULT, __FILE__, function, __LINE__, H5E_ERR_CLS, H5E_VFL, minor, "%s", error.what());
 }
 

@@ -44,8 +44,6 @@ Hdf5ErrorRecord readHdf5ErrorStack();
 /// Throws Hdf5Exception "<message>: <error's text>", or DiskFullException when the error is a
 /// full disk or quota.
 [[noreturn]] void throwHdf5Failure(const std::string& message, const std::exception& error);
-/// True for the system error of a full disk or quota (ENOSPC, EDQUOT), and DiskFullException.
-bool isDiskFull(const std::exception& error);
 /// Pushes the failure read from an error stack onto the calling thread's stack again.
 void pushHdf5Failure(const char* function, const Hdf5ErrorRecord& failure);
 /// Pushes the failure of the file driver's call onto the calling thread's HDF5 error stack, a full

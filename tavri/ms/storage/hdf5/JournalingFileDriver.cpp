@@ -16,6 +16,7 @@
 #include <string>
 #include <system_error>
 
+#include "tavri/ms/storage/hdf5/DiskFullException.h"
 #include "tavri/ms/storage/hdf5/Hdf5FileSupport.h"
 #include "tavri/ms/storage/hdf5/JournaledFile.h"
 
@@ -115,7 +116,7 @@ bool journalingFileDriverChange(JournalingFileDriverFile& opened, const char* fu
         return false;
       }
       held.holding = true;
-      held.diskFull = isDiskFull(error);
+      held.diskFull = DiskFullException::isCause(error);
       held.failure = error.what();
     }
   } else if (journalingFileDriverHolding == 0 && !held.failure.empty()) {
