@@ -225,6 +225,17 @@ bool ProgressPage::startImport() {
                                                tr("Tavri Lab (*.tvl);;All Files (*.*)"));
   if (targetFileName_.isEmpty()) return false;
 
+  // A folder typed into the save dialog is not made here: the run would fail on it with the
+  // project file layer's words, so name the missing folder before anything starts.
+  const QString folder = QFileInfo(targetFileName_).absolutePath();
+  if (!QFileInfo(folder).isDir()) {
+    progressPageLog().info() << "Target folder does not exist: " << folder.toStdString();
+    progressPageWarning(this, tr("Error"),
+                        tr("Cannot import to %1.\nThe folder %2 does not exist. Please choose an existing folder.")
+                            .arg(targetFileName_, folder));
+    return false;
+  }
+
   const std::string target = targetFileName_.toStdString();
   std::error_code error;
   if (std::filesystem::exists(target, error)) {
@@ -273,14 +284,18 @@ bool ProgressPage::startImport() {
   setNavigationEnabled(true);
   for (const QString& message : model_->warnings) progressPageLog().info() << "Error Log: " << message.toStdString();
 
-  if (watch->isCancelled()) {
+  const bool runError = ui_->progressWidget->getCallback().hasError();
+  // A watch that could not measure the folder (gone, unreachable) stops the run as if the disk
+  // were full; when the run's own error already said why it failed, only a shortage the watch
+  // really measured is worth the low-space message.
+  if (watch->isCancelled() && (!runError || watch->getLowestFreeSpace() < watch->getMinimumFreeSpace())) {
     storage.reset();
     // A partial project under the chosen name would look like a finished one.
     removeTargetFiles();
     showLowDiskSpaceMessage(*watch);
     return false;
   }
-  if (ui_->progressWidget->getCallback().hasError()) {
+  if (runError) {
     storage.reset();
     progressPageLog().info() << "Import failed";
     removeTargetFiles();

@@ -28,9 +28,11 @@
 #include <fstream>
 #include <ostream>
 #include <functional>
+#include <limits>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Importer/ImporterModel.h"
@@ -41,6 +43,7 @@
 #include "Importer/SourcePropertiesDialog.h"
 #include "tavri/CheckDiskSpaceCallback.h"
 #include "tavri/ms/importproject/ImportProjectFile.h"
+#include "tavri/platform/DiskSpace.h"
 #include "tests/Importer/ImporterTestSources.h"
 #include "tests/support/FixedLocalTime.h"
 #include "tests/support/TempDir.h"
@@ -58,6 +61,23 @@ std::unique_ptr<tavri::CheckDiskSpaceCallback> importerWizardWatch(const std::st
   auto watch = std::make_unique<tavri::CheckDiskSpaceCallback>(
       path, minimum, [](const std::string&) { return ImporterWizardPlenty; }, std::chrono::hours(1));
   while (watch->getLowestFreeSpace() != ImporterWizardPlenty) std::this_thread::yield();
+  return watch;
+}
+
+// The volume's own query, which fails on a folder that is not there; ample space where it
+// answers. The first measurement is over before the run starts.
+std::unique_ptr<tavri::CheckDiskSpaceCallback> importerWizardVolumeWatch(const std::string& path,
+                                                                         std::uint64_t minimum) {
+  auto watch = std::make_unique<tavri::CheckDiskSpaceCallback>(
+      path, minimum,
+      [](const std::string& folder) {
+        tavri::platform::queryDiskSpace(folder);
+        return ImporterWizardPlenty;
+      },
+      std::chrono::hours(1));
+  while (!watch->isCancelled() && watch->getLowestFreeSpace() == std::numeric_limits<std::uint64_t>::max()) {
+    std::this_thread::yield();
+  }
   return watch;
 }
 
@@ -343,6 +363,39 @@ TEST_F(ImporterWizardTest, TheWindowCannotBeClosedDuringTheImport) {
   EXPECT_TRUE(std::filesystem::exists(target.toStdString())) << "the run went on to the end";
   wizard_->close();
   EXPECT_FALSE(wizard_->isVisible()) << "after the run it closes";
+}
+
+// A folder typed into the save dialog that is not there: one box names it, the summary is
+// back for another place, and the import into an existing folder then goes through.
+TEST_F(ImporterWizardTest, AFolderThatDoesNotExistIsNamedInOneBoxAndASecondPlaceImports) {
+  open({});
+  wizard_->findChild<ProgressPage*>()->setDiskSpaceWatchFactory(&importerWizardVolumeWatch);
+  toDataSets();
+  for (int page = 2; page <= 4; ++page) next();
+  ASSERT_EQ(wizard_->currentId(), 4);
+  const std::filesystem::path missing = dir_.path() / "missing";
+  const QString refused = QString::fromStdString((missing / "p.tvl").string());
+  prompts_.answerFile(refused);
+  prompts_.answer(QMessageBox::Ok);
+  click(wizard_->button(QWizard::FinishButton));
+
+  ASSERT_EQ(prompts_.boxes().size(), 1u);
+  EXPECT_EQ(prompts_.boxes()[0].title.toStdString(), "Error");
+  EXPECT_EQ(prompts_.boxes()[0].text.toStdString(), "Cannot import to " + refused.toStdString() + ".\nThe folder " +
+                                                        missing.string() +
+                                                        " does not exist. Please choose an existing folder.");
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_EQ(wizard_->currentId(), 4);
+  EXPECT_EQ(wizard_->button(QWizard::FinishButton)->text(), "Import");
+  EXPECT_TRUE(wizard_->button(QWizard::FinishButton)->isEnabled());
+  EXPECT_TRUE(wizard_->button(QWizard::BackButton)->isEnabled());
+
+  const QString target = QString::fromStdString(dir_.file("p.tvl"));
+  import(target);
+  EXPECT_EQ(prompts_.boxes().size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(target.toStdString()));
+  EXPECT_EQ(wizard_->currentPage()->subTitle(), "Import finished");
+  EXPECT_TRUE(wizard_->button(QWizard::CustomButton1)->isVisible());
 }
 
 TEST_F(ImporterWizardTest, AnImportProjectLoadsIntoTheSourcesPage) {

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -454,6 +456,63 @@ TEST_F(ProgressPageTest, AFailedRunShowsTheReasonKeepsNoFileAndEscapesNames) {
   EXPECT_EQ(page_->findChild<QStackedWidget*>("stackedWidget")->currentIndex(), 0);
   EXPECT_FALSE(model_->warnings.isEmpty());
 }
+
+// Whether the low-space message follows a stopped run: a shortage the watch measured always
+// says so; a folder the watch could not measure (gone, unreachable) says so only when the run
+// has no error of its own to tell why it failed.
+struct ProgressPageVerdictCase {
+  const char* name;
+  bool measurable;  // false: every query of the folder fails
+  bool runFails;    // the data set's file is gone before the run
+  std::vector<const char*> titles;  // of the boxes, in order
+};
+
+void PrintTo(const ProgressPageVerdictCase& c, std::ostream* out) { *out << c.name; }
+
+class ProgressPageVerdict : public ProgressPageTest, public testing::WithParamInterface<ProgressPageVerdictCase> {};
+
+TEST_P(ProgressPageVerdict, TheLowSpaceMessageNeedsAMeasuredShortageOrNoOtherReason) {
+  const ProgressPageVerdictCase& c = GetParam();
+  addFixture("A");
+  configure();
+  showPage(ProgressPageGiB / 2);
+  if (!c.measurable) {
+    page_->setDiskSpaceWatchFactory([](const std::string& path, std::uint64_t minimum) {
+      auto watch = std::make_unique<tavri::CheckDiskSpaceCallback>(
+          path, minimum,
+          [](const std::string& folder) -> std::uint64_t {
+            throw std::system_error(ENOENT, std::generic_category(), "statvfs " + folder);
+          },
+          std::chrono::hours(1));
+      while (!watch->isCancelled()) std::this_thread::yield();
+      return watch;
+    });
+  }
+  if (c.runFails) std::filesystem::remove(dir_.file("A.imzML"));
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerFile(target());
+  for (std::size_t i = 0; i < c.titles.size(); ++i) prompts.answer(QMessageBox::Ok);
+  pressImport();
+
+  const auto boxes = prompts.boxes();
+  ASSERT_EQ(boxes.size(), c.titles.size());
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    EXPECT_EQ(boxes[i].title.toStdString(), c.titles[i]);
+    if (boxes[i].title == "Error") {
+      EXPECT_THAT(boxes[i].text.toStdString(), StartsWith("Unfortunately, your available disk space is too low."));
+    }
+  }
+  EXPECT_FALSE(exists(target()));
+  EXPECT_TRUE(wizard_.button(QWizard::FinishButton)->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProgressPage, ProgressPageVerdict,
+    testing::Values(ProgressPageVerdictCase{"UnmeasurableWithTheRunsOwnError", false, true, {"Error occured"}},
+                    ProgressPageVerdictCase{"UnmeasurableWithoutAnError", false, false, {"Error"}},
+                    ProgressPageVerdictCase{"ShortWithTheRunsOwnError", true, true, {"Error occured", "Error"}},
+                    ProgressPageVerdictCase{"ShortWithoutAnError", true, false, {"Error"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class ProgressPageExample : public ProgressPageTest, public testing::WithParamInterface<const char*> {};
 
