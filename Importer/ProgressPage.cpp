@@ -74,6 +74,7 @@ ProgressPage::ProgressPage(std::shared_ptr<ImporterModel> model, QWidget* parent
       model_(std::move(model)),
       freeSpace_(&tavri::utils::getFreeDiskSpace) {
   ui_->setupUi(this);
+  summarySubTitle_ = subTitle();
   ui_->forceUncompressedCheckBox->show();
   diskSpaceWatch_ = [](const std::string& path, std::uint64_t minimum) {
     return std::make_unique<tavri::CheckDiskSpaceCallback>(path, minimum);
@@ -185,7 +186,9 @@ bool ProgressPage::validatePage() {
     setWizardButtonVisible(QWizard::BackButton, false);
     setWizardButtonVisible(QWizard::CustomButton1, true);
   } else {
+    // Back on the summary, ready for another try: the header no longer tells of a run.
     ui_->stackedWidget->setCurrentIndex(0);
+    setSubTitle(summarySubTitle_);
   }
   running_ = false;
   return false;

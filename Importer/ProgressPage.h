@@ -74,6 +74,8 @@ private:
 
   std::unique_ptr<Ui::ProgressPage> ui_;
   std::shared_ptr<ImporterModel> model_;
+  /// The summary's header, shown again when a run did not happen or did not succeed.
+  QString summarySubTitle_;
   QString targetFileName_;
   bool compression_ = false;
   bool importDone_ = false;

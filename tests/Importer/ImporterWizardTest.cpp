@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -386,6 +387,13 @@ TEST_F(ImporterWizardTest, AFolderThatDoesNotExistIsNamedInOneBoxAndASecondPlace
                                                         " does not exist. Please choose an existing folder.");
   EXPECT_FALSE(std::filesystem::exists(missing));
   EXPECT_EQ(wizard_->currentId(), 4);
+  // The header the user reads is the summary's again, not a run that is not there.
+  const QString summary = "Check the settings and start the import";
+  EXPECT_EQ(wizard_->currentPage()->subTitle().toStdString(), summary.toStdString());
+  const auto labels = wizard_->findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const QLabel* label) {
+    return label->text() == summary && importerWizardUnseen(label).empty();
+  }));
   EXPECT_EQ(wizard_->button(QWizard::FinishButton)->text(), "Import");
   EXPECT_TRUE(wizard_->button(QWizard::FinishButton)->isEnabled());
   EXPECT_TRUE(wizard_->button(QWizard::BackButton)->isEnabled());

@@ -259,7 +259,7 @@ TEST_P(ProgressPageSuggestion, TheFirstSourceNamesTheTarget) {
   ASSERT_EQ(prompts.asked().size(), 1u);
   EXPECT_EQ(proposed, GetParam().proposed);
   EXPECT_TRUE(prompts.boxes().empty());
-  EXPECT_EQ(page_->subTitle(), "Importing...");
+  EXPECT_EQ(page_->subTitle(), "Check the settings and start the import");
   EXPECT_FALSE(wizard_.button(QWizard::CustomButton1)->isVisible());
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
     EXPECT_NE(entry.path().extension(), ".tvl") << "nothing is written";
@@ -288,7 +288,7 @@ TEST_F(ProgressPageTest, CancellingRemovesTheTargetAndItsTemporaryFolder) {
   EXPECT_EQ(pressed, 2) << "the run was stopped after the project file was made";
   EXPECT_FALSE(exists(target()));
   EXPECT_FALSE(exists(target() + ".tmp"));
-  EXPECT_EQ(page_->subTitle(), "Importing...");
+  EXPECT_EQ(page_->subTitle(), "Check the settings and start the import");
   EXPECT_EQ(page_->findChild<QStackedWidget*>("stackedWidget")->currentIndex(), 0);
   EXPECT_FALSE(wizard_.button(QWizard::CustomButton1)->isVisible());
   EXPECT_TRUE(wizard_.button(QWizard::FinishButton)->isEnabled());
@@ -452,7 +452,7 @@ TEST_F(ProgressPageTest, AFailedRunShowsTheReasonKeepsNoFileAndEscapesNames) {
   ASSERT_EQ(prompts.boxes().size(), 1u);
   EXPECT_EQ(prompts.boxes()[0].title, "Error occured");
   EXPECT_FALSE(exists(target()));
-  EXPECT_EQ(page_->subTitle(), "Importing...");
+  EXPECT_EQ(page_->subTitle(), "Check the settings and start the import");
   EXPECT_EQ(page_->findChild<QStackedWidget*>("stackedWidget")->currentIndex(), 0);
   EXPECT_FALSE(model_->warnings.isEmpty());
 }
