@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Common/notificationcenter/NotificationWidget.h"
+#include "Common/platform/CompositingManager.h"
 #include "ui_NotificationCenter.h"
 
 namespace {
@@ -34,8 +35,13 @@ NotificationCenter::NotificationCenter(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       ui_(std::make_unique<Ui::NotificationCenter>()) {
   ui_->setupUi(this);
-  setAttribute(Qt::WA_NoSystemBackground);
-  setAttribute(Qt::WA_TranslucentBackground);
+  // Translucent only where a compositing manager blends the window with what lies beneath: the
+  // X server alone shows black wherever it paints nothing, and a fading box black too. Without
+  // one the window paints its whole rectangle, and its mask leaves only the boxes on screen.
+  if (CompositingManager::isRunning()) {
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TranslucentBackground);
+  }
   setAttribute(Qt::WA_ShowWithoutActivating);
   if (parent) connect(parent, &QObject::destroyed, this, &NotificationCenter::onParentDestroyed);
   hide();
@@ -109,8 +115,8 @@ bool NotificationCenter::event(QEvent* event) {
 }
 
 void NotificationCenter::updateMask() {
-  // Without a compositing window manager the translucent background is black on screen: the
-  // window covers only its boxes.
+  // The window covers only its boxes: the view beneath shows around them, whether or not a
+  // compositing manager draws the window's translucent background.
   QRegion boxes;
   for (const NotificationWidget* widget : notifications_) {
     if (widget->isHidden()) continue;

@@ -18,8 +18,9 @@ namespace Ui {
 class NotificationCenter;
 }
 
-/// The notification area: a frameless, translucent band near the top edge of its window
-/// that stacks the notification boxes, newest on top, and hides while it has none.
+/// The notification area: a frameless band near the top edge of its window that stacks the
+/// notification boxes, newest on top, and hides while it has none. It is translucent where a
+/// compositing manager runs; either way only its boxes show on screen.
 ///
 /// The boxes never lie over a tab bar, tool bar or menu bar of the window: they sit below the
 /// first ones they would cover. A click on a box outside its buttons goes to the window beneath.

@@ -21,6 +21,8 @@ NotificationWidget::NotificationWidget(QWidget* parent)
   ui_->setupUi(this);
   ui_->actionButton->hide();
   opacityEffect_ = new QGraphicsOpacityEffect(this);
+  // Its own default is 0.7: a box that does not fade is drawn whole.
+  opacityEffect_->setOpacity(1.0);
   setGraphicsEffect(opacityEffect_);
 }
 
@@ -61,11 +63,11 @@ void NotificationWidget::onTimeOut() {
     timedOut_ = true;
     return;
   }
-  fade(1.0, 0.01, true);
+  fadeOut();
 }
 
 void NotificationWidget::leaveEvent(QEvent* event) {
-  if (timedOut_) fade(1.0, 0.01, true);
+  if (timedOut_) fadeOut();
   QWidget::leaveEvent(event);
 }
 
@@ -78,8 +80,21 @@ void NotificationWidget::paintEvent(QPaintEvent*) {
 }
 
 void NotificationWidget::showEvent(QShowEvent* event) {
-  fade(0.01, 1.0, false);
+  if (canFade()) fade(0.01, 1.0, false);
   QWidget::showEvent(event);
+}
+
+bool NotificationWidget::canFade() const {
+  // A fade blends the box with what lies beneath it, and only a translucent window shows that.
+  return window()->testAttribute(Qt::WA_TranslucentBackground);
+}
+
+void NotificationWidget::fadeOut() {
+  if (canFade()) {
+    fade(1.0, 0.01, true);
+  } else {
+    deleteLater();
+  }
 }
 
 void NotificationWidget::fade(double from, double to, bool thenDelete) {

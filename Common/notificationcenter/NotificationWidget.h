@@ -11,7 +11,8 @@ class NotificationWidget;
 }
 
 /// One notification box: fades in when shown, fades out and deletes itself once its display
-/// time has passed and the mouse is not on it, or at once when its action is triggered.
+/// time has passed and the mouse is not on it, or at once when its action is triggered. It
+/// fades only in a translucent window; elsewhere it appears and goes at once.
 class NotificationWidget : public QWidget {
   Q_OBJECT
 
@@ -36,6 +37,9 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
+  bool canFade() const;
+  /// Fades out where a fade can be drawn, then deletes the widget; elsewhere deletes it at once.
+  void fadeOut();
   void fade(double from, double to, bool thenDelete);
 
   std::unique_ptr<Ui::NotificationWidget> ui_;
