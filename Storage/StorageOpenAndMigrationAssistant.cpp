@@ -25,6 +25,7 @@
 #include "tavri/ms/storage/hdf5/Hdf5Names.h"
 #include "tavri/ms/storage/hdf5/Hdf5Path.h"
 #include "tavri/ms/storage/hdf5/IncompleteImportException.h"
+#include "tavri/ms/storage/hdf5/InterruptedSaveException.h"
 #include "tavri/ms/storage/hdf5/JournalSetAsideException.h"
 #include "tavri/ms/storage/hdf5/NotHdf5Exception.h"
 #include "tavri/ms/storage/hdf5/NotTavriFormatException.h"
@@ -323,6 +324,10 @@ void StorageOpenAndMigrationAssistant::reportFailure(const QString& path, QWidge
     storageOpenWarning(parent, QString::fromUtf8(e.what()));
   } catch (const hdf5::JournalSetAsideException& e) {
     // Also where the journal that might restore the project was kept.
+    storageOpenAndMigrationAssistantLog.info() << e.what();
+    storageOpenWarning(parent, QString::fromUtf8(e.what()));
+  } catch (const hdf5::InterruptedSaveException& e) {
+    // Which journal is missing, and what the user can do.
     storageOpenAndMigrationAssistantLog.info() << e.what();
     storageOpenWarning(parent, QString::fromUtf8(e.what()));
   } catch (const hdf5::DiskFullException& e) {

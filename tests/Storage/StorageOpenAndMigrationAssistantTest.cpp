@@ -33,6 +33,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/ScriptedPrompts.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
+#include "tests/tavri/ms/storage/hdf5/InterruptedSave.h"
 #include "tests/tavri/ms/storage/hdf5/LegacyProject.h"
 
 namespace {
@@ -180,6 +181,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "The project %1 was not restored to its last saved state after the program writing it stopped: "
                     "it is not a journal this program can read. Its journal was kept as %1.journal.stale. The "
                     "project cannot be opened as it is."},
+        RefusalCase{"InterruptedSaveWithoutItsJournal",
+                    [](StorageOpenAndMigrationAssistantTest& test, tavri::test::TempDir&) {
+                      // Killed halfway through saving new regions, then taken away without
+                      // its journal.
+                      const std::string file = test.current("killed.tvl");
+                      EXPECT_EQ(tavri::test::addRegionsAndKill(file, 0, 10, 10, 30), 29u);
+                      std::filesystem::remove(file + ".journal");
+                      return file;
+                    },
+                    "The project %1 cannot be opened: a save of it was interrupted when the program writing it "
+                    "stopped, and its journal %1.journal, which restores it to its last saved state, is missing. "
+                    "Put the journal back beside the project file, or open an earlier copy of the project."},
         RefusalCase{"ReadOnly",
                     [](StorageOpenAndMigrationAssistantTest& test, tavri::test::TempDir&) {
                       const std::string file = test.current("ro.tvl");

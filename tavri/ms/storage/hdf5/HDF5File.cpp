@@ -21,6 +21,7 @@
 #include "tavri/ms/storage/hdf5/HDF5FileImpl.h"
 #include "tavri/ms/storage/hdf5/Hdf5Exception.h"
 #include "tavri/ms/storage/hdf5/Hdf5FileSupport.h"
+#include "tavri/ms/storage/hdf5/InterruptedSaveException.h"
 #include "tavri/ms/storage/hdf5/JournalSetAsideException.h"
 #include "tavri/ms/storage/hdf5/JournaledFile.h"
 #include "tavri/ms/storage/hdf5/JournalingFileDriver.h"
@@ -196,6 +197,7 @@ bool HDF5File::Impl::closeFile() {
   const bool flushed = flushAndCheckpoint();
   const std::string flushFailure = flushed ? std::string() : readHdf5ErrorStack().description;
   const bool last = H5Fget_obj_count(file.get(), H5F_OBJ_ALL) == 1;
+  JournalingFileDriver::finishSaveOnClose(file.get());
   if (file.close() < 0) return false;
   // A copy of the closed driver's descriptor would keep its lock on the file.
   besideHandle.reset();
@@ -226,6 +228,8 @@ bool HDF5File::Impl::closeFile() {
   }
   try {
     JournaledFile::removeJournal(fileName);
+    // Opened and closed without a change, the file keeps its bytes.
+    JournaledFile::putSaveMarkBack(lockHandle, fileName, saveMarkAtOpening);
   } catch (const std::runtime_error& error) {
     hdf5FileLogger().error() << error.what();
   }
@@ -246,6 +250,11 @@ void HDF5File::Impl::restoreCheckpoint(const std::string& failure) {
   const std::string refusal = hdf5FileClearWriterMark(fileName, lockHandle);
   if (!refusal.empty()) {
     hdf5FileLogger().warning() << "The mark of a writer stays on " << fileName << ": " << refusal;
+  }
+  try {
+    JournaledFile::putSaveMarkBack(lockHandle, fileName, saveMarkAtOpening);
+  } catch (const std::runtime_error& error) {
+    hdf5FileLogger().warning() << error.what();
   }
 }
 
@@ -331,6 +340,24 @@ void HDF5File::Impl::openExisting(hid_t access) {
     }
     noteSetAside();
   }
+  if (!readOnly || checked) saveMarkAtOpening = readSaveMarkAtOpening();
+  // Before HDF5 reads anything of it: the groups of a file left halfway by a save may hold
+  // storage that HDF5 frees without having read it.
+  bool interrupted = false;
+  try {
+    interrupted = JournaledFile::isSaveInterrupted(fileName);
+  } catch (const std::runtime_error& error) {
+    releaseLock();
+    throwHdf5Failure("HDF5File : Cannot open file " + fileName, error);
+  }
+  if (interrupted) {
+    noteSetAside();
+    releaseLock();
+    hdf5FileLogger().error() << "A save of " << fileName << " was interrupted and its journal is missing";
+    const std::string journalName = JournaledFile::getJournalName(fileName);
+    if (setAside) throw InterruptedSaveException(fileName, journalName, setAside->reason, setAside->keptAs);
+    throw InterruptedSaveException(fileName, journalName);
+  }
   const htri_t isHdf5 = H5Fis_hdf5(fileName.c_str());
   if (isHdf5 <= 0) {
     releaseLock();
@@ -353,6 +380,27 @@ void HDF5File::Impl::openExisting(hid_t access) {
   }
   noteSetAside();
   held = JournalingFileDriver::getHeldWrites(file.get());
+  if (!readOnly) startWriting();
+}
+
+// Opened for writing, HDF5 has marked the file as open for a writer: that is its state from
+// now on, so a writer killed before its first change leaves a file that opens without its
+// journal (which says the file was changed since its last checkpoint).
+std::string HDF5File::Impl::readSaveMarkAtOpening() const {
+  try {
+    return JournaledFile::readSaveMark(lockHandle, fileName);
+  } catch (const std::runtime_error& error) {
+    hdf5FileLogger().warning() << error.what();
+    return {};
+  }
+}
+
+void HDF5File::Impl::startWriting() {
+  if (flushAndCheckpoint()) return;
+  const Hdf5ErrorRecord error = readHdf5ErrorStack();
+  abandon();
+  if (error.noSpace) throw DiskFullException("HDF5File : Cannot open file " + fileName + ": " + error.description);
+  throw Hdf5Exception("HDF5File : Cannot open file " + fileName + ": " + error.description);
 }
 
 Hdf5Handle HDF5File::Impl::openFile(hid_t access, unsigned flags) {
@@ -962,6 +1010,7 @@ void HDF5File::reopenForWriting() {
     // Opened for writing already, and nothing written: accepted as it is.
     impl_->checked = false;
     impl_->readOnly = false;
+    if (!impl_->flushAndCheckpoint()) throwHdf5Failure("HDF5File::reopenForWriting : Cannot flush " + impl_->fileName);
     return;
   }
   if ((::fcntl(impl_->lockHandle, F_GETFL) & O_ACCMODE) == O_RDONLY) {
@@ -979,6 +1028,7 @@ void HDF5File::reopenForWriting() {
     } catch (const std::runtime_error& error) {
       throwHdf5Failure("HDF5File : Cannot restore file " + impl_->fileName + " to its last saved state", error);
     }
+    impl_->saveMarkAtOpening = impl_->readSaveMarkAtOpening();
     impl_->file = impl_->openFile(impl_->accessList.get(), H5F_ACC_RDWR);
   } catch (...) {
     impl_->file = impl_->openFile(impl_->accessList.get(), H5F_ACC_RDONLY);
@@ -988,6 +1038,7 @@ void HDF5File::reopenForWriting() {
   impl_->readOnly = false;
   impl_->held = JournalingFileDriver::getHeldWrites(impl_->file.get());
   impl_->reopenDataSets(dataSets);
+  if (!impl_->flushAndCheckpoint()) throwHdf5Failure("HDF5File::reopenForWriting : Cannot flush " + impl_->fileName);
 }
 
 }  // namespace tavri::ms::storage::hdf5

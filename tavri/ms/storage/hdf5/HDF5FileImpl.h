@@ -32,6 +32,8 @@ struct HDF5File::Impl {
   bool checked = false;
   /// The journal beside the file that the opening set aside instead of restoring from.
   std::optional<JournaledFile::SetAside> setAside;
+  /// The save mark as the file had it when opened for writing, put back by a clean close.
+  std::string saveMarkAtOpening;
   /// The access properties of a read-only open, for reopening for writing.
   Hdf5Handle accessList;
   /// The creation list of contiguous datasets (fill never, allocation late), made at first use.
@@ -126,6 +128,12 @@ struct HDF5File::Impl {
   /// where it cannot, the journal stays for the next opening.
   void restoreCheckpoint(const std::string& failure);
   void openExisting(hid_t access);
+  /// Makes the file as HDF5 opened it for writing its checkpoint; undoes the opening and throws
+  /// where it cannot.
+  void startWriting();
+  /// The file's save mark as it is now (see JournaledFile::readSaveMark); empty where it cannot
+  /// be read.
+  std::string readSaveMarkAtOpening() const;
   /// See HDF5File::throwIfJournalSetAside.
   void throwIfJournalSetAside(const std::string& failure) const;
   /// Opens the file with the flags; clears the mark of a writer that died (in memory only when

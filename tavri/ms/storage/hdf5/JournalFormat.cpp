@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -175,12 +176,13 @@ JournalFormat::Header JournalFormat::readHeader(int journal, const std::string& 
   unsigned char bytes[kHeaderSize];
   const std::size_t got = readAt(journal, 0, sizeof(bytes), bytes, name);
   const std::size_t magic = std::min(got, sizeof(kMagic));
-  const bool stamped = std::memcmp(bytes, kMagic, magic) == 0;
-  if (!stamped && std::memcmp(bytes, kPreviousMagic, magic) != 0) {
+  const bool current = std::memcmp(bytes, kMagic, magic) == 0;
+  const bool stamped = !current && std::memcmp(bytes, kStampedMagic, magic) == 0;
+  if (!current && !stamped && std::memcmp(bytes, kPreviousMagic, magic) != 0) {
     header.kind = Header::Kind::unknown;
     return header;
   }
-  header.identitySize = stamped ? kIdentitySize : kPreviousIdentitySize;
+  header.identitySize = current ? kIdentitySize : stamped ? kStampedIdentitySize : kPreviousIdentitySize;
   if (got < header.identitySize + 2 * kMarkSize) return header;
   header.kind = Header::Kind::unknown;
   const std::size_t checked = header.identitySize - 4;
@@ -192,11 +194,16 @@ JournalFormat::Header JournalFormat::readHeader(int journal, const std::string& 
   header.file.bornNanoseconds = get<std::uint32_t>(bytes + 40);
   const auto flags = get<std::uint32_t>(bytes + 44);
   header.file.bornKnown = (flags & kBornKnown) != 0;
-  if (stamped && (flags & kStamped) != 0) {
+  if ((current || stamped) && (flags & kStamped) != 0) {
     Stamp stamp{};
     std::memcpy(stamp.data(), bytes + 48, kStampSize);
     header.stamp = stamp;
   }
+  if (current && (flags & kSaveMarked) != 0) {
+    header.saveNumber = get<std::uint64_t>(bytes + 64);
+    header.saveMarkBefore = get<std::uint32_t>(bytes + 72);
+  }
+  if (current && (flags & kSuperblockKnown) != 0) header.superblock = get<std::uint32_t>(bytes + 76);
   std::optional<Mark> latest;
   for (std::size_t slot = 0; slot < 2; ++slot) {
     const auto mark = decode(bytes + header.identitySize + slot * kMarkSize);
@@ -209,7 +216,7 @@ JournalFormat::Header JournalFormat::readHeader(int journal, const std::string& 
 }
 
 std::vector<unsigned char> JournalFormat::encodeHeader(std::uint64_t end, const FileStatus& file, const Mark& mark,
-                                                       const std::optional<Stamp>& stamp) {
+                                                       const std::optional<Stamp>& stamp, const SaveStart& save) {
   std::vector<unsigned char> bytes(kHeaderSize);
   std::memcpy(bytes.data(), kMagic, sizeof(kMagic));
   put(bytes, 8, end);
@@ -217,8 +224,15 @@ std::vector<unsigned char> JournalFormat::encodeHeader(std::uint64_t end, const 
   put(bytes, 24, file.inode);
   put(bytes, 32, file.bornSeconds);
   put(bytes, 40, file.bornNanoseconds);
-  put(bytes, 44, (file.bornKnown ? kBornKnown : std::uint32_t(0)) | (stamp ? kStamped : std::uint32_t(0)));
+  std::uint32_t flags = file.bornKnown ? kBornKnown : 0;
+  if (stamp) flags |= kStamped;
+  if (save.number) flags |= kSaveMarked;
+  if (save.superblock) flags |= kSuperblockKnown;
+  put(bytes, 44, flags);
   if (stamp) std::copy(stamp->begin(), stamp->end(), bytes.begin() + 48);
+  put(bytes, 64, save.number.value_or(0));
+  put(bytes, 72, save.markBefore);
+  put(bytes, 76, save.superblock.value_or(0));
   put(bytes, kIdentitySize - 4, checksum(bytes.data(), kIdentitySize - 4));
   const MarkBytes slot = encode(mark);
   std::copy(slot.begin(), slot.end(), bytes.begin() + static_cast<std::ptrdiff_t>(markAt(mark)));
@@ -226,7 +240,8 @@ std::vector<unsigned char> JournalFormat::encodeHeader(std::uint64_t end, const 
 }
 
 // Why the journal does not belong to the open file as it is now; empty when it does.
-std::string JournalFormat::mismatch(const Header& header, int file, const std::string& name) {
+std::string JournalFormat::mismatch(const Header& header, int journal, const std::string& journalName, int file,
+                                    const std::string& name) {
   const FileStatus status = statusOf(file, name);
   if (header.stamp) {
     // Where the file lies, its inode and its times say nothing of a copy.
@@ -234,6 +249,30 @@ std::string JournalFormat::mismatch(const Header& header, int file, const std::s
     if (!stamp || *stamp != *header.stamp) return kJournalFormatOtherStamp;
   } else if (!sameFile(header.file, status)) {
     return kJournalFormatOtherFile;
+  }
+  if (header.saveNumber) {
+    // The save's own mark, under way or done (killed before the journal was emptied); or the
+    // mark from before, where the save had not written its first change yet (that change is
+    // the mark: sequence 2 announces it) or where a restoring that was killed put it back.
+    const SaveMarkBytes bytes = readSaveMark(file, name);
+    const std::optional<SaveMark> found = decodeSaveMark(bytes.data());
+    const bool ours = found && found->number == *header.saveNumber;
+    const bool restoring = header.mark.changing && header.mark.highSize == std::numeric_limits<std::uint64_t>::max();
+    const bool before = checksum(bytes.data(), bytes.size()) == header.saveMarkBefore &&
+                        (header.mark.sequence <= 2 || restoring);
+    if (!ours && !before) return kJournalFormatOtherVersion;
+  }
+  if (header.superblock) {
+    // Rolled back, the file must begin as it did when the save began.
+    const std::uint64_t at = header.stamp ? kStampedSuperblockOffset : 0;
+    unsigned char bytes[kSuperblockProbeSize] = {};
+    readAt(file, at, sizeof(bytes), bytes, name);
+    readRecords(journal, journalName, header, [&](std::uint64_t offset, const std::vector<unsigned char>& old) {
+      const std::uint64_t from = std::max(offset, at);
+      const std::uint64_t to = std::min<std::uint64_t>(offset + old.size(), at + sizeof(bytes));
+      if (from < to) std::memcpy(bytes + (from - at), old.data() + (from - offset), to - from);
+    });
+    if (checksum(bytes, sizeof(bytes)) != *header.superblock) return kJournalFormatOtherVersion;
   }
   const Mark& mark = header.mark;
   bool same = false;
@@ -306,6 +345,43 @@ std::optional<JournalFormat::Stamp> JournalFormat::readStamp(int file, const std
   Stamp stamp{};
   std::copy(area.begin() + sizeof(kStampMagic), area.begin() + stamped, stamp.begin());
   return stamp;
+}
+
+JournalFormat::SaveMarkBytes JournalFormat::encodeSaveMark(const SaveMark& mark) {
+  SaveMarkBytes bytes{};
+  std::memcpy(bytes.data(), kSaveMarkMagic, sizeof(kSaveMarkMagic));
+  journalFormatPutLittleEndian(bytes.data() + 8, static_cast<std::uint32_t>(mark.number));
+  journalFormatPutLittleEndian(bytes.data() + 12, static_cast<std::uint32_t>(mark.number >> 32));
+  journalFormatPutLittleEndian(bytes.data() + 16, mark.underWay ? kSaveUnderWay : 0);
+  journalFormatPutLittleEndian(bytes.data() + 20, checksum(bytes.data(), 20));
+  return bytes;
+}
+
+std::optional<JournalFormat::SaveMark> JournalFormat::decodeSaveMark(const unsigned char* bytes) {
+  if (std::memcmp(bytes, kSaveMarkMagic, sizeof(kSaveMarkMagic)) != 0) return std::nullopt;
+  if (journalFormatGetLittleEndian(bytes + 20) != checksum(bytes, 20)) return std::nullopt;
+  SaveMark mark;
+  mark.number = journalFormatGetLittleEndian(bytes + 8) | std::uint64_t(journalFormatGetLittleEndian(bytes + 12)) << 32;
+  mark.underWay = (journalFormatGetLittleEndian(bytes + 16) & kSaveUnderWay) != 0;
+  return mark;
+}
+
+JournalFormat::SaveMarkBytes JournalFormat::readSaveMark(int file, const std::string& name) {
+  SaveMarkBytes bytes{};
+  readAt(file, kSaveMarkOffset, bytes.size(), bytes.data(), name);
+  return bytes;
+}
+
+std::optional<std::uint32_t> JournalFormat::superblockChecksum(const unsigned char* bytes) {
+  if (std::memcmp(bytes, kSuperblockSignature, sizeof(kSuperblockSignature)) != 0) return std::nullopt;
+  return checksum(bytes, kSuperblockProbeSize);
+}
+
+std::uint64_t JournalFormat::newSaveNumber() {
+  std::random_device random;
+  std::uint64_t number = 0;
+  while (number == 0) number = std::uint64_t(random()) << 32 | random();
+  return number;
 }
 
 }  // namespace tavri::ms::storage::hdf5

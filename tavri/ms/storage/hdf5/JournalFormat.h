@@ -36,17 +36,31 @@ namespace tavri::ms::storage::hdf5 {
 /// own. An unstamped one also by its times: any later change of the file by someone else gives
 /// it another change time (since Linux 6.13 a change after our look at the times always gets a
 /// later one; before, only a change within the same clock tick, milliseconds after the kill,
-/// could repeat it, and then the bytes differ). Journals of the previous format ("TVLUNDO2",
-/// without a stamp) are read as those of an unstamped file. The marks alternate between two
-/// slots by sequence number, so a torn mark leaves the one before it. The cost per write of the
-/// file: a status call, a short read where it overwrites, the marks stored in a mapping; the
-/// pieces of one dataset write share one pair of marks and one status call (a group).
+/// could repeat it, and then the bytes differ). The marks alternate between two slots by
+/// sequence number, so a torn mark leaves the one before it. The cost per write of the file: a
+/// status call, a short read where it overwrites, the marks stored in a mapping; the pieces of
+/// one dataset write share one pair of marks and one status call (a group).
+///
+/// What the file was when the save began: the header also keeps the checksum of HDF5's
+/// superblock then (its end of address space among it), which the file rolled back must show
+/// again. A save of a stamped file first writes a save mark into the user block, a random number
+/// of that save and "under way", which the header keeps too, and the save's checkpoint writes it
+/// back as done. Older copies of the same project, or the journal of another copy, have other
+/// numbers there; and a file whose mark says "under way" without a journal that belongs to it
+/// was left halfway by a writer that stopped, which must not be read as it is (HDF5 may crash on
+/// half-written group storage).
+///
+/// Journals of the previous formats are still read: "TVLUNDO3" (a stamp, no save mark) and
+/// "TVLUNDO2" (no stamp: the file is known by its device and inode).
 class JournalFormat {
 public:
-  static constexpr char kMagic[8] = {'T', 'V', 'L', 'U', 'N', 'D', 'O', '3'};
-  /// The previous format: no stamp, a shorter identity; still read.
+  static constexpr char kMagic[8] = {'T', 'V', 'L', 'U', 'N', 'D', 'O', '4'};
+  /// The previous format: a stamp, no save mark, no superblock; still read.
+  static constexpr char kStampedMagic[8] = {'T', 'V', 'L', 'U', 'N', 'D', 'O', '3'};
+  static constexpr std::size_t kStampedIdentitySize = 68;
+  /// The format before: no stamp, a shorter identity; still read.
   static constexpr char kPreviousMagic[8] = {'T', 'V', 'L', 'U', 'N', 'D', 'O', '2'};
-  static constexpr std::size_t kIdentitySize = 68;
+  static constexpr std::size_t kIdentitySize = 84;
   static constexpr std::size_t kPreviousIdentitySize = 52;
   static constexpr std::size_t kMarkSize = 76;
   static constexpr std::size_t kHeaderSize = kIdentitySize + 2 * kMarkSize;
@@ -54,6 +68,8 @@ public:
   static constexpr std::uint64_t kProbeSize = 256;
   static constexpr std::uint32_t kBornKnown = 1;
   static constexpr std::uint32_t kStamped = 2;
+  static constexpr std::uint32_t kSaveMarked = 4;
+  static constexpr std::uint32_t kSuperblockKnown = 8;
   static constexpr std::uint32_t kChanging = 1;
   /// The stamp's place at the start of the file: magic, the stamp, CRC-32 of both (little-endian).
   static constexpr char kStampMagic[8] = {'T', 'V', 'L', 'S', 'T', 'M', 'P', '1'};
@@ -62,6 +78,26 @@ public:
 
   using Stamp = std::array<unsigned char, kStampSize>;
   using StampArea = std::array<unsigned char, kStampAreaSize>;
+
+  /// The save mark's place in a stamped file's user block, after the stamp: magic, the save's
+  /// number, its state, CRC-32 of the three (little-endian, as the stamp): "under way" from a
+  /// save's first change, "done" from its checkpoint on; zeros in a file never saved, and in one
+  /// closed cleanly again as it was found (see HDF5File).
+  static constexpr std::uint64_t kSaveMarkOffset = 32;
+  static constexpr char kSaveMarkMagic[8] = {'T', 'V', 'L', 'S', 'A', 'V', 'E', '1'};
+  static constexpr std::size_t kSaveMarkSize = 8 + 8 + 4 + 4;
+  static constexpr std::uint32_t kSaveUnderWay = 1;
+  using SaveMarkBytes = std::array<unsigned char, kSaveMarkSize>;
+  struct SaveMark {
+    std::uint64_t number = 0;
+    bool underWay = false;
+  };
+
+  /// Where HDF5's superblock lies: after the user block in a stamped file, else at the start;
+  /// its first bytes (signature, versions, base and end of address space) are compared.
+  static constexpr std::uint64_t kStampedSuperblockOffset = 512;
+  static constexpr std::size_t kSuperblockProbeSize = 48;
+  static constexpr unsigned char kSuperblockSignature[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
 
   // The change and modification times of a file.
   struct Times {
@@ -113,7 +149,21 @@ public:
     FileStatus file;
     /// Nothing for a file without a stamp and for the previous format.
     std::optional<Stamp> stamp;
+    /// The number of the save whose journal this is, with the checksum of the file's save mark
+    /// before it; nothing where the save wrote no mark (unstamped files, earlier formats).
+    std::optional<std::uint64_t> saveNumber;
+    std::uint32_t saveMarkBefore = 0;
+    /// The checksum of the superblock's first bytes when the save began; nothing where it was
+    /// not found (or an earlier format).
+    std::optional<std::uint32_t> superblock;
     Mark mark;
+  };
+
+  /// What a save that begins knows of the file (see Header).
+  struct SaveStart {
+    std::optional<std::uint64_t> number;
+    std::uint32_t markBefore = 0;
+    std::optional<std::uint32_t> superblock;
   };
 
   /// Throws std::system_error of errno, "<what> <name>: <errno's text>".
@@ -152,9 +202,10 @@ public:
   static Header readHeader(int journal, const std::string& name);
   /// A header of this format; the stamp of a stamped file.
   static std::vector<unsigned char> encodeHeader(std::uint64_t end, const FileStatus& file, const Mark& mark,
-                                                 const std::optional<Stamp>& stamp);
+                                                 const std::optional<Stamp>& stamp, const SaveStart& save);
   /// Why the journal does not belong to the open file as it is now; empty when it does.
-  static std::string mismatch(const Header& header, int file, const std::string& name);
+  static std::string mismatch(const Header& header, int journal, const std::string& journalName, int file,
+                              const std::string& name);
   /// Calls back with every whole record of the journal, in order.
   static void readRecords(int journal, const std::string& name, const Header& header,
                           const std::function<void(std::uint64_t offset, const std::vector<unsigned char>& bytes)>& each);
@@ -163,6 +214,17 @@ public:
   static StampArea encodeStamp(const Stamp& stamp);
   /// The stamp at the start of the file; nothing where the file has none.
   static std::optional<Stamp> readStamp(int file, const std::string& name);
+
+  static SaveMarkBytes encodeSaveMark(const SaveMark& mark);
+  /// Nothing where the bytes are no save mark (a file never saved since it got its stamp).
+  static std::optional<SaveMark> decodeSaveMark(const unsigned char* bytes);
+  /// The bytes of the save mark's place in the file, zeros past its end.
+  static SaveMarkBytes readSaveMark(int file, const std::string& name);
+  /// The checksum of the superblock's first bytes at the offset; nothing where no superblock
+  /// begins there.
+  static std::optional<std::uint32_t> superblockChecksum(const unsigned char* bytes);
+  /// A random number for a save, never 0.
+  static std::uint64_t newSaveNumber();
 };
 
 }  // namespace tavri::ms::storage::hdf5

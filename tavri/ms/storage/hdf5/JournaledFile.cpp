@@ -163,6 +163,7 @@ JournaledFile::JournaledFile(const std::string& fileName, int openFlags) : fileN
     JournalFormat::fail("Cannot read the size of", fileName);
   }
   end_ = static_cast<std::uint64_t>(status.st_size);
+  readOnly_ = (openFlags & O_ACCMODE) == O_RDONLY;
   checkpointEnd_ = end_;
   diskSize_ = end_;
   zerosFrom_ = end_;
@@ -181,7 +182,9 @@ JournaledFile::JournaledFile(const std::string& fileName, int openFlags) : fileN
     const JournalFormat::Header header = JournalFormat::readHeader(journal, journalName);
     std::string foreign;
     if (header.kind == JournalFormat::Header::Kind::unknown) foreign = kJournaledFileUnknown;
-    if (header.kind == JournalFormat::Header::Kind::known) foreign = JournalFormat::mismatch(header, handle_, fileName);
+    if (header.kind == JournalFormat::Header::Kind::known) {
+      foreign = JournalFormat::mismatch(header, journal, journalName, handle_, fileName);
+    }
     if (header.kind == JournalFormat::Header::Kind::known && foreign.empty()) {
       JournalFormat::readRecords(journal, journalName, header,
                                  [&](std::uint64_t offset, const std::vector<unsigned char>& bytes) {
@@ -257,7 +260,12 @@ void JournaledFile::forgetBlocks(std::uint64_t offset, std::uint64_t size) {
   }
 }
 
+void JournaledFile::requireWritable() const {
+  if (readOnly_) throw std::runtime_error("Cannot write " + fileName_ + ": it is open for reading only");
+}
+
 void JournaledFile::write(std::uint64_t offset, std::uint64_t size, const void* buffer) {
+  requireWritable();
   ++changes_;
   // Held unless bytes a waiting cut left before it must be zeroed first.
   if (gathering_ && size > 0 && size <= kJournaledFileGatherPiece && end_ >= std::min(offset, checkpointEnd_)) {
@@ -277,6 +285,11 @@ void JournaledFile::write(std::uint64_t offset, std::uint64_t size, const void* 
 // in the file, so they need no copy in the journal (HDF5 cuts off what it freed at the end).
 void JournaledFile::truncate(std::uint64_t size) {
   ++changes_;
+  // Read only, the file stays as it is: only the end the program sees moves.
+  if (readOnly_) {
+    end_ = size;
+    return;
+  }
   writeGathered();
   clearUpTo(size);
   save(end_, 0);  // the journal's header comes first
@@ -289,7 +302,7 @@ void JournaledFile::truncate(std::uint64_t size) {
 // The kernel copies a buffered write into blocks that are allocated already at up to twice the
 // speed of one into a hole (each of whose blocks it must reserve first).
 void JournaledFile::reserve(std::uint64_t offset, std::uint64_t size) {
-  if (size == 0) return;
+  if (size == 0 || readOnly_) return;
   writeGathered();
   save(end_, 0);  // the journal's header comes first
   closeGroupMark();
@@ -301,7 +314,14 @@ void JournaledFile::reserve(std::uint64_t offset, std::uint64_t size) {
 }
 
 void JournaledFile::checkpoint() {
+  // Nothing was changed, and the old bytes of a journal left behind stay what it reads.
+  if (readOnly_) return;
   writeGathered();
+  // The save is done; the journal that could undo it goes next.
+  if (saveNumber_ != 0) {
+    writeSaveMark(false);
+    saveNumber_ = 0;
+  }
   // The emptied journal has no marks to close: the next write marks anew.
   groupMarked_ = false;
   if (journalSize_ > 0) {
@@ -321,6 +341,13 @@ void JournaledFile::checkpoint() {
   }
   checkpointEnd_ = end_;
   zerosFrom_ = std::max(checkpointEnd_, diskSize_);
+}
+
+void JournaledFile::finishSave() {
+  if (readOnly_ || saveNumber_ == 0) return;
+  writeGathered();
+  writeSaveMark(false);
+  saveNumber_ = 0;
 }
 
 void JournaledFile::stamp() {
@@ -371,6 +398,26 @@ void JournaledFile::writeBehind(std::uint64_t offset, std::uint64_t size) {
   (void)::sync_file_range(handle_, static_cast<off_t>(oldest), static_cast<off_t>(bytes),
                           SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
   (void)::posix_fadvise(handle_, static_cast<off_t>(oldest), static_cast<off_t>(bytes), POSIX_FADV_DONTNEED);
+}
+
+void JournaledFile::writeAlone(std::uint64_t offset, std::uint64_t size, const void* buffer) {
+  closeGroupMark();
+  const bool grouping = grouping_;
+  grouping_ = false;
+  try {
+    save(offset, size);
+    writeFile(offset, size, buffer);
+  } catch (...) {
+    grouping_ = grouping;
+    throw;
+  }
+  grouping_ = grouping;
+  end_ = std::max(end_, offset + size);
+}
+
+void JournaledFile::writeSaveMark(bool underWay) {
+  const JournalFormat::SaveMarkBytes bytes = JournalFormat::encodeSaveMark({saveNumber_, underWay});
+  writeAlone(JournalFormat::kSaveMarkOffset, bytes.size(), bytes.data());
 }
 
 void JournaledFile::cutFile(std::uint64_t size) {
@@ -571,8 +618,19 @@ void JournaledFile::save(std::uint64_t offset, std::uint64_t size, const unsigne
     JournalFormat::Mark mark = JournalFormat::changed(status);
     markSequence_ = 1;
     mark.sequence = markSequence_;
+    // What the file is as the save begins: its save mark (a stamped file's) and its superblock.
+    JournalFormat::SaveStart start;
+    if (stamp_) {
+      const JournalFormat::SaveMarkBytes before = JournalFormat::readSaveMark(handle_, fileName_);
+      start.number = JournalFormat::newSaveNumber();
+      start.markBefore = JournalFormat::checksum(before.data(), before.size());
+    }
+    unsigned char superblock[JournalFormat::kSuperblockProbeSize] = {};
+    JournalFormat::readAt(handle_, stamp_ ? JournalFormat::kStampedSuperblockOffset : 0, sizeof(superblock),
+                          superblock, fileName_);
+    start.superblock = JournalFormat::superblockChecksum(superblock);
     try {
-      appendToJournal(JournalFormat::encodeHeader(checkpointEnd_, status, mark, stamp_));
+      appendToJournal(JournalFormat::encodeHeader(checkpointEnd_, status, mark, stamp_, start));
     } catch (const std::runtime_error&) {
       // Nothing of the file has changed yet: a journal that could not take its header (a full
       // disk) would only be left behind.
@@ -588,6 +646,11 @@ void JournaledFile::save(std::uint64_t offset, std::uint64_t size, const unsigne
       void* mapped = ::mmap(nullptr, JournalFormat::kHeaderSize, PROT_READ | PROT_WRITE, MAP_SHARED, journal_, 0);
       if (mapped == MAP_FAILED) JournalFormat::fail("Cannot map", journalName);
       header_ = mapped;
+    }
+    // The first change of the save: from here on a file without this journal says so.
+    if (start.number) {
+      saveNumber_ = *start.number;
+      writeSaveMark(true);
     }
   }
   const std::uint64_t start = offset;
@@ -732,6 +795,46 @@ void JournaledFile::appendToJournal(const std::vector<unsigned char>& bytes) {
   journalSize_ += bytes.size();
 }
 
+void JournaledFile::copyStamped(const std::string& fileName, const std::string& copyName) {
+  const int from = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (from < 0) JournalFormat::fail("Cannot open", fileName);
+  int to = -1;
+  try {
+    unsigned char start[sizeof(JournalFormat::kSuperblockSignature)] = {};
+    JournalFormat::readAt(from, 0, sizeof(start), start, fileName);
+    const bool bare = std::memcmp(start, JournalFormat::kSuperblockSignature, sizeof(start)) == 0;
+    struct stat status {};
+    if (::fstat(from, &status) != 0) JournalFormat::fail("Cannot read the status of", fileName);
+    to = ::open(copyName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (to < 0) JournalFormat::fail("Cannot create", copyName);
+    if (::fchmod(to, status.st_mode & 07777) != 0) JournalFormat::fail("Cannot set the permissions of", copyName);
+    std::uint64_t at = 0;
+    if (bare) {
+      std::vector<unsigned char> block(JournalFormat::kStampedSuperblockOffset, 0);
+      const JournalFormat::StampArea area = JournalFormat::encodeStamp(JournalFormat::newStamp());
+      std::copy(area.begin(), area.end(), block.begin());
+      JournalFormat::writeAt(to, 0, block.size(), block.data(), copyName);
+      at = block.size();
+    }
+    std::vector<unsigned char> buffer(std::size_t{1} << 20);
+    for (std::uint64_t offset = 0;;) {
+      const std::size_t got = JournalFormat::readAt(from, offset, buffer.size(), buffer.data(), fileName);
+      if (got == 0) break;
+      JournalFormat::writeAt(to, at + offset, got, buffer.data(), copyName);
+      offset += got;
+    }
+    if (::close(to) != 0) {
+      to = -1;
+      JournalFormat::fail("Cannot write", copyName);
+    }
+  } catch (...) {
+    if (to >= 0) ::close(to);
+    ::close(from);
+    throw;
+  }
+  ::close(from);
+}
+
 std::string JournaledFile::getJournalName(const std::string& fileName) { return fileName + ".journal"; }
 
 std::string JournaledFile::getStaleJournalName(const std::string& fileName) { return getJournalName(fileName) + ".stale"; }
@@ -748,7 +851,7 @@ void JournaledFile::rollBack(const std::string& fileName) {
     if (header.kind == JournalFormat::Header::Kind::known) {
       file = ::open(fileName.c_str(), O_RDWR | O_CLOEXEC);
       if (file < 0 && errno != ENOENT) JournalFormat::fail("Cannot open", fileName);
-      foreign = file < 0 ? kJournaledFileGone : JournalFormat::mismatch(header, file, fileName);
+      foreign = file < 0 ? kJournaledFileGone : JournalFormat::mismatch(header, journal, journalName, file, fileName);
     }
     if (header.kind == JournalFormat::Header::Kind::known && foreign.empty()) {
       // Killed while restoring, the next opening restores again: the file is ours whatever
@@ -814,6 +917,54 @@ std::optional<JournaledFile::SetAside> JournaledFile::takeSetAside(const std::st
 void JournaledFile::removeJournal(const std::string& fileName) {
   const std::string journalName = getJournalName(fileName);
   if (::unlink(journalName.c_str()) != 0 && errno != ENOENT) JournalFormat::fail("Cannot remove", journalName);
+}
+
+bool JournaledFile::isSaveInterrupted(const std::string& fileName) {
+  const int file = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) {
+    if (errno == ENOENT) return false;
+    JournalFormat::fail("Cannot open", fileName);
+  }
+  bool interrupted = false;
+  std::string foreign;
+  int journal = -1;
+  try {
+    const JournalFormat::SaveMarkBytes bytes = JournalFormat::readSaveMark(file, fileName);
+    const std::optional<JournalFormat::SaveMark> mark = JournalFormat::decodeSaveMark(bytes.data());
+    interrupted = mark && mark->underWay;
+    const std::string journalName = getJournalName(fileName);
+    if (interrupted) journal = journaledFileOpenJournal(journalName, O_RDONLY);
+    if (journal >= 0) {
+      const JournalFormat::Header header = JournalFormat::readHeader(journal, journalName);
+      if (header.kind == JournalFormat::Header::Kind::unknown) foreign = kJournaledFileUnknown;
+      if (header.kind == JournalFormat::Header::Kind::known) {
+        foreign = JournalFormat::mismatch(header, journal, journalName, file, fileName);
+        interrupted = !foreign.empty();
+      }
+      ::close(journal);
+      journal = -1;
+    }
+  } catch (...) {
+    if (journal >= 0) ::close(journal);
+    ::close(file);
+    throw;
+  }
+  ::close(file);
+  if (!foreign.empty()) journaledFileRetire(fileName, foreign, false);
+  return interrupted;
+}
+
+std::string JournaledFile::readSaveMark(int handle, const std::string& fileName) {
+  if (!JournalFormat::readStamp(handle, fileName)) return {};
+  const JournalFormat::SaveMarkBytes bytes = JournalFormat::readSaveMark(handle, fileName);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void JournaledFile::putSaveMarkBack(int handle, const std::string& fileName, const std::string& bytes) {
+  if (bytes.size() != JournalFormat::kSaveMarkSize || readSaveMark(handle, fileName) == bytes) return;
+  const auto found = JournalFormat::decodeSaveMark(reinterpret_cast<const unsigned char*>(bytes.data()));
+  if (found && found->underWay) return;
+  JournalFormat::writeAt(handle, JournalFormat::kSaveMarkOffset, bytes.size(), bytes.data(), fileName);
 }
 
 void JournaledFile::killBeforeWrite(std::uint64_t count) {

@@ -29,12 +29,17 @@ namespace tavri::ms::storage::hdf5 {
 /// the file at its path now (another project, another version of this one, a file changed
 /// afterwards or removed; a journal of an unknown format) is never removed: it is set aside as
 /// "<file>.journal.stale" with a warning (takeSetAside tells it), and the file is used as it is.
+/// A stamped file also carries a save mark (see JournalFormat): from the first change after a
+/// checkpoint until the next one it says that a save is under way, so a file left halfway by a
+/// killed writer is known as such also where its journal is gone (isSaveInterrupted); at the
+/// checkpoint it says that this save is done.
 class JournaledFile {
 public:
   /// Opens the file with the open(2) flags. A read-only opening of a file with a journal left
   /// behind reads the checkpoint's state, the journal's old bytes over the file's, and changes
   /// neither; a journal that does not belong to the file is set aside (kept where it is when it
-  /// cannot be moved) and the file read as it is.
+  /// cannot be moved) and the file read as it is. Opened read-only, writes throw and neither a
+  /// cut nor a checkpoint touches the file.
   JournaledFile(const std::string& fileName, int openFlags);
   /// Closes the file and the journal; the journal file stays (see removeJournal).
   ~JournaledFile();
@@ -59,6 +64,9 @@ public:
   void truncate(std::uint64_t size);
   /// The file as it is now becomes the checkpoint; the journal is emptied.
   void checkpoint();
+  /// Marks the save under way as done, as the file's last change before it closes: the file is
+  /// whole without its journal. Nothing where no save is under way.
+  void finishSave();
   /// Allocates the disk blocks of the range ahead of writes into it, between marks of the
   /// file's state; its size stays. Where the file system cannot, nothing else happens.
   void reserve(std::uint64_t offset, std::uint64_t size);
@@ -79,6 +87,11 @@ public:
   /// Call it once, before the file's first checkpoint.
   void stamp();
 
+  /// Copies a project file to a new name (written over). One without a user block (HDF5's
+  /// superblock at its very start, as older versions wrote them) gets the 512 bytes of a new
+  /// file's in front of its bytes, with a stamp of its own: HDF5 reads its superblock where it
+  /// finds it, and the copy's journals know it wherever it goes. Throws std::system_error.
+  static void copyStamped(const std::string& fileName, const std::string& copyName);
   /// "<file>.journal".
   static std::string getJournalName(const std::string& fileName);
   /// "<file>.journal.stale": where a journal that is not restored from goes ("….stale.2",
@@ -102,6 +115,18 @@ public:
   static std::optional<SetAside> takeSetAside(const std::string& fileName);
   /// Removes the journal of a file closed cleanly, or one a new file of that name must not meet.
   static void removeJournal(const std::string& fileName);
+  /// True when the file's save mark says that a save was under way when its writer stopped and
+  /// no journal beside it belongs to it: as it is, the file may be half written. A journal there
+  /// that does not belong to it is set aside (takeSetAside tells it). Reads the file only; call
+  /// it holding the file's lock, after rollBack where the file is opened for writing.
+  static bool isSaveInterrupted(const std::string& fileName);
+  /// The bytes of a stamped file's save mark, read through the descriptor; empty for a file
+  /// without a stamp (whose bytes there are HDF5's).
+  static std::string readSaveMark(int handle, const std::string& fileName);
+  /// Puts the bytes of readSaveMark back where they differ, so that a file opened and closed
+  /// without a change keeps its bytes. Only for a file closed whole whose journal is gone: the
+  /// mark says "done" or what it said before, either is whole. Nothing for empty bytes.
+  static void putSaveMarkBack(int handle, const std::string& fileName, const std::string& bytes);
 
   /// Test hook: the process kills itself (SIGKILL) right before its countth write from now
   /// (a journal or file write, a truncation, an emptying of the journal, a mark of the file's
@@ -149,6 +174,12 @@ private:
   void writeAt(std::uint64_t offset, std::uint64_t size, const void* buffer);
   /// Cuts the file to the size between marks of its state in the journal.
   void cutFile(std::uint64_t size);
+  /// Writes the bytes between marks of their own, outside any group: the save mark.
+  void writeAlone(std::uint64_t offset, std::uint64_t size, const void* buffer);
+  /// Writes the mark of the save under way: begun, or done.
+  void writeSaveMark(bool underWay);
+  /// Throws unless the file was opened for writing.
+  void requireWritable() const;
   /// Marks in the journal that the file is being changed: its size, should the change stop
   /// halfway, lies between the bounds; the probe holds the first bytes the change writes.
   /// Answers their checksum.
@@ -178,6 +209,9 @@ private:
 
   std::string fileName_;
   int handle_ = -1;
+  bool readOnly_ = false;
+  /// The number of the save under way; 0 before its first change.
+  std::uint64_t saveNumber_ = 0;
   /// The stamp in the file; nothing for a file without one.
   std::optional<std::array<unsigned char, 16>> stamp_;
   std::uint64_t changes_ = 0;

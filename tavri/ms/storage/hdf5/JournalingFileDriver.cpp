@@ -36,6 +36,10 @@ struct JournalingFileDriverFile {
   ino_t inode;
   std::string name;
   std::shared_ptr<JournalingFileDriver::HeldWrites> held;
+  // A change that failed outside HoldingFailures: HDF5 may close the file all the same.
+  bool failed;
+  // The owner closes the file to keep what HDF5 writes (see finishSaveOnClose).
+  bool finishOnClose;
 };
 
 constexpr haddr_t kJournalingFileDriverMaxAddress = (haddr_t(1) << (8 * sizeof(off_t) - 1)) - 1;
@@ -112,6 +116,7 @@ bool journalingFileDriverChange(JournalingFileDriverFile& opened, const char* fu
       return true;
     } catch (const std::exception& error) {
       if (journalingFileDriverHolding == 0) {
+        opened.failed = true;
         pushDriverError(function, error, H5E_WRITEERROR);
         return false;
       }
@@ -176,9 +181,20 @@ herr_t journalingFileDriverClose(H5FD_t* file) {
     const std::lock_guard<std::mutex> guard(journalingFileDriverOpenFilesMutex());
     journalingFileDriverOpenFiles().erase(opened);
   }
+  // HDF5 wrote its last bytes: the file is whole, as its save mark then says. One that failed
+  // to take them keeps saying a save is under way; its journal stays.
+  herr_t result = 0;
+  if (opened->finishOnClose && !opened->held->holding && !opened->failed) {
+    try {
+      opened->file->finishSave();
+    } catch (const std::exception& error) {
+      pushDriverError(__func__, error, H5E_CANTCLOSEFILE);
+      result = -1;
+    }
+  }
   delete opened->file;
   delete opened;
-  return 0;
+  return result;
 }
 
 int journalingFileDriverCompare(const H5FD_t* first, const H5FD_t* second) {
@@ -380,14 +396,23 @@ void JournalingFileDriver::reserve(hid_t file, std::uint64_t offset, std::uint64
 }
 
 void JournalingFileDriver::write(hid_t file, std::uint64_t offset, std::uint64_t size, const void* buffer) {
-  const JournalingFileDriverFile* opened = journalingFileDriverFileOf(file);
+  JournalingFileDriverFile* opened = journalingFileDriverFileOf(file);
   if (opened == nullptr) throw std::runtime_error("the file has no journal");
   if (opened->held->holding) {
     const std::string text = "it holds back what it could not write (" + opened->held->failure + ")";
     if (opened->held->diskFull) throw std::system_error(ENOSPC, std::generic_category(), text);
     throw std::runtime_error(text);
   }
-  opened->file->write(offset, size, buffer);
+  try {
+    opened->file->write(offset, size, buffer);
+  } catch (...) {
+    opened->failed = true;
+    throw;
+  }
+}
+
+void JournalingFileDriver::finishSaveOnClose(hid_t file) {
+  if (JournalingFileDriverFile* opened = journalingFileDriverFileOf(file)) opened->finishOnClose = true;
 }
 
 std::vector<std::string> JournalingFileDriver::checkpointOpenFiles() {
@@ -399,6 +424,7 @@ std::vector<std::string> JournalingFileDriver::checkpointOpenFiles() {
   for (ssize_t i = 0; i < listed; ++i) {
     const hid_t file = files[static_cast<std::size_t>(i)];
     if (H5Fflush(file, H5F_SCOPE_LOCAL) < 0 || !checkpoint(file)) continue;
+    finishSaveOnClose(file);
     const ssize_t length = H5Fget_name(file, nullptr, 0);
     if (length <= 0) continue;
     std::string name(static_cast<std::size_t>(length) + 1, '\0');

@@ -86,6 +86,10 @@ public:
   /// Writes the bytes at the file address as the driver writes HDF5's (see JournaledFile::write);
   /// std::runtime_error for a file of another driver or a failed write.
   static void write(hid_t file, std::uint64_t offset, std::uint64_t size, const void* buffer);
+  /// The open file's last close ends its save (see JournaledFile::finishSave) unless a change of
+  /// it failed or was held: call it before a close whose writes are to stay and whose journal is
+  /// removed after it. Nothing for a file of another driver.
+  static void finishSaveOnClose(hid_t file);
   /// Flushes every file open with this driver and makes that its checkpoint; answers the names
   /// of those flushed whole. For the crash hook, before it closes the library.
   static std::vector<std::string> checkpointOpenFiles();

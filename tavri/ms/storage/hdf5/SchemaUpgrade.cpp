@@ -165,11 +165,12 @@ ChangeResult convertProjectFile(const std::string& fileName, Callback& callback)
   } catch (const std::runtime_error& error) {
     throw Hdf5Exception("Cannot convert " + fileName + ": " + error.what());
   }
-  std::error_code copyError;
-  std::filesystem::copy_file(fileName, copyName, std::filesystem::copy_options::overwrite_existing, copyError);
-  if (copyError) {
+  try {
+    // The converted project gets the stamp of a new one: its journals find it wherever it goes.
+    JournaledFile::copyStamped(fileName, copyName);
+  } catch (const std::system_error& error) {
     schemaUpgradeRemoveCopy(copyName);
-    throw Hdf5Exception("Cannot copy " + fileName + " for converting it: " + copyError.message());
+    throw Hdf5Exception("Cannot copy " + fileName + " for converting it: " + error.code().message());
   }
   try {
     const ChangeList changes = createChangeList();

@@ -29,7 +29,7 @@ using testing::StrEq;
 using testing::ThrowsMessage;
 
 // The journal's header: the file's identity (68 bytes) and two marks of its state (76 each).
-constexpr std::uint64_t kJournaledFileTestHeader = 220;
+constexpr std::uint64_t kJournaledFileTestHeader = 236;
 
 std::string journaledFileTestRead(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -65,6 +65,17 @@ protected:
     EXPECT_THAT(log.lines(), testing::Not(testing::Contains(testing::HasSubstr("Did not restore"))))
         << "killed before write " << killAt;
     EXPECT_FALSE(std::filesystem::exists(journal() + ".stale"));
+  }
+
+  /// Gives the file a stamp, as the project file layer gives a new file; answers its bytes.
+  std::string stampFile() const {
+    {
+      JournaledFile opened(file(), O_RDWR);
+      opened.stamp();
+      opened.checkpoint();
+    }
+    JournaledFile::removeJournal(file());
+    return journaledFileTestRead(file());
   }
 
   /// Writes "A" ten times at 100 and is killed right after the record of its second write,
@@ -265,17 +276,12 @@ INSTANTIATE_TEST_SUITE_P(Records, JournaledFileTorn,
 // A stamped file is its journal's wherever the pair went, and a torn last record still ends
 // the journal there.
 TEST_F(JournaledFileTest, ATornJournalOfAStampedFileMovedElsewhereRollsBackItsWholeRecords) {
-  {
-    JournaledFile opened(file(), O_RDWR);
-    opened.stamp();
-    opened.checkpoint();
-  }
-  JournaledFile::removeJournal(file());
-  const std::string stamped = journaledFileTestRead(file());
+  const std::string stamped = stampFile();
   ASSERT_EQ(stamped.substr(0, 8), "TVLSTMP1");
   killAfterTheSecondRecord();
   std::string torn = journaledFileTestRead(journal());
-  ASSERT_EQ(torn.size(), kJournaledFileTestHeader + 2 * (20u + 10u));
+  // The old bytes of the save mark come first, before those of the two writes.
+  ASSERT_EQ(torn.size(), kJournaledFileTestHeader + (20u + JournalFormat::kSaveMarkSize) + 2 * (20u + 10u));
   torn.resize(torn.size() - 5);
   journaledFileTestWrite(journal(), torn);
   const std::string moved = test::moveWithJournalToAnotherFileSystem(file());
@@ -287,13 +293,18 @@ TEST_F(JournaledFileTest, ATornJournalOfAStampedFileMovedElsewhereRollsBackItsWh
   EXPECT_THAT(log.lines(), testing::Not(testing::Contains(testing::HasSubstr("Did not restore"))));
 }
 
-// The journal as the previous version wrote it: magic "TVLUNDO2", the identity without a stamp
-// (52 bytes, its CRC-32 at 48), then the same marks and records.
+// The journal in the format an earlier version wrote: its magic, the first bytes of today's
+// identity after the magic and a CRC-32 of both, then the same marks and records.
+std::string journaledFileTestEarlierFormat(const std::string& journal, const char* magic, std::size_t kept) {
+  std::string earlier = magic + journal.substr(8, kept);
+  const std::uint32_t crc = JournalFormat::checksum(earlier.data(), earlier.size());
+  earlier.append(reinterpret_cast<const char*>(&crc), sizeof(crc));
+  return earlier + journal.substr(JournalFormat::kIdentitySize);
+}
+
+// "TVLUNDO2": the identity without a stamp (52 bytes, its CRC-32 at 48).
 std::string journaledFileTestPreviousFormat(const std::string& journal) {
-  std::string previous = "TVLUNDO2" + journal.substr(8, 40);
-  const std::uint32_t crc = JournalFormat::checksum(previous.data(), previous.size());
-  previous.append(reinterpret_cast<const char*>(&crc), sizeof(crc));
-  return previous + journal.substr(JournalFormat::kIdentitySize);
+  return journaledFileTestEarlierFormat(journal, "TVLUNDO2", 40);
 }
 
 // A journal left by the previous version, which knew its file by device and inode only: it still
@@ -324,6 +335,51 @@ TEST_F(JournaledFileTest, AJournalOfThePreviousFormatIsStillRead) {
                             "as " +
                             journal() + ".stale"));
   }
+}
+
+// "TVLUNDO3", of a stamped file: the identity up to the stamp (68 bytes, its CRC-32 at 64), no
+// save mark.
+std::string journaledFileTestStampedFormat(const std::string& journal) {
+  return journaledFileTestEarlierFormat(journal, "TVLUNDO3", 56);
+}
+
+// A journal the version before left beside a stamped file still rolls back onto it, also once
+// the pair was moved to another file system.
+TEST_F(JournaledFileTest, AJournalOfTheStampedFormatBeforeIsStillRead) {
+  const std::string stamped = stampFile();
+  for (const bool moved : {false, true}) {
+    journaledFileTestWrite(file(), stamped);
+    changeAndDie([](JournaledFile& opened) {
+      opened.write(100, 5, "AAAAA");
+      opened.write(990, 20, "CCCCCCCCCCCCCCCCCCCC");
+    });
+    journaledFileTestWrite(journal(), journaledFileTestStampedFormat(journaledFileTestRead(journal())));
+    const std::string project = moved ? test::moveWithJournalToAnotherFileSystem(file()) : file();
+    test::LogCapture log;
+    JournaledFile::rollBack(project);
+    EXPECT_EQ(journaledFileTestRead(project), stamped) << moved;
+    EXPECT_FALSE(std::filesystem::exists(project + ".journal")) << moved;
+    EXPECT_FALSE(std::filesystem::exists(project + ".journal.stale")) << moved;
+    EXPECT_THAT(log.lines(), testing::Not(testing::Contains(testing::HasSubstr("Did not restore")))) << moved;
+    if (moved) std::filesystem::rename(project, file());
+  }
+}
+
+// Opened read-only over a killed writer's journal, the file reads as its checkpoint and is never
+// written: not by a cut, not by a checkpoint; a write is refused.
+TEST_F(JournaledFileTest, AReadOnlyOpeningNeverWritesTheFile) {
+  changeAndDie([](JournaledFile& opened) { opened.write(990, 20, "CCCCCCCCCCCCCCCCCCCC"); });
+  const std::string killed = journaledFileTestRead(file());
+  const std::string left = journaledFileTestRead(journal());
+  {
+    JournaledFile reading(file(), O_RDONLY);
+    ASSERT_EQ(reading.getSize(), original_.size());
+    reading.truncate(10);
+    reading.checkpoint();
+    EXPECT_THROW(reading.write(0, 1, "x"), std::runtime_error);
+  }
+  EXPECT_EQ(journaledFileTestRead(file()), killed);
+  EXPECT_EQ(journaledFileTestRead(journal()), left);
 }
 
 TEST_F(JournaledFileTest, ATornJournalHeaderMeansNothingWasChanged) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <set>
 
 #include "tavri/ms/storage/hdf5/HDF5File.h"
@@ -10,11 +11,14 @@
 #include "tavri/ms/IStorage.h"
 #include "tavri/ms/LdaModel.h"
 #include "tavri/ms/Region.h"
+#include "tavri/ms/storage/hdf5/JournaledFile.h"
 #include "tavri/ms/storage/hdf5/SchemaUpgrade.h"
 #include "tavri/ms/storage/migration/StorageMigration.h"
 #include "tavri/utils/StringUtils.h"
 #include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
+#include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
+#include "tests/tavri/ms/storage/hdf5/InterruptedSave.h"
 #include "tests/tavri/ms/storage/hdf5/LegacyProject.h"
 #include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
 #include "tests/tavri/ms/storage/hdf5/SchemaTestTools.h"
@@ -223,6 +227,23 @@ TEST_F(LegacyChain, VersionNineteenOpensAndTheObjectMigrationCompletesIt) {
 // Every version from 16 on, written as that version's program left the project, ends in the
 // same version-32 layout; what a version already had is kept, what it lacked is added.
 class LegacyChainFromEveryVersion : public LegacyChain, public testing::WithParamInterface<std::uint64_t> {};
+
+// Converted, a project of an older version is stamped as a new one is: killed in a save and moved
+// with its journal to another file system, it goes back to its last save, where the journal of a
+// project without a stamp would be set aside. h5py reads it with its user block.
+TEST_F(LegacyChain, AConvertedProjectIsStampedAndFoundByItsJournalWhereverItGoes) {
+  const std::string fileName = convert(31);
+  ASSERT_EQ(test::readFileBytes(fileName).substr(0, 8), "TVLSTMP1");
+  const std::string saved = test::regionsOrRefusal(fileName);
+  ASSERT_THAT(saved, testing::EndsWith(" regions"));
+  std::filesystem::copy_file(fileName, dir_.file("count.tvl"));
+  const std::uint64_t writes = test::addRegionsAndKill(dir_.file("count.tvl"), 0, 6, 6, 0);
+  test::addRegionsAndKill(fileName, 0, 6, 6, writes / 2);
+  const std::string moved = test::moveWithJournalToAnotherFileSystem(fileName);
+  EXPECT_EQ(test::regionsOrRefusal(moved), saved);
+  EXPECT_FALSE(std::filesystem::exists(JournaledFile::getJournalName(moved) + ".stale"));
+  EXPECT_EQ(test::runH5py(dir_.path().string(), "print(h5py.File(sys.argv[1], 'r').userblock_size)\n", moved), "512\n");
+}
 
 TEST_P(LegacyChainFromEveryVersion, EndsInTheCurrentLayout) {
   const std::uint64_t version = GetParam();

@@ -12,6 +12,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/storage/hdf5/BuiltProject.h"
 #include "tests/tavri/ms/storage/hdf5/Hdf5TestTools.h"
+#include "tests/tavri/ms/storage/hdf5/InterruptedSave.h"
 #include "tests/tavri/ms/storage/hdf5/OpenedProject.h"
 #include "tests/tavri/ms/storage/hdf5/TestProject.h"
 
@@ -44,18 +45,6 @@ std::uint64_t movedProjectSave(const std::string& fileName, std::uint64_t killAt
   JournaledFile::killBeforeWrite(killAt);
   project.storage->flush();
   return JournaledFile::getWriteCount();
-}
-
-// The regions below the root as the storage opens the project, or the text of its refusal.
-std::string movedProjectState(const std::string& fileName) {
-  return test::answerOfChildProcess([&] {
-    std::string regions;
-    const std::string error = test::errorOf([&] {
-      const auto project = test::openProject(fileName);
-      regions = std::to_string(project.storage->getRootRegion()->getSubRegions().size()) + " regions";
-    });
-    return error == "no error" ? regions : error;
-  });
 }
 
 class MovedProjectTest : public testing::Test {
@@ -103,7 +92,7 @@ TEST_P(MovedProjectTaken, OpensAsItWasSavedLast) {
     killSave(killAt);
     const std::string project = GetParam().take(path());
     const std::string journal = JournaledFile::getJournalName(project);
-    EXPECT_EQ(movedProjectState(project), killAt <= writes ? "6 regions" : "12 regions") << "killed before write " << killAt;
+    EXPECT_EQ(test::regionsOrRefusal(project), killAt <= writes ? "6 regions" : "12 regions") << "killed before write " << killAt;
     EXPECT_FALSE(std::filesystem::exists(journal)) << "killed before write " << killAt;
     EXPECT_FALSE(std::filesystem::exists(journal + ".stale")) << "killed before write " << killAt;
     if (HasFailure()) break;
@@ -140,7 +129,7 @@ TEST_F(MovedProjectTest, AProjectWithoutAStampMovedAfterAKillKeepsItsJournalAndS
     const std::string left = movedProjectBytes(JournaledFile::getJournalName(path()));
     const std::string project = test::moveWithJournalToAnotherFileSystem(path());
     const std::string journal = JournaledFile::getJournalName(project);
-    const std::string state = movedProjectState(project);
+    const std::string state = test::regionsOrRefusal(project);
     const std::string refusal =
         "The project " + project +
         " was not restored to its last saved state after the program writing it stopped: the file was moved, "
