@@ -1,14 +1,16 @@
 #include "tavri/ms/MetaInformation.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 namespace tavri::ms {
 
 namespace {
 
-bool metaInformationListed(const std::vector<std::string>& list, const std::string& name) {
-  return std::find(list.begin(), list.end(), name) != list.end();
+bool metaInformationBelow(const std::string& fullKey, const std::string& path) {
+  return fullKey.size() >= path.size() && fullKey.compare(0, path.size(), path) == 0;
 }
 
 }  // namespace
@@ -61,11 +63,12 @@ std::string MetaInformation::getValue(const std::string& key) const {
 }
 
 void MetaInformation::setValue(const std::string& key, const std::string& value) {
-  values_[path_ + key] = value;
+  // Every key directly below the path is listed, so a key new to the map is new to the list.
+  const bool added = values_.insert_or_assign(path_ + key, value).second;
   if (key.find('/') != std::string::npos) {
     rebuildLists();
-  } else if (!metaInformationListed(keys_, key)) {
-    keys_.push_back(key);
+  } else if (added) {
+    (listsStale_ ? appended_ : keys_).push_back(key);
   }
 }
 
@@ -74,34 +77,68 @@ void MetaInformation::removeValue(const std::string& key) {
   rebuildLists();
 }
 
-bool MetaInformation::hasValue(const std::string& name) const { return metaInformationListed(keys_, name); }
+bool MetaInformation::hasValue(const std::string& name) const {
+  // A listed key holds no "/": it is what follows the path up to the end.
+  return name.find('/') == std::string::npos && values_.count(path_ + name) != 0;
+}
 
-bool MetaInformation::hasGroup(const std::string& name) const { return metaInformationListed(groups_, name); }
+bool MetaInformation::hasGroup(const std::string& name) const {
+  if (name.find('/') != std::string::npos) return false;
+  const std::string prefix = path_ + name + '/';
+  const auto found = values_.lower_bound(prefix);
+  return found != values_.end() && metaInformationBelow(found->first, prefix);
+}
+
+const std::vector<std::string>& MetaInformation::getGroups() const {
+  completeLists();
+  return groups_;
+}
+
+const std::vector<std::string>& MetaInformation::getKeys() const {
+  completeLists();
+  return keys_;
+}
 
 void MetaInformation::rebuildLists() {
+  listsStale_ = true;
+  appended_.clear();
+  // Lists nobody reads are not copied with the record.
+  if (!keys_.empty()) keys_.clear();
+  if (!groups_.empty()) groups_.clear();
+}
+
+void MetaInformation::completeLists() const {
+  if (!listsStale_) return;
   keys_.clear();
   groups_.clear();
-  const auto below = [this](const std::string& fullKey) {
-    return fullKey.size() >= path_.size() && fullKey.compare(0, path_.size(), path_) == 0;
-  };
-  // Counted first, so that the list grows once: a project's index makes a record for each of
-  // its thousands of objects.
+  // The values below the path lie together in key order, and so do the keys of each group.
+  const auto first = values_.lower_bound(path_);
+  auto last = first;
   std::size_t keys = 0;
-  for (const auto& entry : values_) {
-    if (below(entry.first) && entry.first.find('/', path_.size()) == std::string::npos) ++keys;
+  for (; last != values_.end() && metaInformationBelow(last->first, path_); ++last) {
+    if (last->first.find('/', path_.size()) == std::string::npos) ++keys;
   }
+  // The keys appended since the last sorting stand behind the others, in the order they came.
+  std::vector<std::string_view> appended(appended_.begin(), appended_.end());
+  std::sort(appended.begin(), appended.end());
+  auto nextAppended = appended.begin();
   keys_.reserve(keys);
-  for (const auto& entry : values_) {
-    const std::string& fullKey = entry.first;
-    if (!below(fullKey)) continue;
+  for (auto entry = first; entry != last; ++entry) {
+    const std::string& fullKey = entry->first;
     const auto slash = fullKey.find('/', path_.size());
     if (slash == std::string::npos) {
-      keys_.emplace_back(fullKey, path_.size());
+      const std::string_view key = std::string_view(fullKey).substr(path_.size());
+      while (nextAppended != appended.end() && *nextAppended < key) ++nextAppended;
+      if (nextAppended != appended.end() && *nextAppended == key) continue;
+      keys_.emplace_back(key);
     } else {
-      std::string group = fullKey.substr(path_.size(), slash - path_.size());
-      if (!metaInformationListed(groups_, group)) groups_.push_back(std::move(group));
+      const std::string_view group = std::string_view(fullKey).substr(path_.size(), slash - path_.size());
+      if (groups_.empty() || groups_.back() != group) groups_.emplace_back(group);
     }
   }
+  keys_.insert(keys_.end(), std::make_move_iterator(appended_.begin()), std::make_move_iterator(appended_.end()));
+  appended_ = {};
+  listsStale_ = false;
 }
 
 }  // namespace tavri::ms

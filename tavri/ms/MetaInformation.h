@@ -9,7 +9,9 @@ namespace tavri::ms {
 /// Text values under keys whose levels are separated by "/". The record keeps a current
 /// group path; every key given to a lookup or update is relative to it, so a caller can
 /// enter "Tool", enter "Parameters", set "Algorithm" and the value lives under the full key
-/// Tool/Parameters/Algorithm. A plain value type: no lock, no storage.
+/// Tool/Parameters/Algorithm. A plain value type: no lock, no storage, and one thread at a
+/// time, even to read: the lists of groups and keys are brought up to date when asked for, so
+/// that setting each of a million keys costs a lookup and not a walk over the others.
 class MetaInformation {
 public:
   using Values = std::map<std::string, std::string>;
@@ -49,18 +51,24 @@ public:
   /// Every value under its full key, whatever the current path.
   const Values& getValues() const { return values_; }
   /// The distinct groups directly below the current path, in key order.
-  const std::vector<std::string>& getGroups() const { return groups_; }
+  const std::vector<std::string>& getGroups() const;
   /// The values directly below the current path. In key order after any change of path or
   /// keys, except that setting a plain key appends it, so they may stand in setting order.
-  const std::vector<std::string>& getKeys() const { return keys_; }
+  const std::vector<std::string>& getKeys() const;
 
 private:
+  // Every change of path or keys sorts the lists again, except setting a plain key, which
+  // appends it. The sorting waits until the lists are read; the keys appended meanwhile wait
+  // in appended_ and stay behind the sorted ones.
   void rebuildLists();
+  void completeLists() const;
 
   std::string path_;
   Values values_;
-  std::vector<std::string> groups_;
-  std::vector<std::string> keys_;
+  mutable std::vector<std::string> groups_;
+  mutable std::vector<std::string> keys_;
+  mutable std::vector<std::string> appended_;
+  mutable bool listsStale_ = false;
 };
 
 }  // namespace tavri::ms

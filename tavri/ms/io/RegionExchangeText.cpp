@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include <boost/property_tree/json_parser/error.hpp>
+
 #include "tavri/PhysicalMemory.h"
 #include "tavri/TavriException.h"
 #include "tavri/utils/Encoding.h"
@@ -54,6 +56,11 @@ CompactJsonTree regionExchangeTextParse(const RegionExchangeText& reader, std::s
   return tree;
 }
 
+// The name without its folder: the caller's own message usually shows the whole path.
+std::string regionExchangeTextShownName(const std::string& fileName) {
+  return std::filesystem::path(fileName).filename().string();
+}
+
 // The memory available now; when it is unknown (0), nothing is bounded by it.
 std::uint64_t regionExchangeTextAvailableMemory() {
   const std::uint64_t available = getAvailablePhysicalMemory();
@@ -78,8 +85,7 @@ std::uint64_t RegionExchangeText::allowedMemory(std::uint64_t textSize) const {
 }
 
 TavriException RegionExchangeText::memoryRefusal(const std::string& fileName, std::uint64_t textSize) const {
-  // The name without its folder: the caller's own message usually shows the whole path.
-  return TavriException("The region exchange file \"" + std::filesystem::path(fileName).filename().string() +
+  return TavriException("The region exchange file \"" + regionExchangeTextShownName(fileName) +
                         "\" needs more than " + std::to_string(allowedMemory(textSize)) +
                         " bytes of memory to be read (regions, points, attributes), more than this program allows for "
                         "a text of " +
@@ -106,7 +112,14 @@ CompactJsonTree RegionExchangeText::parse(const std::string& fileName) const {
   const std::uint64_t fileSize = std::filesystem::file_size(path, unknown);
   if (!unknown) text.reserve(static_cast<std::size_t>(std::min(fileSize, maxTextSize_)));
   if (!plain || !regionExchangeTextReadAll(plain, maxTextSize_, text)) throw std::runtime_error("Unable to read the file.");
-  return regionExchangeTextParse(*this, std::move(text), fileName);
+  try {
+    return regionExchangeTextParse(*this, std::move(text), fileName);
+  } catch (const boost::property_tree::json_parser::json_parser_error& error) {
+    // The JSON reader knows no file name and would say "<unspecified file>(2): ..." instead.
+    throw TavriException("Line " + std::to_string(error.line()) + " of the region exchange file \"" +
+                         regionExchangeTextShownName(fileName) + "\" is not valid JSON: " +
+                         error.message() + ".");
+  }
 }
 
 }  // namespace tavri::ms::io

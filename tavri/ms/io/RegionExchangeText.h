@@ -44,8 +44,9 @@ public:
   /// refusals (TavriException) "The text of the region exchange file is larger than <n> bytes.",
   /// "The region exchange file nests deeper than 1000 levels." and "The region exchange file
   /// \"<file name>\" needs more than <allowedMemory> bytes of memory to be read (regions, points,
-  /// attributes), more than this program allows for a text of <n> bytes."; or the JSON reader's
-  /// error of the plain-text attempt.
+  /// attributes), more than this program allows for a text of <n> bytes."; or the JSON error of
+  /// the plain-text attempt, "Line <n> of the region exchange file \"<file name>\" is not valid
+  /// JSON: <the JSON reader's text>."
   CompactJsonTree parse(const std::string& fileName) const;
 
 private:

@@ -123,13 +123,29 @@ PolygonSet::Point regionImportPoint(const std::string& text) {
   return {regionImportCoordinate(splitted[0], text), regionImportCoordinate(splitted[1], text)};
 }
 
-std::vector<AttributeRegionValueImportPtr> regionImportValues(const CompactJsonTree& tree, Node attributes) {
+// A blank name cannot name an attribute of the project. The position counts every member from 1,
+// as the user counts them in the file.
+[[noreturn]] void regionImportRefuseBlankName(std::size_t position, const std::string& owner) {
+  throw TavriException("Attribute " + std::to_string(position) + " of " + owner + " has an empty name.");
+}
+
+// The region as a refusal names it: by its name, when it has one.
+std::string regionImportRegionLabel(const MetaInformation& metaInformation) {
+  const std::string name = metaInformation.getValue("name");
+  return ObjectName::isValid(name) ? "region " + regionImportQuoted(name) : std::string("a region without a name");
+}
+
+std::vector<AttributeRegionValueImportPtr> regionImportValues(const CompactJsonTree& tree, Node attributes,
+                                                              const MetaInformation& metaInformation) {
   const AttributeNameTables names;
   std::vector<AttributeRegionValueImportPtr> values;
+  std::size_t position = 0;
   for (Node member = tree.first(attributes); member != kNone; member = tree.next(member)) {
+    ++position;
     const Node rawData = tree.find(member, "raw_data");
     if (rawData == kNone) continue;
     const std::string name(tree.name(member));
+    if (!ObjectName::isValid(name)) regionImportRefuseBlankName(position, regionImportRegionLabel(metaInformation));
     const auto type = names.getType(regionImportText(tree, member, "type"));
     AttributeValuePtr value;
     try {
@@ -151,7 +167,7 @@ ImportedRegion regionImportRegion(const CompactJsonTree& tree, Node region) {
   }
   std::vector<AttributeRegionValueImportPtr> values;
   if (const Node attributes = tree.find(region, "attributes"); attributes != kNone) {
-    values = regionImportValues(tree, attributes);
+    values = regionImportValues(tree, attributes, metaInformation);
   }
   PolygonSet polygons;
   if (const Node members = tree.find(region, "polygons"); members != kNone) {
@@ -294,9 +310,13 @@ void readRegionExchangeFile(const RegionImportDataPtr& importData, const std::st
     }
   }
   if (const Node attributes = tree.find(data, "attributes"); attributes != kNone) {
+    std::size_t position = 0;
     for (Node member = tree.first(attributes); member != kNone; member = tree.next(member)) {
+      ++position;
       if (tree.name(member).empty()) continue;
-      const ObjectName name{std::string(tree.name(member))};
+      const std::string written(tree.name(member));
+      if (!ObjectName::isValid(written)) regionImportRefuseBlankName(position, "the file's attribute definitions");
+      const ObjectName name{written};
       if (auto definition = regionImportDefinition(name.toString(), tree, member)) {
         importData->addAttribute(std::move(definition));
       }

@@ -10,7 +10,9 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
@@ -271,12 +273,15 @@ INSTANTIATE_TEST_SUITE_P(RegionImportWizard, RegionImportWizardDoubleClicks,
 struct RegionImportBadFile {
   const char* name;
   const char* content;   // the file's text; empty: written by hand below
-  const char* text;      // the box's text; empty: begins with "Unable to open "
+  const char* text;      // the box's text, "BAD" standing for the file's path
 };
+
+void PrintTo(const RegionImportBadFile& param, std::ostream* out) { *out << param.name; }
 
 class RegionImportBadFiles : public RegionImportWizardTest, public testing::WithParamInterface<RegionImportBadFile> {};
 
-// A file the wizard cannot use is reported and the first page stays as it was.
+// A file the wizard cannot use is reported in words the user reads, with nothing held back
+// behind the box's details, and the first page stays as it was.
 TEST_P(RegionImportBadFiles, AreReportedAndChangeNothing) {
   const std::string file = folder_.file("bad.tvx");
   const std::string content = GetParam().content;
@@ -289,18 +294,25 @@ TEST_P(RegionImportBadFiles, AreReportedAndChangeNothing) {
   }
   RegionImportWizardDriver driver(target_);
   tavri::test::ScriptedPrompts prompts;
-  prompts.answer(QMessageBox::Ok);
-  EXPECT_FALSE(driver.openFile(file));
+  prompts.answerFile(QString::fromStdString(file));
+  QString shown;
+  prompts.answerShown(QMessageBox::Ok, [&](QMessageBox& box) {
+    auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisible() && label->width() > 0 && label->height() > 0);
+    shown = label->text();
+  });
+  auto* open = driver.wizard().findChild<QToolButton*>("openFileButton");
+  ASSERT_TRUE(open->isVisible() && open->width() > 0 && open->height() > 0);
+  QTest::mouseClick(open, Qt::LeftButton);
+
   ASSERT_EQ(prompts.boxes().size(), 1u);
   EXPECT_EQ(prompts.boxes()[0].title, "Error");
   std::string text = GetParam().text;
   if (const auto at = text.find("BAD"); at != std::string::npos) text.replace(at, 3, file);
-  if (text.empty()) {
-    EXPECT_THAT(prompts.boxes()[0].text.toStdString(),
-                testing::StartsWith("Unable to open " + file + ". Detailed error message: "));
-  } else {
-    EXPECT_EQ(prompts.boxes()[0].text.toStdString(), text);
-  }
+  EXPECT_EQ(prompts.boxes()[0].text.toStdString(), text);
+  EXPECT_EQ(shown.toStdString(), text);
+  EXPECT_TRUE(prompts.boxes()[0].detailedText.isEmpty()) << prompts.boxes()[0].detailedText.toStdString();
   EXPECT_EQ(driver.wizard().currentId(), RegionImportWizard::SelectFile);
   EXPECT_TRUE(driver.wizard().findChild<QLineEdit*>("fileNameLineEdit")->text().isEmpty());
   EXPECT_EQ(driver.wizard().getModel()->getImportData(), nullptr);
@@ -309,7 +321,22 @@ TEST_P(RegionImportBadFiles, AreReportedAndChangeNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RegionImportBadFiles,
-    testing::Values(RegionImportBadFile{"NoJson", "this is no exchange file", ""},
+    testing::Values(// The JSON reader's words: a "t" begins only "true".
+                    RegionImportBadFile{"NoJson", "this is no exchange file",
+                                        "Unable to open BAD. Detailed error message: Line 1 of the region exchange "
+                                        "file \"bad.tvx\" is not valid JSON: expected 'true'."},
+                    RegionImportBadFile{"JsonErrorOnALaterLine", "{\"version\": \"1\",\n\"data\": {\n\"regions\": [}}",
+                                        "Unable to open BAD. Detailed error message: Line 3 of the region exchange "
+                                        "file \"bad.tvx\" is not valid JSON: expected value."},
+                    RegionImportBadFile{"BlankAttributeName",
+                                        R"({"version": "1", "data": {"regions": [{"metaInformation": {"name": "X"}, )"
+                                        R"("attributes": {"Organ": {"raw_data": "YWJj"}, "   ": {"raw_data": "YWJj"}}}]}})",
+                                        "Unable to open BAD. Detailed error message: Attribute 2 of region \"X\" has "
+                                        "an empty name."},
+                    RegionImportBadFile{"BlankAttributeDefinition",
+                                        R"({"version": "1", "data": {"attributes": {" ": {"type": "number"}}}})",
+                                        "Unable to open BAD. Detailed error message: Attribute 1 of the file's "
+                                        "attribute definitions has an empty name."},
                     RegionImportBadFile{"NewerVersion", "{\"version\": \"2\", \"data\": {}}",
                                         "Unable to open BAD. Detailed error message: The provided file cannot be "
                                         "imported in this software version. Please upgrade your software to the "

@@ -83,6 +83,63 @@ TEST(MetaInformation, PlainKeysAreListedInSettingOrderUntilTheNextRebuild) {
   EXPECT_THAT(meta.getKeys(), ElementsAre("a", "b"));
 }
 
+// Each step as the rebuild rule gives it: a key with "/" sorts the keys set before it, and the
+// plain keys set after it stay behind them, in setting order, whether or not anybody read the
+// lists in between.
+TEST(MetaInformation, KeysSetAfterAGroupKeyStayBehindTheSortedOnes) {
+  for (const bool readBetween : {false, true}) {
+    SCOPED_TRACE(readBetween ? "lists read after every step" : "lists read at the end");
+    MetaInformation meta;
+    const auto step = [&](const std::string& key) {
+      meta.setValue(key, "v");
+      if (readBetween) meta.getKeys();
+    };
+    step("d");
+    step("b");
+    step("g/x");
+    step("c");
+    step("a");
+    step("b");
+    EXPECT_THAT(meta.getKeys(), ElementsAre("b", "d", "c", "a"));
+    EXPECT_THAT(meta.getGroups(), ElementsAre("g"));
+    step("f/y");
+    EXPECT_THAT(meta.getKeys(), ElementsAre("a", "b", "c", "d"));
+    EXPECT_THAT(meta.getGroups(), ElementsAre("f", "g"));
+  }
+}
+
+TEST(MetaInformation, KeysSetAfterAPathChangeStayBehindTheKeysBelowIt) {
+  MetaInformation meta({{"T/b", "1"}, {"T/d", "2"}, {"T/P/x", "3"}, {"U/a", "4"}});
+  meta.setPath("T/");
+  meta.setValue("c", "5");
+  meta.setValue("a", "6");
+  EXPECT_THAT(meta.getKeys(), ElementsAre("b", "d", "c", "a"));
+  EXPECT_THAT(meta.getGroups(), ElementsAre("P"));
+  const MetaInformation copy = meta;
+  meta.setValue("e", "7");
+  EXPECT_THAT(copy.getKeys(), ElementsAre("b", "d", "c", "a")) << "a copy keeps its own lists";
+  EXPECT_THAT(meta.getKeys(), ElementsAre("b", "d", "c", "a", "e"));
+  EXPECT_TRUE(meta.hasValue("a"));
+  EXPECT_FALSE(meta.hasValue("P/x")) << "a value of a group is not a key of this level";
+  EXPECT_TRUE(meta.hasGroup("P"));
+  EXPECT_FALSE(meta.hasGroup("U"));
+}
+
+TEST(MetaInformation, GroupsListInTheOrderOfTheirKeys) {
+  // "a-b/y" sorts before "a/x" ('-' is 0x2D, '/' 0x2F), so a-b is listed before a.
+  MetaInformation meta;
+  meta.setValue("a/x", "1");
+  meta.setValue("a-b/y", "2");
+  meta.setValue("a", "3");
+  meta.setValue("a/z", "4");
+  EXPECT_THAT(meta.getGroups(), ElementsAre("a-b", "a"));
+  EXPECT_THAT(meta.getKeys(), ElementsAre("a"));
+  EXPECT_TRUE(meta.hasGroup("a"));
+  EXPECT_TRUE(meta.hasGroup("a-b"));
+  EXPECT_FALSE(meta.hasGroup("a-"));
+  EXPECT_FALSE(meta.hasGroup("a/x"));
+}
+
 TEST(MetaInformation, SettingAKeyWithASlashListsItsGroup) {
   MetaInformation meta;
   meta.setValue("g/x", "1");

@@ -95,8 +95,9 @@ const char kRegionImportDescribed[] =
 
 class RegionImportFile : public testing::Test {
 protected:
-  std::string write(const std::string& text, bool compress = false) {
-    const std::string file = dir_.file("in" + std::to_string(++files_) + ".tvx");
+  // Into a file of that name, or of a new numbered name.
+  std::string write(const std::string& text, bool compress = false, const std::string& name = std::string()) {
+    const std::string file = dir_.file(name.empty() ? "in" + std::to_string(++files_) + ".tvx" : name);
     if (compress) {
       utils::zip::ZipOFStream out(file);
       out << text;
@@ -309,12 +310,58 @@ TEST_F(RegionImportFile, KeepsTheMicrosecondsOfADateTime) {
   EXPECT_EQ(data->getRegions().at(0).getAttributeValues().at(0)->getValue()->toRawData(), "20170315T102233.000250");
 }
 
-TEST_F(RegionImportFile, RefusesBlankAttributeNames) {
-  EXPECT_THAT(errorOf(R"({"version": "1", "data": {"attributes": {" ": {"type": "number"}}}})"),
-              HasSubstr("Invalid name"));
-  EXPECT_THAT(errorOf(R"({"version": "1", "data": {"regions": [{"attributes": {" ": {"raw_data": "YWJj"}}}]}})"),
-              HasSubstr("Invalid name"));
+struct RegionImportBadFileCase {
+  const char* name;
+  const char* text;     // the file's text
+  bool compress;        // written as a zlib stream
+  const char* refusal;  // the exact text, "FILE" standing for the file's name without its folder
+};
+
+void PrintTo(const RegionImportBadFileCase& param, std::ostream* out) { *out << param.name; }
+
+class RegionImportBadFile : public RegionImportFile, public testing::WithParamInterface<RegionImportBadFileCase> {};
+
+// The user reads what is wrong in the file, in plain words: no source file, no failed
+// condition, no backtrace, no parser's "<unspecified file>".
+TEST_P(RegionImportBadFile, IsRefusedInPlainWords) {
+  const std::string file = write(GetParam().text, GetParam().compress, "bad.tvx");
+  std::string refusal = GetParam().refusal;
+  if (const auto at = refusal.find("FILE"); at != std::string::npos) refusal.replace(at, 4, "bad.tvx");
+  auto data = std::make_shared<RegionImportData>();
+  EXPECT_THAT([&] { readRegionExchangeFile(data, file); }, testing::ThrowsMessage<TavriException>(StrEq(refusal)));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    RegionImport, RegionImportBadFile,
+    testing::Values(
+        // A definition named "" is skipped; one of blanks only is counted with it.
+        RegionImportBadFileCase{"BlankDefinitionName",
+                                R"({"version": "1", "data": {"attributes": {"": {"type": "text"}, " ": {"type": "number"}}}})",
+                                false, "Attribute 2 of the file's attribute definitions has an empty name."},
+        RegionImportBadFileCase{"TabDefinitionName",
+                                R"({"version": "1", "data": {"attributes": {"\t": {"type": "number"}}}})", false,
+                                "Attribute 1 of the file's attribute definitions has an empty name."},
+        // Members without "raw_data" carry no value but are counted as the user counts them.
+        RegionImportBadFileCase{"BlankValueName",
+                                R"({"version": "1", "data": {"regions": [{"metaInformation": {"name": "Tumour"}, )"
+                                R"("attributes": {"pH": {"type": "text"}, "  ": {"raw_data": "YWJj"}}}]}})",
+                                false, "Attribute 2 of region \"Tumour\" has an empty name."},
+        RegionImportBadFileCase{"EmptyValueNameInASubRegion",
+                                R"({"version": "1", "data": {"regions": [{"metaInformation": {"name": "A"}, "subRegions": )"
+                                R"([{"metaInformation": {"name": "A1"}, "attributes": {"": {"raw_data": "YWJj"}}}]}]}})",
+                                false, "Attribute 1 of region \"A1\" has an empty name."},
+        RegionImportBadFileCase{"BlankValueNameInAnUnnamedRegion",
+                                R"({"version": "1", "data": {"regions": [{"metaInformation": {"name": " "}, )"
+                                R"("attributes": {" ": {"raw_data": "YWJj"}}}]}})",
+                                false, "Attribute 1 of a region without a name has an empty name."},
+        RegionImportBadFileCase{"JsonErrorOnItsLine", "{\"version\": \"1\",\n \"data\": {]}", false,
+                                "Line 2 of the region exchange file \"FILE\" is not valid JSON: expected key string."},
+        RegionImportBadFileCase{"TextAfterTheDocument", "{\"version\": \"1\"}\n\n}", false,
+                                "Line 3 of the region exchange file \"FILE\" is not valid JSON: garbage after data."},
+        // A zlib stream of no JSON: the plain attempt's error.
+        RegionImportBadFileCase{"CompressedCutShort", "{\"version\": ", true,
+                                "Line 1 of the region exchange file \"FILE\" is not valid JSON: expected value."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RegionImportFile, ReportsFilesThatCannotBeRead) {
   auto data = std::make_shared<RegionImportData>();
@@ -322,9 +369,6 @@ TEST_F(RegionImportFile, ReportsFilesThatCannotBeRead) {
               testing::ThrowsMessage<std::runtime_error>(HasSubstr("Require a non-empty filename.")));
   EXPECT_THAT([&] { readRegionExchangeFile(data, dir_.file("missing.tvx")); },
               testing::ThrowsMessage<std::runtime_error>(StrEq("Unable to read the file.")));
-  EXPECT_EQ(errorOf("{\"version\": \"1\",\n \"data\": {]}"), "<unspecified file>(2): expected key string");
-  // A zlib stream of no JSON: the plain attempt's error.
-  EXPECT_EQ(errorOf("{\"version\": ", true), "<unspecified file>(1): expected value");
 }
 
 // A "," decimal locale for C++ streams whatever locales the machine has.
