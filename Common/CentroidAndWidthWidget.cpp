@@ -286,7 +286,7 @@ void CentroidAndWidthWidget::on_widthBox_valueChanged(double) {
 void CentroidAndWidthWidget::on_centroidBox_editingFinished() {
   if (!centroidEdited_) return;
   centroidEdited_ = false;
-  setFocus();
+  leaveBoxAfterReturn(*ui_->centroidBox);
   refreshLabel();
   Q_EMIT valueEdited();
 }
@@ -294,9 +294,16 @@ void CentroidAndWidthWidget::on_centroidBox_editingFinished() {
 void CentroidAndWidthWidget::on_widthBox_editingFinished() {
   if (!widthEdited_) return;
   widthEdited_ = false;
-  setFocus();
+  leaveBoxAfterReturn(*ui_->widthBox);
   refreshLabel();
   Q_EMIT valueEdited();
+}
+
+void CentroidAndWidthWidget::leaveBoxAfterReturn(const QWidget& box) {
+  // Return leaves the box for the widget; an edit that ended because the user clicked or tabbed
+  // elsewhere leaves the focus there: taken back, the click into the other box and the keys typed
+  // after it would reach nothing.
+  if (box.hasFocus()) setFocus();
 }
 
 void CentroidAndWidthWidget::onTimeout() {

@@ -65,6 +65,8 @@ private:
   void refreshLabel();
   void displaySpecial(const QString& text);
   void showEditors();
+  /// After Return in the box, the focus goes to the widget itself.
+  void leaveBoxAfterReturn(const QWidget& box);
   tavri::ms::QuantityUnit widthUnit() const;
   /// The smallest width in the unit, at the centroid shown; without a centroid only in a unit
   /// of the minimal width's own kind (Da and mDa, or ppm and %).

@@ -1,5 +1,6 @@
 #include "src/Modules/ModuleNormalization.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -213,6 +214,82 @@ INSTANTIATE_TEST_SUITE_P(
         TypedPeakCase{"Width", false, "widthBox", "0.5", "0.5 Da", "[149.5,150.5]", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Entries one after the other, as a user makes them: a click into the m/z (or Tab on to the
+// width), the keys going wherever the focus is, then Tab. A refused entry must not cost the next
+// one: the focus stays where the user put it.
+struct PeakEntriesCase {
+  const char* name;
+  bool german;
+  const char* first;        // typed into the m/z after a click
+  bool secondIntoTheWidth;  // the second entry goes on to the width with Tab, else a click into the m/z
+  const char* second;
+  const char* shown;        // the second box's text once left
+  const char* recorded;     // "Peak mz" at OK
+};
+
+void PrintTo(const PeakEntriesCase& c, std::ostream* out) { *out << c.name; }
+
+class ModuleNormalizationPeakEntries : private ScopedDefaultLocale,
+                                       public ModuleNormalizationTest,
+                                       public testing::WithParamInterface<PeakEntriesCase> {
+protected:
+  ModuleNormalizationPeakEntries() : ScopedDefaultLocale(germanOr(GetParam().german)) {}
+  /// The keyboard types into whatever holds the focus.
+  static void typeAtFocus(const QString& text) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClicks(focus, text);
+  }
+  static void pressAtFocus(Qt::Key key) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, key);
+  }
+  void clickInto(QDoubleSpinBox& box) {
+    ASSERT_TRUE(box.isVisible() && box.width() > 0 && box.height() > 0);
+    QTest::mouseClick(&box, Qt::LeftButton, Qt::NoModifier, QPoint(box.width() / 2, box.height() / 2));
+    // What the widget does once the click is handled ("None" selected, to be typed over).
+    QApplication::processEvents();
+  }
+};
+
+TEST_P(ModuleNormalizationPeakEntries, EachEntryIsTakenOrRefusedAsTyped) {
+  const auto& c = GetParam();
+  model_.setIntervalWidth({0.2, ms::QuantityUnit::DALTON});
+  show(dialog_);
+  dialog_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog_));
+  auto& centroid = *peak().findChild<QDoubleSpinBox*>("centroidBox");
+  auto& width = *peak().findChild<QDoubleSpinBox*>("widthBox");
+  clickInto(centroid);
+  typeAtFocus(c.first);
+  pressAtFocus(Qt::Key_Tab);
+  QApplication::processEvents();
+  if (!c.secondIntoTheWidth) clickInto(centroid);
+  QDoubleSpinBox& second = c.secondIntoTheWidth ? width : centroid;
+  ASSERT_TRUE(second.hasFocus());
+  typeAtFocus(c.second);
+  pressAtFocus(Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_EQ(second.text(), c.shown);
+  EXPECT_NE(second.findChild<QLineEdit*>()->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::red));
+  ASSERT_TRUE(okButton(dialog_)->isEnabled());
+  const auto task = runFrom<ModuleTask>(dialog_);
+  ASSERT_TRUE(task);
+  EXPECT_EQ(task->getMetaInformation().getValue("Tool/Parameters/Peak mz"), c.recorded);
+}
+
+// The data's m/z run from 100 to 299.5; 800,5 holds a group separator, 99.9 lies below the data.
+INSTANTIATE_TEST_SUITE_P(
+    Modules, ModuleNormalizationPeakEntries,
+    testing::Values(
+        PeakEntriesCase{"RefusedThenAnMz", false, "800,5", false, "150.5", "150.500 m/z", "[150.4,150.6]"},
+        PeakEntriesCase{"GermanRefusedThenAnMz", true, "800,5", false, "150.5", "150.500 m/z", "[150.4,150.6]"},
+        PeakEntriesCase{"BelowTheDataThenAnMz", false, "99.9", false, "200", "200.000 m/z", "[199.9,200.1]"},
+        PeakEntriesCase{"AnMzThenAWidth", false, "150", true, "0.5", "0.500 Da", "[149.5,150.5]"},
+        PeakEntriesCase{"GermanAnMzThenAWidth", true, "150", true, "0.5", "0.500 Da", "[149.5,150.5]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ModuleNormalizationTest, AnIntervalWithoutDataStoresNothing) {
   // Half of it is the narrowest width the widget takes.
   model_.setIntervalWidth({0.2, ms::QuantityUnit::DALTON});
@@ -239,3 +316,4 @@ TEST_F(ModuleNormalizationTest, AnIntervalWithoutDataStoresNothing) {
 
 }  // namespace
 }  // namespace tavri::test
+
