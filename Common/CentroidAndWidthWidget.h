@@ -24,6 +24,11 @@ public:
   explicit CentroidAndWidthWidget(QWidget* parent = nullptr);
   ~CentroidAndWidthWidget() override;
 
+  /// The width, or where it is wider, the smallest width in its unit whose interval about any
+  /// m/z of the axis holds one of its values: half the widest step of the axis (an interval is
+  /// closed). An axis of fewer than two values leaves the width.
+  static tavri::ms::Quantity narrowedToHoldABin(const tavri::ms::Quantity& width, const std::vector<double>& axis);
+
   /// [0, 0] without a value.
   tavri::ms::MzRange::Interval getInterval() const;
   /// The width box's value with the unit its suffix names.

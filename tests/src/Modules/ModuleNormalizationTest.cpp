@@ -290,6 +290,70 @@ INSTANTIATE_TEST_SUITE_P(
         PeakEntriesCase{"GermanAnMzThenAWidth", true, "150", true, "0.5", "0.500 Da", "[149.5,150.5]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A peak's width over bins 0.693 Da apart, the project's interval width two bins (1.386 Da):
+// the interval [c - w, c + w] holds a bin at every m/z once w is half a bin, 0.3465 Da, shown
+// as 0.347 Da. The m/z typed, 148.857, lies midway between the bins 148.5105 and 149.2035, where
+// a bin is farthest: 0.346 reaches neither, 0.347 both.
+struct PeakWidthInBinsCase {
+  const char* name;
+  bool german;
+  const char* typed;
+  bool taken;
+  const char* recorded;  // "Peak mz" at OK: the project's half width (0.693) where refused
+};
+
+void PrintTo(const PeakWidthInBinsCase& c, std::ostream* out) { *out << c.name; }
+
+class ModuleNormalizationPeakWidthInBins : private ScopedDefaultLocale,
+                                           public ModuleNormalizationTest,
+                                           public testing::WithParamInterface<PeakWidthInBinsCase> {
+protected:
+  ModuleNormalizationPeakWidthInBins() : ScopedDefaultLocale(germanOr(GetParam().german)) {}
+};
+
+TEST_P(ModuleNormalizationPeakWidthInBins, TakesEveryWidthThatHoldsABin) {
+  const auto& c = GetParam();
+  std::vector<double> axis;
+  for (int bin = 0; bin < 200; ++bin) axis.push_back(100.0005 + 0.693 * bin);
+  openProject("bins.tvl", axis, std::vector<std::vector<float>>(4, std::vector<float>(axis.size(), 2.0F)));
+  model_.setIntervalWidth({1.386, ms::QuantityUnit::DALTON});
+  show(dialog_);
+  dialog_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog_));
+  typeInPeak("centroidBox", "148.857");
+  auto& width = *peak().findChild<QDoubleSpinBox*>("widthBox");
+  QTest::mouseClick(&width, Qt::LeftButton);
+  QTest::keyClick(&width, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(&width, c.typed);
+  EXPECT_EQ(okButton(dialog_)->isEnabled(), c.taken);
+  if (!c.taken) {
+    QTest::keyClick(&width, Qt::Key_Return);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(),
+              "Enter a width of at least 0.347 Da with its unit (Da, mDa, ppm or %); a number alone is taken in Da.");
+  }
+  QTest::keyClick(&width, Qt::Key_Tab);
+  const auto task = runFrom<ModuleTask>(dialog_);
+  ASSERT_TRUE(task);
+  EXPECT_EQ(task->getMetaInformation().getValue("Tool/Parameters/Peak mz"), c.recorded);
+  // The interval taken holds a bin: the tool finds data there and stores the normalisation.
+  EXPECT_THAT(reports_.errors, IsEmpty());
+  EXPECT_EQ(task->getResults().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, ModuleNormalizationPeakWidthInBins,
+    testing::Values(PeakWidthInBinsCase{"WellBelowHalfABin", false, "0.2", false, "[148.164,149.55]"},
+                    PeakWidthInBinsCase{"JustBelowHalfABin", false, "0.346", false, "[148.164,149.55]"},
+                    PeakWidthInBinsCase{"HalfABin", false, "0.347", true, "[148.51,149.204]"},
+                    PeakWidthInBinsCase{"GermanHalfABin", true, "0.347", true, "[148.51,149.204]"},
+                    PeakWidthInBinsCase{"BetweenHalfABinAndABin", false, "0.5", true, "[148.357,149.357]"},
+                    PeakWidthInBinsCase{"GermanBetweenHalfABinAndABin", true, "0.5", true, "[148.357,149.357]"},
+                    PeakWidthInBinsCase{"JustBelowABin", false, "0.692", true, "[148.165,149.549]"},
+                    PeakWidthInBinsCase{"ABin", false, "0.693", true, "[148.164,149.55]"},
+                    PeakWidthInBinsCase{"MoreThanABin", false, "1", true, "[147.857,149.857]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ModuleNormalizationTest, AnIntervalWithoutDataStoresNothing) {
   // Half of it is the narrowest width the widget takes.
   model_.setIntervalWidth({0.2, ms::QuantityUnit::DALTON});
