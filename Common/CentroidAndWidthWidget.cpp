@@ -100,6 +100,25 @@ CentroidAndWidthWidget::CentroidAndWidthWidget(QWidget* parent)
 
 CentroidAndWidthWidget::~CentroidAndWidthWidget() = default;
 
+Quantity CentroidAndWidthWidget::narrowedToHoldABin(const Quantity& width, const std::vector<double>& axis) {
+  // A bin belongs to [c - a, c + a] when it lies at most a from c. Between neighbours x < y, the
+  // farthest c lies from both is their middle, (y - x) / 2 away: a in Da must reach that; a in
+  // ppm or % is a times c times 1e-6 or 1e-2 Da, which at the middle c = (x + y) / 2 gives
+  // a = (y - x) / (x + y) times 1e6 or 1e2.
+  const QuantityUnit unit = width.getUnit();
+  double needed = 0.0;
+  for (std::size_t i = 1; i < axis.size(); ++i) {
+    const double step = axis[i] - axis[i - 1];
+    double half = step / 2;
+    if (unit == QuantityUnit::MILLI_DALTON) half = step * 500;
+    if (unit == QuantityUnit::PPM) half = step / (axis[i] + axis[i - 1]) * 1e6;
+    if (unit == QuantityUnit::PERCENT) half = step / (axis[i] + axis[i - 1]) * 1e2;
+    needed = std::max(needed, half);
+  }
+  if (axis.size() < 2 || !(needed < width.getValue())) return width;
+  return Quantity(needed, unit);
+}
+
 std::optional<Quantity> CentroidAndWidthWidget::minimalWidthIn(QuantityUnit unit) const {
   // Da and mDa, or ppm and %, convert at any m/z; between the two kinds only at the centroid.
   const bool sameKind = centroidAndWidthRelative(unit) == centroidAndWidthRelative(minimalWidth_.getUnit());
@@ -286,7 +305,7 @@ void CentroidAndWidthWidget::on_widthBox_valueChanged(double) {
 void CentroidAndWidthWidget::on_centroidBox_editingFinished() {
   if (!centroidEdited_) return;
   centroidEdited_ = false;
-  setFocus();
+  leaveBoxAfterReturn(*ui_->centroidBox);
   refreshLabel();
   Q_EMIT valueEdited();
 }
@@ -294,9 +313,16 @@ void CentroidAndWidthWidget::on_centroidBox_editingFinished() {
 void CentroidAndWidthWidget::on_widthBox_editingFinished() {
   if (!widthEdited_) return;
   widthEdited_ = false;
-  setFocus();
+  leaveBoxAfterReturn(*ui_->widthBox);
   refreshLabel();
   Q_EMIT valueEdited();
+}
+
+void CentroidAndWidthWidget::leaveBoxAfterReturn(const QWidget& box) {
+  // Return leaves the box for the widget; an edit that ended because the user clicked or tabbed
+  // elsewhere leaves the focus there: taken back, the click into the other box and the keys typed
+  // after it would reach nothing.
+  if (box.hasFocus()) setFocus();
 }
 
 void CentroidAndWidthWidget::onTimeout() {

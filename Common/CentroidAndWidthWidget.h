@@ -24,6 +24,11 @@ public:
   explicit CentroidAndWidthWidget(QWidget* parent = nullptr);
   ~CentroidAndWidthWidget() override;
 
+  /// The width, or where it is wider, the smallest width in its unit whose interval about any
+  /// m/z of the axis holds one of its values: half the widest step of the axis (an interval is
+  /// closed). An axis of fewer than two values leaves the width.
+  static tavri::ms::Quantity narrowedToHoldABin(const tavri::ms::Quantity& width, const std::vector<double>& axis);
+
   /// [0, 0] without a value.
   tavri::ms::MzRange::Interval getInterval() const;
   /// The width box's value with the unit its suffix names.
@@ -65,6 +70,8 @@ private:
   void refreshLabel();
   void displaySpecial(const QString& text);
   void showEditors();
+  /// After Return in the box, the focus goes to the widget itself.
+  void leaveBoxAfterReturn(const QWidget& box);
   tavri::ms::QuantityUnit widthUnit() const;
   /// The smallest width in the unit, at the centroid shown; without a centroid only in a unit
   /// of the minimal width's own kind (Da and mDa, or ppm and %).

@@ -86,11 +86,14 @@ ModuleNormalization::~ModuleNormalization() = default;
 
 void ModuleNormalization::refreshInputs() {
   const tavri::ms::Quantity half = model_->getIntervalWidth() * 0.5;
-  ui_->peakWidget->setMinimalIntervalWidth(half);
+  const auto& axis = model_->getSpectraGroupModel().getMassAxis();
+  // The tool takes the peak as typed: any width whose interval holds a bin will do, though the
+  // project's width (two bins, as a new project has it) may ask for more.
+  ui_->peakWidget->setMinimalIntervalWidth(CentroidAndWidthWidget::narrowedToHoldABin(half, axis));
   ui_->peakWidget->setWidth(half);
   ui_->peakWidget->setMzPrecision(model_->getDisplayPrecision());
   // The peak is one of the data's m/z values: one outside its mass axis is refused as typed.
-  ui_->peakWidget->setMassAxis(model_->getSpectraGroupModel().getMassAxis());
+  ui_->peakWidget->setMassAxis(axis);
 }
 
 bool ModuleNormalization::validate(tavri::Callback& reporter) {

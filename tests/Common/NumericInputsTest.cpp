@@ -300,6 +300,37 @@ TEST(CentroidAndWidthWidget, MinimalWidthReexpressesTheWidth) {
   EXPECT_EQ(widget.getWidthQuantity().getUnit(), QuantityUnit::PPM);
 }
 
+// The widest step of the axis {100, 101, 103} is 2 Da, between 101 and 103: an interval
+// c ± 1 Da holds a bin at any c, and at their middle 102, 1 Da is 1 / 102 = 9803.922 ppm or
+// 0.980392 %; the step of 1 Da at m/z 100.5 asks only 4975.124 ppm.
+struct HoldingABinCase {
+  const char* name;
+  Quantity width;
+  std::vector<double> axis;
+  double expected;  // in the width's unit
+};
+
+void PrintTo(const HoldingABinCase& c, std::ostream* out) { *out << c.name; }
+
+class CentroidAndWidthHoldingABin : public testing::TestWithParam<HoldingABinCase> {};
+
+TEST_P(CentroidAndWidthHoldingABin, NarrowsAWidthToHalfTheWidestStep) {
+  const Quantity narrowed = CentroidAndWidthWidget::narrowedToHoldABin(GetParam().width, GetParam().axis);
+  EXPECT_EQ(narrowed.getUnit(), GetParam().width.getUnit());
+  EXPECT_NEAR(narrowed.getValue(), GetParam().expected, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, CentroidAndWidthHoldingABin,
+    testing::Values(HoldingABinCase{"Dalton", Quantity(5, QuantityUnit::DALTON), {100, 101, 103}, 1},
+                    HoldingABinCase{"NarrowerStays", Quantity(0.5, QuantityUnit::DALTON), {100, 101, 103}, 0.5},
+                    HoldingABinCase{"Millidalton", Quantity(5000, QuantityUnit::MILLI_DALTON), {100, 101, 103}, 1000},
+                    HoldingABinCase{"Ppm", Quantity(20000, QuantityUnit::PPM), {100, 101, 103}, 9803.922},
+                    HoldingABinCase{"Percent", Quantity(2, QuantityUnit::PERCENT), {100, 101, 103}, 0.980392},
+                    HoldingABinCase{"OneValue", Quantity(5, QuantityUnit::DALTON), {100}, 5},
+                    HoldingABinCase{"NoAxis", Quantity(5, QuantityUnit::DALTON), {}, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CentroidAndWidthWidget, EnterAfterTypingEmitsOnceAndAgainNothing) {
   QWidget window;
   auto* layout = new QVBoxLayout(&window);

@@ -216,6 +216,73 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberFieldsCase{"Good", "150.5", "150.500 m/z", true, 150.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- one entry after the other, as the user makes them -----------------------------------------
+
+// A click into the m/z (or Tab on to the width), the keys going wherever the focus is, then Tab:
+// a refused entry must not cost the next one.
+struct NumberFieldsEntriesCase {
+  const char* name;
+  const char* first;        // typed into the m/z after a click
+  bool secondIntoTheWidth;  // the second entry goes on to the width with Tab, else a click into the m/z
+  const char* second;
+  double centre;            // the selection's centre and half width at the end
+  double halfWidth;
+};
+
+void PrintTo(const NumberFieldsEntriesCase& c, std::ostream* out) { *out << c.name; }
+
+class TavriLabPlotEntries : public TavriLabPlotFields, public testing::WithParamInterface<NumberFieldsEntriesCase> {
+protected:
+  static void typeAtFocus(const QString& text) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClicks(focus, text);
+  }
+  static void tabAtFocus() {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Tab);
+    QApplication::processEvents();
+  }
+  /// A click into the box and Ctrl+A, which go wherever the focus then is.
+  static void clickInto(QAbstractSpinBox* box) {
+    ASSERT_TRUE(box->isVisible() && box->width() > 0 && box->height() > 0);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(box->width() / 2, box->height() / 2));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+  }
+};
+
+TEST_P(TavriLabPlotEntries, EachEntryIsTakenOrRefusedAsTyped) {
+  const NumberFieldsEntriesCase& c = GetParam();
+  showWindow();
+  // Over m/z 100 to 200 at 0.5 Da steps, the project's interval width one step.
+  std::vector<double> axis;
+  for (int bin = 0; bin <= 200; ++bin) axis.push_back(100 + 0.5 * bin);
+  openWithIntervalWidth(axis, "0.5", "1");
+  // Active, as the window is the user works in: the keys go to its focus.
+  QApplication::setActiveWindow(window_.get());
+  ASSERT_EQ(QApplication::activeWindow(), window_.get());
+  clickInto(centroidBox());
+  typeAtFocus(c.first);
+  tabAtFocus();
+  if (!c.secondIntoTheWidth) clickInto(centroidBox());
+  QAbstractSpinBox* second = c.secondIntoTheWidth ? widthBox() : centroidBox();
+  ASSERT_TRUE(second->hasFocus());
+  typeAtFocus(c.second);
+  tabAtFocus();
+  EXPECT_NEAR(halfWidthAt(c.centre), c.halfWidth, 1e-9);
+}
+
+// 1e30 lies outside the data, 150,5 holds a group separator.
+INSTANTIATE_TEST_SUITE_P(
+    TypedTexts, TavriLabPlotEntries,
+    testing::Values(NumberFieldsEntriesCase{"RefusedThenAnMz", "1e30", false, "150", 150, 0.25},
+                    NumberFieldsEntriesCase{"CommaThenAnMz", "150,5", false, "120", 120, 0.25},
+                    NumberFieldsEntriesCase{"AnMzThenAWidth", "150", true, "2", 150, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- the width field beside it: a width typed with its unit is taken in that unit ------------
 
 class TavriLabPlotWidthUnits : public TavriLabPlotFields, public testing::WithParamInterface<NumberFieldsWidthCase> {};

@@ -1,5 +1,6 @@
 #include "src/Modules/ModuleNormalization.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -213,6 +214,146 @@ INSTANTIATE_TEST_SUITE_P(
         TypedPeakCase{"Width", false, "widthBox", "0.5", "0.5 Da", "[149.5,150.5]", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Entries one after the other, as a user makes them: a click into the m/z (or Tab on to the
+// width), the keys going wherever the focus is, then Tab. A refused entry must not cost the next
+// one: the focus stays where the user put it.
+struct PeakEntriesCase {
+  const char* name;
+  bool german;
+  const char* first;        // typed into the m/z after a click
+  bool secondIntoTheWidth;  // the second entry goes on to the width with Tab, else a click into the m/z
+  const char* second;
+  const char* shown;        // the second box's text once left
+  const char* recorded;     // "Peak mz" at OK
+};
+
+void PrintTo(const PeakEntriesCase& c, std::ostream* out) { *out << c.name; }
+
+class ModuleNormalizationPeakEntries : private ScopedDefaultLocale,
+                                       public ModuleNormalizationTest,
+                                       public testing::WithParamInterface<PeakEntriesCase> {
+protected:
+  ModuleNormalizationPeakEntries() : ScopedDefaultLocale(germanOr(GetParam().german)) {}
+  /// The keyboard types into whatever holds the focus.
+  static void typeAtFocus(const QString& text) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClicks(focus, text);
+  }
+  static void pressAtFocus(Qt::Key key) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, key);
+  }
+  void clickInto(QDoubleSpinBox& box) {
+    ASSERT_TRUE(box.isVisible() && box.width() > 0 && box.height() > 0);
+    QTest::mouseClick(&box, Qt::LeftButton, Qt::NoModifier, QPoint(box.width() / 2, box.height() / 2));
+    // What the widget does once the click is handled ("None" selected, to be typed over).
+    QApplication::processEvents();
+  }
+};
+
+TEST_P(ModuleNormalizationPeakEntries, EachEntryIsTakenOrRefusedAsTyped) {
+  const auto& c = GetParam();
+  model_.setIntervalWidth({0.2, ms::QuantityUnit::DALTON});
+  show(dialog_);
+  dialog_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog_));
+  auto& centroid = *peak().findChild<QDoubleSpinBox*>("centroidBox");
+  auto& width = *peak().findChild<QDoubleSpinBox*>("widthBox");
+  clickInto(centroid);
+  typeAtFocus(c.first);
+  pressAtFocus(Qt::Key_Tab);
+  QApplication::processEvents();
+  if (!c.secondIntoTheWidth) clickInto(centroid);
+  QDoubleSpinBox& second = c.secondIntoTheWidth ? width : centroid;
+  ASSERT_TRUE(second.hasFocus());
+  typeAtFocus(c.second);
+  pressAtFocus(Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_EQ(second.text(), c.shown);
+  EXPECT_NE(second.findChild<QLineEdit*>()->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::red));
+  ASSERT_TRUE(okButton(dialog_)->isEnabled());
+  const auto task = runFrom<ModuleTask>(dialog_);
+  ASSERT_TRUE(task);
+  EXPECT_EQ(task->getMetaInformation().getValue("Tool/Parameters/Peak mz"), c.recorded);
+}
+
+// The data's m/z run from 100 to 299.5; 800,5 holds a group separator, 99.9 lies below the data.
+INSTANTIATE_TEST_SUITE_P(
+    Modules, ModuleNormalizationPeakEntries,
+    testing::Values(
+        PeakEntriesCase{"RefusedThenAnMz", false, "800,5", false, "150.5", "150.500 m/z", "[150.4,150.6]"},
+        PeakEntriesCase{"GermanRefusedThenAnMz", true, "800,5", false, "150.5", "150.500 m/z", "[150.4,150.6]"},
+        PeakEntriesCase{"BelowTheDataThenAnMz", false, "99.9", false, "200", "200.000 m/z", "[199.9,200.1]"},
+        PeakEntriesCase{"AnMzThenAWidth", false, "150", true, "0.5", "0.500 Da", "[149.5,150.5]"},
+        PeakEntriesCase{"GermanAnMzThenAWidth", true, "150", true, "0.5", "0.500 Da", "[149.5,150.5]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A peak's width over bins 0.693 Da apart, the project's interval width two bins (1.386 Da):
+// the interval [c - w, c + w] holds a bin at every m/z once w is half a bin, 0.3465 Da, shown
+// as 0.347 Da. The m/z typed, 148.857, lies midway between the bins 148.5105 and 149.2035, where
+// a bin is farthest: 0.346 reaches neither, 0.347 both.
+struct PeakWidthInBinsCase {
+  const char* name;
+  bool german;
+  const char* typed;
+  bool taken;
+  const char* recorded;  // "Peak mz" at OK: the project's half width (0.693) where refused
+};
+
+void PrintTo(const PeakWidthInBinsCase& c, std::ostream* out) { *out << c.name; }
+
+class ModuleNormalizationPeakWidthInBins : private ScopedDefaultLocale,
+                                           public ModuleNormalizationTest,
+                                           public testing::WithParamInterface<PeakWidthInBinsCase> {
+protected:
+  ModuleNormalizationPeakWidthInBins() : ScopedDefaultLocale(germanOr(GetParam().german)) {}
+};
+
+TEST_P(ModuleNormalizationPeakWidthInBins, TakesEveryWidthThatHoldsABin) {
+  const auto& c = GetParam();
+  std::vector<double> axis;
+  for (int bin = 0; bin < 200; ++bin) axis.push_back(100.0005 + 0.693 * bin);
+  openProject("bins.tvl", axis, std::vector<std::vector<float>>(4, std::vector<float>(axis.size(), 2.0F)));
+  model_.setIntervalWidth({1.386, ms::QuantityUnit::DALTON});
+  show(dialog_);
+  dialog_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog_));
+  typeInPeak("centroidBox", "148.857");
+  auto& width = *peak().findChild<QDoubleSpinBox*>("widthBox");
+  QTest::mouseClick(&width, Qt::LeftButton);
+  QTest::keyClick(&width, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(&width, c.typed);
+  EXPECT_EQ(okButton(dialog_)->isEnabled(), c.taken);
+  if (!c.taken) {
+    QTest::keyClick(&width, Qt::Key_Return);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(),
+              "Enter a width of at least 0.347 Da with its unit (Da, mDa, ppm or %); a number alone is taken in Da.");
+  }
+  QTest::keyClick(&width, Qt::Key_Tab);
+  const auto task = runFrom<ModuleTask>(dialog_);
+  ASSERT_TRUE(task);
+  EXPECT_EQ(task->getMetaInformation().getValue("Tool/Parameters/Peak mz"), c.recorded);
+  // The interval taken holds a bin: the tool finds data there and stores the normalisation.
+  EXPECT_THAT(reports_.errors, IsEmpty());
+  EXPECT_EQ(task->getResults().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, ModuleNormalizationPeakWidthInBins,
+    testing::Values(PeakWidthInBinsCase{"WellBelowHalfABin", false, "0.2", false, "[148.164,149.55]"},
+                    PeakWidthInBinsCase{"JustBelowHalfABin", false, "0.346", false, "[148.164,149.55]"},
+                    PeakWidthInBinsCase{"HalfABin", false, "0.347", true, "[148.51,149.204]"},
+                    PeakWidthInBinsCase{"GermanHalfABin", true, "0.347", true, "[148.51,149.204]"},
+                    PeakWidthInBinsCase{"BetweenHalfABinAndABin", false, "0.5", true, "[148.357,149.357]"},
+                    PeakWidthInBinsCase{"GermanBetweenHalfABinAndABin", true, "0.5", true, "[148.357,149.357]"},
+                    PeakWidthInBinsCase{"JustBelowABin", false, "0.692", true, "[148.165,149.549]"},
+                    PeakWidthInBinsCase{"ABin", false, "0.693", true, "[148.164,149.55]"},
+                    PeakWidthInBinsCase{"MoreThanABin", false, "1", true, "[147.857,149.857]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ModuleNormalizationTest, AnIntervalWithoutDataStoresNothing) {
   // Half of it is the narrowest width the widget takes.
   model_.setIntervalWidth({0.2, ms::QuantityUnit::DALTON});
@@ -239,3 +380,4 @@ TEST_F(ModuleNormalizationTest, AnIntervalWithoutDataStoresNothing) {
 
 }  // namespace
 }  // namespace tavri::test
+
