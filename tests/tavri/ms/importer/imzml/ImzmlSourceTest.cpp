@@ -521,6 +521,20 @@ TEST(ImzmlSource, MissingIbdIsNamed) {
                   StrEq("Unable to open ibd file: " + fixture.ibdPath() + " (No such file or directory)")));
 }
 
+// A folder in place of the binary file is refused as an unreadable one, before anything is read.
+TEST(ImzmlSource, IbdThatIsAFolderIsNamed) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.write();
+  std::filesystem::remove(fixture.ibdPath());
+  std::filesystem::create_directory(fixture.ibdPath());
+  for (const auto digestCheck : {ImzmlSource::DigestCheck::AtConstruction, ImzmlSource::DigestCheck::BesideTheRead}) {
+    EXPECT_THAT([&] { ImzmlSourceRun(fixture.imzmlPath(), fixture.ibdPath(), digestCheck); },
+                testing::ThrowsMessage<InvalidImzmlException>(
+                    StrEq("Unable to open ibd file: " + fixture.ibdPath() + " (Is a directory)")));
+  }
+}
+
 struct ImzmlSourceRefusalCase {
   const char* name;
   std::function<void(ImzMlFixture&)> modify;
