@@ -16,9 +16,13 @@ namespace tavri::ms::importer {
 /// without bound: an element nested deeper than kMaxDepth levels (the document element is level
 /// 1), more than kMaxElements elements outside the spectra of the run, or more than kMaxElements
 /// inside one of them (a spectrum of the run is a "spectrum" in a "spectrumList" in a "run" in
-/// the document element). Character data,
-/// comments and blanks the parser streams, and they pass unbounded. Reads documents in UTF-8
-/// or another encoding that keeps the markup in single bytes.
+/// the document element). Character data, comments and blanks the parser streams, and they pass
+/// unbounded.
+///
+/// The document's first bytes tell its encoding as they tell the parser: UTF-16 and UTF-32 in
+/// either byte order (with or without a byte-order mark) and EBCDIC are read as characters, and
+/// lengths count those characters' bytes in UTF-8, the form the reader keeps texts in; any other
+/// document (UTF-8, ISO-8859-1, ...) keeps its markup in single bytes and is read as it is.
 class MarkupLimits {
 public:
   static constexpr std::uint64_t kMaxLength = std::uint64_t{1} << 20;
@@ -48,12 +52,34 @@ public:
   /// element <spectrum> (line 40) is longer than 1048576 bytes outside its attributes' values.",
   /// "The element <a> (line 12) is nested more than 100 levels deep.", "The document holds more
   /// than 100000 elements outside its spectra: <userParam> (line 100012) is one too many.",
-  /// "The element <spectrum> (line 40) holds more than 100000 elements.".
+  /// "The element <spectrum> (line 40) holds more than 100000 elements.". The element's name is
+  /// shown as UTF-8 whatever the document's encoding.
   void scan(const char* bytes, std::size_t size);
+  /// After scan() threw: how many of the bytes it was given come before the refused one.
+  std::size_t bytesBeforeRefusal() const { return bytesBeforeRefusal_; }
 
 private:
   enum class State { text, open, name, tag, value, skip };
+  enum class Encoding { undetected, bytes, utf16le, utf16be, utf32le, utf32be, ebcdic };
+  /// Where the decoding of a read stopped: a code unit that the read split, a high surrogate
+  /// that waits for its low one.
+  struct Decoding {
+    unsigned char unit[4] = {};
+    std::size_t unitBytes = 0;
+    std::uint32_t highSurrogate = 0;
+  };
 
+  static Encoding detectEncoding(const unsigned char* head);
+  /// Calls emit(character, bytes of the read up to its end) for each character that the bytes
+  /// complete, in an encoding of more than one byte a character or in EBCDIC.
+  template <typename Emit>
+  void decode(Decoding& decoding, const unsigned char* bytes, std::size_t size, Emit&& emit) const;
+  void scanEncoded(const char* bytes, std::size_t size);
+  /// The markup itself, in single bytes: UTF-8 or an encoding that keeps markup in ASCII.
+  void scanBytes(const char* bytes, std::size_t size);
+
+  /// Keeps the first bytes of the name's run from at to stop.
+  void appendShownName(const char* at, const char* stop);
   void startElement();
   void endElement();
   bool isTerm() const;
@@ -64,9 +90,18 @@ private:
   std::uint64_t maxDepth_ = kMaxDepth;
   std::uint64_t maxElements_ = kMaxElements;
 
+  Encoding encoding_ = Encoding::undetected;
+  /// The first bytes, until there are enough of them to tell the encoding.
+  std::string head_;
+  Decoding decoding_;
+  /// The characters of the last read, in UTF-8, for an encoding read as characters.
+  std::string decoded_;
+  std::size_t bytesBeforeRefusal_ = 0;
+
   State state_ = State::text;
   std::uint64_t line_ = 1;
-  /// The element's name so far (its first bytes only, for the refusal) and its length.
+  /// The element's name so far (its first bytes only, for the refusal, never cut inside a UTF-8
+  /// character) and its length.
   std::string name_;
   std::uint64_t nameLength_ = 0;
   bool endTag_ = false;

@@ -11,9 +11,11 @@
 #include <xercesc/util/XMLUni.hpp>
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 
+#include "tavri/TavriException.h"
 #include "tavri/ms/importer/MarkupLimits.h"
 #include "tavri/utils/Encoding.h"
 
@@ -28,8 +30,19 @@ public:
   explicit SecureSaxReaderBoundedStream(xercesc::BinInputStream* file) : file_(file) {}
   XMLFilePos curPos() const override { return file_->curPos(); }
   XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
+    if (refusal_) std::rethrow_exception(refusal_);
     const XMLSize_t count = file_->readBytes(toFill, maxToRead);
-    limits_.scan(reinterpret_cast<const char*>(toFill), count);
+    try {
+      limits_.scan(reinterpret_cast<const char*>(toFill), count);
+    } catch (const TavriException&) {
+      // The scanner gets the bytes before the refused one and the refusal when it asks for more.
+      // Thrown from its first read, which it makes while it builds its reader, the refusal would
+      // leave that half-built reader behind.
+      const std::size_t before = limits_.bytesBeforeRefusal();
+      if (before == 0) throw;
+      refusal_ = std::current_exception();
+      return before;
+    }
     return count;
   }
   const XMLCh* getContentType() const override { return file_->getContentType(); }
@@ -37,6 +50,7 @@ public:
 private:
   std::unique_ptr<xercesc::BinInputStream> file_;
   MarkupLimits limits_;
+  std::exception_ptr refusal_;
 };
 
 class SecureSaxReaderBoundedSource : public xercesc::InputSource {

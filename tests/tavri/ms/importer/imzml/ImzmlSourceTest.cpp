@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <typeinfo>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
 #include "tests/tavri/ms/importer/DecodedPng.h"
+#include "tests/tavri/ms/importer/EncodedDocument.h"
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
 
 namespace tavri::ms::importer::imzml {
@@ -519,6 +521,20 @@ TEST(ImzmlSource, MissingIbdIsNamed) {
                   StrEq("Unable to open ibd file: " + fixture.ibdPath() + " (No such file or directory)")));
 }
 
+// A folder in place of the binary file is refused as an unreadable one, before anything is read.
+TEST(ImzmlSource, IbdThatIsAFolderIsNamed) {
+  const tavri::test::TempDir dir;
+  ImzMlFixture fixture(dir.path().string());
+  fixture.write();
+  std::filesystem::remove(fixture.ibdPath());
+  std::filesystem::create_directory(fixture.ibdPath());
+  for (const auto digestCheck : {ImzmlSource::DigestCheck::AtConstruction, ImzmlSource::DigestCheck::BesideTheRead}) {
+    EXPECT_THAT([&] { ImzmlSourceRun(fixture.imzmlPath(), fixture.ibdPath(), digestCheck); },
+                testing::ThrowsMessage<InvalidImzmlException>(
+                    StrEq("Unable to open ibd file: " + fixture.ibdPath() + " (Is a directory)")));
+  }
+}
+
 struct ImzmlSourceRefusalCase {
   const char* name;
   std::function<void(ImzMlFixture&)> modify;
@@ -727,6 +743,84 @@ TEST(ImzmlSource, OffsetsWrittenModulo2To32AreRepairedAbove4GiB) {
     EXPECT_EQ(run.source->getSpectrum(k).intensities, fixture.spectra()[k].intensities) << k;
   }
 }
+
+using test::DocumentEncoding;
+
+// What an import takes from a source: every spectrum with its position, the region, the
+// overview, the mass axis, the meta information and the warnings.
+void expectSameImport(const ImzmlSourceRun& expected, const ImzmlSourceRun& actual) {
+  EXPECT_THAT(actual.callback.errors_, testing::IsEmpty());
+  EXPECT_EQ(actual.callback.warnings_, expected.callback.warnings_);
+  const ImzmlSource& want = *expected.source;
+  const ImzmlSource& got = *actual.source;
+  ASSERT_EQ(got.getNumberOfSpectra(), want.getNumberOfSpectra());
+  for (SpotId spot = 0; spot < want.getNumberOfSpectra(); ++spot) {
+    const auto wanted = want.getSpectrum(spot);
+    const auto spectrum = got.getSpectrum(spot);
+    ASSERT_EQ(spectrum.mzValues, wanted.mzValues) << spot;
+    ASSERT_EQ(spectrum.intensities, wanted.intensities) << spot;
+    ASSERT_EQ(std::make_pair(spectrum.x, spectrum.y), std::make_pair(wanted.x, wanted.y)) << spot;
+  }
+  EXPECT_EQ(got.getMetaInformation().getValues(), want.getMetaInformation().getValues());
+  ASSERT_EQ(got.getRegions().size(), 1u);
+  const auto box = got.getRegions().front()->getPolygons().getBoundingBox();
+  const auto wantedBox = want.getRegions().front()->getPolygons().getBoundingBox();
+  EXPECT_EQ(std::make_tuple(box.x, box.y, box.width, box.height),
+            std::make_tuple(wantedBox.x, wantedBox.y, wantedBox.width, wantedBox.height));
+  EXPECT_EQ(got.getRegions().front()->getSpots(), want.getRegions().front()->getSpots());
+  ASSERT_EQ(got.getOpticalImages().size(), want.getOpticalImages().size());
+  if (!want.getOpticalImages().empty()) {
+    EXPECT_EQ(got.getOpticalImages().front().imageData, want.getOpticalImages().front().imageData);
+  }
+  const auto axis = got.getMassAxisDefinition();
+  const auto wantedAxis = want.getMassAxisDefinition();
+  EXPECT_EQ(std::make_tuple(axis.minMz, axis.maxMz, axis.type, axis.dataPoints),
+            std::make_tuple(wantedAxis.minMz, wantedAxis.maxMz, wantedAxis.type, wantedAxis.dataPoints));
+  EXPECT_EQ(got.getSpectraType(), want.getSpectraType());
+}
+
+class ImzmlSourceEncoding : public testing::TestWithParam<DocumentEncoding> {};
+
+// The same document in another encoding is the same data set: the standard's examples, and a
+// fixture whose software is named beyond ASCII.
+TEST_P(ImzmlSourceEncoding, ImportsAsTheUtf8Document) {
+  const tavri::test::TempDir dir;
+  std::filesystem::create_directory(dir.file("utf8"));
+  std::filesystem::create_directory(dir.file("encoded"));
+  const auto readText = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  // The stem names the source, its region and its overview: the same in both folders.
+  const auto expectSameAsUtf8 = [&](const std::string& document, const std::string& ibdPath) {
+    const std::string utf8Path = dir.file("utf8/A.imzML");
+    const std::string encodedPath = dir.file("encoded/A.imzML");
+    std::ofstream(utf8Path, std::ios::binary) << test::declaringEncoding(document, test::documentEncodings().front());
+    std::ofstream(encodedPath, std::ios::binary) << test::encodedText(test::declaringEncoding(document, GetParam()),
+                                                                      GetParam());
+    const ImzmlSourceRun expected(utf8Path, ibdPath);
+    const ImzmlSourceRun actual(encodedPath, ibdPath);
+    expectSameImport(expected, actual);
+    return actual.source->getMetaInformation();
+  };
+  for (const std::string stem : {"Example_Continuous", "Example_Processed"}) {
+    SCOPED_TRACE(stem);
+    // Written in ISO-8859-1, with letters beyond ASCII in its contact.
+    const auto document = test::convertedText(readText(imzmlSourceExample(stem + ".imzML")), "ISO-8859-1", "UTF-8");
+    const auto meta = expectSameAsUtf8(document, imzmlSourceExample(stem + ".ibd"));
+    EXPECT_EQ(meta.getValue("Source/Number of spectra in dataset"), "9");
+  }
+  ImzMlFixture fixture(dir.path().string());
+  fixture.withSoftwareXml(
+      "<cvParam cvRef=\"MS\" accession=\"MS:1000799\" name=\"custom unreleased software tool\" value=\"Kalibrierung "
+      "\u00b5m \u00e4\"/>");
+  const auto meta = expectSameAsUtf8(readText(fixture.write()), fixture.ibdPath());
+  EXPECT_EQ(meta.getValue("Source/Software/Software 1/name"),
+            "custom unreleased software tool: Kalibrierung \u00b5m \u00e4");
+}
+
+INSTANTIATE_TEST_SUITE_P(ImzML, ImzmlSourceEncoding, testing::ValuesIn(test::documentEncodings()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tavri::ms::importer::imzml

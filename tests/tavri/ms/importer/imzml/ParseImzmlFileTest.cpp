@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include "tavri/TavriException.h"
@@ -20,6 +21,7 @@
 #include "tavri/ms/importer/imzml/parseImzmlFile.h"
 #include "tests/support/RecordingCallback.h"
 #include "tests/support/TempDir.h"
+#include "tests/tavri/ms/importer/EncodedDocument.h"
 #include "tests/tavri/ms/importer/imzml/ImzMlFixture.h"
 
 namespace tavri::ms::importer::imzml {
@@ -408,14 +410,10 @@ struct BoundCase {
   std::function<std::pair<std::string, std::string>(const std::string& folder)> write;
 };
 
-class ParseImzmlBound : public testing::TestWithParam<BoundCase> {};
-
 // What the element tree would grow without bound is refused at its limit: the plain reader
 // leaves the document there, the full parser refuses it there, and neither keeps more elements
 // or levels than the limits let through.
-TEST_P(ParseImzmlBound, BothReadersStopAtTheLimitAndTheDocumentIsRefused) {
-  const tavri::test::TempDir dir;
-  const auto [path, refusal] = GetParam().write(dir.path().string());
+void expectBoundedRefusal(const std::string& path, const std::string& refusal) {
   const auto expectBounded = [](const ImzMlHandler& handler) {
     const auto size = imzmlTreeSize(handler.root());
     EXPECT_LE(size.levels, MarkupLimits::kMaxDepth);
@@ -442,37 +440,81 @@ TEST_P(ParseImzmlBound, BothReadersStopAtTheLimitAndTheDocumentIsRefused) {
   EXPECT_EQ(model.filePath(), "before");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ImzML, ParseImzmlBound,
-    testing::Values(
-        // 7 MB, streamed: mzML is level 1, so the 100th <a> is level 101.
-        BoundCase{"MillionLevels",
-                  [](const std::string& folder) {
-                    const auto path = folder + "/deep.imzML";
-                    std::ofstream out(path, std::ios::binary);
-                    out << "<?xml version=\"1.0\"?>\n<mzML>\n";
-                    for (int level = 0; level < 1000000; ++level) out << "<a>";
-                    for (int level = 0; level < 1000000; ++level) out << "</a>";
-                    out << "\n</mzML>\n";
-                    return std::pair{path, std::string("The element <a> (line 3) is nested more than 100 levels deep.")};
-                  }},
-        // The limit and one more unknown elements in the software, besides the fixture's others.
-        BoundCase{"UnknownElementsBesideTheSpectra",
-                  [](const std::string& folder) {
-                    ImzMlFixture fixture(folder);
-                    const auto path = fixture.withSoftwareXml(unknownElements(MarkupLimits::kMaxElements + 1)).write();
-                    return std::pair{path, "The document holds more than 100000 elements outside its spectra: <x> (line " +
-                                               std::to_string(lineOf(path, "<x/>")) + ") is one too many."};
-                  }},
-        BoundCase{"UnknownElementsInASpectrum",
-                  [](const std::string& folder) {
-                    ImzMlFixture fixture(folder);
-                    const auto path = fixture.withSpectrumXml(2, unknownElements(MarkupLimits::kMaxElements + 1)).write();
-                    return std::pair{path, "The element <spectrum> (line " +
-                                               std::to_string(lineOf(path, "<spectrum id=\"Scan=3\"")) +
-                                               ") holds more than 100000 elements."};
-                  }}),
-    [](const auto& info) { return std::string(info.param.name); });
+class ParseImzmlBound : public testing::TestWithParam<BoundCase> {};
+
+TEST_P(ParseImzmlBound, BothReadersStopAtTheLimitAndTheDocumentIsRefused) {
+  const tavri::test::TempDir dir;
+  const auto [path, refusal] = GetParam().write(dir.path().string());
+  expectBoundedRefusal(path, refusal);
+}
+
+// The document of elements of this name nested this many levels deep in mzML, on line 3.
+std::string nestedDocument(const std::string& folder, const std::string& name, int levels) {
+  const auto path = folder + "/deep.imzML";
+  std::ofstream out(path, std::ios::binary);
+  out << "<?xml version=\"1.0\"?>\n<mzML>\n";
+  for (int level = 0; level < levels; ++level) out << "<" << name << ">";
+  for (int level = 0; level < levels; ++level) out << "</" << name << ">";
+  out << "\n</mzML>\n";
+  return path;
+}
+
+const std::vector<BoundCase>& boundCases() {
+  static const std::vector<BoundCase> cases = {
+      // 7 MB, streamed: mzML is level 1, so the 100th <a> is level 101.
+      BoundCase{"MillionLevels",
+                [](const std::string& folder) {
+                  return std::pair{nestedDocument(folder, "a", 1000000),
+                                   std::string("The element <a> (line 3) is nested more than 100 levels deep.")};
+                }},
+      // The limit and one more unknown elements in the software, besides the fixture's others.
+      BoundCase{"UnknownElementsBesideTheSpectra",
+                [](const std::string& folder) {
+                  ImzMlFixture fixture(folder);
+                  const auto path = fixture.withSoftwareXml(unknownElements(MarkupLimits::kMaxElements + 1)).write();
+                  return std::pair{path, "The document holds more than 100000 elements outside its spectra: <x> (line " +
+                                             std::to_string(lineOf(path, "<x/>")) + ") is one too many."};
+                }},
+      BoundCase{"UnknownElementsInASpectrum",
+                [](const std::string& folder) {
+                  ImzMlFixture fixture(folder);
+                  const auto path = fixture.withSpectrumXml(2, unknownElements(MarkupLimits::kMaxElements + 1)).write();
+                  return std::pair{path, "The element <spectrum> (line " +
+                                             std::to_string(lineOf(path, "<spectrum id=\"Scan=3\"")) +
+                                             ") holds more than 100000 elements."};
+                }},
+      // Names beyond ASCII are shown as they are, in any encoding.
+      BoundCase{"LevelsBeyondAscii",
+                [](const std::string& folder) {
+                  return std::pair{nestedDocument(folder, "\u00e4\u00df", 200),
+                                   std::string("The element <\u00e4\u00df> (line 3) is nested more than 100 levels deep.")};
+                }}};
+  return cases;
+}
+
+void PrintTo(const BoundCase& bound, std::ostream* out) { *out << bound.name; }
+
+INSTANTIATE_TEST_SUITE_P(ImzML, ParseImzmlBound, testing::ValuesIn(boundCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ParseImzmlBoundInEncoding
+    : public testing::TestWithParam<std::tuple<BoundCase, ms::importer::test::DocumentEncoding>> {};
+
+// The limits hold in every encoding the parser reads, with the same texts.
+TEST_P(ParseImzmlBoundInEncoding, BothReadersStopAtTheLimitAndTheDocumentIsRefused) {
+  const auto& [bound, encoding] = GetParam();
+  const tavri::test::TempDir dir;
+  const auto [path, refusal] = bound.write(dir.path().string());
+  ms::importer::test::encodeFile(path, encoding);
+  expectBoundedRefusal(path, refusal);
+}
+
+INSTANTIATE_TEST_SUITE_P(ImzML, ParseImzmlBoundInEncoding,
+                         testing::Combine(testing::ValuesIn(boundCases()),
+                                          testing::ValuesIn(ms::importer::test::documentEncodings())),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 TEST(ParseImzmlFile, RefusesAnEntityExpansionBomb) {
   const tavri::test::TempDir dir;
