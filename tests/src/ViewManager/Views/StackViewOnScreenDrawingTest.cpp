@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
+#include <QStyleHints>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -86,8 +87,7 @@ std::vector<std::array<double, 2>> stackDrawnCircle(int corners, double radius, 
   return points;
 }
 
-class StackViewOnScreenDrawing : public StackViewTest,
-                                 public testing::WithParamInterface<std::tuple<StackDrawnPolygon, StackDrawingEnd>> {
+class StackViewOnScreenDrawingFixture : public StackViewTest {
 protected:
   void SetUp() override {
     if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "the view's window draws images on the X platform";
@@ -157,12 +157,50 @@ protected:
     return texts;
   }
 
+  // The polygon tool clicked as the toolbar shows it, enabled by the ion image. Unbound, the view
+  // hands the corners on to the test alone and no region is made.
+  void startDrawing(bool bound = true) {
+    if (!bound) connector_.setModel(nullptr);
+    QToolButton* tool = nullptr;
+    for (QToolBar* bar : view_.findChildren<QToolBar*>()) {
+      if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(view_.polygonAction()))) tool = button;
+    }
+    ASSERT_NE(tool, nullptr);
+    ASSERT_TRUE(tool->isVisible() && tool->isEnabled() && tool->width() > 0);
+    QTest::mouseClick(tool, Qt::LeftButton);
+    ASSERT_TRUE(view_.drawing());
+  }
+
+  // Three corners around the view's middle, in display pixels.
+  std::vector<std::array<int, 2>> triangle() {
+    const auto [x, y] = tavri::test::displayCentre(view_.renderer());
+    return {{x - 80, y - 60}, {x + 80, y - 60}, {x + 80, y + 60}};
+  }
+  // The corners from `first` up to `end` clicked one by one.
+  void click(const std::vector<std::array<int, 2>>& corners, int first, int end) {
+    for (int k = first; k < end; ++k) QTest::mouseClick(window(), Qt::LeftButton, {}, windowPoint(corners[k]));
+  }
+
+  // The corners handed on, as the world points of the display pixels clicked.
+  void expectHanded(const std::vector<std::array<int, 2>>& clicked) {
+    ASSERT_EQ(handed_.size(), 1u);
+    ASSERT_EQ(handed_[0].size(), clicked.size());
+    for (std::size_t k = 0; k < clicked.size(); ++k) {
+      const auto world = worldAt(clicked[k][0], clicked[k][1]);
+      EXPECT_NEAR(handed_[0][k][0], world[0], 1e-6) << k;
+      EXPECT_NEAR(handed_[0][k][1], world[1], 1e-6) << k;
+    }
+  }
+
   TileView tileView_;
   tavri::test::Probe<View3D> view3D_;
   SpatialViewModelConnector connector_{&view_, &tileView_, &view3D_};
   NotificationCenter* notifications_ = nullptr;
   std::vector<std::vector<std::array<double, 2>>> handed_;
 };
+
+class StackViewOnScreenDrawing : public StackViewOnScreenDrawingFixture,
+                                 public testing::WithParamInterface<std::tuple<StackDrawnPolygon, StackDrawingEnd>> {};
 
 TEST_P(StackViewOnScreenDrawing, APolygonThatDoesNotMeetItselfBecomesARegion) {
   const auto& [polygon, end] = GetParam();
@@ -276,5 +314,174 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + "ClosedBy" + stackDrawingEndName(std::get<1>(info.param));
     });
+
+// The 24 corners of a circle of 60 pixels' radius around the view's middle, every 15 degrees
+// from the given angle, at the display pixels nearest to them: sides of about 15.7 pixels.
+std::vector<std::array<int, 2>> stackCirclePixels(const std::array<int, 2>& centre, double startDegrees) {
+  std::vector<std::array<int, 2>> pixels;
+  for (int k = 0; k < 24; ++k) {
+    const double angle = vtkMath::RadiansFromDegrees(startDegrees + 15.0 * k);
+    pixels.push_back({int(std::lround(centre[0] + 60 * std::cos(angle))),
+                      int(std::lround(centre[1] + 60 * std::sin(angle)))});
+  }
+  return pixels;
+}
+
+struct StackClickedCircle {
+  const char* name;
+  double startDegrees;
+  bool lastCornerCloses;  // the last corner lies within the closing distance of 16 pixels of the first
+};
+
+class StackViewOnScreenDoubleClickedCircle : public StackViewOnScreenDrawingFixture,
+                                             public testing::WithParamInterface<StackClickedCircle> {};
+
+// Corners clicked one by one, the last one double-clicked: the polygon closes at the first click
+// when that corner is within the first corner's closing distance (without it), else at the
+// second (with it), and becomes a region of those corners.
+TEST_P(StackViewOnScreenDoubleClickedCircle, ClosesWithTheCornersThatAreNotOnTheFirst) {
+  const auto& c = GetParam();
+  tavri::test::ScriptedPrompts prompts;
+  prompts.answerDialog<SaveStorageObjectDialog>([](SaveStorageObjectDialog& dialog) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    for (const char key : std::string("Circle")) QTest::keyClick(dialog.windowHandle(), key);
+    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Save), Qt::LeftButton);
+  });
+  ASSERT_NO_FATAL_FAILURE(startDrawing());
+  const auto pixels = stackCirclePixels(tavri::test::displayCentre(view_.renderer()), c.startDegrees);
+  const auto& last = pixels.back();
+  const double lastToFirst = std::hypot(last[0] - pixels[0][0], last[1] - pixels[0][1]);
+  ASSERT_EQ(lastToFirst < 16, c.lastCornerCloses) << lastToFirst;
+  for (std::size_t k = 0; k + 1 < pixels.size(); ++k) {
+    QTest::mouseClick(window(), Qt::LeftButton, {}, windowPoint(pixels[k]));
+  }
+  ASSERT_TRUE(view_.drawing());
+  tavri::test::clickTwice(*view_.renderWidget(), tavri::test::TwoClicks::DoubleClick, widgetPoint(last));
+
+  EXPECT_FALSE(view_.drawing());
+  EXPECT_THAT(shownNotifications(), IsEmpty());
+  const std::vector<std::array<int, 2>> corners(pixels.begin(), pixels.end() - (c.lastCornerCloses ? 1 : 0));
+  expectHanded(corners);
+  const auto regions = model_.getStorage()->getChildRegions(*model_.getStorage()->getRootRegion());
+  ASSERT_EQ(regions.size(), 1u);
+  EXPECT_EQ(regions[0]->getName().toString(), "Circle");
+  ASSERT_EQ(regions[0]->getPolygons().size(), 1u);
+  EXPECT_EQ(regions[0]->getPolygons().getPolygon(0).size(), corners.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Circles, StackViewOnScreenDoubleClickedCircle,
+    // From 2 degrees the last corner is 15.1 pixels from the first, from 0 degrees 16.1.
+    testing::Values(StackClickedCircle{"lastCornerOnTheFirst", 2, true},
+                    StackClickedCircle{"lastCornerApart", 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Two clicks in quick succession as the window system delivers them, the second half the
+// double-click interval after the first by the events' own times (the test never waits).
+void stackClickQuickly(QWindow* window, const QPoint& first, const QPoint& second) {
+  const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+  int time = QTest::lastMouseTimestamp + 2 * interval;  // no double-click with any earlier click
+  for (const QPoint& at : {first, second}) {
+    const QPointF global = window->mapToGlobal(at);
+    qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, Qt::NoModifier,
+                        time);
+    qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, Qt::NoModifier,
+                        time + 1);
+    QCoreApplication::processEvents();
+    time += interval / 2;
+  }
+  QTest::lastMouseTimestamp = time + 2 * interval;
+}
+
+struct StackQuickClicks {
+  const char* name;
+  int placed;                  // corners clicked one by one before the quick two
+  std::array<int, 2> offset;   // display pixels from the first of the quick two to the second
+  bool twoCorners;             // else a double-click on the corner of the first
+};
+
+class StackViewOnScreenQuickClicks : public StackViewOnScreenDrawingFixture,
+                                     public testing::WithParamInterface<StackQuickClicks> {};
+
+// Two quick clicks a few pixels apart, which the toolkit takes for a double-click up to 5 pixels
+// along each axis, are two corners; on one place (closer than 3 pixels) they close the polygon
+// at the corner of the first.
+TEST_P(StackViewOnScreenQuickClicks, AreTwoCornersUnlessOnOnePlace) {
+  const auto& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(startDrawing(false));
+  const auto corners = triangle();
+  click(corners, 0, c.placed);
+  const auto& first = corners[c.placed];
+  const std::array<int, 2> second{first[0] + c.offset[0], first[1] + c.offset[1]};
+  stackClickQuickly(window(), windowPoint(first), windowPoint(second));
+
+  std::vector<std::array<int, 2>> clicked(corners.begin(), corners.begin() + c.placed + 1);
+  if (c.twoCorners) {
+    EXPECT_TRUE(view_.drawing());
+    EXPECT_THAT(handed_, IsEmpty());
+    QTest::keyClick(window(), Qt::Key_Return);
+    clicked.push_back(second);
+  }
+  EXPECT_THAT(shownNotifications(), IsEmpty());
+  EXPECT_FALSE(view_.drawing());
+  expectHanded(clicked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, StackViewOnScreenQuickClicks,
+    testing::Values(StackQuickClicks{"sevenPixelsFromTheSecondCorner", 1, {5, 5}, true},
+                    StackQuickClicks{"sixPixelsFromTheThirdCorner", 2, {-4, 5}, true},
+                    StackQuickClicks{"tenPixelsFromTheThirdCorner", 2, {6, 8}, true},
+                    StackQuickClicks{"onThePixelOfTheThirdCorner", 2, {0, 0}, false},
+                    StackQuickClicks{"twoPixelsFromTheThirdCorner", 2, {2, 0}, false},
+                    StackQuickClicks{"oneAndAHalfPixelsFromTheThirdCorner", 2, {-1, 1}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+enum class StackClosing { Return, DoubleClickOnTheLastCorner, QuickClickBesideTheLastCorner };
+
+struct StackTooFewCorners {
+  const char* name;
+  int corners;  // clicked one by one
+  StackClosing closing;
+};
+
+class StackViewOnScreenTooFewCorners : public StackViewOnScreenDrawingFixture,
+                                       public testing::WithParamInterface<StackTooFewCorners> {};
+
+// Asked to close with fewer than three corners, the polygon stays open and says why; a third
+// corner then closes it with Return.
+TEST_P(StackViewOnScreenTooFewCorners, TheOpenPolygonSaysWhy) {
+  const auto& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(startDrawing(false));
+  const auto corners = triangle();
+  const int single = c.closing == StackClosing::Return ? c.corners : c.corners - 1;
+  click(corners, 0, single);
+  if (c.closing == StackClosing::Return) {
+    QTest::keyClick(window(), Qt::Key_Return);
+  } else if (c.closing == StackClosing::DoubleClickOnTheLastCorner) {
+    tavri::test::clickTwice(*view_.renderWidget(), tavri::test::TwoClicks::DoubleClick, widgetPoint(corners[single]));
+  } else {
+    const auto& last = corners[single];
+    stackClickQuickly(window(), windowPoint(last), windowPoint({last[0] + 1, last[1] - 1}));
+  }
+
+  EXPECT_TRUE(view_.drawing());
+  EXPECT_THAT(handed_, IsEmpty());
+  EXPECT_THAT(shownNotifications(), ElementsAre("Can not close polygon because it has fewer than three corners."));
+  click(corners, c.corners, 3);
+  QTest::keyClick(window(), Qt::Key_Return);
+  EXPECT_FALSE(view_.drawing());
+  expectHanded(corners);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Closings, StackViewOnScreenTooFewCorners,
+    testing::Values(StackTooFewCorners{"oneCornerReturn", 1, StackClosing::Return},
+                    StackTooFewCorners{"twoCornersReturn", 2, StackClosing::Return},
+                    StackTooFewCorners{"oneCornerDoubleClicked", 1, StackClosing::DoubleClickOnTheLastCorner},
+                    StackTooFewCorners{"twoCornersTheSecondDoubleClicked", 2, StackClosing::DoubleClickOnTheLastCorner},
+                    StackTooFewCorners{"twoCornersTheSecondClickedTwiceQuickly", 2,
+                                       StackClosing::QuickClickBesideTheLastCorner}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
