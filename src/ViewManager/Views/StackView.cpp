@@ -393,9 +393,9 @@ void StackView::onLeftButtonRelease(vtkObject*) {
   const auto world = displayToWorld(x, y);
   const bool doubleClick = std::exchange(doubleClickPressed_, false);
   if (drawer_) {
-    // The first click of the double-click placed the corner already.
+    // The first click of a double-click placed the corner already.
     if (doubleClick)
-      drawer_->tryClose(0);
+      drawer_->addDoubleClick(world[0], world[1]);
     else
       drawer_->addPoint(world[0], world[1]);
     pressPosition_.clear();
@@ -471,7 +471,7 @@ void StackView::onKeyPress(vtkObject*) {
       return;
     }
     if (key == "BackSpace") drawer_->removeLastPoint();
-    if (key == "Return") drawer_->tryClose(0);  // as if the cursor were on the first vertex
+    if (key == "Return") drawer_->close();
   }
   if (!ctrl) return;
   // Other keys in between neither reset the count nor the sequence.

@@ -21,6 +21,8 @@
 namespace {
 
 constexpr double vtkDrawPolygonCloseDistance = 16;  // display pixels
+// Two clicks closer than this (display pixels) are one corner clicked twice.
+constexpr double vtkDrawPolygonSameCornerDistance = 3;
 constexpr int vtkDrawPolygonWarningSeconds = 6;
 
 }  // namespace
@@ -39,14 +41,18 @@ vtkActor* vtkDrawPolygon::getActor() const {
 
 double vtkDrawPolygon::displayDistanceToFirst(double x, double y) const {
   if (vertices_.empty()) return 0;
+  return displayDistance({x, y}, vertices_.front());
+}
+
+double vtkDrawPolygon::displayDistance(const Vertex& a, const Vertex& b) const {
   vtkNew<vtkCoordinate> coordinate;
   coordinate->SetCoordinateSystemToWorld();
-  coordinate->SetValue(x, y, 0);
+  coordinate->SetValue(a.x, a.y, 0);
   const double* point = coordinate->GetComputedDoubleDisplayValue(renderer_);
   const double px = point[0], py = point[1];
-  coordinate->SetValue(vertices_.front().x, vertices_.front().y, 0);
-  const double* first = coordinate->GetComputedDoubleDisplayValue(renderer_);
-  return std::hypot(px - first[0], py - first[1]);
+  coordinate->SetValue(b.x, b.y, 0);
+  const double* other = coordinate->GetComputedDoubleDisplayValue(renderer_);
+  return std::hypot(px - other[0], py - other[1]);
 }
 
 bool vtkDrawPolygon::segmentsMeet(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
@@ -109,8 +115,26 @@ bool vtkDrawPolygon::tryClose(double distance) {
   return true;
 }
 
+bool vtkDrawPolygon::close() {
+  if (closed_) return true;
+  if (vertices_.size() <= 2) {
+    warn(QStringLiteral("Can not close polygon because it has fewer than three corners."));
+    return false;
+  }
+  return tryClose(0);
+}
+
+void vtkDrawPolygon::addDoubleClick(double x, double y) {
+  if (closed_) return;
+  if (lastClick_ && displayDistance(*lastClick_, {x, y}) < vtkDrawPolygonSameCornerDistance)
+    close();
+  else
+    addPoint(x, y);
+}
+
 void vtkDrawPolygon::addPoint(double x, double y) {
   if (closed_) return;
+  lastClick_ = Vertex{x, y};
   if (tryClose(displayDistanceToFirst(x, y))) return;
   if (crosses({x, y})) {
     warn(QStringLiteral("The polygon must not intersect with itself."));
@@ -127,6 +151,8 @@ void vtkDrawPolygon::setCurrentPoint(double x, double y) {
 
 void vtkDrawPolygon::removeLastPoint() {
   if (!vertices_.empty()) vertices_.pop_back();
+  // The click before BackSpace no longer makes a double-click with the next one.
+  lastClick_.reset();
   updatePolyline();
 }
 

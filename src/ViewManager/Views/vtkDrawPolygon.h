@@ -6,6 +6,7 @@
 #include <vtkSmartPointer.h>
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 class vtkActor;
@@ -25,6 +26,13 @@ public:
   /// A click at world (x, y): closes the polygon near the first vertex, otherwise adds a vertex
   /// unless its side would meet a side that is not its neighbour.
   void addPoint(double x, double y);
+  /// The second click of a double-click, at world (x, y): on the place of the click before it
+  /// (closer than 3 display pixels) it closes the polygon as `close` does; farther away it is a
+  /// click of its own, as the toolkit takes clicks a few pixels apart for a double-click.
+  void addDoubleClick(double x, double y);
+  /// Return, or a double-click on the last corner: closes the polygon as if the cursor were on
+  /// the first vertex, and says why when it cannot.
+  bool close();
   /// The mouse cursor at world (x, y).
   void setCurrentPoint(double x, double y);
   void removeLastPoint();
@@ -45,6 +53,8 @@ private:
   };
 
   double displayDistanceToFirst(double x, double y) const;
+  /// The distance in display pixels of two world points.
+  double displayDistance(const Vertex& a, const Vertex& b) const;
   /// True when the side from the last vertex to `q` crosses or touches a side of the polygon
   /// that shares no end point with it; sides of zero length are no sides.
   bool crosses(const Vertex& q) const;
@@ -57,6 +67,7 @@ private:
   vtkSmartPointer<vtkRenderer> renderer_;
   std::vector<Vertex> vertices_;
   Vertex floatingPoint_{0, 0};
+  std::optional<Vertex> lastClick_;  // where addPoint was called last
   bool closed_ = false;
   std::size_t warningId_ = static_cast<std::size_t>(-1);
 };

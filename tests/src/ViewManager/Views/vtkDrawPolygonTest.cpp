@@ -31,6 +31,7 @@ using Points = std::vector<std::pair<double, double>>;
 
 constexpr const char* crossingWarning = "The polygon must not intersect with itself.";
 constexpr const char* closingWarning = "Can not close polygon because it would intersect with itself.";
+constexpr const char* tooFewWarning = "Can not close polygon because it has fewer than three corners.";
 
 // A 201 x 201 window seeing world (0, 0) to (200, 200): display coordinates run over 200 pixels
 // from the first to the last pixel centre, so one world unit is exactly one display pixel.
@@ -244,5 +245,53 @@ TEST_F(DrawPolygonTest, BackSpaceDropsTheLastVertex) {
   drawer_.removeLastPoint();
   EXPECT_FALSE(drawer_.getActor()->GetVisibility());
 }
+
+// Return, or a double-click on the last corner: with fewer than three corners the polygon stays
+// open and says why, each time.
+TEST_F(DrawPolygonTest, ClosingWithFewerThanThreeCornersSaysWhy) {
+  tavri::test::LogCapture log;
+  for (const auto& [x, y] : Points{{50, 50}, {150, 50}, {150, 150}}) {
+    EXPECT_FALSE(drawer_.close());
+    drawer_.addPoint(x, y);
+  }
+  int said = 0;
+  for (const auto& l : log.lines()) said += l.find(tooFewWarning) != std::string::npos;
+  EXPECT_EQ(said, 3);
+  EXPECT_TRUE(closed_.empty());
+  EXPECT_TRUE(drawer_.close());
+  EXPECT_THAT(closed_, ElementsAre(Points{{50, 50}, {150, 50}, {150, 150}}));
+}
+
+struct DoubleClickCase {
+  const char* name;
+  std::pair<double, double> second;  // after a click on (150, 150); one world unit is one pixel
+  bool closes;
+};
+
+class DrawPolygonDoubleClick : public DrawPolygonTest, public testing::WithParamInterface<DoubleClickCase> {};
+
+// The second click of a double-click closes the polygon closer than 3 pixels to the click before
+// it; farther away it is a corner of its own.
+TEST_P(DrawPolygonDoubleClick, ClosesOnThePlaceOfTheClickBefore) {
+  const auto& c = GetParam();
+  add({{50, 50}, {150, 50}, {150, 150}});
+  drawer_.addDoubleClick(c.second.first, c.second.second);
+  if (c.closes) {
+    EXPECT_THAT(closed_, ElementsAre(Points{{50, 50}, {150, 50}, {150, 150}}));
+    return;
+  }
+  EXPECT_TRUE(closed_.empty());
+  EXPECT_TRUE(drawer_.close());
+  EXPECT_THAT(closed_, ElementsAre(Points{{50, 50}, {150, 50}, {150, 150}, c.second}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, DrawPolygonDoubleClick,
+    testing::Values(DoubleClickCase{"onTheClick", {150, 150}, true},
+                    DoubleClickCase{"justUnderThreePixelsAway", {150 - 2.9, 150}, true},
+                    DoubleClickCase{"threePixelsAway", {150, 153}, false},
+                    // 3.1 pixels: the toolkit takes it for a double-click, as up to 5 along each axis.
+                    DoubleClickCase{"twoPixelsAlongEachAxis", {147.8, 152.2}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
