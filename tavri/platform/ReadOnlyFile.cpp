@@ -21,6 +21,11 @@ ReadOnlyFile::ReadOnlyFile(const std::string& path) : path_(path) {
     ::close(handle_);
     throw std::system_error(error, std::generic_category(), "fstat " + path);
   }
+  // A folder opens as a file would, and would fail only at its first read.
+  if (S_ISDIR(status.st_mode)) {
+    ::close(handle_);
+    throw std::system_error(EISDIR, std::generic_category(), "open " + path);
+  }
   size_ = static_cast<std::uint64_t>(status.st_size);
   // Spectra are read front to back: a larger read-ahead keeps the reads ahead of the disk.
   (void)::posix_fadvise(handle_, 0, 0, POSIX_FADV_SEQUENTIAL);

@@ -10,7 +10,8 @@ namespace tavri::platform {
 /// never count as the process's memory, however large the file.
 class ReadOnlyFile {
 public:
-  /// path in the system's narrow encoding; std::system_error when the file cannot be opened.
+  /// path in the system's narrow encoding; std::system_error when the file cannot be opened or
+  /// is a folder (EISDIR).
   explicit ReadOnlyFile(const std::string& path);
   ~ReadOnlyFile();
   ReadOnlyFile(const ReadOnlyFile&) = delete;

@@ -42,6 +42,14 @@ void clickTwice(QWidget& widget, TwoClicks how, const QPoint& point) {
   QTest::lastMouseTimestamp = second + 2 * interval;
 }
 
+void clickQuickly(QWindow* window, const QPoint& first, const QPoint& second) {
+  const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+  const int time = QTest::lastMouseTimestamp + 2 * interval;  // no double-click with any earlier click
+  clickAt(window, window->mapToGlobal(first), time);
+  clickAt(window, window->mapToGlobal(second), time + interval / 2);
+  QTest::lastMouseTimestamp = time + 3 * interval;
+}
+
 const char* twoClicksName(TwoClicks how) {
   switch (how) {
     case TwoClicks::DoubleClick:

@@ -2,6 +2,7 @@
 
 class QPoint;
 class QWidget;
+class QWindow;
 
 namespace tavri::test {
 
@@ -22,6 +23,11 @@ enum class TwoClicks {
 void clickTwice(QWidget& widget, TwoClicks how);
 /// The same at the point `at` of the widget.
 void clickTwice(QWidget& widget, TwoClicks how, const QPoint& at);
+
+/// Two clicks half the double-click interval apart, the first at `first` and the second at
+/// `second` of the window (its own coordinates): the toolkit takes them for a double-click when
+/// they lie close enough. Later QTest clicks are not taken for a double-click with these.
+void clickQuickly(QWindow* window, const QPoint& first, const QPoint& second);
 
 /// The case's name in a test's name.
 const char* twoClicksName(TwoClicks how);

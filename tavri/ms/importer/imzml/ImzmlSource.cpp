@@ -94,13 +94,7 @@ std::optional<std::pair<std::size_t, T>> imzmlSourceFirstNotFinite(const std::ve
 ImzmlSource::ImzmlSource(const MzML& model, const std::string& ibdPath, Callback& callback, DigestCheck digestCheck)
     : Source(imzmlSourceStem(model.filePath())), imzmlPath_(model.filePath()), ibdPath_(ibdPath), model_(model) {
   try {
-    const std::string local = utils::utf8ToLocal8Bit(ibdPath);
-    // A folder opens as a file would, and fails only at its first read.
-    std::error_code error;
-    if (std::filesystem::is_directory(local, error)) {
-      throw std::system_error(std::make_error_code(std::errc::is_a_directory));
-    }
-    ibd_ = std::make_unique<platform::ReadOnlyFile>(local);
+    ibd_ = std::make_unique<platform::ReadOnlyFile>(utils::utf8ToLocal8Bit(ibdPath));
   } catch (const std::system_error& e) {
     throw InvalidImzmlException("Unable to open ibd file: " + ibdPath + " (" + e.code().message() + ")");
   }

@@ -376,23 +376,6 @@ INSTANTIATE_TEST_SUITE_P(
                     StackClickedCircle{"lastCornerApart", 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Two clicks in quick succession as the window system delivers them, the second half the
-// double-click interval after the first by the events' own times (the test never waits).
-void stackClickQuickly(QWindow* window, const QPoint& first, const QPoint& second) {
-  const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-  int time = QTest::lastMouseTimestamp + 2 * interval;  // no double-click with any earlier click
-  for (const QPoint& at : {first, second}) {
-    const QPointF global = window->mapToGlobal(at);
-    qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, Qt::NoModifier,
-                        time);
-    qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, Qt::NoModifier,
-                        time + 1);
-    QCoreApplication::processEvents();
-    time += interval / 2;
-  }
-  QTest::lastMouseTimestamp = time + 2 * interval;
-}
-
 struct StackQuickClicks {
   const char* name;
   int placed;                  // corners clicked one by one before the quick two
@@ -413,7 +396,7 @@ TEST_P(StackViewOnScreenQuickClicks, AreTwoCornersUnlessOnOnePlace) {
   click(corners, 0, c.placed);
   const auto& first = corners[c.placed];
   const std::array<int, 2> second{first[0] + c.offset[0], first[1] + c.offset[1]};
-  stackClickQuickly(window(), windowPoint(first), windowPoint(second));
+  tavri::test::clickQuickly(window(), windowPoint(first), windowPoint(second));
 
   std::vector<std::array<int, 2>> clicked(corners.begin(), corners.begin() + c.placed + 1);
   if (c.twoCorners) {
@@ -462,7 +445,7 @@ TEST_P(StackViewOnScreenTooFewCorners, TheOpenPolygonSaysWhy) {
     tavri::test::clickTwice(*view_.renderWidget(), tavri::test::TwoClicks::DoubleClick, widgetPoint(corners[single]));
   } else {
     const auto& last = corners[single];
-    stackClickQuickly(window(), windowPoint(last), windowPoint({last[0] + 1, last[1] - 1}));
+    tavri::test::clickQuickly(window(), windowPoint(last), windowPoint({last[0] + 1, last[1] - 1}));
   }
 
   EXPECT_TRUE(view_.drawing());
