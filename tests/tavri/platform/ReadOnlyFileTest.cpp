@@ -3,9 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "tests/support/TempDir.h"
 
@@ -27,10 +29,19 @@ TEST(ReadOnlyFile, ReadsAnyRangeAndRefusesOnePastTheEnd) {
               testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr(dir.file("data.ibd") + " ends at byte 7")));
 }
 
-TEST(ReadOnlyFile, MissingFileIsASystemErrorNamingThePath) {
+// A missing file and a folder are refused at the opening, naming the path, with their error codes.
+TEST(ReadOnlyFile, MissingFileOrFolderIsASystemErrorNamingThePath) {
   test::TempDir dir;
-  const std::string path = dir.file("missing.ibd");
-  EXPECT_THAT([&] { ReadOnlyFile{path}; }, testing::ThrowsMessage<std::system_error>(testing::HasSubstr("open " + path)));
+  for (const auto& [name, code] : {std::pair<const char*, int>{"missing.ibd", ENOENT}, {"", EISDIR}}) {
+    const std::string path = name[0] != '\0' ? dir.file(name) : dir.path().string();
+    try {
+      ReadOnlyFile{path};
+      ADD_FAILURE() << path << " opened";
+    } catch (const std::system_error& error) {
+      EXPECT_THAT(error.what(), testing::HasSubstr("open " + path));
+      EXPECT_EQ(error.code().value(), code) << path;
+    }
+  }
 }
 
 }  // namespace
